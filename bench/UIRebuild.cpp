@@ -4,6 +4,8 @@
 // new colour, six indices) into one vertex array directly. Items are quads.
 
 #include "Modules/UI/CanvasRenderer.h"
+#include "artifacts/iOS/codegenerator/TextRenderingScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/UIScriptingClasses.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/CoreScriptDomain.h"
 #include "packages/ui/Core/CanvasUpdateRegistry.h"
@@ -18,6 +20,7 @@
 #include "Tarvik/GC.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -41,9 +44,14 @@ struct World
     World()
     {
         BringUpCoreScriptDomain({ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
+        // Engine classes of the UI modules map to their script classes, as the player's start-up maps them.
+        TextRenderingScriptingClasses::Get();
+        UIScriptingClasses::Get();
         GameObject* canvasObject = NewUIObject("canvas");
         kept.push_back(Tarvik::NewStrongHandle(canvasObject));
         canvasObject->AddComponent<ZorvaEngine::Canvas>();
+        auto* texture = Tarvik::New<ZorvaEngine::Texture2D>(2, 2);
+        kept.push_back(Tarvik::NewStrongHandle(texture));
         for (int32_t i = 0; i < kImages; ++i)
         {
             GameObject* child = NewUIObject("image");
@@ -51,14 +59,23 @@ struct World
             rect->SetParent(Tarvik::As<RectTransform>(canvasObject->get_transform()), false);
             rect->set_sizeDelta(Vector2(10, 10));
             rect->set_anchoredPosition(Vector2(float(i % 40) * 10.0f, float(i / 40) * 10.0f));
-            child->AddComponent<ZorvaEngine::CanvasRenderer>();
-            images.push_back(child->AddComponent<ZorvaEngine::UI::RawImage>());
+            auto* renderer = child->AddComponent<ZorvaEngine::CanvasRenderer>();
+            auto* image = child->AddComponent<ZorvaEngine::UI::RawImage>();
+            // This domain finds no engine component by its script type: the image is handed its own.
+            image->m_RectTransform = rect;
+            image->m_CanvasRenderer = renderer;
+            image->set_texture(texture);
+            images.push_back(image);
+            renderers.push_back(static_cast<UI::CanvasRenderer*>(renderer->GetCachedPtr()));
         }
         ZorvaEngine::Canvas::SendWillRenderCanvases();
+        if (ZorvaEngine::UI::Graphic::get_workerMesh()->get_vertices()->Length() != 4)
+            std::fprintf(stderr, "the images were not rebuilt\n");
     }
     std::vector<Tarvik::GCHandle> kept;
     // Reachable through the canvas's hierarchy; plain copies of the pointers.
     std::vector<ZorvaEngine::UI::RawImage*> images;
+    std::vector<UI::CanvasRenderer*> renderers;
 };
 
 World& Shared()
@@ -77,8 +94,8 @@ void RebuildChangedRawImages(benchmark::State& state)
         for (ZorvaEngine::UI::RawImage* image : world.images)
             image->set_color(Color(red, 1, 1, 1));
         ZorvaEngine::Canvas::SendWillRenderCanvases();
-        for (ZorvaEngine::UI::RawImage* image : world.images)
-            static_cast<UI::CanvasRenderer*>(image->get_canvasRenderer()->GetCachedPtr())->SyncDirtyElements();
+        for (UI::CanvasRenderer* renderer : world.renderers)
+            renderer->SyncDirtyElements();
     }
     Keep(world.images.back()->get_color().r);
     state.SetItemsProcessed(state.iterations() * kImages);

@@ -141,6 +141,17 @@ TEST_F(MaskTest, TheCacheSharesCopiesByUseAndReturnsTheBaseWhenNothingChanges)
     StencilMaterialCache::Remove(noColour);
     EXPECT_EQ(0, StencilMaterialCache::Entries()->Count());
 
+    // A material whose shader has no stencil properties stays as it is, with a warning naming it.
+    ZorvaEngine::Material* plain = Script<ZorvaEngine::Material>(*NewMaterial());
+    plain->set_name(Tarvik::String::New("Plain"));
+    EXPECT_EQ(plain, StencilMaterialCache::Add(plain, 1, 2, 8, 15));
+    EXPECT_EQ(0, StencilMaterialCache::Entries()->Count());
+    bool named = false;
+    for (const LogCapture::Entry& entry : m_Log->Entries())
+        named = named || (entry.message.find("Plain") != std::string::npos &&
+                          entry.message.find("_Stencil") != std::string::npos);
+    EXPECT_TRUE(named);
+
     ZorvaEngine::GameObject* canvas = CanvasObject();
     Mask* mask = NewMask("mask", canvas);
     RawImage* first = NewRawImage("first", mask->get_gameObject());
@@ -218,7 +229,9 @@ TEST_F(RectMaskTest, AMaskOffTheScreenCullsItsGraphicsOnlyOnScreenSpaceCanvases)
         WillRender();
         EXPECT_EQ(c.culled, !recorder->lastValid);
         if (c.culled)
+        {
             EXPECT_EQ(Rect(0, 0, 0, 0), recorder->last);
+        }
         EXPECT_EQ(c.culled, NativeRenderer(image).GetCull());
         mask->get_gameObject()->SetActive(false);
     }
