@@ -116,6 +116,7 @@ void MaskableGraphic::UpdateCull(bool cull)
     if (renderer->get_cull() == cull)
         return;
     renderer->set_cull(cull);
+    UISystemProfilerApi::AddMarker(Str("MaskableGraphic.cullingChanged"), this);
     if (m_OnCullStateChanged != nullptr)
         m_OnCullStateChanged->Invoke(cull);
     OnCullingChanged();
