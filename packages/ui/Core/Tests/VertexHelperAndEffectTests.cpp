@@ -5,6 +5,16 @@
 #include "packages/ui/Core/Tests/GraphicTestSupport.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+// A graphic of the base's own quad, built the legacy way: into the work mesh, modifiers given the mesh.
+class PlainGraphic final : public ZorvaEngine::UI::MaskableGraphic
+{
+    TARVIK_CLASS(PlainGraphic, ZorvaEngine::UI::MaskableGraphic)
+
+public:
+    PlainGraphic() = default;
+};
 
 namespace
 {
@@ -282,3 +292,40 @@ TEST_F(MeshEffectTest, DisabledEffectsLeaveTheMeshButPositionAsUV1StillWrites)
     vh->Dispose();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MeshEffectTest, TheLegacyPathHandsTheBaseQuadToTheEffectsAsAMesh)
+{
+    ZorvaEngine::GameObject* go = UIObject("plain", CanvasObject(), Vector2(40, 20));
+    AddComponent<UI::CanvasRenderer>(*Native(go));
+    auto* graphic = go->AddComponent<PlainGraphic>();
+    ASSERT_TRUE(graphic->useLegacyMeshGeneration);
+    graphic->set_color(ZorvaEngine::Color(0, 0, 1, 1));
+    WillRender();
+    ZorvaEngine::Mesh* mesh = ZorvaEngine::UI::Graphic::get_workerMesh();
+    Tarvik::Array<Vector3>* vertices = mesh->get_vertices();
+    ASSERT_EQ(4, vertices->Length());
+    const Vector3 corners[4] = {Vector3(-20, -10, 0), Vector3(-20, 10, 0), Vector3(20, 10, 0), Vector3(20, -10, 0)};
+    const Vector2 uv[4] = {Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(corners[i], (*vertices)[i]) << i;
+        EXPECT_EQ(uv[i], (*mesh->get_uv())[i]) << i;
+        EXPECT_EQ(255, (*mesh->get_colors32())[i].b);
+    }
+
+    auto* shadow = go->AddComponent<ZorvaEngine::UI::Shadow>();
+    shadow->set_effectDistance(Vector2(5, 5));
+    WillRender();
+    vertices = mesh->get_vertices();
+    ASSERT_EQ(12, vertices->Length()) << "the shadow's six records and the six originals";
+    EXPECT_EQ(Vector3(-15, -5, 0), (*vertices)[0]);
+    EXPECT_EQ(Vector3(-20, -10, 0), (*vertices)[6]);
+}
+} // namespace
+
+TARVIK_REGISTER(PlainGraphic, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI.Tests", "PlainGraphic")
+{
+    r.Constructor<>();
+}
