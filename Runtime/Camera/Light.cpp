@@ -1,6 +1,8 @@
 #include "Runtime/Camera/Light.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
@@ -140,11 +142,13 @@ void Light::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_IndirectIntensity", "m_BounceIntensity");
     GraphicsSettings::SetLightRefreshFunction(&RefreshLightsForIntensityMode);
+    RegisterLightAnimationBinding();
 }
 
 void Light::CleanupClass()
 {
     GraphicsSettings::SetLightRefreshFunction(nullptr);
+    UnregisterLightAnimationBinding();
 }
 
 void Light::UnshareLightData()
@@ -201,6 +205,7 @@ void Light::AddToManager()
         if (LightManager* manager = GetLightManagerPtr())
             manager->AddLight(*this);
     SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
@@ -209,6 +214,45 @@ void Light::RemoveFromManager()
         if (LightManager* manager = GetLightManagerPtr())
             manager->RemoveLight(*this);
     RemoveHalo();
+    RemoveFlare();
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->ReleaseFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::SetFlare(InstanceID flare)
+{
+    m_Flare.instanceID = flare;
+    SetupFlare();
+}
+
+void Light::SetupFlare()
+{
+    GameObject* go = GetGameObjectPtr();
+    Flare* flare = object_cast<Flare>(Object::IDToPointer(m_Flare.instanceID));
+    if (flare == nullptr || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        RemoveFlare();
+        return;
+    }
+    FlushTransformChanges();
+    FlareManager& flares = GetFlareManager();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares.AddFlare(kFlareSystemLight);
+    // The gamma-space colour, as for the halo, without the strength factor.
+    ColorRGBAf color = m_LightData->finalColor;
+    if (GetActiveColorSpace() == 1)
+        color =
+            ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    flares.UpdateFlare(m_FlareHandle, flare, go->GetTransformPtr(), m_LightData->type == 1, color, 6,
+                       settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                       settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
 }
 
 void Light::RemoveHalo()
@@ -240,7 +284,9 @@ void Light::SetupHalo()
         color =
             ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
     const float factor = LinearToGammaSpace(strength);
-    auto byte = [factor](float c) { return uint8_t(std::clamp(c * factor, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // A colour that is not a number (damaged data) gives 0.
+    auto byte = [factor](float c)
+    { return c * factor > 0.0f ? uint8_t(std::min(c * factor, 1.0f) * 255.0f + 0.5f) : uint8_t(0); };
     const int32_t type = m_LightData->type;
     const float size = strength * (type == 3 || type == 4 ? std::max(m_LightData->areaSize.x, m_LightData->areaSize.y)
                                                           : m_LightData->range);
@@ -255,7 +301,10 @@ void Light::Precalc()
     m_LightData->hasCookie = m_LightData->cookie.Dereference() != nullptr;
     m_LightData->Precalc(LightsUseLinearIntensity());
     if (m_Listed)
+    {
         SetupHalo();
+        SetupFlare();
+    }
 }
 
 void Light::NotifyChanged()
@@ -367,4 +416,19 @@ void Light::SetShadowNearPlane(float nearPlane)
     UnshareLightData();
     m_LightData->shadows.m_NearPlane = nearPlane;
     NotifyChanged();
+}
+
+uint32_t Light::GetShadowMapPassMask() const
+{
+    switch (GetLightType())
+    {
+    case kLightPoint:
+        return kShadowMapPassPointFaces;
+    case kLightDirectional:
+        return kShadowMapPassDirectionalCascades;
+    case kLightSpot:
+        return kShadowMapPassSpot;
+    default:
+        return 0;
+    }
 }

@@ -25,9 +25,12 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SpriteRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
+ZORVA_DECLARE_CLASS_REGISTRATION(SortingGroup)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpriteAtlas)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture2DArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
@@ -60,6 +63,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(FlareLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(Flare)
+ZORVA_DECLARE_CLASS_REGISTRATION(LensFlare)
 ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
@@ -93,6 +99,12 @@ void CleanupTextRenderingModule();
 void RegisterUIClasses();
 void InitializeUIModule();
 void CleanupUIModule();
+// The "IMGUI" module (Modules/IMGUI): no engine classes.
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
+// The "ScreenCapture" module (Modules/ScreenCapture): no engine classes.
+void InitializeScreenCaptureModule();
+void CleanupScreenCaptureModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -128,6 +140,7 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
+    RegisterClass_FlareLayer(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_TrailRenderer(kCoreModule);
@@ -136,6 +149,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Flare(kCoreModule);
+    RegisterClass_LensFlare(kCoreModule);
     RegisterClass_Projector(kCoreModule);
     RegisterClass_Light(kCoreModule);
     RegisterClass_Skybox(kCoreModule);
@@ -149,6 +164,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);
     RegisterClass_Texture3D(kCoreModule);
+    RegisterClass_Texture2DArray(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
@@ -168,6 +184,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Transform(kCoreModule);
     RegisterClass_SpriteRenderer(kCoreModule);
     RegisterClass_Sprite(kCoreModule);
+    RegisterClass_SortingGroup(kCoreModule);
+    RegisterClass_SpriteAtlas(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.
@@ -271,9 +289,11 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeIMGUIModule, &CleanupIMGUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
 };
 } // namespace
 

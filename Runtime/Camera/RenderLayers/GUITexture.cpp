@@ -97,9 +97,10 @@ uint32_t LayerBit(GUIElement& element)
     return element.GetGameObjectPtr() != nullptr ? 1u << (element.GetGameObject().GetLayer() & 31) : 0u;
 }
 
+// Not-a-number (from damaged data) gives 0.
 uint8_t ToByte(float value)
 {
-    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return value > 0.0f ? uint8_t(std::min(value, 1.0f) * 255.0f + 0.5f) : 0;
 }
 
 // The scale of "_MainTex" for a padded NPOT texture the device cannot sample at its own size.

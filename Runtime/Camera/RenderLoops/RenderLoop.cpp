@@ -226,11 +226,14 @@ void RenderCameraImageEffects(RenderLoopHolder& holder, bool opaqueOnly)
     RenderManager* manager = GetRenderManagerPtr();
     CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
     Camera& camera = *holder.context->camera;
+    camera.ExecuteEventCommandBuffers(opaqueOnly ? kCameraEventBeforeImageEffectsOpaque
+                                                 : kCameraEventBeforeImageEffects);
     if (opaqueOnly && stack != nullptr && !camera.GetImageFilters().GetOpaqueFilters().empty())
     {
         ImageFilters::RenderOpaqueImageEffects(*stack);
         camera.SetupRender(passContext, nullptr, Camera::kRenderFlagSetRenderTarget);
     }
+    camera.ExecuteEventCommandBuffers(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
     if (cubemap)
         passContext.m_Keywords.Enable(kKeywordStereoCubemapRenderOn);
 }

@@ -1,17 +1,4 @@
 // Halos: the vertex colour weighted by the falloff texture's alpha, added to what is there.
-#ifdef VERTEX
-ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
-ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
-ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
-ZORVA_VARYING_OUT lowp vec4 color;
-ZORVA_VARYING_OUT highp vec2 uv;
-void main()
-{
-    color = in_COLOR0;
-    uv = in_TEXCOORD0;
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
-}
-#endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _HaloFalloff;
 ZORVA_VARYING_IN lowp vec4 color;

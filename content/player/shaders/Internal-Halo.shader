@@ -1,6 +1,7 @@
 # The glow of halos and of lights with their halo on: added over the opaque scene, depth-tested, not written.
 shader Hidden/Internal-Halo
 common ZorvaCommon.glsl
+common TexturedColorVertex.glsl
 subshader
 tag Queue Transparent
 pass
