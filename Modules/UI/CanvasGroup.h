@@ -33,6 +33,11 @@ public:
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
     void SetBlocksRaycasts(bool blocks);
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
+    void SetIgnoreParentGroups(bool ignore)
+    {
+        m_IgnoreParentGroups = ignore;
+        NotifyChanged();
+    }
 
     void NotifyChanged();
 

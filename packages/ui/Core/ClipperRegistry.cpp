@@ -1,5 +1,7 @@
 #include "packages/ui/Core/ClipperRegistry.h"
 
+#include "packages/ui/Core/RectMask2D.h"
+
 #include "Tarvik/Registration.h"
 
 #include <algorithm>

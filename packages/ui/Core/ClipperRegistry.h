@@ -4,7 +4,7 @@
 // the masks that enclose an element.
 
 #include "packages/ui/Core/IndexedSet.h"
-#include "packages/ui/Core/RectMask2D.h"
+#include "packages/ui/Core/UIBehaviour.h"
 
 #include "ScriptAPI/Core/Rect.h"
 
@@ -12,6 +12,8 @@
 
 namespace ZorvaEngine::UI
 {
+class RectMask2D;
+
 class IClipper
 {
     TARVIK_INTERFACE(IClipper)

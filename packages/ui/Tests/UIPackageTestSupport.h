@@ -6,6 +6,7 @@
 #include "ScriptAPI/UI/Tests/UIScriptTestSupport.h"
 #include "packages/ui/Core/CanvasUpdateRegistry.h"
 #include "packages/ui/Core/ClipperRegistry.h"
+#include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/EventSystem/ExecuteEvents.h"
 #include "packages/ui/Layout/LayoutRebuilder.h"
 
