@@ -23,6 +23,8 @@ tag Queue Transparent
 pass
 src 5
 dst 10
+srcAlpha 1
+dstAlpha 10
 zwrite 0
 ztest [_ZTestMode]
 cull [_CullMode]

@@ -1,7 +1,7 @@
-// Text from a distance-field atlas: the atlas's alpha is 0.5 on the glyph's edge and falls off over the
-// spread. The face grows with _FaceDilate and the weight, the outline lies inside the edge, the underlay
-// (ZORVA_TEXT_UNDERLAY) and glow (ZORVA_TEXT_GLOW) behind the face; each effect is scaled by its ratio so it
-// stays inside the spread. With a clip keyword fragments outside _ClipRect (canvas space) are dropped or faded.
+// Text from a distance-field atlas, written premultiplied: the atlas's alpha is 0.5 on the glyph's edge and
+// falls off over the spread. The face grows with _FaceDilate and the weight, the outline is a band around the
+// edge, the underlay (ZORVA_TEXT_UNDERLAY) and glow (ZORVA_TEXT_GLOW) lie behind the face; each effect is scaled
+// by its ratio so it stays inside the spread. With a clip keyword fragments outside _ClipRect (canvas space) are dropped or faded.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
@@ -62,27 +62,27 @@ void main()
     highp float grow = (_FaceDilate + _WeightRegular * 0.25) * _RatioFace;
     highp float outline = _OutlineWidth * _RatioFace;
     highp float outer = Cover(d, grow + outline, soft + _OutlineSoftness * _RatioFace);
-    highp float inner = Cover(d, grow - outline, soft);
+    highp float inner = min(Cover(d, grow - outline, soft), outer);
+    // Premultiplied from here on: the face inside, the outline in the band between the two edges.
     lowp vec4 face = _FaceColor * color;
-    lowp vec4 c = mix(_OutlineColor, face, inner);
-    c.a *= outer;
+    lowp vec4 c = vec4(face.rgb * face.a, face.a) * inner +
+                  vec4(_OutlineColor.rgb * _OutlineColor.a, _OutlineColor.a) * (outer - inner);
 #ifdef ZORVA_TEXT_GLOW
     highp float glow = Cover(d, grow + (_GlowOffset + _GlowOuter) * _RatioGlow, soft + _GlowOuter * _RatioGlow);
-    c = mix(vec4(_GlowColor.rgb, _GlowColor.a * glow), c, c.a);
+    c += vec4(_GlowColor.rgb * _GlowColor.a, _GlowColor.a) * glow * (1.0 - c.a);
 #endif
 #ifdef ZORVA_TEXT_UNDERLAY
     highp vec2 shift = vec2(_UnderlayOffsetX, _UnderlayOffsetY) * _RatioUnderlay /
                        vec2(max(_AtlasWidth, 1.0), max(_AtlasHeight, 1.0)) * spread;
     highp float under = Cover(ZORVA_SAMPLE_2D(_MainTex, uv - shift).a, grow + _UnderlayDilate * _RatioUnderlay,
                               soft + _UnderlaySoftness * _RatioUnderlay);
-    lowp vec4 underlay = vec4(_UnderlayColor.rgb, _UnderlayColor.a * under);
-    c = vec4(mix(underlay.rgb, c.rgb, c.a), c.a + underlay.a * (1.0 - c.a));
+    c += vec4(_UnderlayColor.rgb * _UnderlayColor.a, _UnderlayColor.a) * under * (1.0 - c.a);
 #endif
 #if defined(ZORVA_TEXT_CLIP_SOFT) || defined(ZORVA_TEXT_CLIP_RECT) || defined(ZORVA_TEXT_CLIP_ALPHA)
     highp vec2 softness = max(vec2(_ClipSoftnessX, _ClipSoftnessY), vec2(0.0001));
     highp vec2 inside = clamp((canvasPosition - _ClipRect.xy) / softness, 0.0, 1.0) *
                         clamp((_ClipRect.zw - canvasPosition) / softness, 0.0, 1.0);
-    c.a *= inside.x * inside.y;
+    c *= inside.x * inside.y;
 #endif
 #ifdef ZORVA_TEXT_CLIP_ALPHA
     if (c.a < 0.001)

@@ -43,8 +43,10 @@ property _CullMode float 0
 subshader
 tag Queue Transparent
 pass
-src 5
+src 1
 dst 10
+srcAlpha 1
+dstAlpha 10
 zwrite 0
 ztest [_ZTestMode]
 cull [_CullMode]
