@@ -999,6 +999,8 @@ using namespace Zorva::Text;
 
 TARVIK_REGISTER(RGX_AssetBase, kTextImage, "Zorva.Text", "RGX_AssetBase")
 {
+    // Only font and sprite assets are made.
+    r.Flags(Tarvik::TypeAttributes::Abstract);
     r.Field("m_nameHash", &RGX_AssetBase::m_nameHash);
     r.Field("m_defaultMaterial", &RGX_AssetBase::m_defaultMaterial);
     r.Field("m_materialNameHash", &RGX_AssetBase::m_materialNameHash);
