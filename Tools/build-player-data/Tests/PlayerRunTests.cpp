@@ -53,7 +53,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -75,6 +74,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -116,6 +116,7 @@
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
 
 namespace
 {
@@ -450,13 +451,19 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
                          builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
                          questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
+            // The text package's settings, under their fixed resource name.
+            Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
+            std::fprintf(stderr, "text settings: size %g, wrap %d, missing glyph %d\n",
+                         text != nullptr ? text->defaultFontSize : -1.0f, text != nullptr && text->wordWrapByDefault,
+                         text != nullptr ? Zorva::Text::RGX_PackageSettings::get_missingGlyphCodePoint() : -1);
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
         "Project context started with 62 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
-        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n");
+        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
+        "text settings: size 36, wrap 1, missing glyph 9633\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -1203,10 +1210,15 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 
-const char* const kBuiltinShaderNames[] = {
-    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
-    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
-    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default"};
+const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",
+                                           "Hidden/InternalClear",
+                                           "Hidden/Internal-Colored",
+                                           "Hidden/Internal-GUITexture",
+                                           "Hidden/BlitCopy",
+                                           "Hidden/Internal-StencilWrite",
+                                           "UI/Default",
+                                           "UI/DefaultETC1",
+                                           "Sprites/Default"};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)
@@ -1244,7 +1256,8 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
             Check(spriteMaterial != kInstanceIDNone, 7, "graphics settings name a default sprite material");
             Material* sprites = PPtr<Material>::FromInstanceID(spriteMaterial);
             Check(sprites != nullptr, 8, "the default sprite material loads");
-            Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
+            Check(sprites->GetShader() != nullptr &&
+                      std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
                   9, "the default sprite material draws with the sprite shader");
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();

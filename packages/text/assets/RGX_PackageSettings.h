@@ -38,7 +38,7 @@ class RGX_PackageSettings final : public ZorvaEngine::ScriptableObject
 
 public:
     // The resource path the settings load from.
-    static constexpr const char* kResourceName = "Zorva Text Settings";
+    static constexpr const char* kResourceName = "Settings/ZorvaText";
     static constexpr const char* kVersion = "1.0.0";
 
     static Tarvik::String* get_version();
