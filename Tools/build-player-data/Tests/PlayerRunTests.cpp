@@ -53,6 +53,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -74,7 +75,6 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -1210,15 +1210,10 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 
-const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",
-                                           "Hidden/InternalClear",
-                                           "Hidden/Internal-Colored",
-                                           "Hidden/Internal-GUITexture",
-                                           "Hidden/BlitCopy",
-                                           "Hidden/Internal-StencilWrite",
-                                           "UI/Default",
-                                           "UI/DefaultETC1",
-                                           "Sprites/Default"};
+const char* const kBuiltinShaderNames[] = {
+    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
+    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
+    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default"};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)
@@ -1256,8 +1251,7 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
             Check(spriteMaterial != kInstanceIDNone, 7, "graphics settings name a default sprite material");
             Material* sprites = PPtr<Material>::FromInstanceID(spriteMaterial);
             Check(sprites != nullptr, 8, "the default sprite material loads");
-            Check(sprites->GetShader() != nullptr &&
-                      std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
+            Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
                   9, "the default sprite material draws with the sprite shader");
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
