@@ -2,6 +2,7 @@
 # with the stencil of masked texts and the clip rectangle of clipped ones.
 shader Zorva Text/Bitmap
 common ZorvaCommon.glsl
+common ZorvaTextCommon.glsl
 property _MainTex texture white 2
 property _FaceColor color 1 1 1 1
 property _BitmapPadding float 0

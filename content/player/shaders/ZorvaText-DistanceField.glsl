@@ -1,22 +1,8 @@
 // Text from a distance-field atlas, written premultiplied: the atlas's alpha is 0.5 on the glyph's edge and
 // falls off over the spread. The face grows with _FaceDilate and the weight, the outline is a band around the
 // edge, the underlay (ZORVA_TEXT_UNDERLAY) and glow (ZORVA_TEXT_GLOW) lie behind the face; each effect is scaled
-// by its ratio so it stays inside the spread. With a clip keyword fragments outside _ClipRect (canvas space) are dropped or faded.
-#ifdef VERTEX
-ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
-ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
-ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
-ZORVA_VARYING_OUT lowp vec4 color;
-ZORVA_VARYING_OUT highp vec2 uv;
-ZORVA_VARYING_OUT highp vec2 canvasPosition;
-void main()
-{
-    color = in_COLOR0;
-    uv = in_TEXCOORD0;
-    canvasPosition = in_POSITION0.xy;
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
-}
-#endif
+// by its ratio so it stays inside the spread. With a clip keyword fragments outside _ClipRect (canvas space)
+// fade out (ZORVA_TEXT_CLIP_ALPHA also drops them).
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform lowp vec4 _FaceColor;
@@ -39,13 +25,6 @@ uniform highp float _GlowOffset;
 uniform highp float _GlowOuter;
 uniform highp float _AtlasWidth;
 uniform highp float _AtlasHeight;
-uniform highp vec4 _ClipRect;
-uniform highp float _ClipSoftnessX;
-uniform highp float _ClipSoftnessY;
-ZORVA_VARYING_IN lowp vec4 color;
-ZORVA_VARYING_IN highp vec2 uv;
-ZORVA_VARYING_IN highp vec2 canvasPosition;
-ZORVA_FRAGMENT_OUTPUT
 
 // Coverage of a distance `d` (0..1, 0.5 on the edge) grown by `grow` with an edge `soft` wide.
 highp float Cover(highp float d, highp float grow, highp float soft)
@@ -78,12 +57,7 @@ void main()
                               soft + _UnderlaySoftness * _RatioUnderlay);
     c += vec4(_UnderlayColor.rgb * _UnderlayColor.a, _UnderlayColor.a) * under * (1.0 - c.a);
 #endif
-#if defined(ZORVA_TEXT_CLIP_SOFT) || defined(ZORVA_TEXT_CLIP_RECT) || defined(ZORVA_TEXT_CLIP_ALPHA)
-    highp vec2 softness = max(vec2(_ClipSoftnessX, _ClipSoftnessY), vec2(0.0001));
-    highp vec2 inside = clamp((canvasPosition - _ClipRect.xy) / softness, 0.0, 1.0) *
-                        clamp((_ClipRect.zw - canvasPosition) / softness, 0.0, 1.0);
-    c *= inside.x * inside.y;
-#endif
+    c *= ClipCoverage();
 #ifdef ZORVA_TEXT_CLIP_ALPHA
     if (c.a < 0.001)
         discard;

@@ -3,6 +3,7 @@
 # and the clip rectangle of clipped ones. Depth test and culling are set by name by the text components.
 shader Zorva Text/Distance Field
 common ZorvaCommon.glsl
+common ZorvaTextCommon.glsl
 property _MainTex texture white 2
 property _FaceColor color 1 1 1 1
 property _FaceDilate range 0
