@@ -1,6 +1,6 @@
-// The text package's shaders as the data builder stores them, drawn on the OpenGL ES 3 device (Mesa) over a
-// blue target: a quad across a 4 x 1 atlas whose alpha steps from inside the glyph (255) over the edge (128)
-// to outside (0), read back texel by texel.
+// The text package's shaders as the data builder stores them, drawn on the OpenGL ES 3 and the OpenGL ES 2
+// device (Mesa), each with its own platform's programs, over a blue target: a quad across a 4 x 1 atlas whose alpha
+// steps from inside the glyph (255) over the edge (128) to outside (0), read back texel by texel.
 
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
@@ -16,9 +16,16 @@ namespace
 using namespace shadertest;
 using shaderdraw::Pixel;
 
-class TextShaderPixelTest : public ShaderDrawGLESTest
+// Run on the OpenGL ES 3 interface (3) and the OpenGL ES 2 one (2).
+class TextShaderPixelTest : public ShaderDrawGLESTest, public testing::WithParamInterface<int32_t>
 {
 protected:
+    int32_t Interface() const override { return GetParam(); }
+    void SetUp() override
+    {
+        ShaderDrawGLESTest::SetUp();
+        ASSERT_EQ(GetParam() == 2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Device->GetRenderer());
+    }
     void TearDown() override
     {
         for (Shader* shader : m_Shaders)
@@ -62,7 +69,7 @@ protected:
 
 const Pixel kBlue = {0, 0, 255, 255}, kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255};
 
-TEST_F(TextShaderPixelTest, TheDistanceFieldFaceAndOutlineFollowTheEdge)
+TEST_P(TextShaderPixelTest, TheDistanceFieldFaceAndOutlineFollowTheEdge)
 {
     Shader* shader = LoadText("ZorvaText-DistanceField.shader");
     ASSERT_NE(nullptr, shader);
@@ -119,7 +126,7 @@ TEST_F(TextShaderPixelTest, TheDistanceFieldFaceAndOutlineFollowTheEdge)
     }
 }
 
-TEST_F(TextShaderPixelTest, ClipKeywordsCutAtTheClipRectangle)
+TEST_P(TextShaderPixelTest, ClipKeywordsCutAtTheClipRectangle)
 {
     for (const char* file : {"ZorvaText-DistanceField.shader", "ZorvaText-Bitmap.shader"})
     {
@@ -148,7 +155,7 @@ TEST_F(TextShaderPixelTest, ClipKeywordsCutAtTheClipRectangle)
     }
 }
 
-TEST_F(TextShaderPixelTest, TheBitmapShaderDrawsCoverageInFaceColour)
+TEST_P(TextShaderPixelTest, TheBitmapShaderDrawsCoverageInFaceColour)
 {
     Shader* shader = LoadText("ZorvaText-Bitmap.shader");
     ASSERT_NE(nullptr, shader);
@@ -160,4 +167,7 @@ TEST_F(TextShaderPixelTest, TheBitmapShaderDrawsCoverageInFaceColour)
     EXPECT_NEAR(127, row[1][2], 2);
     EXPECT_EQ(kBlue, row[2]);
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenGLES, TextShaderPixelTest, testing::Values(3, 2),
+                         [](const testing::TestParamInfo<int32_t>& info) { return info.param == 2 ? "ES2" : "ES3"; });
 } // namespace
