@@ -275,3 +275,11 @@ bool InputScript::TakeScreenshots(int64_t completedFrame, bool (*write)(const ch
     }
     return written;
 }
+
+size_t InputScript::EventsAfter(int64_t frame) const
+{
+    size_t count = 0;
+    for (const InputScriptEvent& event : m_Events)
+        count += event.frame > frame ? 1 : 0;
+    return count;
+}

@@ -8,12 +8,12 @@
 //   <frame> key <code> down|up    a hardware key (a key code of the legacy input, 1 to 669)
 //   <frame> screenshot <file>     the back buffer after that frame, as a PNG file
 //
-// Frames count from 1, the first frame scripts see; positions are screen pixels with the origin at the bottom
-// left. Frame numbers never go backwards; blank lines are skipped. The finger is one: a down while it is down,
-// or a move or up while it is not, is refused. Touches take the path a finger takes (the key window's hit
-// test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A screenshot's file
-// is named relative to the script's folder and never leaves it. The script is outside input: its size, its
-// lines, its numbers and its names are checked before anything is played.
+// Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are
+// screen pixels with the origin at the bottom left. Frame numbers never go backwards; blank lines are skipped. The
+// finger is one: a down while it is down, or a move or up while it is not, is refused. Touches take the path a finger
+// takes (the key window's hit test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A
+// screenshot's file is named relative to the script's folder and never leaves it. The script is outside input: its
+// size, its lines, its numbers and its names are checked before anything is played.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +63,8 @@ public:
     // The screenshots of the frames up to `completedFrame` not taken yet, each handed to `write` once; false
     // when a write failed (reported).
     bool TakeScreenshots(int64_t completedFrame, bool (*write)(const char* path));
+    // How many events belong to frames after `frame`: those a run that ended there never played.
+    size_t EventsAfter(int64_t frame) const;
 
 private:
     std::vector<InputScriptEvent> m_Events;

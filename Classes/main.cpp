@@ -3,28 +3,29 @@
 // controller that adds what this program offers on its command line:
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
-//                [-window] [-input <file>] [-seed N] [boot options...]
+//                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
 // and the bundle unloaded again. The display link presents frames at the engine's target rate; after N
 // frames ("-frames"), or on SIGTERM or SIGINT, the application terminates as the system would end it.
-// "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
-// frame as a PNG file. "-window" shows the frames in a window of the host (SDL2); resizing it, leaving and
-// coming back to it and closing it reach the application as the system's events would. "-input" plays a
-// script of touches, keys and screenshots into the frames (Classes/InputScript.h); a script that cannot be
-// read ends the run with status 1 before the first frame. "-seed" fixes the seed that the board's set-up and
-// play draw from, as the board-play tool takes it, so that a scripted run plays the same game every time.
+// "-batchmode" runs the frames without rendering. "-screenshot" has the screen-capture module write the last
+// frame as a PNG file, at "-screenshot-supersize" times the screen size when that is given. "-window" shows the frames
+// in a window of the host (SDL2); resizing it, leaving and coming back to it and closing it reach the application as
+// the system's events would. "-input" plays a script of touches, keys and screenshots into the frames
+// (Classes/InputScript.h); a script that cannot be read ends the run with status 1 before the first frame. "-seed"
+// fixes the seed that the board's set-up and play draw from, as the board-play tool takes it, so that a scripted run
+// plays the same game every time.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,9 +61,12 @@ struct PlayerOptions
     long frameLimit = -1;
     const char* assetBundle = nullptr;
     const char* screenshot = nullptr;
+    long screenshotSuperSize = 1;
     bool hasInputScript = false;
 };
 PlayerOptions s_Options;
+// The last frame's capture was asked for.
+bool s_ScreenshotRequested = false;
 InputScript s_InputScript;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
@@ -275,18 +279,12 @@ public:
         setQuitHandler([] { ios::RequestTerminateApplication(); });
     }
 
-    // The script's input of the frame about to run, before the frame takes its input.
-    static void PlayScriptedInput()
-    {
-        if (s_Options.hasInputScript)
-            s_InputScript.PlayInput(Frames() + 1);
-    }
-
+    // The screenshots of the frames that took input so far and have been rendered since.
     static void TakeScriptedScreenshots()
     {
         if (s_Options.hasInputScript &&
-            !s_InputScript.TakeScreenshots(Frames(), [](const char* path)
-                                           { return GetShellFlags().graphicsReady && ZorvaWriteScreenshotPNG(path); }))
+            !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(), [](const char* path)
+                                           { return GetShellFlags().graphicsReady && CaptureScreenshotToFile(path, 1); }))
             s_Status = 1;
     }
 
@@ -297,7 +295,6 @@ public:
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
         // The first frames are run here (one unpresented, then the first repaint), the others by the display link.
-        PlayScriptedInput();
         ZorvaAppController::showGameUI();
     }
 
@@ -306,7 +303,12 @@ public:
         if (FrameLimitReached())
             return;
         TakeScriptedScreenshots();
-        PlayScriptedInput();
+        // The last frame is captured when the shell presents it.
+        if (s_Options.screenshot != nullptr && Frames() + 1 == s_Options.frameLimit)
+        {
+            RequestScreenshotCapture(s_Options.screenshot, int32_t(s_Options.screenshotSuperSize));
+            s_ScreenshotRequested = true;
+        }
         ZorvaAppController::repaint();
         TakeScriptedScreenshots();
         if (ios::HostWindow::IsOpen())
@@ -319,10 +321,26 @@ public:
         PrintConsole("Ran %ld frames\n", Frames());
         // The headless display counts what reached it.
         PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
-        if (s_Options.screenshot != nullptr &&
-            (!GetShellFlags().graphicsReady || !ZorvaWriteScreenshotPNG(s_Options.screenshot)))
+        // A request no present took (no frame limit, or a run ended early) is captured from the back buffer now.
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (s_Options.screenshot != nullptr && capture != nullptr && GetShellFlags().graphicsReady &&
+            (!s_ScreenshotRequested || capture->IsCapturePending()))
+        {
+            RequestScreenshotCapture(s_Options.screenshot, int32_t(s_Options.screenshotSuperSize));
+            capture->CaptureIfPending();
+        }
+        if (s_Options.screenshot != nullptr && (!GetShellFlags().graphicsReady || !WaitForScreenshotStore()))
         {
             PrintConsole("The screenshot could not be written to %s\n", s_Options.screenshot);
+            s_Status = 1;
+        }
+        // A script the run ended before is not a run that played it.
+        const size_t unplayed = s_Options.hasInputScript ? s_InputScript.EventsAfter(ZorvaGetInputFrameCount()) : 0;
+        if (unplayed != 0)
+        {
+            PrintConsole("The input script's last %zu event(s) come after frame %lld, the last that took input, and "
+                         "were not played\n",
+                         unplayed, static_cast<long long>(ZorvaGetInputFrameCount()));
             s_Status = 1;
         }
         ZorvaAppController::applicationWillTerminate();
@@ -362,7 +380,8 @@ int main(int argc, char** argv)
     if (!library.empty())
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
-                                      "[-screenshot <file>] [-window] [-input <file>] [-seed N] [boot options...]\n";
+                                      "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
+                                      "[-seed N] [boot options...]\n";
     const char* frameText = FindOption(argc, argv, "-frames");
     if (LacksValue(argc, argv, "-frames") ||
         (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
@@ -396,9 +415,20 @@ int main(int argc, char** argv)
             return 1;
         }
         s_Options.hasInputScript = true;
+        // Each frame's scripted input is played as that frame takes its input.
+        ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     s_Options.screenshot = FindOption(argc, argv, "-screenshot");
+    const char* superSizeText = FindOption(argc, argv, "-screenshot-supersize");
+    if (LacksValue(argc, argv, "-screenshot-supersize") ||
+        (superSizeText != nullptr && (!ParseFrameCount(superSizeText, s_Options.screenshotSuperSize) ||
+                                      s_Options.screenshotSuperSize < 1 || s_Options.screenshotSuperSize > 16)))
+    {
+        std::fprintf(stderr, "%s  -screenshot-supersize takes a whole number from 1 to 16, not \"%s\"\n", kUsage,
+                     superSizeText != nullptr ? superSizeText : "");
+        return 2;
+    }
 
     ZorvaInitShellRuntime();
     ZorvaPrepareRuntime(argc, argv);

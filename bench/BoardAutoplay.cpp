@@ -24,6 +24,9 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 
@@ -32,7 +35,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -87,6 +93,9 @@ struct Games
         SetConsoleLogCallback(&Quiet);
         BringUpScriptFields("Board Autoplay Bench Domain", Game::kGameImage);
         RegisterAllInternalCalls();
+        // Nobody reads the games' informational lines here: the logger lets only warnings and errors through,
+        // and the game then builds no text for the others.
+        ZorvaEngine::Debug::get_logger()->set_filterLogType(ZorvaEngine::LogType::Warning);
         keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
         sampleStats = StatsWithHealth(60);
         longStats = StatsWithHealth(1000000);
@@ -96,6 +105,22 @@ struct Games
         Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
         container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
         container->Bind<Game::PlayerProfile>()->AsSingle();
+        // The client state keeps its record under the persistent data path: a folder of this run's own, gone
+        // when the run ends, not the working folder.
+        std::error_code ignored;
+        documents = (std::filesystem::temp_directory_path() / ("zorva-board-autoplay-" + std::to_string(getpid())))
+                        .string();
+        std::filesystem::create_directories(documents, ignored);
+        if (GetVirtualFileSystem() == nullptr)
+            CreateVirtualFileSystem();
+        HostFolders folders;
+        folders.documents = documents.c_str();
+        SetHostFolders(folders);
+    }
+    ~Games()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(documents, ignored);
     }
     // The level of the kind, its stats installed.
     Game::LevelData* Level(Kind kind)
@@ -114,6 +139,7 @@ struct Games
             std::abort();
         return level;
     }
+    std::string documents;
     // Static storage, which the collector scans.
     Tarvik::List<Tarvik::Object*>* keep = nullptr;
     Game::UnitStatsTable* sampleStats = nullptr;

@@ -1,6 +1,8 @@
 // 2,000 sprite renderers of one sprite and material on Mesa's llvmpipe, drawn from the camera's render-node
 // queue as one batched run (world-space vertices written by geometry jobs into the dynamic buffers), against
-// the same nodes drawn one by one through the single-sprite draw (local-space vertices, one draw each).
+// the same nodes drawn one by one through the single-sprite draw (local-space vertices, one draw each); and the
+// whole way, the queue's nodes prepared by the sprite fills in jobs and drawn batched, against the same nodes
+// prepared on the main thread (each renderer asked for its node) and drawn one by one.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -78,6 +81,7 @@ struct SpriteBench
     std::unique_ptr<CullResults> results;
     RenderLoopHolder holder;
     std::vector<BatchInstanceData> instances;
+    renderertest::TestCulling culling;
 
     SpriteBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
     {
@@ -124,6 +128,7 @@ struct SpriteBench
             renderer.SetMaterial(material->GetInstanceID(), 0);
             renderer.SetSprite(sprite->GetInstanceID());
             renderer.SetFlipX(i % 2 == 0);
+            culling.Add(kSceneRangeDynamic, renderer);
         }
         GameObject& eye = CreateGameObject("Camera", "Transform", static_cast<const char*>(nullptr));
         eye.GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
@@ -190,10 +195,57 @@ void SpritesBatched(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
+
+// One frame's nodes built and drawn: by the sprite fills in jobs and batched, or each renderer asked on the
+// main thread (the fills of a type without callbacks) and drawn one by one.
+void PrepareAndDraw(benchmark::State& state, bool inJobs)
+{
+    SpriteBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    RegisterSpriteRenderNodeCallbacks(inJobs);
+    const RenderNodeQueueSources sources = bench.culling.Sources();
+    RenderNodeQueue queue(kMemRenderer);
+    for (auto _ : state)
+    {
+        queue.Build(sources, 0);
+        const uint32_t channels = bench.ApplyPass();
+        const std::vector<BatchInstanceData>& instances = *Opaque(&bench.instances);
+        if (queue.GetNodeCount() != kRendererCount)
+            return state.SkipWithError("not every renderer got a node");
+        if (inJobs)
+            DrawSpriteNodesBatched(queue, RenderNodeBatch{instances.data(), instances.size(), nullptr}, channels);
+        else
+            for (const BatchInstanceData& instance : instances)
+            {
+                const RenderNode& node = queue.GetNode(instance.nodeIndex);
+                bench.device->SetWorldMatrixAndType(node.transformInfo.worldMatrix,
+                                                    node.transformInfo.transformType);
+                DrawSpriteNode(queue, instance.nodeIndex, channels, 0);
+            }
+        queue.Clear(true);
+    }
+    RegisterSpriteRenderNodeCallbacks(true);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+
+void PreparedOnTheMainThreadDrawnOneByOne(benchmark::State& state)
+{
+    PrepareAndDraw(state, false);
+}
+
+void PreparedInJobsDrawnBatched(benchmark::State& state)
+{
+    PrepareAndDraw(state, true);
+}
 } // namespace spritebench
 } // namespace
 
 BENCHMARK(spritebench::SpritesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(spritebench::SpritesBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spritebench::PreparedOnTheMainThreadDrawnOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spritebench::PreparedInJobsDrawnBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"})
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"},
+                                 {"spritebench::PreparedOnTheMainThreadDrawnOneByOne/real_time",
+                                  "spritebench::PreparedInJobsDrawnBatched/real_time"})

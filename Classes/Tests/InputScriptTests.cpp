@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -46,6 +47,10 @@ TEST(InputScript, ASwipeWithKeysAndAScreenshotIsReadEventByEvent)
     EXPECT_FALSE(events[4].keyDown);
     EXPECT_EQ(InputScriptEvent::kScreenshot, events[5].kind);
     EXPECT_EQ("shots/swipe/end.png", events[5].file);
+    // What a run that ends after a frame leaves unplayed.
+    const std::pair<int64_t, size_t> after[] = {{0, 6}, {1, 5}, {2, 3}, {3, 1}, {4, 0}, {100, 0}};
+    for (const auto& [frame, count] : after)
+        EXPECT_EQ(count, script.EventsAfter(frame)) << frame;
 }
 
 TEST(InputScript, EveryFaultNamesItsLine)

@@ -122,10 +122,11 @@ CanvasBatchIntermediateRenderer::CanvasBatchIntermediateRenderer(Canvas* canvas,
                                                                  int32_t channelMask, const Matrix4x4f& matrix,
                                                                  uint16_t batchNumber, const AABB& localBounds,
                                                                  int32_t material, int32_t layer, bool usesClip)
-    : BaseRenderer(kRendererIntermediate), m_Canvas(canvas), m_Buffers(buffers), m_ChannelMask(channelMask),
-      m_BatchNumber(batchNumber), m_UsesClip(usesClip), m_Material(material), m_Layer(layer),
-      m_Draws(kMemDynamicArray)
+    : m_Canvas(canvas), m_Buffers(buffers), m_ChannelMask(channelMask), m_BatchNumber(batchNumber),
+      m_UsesClip(usesClip), m_Draws(kMemDynamicArray)
 {
+    m_Material = material;
+    m_Layer = layer;
     if (m_Buffers != nullptr)
         m_Buffers->AddRef();
     m_TransformInfo.worldMatrix = matrix;
@@ -179,9 +180,7 @@ uint32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue
         return kRenderNodeNone;
     ClipKeywordScope keyword(*material, m_UsesClip);
     RenderNode& node = queue.GetNode(info.nodeIndex);
-    FlattenBasicData(*this, node, info.lodFade);
-    ShaderPropertySheet* none = nullptr;
-    if (!FlattenCustomProperties(&none, 1, *info.allocator, node))
+    if (!FlattenCommonData(*this, *info.allocator, node, info.lodFade))
         return kRenderNodeNone;
     ClearRenderNodeProbeData(node);
     if (!FlattenSharedMaterialData(*this, *info.allocator, node))
@@ -203,7 +202,6 @@ uint32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue
             draws[i].sheet->AddRef();
     }
     *data = CanvasNodeData{m_Buffers->vertexBuffer, m_Buffers->indexBuffer, m_ChannelMask, int32_t(m_Draws.size()), draws};
-    node.instanceID = 0;
     node.sortingSubOrder = m_BatchNumber;
     node.perTypeData = data;
     node.draw = &DrawCallback;

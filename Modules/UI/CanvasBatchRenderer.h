@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Modules/UI/UIStructs.h"
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Camera;
@@ -17,7 +17,7 @@ namespace UI
 {
 class Canvas;
 
-class CanvasBatchIntermediateRenderer : public BaseRenderer
+class CanvasBatchIntermediateRenderer : public IntermediateRenderer
 {
 public:
     struct Draw
@@ -35,9 +35,6 @@ public:
 
     void AddDraw(const DrawRange& range, ShaderPropertySheet* sheet);
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
-    int32_t GetLayer() const override { return m_Layer; }
-    int32_t GetMaterialCount() const override { return 1; }
-    InstanceID GetMaterial(int32_t) const override { return m_Material; }
     // Drops the canvas link, the buffers and the sheets (the canvas going away calls it too).
     void ReleaseReferences();
 
@@ -55,8 +52,6 @@ private:
     int32_t m_ChannelMask;
     uint16_t m_BatchNumber;
     bool m_UsesClip;
-    int32_t m_Material;
-    int32_t m_Layer;
     dynamic_array<Draw> m_Draws;
 };
 

@@ -49,6 +49,22 @@ SendOrPostCallback* ResumeCallback()
     return s_Callback;
 }
 
+// The task's own waiter, posted with the task as its state.
+void ResumeAwaiterPosted(Object* state)
+{
+    auto* task = static_cast<Task*>(state);
+    void* frame = task->m_awaiter;
+    task->m_awaiter = nullptr;
+    ResumeFrame(frame);
+}
+
+SendOrPostCallback* ResumeAwaiterCallback()
+{
+    static SendOrPostCallback* const s_Callback =
+        SendOrPostCallbackBase::Create<SendOrPostCallback>(&ResumeAwaiterPosted);
+    return s_Callback;
+}
+
 void RaisePosted(Object* state)
 {
     Raise(static_cast<Exception*>(state));
@@ -72,14 +88,14 @@ void RunContinuation(Task* task, detail::TaskContinuation* continuation)
 
 // ---- Delays ----
 
-class DelayEntry final : public Object
+// A pending delay is its own task: one object a wait, not a task and a record of it.
+class DelayEntry final : public Task
 {
-    TARVIK_CLASS(DelayEntry, Object)
+    TARVIK_CLASS(DelayEntry, Task)
 
 public:
     int64_t due = 0;
     int64_t sequence = 0;
-    Task* task = nullptr;
 };
 
 struct Delays
@@ -114,34 +130,41 @@ int64_t NowLocked(Delays& delays)
     return delays.clock != nullptr ? delays.clock->NowMilliseconds() : MonotonicMilliseconds();
 }
 
-// Removes and returns the due entries, in order; called with the lock held.
-List<DelayEntry*>* TakeDueLocked(Delays& delays)
+// A batch of due entries, on the stack of the thread that fires them (where the collector sees them), so that
+// firing allocates nothing.
+struct DueBatch
 {
-    List<DelayEntry*>* due = nullptr;
-    if (s_PendingDelays == nullptr)
-        return nullptr;
-    const int64_t now = NowLocked(delays);
+    static constexpr int32_t kCapacity = 16;
+    DelayEntry* entries[kCapacity];
     int32_t count = 0;
-    while (count < s_PendingDelays->Count() && (*s_PendingDelays)[count]->due <= now)
-        ++count;
-    if (count == 0)
-        return nullptr;
-    due = New<List<DelayEntry*>>(count);
-    for (int32_t i = 0; i < count; ++i)
-        due->Add((*s_PendingDelays)[i]);
-    for (int32_t i = count - 1; i >= 0; --i)
+};
+
+// Moves the first entries due by now out of the pending list into the batch, in order, as many as it holds;
+// called with the lock held. Completing a batch adds no entry due by the same now (a delay is due later than it
+// starts), so the batches of one now take the entries a single list of them would.
+void TakeDueLocked(int64_t now, DueBatch& batch)
+{
+    batch.count = 0;
+    if (s_PendingDelays == nullptr)
+        return;
+    const int32_t pending = s_PendingDelays->Count();
+    while (batch.count < DueBatch::kCapacity && batch.count < pending && (*s_PendingDelays)[batch.count]->due <= now)
+    {
+        batch.entries[batch.count] = (*s_PendingDelays)[batch.count];
+        ++batch.count;
+    }
+    for (int32_t i = batch.count - 1; i >= 0; --i)
         s_PendingDelays->RemoveAt(i);
-    return due;
 }
 
-int32_t CompleteDelays(List<DelayEntry*>* due)
+void CompleteDelays(const DueBatch& batch)
 {
-    if (due == nullptr)
-        return 0;
-    for (DelayEntry* entry : *due)
-        if (entry->task->TryBeginCompletion())
-            entry->task->FinishCompletion(nullptr);
-    return due->Count();
+    for (int32_t i = 0; i < batch.count; ++i)
+    {
+        Task* task = batch.entries[i];
+        if (task->TryBeginCompletion())
+            task->FinishCompletion(nullptr);
+    }
 }
 
 // Fires delays on the monotonic clock while no other clock is injected, until its generation is stopped.
@@ -152,7 +175,7 @@ void TimerThreadMain(uint64_t generation)
     Delays& delays = GetDelays();
     for (;;)
     {
-        List<DelayEntry*>* due = nullptr;
+        DueBatch due;
         {
             std::unique_lock<std::mutex> lock(delays.lock);
             if (delays.timerGeneration != generation)
@@ -166,7 +189,7 @@ void TimerThreadMain(uint64_t generation)
                     delays.changed.wait_for(lock, std::chrono::milliseconds(wait));
             }
             if (delays.clock == nullptr && delays.timerGeneration == generation)
-                due = TakeDueLocked(delays);
+                TakeDueLocked(NowLocked(delays), due);
         }
         CompleteDelays(due);
     }
@@ -318,6 +341,8 @@ bool Task::TryBeginCompletion()
 void Task::FinishCompletion(Exception* exception)
 {
     detail::TaskContinuation* continuations;
+    void* awaiter;
+    SynchronizationContext* awaiterContext;
     {
         std::lock_guard<std::mutex> lock(TaskLock());
         m_exception = exception;
@@ -325,6 +350,20 @@ void Task::FinishCompletion(Exception* exception)
                                                  std::memory_order_release);
         continuations = m_continuations;
         m_continuations = nullptr;
+        awaiter = m_awaiter;
+        awaiterContext = m_awaiterContext;
+        m_awaiterContext = nullptr;
+    }
+    // The first waiter, as RunContinuation would resume it; a completed task takes no new one of its own.
+    if (awaiter != nullptr)
+    {
+        if (awaiterContext != nullptr)
+            awaiterContext->Post(ResumeAwaiterCallback(), this);
+        else
+        {
+            m_awaiter = nullptr;
+            ResumeFrame(awaiter);
+        }
     }
     // Registered newest first: reverse, so waiters run in the order they began
     // waiting.
@@ -356,9 +395,19 @@ void Task::AddContinuation(detail::TaskContinuation* continuation)
 
 void Task::AwaitFrom(void* frame)
 {
+    SynchronizationContext* context = SynchronizationContext::get_Current();
+    {
+        std::lock_guard<std::mutex> lock(TaskLock());
+        if (m_status != kRanToCompletion && m_status != kFaulted && m_awaiter == nullptr && m_continuations == nullptr)
+        {
+            m_awaiter = frame;
+            m_awaiterContext = context;
+            return;
+        }
+    }
     auto* continuation = New<detail::TaskContinuation>();
     continuation->frame = frame;
-    continuation->context = SynchronizationContext::get_Current();
+    continuation->context = context;
     AddContinuation(continuation);
 }
 
@@ -399,11 +448,9 @@ Task* Task::Delay(int32_t milliseconds)
         Throw<ArgumentOutOfRangeException>("millisecondsDelay");
     if (milliseconds == 0)
         return get_CompletedTask();
-    Task* task = New<Task>();
     if (milliseconds == -1)
-        return task;
+        return New<Task>();
     auto* entry = New<DelayEntry>();
-    entry->task = task;
     Delays& delays = GetDelays();
     {
         std::lock_guard<std::mutex> lock(delays.lock);
@@ -421,7 +468,7 @@ Task* Task::Delay(int32_t milliseconds)
             delays.timer = std::thread(&TimerThreadMain, delays.timerGeneration);
     }
     delays.changed.notify_all();
-    return task;
+    return entry;
 }
 
 namespace detail
@@ -459,12 +506,23 @@ void SetTaskClock(TaskClock* clock)
 int32_t FireDueDelays()
 {
     Delays& delays = GetDelays();
-    List<DelayEntry*>* due;
+    bool timed = false;
+    int64_t now = 0;
+    int32_t fired = 0;
+    DueBatch due;
+    do
     {
-        std::lock_guard<std::mutex> lock(delays.lock);
-        due = TakeDueLocked(delays);
-    }
-    return CompleteDelays(due);
+        {
+            std::lock_guard<std::mutex> lock(delays.lock);
+            if (!timed)
+                now = NowLocked(delays);
+            timed = true;
+            TakeDueLocked(now, due);
+        }
+        CompleteDelays(due);
+        fired += due.count;
+    } while (due.count == DueBatch::kCapacity);
+    return fired;
 }
 
 int64_t NextDelayDue()

@@ -121,6 +121,10 @@ public:
     int32_t m_status = kWaitingForActivation;
     Exception* m_exception = nullptr;
     detail::TaskContinuation* m_continuations = nullptr;
+    // The first frame to await the task and the context it awaited on, held by the task itself: most tasks have
+    // that one waiter, which then needs no continuation record. It resumes before the listed continuations.
+    void* m_awaiter = nullptr;
+    SynchronizationContext* m_awaiterContext = nullptr;
 };
 
 // System.Threading.Tasks.Task`1: a task with a result.

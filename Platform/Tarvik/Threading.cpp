@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace Tarvik
@@ -16,43 +15,77 @@ namespace
 {
 constexpr const char* kCorlib = "mscorlib.dll";
 
-// One monitor of the side table: who owns it, how often, and how many threads wait for it.
+// One monitor of the side table: its object, who owns it, how often, and how many threads wait for it.
 struct MonitorRecord
 {
+    const Object* object = nullptr;
     std::thread::id owner;
     int32_t recursion = 0;
     int32_t waiting = 0;
     std::condition_variable released;
 };
 
-using MonitorMap = std::unordered_map<const Object*, MonitorRecord*>;
-
 struct MonitorTable
 {
     static constexpr std::size_t kSpares = 8;
 
-    MonitorTable() { spares.reserve(kSpares); }
+    MonitorTable()
+    {
+        active.reserve(4 * kSpares);
+        spares.reserve(kSpares);
+    }
 
     std::mutex mutex;
-    MonitorMap records;
-    // Released monitors with their map entries, for the next objects locked: a lock taken and released
-    // once per posted task would otherwise allocate and free a record and a map node every time.
-    std::vector<MonitorMap::node_type> spares;
+    // The monitors held or waited for: few at any time, so a short list searched from its newest end is
+    // quicker than a hashed map (the main thread's work queue is locked several times a frame).
+    std::vector<MonitorRecord*> active;
+    // Released records for the next objects locked: a lock taken and released once per posted task would
+    // otherwise allocate and free a record every time.
+    std::vector<MonitorRecord*> spares;
 };
+
+// The object's monitor while it is in use; null when it is not. The table's mutex is held.
+MonitorRecord* Find(MonitorTable& table, const Object* obj)
+{
+    for (auto it = table.active.rbegin(); it != table.active.rend(); ++it)
+        if ((*it)->object == obj)
+            return *it;
+    return nullptr;
+}
 
 // The object's monitor, made (or taken from the spares) when it has none; the table's mutex is held.
 MonitorRecord* Slot(MonitorTable& table, const Object* obj)
 {
-    if (auto it = table.records.find(obj); it != table.records.end())
-        return it->second;
+    if (MonitorRecord* record = Find(table, obj))
+        return record;
+    MonitorRecord* record = nullptr;
     if (!table.spares.empty())
     {
-        MonitorMap::node_type node = std::move(table.spares.back());
+        record = table.spares.back();
         table.spares.pop_back();
-        node.key() = obj;
-        return table.records.insert(std::move(node)).position->second;
     }
-    return table.records.emplace(obj, new MonitorRecord()).first->second;
+    else
+        record = new MonitorRecord();
+    record->object = obj;
+    table.active.push_back(record);
+    return record;
+}
+
+// The monitor is neither held nor waited for any more: out of the list; the table's mutex is held.
+void Release(MonitorTable& table, MonitorRecord* record)
+{
+    for (std::size_t i = table.active.size(); i-- > 0;)
+        if (table.active[i] == record)
+        {
+            table.active[i] = table.active.back();
+            table.active.pop_back();
+            break;
+        }
+    record->object = nullptr;
+    if (table.spares.size() < MonitorTable::kSpares)
+        table.spares.push_back(record);
+    else
+        delete record;
 }
 
 MonitorTable& Monitors()
@@ -70,6 +103,9 @@ void CheckLockObject(Object* obj)
 
 Thread* CurrentThread()
 {
+    // An attached thread has its record: the root domain (behind the domains' lock) is asked only to attach.
+    if (IsThreadAttached())
+        return ThreadAttach(nullptr);
     return ThreadAttach(GetRootDomain());
 }
 
@@ -124,23 +160,16 @@ void Monitor::Exit(Object* obj)
     MonitorTable& table = Monitors();
     {
         std::lock_guard lock(table.mutex);
-        auto it = table.records.find(obj);
-        if (it != table.records.end() && it->second->recursion > 0 &&
-            it->second->owner == std::this_thread::get_id())
+        MonitorRecord* record = Find(table, obj);
+        if (record != nullptr && record->recursion > 0 && record->owner == std::this_thread::get_id())
         {
-            MonitorRecord* record = it->second;
             if (--record->recursion > 0)
                 return;
             record->owner = std::thread::id();
             if (record->waiting > 0)
                 record->released.notify_one();
-            else if (table.spares.size() < MonitorTable::kSpares)
-                table.spares.push_back(table.records.extract(it));
             else
-            {
-                table.records.erase(it);
-                delete record;
-            }
+                Release(table, record);
             return;
         }
     }
@@ -152,8 +181,8 @@ bool Monitor::IsEntered(Object* obj)
     CheckLockObject(obj);
     MonitorTable& table = Monitors();
     std::lock_guard lock(table.mutex);
-    auto it = table.records.find(obj);
-    return it != table.records.end() && it->second->recursion > 0 && it->second->owner == std::this_thread::get_id();
+    const MonitorRecord* record = Find(table, obj);
+    return record != nullptr && record->recursion > 0 && record->owner == std::this_thread::get_id();
 }
 
 // ---- Wait handles ----

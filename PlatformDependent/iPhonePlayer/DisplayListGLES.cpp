@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 
 #include "Classes/RenderingAPISelection.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
@@ -209,10 +210,15 @@ void ZorvaForgetGLESTexture(uint32_t texture)
 
 bool ZorvaIsScreenshotCapturePending()
 {
-    return false;
+    ICaptureScreenshot* capture = GetICaptureScreenshot();
+    return capture != nullptr && capture->IsCapturePending();
 }
 
 bool ZorvaCaptureScreenshotNow()
 {
-    return false;
+    ICaptureScreenshot* capture = GetICaptureScreenshot();
+    if (capture == nullptr || !capture->IsCapturePending())
+        return false;
+    capture->CaptureIfPending();
+    return true;
 }

@@ -56,8 +56,10 @@ struct EntryState
     bool graphicsStarted = false;
     // Player-loop steps run since the engine started, presented or not.
     int64_t playerLoopSteps = 0;
+    int64_t inputFrames = 0;
 };
 EntryState s_Entry;
+void (*s_FrameInputHook)(int64_t inputFrame) = nullptr;
 // The script runtime's command line: the program alone.
 const char* s_ProgramName = "zorva";
 ZorvaShellHandlers s_Handlers;
@@ -285,6 +287,9 @@ void ZorvaUpdateInputForFrame()
         ResetInputState();
         s_Entry.inputResetDone = true;
     }
+    ++s_Entry.inputFrames;
+    if (s_FrameInputHook != nullptr)
+        s_FrameInputHook(s_Entry.inputFrames);
     ZorvaUpdateGyroData();
     ZorvaUpdateAccelerometerData();
     ProcessTouchFrame();
@@ -378,4 +383,14 @@ bool ZorvaIsEngineShutDown()
 int64_t ZorvaGetPlayerLoopStepCount()
 {
     return s_Entry.playerLoopSteps;
+}
+
+int64_t ZorvaGetInputFrameCount()
+{
+    return s_Entry.inputFrames;
+}
+
+void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame))
+{
+    s_FrameInputHook = hook;
 }

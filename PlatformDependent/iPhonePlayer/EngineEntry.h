@@ -32,6 +32,12 @@ void ZorvaShutdownEngine();
 bool ZorvaIsEngineShutDown();
 // Player-loop steps run since the engine started, the unpresented ones included: the frames scripts saw.
 int64_t ZorvaGetPlayerLoopStepCount();
+// Frames that took input since the engine started: none while the splash screen plays or the player is
+// paused; the first one resets the input state.
+int64_t ZorvaGetInputFrameCount();
+// Called in each frame that takes input, with that frame's number (from 1), after the first frame's reset
+// and before the touches are taken: a host's test tool injects its scripted input there. Null for none.
+void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame));
 
 // What the application delegate does after a quit request: end the application (second quit flag) or
 // stop the frame pump and keep the process alive (first flag only). Installed by the host.

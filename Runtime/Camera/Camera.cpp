@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -26,7 +28,8 @@
 #include <algorithm>
 #include <cmath>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr, nullptr)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr,
+                                      &UnregisterCameraAnimationBinding)
 
 namespace
 {
@@ -100,6 +103,7 @@ Camera::~Camera()
 void Camera::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "is ortho graphic", "orthographic");
+    RegisterCameraAnimationBinding();
 }
 
 void Camera::Reset()
@@ -199,6 +203,8 @@ void Camera::PrepareDestroy()
     // The camera lets go of its target; the texture itself stays.
     m_TargetTexture = PPtr<RenderTexture>();
     m_CurrentTargetTexture = nullptr;
+    if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+        manager->RemoveList(GetInstanceID());
     Super::PrepareDestroy();
 }
 

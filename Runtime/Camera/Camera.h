@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -222,6 +223,11 @@ public:
     }
     const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
     RenderLoopHolder& GetRenderLoopHolder() { return m_RenderLoopHolder; }
+    // The command buffers at the camera's events (CameraEvent).
+    RenderingEvents& GetRenderingEvents() { return m_RenderEvents; }
+    const RenderingEvents& GetRenderingEvents() const { return m_RenderEvents; }
+    // Runs the buffers at the event, with draws into a render-node queue of their own.
+    void ExecuteEventCommandBuffers(int32_t event);
 
     bool IsValidToRender() const;
     // No stereo device exists on this platform.
@@ -285,6 +291,10 @@ public:
                           const PerformRenderFunction& perform);
     void StandaloneRenderDefault(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
     void SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags);
+    // The GUI layer on the camera's game object draws its elements over the camera's pixel rectangle.
+    void RenderGUILayer();
+    // A standalone render with a scriptable pipeline: the camera alone goes to the pipeline.
+    void StandaloneRenderThroughPipeline();
     void SetupRenderAsCurrent();
     void SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices);
     // Clears the active target over `viewport` by the clear flags: SolidColor colour, depth and stencil;
@@ -402,6 +412,7 @@ private:
     RenderTexture* m_CurrentTargetTexture;
     ImageFilters m_ImageFilters;
     RenderLoopHolder m_RenderLoopHolder;
+    RenderingEvents m_RenderEvents{kCameraEventCount};
 
     int32_t m_TransparencySortMode = 0;
     Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);

@@ -12,11 +12,15 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
@@ -26,10 +30,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -353,7 +359,10 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     for (int32_t i = 0; i < count; ++i)
         new (&ranges[i]) SceneRange();
     GetRendererScene().GetSceneRanges(ranges);
-    // This camera's own intermediate renderers and the terrain's lists have no source yet: empty ranges.
+    if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+        if (const IntermediateRenderers* own = manager->FindList(GetInstanceID()))
+            ranges[kSceneRangeCameraIntermediate] = SceneRange{own->GetBounds(), own->GetNodes(), own->GetCount()};
+    // The terrain's lists have no source yet: empty ranges.
     results.SetSceneRanges(ranges, count);
     results.AllocateSceneVisibleLists(ranges, count);
     // No LOD-group manager exists: no LOD selection.
@@ -379,6 +388,18 @@ void Camera::DefaultPerformRenderFunction::Render(Camera* camera, int32_t render
     DoRenderLoop(holder, renderingPath, *results);
     ReleaseRenderLoopContext(holder);
 }
+
+namespace
+{
+// The lens flares the camera sees, when its game object has an enabled flare layer.
+void RenderFlareLayer(Camera& camera)
+{
+    GameObject* go = camera.GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
+        GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
+}
+} // namespace
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
                     const PerformRenderFunction& perform, RenderHook preFlare, RenderHook postDraw)
@@ -455,18 +476,86 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
 
     if (GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0)
     {
-        // Flares and the behaviours' "OnRenderObject" join here with their subsystems.
+        // The behaviours' "OnRenderObject" joins here with its subsystem.
+        if (results.replacementShader == nullptr)
+        {
+            ExecuteEventCommandBuffers(kCameraEventBeforeHaloAndLensFlares);
+            RenderFlareLayer(*this);
+        }
         if (preFlare != nullptr)
             preFlare(*this);
+        if (results.replacementShader == nullptr)
+            ExecuteEventCommandBuffers(kCameraEventAfterHaloAndLensFlares);
         if (stack != nullptr && device != nullptr)
-            ImageFilters::RenderImageEffects(*stack);
+        {
+            ExecuteEventCommandBuffers(kCameraEventBeforeImageEffects);
+            RenderTexture* picture = ImageFilters::RenderImageEffects(*stack);
+            if (m_RenderEvents.HasCommandBuffers(kCameraEventAfterImageEffects))
+            {
+                // The buffers draw into the picture the effects made.
+                m_CurrentTargetTexture = picture;
+                SetupRender(context, matrices, kRenderFlagSetRenderTarget);
+                ExecuteEventCommandBuffers(kCameraEventAfterImageEffects);
+            }
+        }
         if (postDraw != nullptr)
             postDraw(*this);
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
+    if ((GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0) &&
+        (renderFlags & kRenderFlagDontSendMessages) == 0)
+        RenderGUILayer();
+    if (GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0)
+        ExecuteEventCommandBuffers(kCameraEventAfterEverything);
     results.ReleaseFrameData();
     ReleaseTemporaryTextures();
+    // Draw requests made for this camera were for this render only.
+    if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+        manager->ClearList(GetInstanceID());
+}
+
+void Camera::StandaloneRenderThroughPipeline()
+{
+    if (m_IsRendering)
+    {
+        ErrorStringObject(Format("Attempting to render from camera '%s' that is current being used for rendering. "
+                                 "Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+                                 GetName())
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    GetModuleCallbackRecord().beginCameraRender.Invoke(this);
+    if (!IsValidToRender())
+    {
+        ErrorStringObject(
+            Format("After executing OnPreRender callback, camera '%s' is no longer valid to use for rendering.",
+                   GetName())
+                .c_str(),
+            GetInstanceID());
+        m_IsRendering = false;
+        return;
+    }
+    {
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        cameras.push_back(this);
+        ScriptableRenderContext context;
+        ScriptableRenderContext::RenderCameras(context, cameras);
+    }
+    m_IsRendering = false;
+    RenderGUILayer();
+}
+
+void Camera::RenderGUILayer()
+{
+    GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<GUILayer>() : nullptr;
+    if (layer == nullptr || !layer->GetEnabled() || !HasGfxDevice())
+        return;
+    static const ProfilerMarker kGUILayerMarker(kProfilerCategoryRender, "Camera.GUILayer");
+    ProfilerMarkerScope scope(kGUILayerMarker);
+    layer->Render(GetCullingMask(), GetCameraRect());
 }
 
 void Camera::SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags)
@@ -604,7 +693,20 @@ void Camera::RenderSkybox(ShaderPassContext& context)
     if (m_ClearFlags != kSkybox)
         return;
     if (Material* material = GetSkyboxMaterial())
+    {
+        ExecuteEventCommandBuffers(kCameraEventBeforeSkybox);
         RenderSkyboxMaterial(material, *this, context);
+        ExecuteEventCommandBuffers(kCameraEventAfterSkybox);
+    }
+}
+
+void Camera::ExecuteEventCommandBuffers(int32_t event)
+{
+    if (!m_RenderEvents.HasCommandBuffers(event))
+        return;
+    // The buffers' draw sources become nodes of a queue of their own, after the loop's jobs have read theirs.
+    RenderNodeQueue queue(kMemTempAlloc);
+    ExecuteCameraEventCommandBuffers(&m_RenderEvents, event, GetCameraRenderPassContext(), queue);
 }
 
 // ---- depth textures
@@ -664,9 +766,11 @@ void Camera::RenderDepthTexture(CullResults& results)
     GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 1, 1, 1), 1.0f, 0,
                           GetCameraRenderPassContext());
     SetupRender(GetCameraRenderPassContext(), nullptr, 0);
+    ExecuteEventCommandBuffers(kCameraEventBeforeDepthTexture);
     // The depth pass over the render-node queue comes with the shadow and depth passes.
     BindGlobalTexture(GetCameraRenderPassContext(), "_CameraDepthTexture", m_DepthTexture);
     BindGlobalTexture(GetCameraRenderPassContext(), "_LastCameraDepthTexture", m_DepthTexture);
+    ExecuteEventCommandBuffers(kCameraEventAfterDepthTexture);
 }
 
 void Camera::RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
@@ -767,6 +871,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     if (beganFrame)
         device.BeginFrame();
     UpdateVelocity();
+    if (IsScriptableRenderPipelineActive())
+        StandaloneRenderThroughPipeline();
+    else
     {
         CullResults results;
         CullingRequest request;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullResults.h"
 
+#include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -191,6 +192,9 @@ PreparedRenderData& CullResults::PrepareForRendering(int32_t renderingPath)
         preparedRenderData->renderNodeQueue.Build(
             sources, replacementShader == nullptr ? uint32_t(kRenderNodeQueueAppendProjectors) : 0u);
     }
+    // The nodes of a sorting group sort by its record.
+    if (const SortingGroupManager* groups = GetSortingGroupManagerPtr())
+        groups->CopySortingGroupData(preparedRenderData->sortingGroups);
 
     // Visible lights, per-object light and probe lists, probe data, proxy volumes, probe sampling and lightmap
     // data join the record with the lights, probes and lightmaps that provide them.

@@ -104,6 +104,7 @@ public:
     // 0 when `noDefault` is set, else the default sprite material's instance ID.
     InstanceID GetDefaultSpriteMaterial(bool noDefault) const;
     InstanceID GetCustomRenderPipeline() const { return m_CustomRenderPipeline.GetInstanceID(); }
+    void SetCustomRenderPipeline(InstanceID asset) { m_CustomRenderPipeline.SetInstanceID(asset); }
     // Copies the defines entry of the device's shader platform, when there is one, into the current defines.
     void SelectPlatformShaderDefines();
     // Warms up (without force) each preloaded variant collection that resolves, in order.

@@ -1,8 +1,12 @@
 #include "Runtime/Camera/Light.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -138,11 +142,13 @@ void Light::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_IndirectIntensity", "m_BounceIntensity");
     GraphicsSettings::SetLightRefreshFunction(&RefreshLightsForIntensityMode);
+    RegisterLightAnimationBinding();
 }
 
 void Light::CleanupClass()
 {
     GraphicsSettings::SetLightRefreshFunction(nullptr);
+    UnregisterLightAnimationBinding();
 }
 
 void Light::UnshareLightData()
@@ -198,6 +204,8 @@ void Light::AddToManager()
     if (!m_Listed)
         if (LightManager* manager = GetLightManagerPtr())
             manager->AddLight(*this);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
@@ -205,6 +213,86 @@ void Light::RemoveFromManager()
     if (m_Listed)
         if (LightManager* manager = GetLightManagerPtr())
             manager->RemoveLight(*this);
+    RemoveHalo();
+    RemoveFlare();
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = GetFlareManagerPtr())
+            flares->ReleaseFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::SetFlare(InstanceID flare)
+{
+    m_Flare.instanceID = flare;
+    SetupFlare();
+}
+
+void Light::SetupFlare()
+{
+    GameObject* go = GetGameObjectPtr();
+    Flare* flare = object_cast<Flare>(Object::IDToPointer(m_Flare.instanceID));
+    if (flare == nullptr || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        RemoveFlare();
+        return;
+    }
+    FlushTransformChanges();
+    FlareManager& flares = GetFlareManager();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares.AddFlare(kFlareSystemLight);
+    // The gamma-space colour, as for the halo, without the strength factor.
+    ColorRGBAf color = m_LightData->finalColor;
+    if (GetActiveColorSpace() == 1)
+        color =
+            ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    flares.UpdateFlare(m_FlareHandle, flare, go->GetTransformPtr(), m_LightData->type == 1, color, 6,
+                       settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                       settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::SetupHalo()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (!m_LightData->drawHalo || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        RemoveHalo();
+        return;
+    }
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    HaloManager& halos = GetHaloManager();
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos.AddHalo(kHaloSystemLight);
+    if (m_HaloHandle == 0)
+        return;
+    // The halo gets the gamma-space colour in both colour spaces.
+    ColorRGBAf color = m_LightData->finalColor;
+    if (GetActiveColorSpace() == 1)
+        color =
+            ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const float factor = LinearToGammaSpace(strength);
+    // A colour that is not a number (damaged data) gives 0.
+    auto byte = [factor](float c)
+    { return c * factor > 0.0f ? uint8_t(std::min(c * factor, 1.0f) * 255.0f + 0.5f) : uint8_t(0); };
+    const int32_t type = m_LightData->type;
+    const float size = strength * (type == 3 || type == 4 ? std::max(m_LightData->areaSize.x, m_LightData->areaSize.y)
+                                                          : m_LightData->range);
+    halos.UpdateHalo(m_HaloHandle, go->GetTransformPtr(),
+                     ColorRGBA32(byte(color.r), byte(color.g), byte(color.b), byte(color.a)),
+                     1u << (go->GetLayer() & 31), size);
 }
 
 void Light::Precalc()
@@ -212,6 +300,11 @@ void Light::Precalc()
     UnshareLightData();
     m_LightData->hasCookie = m_LightData->cookie.Dereference() != nullptr;
     m_LightData->Precalc(LightsUseLinearIntensity());
+    if (m_Listed)
+    {
+        SetupHalo();
+        SetupFlare();
+    }
 }
 
 void Light::NotifyChanged()
@@ -287,6 +380,7 @@ void Light::SetDrawHalo(bool drawHalo)
     UnshareLightData();
     m_LightData->drawHalo = drawHalo;
     NotifyChanged();
+    SetupHalo();
 }
 
 void Light::SetShadowStrength(float strength)
@@ -322,4 +416,19 @@ void Light::SetShadowNearPlane(float nearPlane)
     UnshareLightData();
     m_LightData->shadows.m_NearPlane = nearPlane;
     NotifyChanged();
+}
+
+uint32_t Light::GetShadowMapPassMask() const
+{
+    switch (GetLightType())
+    {
+    case kLightPoint:
+        return kShadowMapPassPointFaces;
+    case kLightDirectional:
+        return kShadowMapPassDirectionalCascades;
+    case kLightSpot:
+        return kShadowMapPassSpot;
+    default:
+        return 0;
+    }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 
 #include <cstdint>
 
@@ -67,6 +68,18 @@ public:
     void UpdateFinalColor(bool linear);
 
     bool IsListed() const { return m_Listed; }
+    // The light's entry in the halo manager, 0 without one.
+    int32_t GetHaloHandle() const { return m_HaloHandle; }
+    // The light's record in the flare manager, -1 without one.
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
+    void SetFlare(InstanceID flare);
+
+    // The command buffers at the light's events (LightEvent). The shadow-map events run from shadow
+    // rendering with the pass's mask.
+    RenderingEvents& GetRenderingEvents() { return m_RenderEvents; }
+    const RenderingEvents& GetRenderingEvents() const { return m_RenderEvents; }
+    // The whole-light shadow-map mask of the light's type: point faces, directional cascades or the spot map.
+    uint32_t GetShadowMapPassMask() const;
 
 protected:
     void AddToManager() override;
@@ -76,12 +89,21 @@ private:
     friend class LightManager;
     template <class TransferFunction> void TransferReadConversions(TransferFunction& transfer);
     void CopyTransformMatrices();
+    // Registers, refreshes or removes the light's halo by its halo switch and state.
+    void SetupHalo();
+    void RemoveHalo();
+    // Registers, refreshes or releases the light's lens flare by its flare asset and state.
+    void SetupFlare();
+    void RemoveFlare();
 
     SharedLightData* m_LightData;
+    RenderingEvents m_RenderEvents{kLightEventCount};
     FlareReference m_Flare;
     Light* m_PreviousLight;
     Light* m_NextLight;
     bool m_Listed;
+    int32_t m_HaloHandle = 0;
+    int32_t m_FlareHandle = -1;
 };
 
 // Whether light colours are taken in linear space, as the graphics settings say.

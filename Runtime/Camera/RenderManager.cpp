@@ -3,9 +3,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 
 #include <algorithm>
 
@@ -108,6 +111,24 @@ void RenderManager::ApplyPendingChanges()
 void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offscreen, int32_t displayIndex,
                                RenderHook preRender, RenderHook postRender)
 {
+    if (IsScriptableRenderPipelineActive())
+    {
+        // The pipeline gets every camera of the list, enabled or not, and filters them itself.
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        if (offscreen || displayIndex == 0 || displayIndex == -1)
+            for (InstanceID id : list)
+                if (Camera* camera = Resolve(id))
+                    cameras.push_back(camera);
+        if (offscreen && cameras.empty())
+            return;
+        GetRendererScene().ApplyPendingChanges();
+        {
+            ScriptableRenderContext context;
+            ScriptableRenderContext::RenderCameras(context, cameras);
+        }
+        GetRendererScene().ApplyPendingChanges();
+        return;
+    }
     m_InsideRenderLoop = true;
     dynamic_array<CameraStack> stacks(kMemTempAlloc);
     BuildCameraStacks(list, stacks);
@@ -218,12 +239,16 @@ void CreateRenderManager()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = ZORVA_NEW(RenderManager, kMemManager)();
+    CreateHaloManager();
+    CreateFlareManager();
 }
 
 void DestroyRenderManager()
 {
     ZORVA_DELETE(s_RenderManager, kMemManager);
     s_RenderManager = nullptr;
+    DestroyHaloManager();
+    DestroyFlareManager();
 }
 
 RenderManager& GetRenderManager()

@@ -148,6 +148,15 @@ void RenderNodeQueue::Clear(bool keepStorage)
     }
 }
 
+uint32_t RenderNodeQueue::AppendNodes(uint32_t count)
+{
+    const size_t first = m_Nodes.size();
+    m_Nodes.resize_uninitialized(first + count);
+    for (size_t i = first; i < m_Nodes.size(); ++i)
+        m_Nodes[i] = RenderNode{};
+    return uint32_t(first);
+}
+
 bool RenderNodeQueue::Build(const RenderNodeQueueSources& sources, uint32_t flags)
 {
     ProfilerMarkerScope scope(s_BuildMarker);

@@ -162,6 +162,9 @@ public:
     // Projector receiver records after them.
     int32_t GetExtraNodeCount() const { return m_ExtraNodeCount; }
     PageAllocator& GetPageAllocator() { return m_Allocator; }
+    // Grows the queue by count empty records after all the others (command-buffer draws); answers the first.
+    // The records are cleaned up with the queue.
+    uint32_t AppendNodes(uint32_t count);
     size_t GetNodeCapacity() const { return m_Nodes.capacity(); }
 
     // The fills of a type without callbacks: the job fill defers every renderer whose node is not waiting

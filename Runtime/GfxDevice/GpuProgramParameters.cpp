@@ -112,9 +112,10 @@ void AppendWord(dynamic_array<uint8_t>& stream, uint32_t word)
 }
 
 // One list's values: header and elements per parameter in group order, then the end word.
+// With `heldOnly` only the values the local sheet holds are written, so that the rest keep what the pass set.
 void WriteValueList(const dynamic_array<ValueParameter>& values, const ShaderPropertySheet* local,
                     const ShaderPropertySheet* global, dynamic_array<uint8_t>& stream, uint32_t baseOffset,
-                    ValueDependencies* dependencies)
+                    ValueDependencies* dependencies, bool heldOnly = false)
 {
     for (size_t i = 0; i < values.size(); ++i)
     {
@@ -122,8 +123,10 @@ void WriteValueList(const dynamic_array<ValueParameter>& values, const ShaderPro
         const int32_t group = GroupOf(p);
         const uint32_t elementSize = kGroupElementSizes[group];
         const int32_t count = p.ElementCount();
-        AppendWord(stream, (uint32_t(count) << 16) | uint32_t(i));
         const FoundValue value = FindShaderValue(local, global, p.name, group);
+        if (heldOnly && value.source != kSourceLocal)
+            continue;
+        AppendWord(stream, (uint32_t(count) << 16) | uint32_t(i));
         const int32_t copied = std::min(count, value.count);
         const size_t at = stream.size();
         stream.resize_uninitialized(at + size_t(count) * elementSize);
@@ -445,7 +448,7 @@ void GpuProgramParameters::PrepareValuesFromSheet(const ShaderPropertySheet& she
                                                   dynamic_array<uint8_t>& stream) const
 {
     stream.reserve(stream.size() + m_ValuesSize, false);
-    WriteValueList(m_Values, &sheet, nullptr, stream, 0, nullptr);
+    WriteValueList(m_Values, &sheet, nullptr, stream, 0, nullptr, true);
 
     dynamic_array<uint32_t> bindings(kMemTempAlloc);
     for (size_t i = 0; i < m_ConstantBuffers.size(); ++i)
@@ -463,7 +466,7 @@ void GpuProgramParameters::PrepareValuesFromSheet(const ShaderPropertySheet& she
         else if (cb.kind == kConstantBufferStereo)
             AppendWord(stream, kListEnd);
         else
-            WriteValueList(cb.values, &sheet, nullptr, stream, 0, nullptr);
+            WriteValueList(cb.values, &sheet, nullptr, stream, 0, nullptr, true);
     }
 
     // Only what the sheet holds is bound.

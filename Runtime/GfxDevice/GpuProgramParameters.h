@@ -204,6 +204,7 @@ public:
     void PrepareValues(const ShaderPropertySheet* localSheet, const ShaderPropertySheet* globalSheet,
                        dynamic_array<uint8_t>& stream, uint32_t baseOffset, ValueDependencies* dependencies,
                        bool* outUsesDefaultTexture) const;
+    // Only what the sheet holds: values it lacks keep those the pass applied (per-renderer overrides).
     void PrepareValuesFromSheet(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& stream) const;
 
     const dynamic_array<ValueParameter>& GetValues() const { return m_Values; }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -348,7 +349,21 @@ void InitializeBuiltinTextures()
             s_Textures.defaults[kTexDim3D] = volume;
         }
     }
-    // The 2D-array default joins here with the 2D array texture class.
+    if ((caps.shaderCaps & kShaderRequire2DArray) != 0)
+    {
+        Texture2DArray* slices = CreateObjectFromCode<Texture2DArray>();
+        if (slices != nullptr)
+        {
+            slices->SetHideFlags(kObjectTextureHideFlags);
+            slices->SetName("ZorvaDefault2DArray");
+            if (slices->InitTexture(1, 1, 1, colorFormat, false))
+            {
+                FillSolidTexels(slices->GetPixelData(), slices->GetDataSize(), kMidGrey);
+                slices->Apply(false);
+            }
+            s_Textures.defaults[kTexDim2DArray] = slices;
+        }
+    }
     if ((caps.shaderCaps & kShaderRequireCubeArray) != 0)
     {
         CubemapArray* cubes = CreateObjectFromCode<CubemapArray>();

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Renderer.h"
 
+#include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -127,6 +129,7 @@ void Renderer::InitializeClass()
         s_ParentHierarchySystem = dispatch->RegisterSystem(
             "Renderer::kSystemParentHierarchy", TransformHierarchyChangeDispatch::kInterestedInParentHierarchy,
             &OnParentHierarchyChanged);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -156,6 +159,7 @@ void Renderer::CleanupClass()
     if (s_RendererCounts != nullptr)
         ZORVA_DELETE(s_RendererCounts, kMemRenderer);
     s_RendererCounts = nullptr;
+    CleanupRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -648,11 +652,10 @@ uint32_t Renderer::PackSortingKey(int16_t layer, int16_t order)
 void Renderer::UpdateSortingOrderAndGroup()
 {
     m_RendererData.sortingKey = PackSortingKey(m_SortingLayer, m_SortingOrder);
-    // A renderer in a sorting group has the group re-sorted; the sorting-group module is not part of the
-    // engine yet, so no renderer is in one.
+    SortingGroup::UpdateRendererSortingGroup(*this);
 }
 
-void Renderer::SetSortingLayerID(int32_t id)
+bool Renderer::SortingLayerValueFromID(int32_t id, InstanceID context, int16_t& value)
 {
     TagManager* tags = GetTagManagerPtr();
     const bool known = id == 0 || (tags != nullptr && tags->IsSortingLayerUniqueIDValid(uint32_t(id)));
@@ -660,11 +663,17 @@ void Renderer::SetSortingLayerID(int32_t id)
     {
         ErrorStringObject("Invalid layer id. Please use the unique id of the layer (which is not the same as its index "
                           "in the list).",
-                          GetInstanceID());
-        return;
+                          context);
+        return false;
     }
-    m_SortingLayer = int16_t(tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(uint32_t(id)) : 0);
-    UpdateSortingOrderAndGroup();
+    value = int16_t(tags != nullptr ? tags->GetSortingLayerValueFromUniqueID(uint32_t(id)) : 0);
+    return true;
+}
+
+void Renderer::SetSortingLayerID(int32_t id)
+{
+    if (SortingLayerValueFromID(id, GetInstanceID(), m_SortingLayer))
+        UpdateSortingOrderAndGroup();
 }
 
 int32_t Renderer::GetSortingLayerID() const

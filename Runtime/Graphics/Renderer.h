@@ -116,6 +116,8 @@ public:
     // The packed key from layer and order; a renderer in a sorting group has that group re-sorted.
     virtual void UpdateSortingOrderAndGroup();
     static uint32_t PackSortingKey(int16_t layer, int16_t order);
+    // The layer value of a sorting layer's unique ID; false (with the error, on `context`) for an unknown ID.
+    static bool SortingLayerValueFromID(int32_t id, InstanceID context, int16_t& value);
 
     // ---- Other settings
     void SetShadowCastingMode(uint32_t mode);

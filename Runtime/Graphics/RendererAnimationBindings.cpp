@@ -1,14 +1,21 @@
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/GenericPropertyBinding.h"
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Interfaces/AnimationBindingSlot.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -76,29 +83,234 @@ public:
     core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 };
 
+Renderer* AsRenderer(Object* target)
+{
+    return dynamic_cast<Renderer*>(target);
+}
+
+// Swaps a renderer's materials from object-reference curves; the attribute is the material index.
+class RendererMaterialsBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve& bound, InstanceID value) const override
+    {
+        Renderer* renderer = AsRenderer(bound.targetObject);
+        if (renderer != nullptr && bound.boundIndex >= 0 && bound.boundIndex < renderer->GetMaterialCount())
+            renderer->SetMaterial(value, bound.boundIndex);
+    }
+    InstanceID GetPPtrValue(const BoundCurve& bound) const override
+    {
+        const Renderer* renderer = AsRenderer(bound.targetObject);
+        if (renderer == nullptr || bound.boundIndex < 0 || bound.boundIndex >= renderer->GetMaterialCount())
+            return kInstanceIDNone;
+        return renderer->GetMaterial(bound.boundIndex);
+    }
+    bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& output) const override
+    {
+        static const char kPrefix[] = "m_Materials.Array.data[";
+        const char* text = attribute.c_str();
+        if (!pptrCurve || std::strncmp(text, kPrefix, sizeof(kPrefix) - 1) != 0 || std::strchr(text, ']') == nullptr)
+            return false;
+        const long index = std::strtol(std::strchr(text, '[') + 1, nullptr, 10);
+        if (index == -1)
+            return false;
+        output.attribute = uint32_t(index);
+        return true;
+    }
+    AnimationBindingValueType BindValue(Object&, const GenericBinding& binding, int32_t& outBoundIndex) const override
+    {
+        outBoundIndex = int32_t(binding.attribute);
+        return kAnimationValuePPtr;
+    }
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
+};
+
+// Shader properties of a renderer's materials, written into the renderer's property overrides.
+class RendererMaterialPropertyBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        const Renderer* renderer = AsRenderer(bound.targetObject);
+        if (renderer == nullptr)
+            return 0.0f;
+        const uint32_t attribute = uint32_t(bound.boundIndex);
+        const int32_t property = int32_t(attribute & kMaterialPropertyNameMask);
+        const uint32_t component = MaterialPropertyComponent(attribute);
+        const bool plain = MaterialPropertyKind(attribute) == kMaterialPropertyFloat;
+        const ShaderPropertySheet* overrides = renderer->GetCustomProperties();
+        if (overrides != nullptr && overrides->GetPropertyCount() > 0)
+        {
+            const int32_t index = overrides->FindPropertyIndex(property, plain ? kShaderPropFloat : kShaderPropVector);
+            if (index >= 0)
+            {
+                if (plain)
+                    return overrides->GetFloat(index);
+                float vector[4];
+                overrides->GetVector(index, vector);
+                return vector[component];
+            }
+        }
+        for (int32_t i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Material* material = dynamic_cast<Material*>(Object::IDToPointer(renderer->GetMaterial(i)));
+            if (material == nullptr || !material->HasProperty(property))
+                continue;
+            return plain ? material->GetFloat(property) : material->GetColor(property).GetPtr()[component];
+        }
+        return 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        Renderer* renderer = AsRenderer(bound.targetObject);
+        if (renderer == nullptr)
+            return;
+        const uint32_t attribute = uint32_t(bound.boundIndex);
+        const int32_t property = int32_t(attribute & kMaterialPropertyNameMask);
+        ShaderPropertySheet* sheet = renderer->GetWritableCustomProperties();
+        if (sheet == nullptr)
+            return;
+        static const float kZero[4] = {0, 0, 0, 0};
+        switch (MaterialPropertyKind(attribute))
+        {
+        case kMaterialPropertyFloat:
+            sheet->SetFloat(property, value);
+            break;
+        case kMaterialPropertyColor:
+            sheet->SetVectorComponent(property, int32_t(MaterialPropertyComponent(attribute)), kZero,
+                                      kShaderPropFlagGamma, value);
+            break;
+        default:
+            sheet->SetVectorComponent(property, int32_t(MaterialPropertyComponent(attribute)), kZero, 0, value);
+            break;
+        }
+        sheet->ComputeHash();
+    }
+    void SetPPtrValue(const BoundCurve&, InstanceID) const override {}
+    InstanceID GetPPtrValue(const BoundCurve&) const override { return kInstanceIDNone; }
+    bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& output) const override
+    {
+        static const char kPrefix[] = "material.";
+        const char* text = attribute.c_str();
+        if (pptrCurve || std::strncmp(text, kPrefix, sizeof(kPrefix) - 1) != 0)
+            return false;
+        core::string name(text + sizeof(kPrefix) - 1);
+        uint32_t kind = kMaterialPropertyFloat, component = 0;
+        const size_t dot = name.find('.');
+        if (dot != core::string::npos)
+        {
+            const core::string suffix = name.substr(dot + 1);
+            name = name.substr(0, dot);
+            static const char kVector[] = "xyzw";
+            static const char kColor[] = "rgba";
+            if (suffix.size() != 1)
+                return false;
+            if (const char* at = std::strchr(kVector, suffix[0]))
+            {
+                kind = kMaterialPropertyVector;
+                component = uint32_t(at - kVector);
+            }
+            else if (const char* at = std::strchr(kColor, suffix[0]))
+            {
+                kind = kMaterialPropertyColor;
+                component = uint32_t(at - kColor);
+            }
+            else
+                return false;
+        }
+        const uint32_t hash = GenericPropertyBinding::HashOf(name.c_str()) & kMaterialPropertyNameMask;
+        m_PropertyIDs[hash] = GetPropertyID(name.c_str());
+        output.attribute = hash | component << 28 | kind << 30;
+        return true;
+    }
+    AnimationBindingValueType BindValue(Object&, const GenericBinding& binding, int32_t& outBoundIndex) const override
+    {
+        const auto found = m_PropertyIDs.find(binding.attribute & kMaterialPropertyNameMask);
+        if (found == m_PropertyIDs.end())
+            return kAnimationValueNone;
+        outBoundIndex = int32_t((binding.attribute & ~kMaterialPropertyNameMask) |
+                                (uint32_t(found->second) & kMaterialPropertyNameMask));
+        return kAnimationValueFloat;
+    }
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
+
+private:
+    // The property names the curves named, by their 28-bit hash.
+    mutable std::map<uint32_t, int32_t> m_PropertyIDs;
+};
+
+float GetReceiveShadows(Object& target)
+{
+    return static_cast<Renderer&>(target).GetReceiveShadows() ? 1.0f : 0.0f;
+}
+
+void SetReceiveShadows(Object& target, float value)
+{
+    static_cast<Renderer&>(target).SetReceiveShadows(value > 0.001f || value < -0.001f);
+}
+
+float GetSortingOrder(Object& target)
+{
+    return float(static_cast<Renderer&>(target).GetSortingOrder());
+}
+
+// Rounded half up (truncated after the shift), cut to 16 bits. The shift is in double: in float a whole
+// negative value minus 0.99999994 would round to the next integer down.
+void SetSortingOrder(Object& target, float value)
+{
+    double shifted = double(value) + 0.5;
+    if (shifted < 0.0)
+        shifted -= 0.99999994;
+    static_cast<Renderer&>(target).SetSortingOrder(int16_t(uint16_t(uint32_t(int32_t(shifted)))));
+}
+
+IAnimationBinding* s_MaterialsBinding = nullptr;
+IAnimationBinding* s_MaterialPropertyBinding = nullptr;
+IAnimationBinding* s_FieldsBinding = nullptr;
 IAnimationBinding* s_SpriteBinding = nullptr;
 IAnimationBinding* s_LineBinding = nullptr;
 IAnimationBinding* s_TrailBinding = nullptr;
 
-void Register(const RuntimeType* type, int32_t kind, IAnimationBinding*& slot, IAnimationBinding* (*create)())
+} // namespace
+
+IAnimationBinding* CreateRendererMaterialsAnimationBinding()
 {
-    IAnimation* animation = GetIAnimation();
-    if (animation == nullptr || slot != nullptr)
-        return;
-    slot = create();
-    animation->RegisterAnimationBinding(type, kind, slot);
+    return ZORVA_NEW(RendererMaterialsBinding, kMemAnimation)();
 }
 
-void Unregister(const RuntimeType* type, int32_t kind, IAnimationBinding*& slot)
+IAnimationBinding* CreateRendererMaterialPropertyAnimationBinding()
 {
-    if (slot == nullptr)
-        return;
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterAnimationBinding(type, kind, nullptr);
-    ZORVA_DELETE(slot, kMemAnimation);
-    slot = nullptr;
+    return ZORVA_NEW(RendererMaterialPropertyBinding, kMemAnimation)();
 }
-} // namespace
+
+IAnimationBinding* CreateRendererFieldsAnimationBinding()
+{
+    GenericPropertyBinding* binding = ZORVA_NEW(GenericPropertyBinding, kMemAnimation)();
+    binding->AddProperty("m_ReceiveShadows", kAnimationValueBool, &GetReceiveShadows, &SetReceiveShadows);
+    binding->AddProperty("m_SortingOrder", kAnimationValueInt, &GetSortingOrder, &SetSortingOrder, true);
+    return binding;
+}
+
+void RegisterRendererAnimationBindings()
+{
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding,
+                                 &CreateRendererMaterialsAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding,
+                                 &CreateRendererMaterialPropertyAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding,
+                                 &CreateRendererFieldsAnimationBinding);
+}
+
+void CleanupRendererAnimationBindings()
+{
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding);
+}
 
 IAnimationBinding* CreateSpriteRendererAnimationBinding()
 {
@@ -117,31 +329,33 @@ IAnimationBinding* CreateTrailWidthAnimationBinding()
 
 void RegisterSpriteRendererAnimationBinding()
 {
-    Register(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding,
-             &CreateSpriteRendererAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding,
+                                 &CreateSpriteRendererAnimationBinding);
 }
 
 void UnregisterSpriteRendererAnimationBinding()
 {
-    Unregister(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding);
+    UnregisterAnimationBindingSlot(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding);
 }
 
 void RegisterLineWidthAnimationBinding()
 {
-    Register(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding, &CreateLineWidthAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding,
+                                 &CreateLineWidthAnimationBinding);
 }
 
 void UnregisterLineWidthAnimationBinding()
 {
-    Unregister(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding);
+    UnregisterAnimationBindingSlot(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding);
 }
 
 void RegisterTrailWidthAnimationBinding()
 {
-    Register(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding, &CreateTrailWidthAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding,
+                                 &CreateTrailWidthAnimationBinding);
 }
 
 void UnregisterTrailWidthAnimationBinding()
 {
-    Unregister(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding);
+    UnregisterAnimationBindingSlot(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding);
 }

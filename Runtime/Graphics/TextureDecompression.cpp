@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/TextureDecompression.h"
 
+#include "Runtime/Graphics/TextureDecompressionASTC.h"
 #include "Runtime/Graphics/TextureDecompressionETC.h"
+#include "Runtime/Graphics/TextureDecompressionPVRTC.h"
 
 bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width,
                                    int32_t height, const void* source, int32_t destinationWidth,
@@ -8,8 +10,37 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
 {
     typedef void (*Decoder)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
     Decoder decoder = nullptr;
+    const uint8_t* blocks = static_cast<const uint8_t*>(source);
     switch (sourceFormat)
     {
+    case 30: // PVRTC 2 bits a pixel, RGB and RGBA
+    case 31:
+    case 32: // PVRTC 4 bits a pixel, RGB and RGBA
+    case 33:
+        // Always four bytes a pixel, R, G, B, A: like EAC, a destination of narrower pixels takes nothing.
+        if (GetBytesFromTextureFormat(destinationFormat) >= 4)
+            DecompressPVRTC(blocks, static_cast<uint8_t*>(destination), width, height, destinationWidth,
+                            destinationHeight, sourceFormat <= 31);
+        return true;
+    case 48: // ASTC 4x4 to 12x12, low dynamic range
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 66: // the same, high dynamic range
+    case 67:
+    case 68:
+    case 69:
+    case 70:
+    case 71:
+    {
+        static const int32_t kBlockSizes[6] = {4, 5, 6, 8, 10, 12};
+        const bool hdr = sourceFormat >= 66;
+        DecompressASTC(blocks, kBlockSizes[sourceFormat - (hdr ? 66 : 48)], hdr, destinationFormat, width, height,
+                       destinationWidth, destinationHeight, destination);
+        return true;
+    }
     case 34: // ETC RGB
     case 45: // ETC2 RGB
         decoder = destinationFormat == 7   ? &DecompressETCRGBToRGB565
@@ -52,8 +83,9 @@ bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinati
 {
     if (sourceFormat < 30 || sourceFormat > 71 || (destinationFormat != 4 && destinationFormat != 20))
         return false;
-    // The decoders here write 8-bit pixels only.
-    if (destinationFormat != 4)
+    // Only ASTC converts into float pixels; the other decoders write 8-bit ones.
+    const bool astc = (sourceFormat >= 48 && sourceFormat <= 53) || sourceFormat >= 66;
+    if (destinationFormat != 4 && !astc)
         return false;
     return DecompressNativeTextureFormat(sourceFormat, destinationFormat, width, height, source, destinationWidth,
                                          destinationHeight, destination);

@@ -1,7 +1,7 @@
 #pragma once
 // Software decompression of the mobile block formats into an uncompressed image, for devices that cannot
-// sample them and for pixel reads on the CPU. ETC, ETC2 and EAC go to their block decoders by source and
-// destination format.
+// sample them and for pixel reads on the CPU. PVRTC is decoded here (always into 8-bit RGBA), ETC, ETC2 and EAC
+// go to their block decoders by source and destination format, ASTC to the ASTC codec.
 
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -16,8 +16,9 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
                                    int32_t destinationHeight, void* destination);
 
 // The texture decompressor of pixel reads: block-compressed codes 30 to 71 into 8-bit RGBA (4) or float RGBA
-// (20), width x height pixels into rows destinationWidth pixels apart. False, with nothing written, for
-// codes outside 30 to 71 and for blocks no decoder here reads (PVRTC, ASTC, signed EAC, HDR blocks).
+// (20, ASTC only), width x height pixels into rows destinationWidth pixels apart. False, with nothing written,
+// for codes outside 30 to 71 and for blocks no decoder here reads (signed EAC, the codes 35 to 40, 42, 44, 54
+// to 65).
 bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width, int32_t height,
                              const void* source, int32_t destinationWidth, int32_t destinationHeight,
                              void* destination);

@@ -78,8 +78,21 @@ void EventRecord::SetCommandName(const char* name)
 
 void GUIEventManager::QueueEvent(const EventRecord& event)
 {
-    if (!IsDroppedType(event.type))
-        m_Events.push_back(event);
+    if (IsDroppedType(event.type))
+        return;
+    m_Events.push_back(event);
+    if (event.displayIndex >= 0 && event.displayIndex < kDisplayCount)
+    {
+        m_Current[event.displayIndex] = event;
+        m_HasCurrent[event.displayIndex] = true;
+    }
+}
+
+const EventRecord* GUIEventManager::GetCurrentEventForDisplay(int display) const
+{
+    if (display < 0 || display >= kDisplayCount || !m_HasCurrent[display])
+        return nullptr;
+    return &m_Current[display];
 }
 
 bool GUIEventManager::PopEvent(EventRecord& out)

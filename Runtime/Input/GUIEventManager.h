@@ -20,8 +20,18 @@ struct EventRecord
         kMouseDrag = 3,
         kKeyDown = 4,
         kKeyUp = 5,
+        kScrollWheel = 6,
+        kRepaint = 7,
+        kLayout = 8,
+        kDragUpdated = 9,
+        kDragPerform = 10,
         kIgnore = 11, // a new record
         kUsed = 12,
+    };
+    // Modifier bits.
+    enum : int32_t
+    {
+        kShift = 1,
     };
 
     explicit EventRecord(int32_t display = 0);
@@ -57,9 +67,20 @@ public:
     // The caller keeps i below the count.
     const EventRecord& GetEventAtIndex(int i) const { return m_Events[static_cast<size_t>(i)]; }
     void ClearEvents() { m_Events.clear(); }
+    // The caller keeps i below the count.
+    void RemoveEvent(int i) { m_Events.erase(m_Events.begin() + i); }
+    // The last event queued for the display (it stays after the queue empties); null before the first.
+    const EventRecord* GetCurrentEventForDisplay(int display) const;
+
+    static constexpr int kDisplayCount = 8;
 
 private:
     std::deque<EventRecord, stl_allocator<EventRecord, kMemInputId>> m_Events;
+    EventRecord m_Current[kDisplayCount];
+    bool m_HasCurrent[kDisplayCount] = {};
 };
+
+// The GUI's name for the record.
+typedef EventRecord GUIEvent;
 
 GUIEventManager& GetEventQueue();

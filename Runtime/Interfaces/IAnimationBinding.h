@@ -25,6 +25,8 @@ struct GenericBinding
     int32_t typeID = 0;
     uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+    // Stepped, not interpolated (integer properties).
+    uint8_t isDiscreteCurve = 0;
 };
 
 enum AnimationBindingValueType : int32_t

@@ -11,11 +11,15 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManaged.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -122,6 +126,7 @@ bool InitializeEngine()
     TypeManager::Get().CallInitializeClass();
     InitPlayerLoopCallbacks();
     InitializeRenderBufferManager();
+    CreateAsyncGPUReadbackManager();
     return true;
 }
 
@@ -158,8 +163,14 @@ void CleanupEngine()
 {
     // Loading operations finish and integrate before the objects go.
     DestroyPreloadManager();
-    // The temporary textures go while the device that holds their surfaces and buffers is still there.
+    // The temporary textures and readbacks go while the device that holds their surfaces and buffers is
+    // still there.
+    DestroyAsyncGPUReadbackManager();
     CleanupRenderBufferManager();
+    // Draw requests of the last frame go before the pool that holds them.
+    GetRendererScene().ClearIntermediateRenderers();
+    ClearAllCameraIntermediateRenderers();
+    MeshIntermediateRenderer::CleanupPool();
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
     // The render-settings class releases the built-in textures.

@@ -377,6 +377,21 @@ void RenderGUIPass(GfxDevice* device, int display)
 }
 } // namespace
 
+void PlayerRenderDisplay(int displayIndex)
+{
+    GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr)
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        if (RenderManager* cameras = GetRenderManagerPtr())
+            cameras->RenderCameras(displayIndex);
+    }
+    // The render manager's overlays and the shell's display list join here; until then the frame has the
+    // main display only.
+    CallHook(kFrameHookRenderOverlayCanvases, displayIndex);
+    RenderGUIPass(device, displayIndex);
+}
+
 void PlayerRenderFrame(bool present)
 {
     GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
@@ -398,15 +413,8 @@ void PlayerRenderFrame(bool present)
             cameras->UpdatePreviousViewProjectionMatrices();
         if (cameras != nullptr)
             cameras->RenderOffscreenCameras();
-        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
-        if (cameras != nullptr)
-            cameras->RenderCameras(0);
     }
-    // The render manager's overlays and the shell's display list join here; until then the frame has the
-    // main display only.
-    const int kMainDisplay = 0;
-    CallHook(kFrameHookRenderOverlayCanvases, kMainDisplay);
-    RenderGUIPass(device, kMainDisplay);
+    PlayerRenderDisplay(0);
     if (device != nullptr)
     {
         SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);

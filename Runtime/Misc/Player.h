@@ -18,6 +18,9 @@ int32_t IsFrameWaitingForPresent();
 
 // Renders the frame; with present set, also presents it (frames drawn while the first scene loads).
 void PlayerRenderFrame(bool present);
+// The on-screen cameras of a display, then its overlay canvases and immediate-mode GUI; the part of a frame
+// that screen captures render again.
+void PlayerRenderDisplay(int displayIndex);
 void PlayerPresentFrame();
 
 // Where the device presents: 1 at the end of the frame, 0 at the start of the next one.

@@ -14,6 +14,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(CGProgram)
+ZORVA_DECLARE_CLASS_REGISTRATION(HaloLayer)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
@@ -24,9 +25,12 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SpriteRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
+ZORVA_DECLARE_CLASS_REGISTRATION(SortingGroup)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpriteAtlas)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture2DArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
@@ -38,6 +42,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(Halo)
 ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
@@ -45,6 +50,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUITexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUILayer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -56,6 +63,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(FlareLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(Flare)
+ZORVA_DECLARE_CLASS_REGISTRATION(LensFlare)
 ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
@@ -89,6 +99,12 @@ void CleanupTextRenderingModule();
 void RegisterUIClasses();
 void InitializeUIModule();
 void CleanupUIModule();
+// The "IMGUI" module (Modules/IMGUI): no engine classes.
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
+// The "ScreenCapture" module (Modules/ScreenCapture): no engine classes.
+void InitializeScreenCaptureModule();
+void CleanupScreenCaptureModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -109,6 +125,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_CGProgram(kCoreModule);
+    RegisterClass_HaloLayer(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
     RegisterClass_MonoScript(kCoreModule);
@@ -123,6 +140,7 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
+    RegisterClass_FlareLayer(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_TrailRenderer(kCoreModule);
@@ -131,10 +149,13 @@ void RegisterCoreModuleClasses()
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Flare(kCoreModule);
+    RegisterClass_LensFlare(kCoreModule);
     RegisterClass_Projector(kCoreModule);
     RegisterClass_Light(kCoreModule);
     RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_Halo(kCoreModule);
     RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
@@ -143,10 +164,13 @@ void RegisterCoreModuleClasses()
     RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);
     RegisterClass_Texture3D(kCoreModule);
+    RegisterClass_Texture2DArray(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
     RegisterClass_GUIElement(kCoreModule);
+    RegisterClass_GUITexture(kCoreModule);
+    RegisterClass_GUILayer(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
@@ -160,6 +184,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Transform(kCoreModule);
     RegisterClass_SpriteRenderer(kCoreModule);
     RegisterClass_Sprite(kCoreModule);
+    RegisterClass_SortingGroup(kCoreModule);
+    RegisterClass_SpriteAtlas(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.
@@ -263,9 +289,11 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeIMGUIModule, &CleanupIMGUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
 };
 } // namespace
 

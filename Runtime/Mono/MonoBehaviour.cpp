@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -152,7 +154,60 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-MonoBehaviour::~MonoBehaviour() = default;
+MonoBehaviour::~MonoBehaviour()
+{
+    m_GUINode.Unlink();
+    if (m_GUIControlIDList != nullptr)
+        ZORVA_DELETE(m_GUIControlIDList, kMemDynamicArray);
+}
+
+namespace
+{
+const GUIReceiverCalls kGUIReceiverCalls = {
+    [](void* owner, int32_t layoutType, int32_t skinMode, int32_t display)
+    { return static_cast<MonoBehaviour*>(owner)->CallOnGUI(layoutType, skinMode, display); },
+    [](void* owner) { return &static_cast<MonoBehaviour*>(owner)->GetGUIControlIDList(); },
+    [](void* owner) { return static_cast<MonoBehaviour*>(owner)->GetUseGUILayout(); },
+    [](void* owner) { return static_cast<MonoBehaviour*>(owner)->GetGUIDisplayMask(); },
+};
+} // namespace
+
+GUIControlIDList& MonoBehaviour::GetGUIControlIDList()
+{
+    if (m_GUIControlIDList == nullptr)
+        m_GUIControlIDList = ZORVA_NEW(GUIControlIDList, kMemDynamicArray)();
+    return *m_GUIControlIDList;
+}
+
+bool MonoBehaviour::CallOnGUI(int32_t layoutType, int32_t skinMode, int32_t displayIndex)
+{
+    ScriptingMethodPtr method = m_ManagedReference.GetMethod(kSlotOnGUI);
+    if (GetInstance() == nullptr || method == nullptr)
+        return false;
+    if (m_StartCalled == 0 && !CallStart())
+        return false;
+    IIMGUI* gui = GetIIMGUI();
+    if (gui == nullptr || GetInstance() == nullptr)
+        return false;
+    return gui->RunOnGUI(displayIndex, GetGUIControlIDList(), layoutType, skinMode, method, GetInstanceID());
+}
+
+void MonoBehaviour::RegisterGUIReceiver()
+{
+    if (m_ManagedReference.GetMethod(kSlotOnGUI) == nullptr)
+        return;
+    IIMGUI* gui = GetIIMGUI();
+    if (gui == nullptr)
+    {
+        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+        return;
+    }
+    m_GUIDisplayMask = gui->GetGUITargetDisplayMask(m_ManagedReference.GetScriptClass());
+    m_GUINode.owner = this;
+    m_GUINode.instanceID = GetInstanceID();
+    m_GUINode.calls = &kGUIReceiverCalls;
+    gui->AddGUIReceiver(m_GUINode);
+}
 
 void MonoBehaviour::CleanupClass()
 {
@@ -339,8 +394,7 @@ void MonoBehaviour::AddToManager()
     if (m_ManagedReference.GetMethod(kSlotLateUpdate) != nullptr)
         GetLateBehaviourManager().LinkIntoOrderList(m_LateUpdateNode, order);
     // No render-object list exists in this player.
-    if (m_ManagedReference.GetMethod(kSlotOnGUI) != nullptr)
-        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    RegisterGUIReceiver();
 
     if (m_AwakeCalled == 0 && (!CallAwake() || !IsInstanceAlive() || !GetEnabled()))
         return;
@@ -407,6 +461,7 @@ void MonoBehaviour::UnlinkLists()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_GUINode.Unlink();
 }
 
 void MonoBehaviour::RemoveFromManager()

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Interfaces/IIMGUI.h"
 #include "Runtime/Mono/ManagedMonoBehaviourRef.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 
@@ -64,6 +65,12 @@ public:
     // Whether the immediate-mode GUI lays this behaviour out (scripts' useGUILayout).
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
+    // One OnGUI call through the GUI module; whether the event was used.
+    bool CallOnGUI(int32_t layoutType, int32_t skinMode, int32_t displayIndex);
+    // Made on the first GUI call.
+    GUIControlIDList& GetGUIControlIDList();
+    uint32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
+    bool IsGUIReceiver() const { return m_GUINode.IsLinked(); }
 
     // Coroutines: the start calls answer a script handle on a coroutine that still runs, else null.
     ScriptingObjectPtr StartCoroutine(const char* methodName, ScriptingObjectPtr argument);
@@ -94,6 +101,8 @@ private:
     bool IsStateMachine() const;
     bool GameObjectActive() const;
     void UnlinkLists();
+    // With an OnGUI method: joins the GUI's receivers, or says that the GUI module is absent.
+    void RegisterGUIReceiver();
 
     core::string m_Name;
     BehaviourListNode m_UpdateNode;
@@ -106,6 +115,9 @@ private:
     uint8_t m_UseGUILayout = 1;
     uint8_t m_IsDestroying = 0;
     int32_t m_GUIKey = 1;
+    GUIReceiverListNode m_GUINode;
+    GUIControlIDList* m_GUIControlIDList = nullptr;
+    uint32_t m_GUIDisplayMask = 1;
 };
 
 bool IsObjectMonoBehaviour(const Object* object);

@@ -8,7 +8,6 @@
 #include "Runtime/Math/Vector3.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RenderTexture.h"
-#include "ScriptAPI/Core/SendMouseEvents.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
@@ -79,54 +78,7 @@ void Fire(Camera::CameraCallback* const& field, Camera* camera)
     if (Camera::CameraCallback* handler = field)
         handler->Invoke(camera);
 }
-
-Camera* AsCamera(Component* camera)
-{
-    return static_cast<Camera*>(camera);
-}
-
-// The mouse-event dispatcher's camera queries, answered by the camera class.
-class CameraMouseEventAnswers final : public MouseEventCameras
-{
-public:
-    int32_t AllCamerasCount() override { return Camera::get_allCamerasCount(); }
-    void GetAllCameras(Tarvik::Array<Component*>* cameras) override
-    {
-        auto* list = Tarvik::Array<Camera*>::New(cameras->Length());
-        const int32_t count = Camera::GetAllCameras(list);
-        for (int32_t i = 0; i < count; ++i)
-            (*cameras)[i] = (*list)[i];
-    }
-    bool HasTargetTexture(Component* camera) override { return AsCamera(camera)->get_targetTexture() != nullptr; }
-    int32_t TargetDisplay(Component* camera) override { return AsCamera(camera)->get_targetDisplay(); }
-    Rect PixelRect(Component* camera) override { return AsCamera(camera)->get_pixelRect(); }
-    // No GUI layer exists on cameras yet.
-    bool HitTestGuiLayer(Component*, Vector3, GameObject*&) override { return false; }
-    int32_t EventMask(Component* camera) override { return AsCamera(camera)->get_eventMask(); }
-    int32_t CullingMask(Component* camera) override { return AsCamera(camera)->get_cullingMask(); }
-    int32_t ClearFlags(Component* camera) override { return AsCamera(camera)->get_clearFlags(); }
-    float NearClipPlane(Component* camera) override { return AsCamera(camera)->get_nearClipPlane(); }
-    float FarClipPlane(Component* camera) override { return AsCamera(camera)->get_farClipPlane(); }
-    Ray ScreenPointToRay(Component* camera, Vector3 position) override
-    {
-        return AsCamera(camera)->ScreenPointToRay(position);
-    }
-    GameObject* RaycastTry(Component* camera, Ray ray, float distance, int32_t layerMask) override
-    {
-        return AsCamera(camera)->RaycastTry(ray, distance, layerMask);
-    }
-    GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) override
-    {
-        return AsCamera(camera)->RaycastTry2D(ray, distance, layerMask);
-    }
-};
 } // namespace
-
-MouseEventCameras& CameraMouseEventCameras()
-{
-    static CameraMouseEventAnswers answers;
-    return answers;
-}
 
 Camera::CameraCallback* Camera::onPreCull = nullptr;
 Camera::CameraCallback* Camera::onPreRender = nullptr;

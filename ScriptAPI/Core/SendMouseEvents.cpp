@@ -1,11 +1,13 @@
 #include "ScriptAPI/Core/SendMouseEvents.h"
 
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Ray.h"
+#include "ScriptAPI/Core/RenderTexture.h"
 #include "ScriptAPI/Core/Screen.h"
 
 #include "Tarvik/Exception.h"
@@ -19,8 +21,6 @@ namespace ZorvaEngine
 {
 namespace
 {
-MouseEventCameras* s_Cameras = nullptr;
-
 constexpr int32_t kHitSlots = 3; // GUI layer, 3D rays, 2D rays
 constexpr int32_t kGuiLayerSlot = 0;
 constexpr int32_t kRaySlot = 1;
@@ -46,7 +46,7 @@ Tarvik::String* MessageName(Message message)
 }
 
 // A camera that clears its background without hitting anything erases what earlier cameras hit there.
-void TakeRayHit(SendMouseEvents::HitInfo& slot, GameObject* hit, Component* camera, int32_t clearFlags)
+void TakeRayHit(SendMouseEvents::HitInfo& slot, GameObject* hit, Camera* camera, int32_t clearFlags)
 {
     if (hit != nullptr)
         slot = SendMouseEvents::HitInfo{hit, camera};
@@ -54,16 +54,6 @@ void TakeRayHit(SendMouseEvents::HitInfo& slot, GameObject* hit, Component* came
         slot = SendMouseEvents::HitInfo{};
 }
 } // namespace
-
-void SetMouseEventCameras(MouseEventCameras* cameras)
-{
-    s_Cameras = cameras;
-}
-
-MouseEventCameras& GetMouseEventCameras()
-{
-    return s_Cameras != nullptr ? *s_Cameras : CameraMouseEventCameras();
-}
 
 bool SendMouseEvents::HitInfo::IsSet() const
 {
@@ -85,7 +75,7 @@ bool SendMouseEvents::guiTookMouse = false;
 Tarvik::Array<SendMouseEvents::HitInfo>* SendMouseEvents::previousHits = nullptr;
 Tarvik::Array<SendMouseEvents::HitInfo>* SendMouseEvents::pressHits = nullptr;
 Tarvik::Array<SendMouseEvents::HitInfo>* SendMouseEvents::frameHits = nullptr;
-Tarvik::Array<Component*>* SendMouseEvents::cameraBuffer = nullptr;
+Tarvik::Array<Camera*>* SendMouseEvents::cameraBuffer = nullptr;
 Tarvik::Array<Tarvik::String*>* SendMouseEvents::messageNames = nullptr;
 
 void SendMouseEvents::InitializeClass()
@@ -106,40 +96,34 @@ void SendMouseEvents::SetMouseMoved()
     guiTookMouse = true;
 }
 
-void SendMouseEvents::HitTestGuiLayer(Component* camera, Vector3 position, HitInfo& hit)
+// Scripts have no GUI layer class yet to look up on the camera, so no GUI layer is asked and the slot stays as
+// earlier cameras left it.
+void SendMouseEvents::HitTestGuiLayer(Camera* camera, Vector3, HitInfo&)
 {
     if (camera == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
-    GameObject* element = nullptr;
-    if (!GetMouseEventCameras().HitTestGuiLayer(camera, position, element))
-        return;
-    if (!ZorvaEngine::Object::op_Implicit(element))
-        hit = HitInfo{};
-    else
-        hit = HitInfo{element, camera};
 }
 
 void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)
 {
     Tarvik::EnsureClassInitialized<SendMouseEvents>();
     const Vector3 mousePosition = Input::get_mousePosition();
-    MouseEventCameras& cameras = GetMouseEventCameras();
-    const int32_t count = cameras.AllCamerasCount();
+    const int32_t count = Camera::get_allCamerasCount();
     if (cameraBuffer == nullptr || cameraBuffer->Length() != count)
-        cameraBuffer = Tarvik::Array<Component*>::New(count);
-    cameras.GetAllCameras(cameraBuffer);
+        cameraBuffer = Tarvik::Array<Camera*>::New(count);
+    Camera::GetAllCameras(cameraBuffer);
 
     for (HitInfo& hit : *frameHits)
         hit = HitInfo{};
 
     if (!guiTookMouse)
     {
-        for (Component* camera : *cameraBuffer)
+        for (Camera* camera : *cameraBuffer)
         {
             if (!ZorvaEngine::Object::op_Implicit(camera) ||
-                (skipTextureCameras != 0 && cameras.HasTargetTexture(camera)))
+                (skipTextureCameras != 0 && ZorvaEngine::Object::op_Implicit(camera->get_targetTexture())))
                 continue;
-            const int32_t targetDisplay = cameras.TargetDisplay(camera);
+            const int32_t targetDisplay = camera->get_targetDisplay();
             const Vector3 relative = Display::RelativeMouseAt(mousePosition);
             Vector3 position = mousePosition;
             if (relative != Vector3::get_zero())
@@ -161,25 +145,24 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)
                     continue;
                 position = relative;
             }
-            if (!cameras.PixelRect(camera).Contains(position))
+            if (!camera->get_pixelRect().Contains(position))
                 continue;
 
             HitTestGuiLayer(camera, position, (*frameHits)[kGuiLayerSlot]);
-            const int32_t eventMask = cameras.EventMask(camera);
+            const int32_t eventMask = camera->get_eventMask();
             if (eventMask == 0)
                 continue;
 
-            const Ray ray = cameras.ScreenPointToRay(camera, position);
+            const Ray ray = camera->ScreenPointToRay(position);
             const float directionZ = ray.get_direction().z;
             const float distance =
                 Mathf::Approximately(0.0f, directionZ)
                     ? std::numeric_limits<float>::infinity()
-                    : std::fabs((cameras.FarClipPlane(camera) - cameras.NearClipPlane(camera)) / directionZ);
-            const int32_t mask = cameras.CullingMask(camera) & eventMask;
-            const int32_t clearFlags = cameras.ClearFlags(camera);
-            TakeRayHit((*frameHits)[kRaySlot], cameras.RaycastTry(camera, ray, distance, mask), camera, clearFlags);
-            TakeRayHit((*frameHits)[kRay2DSlot], cameras.RaycastTry2D(camera, ray, distance, mask), camera,
-                       clearFlags);
+                    : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / directionZ);
+            const int32_t mask = camera->get_cullingMask() & eventMask;
+            const int32_t clearFlags = camera->get_clearFlags();
+            TakeRayHit((*frameHits)[kRaySlot], camera->RaycastTry(ray, distance, mask), camera, clearFlags);
+            TakeRayHit((*frameHits)[kRay2DSlot], camera->RaycastTry2D(ray, distance, mask), camera, clearFlags);
         }
     }
 

@@ -8,16 +8,23 @@
 // and main-thread fills), and draws every node through each material's first pass on Mesa's headless OpenGL ES device,
 // then the projectors' nodes over their receivers; then the file's cameras (each on a game object of its own, with the
 // file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
-// queues, clearing the back buffer by their clear flags and drawing their skyboxes; then all is unloaded.
+// queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
+// layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
+// on game objects of their own; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
-// projectors and skybox cameras at their extremes.
+// projectors and skybox cameras at their extremes, and halos, flares and GUI textures at theirs.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -28,10 +35,12 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -40,6 +49,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ObjectFileWriter.h"
@@ -74,8 +84,15 @@ struct Loaded
     std::vector<Camera*> cameras;
     std::vector<Projector*> projectors;
     std::vector<Skybox*> skyboxes;
+    std::vector<Halo*> halos;
+    std::vector<Flare*> flares;
+    std::vector<LensFlare*> lensFlares;
+    std::vector<GUITexture*> guiTextures;
     std::vector<GameObject*> gameObjects;
 };
+
+// A flare asset's or GUI texture's texture, made with the device.
+Texture2D* s_Texture = nullptr;
 
 void LoadObjects(SerializedFile& file, Loaded& loaded)
 {
@@ -91,7 +108,11 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<Projector>() && loaded.projectors.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Skybox>() && loaded.skyboxes.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<Skybox>() && loaded.skyboxes.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Halo>() && loaded.halos.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Flare>() && loaded.flares.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -113,6 +134,14 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.projectors.push_back(static_cast<Projector*>(object));
         else if (type == TypeOf<Skybox>())
             loaded.skyboxes.push_back(static_cast<Skybox*>(object));
+        else if (type == TypeOf<Halo>())
+            loaded.halos.push_back(static_cast<Halo*>(object));
+        else if (type == TypeOf<Flare>())
+            loaded.flares.push_back(static_cast<Flare*>(object));
+        else if (type == TypeOf<LensFlare>())
+            loaded.lensFlares.push_back(static_cast<LensFlare*>(object));
+        else if (type == TypeOf<GUITexture>())
+            loaded.guiTextures.push_back(static_cast<GUITexture*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -193,6 +222,27 @@ void Assemble(Loaded& loaded)
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
+    // Halos, lens flares and GUI textures each on a game object of their own; a lens flare takes the flare
+    // asset of its position, every second flare asset and GUI texture the device's texture.
+    for (size_t i = 0; i < loaded.flares.size(); ++i)
+        loaded.flares[i]->SetTexture(i % 2 == 0 ? s_Texture : nullptr);
+    std::vector<Behaviour*> placed(loaded.halos.begin(), loaded.halos.end());
+    placed.insert(placed.end(), loaded.lensFlares.begin(), loaded.lensFlares.end());
+    placed.insert(placed.end(), loaded.guiTextures.begin(), loaded.guiTextures.end());
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        GameObject& gameObject = CreateGameObject("Effect", "Transform", static_cast<const char*>(nullptr));
+        Behaviour* effect = placed[i];
+        effect->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(effect);
+        effect->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    for (size_t i = 0; i < loaded.lensFlares.size(); ++i)
+        loaded.lensFlares[i]->SetFlare(i < loaded.flares.size() ? loaded.flares[i] : nullptr);
+    for (GUITexture* element : loaded.guiTextures)
+        element->SetTexture(s_Texture);
     // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -255,6 +305,11 @@ void DrawFrame(Loaded& loaded)
         cameras.push_back(own);
     for (Camera* camera : cameras)
     {
+        // Every camera sees the flares and the GUI elements.
+        GameObject& viewer = camera->GetGameObject();
+        for (const RuntimeType* type : {TypeOf<FlareLayer>(), TypeOf<GUILayer>()})
+            if (viewer.QueryComponentByType(type) == nullptr)
+                AddComponent(viewer, type, nullptr, nullptr);
         GetRendererScene().ApplyPendingChanges();
         CullResults results;
         camera->Cull(results);
@@ -299,9 +354,15 @@ void WriteSeeds(const std::string& folder)
     std::vector<GameObject*> extremes;
     for (Object* object : fuzzprojectors::MakeExtremeProjectorsAndSkyboxes(extremes, material))
         objects.emplace_back(int64_t(objects.size() + 1), object);
+    size_t flareCount = 0;
+    const size_t firstEffect = objects.size();
+    for (Object* object : fuzzlegacyeffects::MakeHalosFlaresAndGUITextures(extremes, nullptr, flareCount))
+        objects.emplace_back(int64_t(objects.size() + 1), object);
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
     for (GameObject* extreme : extremes)
         DestroyObjectHighLevel(extreme);
+    for (size_t i = 0; i < flareCount; ++i)
+        DestroyObjectHighLevel(objects[firstEffect + i].second);
     DestroyObjectHighLevel(&viewer);
     std::ofstream out(folder + "/seed-scene", std::ios::binary);
     out.put('\0');
@@ -325,6 +386,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     CreateGlobalPassContext();
     s_Device->BeginFrame();
     s_Shader = fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Colored");
+    // Halos and flares draw with the settings' built-in shaders, GUI textures with theirs by name.
+    GraphicsSettings* settings = CreateObjectFromCode<GraphicsSettings>();
+    settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader =
+        PPtr<Shader>(fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Halo"));
+    settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader =
+        PPtr<Shader>(fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Flare"));
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, settings);
+    ScriptMapper* mapper = CreateObjectFromCode<ScriptMapper>();
+    if (Shader* gui = fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-GUITexture"))
+        mapper->AddShader(*gui);
+    SetManagerInSlot(ManagerContext::kScriptMapper, mapper);
+    s_Texture = CreateObjectFromCode<Texture2D>();
+    if (s_Texture->InitTexture(8, 8, 4, 0))
+        s_Texture->UploadTexture();
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -358,6 +433,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*projector);
     for (Skybox* skybox : loaded.skyboxes)
         queue.Add(*skybox);
+    for (Flare* flare : loaded.flares)
+        queue.Add(*flare);
+    for (Halo* halo : loaded.halos)
+        queue.Add(*halo);
+    for (LensFlare* lens : loaded.lensFlares)
+        queue.Add(*lens);
+    for (GUITexture* element : loaded.guiTextures)
+        queue.Add(*element);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -370,5 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DeleteObjectAndUnregister(material);
     for (Mesh* mesh : loaded.meshes)
         DeleteObjectAndUnregister(mesh);
+    for (Flare* flare : loaded.flares)
+        DeleteObjectAndUnregister(flare);
     return 0;
 }

@@ -5,7 +5,8 @@
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
 // asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
 // with cameras of extreme planes, viewports and sensors, and canvases (versions 2 and 3), a canvas renderer
-// and a canvas group.
+// and a canvas group, and nested sorting groups of sprite renderers in every draw mode with an atlas and a
+// sprite naming an atlas nobody has.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,9 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
+#include "Tests/Fuzz/SpriteSceneSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/ObjectFileWriter.h"
@@ -323,6 +326,30 @@ void WriteSeeds(const std::string& folder)
         DestroyObjectHighLevel(go);
     StoredOldProjector old;
     WriteSeed(folder, "projector-old-names.assets", StoredLayoutFile(old, TypeOf<Projector>()));
+
+    gameObjects.clear();
+    std::vector<Object*> spriteAssets;
+    std::vector<std::pair<int64_t, Object*>> sprites;
+    for (Object* object : fuzzsprites::MakeSpriteScene(gameObjects, spriteAssets))
+        sprites.emplace_back(int64_t(sprites.size() + 1), object);
+    WriteSeed(folder, "sorting-groups-sprites-and-atlas.assets", ObjectFileWriter(sprites).Write());
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
+    for (Object* asset : spriteAssets)
+        DestroyObjectHighLevel(asset);
+
+    // Halos, flare assets with images past their layouts, lens flares with and without one, GUI textures with
+    // negative borders.
+    gameObjects.clear();
+    size_t flareCount = 0;
+    std::vector<std::pair<int64_t, Object*>> effects;
+    for (Object* object : fuzzlegacyeffects::MakeHalosFlaresAndGUITextures(gameObjects, nullptr, flareCount))
+        effects.emplace_back(int64_t(effects.size() + 1), object);
+    WriteSeed(folder, "halos-flares-gui-textures.assets", ObjectFileWriter(effects).Write());
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
+    for (size_t i = 0; i < flareCount; ++i)
+        DestroyObjectHighLevel(effects[i].second);
 }
 } // namespace
 

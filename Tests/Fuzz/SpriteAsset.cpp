@@ -8,11 +8,16 @@
 // destroyed. Bit 0 set: pixels. Bytes 1 and 2 are the texture's width and height (1 to 64), then a rect (four
 // signed bytes around the texture), the extrude, the detail and a tiling size, then the alpha bytes of the
 // pixels (repeated as needed); GenerateSpriteOutline runs with paths, mesh and bounds, and a sprite made on
-// the texture is laid out sliced or tiled at the size. With an empty corpus folder the target seeds it with
-// quad, tight, bordered, version-1 and pixel inputs.
+// the texture is laid out sliced or tiled at the size. Bit 0 clear and bit 3 set: a stored sprite atlas (fast
+// or, with bit 1, tolerant); it is awoken and registered, a sprite naming its tag and a missing one binds to
+// it and draws a frame, the frame's atlas requests go out, its packed sprites are cloned by name, and it is
+// written, read again and destroyed. With an empty corpus folder the target seeds it with quad, tight,
+// bordered, version-1, pixel and atlas inputs.
 
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
 #include "Runtime/2D/Tests/SpriteMeshDraw.h"
 #include "Runtime/Camera/CullingOutput.h"
@@ -50,6 +55,7 @@ namespace spritefuzz
 {
 GfxDeviceGLES* s_Device = nullptr;
 TypeTree* s_Tree = nullptr;
+TypeTree* s_AtlasTree = nullptr;
 Shader* s_Shader = nullptr;
 Material* s_Material = nullptr;
 Texture2D* s_Texture = nullptr;
@@ -63,6 +69,12 @@ Sprite* ProduceSprite()
 {
     return static_cast<Sprite*>(
         Object::Produce(TypeOf<Sprite>(), TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+SpriteAtlas* ProduceAtlas()
+{
+    return static_cast<SpriteAtlas*>(Object::Produce(TypeOf<SpriteAtlas>(), TypeOf<SpriteAtlas>(), kInstanceIDNone,
+                                                     kMemBaseObject, kCreateObjectDefault));
 }
 
 Texture2D* MakeTexture(int32_t width, int32_t height, const uint8_t* alpha, size_t alphaCount)
@@ -230,6 +242,26 @@ void WriteSeeds(const std::string& folder)
         DeleteObjectAndUnregister(sprite);
     }
     DeleteObjectAndUnregister(texture);
+    // An atlas tagged "Board" with one packed sprite, placed in the right half of its texture.
+    {
+        Sprite* packed = Sprite::CreateSprite(s_Texture, Rectf(0, 0, 24, 48), Vector2f(0.5f, 0.5f), 48, 1,
+                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        packed->SetName("Gem");
+        SpriteAtlas* atlas = ProduceAtlas();
+        atlas->SetTag(core::string("Board"));
+        SpriteAtlasData placement;
+        placement.texture = PPtr<Texture2D>(s_Texture);
+        placement.textureRect = Rectf(24, 0, 24, 48);
+        placement.uvTransform = Vector4f(48, 36, 48, 24);
+        placement.settingsRaw = 1;
+        atlas->AddPackedSprite(*packed, placement);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToArray(*atlas, bytes);
+        for (uint8_t options : {uint8_t(0x08), uint8_t(0x0A)})
+            WriteSeed(folder, number, options, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        DeleteObjectAndUnregister(atlas);
+        DeleteObjectAndUnregister(packed);
+    }
     // Pixels: width, height, rect (x, y, w, h), extrude, detail, tiling size (x, y), alpha bytes.
     std::vector<uint8_t> pixels = {48, 48, 0, 0, 48, 48, 1, 0xFF, 20, 12};
     pixels.insert(pixels.end(), ring.begin(), ring.end());
@@ -271,6 +303,56 @@ void FuzzStoredSprite(uint8_t options, const uint8_t* data, size_t size)
     DrawFrame(*again);
     DeleteObjectAndUnregister(again);
     DeleteObjectAndUnregister(sprite);
+    // A loaded sprite naming atlas tags waits for them: nothing stays for the next input.
+    ReleaseSpriteAtlasManager();
+}
+
+void FuzzStoredAtlas(uint8_t options, const uint8_t* data, size_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data, data + size);
+    SpriteAtlas* atlas = ProduceAtlas();
+    {
+        MemoryCacheReader cache(bytes);
+        if ((options & 2) != 0)
+            ReadObjectWithTypeTree(*atlas, cache, 0, bytes.size(), s_AtlasTree->Root(), kNoTransferInstructionFlags);
+        else
+            ReadObjectFast(*atlas, cache, 0, bytes.size());
+    }
+    atlas->AwakeFromLoad(kDidLoadFromDisk);
+    // A sprite of the atlas's first placement, naming its tag and one nobody registers.
+    Sprite* sprite = Sprite::CreateSprite(s_Texture, Rectf(0, 0, 24, 48), Vector2f(0.5f, 0.5f), 48, 1,
+                                          Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    if (!atlas->GetRenderDataMap().empty())
+        sprite->SetRenderDataKey(atlas->GetRenderDataMap().begin()->first);
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    tags.push_back(core::string("Missing"));
+    tags.push_back(atlas->GetTag());
+    sprite->SetAtlasTags(tags);
+    SpriteAtlasManager& manager = GetSpriteAtlasManager();
+    sprite->RefreshAtlasRenderData(true);
+    manager.Register(atlas->GetInstanceID());
+    manager.Update();
+    // Whatever texture the atlas names, the sprite draws from the target's own.
+    sprite->GetRenderData().texture = PPtr<Texture2D>(s_Texture);
+    sprite->PrepareRenderData(true);
+    DrawFrame(*sprite);
+    dynamic_array<InstanceID> found(kMemTempAlloc);
+    atlas->FindSpritesByName(found, core::string("Gem"), false);
+    if (Sprite* clone = atlas->GetSprite(core::string("Gem")))
+        DeleteObjectAndUnregister(clone);
+    (void)atlas->CanBindTo(sprite);
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    WriteObjectToArray(*atlas, written);
+    SpriteAtlas* again = ProduceAtlas();
+    MemoryCacheReader againCache(written);
+    if (ReadObjectFast(*again, againCache, 0, written.size()) != written.size())
+        __builtin_trap();
+    DeleteObjectAndUnregister(again);
+    DeleteObjectAndUnregister(sprite);
+    DeleteObjectAndUnregister(atlas);
+    // Nothing of one input stays registered or waiting for the next.
+    ReleaseSpriteAtlasManager();
 }
 
 void FuzzPixels(uint8_t options, const uint8_t* data, size_t size)
@@ -324,6 +406,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Tree = new TypeTree(kMemTempAlloc);
     GenerateTypeTree(*layout, *s_Tree, 0);
     DeleteObjectAndUnregister(layout);
+    SpriteAtlas* atlasLayout = ProduceAtlas();
+    s_AtlasTree = new TypeTree(kMemTempAlloc);
+    GenerateTypeTree(*atlasLayout, *s_AtlasTree, 0);
+    DeleteObjectAndUnregister(atlasLayout);
     const uint8_t opaque = 255;
     s_Texture = MakeTexture(48, 48, &opaque, 1);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
@@ -338,6 +424,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if ((data[0] & 1) != 0)
         FuzzPixels(data[0], data + 1, size - 1);
+    else if ((data[0] & 8) != 0)
+        FuzzStoredAtlas(data[0], data + 1, size - 1);
     else
         FuzzStoredSprite(data[0], data + 1, size - 1);
     return 0;

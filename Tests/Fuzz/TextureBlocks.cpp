@@ -1,5 +1,5 @@
 // Fuzzes what texture data from files goes through on the CPU: random sizes, formats and block bytes
-// through the ETC, ETC2 and EAC decoders (full and half size), the block-row copy, the alpha-block
+// through the PVRTC, ETC, ETC2, EAC and ASTC decoders (full and half size), the block-row copy, the alpha-block
 // expanders and the edge padding; then the same bytes as pixels of an image through the blitter (copies with
 // conversion, the four blit modes, offset and flipped blits, clears, re-formatting and mip chains).
 // Every buffer is exactly as large as the routine may touch, so a write past it is caught.
@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureBlockUtilities.h"
 #include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureDecompressionPVRTC.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 #include <cstddef>
@@ -54,17 +55,35 @@ size_t DecodedPixelBytes(uint32_t source, uint32_t destination)
     return GetBytesFromTextureFormat(destination);
 }
 
+bool IsASTC(uint32_t format)
+{
+    return (format >= 48 && format <= 53) || (format >= 66 && format <= 71);
+}
+
+// Bytes of whole source blocks a width x height image of the format holds.
+size_t SourceBytes(uint32_t source, int32_t width, int32_t height)
+{
+    if (source >= 30 && source <= 33)
+        return width > 0 && height > 0 ? GetPVRTCSourceSize(width, height, source <= 31) : 0;
+    if (IsASTC(source))
+    {
+        static const int32_t kBlockSizes[6] = {4, 5, 6, 8, 10, 12};
+        const int32_t b = kBlockSizes[source - (source >= 66 ? 66 : 48)];
+        return BlockCount(width, b) * BlockCount(height, b) * 16;
+    }
+    return BlockCount(width, 4) * BlockCount(height, 4) * (source == 43 || source == 47 ? 16 : 8);
+}
+
 void FuzzDecoders(FuzzInput& in)
 {
-    static const uint32_t kSources[] = {34, 41, 43, 45, 46, 47, 42, 54, 30, 48, 10};
+    static const uint32_t kSources[] = {34, 41, 43, 45, 46, 47, 42, 54, 30, 31, 32, 33, 48, 50, 53, 66, 69, 71, 10};
     static const uint32_t kDestinations[] = {4, 7, 13, 62, 63, 5, 20, 1, 10};
     const uint32_t source = in.Pick(kSources), destination = in.Pick(kDestinations);
     const int32_t width = in.Range(0, 40), height = in.Range(0, 40);
     // Full size, or smaller (the half-size walk), in each direction.
     const int32_t destinationWidth = in.Byte() & 1 ? width : in.Range(0, width);
     const int32_t destinationHeight = in.Byte() & 1 ? height : in.Range(0, height);
-    const size_t blockBytes = source == 43 || source == 47 ? 16 : 8;
-    const std::vector<uint8_t> blocks = in.Bytes(BlockCount(width, 4) * BlockCount(height, 4) * blockBytes + 1);
+    const std::vector<uint8_t> blocks = in.Bytes(SourceBytes(source, width, height) + 1);
     const size_t pixelBytes = DecodedPixelBytes(source, destination);
     std::vector<uint8_t> out(size_t(destinationWidth) * size_t(destinationHeight) * pixelBytes);
     DecompressNativeTextureFormat(source, destination, width, height, blocks.data(), destinationWidth,

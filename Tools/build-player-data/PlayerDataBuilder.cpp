@@ -267,6 +267,13 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         if (name.rfind("Hidden/Blit", 0) == 0 || name.rfind("Hidden/VR/Blit", 0) == 0 ||
             name == "Hidden/ConvertTexture")
             graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
+        // The halos and lens flares draw with the built-in shaders of their kinds.
+        if (name == "Hidden/Internal-Halo")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(
+                static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-Flare")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(
+                static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.

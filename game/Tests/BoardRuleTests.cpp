@@ -275,14 +275,17 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
             Bar(level, a, a + (i % 2 == 0 ? Vector2Int(1, 0) : Vector2Int(0, 1)));
         }
 
-        const StageGrid& grid = StageGrid::Fill(level);
+        StageGrid& grid = StageGrid::Fill(level);
         ASSERT_EQ(to.m_X - from.m_X, grid.Width());
+        const std::vector<int8_t>& runs = grid.Runs();
         for (int32_t row = 0; row < grid.Height(); ++row)
             for (int32_t column = 0; column < grid.Width(); ++column)
             {
                 BoardCell* cell = level->GetCell(row, column);
                 ASSERT_EQ(cell, grid.CellAt(grid.IndexOf(row, column)));
                 EXPECT_EQ(BoardQueries::HasRun(cell, level), grid.HasRun(row, column)) << board << Text(cell);
+                EXPECT_EQ(grid.HasRun(row, column), runs[static_cast<std::size_t>(grid.IndexOf(row, column))] != 0)
+                    << board << Text(cell) << ": the sweep of the whole stage";
                 int32_t lower = 0;
                 int32_t upper = 0;
                 grid.Span(row, column, true, lower, upper);

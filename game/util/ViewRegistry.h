@@ -38,6 +38,10 @@ public:
     // A released view filed under the key, or else a new one from the factory; its key is set and it is told
     // it is spawned with 1.
     static Tarvik::Object* Spawn(Tarvik::String* key, ViewFactory make);
+    // The object's pooled side, null when it has none: Tarvik::As, with the place of that side in each class
+    // remembered (every object of a class has it at the same offset), as the C++ cast searches the whole
+    // hierarchy of the object's class every time.
+    static IPooledView* AsPooled(Tarvik::Object* view);
     // A fresh, empty pool.
     static void NewPool() { s_Pool = Tarvik::New<KeyedListMap>(); }
 

@@ -1,6 +1,7 @@
 #include "game/views/BoardElementBase.h"
 
 #include "game/board/model/HealthRules.h"
+#include "game/board/model/IDamageable.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
@@ -8,11 +9,19 @@
 
 #include "Tarvik/Registration.h"
 
+#include <cassert>
+
 namespace Game
 {
 int32_t BoardElementBase::s_NextUid = 0;
 
 BoardElementBase::BoardElementBase() : m_Uid(s_NextUid++) {}
+
+IDamageable* BoardElementBase::AsDamageable()
+{
+    assert(dynamic_cast<IDamageable*>(this) == nullptr && "a damageable overlay must answer AsDamageable");
+    return nullptr;
+}
 
 Tarvik::String* BoardElementBase::get_PrefabName()
 {

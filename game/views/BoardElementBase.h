@@ -16,6 +16,8 @@ class SignalBus;
 
 namespace Game
 {
+class IDamageable;
+
 class BoardElementBase : public Tarvik::Object
 {
     TARVIK_CLASS(BoardElementBase, Tarvik::Object)
@@ -41,6 +43,9 @@ public:
     virtual void Initialize() {}
     virtual void Add(int32_t amount) { set_Level(get_Level() + amount); }
     virtual Tarvik::Object* GetState() { return nullptr; }
+    // The damageable overlays answer for themselves (the C++ cast's failing search is dear in the attack
+    // scans); builds with assertions check that none forgot to.
+    virtual IDamageable* AsDamageable();
 
     void Subtract(int32_t amount) { set_Level(get_Level() - amount); }
     int32_t get_Uid() const { return m_Uid; }

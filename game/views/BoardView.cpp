@@ -10,6 +10,8 @@
 
 #include "Tarvik/Registration.h"
 
+#include <charconv>
+
 namespace Game
 {
 void BoardView::Show(LevelData* level)
@@ -19,23 +21,35 @@ void BoardView::Show(LevelData* level)
 
 std::string BoardView::Print(LevelData* level)
 {
+    // Written straight into one string: the board-play traces hash the print of every turn.
     std::string out;
     BoardMap* map = level->get_Map();
+    const auto number = [&out](int32_t value)
+    {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
+        out.append(digits, end.ptr);
+    };
     for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
     {
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
+            if (column > 0)
+                out += ' ';
             BoardCell* cell = map->Get(row, column);
-            std::string text = " ";
-            if (cell != nullptr && cell->Element == nullptr)
-                text = ".";
-            else if (cell != nullptr && Tarvik::As<ColouredElement>(cell->Element) != nullptr)
-                text = std::to_string(cell->Element->ColorId);
-            else if (cell != nullptr)
-                text = "u" + std::to_string(cell->Element->get_UnitId());
-            out += (column > 0 ? " " : "") + text;
+            if (cell == nullptr)
+                out += ' ';
+            else if (cell->Element == nullptr)
+                out += '.';
+            else if (Tarvik::As<ColouredElement>(cell->Element) != nullptr)
+                number(cell->Element->ColorId);
+            else
+            {
+                out += 'u';
+                number(cell->Element->get_UnitId());
+            }
         }
-        out += "\n";
+        out += '\n';
     }
     return out;
 }

@@ -87,18 +87,27 @@ AttackTrack::AttackTrack()
 {
 }
 
+void AttackTrack::Clear()
+{
+    Launch->Clear();
+    Hit->Clear();
+    Finish->Clear();
+}
+
 UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::New("view")) {}
 
 UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name)) {}
 
+UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name).operator->()), m_Key(name) {}
+
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
-    return Tarvik::New<UnitView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+    return Tarvik::New<UnitView>(key);
 }
 
 Tarvik::Object* ElementView::Make(Tarvik::String* key)
 {
-    return Tarvik::New<ElementView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+    return Tarvik::New<ElementView>(key);
 }
 
 std::vector<std::string>& UnitView::Journal()

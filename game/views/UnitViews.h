@@ -30,6 +30,8 @@ class AttackTrack final : public Tarvik::Object
 
 public:
     AttackTrack();
+    // Empties the three lists, for the track's next attacker.
+    void Clear();
 
     Tarvik::List<Tarvik::Action<>*>* Launch = nullptr;
     Tarvik::List<Tarvik::Action<>*>* Hit = nullptr;
@@ -44,6 +46,8 @@ class UnitView : public Tarvik::Object, public IPooledView
 public:
     UnitView();
     explicit UnitView(const char* name);
+    // Named by the string itself (strings never change): a pooled view takes its key as its name.
+    explicit UnitView(Tarvik::String* name);
 
     Tarvik::String* get_Key() override { return m_Key; }
     void set_Key(Tarvik::String* key) override { m_Key = key; }
@@ -88,6 +92,7 @@ class ElementView : public UnitView
 public:
     ElementView() = default;
     explicit ElementView(const char* name) : UnitView(name) {}
+    explicit ElementView(Tarvik::String* name) : UnitView(name) {}
 
     // A new element view named by its pool key: the view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);

@@ -3,17 +3,13 @@
 // stored clamped to 0 ... 1 and marks the vertices dirty for the next rebuild; an equal value changes
 // nothing.
 
-#include "ScriptAPI/Core/MonoBehaviour.h"
-
-#include "Tarvik/ClassOf.h"
+#include "packages/ui/Core/UIBehaviour.h"
 
 namespace ZorvaEngine::UI
 {
-constexpr const char* kUIImage = "ZorvaEngine.UI.dll";
-
-class Image : public MonoBehaviour
+class Image : public UIBehaviour
 {
-    TARVIK_CLASS(Image, MonoBehaviour)
+    TARVIK_CLASS(Image, UIBehaviour)
 
 public:
     Image() = default;

@@ -288,6 +288,18 @@ TEST_F(TextLayoutTest, WrappingAlignmentAndTruncation)
         EXPECT_EQ(2, g.m_Lines[1].startCharIdx);
         EXPECT_FLOAT_EQ(0, g.m_Characters[2].cursorPos.x);
     }
+    // The broken word makes the layout not fit; words that wrap whole still fit.
+    for (const auto& [text, fits] : {std::pair<const char*, bool>{"abcdefgh", false}, {"ab cd ef", true}})
+    {
+        const std::u16string units = U16(text);
+        dynamic_array<TextRendering::TextVertex> vertices(kMemTempAlloc);
+        TextRendering::TextLayoutSettings settings;
+        settings.widthLimit = 20.0001f;
+        settings.heightLimit = 200;
+        TextRendering::TextLayout layout(Units(units), int32_t(units.size()), font.GetImpl(), settings, vertices);
+        layout.Setup();
+        EXPECT_EQ(fits, layout.LayoutCharacters()) << text;
+    }
     // Height mode 0 drops the lines that do not fit, height mode 1 never does, keeping overflowing lines
     // keeps them too.
     struct Case

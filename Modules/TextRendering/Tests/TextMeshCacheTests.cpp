@@ -1,11 +1,12 @@
 // The text mesh cache: keys, eviction by age, cursor and selection queries, link rectangles, the 64K-vertex
-// limit and the draws from the dynamic buffer once, then from static buffers.
+// limit, and the module's flushes on frames, scene loads and graphics device events.
 
 #include "Modules/TextRendering/Tests/TextLayoutTestSupport.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -174,5 +175,17 @@ TEST_F(TextMeshCacheTest, TheModulePublishesTheInterfaceAndEvictsThroughTheFrame
     Get(text, &font);
     rendering->FlushCache();
     EXPECT_EQ(0u, TextMeshGenerator::GetCacheSize());
+
+    // A device going takes the cached meshes; a new device resets every dynamic atlas, which flushes them too.
+    Font& dynamicFont = NewDynamicFont(16);
+    ASSERT_TRUE(Prepare(dynamicFont, u"ab", 16));
+    ASSERT_EQ(2u, dynamicFont.GetImpl().m_CharacterRects.size());
+    for (int32_t event : {int32_t(kGfxDeviceEventShutdown), int32_t(kGfxDeviceEventInitialize)})
+    {
+        Get(text, &font);
+        GetModuleCallbackRecord().gfxDeviceEvent.Invoke(event);
+        EXPECT_EQ(0u, TextMeshGenerator::GetCacheSize()) << event;
+        EXPECT_EQ(event == kGfxDeviceEventShutdown ? 2u : 0u, dynamicFont.GetImpl().m_CharacterRects.size()) << event;
+    }
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Modules/TextRendering/Public/TextMesh.h"
 #include "Modules/TextRendering/Tests/FontTestSupport.h"
+#include "Modules/TextRendering/Tests/TextMeshPixelCheck.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -27,22 +28,6 @@ using TextRendering::TextMeshGenerator;
 using TextRenderingPrivate::TextMesh;
 
 const shaderdraw::Pixel kBackground = {0, 0, 255, 255};
-
-struct PixelRect
-{
-    int x0, y0, x1, y1; // inclusive, rows from the bottom
-    bool Contains(int x, int y, int margin) const
-    {
-        return x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin;
-    }
-};
-
-// Clip-space x and y (identity view and projection) to the 64 x 64 target's pixels.
-PixelRect ToPixels(float minX, float minY, float maxX, float maxY)
-{
-    auto px = [](float v) { return int(std::floor((v + 1.0f) * 32.0f)); };
-    return PixelRect{px(minX), px(minY), px(maxX) - 1, px(maxY) - 1};
-}
 
 class TextPixelsGLESTest : public FontFixture<MeshDrawGLESTest>
 {
@@ -136,54 +121,7 @@ TEST_F(TextPixelsGLESTest, AThreeDTextShowsBothLettersInsideItsBoundsAndNothingE
     node.draw(queue, 0, uint32_t(channels), 0);
     const std::vector<Pixel> frame = CaptureAll();
 
-    const AABB bounds = mesh->GetLocalAABB();
-    const PixelRect all = ToPixels(bounds.GetMin().x, bounds.GetMin().y, bounds.GetMax().x, bounds.GetMax().y);
-    ASSERT_GT(all.x1 - all.x0, 20) << "the text spans a good part of the target";
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    mesh->GetVertices(positions);
-    PixelRect letters[2];
-    for (int q = 0; q < 2; ++q)
-    {
-        const Vector3f* v = &positions[size_t(q) * 4];
-        letters[q] = ToPixels(std::min(v[0].x, v[2].x), std::min(v[0].y, v[2].y), std::max(v[0].x, v[2].x),
-                              std::max(v[0].y, v[2].y));
-    }
-    int inside[2] = {0, 0}, outsideBounds = 0, outsideLetters = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            if (!Lit(frame[size_t(y) * 64 + size_t(x)]))
-                continue;
-            if (!all.Contains(x, y, 1))
-                ++outsideBounds;
-            bool inLetter = false;
-            for (int q = 0; q < 2; ++q)
-                if (letters[q].Contains(x, y, 1))
-                {
-                    ++inside[q];
-                    inLetter = true;
-                }
-            if (!inLetter)
-                ++outsideLetters;
-        }
-    EXPECT_EQ(0, outsideBounds) << "bounds " << all.x0 << "," << all.y0 << " to " << all.x1 << "," << all.y1 << "; H "
-                                << letters[0].x0 << "," << letters[0].y0 << " to " << letters[0].x1 << ","
-                                << letters[0].y1 << "; i " << letters[1].x0 << "," << letters[1].y0 << " to "
-                                << letters[1].x1 << "," << letters[1].y1;
-    EXPECT_EQ(0, outsideLetters) << "nothing between or around the letters";
-    EXPECT_GT(inside[0], 30) << "H has coverage";
-    EXPECT_GT(inside[1], 8) << "i has coverage";
-    // The H's two stems are lit at mid-height and the gap between them is not.
-    const int midY = (letters[0].y0 + letters[0].y1) / 2;
-    int runs = 0;
-    bool previous = false;
-    for (int x = letters[0].x0; x <= letters[0].x1; ++x)
-    {
-        const bool lit = frame[size_t(midY + 3) * 64 + size_t(x)][0] > 128;
-        runs += lit && !previous ? 1 : 0;
-        previous = lit;
-    }
-    EXPECT_EQ(2, runs) << "two stems above the crossbar";
+    textpixeltest::ExpectLettersOfHi(frame, *mesh, Vector3f(0, 0, 0), kBackground);
 }
 
 TEST_F(TextPixelsGLESTest, ACachedTextDrawsFromTheDynamicBufferOnceThenFromStaticBuffers)
@@ -283,19 +221,6 @@ TEST_F(TextPixelsGLESTest, AGUITextShowsBothLettersInsideItsScreenRectangle)
         TextMeshGenerator::Get(reinterpret_cast<const uint16_t*>(text.data()), 2, &font, gui.m_Anchor, gui.m_Alignment,
                                true, true, ColorRGBA32(255, 255, 255, 255), 0, 0, 4, 1, 1, 0, 5);
     const float split = rect.x + (mesh->GetCharacterPositions()[1].x - mesh->GetTextRect().x);
-    int left = 0, right = 0, outside = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            if (!Lit(frame[size_t(y) * 64 + size_t(x)]))
-                continue;
-            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-            if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 || cy > rect.y + rect.height + 1)
-                ++outside;
-            (cx < split ? left : right) += 1;
-        }
-    EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
-    EXPECT_GT(left, 15) << "H has coverage";
-    EXPECT_GT(right, 4) << "i has coverage";
+    textpixeltest::ExpectLettersOfHiInRect(frame, rect, split, kBackground);
 }
 } // namespace

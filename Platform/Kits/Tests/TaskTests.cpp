@@ -41,6 +41,12 @@ Async<> WaitAndNote(int32_t milliseconds, const char* name)
     Note(name);
 }
 
+Async<> AwaitAndNote(Task* task, const char* name)
+{
+    co_await task;
+    Note(name);
+}
+
 Async<> NoteWhenAll(Tarvik::Array<Task*>* tasks)
 {
     co_await Task::WhenAll(tasks);
@@ -159,6 +165,59 @@ TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedComple
     // An await of a completed task goes on at once, without the drain.
     WaitAndNote(0, "now");
     EXPECT_EQ(std::vector<std::string>{"now@main"}, Take());
+}
+
+TEST_F(TaskTest, MoreDelaysDueAtOnceThanAFiringTakesAtATimeAllResumeInOrderAndLaterOnesWait)
+{
+    // Forty delays at one due time, then three due a moment later: the first firing completes all forty.
+    static const std::vector<std::string> kNames = []
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 43; ++i)
+            names.push_back(std::to_string(i));
+        return names;
+    }();
+    std::vector<std::string> first;
+    std::vector<std::string> later;
+    for (int32_t i = 0; i < 43; ++i)
+    {
+        WaitAndNote(i < 40 ? 5 : 6, kNames[static_cast<std::size_t>(i)].c_str());
+        (i < 40 ? first : later).push_back(kNames[static_cast<std::size_t>(i)] + "@main");
+    }
+    m_Clock.Advance(5);
+    EXPECT_EQ(6, Tarvik::NextDelayDue()) << "the later ones still wait";
+    Drain();
+    EXPECT_EQ(first, Take());
+    m_Clock.Advance(1);
+    EXPECT_EQ(-1, Tarvik::NextDelayDue());
+    Drain();
+    EXPECT_EQ(later, Take());
+}
+
+TEST_F(TaskTest, WaitersOfOneTaskGoOnInTheOrderTheyBeganWaiting)
+{
+    // The first awaiter is held by the task itself, the others in its list: all in the order they came, a
+    // callback at the completion, the awaiters at the next drain.
+    for (const bool callbackFirst : {false, true})
+    {
+        Task* shared = Task::Delay(10);
+        const auto callback = [shared]
+        { shared->ContinueWith(Tarvik::Action<Task*>::FromLambda([](Task*) { Note("callback"); })); };
+        if (callbackFirst)
+            callback();
+        AwaitAndNote(shared, "first");
+        if (!callbackFirst)
+            callback();
+        AwaitAndNote(shared, "second");
+        AwaitAndNote(shared, "third");
+        m_Clock.Advance(10);
+        EXPECT_EQ(std::vector<std::string>{"callback@main"}, Take()) << callbackFirst;
+        Drain();
+        EXPECT_EQ((std::vector<std::string>{"first@main", "second@main", "third@main"}), Take()) << callbackFirst;
+        // An await of the finished task goes on at once.
+        AwaitAndNote(shared, "late");
+        EXPECT_EQ(std::vector<std::string>{"late@main"}, Take()) << callbackFirst;
+    }
 }
 
 TEST_F(TaskTest, WhenAllOfFinishedTasksIsFinishedAtOnceAndCarriesTheFirstFailure)

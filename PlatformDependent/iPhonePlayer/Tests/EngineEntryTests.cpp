@@ -211,6 +211,11 @@ TEST_F(ShellEntryTest, InputForFrameResetsOnceThenReadsSensorsBeforeTouchesAndWa
     splash.isFinished = [] { return s_SplashFinished; };
     SetSplashScreenState(splash);
 
+    // A host's scripted input comes after the reset and before the touches, in frames that take input only.
+    static int64_t s_FirstInputFrame = 0;
+    s_FirstInputFrame = ZorvaGetInputFrameCount() + 1;
+    ZorvaSetFrameInputHook([](int64_t frame) { Note("input " + std::to_string(frame - s_FirstInputFrame + 1)); });
+
     ZorvaUpdateInputForFrame(); // the splash screen still plays
     SetPlayerPauseState(kPlayerPaused);
     s_SplashFinished = true;
@@ -219,7 +224,11 @@ TEST_F(ShellEntryTest, InputForFrameResetsOnceThenReadsSensorsBeforeTouchesAndWa
     SetPlayerPauseState(kPlayerRunning);
     ZorvaUpdateInputForFrame();
     ZorvaUpdateInputForFrame();
-    EXPECT_EQ((Journal{"reset", "gyro", "accelerometer", "touches", "gyro", "accelerometer", "touches"}), Take());
+    ZorvaSetFrameInputHook(nullptr);
+    EXPECT_EQ((Journal{"reset", "input 1", "gyro", "accelerometer", "touches", "input 2", "gyro", "accelerometer",
+                       "touches"}),
+              Take());
+    EXPECT_EQ(s_FirstInputFrame + 1, ZorvaGetInputFrameCount());
 
     SetSplashScreenState(SplashScreenState());
     SetSensorReadSteps(SensorReadSteps());

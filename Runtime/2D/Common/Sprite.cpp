@@ -1,6 +1,8 @@
 #include "Runtime/2D/Common/Sprite.h"
 
 #include "Runtime/2D/Common/SpriteDataAccess.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/SpriteUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -136,12 +138,6 @@ template <class TransferFunction> void SpriteBone::Transfer(TransferFunction& tr
     transfer.Transfer(parentId, "parentId");
 }
 
-template <class TransferFunction> void SpriteRenderDataKey::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(first, "first");
-    transfer.Transfer(second, "second");
-}
-
 template <class TransferFunction> void Sprite::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -244,9 +240,28 @@ void Sprite::SetSpriteAtlas(const SpriteAtlasReference& atlas)
 
 void Sprite::RefreshAtlasRenderData(bool allowTagLookup)
 {
-    // No atlas class or atlas manager is registered in this engine yet: no tag finds an atlas and no stored
-    // atlas reference resolves, so the render data keeps its own placement.
-    (void)allowTagLookup;
+    PPtr<SpriteAtlas> reference;
+    reference.SetInstanceID(m_SpriteAtlas.instanceID);
+    SpriteAtlas* atlas = reference.Dereference();
+    if (allowTagLookup && atlas == nullptr && !m_AtlasTags.empty())
+    {
+        atlas = GetSpriteAtlasManager().FindAtlasForSprite(GetInstanceID());
+        if (atlas != nullptr)
+            m_SpriteAtlas.instanceID = atlas->GetInstanceID();
+    }
+    const SpriteAtlasData* placement = atlas != nullptr ? atlas->GetRenderDataForSprite(*this) : nullptr;
+    if (placement == nullptr)
+        return;
+    // Only the placement changes: texture coordinates and device buffers are rebuilt from it later.
+    m_RD.texture = placement->texture;
+    m_RD.alphaTexture = placement->alphaTexture;
+    m_RD.textureRect = placement->textureRect;
+    m_RD.textureRectOffset = placement->textureRectOffset;
+    m_RD.atlasRectOffset = placement->atlasRectOffset;
+    m_RD.settingsRaw = placement->settingsRaw;
+    m_RD.uvTransform = placement->uvTransform;
+    m_RD.downscaleMultiplier = placement->downscaleMultiplier;
+    m_RD.SetDirty();
 }
 
 // ---- Creation

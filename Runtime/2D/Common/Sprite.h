@@ -39,7 +39,11 @@ struct SpriteRenderDataKey
     int64_t second = 0;
 
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
 };
 
 // The stored reference to the atlas a sprite is drawn from.
@@ -82,6 +86,10 @@ public:
     SpriteRenderData& GetRenderData() { return m_RD; }
     const SpriteRenderData& GetRenderData() const { return m_RD; }
     const SpriteRenderDataKey& GetRenderDataKey() const { return m_RenderDataKey; }
+    // What packed sprites carry from their import: the key atlases store them under and the atlas tags.
+    void SetRenderDataKey(const SpriteRenderDataKey& key) { m_RenderDataKey = key; }
+    void SetAtlasTags(const dynamic_array<core::string>& tags) { m_AtlasTags = tags; }
+    InstanceID GetSpriteAtlasID() const { return m_SpriteAtlas.instanceID; }
     void SetSpriteAtlas(const SpriteAtlasReference& atlas);
     void RefreshAtlasRenderData(bool allowTagLookup);
     // Main thread: texture coordinates when flagged, then the device buffers when flagged. False when the

@@ -1,6 +1,8 @@
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteDataAccess.h"
+#include "Runtime/2D/Common/SpriteRenderData.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
@@ -20,7 +23,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -216,6 +221,158 @@ bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t required, Sp
     if (out.flags & kTransformZeroPad)
         out.channelMask |= kBit(kVertexChannelTexCoord0);
     return GetTransformedVertexSize(out.flags, out.extraSize) == out.stride;
+}
+
+// ---- Node preparation
+
+namespace
+{
+// Geometry the fill would warn about goes to the main thread, which posts the warning: log handlers may
+// reach scripts.
+bool IsWellFormedGeometry(SpriteRenderer& renderer)
+{
+    const SpriteRenderData* data = renderer.GetRenderDataToDraw();
+    const SharedMeshData* geometry = data != nullptr ? data->GetSharedData() : nullptr;
+    return geometry == nullptr || (geometry->m_SubMeshes.size() == 1 && !geometry->m_IndexBuffer.empty());
+}
+
+void PrepareSpriteNodes(RenderNodeQueuePrepareContext& context, bool inJob)
+{
+    const ProbeSamplingContext* lighting = context.batch->GetLighting();
+    // The records are grouped by type: the first of another type ends this walk.
+    for (; context.position < context.end && context.GetRendererType(context.position) == kRendererSprite;
+         ++context.position)
+    {
+        const SceneNode& sceneNode = context.GetSceneNode(context.position);
+        if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
+            continue;
+        SpriteRenderer& renderer = *static_cast<SpriteRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+        if (inJob)
+        {
+            // Jobs write nothing of the renderer or its sprite: all the pending work is the main thread's.
+            if (!renderer.CheckSingleMaterial(false) || !renderer.PrepareRenderData(true) ||
+                !BaseRenderer::AreMaterialsReady(renderer) || !IsWellFormedGeometry(renderer))
+            {
+                if (renderer.GetSpriteID() != kInstanceIDNone)
+                    context.AppendPendingRenderer();
+                continue;
+            }
+        }
+        else if (!renderer.CheckSingleMaterial(true) || !renderer.PrepareRenderData(false))
+            continue;
+        if (FillSpriteRenderNode(renderer, context.nodes[context.nodeIndex], context.allocator,
+                                 context.GetLODFade(sceneNode), lighting, inJob, true))
+            ++context.nodeIndex;
+    }
+}
+} // namespace
+
+void RegisterSpriteRenderNodeCallbacks(bool registered)
+{
+    if (registered)
+        RegisterRenderNodePrepareCallbacks(kRendererSprite, &PrepareSpriteRenderNodesMainThread,
+                                           &PrepareSpriteRenderNodesJob, nullptr, nullptr, nullptr);
+    else
+        RegisterRenderNodePrepareCallbacks(kRendererSprite, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void PrepareSpriteRenderNodesJob(RenderNodeQueuePrepareContext& context)
+{
+    PrepareSpriteNodes(context, true);
+}
+
+void PrepareSpriteRenderNodesMainThread(RenderNodeQueuePrepareContext& context)
+{
+    PrepareSpriteNodes(context, false);
+}
+
+AABB ComputeSpritePivotBounds(const AABB& box, const Vector2f& pivot, bool flipX, bool flipY)
+{
+    const float px = flipX ? 1.0f - pivot.x : pivot.x, py = flipY ? 1.0f - pivot.y : pivot.y;
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    return AABB(Vector3f(c.x + (2.0f * px - 1.0f) * e.x, c.y + (2.0f * py - 1.0f) * e.y, c.z),
+                Vector3f(2.0f * e.x * (std::fabs(px - 0.5f) + 0.5f), 2.0f * e.y * (std::fabs(py - 0.5f) + 0.5f),
+                         e.z));
+}
+
+bool FillSpriteRenderNode(SpriteRenderer& renderer, RenderNode& node, PageAllocatorBlock& allocator, float lodFade,
+                          const ProbeSamplingContext* lighting, bool inJob, bool sortPointBounds)
+{
+    Sprite* sprite = renderer.GetUserSprite();
+    SpriteRenderData* data = renderer.GetRenderDataToDraw();
+    if (sprite == nullptr || data == nullptr)
+        return false;
+    SharedMeshData* geometry = data->AcquireSharedData();
+    if (geometry == nullptr)
+        return false;
+    if (!CheckSpriteNodeGeometry(*geometry, renderer.GetInstanceID()) ||
+        !renderer.FlattenCommonNodeData(node, allocator, lodFade, inJob))
+    {
+        geometry->Release();
+        return false;
+    }
+    if (sortPointBounds && renderer.GetSpriteSortPoint() == 1)
+    {
+        AABB box;
+        if (renderer.GetDrawMode() != 0)
+            box = ComputeSpritePivotBounds(renderer.ComputeLocalBounds(renderer.GetDrawMode()), sprite->GetPivot(),
+                                           renderer.GetFlipX(), renderer.GetFlipY());
+        else
+            sprite->CalculateBounds(renderer.GetFlipX(), renderer.GetFlipY(), true, box.m_Center, box.m_Extent);
+        node.transformInfo.localAABB = box;
+        node.transformInfo.worldAABB = TransformAABB(box, node.transformInfo.worldMatrix);
+    }
+    if (lighting != nullptr)
+        BaseRenderer::FlattenProbeData(renderer.GetProbeAnchor(), renderer.GetLightProbeLookupHint(), -1, lighting,
+                                       node);
+    void* memory = allocator.Allocate(sizeof(SpriteNodeData));
+    if (memory == nullptr)
+    {
+        geometry->Release();
+        ReleaseRenderNodeReferences(node);
+        return false;
+    }
+    MeshBuffers* buffers = data->GetGPUBuffers();
+    if (buffers != nullptr)
+        buffers->AddRef();
+    ShaderPropertySheet* sheet = renderer.GetSecondaryTextures();
+    if (sheet != nullptr && sheet->GetPropertyCount() == 0)
+        sheet = nullptr;
+    if (sheet != nullptr)
+        sheet->AddRef();
+    node.perTypeData = new (memory) SpriteNodeData{buffers,
+                                                   geometry,
+                                                   0,
+                                                   renderer.GetColor(),
+                                                   uint8_t(renderer.GetFlipX() ? 1 : 0),
+                                                   uint8_t(renderer.GetFlipY() ? 1 : 0),
+                                                   renderer.GetMaskInteraction(),
+                                                   sheet};
+    node.geometryID = sprite->GetSpriteID();
+    node.draw = &DrawSpriteNode;
+    node.secondDraw = nullptr;
+    node.batchDraw = &DrawSpriteNodesBatched;
+    node.cleanup = &ReleaseSpriteRenderNodeData;
+    // No deformed vertices yet: every sprite node may batch and instance.
+    node.batchFlags = kRenderNodeBatchable | kRenderNodeInstancing;
+    node.batchParameter = sheet != nullptr ? sheet->GetHash() : 0;
+    return true;
+}
+
+void ReleaseSpriteRenderNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    SpriteNodeData* data = static_cast<SpriteNodeData*>(node.perTypeData);
+    if (data == nullptr)
+        return;
+    if (data->buffers != nullptr)
+        data->buffers->Release();
+    if (data->geometry != nullptr)
+        data->geometry->Release();
+    if (data->secondaryTextures != nullptr)
+        data->secondaryTextures->Release();
+    node.perTypeData = nullptr;
 }
 
 bool CheckSpriteNodeGeometry(const SharedMeshData& geometry, int32_t rendererID)

@@ -1,17 +1,40 @@
 #pragma once
-// The draw callbacks of sprite render nodes. Outside instancing a sprite draws from CPU-written dynamic
+// The render-node fills and draw callbacks of sprite renderers. Jobs fill the nodes of sprites whose data is
+// ready and leave the rest to the main thread, which prepares them and fills them the same way.
+//
+// The draw callbacks: Outside instancing a sprite draws from CPU-written dynamic
 // geometry: alone in local space (the loop has set its world matrix), or merged with the sprites after it in
 // world space. The renderer colour goes into the vertices and the flips into the positions, so
 // "_RendererColor" and "_Flip" are set neutral for these draws.
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
+class PageAllocatorBlock;
 class RenderNodeQueue;
 class SharedMeshData;
+class SpriteRenderer;
 class VertexData;
+struct ProbeSamplingContext;
+struct RenderNode;
 struct RenderNodeBatch;
+struct RenderNodeQueuePrepareContext;
+
+// The fills of renderer type 3: registered at start-up, cleared at shutdown.
+void RegisterSpriteRenderNodeCallbacks(bool registered);
+void PrepareSpriteRenderNodesJob(RenderNodeQueuePrepareContext& context);
+void PrepareSpriteRenderNodesMainThread(RenderNodeQueuePrepareContext& context);
+// One node of a prepared renderer: the common renderer data, the sprite node data from the page block, the
+// callbacks. With `sortPointBounds` a renderer sorted by its pivot gets bounds around the pivot. False (and
+// nothing held) when the renderer gets no node.
+bool FillSpriteRenderNode(SpriteRenderer& renderer, RenderNode& node, PageAllocatorBlock& allocator, float lodFade,
+                          const ProbeSamplingContext* lighting, bool inJob, bool sortPointBounds);
+// The draw-mode box moved to the pivot (1 - pivot on a flipped axis) and grown to hold the whole box.
+AABB ComputeSpritePivotBounds(const AABB& box, const Vector2f& pivot, bool flipX, bool flipY);
+void ReleaseSpriteRenderNodeData(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 // Where a sprite's vertices go in the dynamic buffer: the source channels (without skinning) plus those the
 // pass requires that the geometry lacks.

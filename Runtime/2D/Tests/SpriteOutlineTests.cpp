@@ -1,6 +1,7 @@
 // Outlines traced from sprite pixels (growth, holes, detail, rectangles at the texture's edge, unreadable
 // textures, custom outlines), mesh outlines, sprite texture coordinates, and the simplification of outlines.
 
+#include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/2D/Tests/SpriteTestSupport.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/SpriteUtility.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
 ZORVA_IMPLEMENT_OBJECT(GUIElement, 133, kTypeIsAbstract)
@@ -13,3 +14,13 @@ template <class TransferFunction> void GUIElement::Transfer(TransferFunction& tr
 ZORVA_INSTANTIATE_TRANSFER(GUIElement)
 
 GUIElement::GUIElement(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+void GUIElement::AddToManager()
+{
+    GUILayer::QueueElement(true, GetInstanceID());
+}
+
+void GUIElement::RemoveFromManager()
+{
+    GUILayer::QueueElement(false, GetInstanceID());
+}

@@ -1,8 +1,7 @@
 #pragma once
-// The base of the legacy screen-space GUI elements (the GUI text of the text-rendering module): a behaviour
-// that draws itself into a camera's pixel rectangle and tells its screen rectangle. The GUI layer that keeps
-// the element registry, orders the elements and calls them after a camera's scene is not part of the engine
-// yet; until it is, elements join no registry and are drawn only by whoever calls RenderGUIElement.
+// The base of the legacy screen-space GUI elements (GUI textures and the text-rendering module's GUI text): a
+// behaviour that draws itself into a camera's pixel rectangle and tells its screen rectangle. Enabled elements
+// join the GUI layer's registry, which orders them and draws them after a camera's scene.
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Rect.h"
@@ -21,7 +20,7 @@ public:
     virtual Rectf GetScreenRect(const Rectf& screenRect) = 0;
 
 protected:
-    // The GUI layer's element registry queues the element here once the layer exists.
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
+    // Queued for the GUI layer's registry; applied at the start of the next layer render.
+    void AddToManager() override;
+    void RemoveFromManager() override;
 };

@@ -518,6 +518,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         device.ResetActiveSurfacesState();
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetupAmbient();
+    context.camera->ExecuteEventCommandBuffers(opaque ? kCameraEventBeforeForwardOpaque
+                                                      : kCameraEventBeforeForwardAlpha);
 
     // One job on every device here; the several-scratch path with its projector-queue job is not needed.
     const int32_t itemCount = int32_t(loop->passItems.size());
@@ -539,5 +541,6 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     scratch->Release();
 
     device.SetViewMatrix(context.worldToCamera);
+    context.camera->ExecuteEventCommandBuffers(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     device.ReleaseAsyncCommandArg(loop);
 }

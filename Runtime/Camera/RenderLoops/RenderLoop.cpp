@@ -1,8 +1,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -224,19 +226,26 @@ void RenderCameraImageEffects(RenderLoopHolder& holder, bool opaqueOnly)
     RenderManager* manager = GetRenderManagerPtr();
     CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
     Camera& camera = *holder.context->camera;
+    camera.ExecuteEventCommandBuffers(opaqueOnly ? kCameraEventBeforeImageEffectsOpaque
+                                                 : kCameraEventBeforeImageEffects);
     if (opaqueOnly && stack != nullptr && !camera.GetImageFilters().GetOpaqueFilters().empty())
     {
         ImageFilters::RenderOpaqueImageEffects(*stack);
         camera.SetupRender(passContext, nullptr, Camera::kRenderFlagSetRenderTarget);
     }
+    camera.ExecuteEventCommandBuffers(opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
     if (cubemap)
         passContext.m_Keywords.Enable(kKeywordStereoCubemapRenderOn);
 }
 
 void RenderHalos(CullResults& results, Camera& camera)
 {
-    (void)results;
-    (void)camera;
+    HaloManager* halos = GetHaloManagerPtr();
+    if (halos == nullptr || !halos->HasVisibleHalos(results))
+        return;
+    // No stereo or rotated-screen camera here draws its halos in world space.
+    halos->RenderHalos(results, camera.GetWorldToCameraMatrix(), camera.GetCullingMask(),
+                       camera.GetGameObject().GetTransformPtr()->GetPosition(), false);
 }
 
 void RenderLeftoverForwardObjects(int32_t renderingPath, RenderLoopContext& context, CullResults& results,

@@ -1,6 +1,8 @@
 #include "Runtime/Export/2D/SpriteBindings.h"
 
 #include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -165,6 +167,53 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Sprite, get_triangles)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Sprite, get_uv)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Sprite, CreateSprite_Injected)
 
+ScriptingObjectPtr SpriteAtlas_CUSTOM_GetSprite(ScriptingObjectPtr self, ScriptingStringPtr name_)
+{
+    return RunCheckedInternalCall<SpriteAtlas, ScriptingObjectPtr>(
+        self,
+        [&](SpriteAtlas& atlas, ScriptingExceptionPtr&) -> ScriptingObjectPtr
+        {
+            ScriptingStringArgument name(name_);
+            return ScriptingWrapperFor(atlas.GetSprite(name.IsNull() ? core::string() : core::string(name.ToUtf8().c_str())));
+        });
+}
+
+bool SpriteAtlas_CUSTOM_CanBindTo(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
+{
+    return RunCheckedInternalCall<SpriteAtlas, bool>(
+        self,
+        [&](SpriteAtlas& atlas, ScriptingExceptionPtr& exception)
+        {
+            Sprite* native =
+                sprite != nullptr ? object_cast<Sprite>(Object::IDToPointer(GetInstanceIDFromScriptingWrapper(sprite)))
+                                  : nullptr;
+            if (native == nullptr)
+            {
+                exception = CreateNullReferenceException();
+                return false;
+            }
+            return atlas.CanBindTo(native);
+        });
+}
+
+void SpriteAtlasManager_CUSTOM_Register(ScriptingObjectPtr atlas)
+{
+    RunInternalCall(
+        [&](ScriptingExceptionPtr&)
+        {
+            GetSpriteAtlasManager().Register(atlas != nullptr ? GetInstanceIDFromScriptingWrapper(atlas)
+                                                              : kInstanceIDNone);
+        });
+}
+
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_U2D_SpriteAtlas_GetSprite, SpriteAtlas_GetSprite_Function,
+                                  "ZorvaEngine.U2D.SpriteAtlas::GetSprite", SpriteAtlas_CUSTOM_GetSprite)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_U2D_SpriteAtlas_CanBindTo, SpriteAtlas_CanBindTo_Function,
+                                  "ZorvaEngine.U2D.SpriteAtlas::CanBindTo", SpriteAtlas_CUSTOM_CanBindTo)
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_U2D_SpriteAtlasManager_Register,
+                                  SpriteAtlasManager_Register_Function, "ZorvaEngine.U2D.SpriteAtlasManager::Register",
+                                  SpriteAtlasManager_CUSTOM_Register)
+
 void RegisterSpriteInternalCalls()
 {
     Register_ZorvaEngine_Sprite_get_rect_Injected();
@@ -185,4 +234,7 @@ void RegisterSpriteInternalCalls()
     Register_ZorvaEngine_Sprite_get_triangles();
     Register_ZorvaEngine_Sprite_get_uv();
     Register_ZorvaEngine_Sprite_CreateSprite_Injected();
+    Register_ZorvaEngine_U2D_SpriteAtlas_GetSprite();
+    Register_ZorvaEngine_U2D_SpriteAtlas_CanBindTo();
+    Register_ZorvaEngine_U2D_SpriteAtlasManager_Register();
 }

@@ -57,5 +57,14 @@ Sprite_get_triangles_Function Sprite_CUSTOM_get_triangles;
 Sprite_get_uv_Function Sprite_CUSTOM_get_uv;
 Sprite_CreateSprite_Injected_Function Sprite_CUSTOM_CreateSprite_Injected;
 
+// Sprite atlases: a new clone bound to the atlas for every lookup (null for a name not packed), whether the
+// atlas holds a sprite's placement, and the registration of an atlas a script loaded (null registers nothing).
+typedef ScriptingObjectPtr SpriteAtlas_GetSprite_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
+typedef bool SpriteAtlas_CanBindTo_Function(ScriptingObjectPtr self, ScriptingObjectPtr sprite);
+typedef void SpriteAtlasManager_Register_Function(ScriptingObjectPtr atlas);
+SpriteAtlas_GetSprite_Function SpriteAtlas_CUSTOM_GetSprite;
+SpriteAtlas_CanBindTo_Function SpriteAtlas_CUSTOM_CanBindTo;
+SpriteAtlasManager_Register_Function SpriteAtlasManager_CUSTOM_Register;
+
 // Registers every call above under its full name.
 void RegisterSpriteInternalCalls();

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
@@ -71,6 +72,14 @@ bool CubemapArray_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t fa
     return CreateTexture<CubemapArray>(
         self, [&](CubemapArray& array)
         { return array.InitCubemapArray(faceSize, faceSize, cubemapCount, uint32_t(graphicsFormat), flags != 0); });
+}
+
+bool Texture2DArray_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth,
+                                               int32_t graphicsFormat, int32_t flags)
+{
+    return CreateTexture<Texture2DArray>(
+        self, [&](Texture2DArray& array)
+        { return array.InitTexture(width, height, depth, uint32_t(graphicsFormat), flags != 0); });
 }
 
 bool Texture3D_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width, int32_t height, int32_t depth,
@@ -336,6 +345,10 @@ bool CubemapArray_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
     return IsReadableOf<CubemapArray>(self);
 }
+bool Texture2DArray_CUSTOM_get_isReadable(ScriptingObjectPtr self)
+{
+    return IsReadableOf<Texture2DArray>(self);
+}
 
 // ---- GraphicsFormatUtility ----
 int32_t GraphicsFormatUtility_CUSTOM_GetGraphicsFormat_Native_TextureFormat(int32_t format, bool isSRGB)
@@ -387,10 +400,12 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, PackTextures)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Cubemap, get_isReadable)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture3D, get_isReadable)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(CubemapArray, get_isReadable)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2DArray, get_isReadable)
 DEFINE_GRAPHICS_FORMAT_UTILITY_REGISTRATION(GetGraphicsFormat_Native_TextureFormat)
 DEFINE_GRAPHICS_FORMAT_UTILITY_REGISTRATION(GetGraphicsFormat_Native_RenderTextureFormat)
 DEFINE_GRAPHICS_FORMAT_UTILITY_REGISTRATION(IsSRGBFormat)
 DEFINE_GRAPHICS_FORMAT_UTILITY_REGISTRATION(IsCompressedTextureFormat)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Cubemap, Internal_CreateImpl)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(CubemapArray, Internal_CreateImpl)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2DArray, Internal_CreateImpl)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture3D, Internal_CreateImpl)

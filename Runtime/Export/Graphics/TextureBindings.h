@@ -13,14 +13,18 @@ typedef bool CubemapArray_Internal_CreateImpl_Function(ScriptingObjectPtr self, 
                                                        int32_t graphicsFormat, int32_t flags);
 typedef bool Texture3D_Internal_CreateImpl_Function(ScriptingObjectPtr self, int32_t width, int32_t height,
                                                     int32_t depth, int32_t graphicsFormat, int32_t flags);
+typedef bool Texture2DArray_Internal_CreateImpl_Function(ScriptingObjectPtr self, int32_t width, int32_t height,
+                                                         int32_t depth, int32_t graphicsFormat, int32_t flags);
 
 Cubemap_Internal_CreateImpl_Function Cubemap_CUSTOM_Internal_CreateImpl;
 CubemapArray_Internal_CreateImpl_Function CubemapArray_CUSTOM_Internal_CreateImpl;
 Texture3D_Internal_CreateImpl_Function Texture3D_CUSTOM_Internal_CreateImpl;
+Texture2DArray_Internal_CreateImpl_Function Texture2DArray_CUSTOM_Internal_CreateImpl;
 
 void Register_ZorvaEngine_Cubemap_Internal_CreateImpl();
 void Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
 void Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
+void Register_ZorvaEngine_Texture2DArray_Internal_CreateImpl();
 
 // ---- Texture: sampler settings and sizes of every texture; each call null-checks its texture ----
 struct Vector2f;
@@ -96,9 +100,11 @@ Texture2D_PackTextures_Function Texture2D_CUSTOM_PackTextures;
 typedef bool Cubemap_get_isReadable_Function(ScriptingObjectPtr self);
 typedef bool Texture3D_get_isReadable_Function(ScriptingObjectPtr self);
 typedef bool CubemapArray_get_isReadable_Function(ScriptingObjectPtr self);
+typedef bool Texture2DArray_get_isReadable_Function(ScriptingObjectPtr self);
 Cubemap_get_isReadable_Function Cubemap_CUSTOM_get_isReadable;
 Texture3D_get_isReadable_Function Texture3D_CUSTOM_get_isReadable;
 CubemapArray_get_isReadable_Function CubemapArray_CUSTOM_get_isReadable;
+Texture2DArray_get_isReadable_Function Texture2DArray_CUSTOM_get_isReadable;
 
 // ---- ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility (static, no checks) ----
 // sRGB forms only when asked and the active colour space is linear; a texture format without an sRGB form
@@ -141,6 +147,7 @@ void Register_ZorvaEngine_Texture2D_PackTextures();
 void Register_ZorvaEngine_Cubemap_get_isReadable();
 void Register_ZorvaEngine_Texture3D_get_isReadable();
 void Register_ZorvaEngine_CubemapArray_get_isReadable();
+void Register_ZorvaEngine_Texture2DArray_get_isReadable();
 void Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat();
 void Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat();
 void Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsSRGBFormat();

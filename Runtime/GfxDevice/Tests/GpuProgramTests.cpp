@@ -110,6 +110,28 @@ TEST(GpuProgramParameters, EmptyLayoutWritesTheFiveEndWords)
     sheet->Release();
 }
 
+// A per-renderer sheet overrides only what it holds: the values it lacks are left out of the stream, so the
+// device keeps the material's.
+TEST(GpuProgramParameters, ValuesFromASheetAreOnlyThoseItHolds)
+{
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam("_Color", 0, 0, kShaderParamFloat, 4, -1, -1, nullptr);
+    parameters.AddVectorParam("_RendererColor", 1, 0, kShaderParamFloat, 4, -1, -1, nullptr);
+    parameters.MakeReady();
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float white[4] = {1, 1, 1, 1};
+    sheet->SetVector(GetPropertyID("_RendererColor"), white);
+    dynamic_array<uint8_t> stream;
+    parameters.PrepareValuesFromSheet(*sheet, stream);
+    sheet->Release();
+    uint32_t position = 0;
+    while (parameters.GetValues()[position].name != GetPropertyID("_RendererColor"))
+        ++position;
+    const uint32_t one = 0x3F800000u;
+    EXPECT_EQ((std::vector<uint32_t>{(1u << 16) | position, one, one, one, one, 0xFFFF, 0, 0xFFFFFFFF, 0, 0}),
+              Words(stream));
+}
+
 TEST(GpuProgramParameters, ArraysTakeWhatThePropertyHoldsAndZeroTheRest)
 {
     ShaderPropertySheet* local = ShaderPropertySheet::Create(kMemTempAlloc);

@@ -1059,3 +1059,16 @@ Mesh* Mesh::InstantiateForOwner(Mesh* mesh, Object& owner)
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return mesh;
 }
+
+bool HasPendingUpload(const Mesh& mesh)
+{
+    return (mesh.GetChangeFlags() & (Mesh::kVertexDataChanged | Mesh::kIndexDataChanged)) != 0 || mesh.HasAsyncUpload();
+}
+
+void UploadPending(Mesh& mesh)
+{
+    if (mesh.HasAsyncUpload())
+        mesh.CompleteAsyncUpload();
+    if (HasPendingUpload(mesh))
+        mesh.UploadBuffers();
+}

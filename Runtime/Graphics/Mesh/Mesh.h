@@ -531,3 +531,8 @@ MeshIDGenerator& GetMeshIDGenerator();
 // Every vertex's channel converted into `dimension` components of `format`, packed into out (left alone
 // without vertex bytes).
 void ExtractVertexChannel(const VertexData& data, int channel, uint8_t format, uint8_t dimension, void* out);
+
+// Whether vertex or index changes (or an asynchronous upload) have not reached the device yet; drawing code
+// uploads them first on the main thread.
+bool HasPendingUpload(const Mesh& mesh);
+void UploadPending(Mesh& mesh);

@@ -145,19 +145,6 @@ void FinishUpdate(void* jobData)
     ZORVA_DELETE(data, label);
 }
 
-bool HasPendingUpload(const Mesh& mesh)
-{
-    return (mesh.GetChangeFlags() & (Mesh::kVertexDataChanged | Mesh::kIndexDataChanged)) != 0 || mesh.HasAsyncUpload();
-}
-
-void UploadPending(Mesh& mesh)
-{
-    if (mesh.HasAsyncUpload())
-        mesh.CompleteAsyncUpload();
-    if (HasPendingUpload(mesh))
-        mesh.UploadBuffers();
-}
-
 bool FlattenRendererCustomProperties(const Renderer& renderer, PageAllocatorBlock& allocator, RenderNode& node)
 {
     if (renderer.GetPerMaterialPropertyCount() != 0)

@@ -90,20 +90,6 @@ uint32_t IndexCount(const SharedMeshData& data)
     return uint32_t(data.m_IndexBuffer.size() / data.GetIndexSize());
 }
 
-void ReleaseSpriteNodeData(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.GetNode(nodeIndex);
-    SpriteNodeData* data = static_cast<SpriteNodeData*>(node.perTypeData);
-    if (data == nullptr)
-        return;
-    if (data->buffers != nullptr)
-        data->buffers->Release();
-    if (data->geometry != nullptr)
-        data->geometry->Release();
-    if (data->secondaryTextures != nullptr)
-        data->secondaryTextures->Release();
-    node.perTypeData = nullptr;
-}
 } // namespace
 
 SpriteRenderer::SpriteRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererSprite, label, mode)
@@ -138,6 +124,7 @@ void SpriteRenderer::InitializeClass()
     callbacks.initializedEngineGraphics.Register(&SpriteRenderer::OnGfxDeviceInitialized);
     callbacks.cleanupEngineGraphics.Register(&SpriteRenderer::OnGfxDeviceCleanup);
     RegisterSpriteRendererAnimationBinding();
+    RegisterSpriteRenderNodeCallbacks(true);
 }
 
 void SpriteRenderer::CleanupClass()
@@ -146,6 +133,7 @@ void SpriteRenderer::CleanupClass()
     callbacks.initializedEngineGraphics.Unregister(&SpriteRenderer::OnGfxDeviceInitialized);
     callbacks.cleanupEngineGraphics.Unregister(&SpriteRenderer::OnGfxDeviceCleanup);
     UnregisterSpriteRendererAnimationBinding();
+    RegisterSpriteRenderNodeCallbacks(false);
     if (s_TiledRenderData != nullptr)
         ZORVA_DELETE(s_TiledRenderData, kMemSprites);
     s_TiledRenderData = nullptr;
@@ -475,26 +463,37 @@ void SpriteRenderer::UpdateMaterialProperties(bool maskOnly)
 
 // ---- Geometry for drawing
 
-bool SpriteRenderer::EnsureTiledGeometry(bool inJob)
+bool SpriteRenderer::PrepareRenderData(bool jobSafe)
 {
-    Sprite* sprite = GetUserSprite();
-    if (sprite == nullptr)
-        return !inJob;
-    if (m_DrawMode == 0)
-        return inJob ? sprite->IsRenderDataReady() : sprite->PrepareRenderData(true);
-    if (!inJob)
+    if (jobSafe)
     {
-        if (m_TilingPending && !m_TilingFence.IsEmpty())
-            CompleteFence(m_TilingFence);
-        if (m_TiledRenderData->NeedsUpload())
-            m_TiledRenderData->UploadGPUBuffers();
-        m_TilingPending = false;
-        return true;
+        // Read only: the binding, the sprite's data and the tiled geometry must all be current already.
+        const Sprite* sprite = GetUserSprite();
+        if (sprite == nullptr || !IsLinked() || sprite->GetInstanceID() != m_Sprite.GetInstanceID() ||
+            !sprite->IsRenderDataReady())
+            return false;
+        return m_DrawMode == 0 || (!m_TilingPending && m_TilingFence.IsEmpty() &&
+                                   m_TiledRenderData->GetGPUBuffers() != nullptr &&
+                                   !m_TiledRenderData->NeedsUVRefresh() && !m_TiledRenderData->NeedsUpload());
     }
+    RefreshSpriteBinding(true);
+    Sprite* sprite = GetUserSprite();
+    if (sprite == nullptr || !sprite->PrepareRenderData(true))
+        return false;
+    if (m_DrawMode == 0)
+        return true;
     if (m_TilingPending)
-        SpriteTiling::ScheduleTilingJob(m_TilingFence, m_DrawMode, m_TilingCache);
-    return m_TiledRenderData->GetGPUBuffers() != nullptr && !m_TiledRenderData->NeedsUVRefresh() &&
-           !m_TiledRenderData->NeedsUpload();
+    {
+        if (m_TilingFence.IsEmpty())
+            SpriteTiling::ScheduleTilingJob(m_TilingFence, m_DrawMode, m_TilingCache);
+        CompleteFence(m_TilingFence);
+        m_TilingPending = false;
+    }
+    else if (!m_TilingFence.IsEmpty())
+        CompleteFence(m_TilingFence);
+    if (m_TiledRenderData->NeedsUpload())
+        m_TiledRenderData->UploadGPUBuffers();
+    return true;
 }
 
 SpriteRenderData* SpriteRenderer::GetRenderDataToDraw()
@@ -512,69 +511,27 @@ SpriteRenderData* SpriteRenderer::GetRenderDataToDraw()
     return &sprite->GetRenderData();
 }
 
-uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+bool SpriteRenderer::CheckSingleMaterial(bool warn) const
 {
-    if (GetMaterialCount() >= 2)
-    {
+    if (GetMaterialCount() < 2)
+        return true;
+    if (warn)
         WarningStringMsg("%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
                          "the SpriteRenderer's material list.",
                          m_GameObject != nullptr ? m_GameObject->GetName() : "");
+    return false;
+}
+
+uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    if (!CheckSingleMaterial(true) || !PrepareRenderData(false))
         return kRenderNodeNone;
-    }
-    RefreshSpriteBinding(true);
-    Sprite* sprite = GetUserSprite();
-    if (sprite == nullptr)
+    RenderNode& node = queue.GetNode(info.nodeIndex);
+    if (!FillSpriteRenderNode(*this, node, *info.allocator, info.lodFade, info.lighting, false, false))
         return kRenderNodeNone;
-    if (m_TilingPending)
-    {
-        SpriteTiling::ScheduleTilingJob(m_TilingFence, m_DrawMode, m_TilingCache);
-        CompleteFence(m_TilingFence);
-        if (m_TiledRenderData->NeedsUpload())
-            m_TiledRenderData->UploadGPUBuffers();
-    }
-    else
-        EnsureTiledGeometry(false);
-    SpriteRenderData* data = GetRenderDataToDraw();
-    if (data == nullptr)
-        return kRenderNodeNone;
-    SharedMeshData* geometry = data->AcquireSharedData();
-    if (!CheckSpriteNodeGeometry(*geometry, GetInstanceID()))
-    {
-        geometry->Release();
-        return kRenderNodeNone;
-    }
-    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-    {
-        geometry->Release();
-        return index;
-    }
-    RenderNode& node = queue.GetNode(index);
-    void* memory = info.allocator->Allocate(sizeof(SpriteNodeData));
-    if (memory == nullptr)
-    {
-        geometry->Release();
-        ReleaseRenderNodeReferences(node);
-        return kRenderNodeNone;
-    }
-    MeshBuffers* buffers = data->GetGPUBuffers();
-    if (buffers != nullptr)
-        buffers->AddRef();
-    ShaderPropertySheet* secondary =
-        m_SecondaryTextures != nullptr && m_SecondaryTextures->GetPropertyCount() != 0 ? m_SecondaryTextures : nullptr;
-    if (secondary != nullptr)
-        secondary->AddRef();
-    node.perTypeData = new (memory) SpriteNodeData{buffers,   geometry, 0, m_Color, uint8_t(m_FlipX ? 1 : 0),
-                                                   uint8_t(m_FlipY ? 1 : 0), m_MaskInteraction, secondary};
-    ClearRenderNodeProbeData(node);
-    node.geometryID = sprite->GetSpriteID();
-    node.draw = &DrawSpriteNode;
-    node.secondDraw = nullptr;
-    node.batchDraw = &DrawSpriteNodesBatched;
-    node.cleanup = &ReleaseSpriteNodeData;
+    // Asked alone, the node keeps the renderer's bounds and batches without instancing.
     node.batchFlags = kRenderNodeBatchable;
-    node.batchParameter = secondary != nullptr ? secondary->ComputeHash() : 0;
-    return index;
+    return info.nodeIndex;
 }
 
 // ---- Transform update

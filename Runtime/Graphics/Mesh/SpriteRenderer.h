@@ -63,6 +63,8 @@ public:
     // Creation defaults and the renderer reset: one slot with the default sprite material, simple mode.
     void Reset() override;
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // A sprite renderer draws one material; with more it gets no node (the warning only on the main thread).
+    bool CheckSingleMaterial(bool warn) const;
 
     // SpriteUser.
     void NotifySpriteDestroyed() override { ForgetSprite(); }
@@ -92,7 +94,9 @@ public:
     void SetSpriteTileMode(int32_t mode) { m_SpriteTileMode = mode; }
     float GetAdaptiveModeThreshold() const { return m_AdaptiveModeThreshold; }
     void SetAdaptiveModeThreshold(float threshold) { m_AdaptiveModeThreshold = threshold; }
+    // 0 the bounds' centre, 1 the sprite's pivot.
     int32_t GetSpriteSortPoint() const { return m_SpriteSortPoint; }
+    void SetSpriteSortPoint(int32_t point) { m_SpriteSortPoint = point; }
     bool GetWasSpriteAssigned() const { return m_WasSpriteAssigned; }
 
     AABB ComputeLocalBounds(int32_t drawMode) const;
@@ -100,8 +104,10 @@ public:
     void KeepWorldSize();
     void RegenerateTiling();
     void UpdateMaterialProperties(bool maskOnly);
-    // false: the main-thread path (completes and uploads); true: the job path (schedules, answers readiness).
-    bool EnsureTiledGeometry(bool inJob);
+    // The work before a node can be filled. Job-safe: only answers whether everything is ready (the binding,
+    // the sprite's texture coordinates and buffers, the tiled geometry). Otherwise binds the sprite, prepares
+    // its data, completes the tiling and uploads; false when there is nothing to draw.
+    bool PrepareRenderData(bool jobSafe);
     // Null without a sprite; the tiled data only when it holds a single non-empty sub-mesh.
     SpriteRenderData* GetRenderDataToDraw();
     SpriteRenderData& GetTiledRenderData() { return *m_TiledRenderData; }

@@ -32,7 +32,8 @@ const char* const kBuiltinTextureNames[] = {"ZorvaNormalMap",    "ZorvaWhite",
                                             "ZorvaBlackCube",    "ZorvaDefault2D",
                                             "ZorvaDefault3D",    "ZorvaDefaultCubeArray",
                                             "ZorvaDefaultCube",  "ZorvaNHxRoughness",
-                                            "ZorvaDitherMask2D", "ZorvaDitherMask3D"};
+                                            "ZorvaDitherMask2D", "ZorvaDitherMask3D",
+                                            "ZorvaDefault2DArray"};
 
 // Samples _Tex at the middle of its level LOD.
 std::string SampleGlsl(const char* lod)
@@ -133,7 +134,10 @@ TEST_F(GeneratedTexturesGLESTest, TheHaloAttenuationAndDefaultsHoldTheirTexels)
     EXPECT_EQ(GetDefaultTextureID(kTexDim2D), GetDefaultTexEnv(kTexDim2D).textureID);
     EXPECT_EQ(kTexDimCube, GetDefaultTexEnv(kTexDimCube).dimension);
     EXPECT_EQ(1, GetDefaultTexEnv(kTexDim2D, true).multisampled);
-    EXPECT_EQ(0u, GetDefaultTextureID(kTexDim2DArray));
+    // The array default exists where the device has texture arrays (OpenGL ES 3 has).
+    ASSERT_NE(0u, GetGraphicsCaps().shaderCaps & kShaderRequire2DArray);
+    EXPECT_NE(0u, GetDefaultTextureID(kTexDim2DArray));
+    EXPECT_EQ(kTexDim2DArray, FindBuiltinTexture("ZorvaDefault2DArray")->GetDimension());
     EXPECT_EQ(GetBlackTexture()->GetTextureID(), GetBlackTextureID());
     EXPECT_EQ(GetBlackCubeTexture()->GetTextureID(), GetBlackCubeTextureID());
 

@@ -296,8 +296,8 @@ TEST(ImagePixelAccess, BlocksWithoutADecoderFailInsteadOfReadingUndefinedPixels)
     LogCapture log;
     std::vector<uint8_t> level(16 * 16, 0x5A);
     std::vector<ColorRGBAf> out(4);
-    // ASTC 4 x 4 and signed EAC decode nowhere here.
-    for (TextureFormat format : {48u, 42u})
+    // The older ASTC numbering and signed EAC decode nowhere here.
+    for (TextureFormat format : {54u, 42u})
     {
         log.Clear();
         EXPECT_FALSE(GetPixels(level.data(), 8, 8, format, 0, 0, 2, 2, out.data()));

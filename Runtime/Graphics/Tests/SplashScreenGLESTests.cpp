@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
+#include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/ShaderAssetWriter.h"
 
@@ -80,19 +81,7 @@ protected:
         SetSplashSpriteAccess(SplashSpriteAccess());
         SetSplashScreenClock(nullptr);
         GetSplashStateCallbacks().Unregister(&RecordSplashState);
-        const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
-                                     "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
-                                     "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
-                                     "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
-                                     "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
-                                     "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
-        std::set<Texture*> built;
-        for (const char* name : names)
-            if (Texture* texture = FindBuiltinTexture(name))
-                built.insert(texture);
-        for (Texture* texture : built)
-            DeleteObjectAndUnregister(texture);
-        CleanupBuiltinTextures();
+        DestroyBuiltinTextures();
         if (s_LogoSprite != nullptr)
             DeleteObjectAndUnregister(s_LogoSprite);
         s_LogoSprite = nullptr;

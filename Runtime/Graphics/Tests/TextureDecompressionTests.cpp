@@ -1,12 +1,15 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Tests/ETCBlockSupport.h"
 #include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureDecompressionASTC.h"
+#include "Runtime/Graphics/TextureDecompressionPVRTC.h"
 #include "Runtime/Graphics/TextureDecompressionETC.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -258,13 +261,13 @@ TEST(DecompressNativeTextureFormatTest, PicksTheDecoderBySourceAndDestination)
                  {43, 63, true},
                  {41, 62, true},
                  {41, 10, true},
-                 // Other sources are refused: PVRTC and ASTC are not decoded here, signed EAC is not decoded.
+                 // PVRTC into pixels narrower than 4 bytes.
+                 {30, 7, true},
+                 // Other sources are refused: the older ASTC numbering and signed EAC are not decoded.
                  {54, 4, false},
                  {60, 4, false},
                  {42, 4, false},
                  {44, 4, false},
-                 {30, 4, false},
-                 {48, 4, false},
                  {10, 4, false},
                  {4, 4, false},
                  {72, 4, false}};
@@ -302,5 +305,159 @@ TEST(DecompressNativeTextureFormatTest, ImageConversionDecodesCompressedSources)
     EXPECT_FALSE(
         ConvertImages(kFormatRGBA_DXT5_UNorm, blocks.data(), kFormatRGBA8_UNorm, untouched.data(), 32, 8, 4, 1));
     EXPECT_EQ(std::vector<uint8_t>(8 * 4 * 4, 0xCD), untouched);
+}
+} // namespace
+
+namespace
+{
+// One PVRTC block: 32 bits of modulation, then the colours (low colour with the mode bit, high colour).
+void PutPVRTCBlock(std::vector<uint8_t>& blocks, size_t index, uint32_t modulation, uint32_t colours)
+{
+    std::memcpy(blocks.data() + index * 8, &modulation, 4);
+    std::memcpy(blocks.data() + index * 8 + 4, &colours, 4);
+}
+
+// Opaque colours: red as the low colour, blue as the high one; the mode bit is bit 0.
+const uint32_t kRedLowBlueHigh = 0x801Fu << 16 | 0xFC00u;
+const uint32_t kGreenLowBlueHigh = 0x801Fu << 16 | 0x83E0u;
+
+TEST(SoftwareDecompressionTest, FormatsNoDecoderReadsAreRefusedAndNothingIsWritten)
+{
+    const uint8_t blocks[64] = {1, 2, 3};
+    for (uint32_t format : {29u, 35u, 40u, 42u, 44u, 54u, 60u, 65u, 72u})
+    {
+        std::vector<uint8_t> out(16 * 4, 0xAB);
+        EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, 4, blocks, 4, 4, out.data())) << format;
+        EXPECT_EQ(std::vector<uint8_t>(16 * 4, 0xAB), out) << format;
+    }
+}
+
+TEST(SoftwareDecompressionTest, PVRTCModulatesBetweenItsColoursAndBlendsNeighbouringBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t modulation, colours;
+        RGBA expected;
+    };
+    // A 4 x 4 texture at 4 bits a pixel takes a wrapped 2 x 2 grid of blocks; all four alike here.
+    const Case cases[] = {
+        {"weight 0: the low colour", 0x00000000u, kRedLowBlueHigh, {255, 0, 0, 255}},
+        {"weight 8: the high colour", 0xFFFFFFFFu, kRedLowBlueHigh, {0, 0, 255, 255}},
+        {"index 1: three eighths", 0x55555555u, kRedLowBlueHigh, {159, 0, 95, 255}},
+        {"punch-through index 2: half, transparent", 0xAAAAAAAAu, kRedLowBlueHigh | 1u, {127, 0, 127, 0}},
+        {"punch-through index 1: half, opaque", 0x55555555u, kRedLowBlueHigh | 1u, {127, 0, 127, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> blocks(GetPVRTCSourceSize(4, 4, false));
+        ASSERT_EQ(32u, blocks.size());
+        for (size_t b = 0; b < 4; ++b)
+            PutPVRTCBlock(blocks, b, c.modulation, c.colours);
+        std::vector<uint8_t> out(16 * 4, 0);
+        ASSERT_TRUE(DecompressNativeTextureFormat(33, 4, 4, 4, blocks.data(), 4, 4, out.data())) << c.name;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(c.expected, At(out, 4, x, y)) << c.name << " at " << x << "," << y;
+    }
+
+    // An 8 x 8 texture: 2 x 2 blocks in twiddled order (x = 1, y = 0 is block 2), green low there, red low in
+    // the others. A block's centre shows its own colour; half-way to the next, half of each.
+    std::vector<uint8_t> blocks(GetPVRTCSourceSize(8, 8, false));
+    for (size_t b = 0; b < 4; ++b)
+        PutPVRTCBlock(blocks, b, 0, b == 2 ? kGreenLowBlueHigh : kRedLowBlueHigh);
+    std::vector<uint8_t> out(64 * 4, 0);
+    ASSERT_TRUE(DecompressNativeTextureFormat(32, 4, 8, 8, blocks.data(), 8, 8, out.data()));
+    EXPECT_EQ((RGBA{255, 0, 0, 255}), At(out, 8, 2, 2));
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), At(out, 8, 6, 2));
+    EXPECT_EQ((RGBA{127, 127, 0, 255}), At(out, 8, 4, 2));
+    // A 12-pixel-wide image at 4 bits a pixel would be 3 blocks wide, which the twiddled order cannot address
+    // inside the blocks: nothing is written.
+    std::vector<uint8_t> odd(12 * 8 * 4, 0xCD);
+    EXPECT_TRUE(DecompressNativeTextureFormat(32, 4, 12, 8, blocks.data(), 12, 8, odd.data()));
+    EXPECT_EQ(std::vector<uint8_t>(12 * 8 * 4, 0xCD), odd);
+    // A destination of narrower pixels takes nothing.
+    std::vector<uint8_t> narrow(64 * 2, 0xCD);
+    EXPECT_TRUE(DecompressNativeTextureFormat(32, 7, 8, 8, blocks.data(), 8, 8, narrow.data()));
+    EXPECT_EQ(std::vector<uint8_t>(64 * 2, 0xCD), narrow);
+}
+
+TEST(SoftwareDecompressionTest, PVRTCTwoBitBlocksStoreOneBitAPixelOrInterpolate)
+{
+    // 16 x 8 at 2 bits a pixel: 2 x 2 blocks of 8 x 4. Direct mode: the first two rows' bits set.
+    std::vector<uint8_t> blocks(GetPVRTCSourceSize(16, 8, true));
+    ASSERT_EQ(32u, blocks.size());
+    for (size_t b = 0; b < 4; ++b)
+        PutPVRTCBlock(blocks, b, 0x0000FFFFu, kRedLowBlueHigh);
+    std::vector<uint8_t> out(128 * 4, 0);
+    ASSERT_TRUE(DecompressNativeTextureFormat(31, 4, 16, 8, blocks.data(), 16, 8, out.data()));
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(y % 4 < 2 ? (RGBA{0, 0, 255, 255}) : (RGBA{255, 0, 0, 255}), At(out, 16, 5, y)) << y;
+
+    // Interpolated mode with bit 0 clear (all four neighbours; bit 1 stands in for bit 0): every stored value 3,
+    // so the pixels between stored ones take the mean, 8 too. Bit 0 set with bit 20 clear: the horizontal pair,
+    // every stored value 0, everything at the low colour.
+    for (const auto& [modulation, expected] :
+         {std::make_pair(0xFFFFFFFEu, RGBA{0, 0, 255, 255}), std::make_pair(0x00000001u, RGBA{255, 0, 0, 255})})
+    {
+        for (size_t b = 0; b < 4; ++b)
+            PutPVRTCBlock(blocks, b, modulation, kRedLowBlueHigh | 1u);
+        ASSERT_TRUE(DecompressNativeTextureFormat(30, 4, 16, 8, blocks.data(), 16, 8, out.data()));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(expected, At(out, 16, x, y)) << std::hex << modulation << std::dec << " at " << x << "," << y;
+    }
+}
+
+// Blocks written by the ASTC command-line encoder (4 x 4, linear LDR) from known images.
+// Four constant blocks of an 8 x 8 image: red, green, blue and white at alpha 128.
+const uint8_t kASTCQuadrants[64] = {
+    0xfc, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff,
+    0xfc, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff,
+    0xfc, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff,
+    0xfc, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x80, 0x80};
+// One block of a 4 x 4 gradient, and the encoder's own decode of it, row by row.
+const uint8_t kASTCGradient[16] = {0xbe, 0x07, 0x81, 0x07, 0x9d, 0x33, 0x21, 0xc2,
+                                   0xc7, 0x63, 0xb8, 0x8d, 0x0e, 0x24, 0x38, 0x18};
+const uint8_t kASTCGradientDecoded[64] = {
+    0, 0,   231, 255, 77, 0,   190, 255, 147, 0,   153, 255, 224, 0,   111, 255,
+    0, 75,  231, 255, 77, 86,  190, 255, 150, 86,  151, 255, 239, 75,  103, 255,
+    4, 149, 229, 255, 81, 160, 188, 255, 158, 160, 146, 255, 247, 149, 99,  255,
+    12, 239, 225, 255, 96, 239, 179, 255, 170, 239, 140, 255, 247, 239, 99, 255};
+
+TEST(SoftwareDecompressionTest, ASTCBlocksDecodeToWhatTheEncoderMeantAndStayInsideTheDestination)
+{
+    std::vector<uint8_t> out(64 * 4, 0);
+    ASSERT_TRUE(DecompressNativeTextureFormat(48, 4, 8, 8, kASTCQuadrants, 8, 8, out.data()));
+    EXPECT_EQ((RGBA{255, 0, 0, 255}), At(out, 8, 1, 1));
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), At(out, 8, 6, 2));
+    EXPECT_EQ((RGBA{0, 0, 255, 255}), At(out, 8, 2, 7));
+    EXPECT_EQ((RGBA{255, 255, 255, 128}), At(out, 8, 7, 7));
+
+    std::vector<uint8_t> gradient(16 * 4, 0);
+    ASSERT_TRUE(DecompressNativeTextureFormat(48, 4, 4, 4, kASTCGradient, 4, 4, gradient.data()));
+    for (size_t i = 0; i < gradient.size(); ++i)
+        EXPECT_NEAR(int(kASTCGradientDecoded[i]), int(gradient[i]), 1) << "byte " << i;
+
+    // A 6 x 6 image of 4 x 4 blocks is 2 x 2 blocks; the last writes 2 x 2 texels and nothing past the
+    // destination's rows (a guard row follows them).
+    std::vector<uint8_t> six((6 * 6 + 6) * 4, 0xEE);
+    ASSERT_TRUE(DecompressNativeTextureFormat(48, 4, 6, 6, kASTCQuadrants, 6, 6, six.data()));
+    EXPECT_EQ((RGBA{255, 255, 255, 128}), At(six, 6, 5, 5));
+    EXPECT_EQ((RGBA{255, 0, 0, 255}), At(six, 6, 3, 3));
+    for (size_t i = 6 * 6 * 4; i < six.size(); ++i)
+        ASSERT_EQ(0xEE, six[i]) << "guard byte " << i;
+}
+
+TEST(SoftwareDecompressionTest, TwoThreadsDecodingASTCAtOnceBuildTheTablesOnce)
+{
+    std::vector<uint8_t> a(64 * 4), b(64 * 4);
+    std::thread first([&] { DecompressNativeTextureFormat(48, 4, 8, 8, kASTCQuadrants, 8, 8, a.data()); });
+    std::thread second([&] { DecompressNativeTextureFormat(48, 4, 8, 8, kASTCQuadrants, 8, 8, b.data()); });
+    first.join();
+    second.join();
+    EXPECT_EQ(1, GetASTCTableBuildCount());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), At(a, 8, 6, 2));
 }
 } // namespace

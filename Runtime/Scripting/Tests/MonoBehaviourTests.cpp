@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -56,6 +57,15 @@ public:
     void OnDestroy() { Note("OnDestroy"); }
 };
 
+// A journal with an OnGUI method.
+class Painter : public Journal
+{
+    TARVIK_CLASS(Painter, Journal)
+
+public:
+    void OnGUI() { Note("OnGUI"); }
+};
+
 class Settings : public TestCore::ZScriptableObject
 {
     TARVIK_CLASS(Settings, TestCore::ZScriptableObject)
@@ -92,6 +102,10 @@ TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal
     r.Method("Update", &LifecycleTests::Journal::Update);
     r.Method("OnDisable", &LifecycleTests::Journal::OnDisable);
     r.Method("OnDestroy", &LifecycleTests::Journal::OnDestroy);
+}
+TARVIK_REGISTER(LifecycleTests::Painter, TestCore::kTestImage, "Tests", "Painter")
+{
+    r.Method("OnGUI", &LifecycleTests::Painter::OnGUI);
 }
 TARVIK_REGISTER(LifecycleTests::Settings, TestCore::kTestImage, "Tests", "LifecycleSettings") {}
 TARVIK_REGISTER(LifecycleTests::SelfDestroyer, TestCore::kTestImage, "Tests", "SelfDestroyer")
@@ -337,4 +351,20 @@ void LifecycleTests::Journal::Awake()
         auto* behaviour = static_cast<::MonoBehaviour*>(m_CachedPtr);
         behaviour->SetEnabled(false);
     }
+}
+
+TEST_F(MonoBehaviourTest, AnOnGUIBehaviourWithoutTheGUIModuleSaysSo)
+{
+    const char* const kStripped = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                                  "stripped.";
+    // The engine of the tests may run the module: it is hidden while the behaviours are made.
+    IIMGUI* running = GetIIMGUI();
+    SetIIMGUI(nullptr);
+    ::MonoBehaviour* painter = AddScript("Painter", Class("Painter"));
+    EXPECT_NE(std::string::npos, m_Log->Console().find(kStripped));
+    EXPECT_FALSE(painter->IsGUIReceiver());
+    m_Log->Clear();
+    AddScript("Plain", Class("Journal"));
+    EXPECT_EQ(std::string::npos, m_Log->Console().find(kStripped));
+    SetIIMGUI(running);
 }

@@ -1,18 +1,26 @@
 // The mouse messages the engine sends to the objects under the pointer: press, drag, click, release, arrive,
-// hover and leave, per hit slot, with cameras answered by a test double that says what each camera hits.
+// hover and leave, per hit slot, through real cameras whose 3D and 2D ray queries a physics double answers.
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
-#include "ScriptAPI/Core/Component.h"
-#include "ScriptAPI/Core/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/SendMouseEvents.h"
-#include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/TestScreenManager.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,76 +59,44 @@ TARVIK_REGISTER(SendMouseEventsTests::MouseRecorder, TestCore::kTestImage, "Test
 
 namespace SendMouseEventsTests
 {
-using ZorvaEngine::Component;
-using ZorvaEngine::Ray;
-using ZorvaEngine::Rect;
 using ZorvaEngine::SendMouseEvents;
-using ZorvaEngine::Vector3;
-using ZGameObject = ZorvaEngine::GameObject;
 
-// Cameras in list order, each saying what it hits wherever the pointer is inside its rectangle.
-class FakeCameras final : public ZorvaEngine::MouseEventCameras
+// The physics of both dimensions as one double: each camera's game object says what its rays hit, and every
+// query is written down.
+class PhysicsDouble final : public IRaycast, public IPhysics2D
 {
 public:
-    struct Camera
+    struct Query
     {
-        Component* component = nullptr;
-        bool rendersToTexture = false;
-        Rect rect = Rect(0, 0, 100, 100);
-        bool hasGuiLayer = true;
-        ZGameObject* guiHit = nullptr;
-        int32_t eventMask = -1;
-        int32_t cullingMask = -1;
-        int32_t clearFlags = 1;
-        Vector3 rayDirection = Vector3(0, 0, 1);
-        ZGameObject* rayHit = nullptr;
-        ZGameObject* ray2DHit = nullptr;
-    };
-    struct RayQuery
-    {
+        const GameObject* camera;
         float distance;
-        int32_t mask;
+        uint32_t mask;
     };
+    std::map<const GameObject*, Component*> hits3D, hits2D;
+    std::vector<Query> queries;
 
-    std::vector<Camera> cameras;
-    std::vector<RayQuery> rayQueries;
+    void ApplyParticleForces(const ColliderForceRecord*, size_t) override {}
+    bool Raycast(const GameObject& camera, const Ray&, float distance, uint32_t mask, int32_t,
+                 RaycastHitObjects& hit) override
+    {
+        queries.push_back({&camera, distance, mask});
+        return Answer(hits3D, camera, hit);
+    }
+    bool GetRayIntersection(const GameObject& camera, const Ray&, float, uint32_t, RaycastHitObjects& hit) override
+    {
+        return Answer(hits2D, camera, hit);
+    }
 
-    Camera& Of(Component* camera)
+private:
+    static bool Answer(const std::map<const GameObject*, Component*>& hits, const GameObject& camera,
+                       RaycastHitObjects& hit)
     {
-        for (Camera& entry : cameras)
-            if (entry.component == camera)
-                return entry;
-        return cameras.front();
+        auto found = hits.find(&camera);
+        if (found == hits.end() || found->second == nullptr)
+            return false;
+        hit.collider = found->second;
+        return true;
     }
-    int32_t AllCamerasCount() override { return static_cast<int32_t>(cameras.size()); }
-    void GetAllCameras(Tarvik::Array<Component*>* out) override
-    {
-        for (size_t i = 0; i < cameras.size(); ++i)
-            (*out)[static_cast<int64_t>(i)] = cameras[i].component;
-    }
-    bool HasTargetTexture(Component* camera) override { return Of(camera).rendersToTexture; }
-    int32_t TargetDisplay(Component*) override { return 0; }
-    Rect PixelRect(Component* camera) override { return Of(camera).rect; }
-    bool HitTestGuiLayer(Component* camera, Vector3, ZGameObject*& element) override
-    {
-        element = Of(camera).guiHit;
-        return Of(camera).hasGuiLayer;
-    }
-    int32_t EventMask(Component* camera) override { return Of(camera).eventMask; }
-    int32_t CullingMask(Component* camera) override { return Of(camera).cullingMask; }
-    int32_t ClearFlags(Component* camera) override { return Of(camera).clearFlags; }
-    float NearClipPlane(Component*) override { return 0.5f; }
-    float FarClipPlane(Component*) override { return 100.0f; }
-    Ray ScreenPointToRay(Component* camera, Vector3 position) override
-    {
-        return Ray(position, Of(camera).rayDirection);
-    }
-    ZGameObject* RaycastTry(Component* camera, Ray, float distance, int32_t mask) override
-    {
-        rayQueries.push_back({distance, mask});
-        return Of(camera).rayHit;
-    }
-    ZGameObject* RaycastTry2D(Component* camera, Ray, float, int32_t) override { return Of(camera).ray2DHit; }
 };
 
 class SendMouseEventsTest : public ScriptComponentTest
@@ -133,43 +109,59 @@ protected:
         RegisterAllInternalCalls();
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
+        m_PreviousScreen = GetScreenManagerPtr();
+        m_Screen.width = 100;
+        m_Screen.height = 100;
+        SetScreenManager(&m_Screen);
+        SetIRaycast(&m_Physics);
+        SetIPhysics2D(&m_Physics);
         // Every test starts from the dispatcher's first frame.
         Tarvik::EnsureClassInitialized<SendMouseEvents>();
         SendMouseEvents::InitializeClass();
-        ZorvaEngine::SetMouseEventCameras(&m_Cameras);
-        // Cameras are handed out by reference while more are added.
-        m_Cameras.cameras.reserve(8);
         s_Messages.clear();
     }
     void TearDown() override
     {
-        ZorvaEngine::SetMouseEventCameras(nullptr);
-        for (ZGameObject* gameObject : m_Made)
-            if (ZorvaEngine::Object::op_Implicit(gameObject))
-                DestroyObjectHighLevel(static_cast<Object*>(gameObject->GetCachedPtr()));
-        m_Made.clear();
+        SetIPhysics2D(nullptr);
+        SetIRaycast(nullptr);
+        for (InstanceID id : m_GameObjects)
+            if (Object* gameObject = Object::IDToPointer(id))
+                DestroyObjectHighLevel(gameObject);
+        m_GameObjects.clear();
+        if (m_Texture != nullptr)
+            DestroyObjectHighLevel(m_Texture);
+        GetRendererScene().ApplyPendingChanges();
+        SetScreenManager(m_PreviousScreen);
         SetManagerInSlot(ManagerContext::kInputManager, nullptr);
         DeleteObjectAndUnregister(m_Input);
         ScriptComponentTest::TearDown();
     }
 
-    // A game object that records its mouse messages.
-    ZGameObject* Receiver(const char* name)
+    // A game object that records its mouse messages; its transform is what the physics double hits.
+    Component* Receiver(const char* name)
     {
-        ZGameObject* gameObject = Tarvik::New<ZGameObject>(Tarvik::String::New(name));
-        m_Made.push_back(gameObject);
-        gameObject->AddComponent<MouseRecorder>();
-        return gameObject;
+        GameObject& gameObject = MakeGameObject(name);
+        AddScript(gameObject, Class("MouseRecorder"));
+        return gameObject.QueryComponent<Transform>();
     }
-    // A camera of the double: a component of a game object of its own.
-    FakeCameras::Camera& AddCamera(const char* name)
+    // An orthographic camera looking along +z over the whole 100 x 100 screen, listed by its depth.
+    ::Camera& AddCamera(const char* name, float depth)
     {
-        ZGameObject* gameObject = Tarvik::New<ZGameObject>(Tarvik::String::New(name));
-        m_Made.push_back(gameObject);
-        FakeCameras::Camera camera;
-        camera.component = gameObject->get_transform();
-        m_Cameras.cameras.push_back(camera);
-        return m_Cameras.cameras.back();
+        GameObject& gameObject = MakeGameObject(name);
+        ::Camera& camera = AddComponent<::Camera>(gameObject);
+        camera.SetEnabled(false);
+        camera.SetOrthographic(true);
+        camera.SetNear(0.5f);
+        camera.SetFar(100.0f);
+        camera.SetDepth(depth);
+        camera.SetClearFlags(1);
+        camera.SetEnabled(true);
+        return camera;
+    }
+    void Hits(::Camera& camera, Component* hit3D, Component* hit2D = nullptr)
+    {
+        m_Physics.hits3D[camera.GetGameObjectPtr()] = hit3D;
+        m_Physics.hits2D[camera.GetGameObjectPtr()] = hit2D;
     }
     // One frame of the dispatcher with button 0 as given (a change of state is a press or a release).
     std::vector<std::string> Frame(bool buttonDown, float x = 50, float y = 50, int32_t skipTextureCameras = 1)
@@ -185,14 +177,16 @@ protected:
     using Messages = std::vector<std::string>;
 
     InputManager* m_Input = nullptr;
-    FakeCameras m_Cameras;
-    std::vector<ZGameObject*> m_Made;
+    TestScreenManager m_Screen;
+    ScreenManager* m_PreviousScreen = nullptr;
+    PhysicsDouble m_Physics;
+    RenderTexture* m_Texture = nullptr;
 };
 
 TEST_F(SendMouseEventsTest, APressAndReleaseOverOneObjectClicksIt)
 {
-    ZGameObject* button = Receiver("A");
-    AddCamera("Camera").guiHit = button;
+    Component* button = Receiver("A");
+    Hits(AddCamera("Camera", 0), button);
     EXPECT_EQ((Messages{"A.OnMousePress", "A.OnMouseArrive", "A.OnMouseHover"}), Frame(true));
     EXPECT_EQ((Messages{"A.OnMouseClick", "A.OnMouseRelease", "A.OnMouseHover"}), Frame(false));
     EXPECT_EQ((Messages{"A.OnMouseHover"}), Frame(false));
@@ -200,12 +194,12 @@ TEST_F(SendMouseEventsTest, APressAndReleaseOverOneObjectClicksIt)
 
 TEST_F(SendMouseEventsTest, APressOverOneObjectReleasedOverAnotherReleasesWithoutAClick)
 {
-    ZGameObject* a = Receiver("A");
-    ZGameObject* b = Receiver("B");
-    FakeCameras::Camera& camera = AddCamera("Camera");
-    camera.guiHit = a;
+    Component* a = Receiver("A");
+    Component* b = Receiver("B");
+    ::Camera& camera = AddCamera("Camera", 0);
+    Hits(camera, a);
     EXPECT_EQ((Messages{"A.OnMousePress", "A.OnMouseArrive", "A.OnMouseHover"}), Frame(true));
-    m_Cameras.cameras[0].guiHit = b;
+    Hits(camera, b);
     EXPECT_EQ((Messages{"A.OnMouseDragging", "A.OnMouseLeave", "B.OnMouseArrive", "B.OnMouseHover"}), Frame(true));
     EXPECT_EQ((Messages{"A.OnMouseRelease", "B.OnMouseHover"}), Frame(false));
 
@@ -217,79 +211,78 @@ TEST_F(SendMouseEventsTest, APressOverOneObjectReleasedOverAnotherReleasesWithou
 
 TEST_F(SendMouseEventsTest, TextureCamerasAndCamerasAwayFromThePointerHitNothing)
 {
-    ZGameObject* a = Receiver("A");
-    FakeCameras::Camera& camera = AddCamera("Texture camera");
-    camera.guiHit = a;
-    camera.rayHit = a;
-    camera.ray2DHit = a;
-    camera.rendersToTexture = true;
+    Component* a = Receiver("A");
+    ::Camera& camera = AddCamera("Texture camera", 0);
+    Hits(camera, a, a);
+    m_Texture = CreateObjectFromCode<RenderTexture>();
+    m_Texture->SetWidth(16);
+    m_Texture->SetHeight(16);
+    camera.SetTargetTexture(m_Texture);
     EXPECT_EQ(Messages{}, Frame(true));
     EXPECT_EQ(Messages{}, Frame(false));
-    EXPECT_TRUE(m_Cameras.rayQueries.empty());
-    // Only the skip keeps it out: each slot's hit arrives.
-    const Messages everySlot = {"A.OnMouseArrive", "A.OnMouseHover",  "A.OnMouseArrive",
-                                "A.OnMouseHover",  "A.OnMouseArrive", "A.OnMouseHover"};
-    EXPECT_EQ(everySlot, Frame(false, 50, 50, 0));
+    EXPECT_TRUE(m_Physics.queries.empty());
+    // Only the skip keeps it out: inside the texture's 16 x 16 pixels both ray slots' hits arrive.
+    const Messages bothSlots = {"A.OnMouseArrive", "A.OnMouseHover", "A.OnMouseArrive", "A.OnMouseHover"};
+    EXPECT_EQ(bothSlots, Frame(false, 8, 8, 0));
 
     // The pointer on the right edge of the camera's rectangle is outside it; just left of it, inside.
-    m_Cameras.cameras[0].rendersToTexture = false;
-    m_Cameras.cameras[0].rect = Rect(0, 0, 50, 100);
+    camera.SetTargetTexture(nullptr);
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
     SendMouseEvents::InitializeClass();
     EXPECT_EQ(Messages{}, Frame(false, 50, 10));
-    EXPECT_EQ(everySlot, Frame(false, 49.5f, 10));
+    EXPECT_EQ(bothSlots, Frame(false, 49.5f, 10));
 }
 
-TEST_F(SendMouseEventsTest, AnEventMaskOfZeroStillHitsTheGuiLayerButAsksNoRays)
+TEST_F(SendMouseEventsTest, AnEventMaskOfZeroAsksNoRays)
 {
-    ZGameObject* a = Receiver("A");
-    ZGameObject* world = Receiver("World");
-    FakeCameras::Camera& camera = AddCamera("Camera");
-    camera.guiHit = a;
-    camera.rayHit = world;
-    camera.eventMask = 0;
-    EXPECT_EQ((Messages{"A.OnMousePress", "A.OnMouseArrive", "A.OnMouseHover"}), Frame(true));
-    EXPECT_TRUE(m_Cameras.rayQueries.empty());
-
-    // A camera without a GUI layer leaves the slot as earlier cameras left it.
-    m_Cameras.cameras[0].hasGuiLayer = false;
-    EXPECT_EQ((Messages{"A.OnMouseRelease", "A.OnMouseLeave"}), Frame(false));
+    Component* world = Receiver("World");
+    ::Camera& camera = AddCamera("Camera", 0);
+    Hits(camera, world, world);
+    camera.SetEventMask(0);
+    EXPECT_EQ(Messages{}, Frame(true));
+    EXPECT_TRUE(m_Physics.queries.empty());
+    camera.SetEventMask(1);
+    EXPECT_EQ((Messages{"World.OnMouseArrive", "World.OnMouseHover", "World.OnMouseArrive", "World.OnMouseHover"}),
+              Frame(false));
+    ASSERT_EQ(1u, m_Physics.queries.size());
+    EXPECT_EQ(1u, m_Physics.queries[0].mask);
 }
 
 TEST_F(SendMouseEventsTest, TheLaterCameraWinsAndOnlyACameraThatClearsErasesEarlierRayHits)
 {
-    ZGameObject* near = Receiver("Near");
-    ZGameObject* far = Receiver("Far");
-    FakeCameras::Camera& first = AddCamera("First");
-    first.rayHit = far;
-    first.hasGuiLayer = false;
-    first.cullingMask = 0x0f;
-    first.eventMask = 0x3c;
-    FakeCameras::Camera& second = AddCamera("Second");
-    second.rayHit = near;
-    second.hasGuiLayer = false;
-    second.rayDirection = Vector3(1, 0, 0);
+    Component* near = Receiver("Near");
+    Component* far = Receiver("Far");
+    ::Camera& second = AddCamera("Second", 1);
+    ::Camera& first = AddCamera("First", 0);
+    Hits(first, far);
+    first.SetCullingMask(0x0f);
+    first.SetEventMask(0x3d);
+    Hits(second, near);
+    // Looking along +x: the ray has no depth to go through.
+    second.GetGameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
     EXPECT_EQ((Messages{"Near.OnMouseArrive", "Near.OnMouseHover"}), Frame(false));
-    ASSERT_EQ(2u, m_Cameras.rayQueries.size());
-    EXPECT_FLOAT_EQ(99.5f, m_Cameras.rayQueries[0].distance) << "far minus near over the direction's z";
-    EXPECT_EQ(0x0c, m_Cameras.rayQueries[0].mask) << "the culling mask within the event mask";
-    EXPECT_TRUE(std::isinf(m_Cameras.rayQueries[1].distance)) << "a ray across the screen goes on for ever";
+    ASSERT_EQ(2u, m_Physics.queries.size());
+    EXPECT_EQ(&first.GetGameObject(), m_Physics.queries[0].camera) << "cameras are asked by depth";
+    EXPECT_FLOAT_EQ(99.5f, m_Physics.queries[0].distance) << "far minus near over the direction's z";
+    EXPECT_EQ(0x09u, m_Physics.queries[0].mask) << "the culling mask within the event mask, less Ignore Raycast";
+    EXPECT_TRUE(std::isinf(m_Physics.queries[1].distance)) << "a ray across the view goes on for ever";
 
     // A later camera that draws depth only (3) or nothing (4) and hits nothing keeps the earlier hit.
-    for (int32_t clearFlags : {3, 4})
+    for (uint32_t clearFlags : {3u, 4u})
     {
-        m_Cameras.cameras[1].rayHit = nullptr;
-        m_Cameras.cameras[1].clearFlags = clearFlags;
+        Hits(second, nullptr);
+        second.SetClearFlags(clearFlags);
         const Messages expected = clearFlags == 3
                                       ? Messages{"Near.OnMouseLeave", "Far.OnMouseArrive", "Far.OnMouseHover"}
                                       : Messages{"Far.OnMouseHover"};
         EXPECT_EQ(expected, Frame(false)) << clearFlags;
     }
     // One that clears (1 skybox, 2 colour) erases it.
-    m_Cameras.cameras[1].clearFlags = 2;
+    second.SetClearFlags(2);
     EXPECT_EQ((Messages{"Far.OnMouseLeave"}), Frame(false));
 
     // The 2D slot is a slot of its own.
-    m_Cameras.cameras[1].ray2DHit = near;
+    Hits(second, nullptr, near);
     EXPECT_EQ((Messages{"Near.OnMouseArrive", "Near.OnMouseHover"}), Frame(false));
 }
 
@@ -298,10 +291,12 @@ TEST_F(SendMouseEventsTest, WithoutCamerasNothingIsHitAndAnObjectDestroyedWhileH
     EXPECT_EQ(Messages{}, Frame(true));
     EXPECT_EQ(Messages{}, Frame(false));
 
-    ZGameObject* a = Receiver("A");
-    AddCamera("Camera").guiHit = a;
+    Component* a = Receiver("A");
+    Hits(AddCamera("Camera", 0), a);
     EXPECT_EQ((Messages{"A.OnMousePress", "A.OnMouseArrive", "A.OnMouseHover"}), Frame(true));
-    DestroyObjectHighLevel(static_cast<Object*>(a->GetCachedPtr()));
+    GameObject& target = a->GetGameObject();
+    m_Physics.hits3D.clear();
+    DestroyObjectHighLevel(&target);
     EXPECT_EQ(Messages{}, Frame(false));
 }
 } // namespace SendMouseEventsTests

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
@@ -23,104 +24,10 @@
 
 namespace
 {
-namespace computetest
-{
-// Programs are made unless the code starts with '!'; constant buffers get ids 100, 101, ...; what a dispatch
-// sends is kept.
-class ComputeDevice : public RecordingGfxDevice
-{
-public:
-    void* CreateComputeProgram(const uint8_t* data, size_t size) override
-    {
-        RecordingGfxDevice::CreateComputeProgram(data, size);
-        if (size == 0 || data[0] == '!')
-            return nullptr;
-        return &programs[size_t(made++) % 4];
-    }
-    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, void** out) override
-    {
-        RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, out);
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = reinterpret_cast<void*>(uintptr_t(100 + i));
-    }
-    void SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings, int32_t dirty,
-                                    uint32_t size, const void* data) override
-    {
-        RecordingGfxDevice::SetComputeResourceBindings(count, bindings, dirty, size, data);
-        sentBuffers.assign(bindings, bindings + count);
-        sentDirty = uint32_t(dirty);
-        sentData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    }
-    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
-    {
-        RecordingGfxDevice::CreateBuffer(desc);
-        return new GfxBuffer(desc);
-    }
-    void DeleteBuffer(GfxBuffer* buffer) override
-    {
-        RecordingGfxDevice::DeleteBuffer(buffer);
-        delete buffer;
-    }
-    void UpdateComputeResources(const void* resources) override
-    {
-        RecordingGfxDevice::UpdateComputeResources(resources);
-        sentResources = *static_cast<const ComputeKernelBindings*>(resources);
-    }
+using namespace computetest;
 
-    int made = 0;
-    int programs[4] = {};
-    std::vector<GfxComputeResourceBinding> sentBuffers;
-    uint32_t sentDirty = 0;
-    std::vector<uint8_t> sentData;
-    ComputeKernelBindings sentResources;
-};
-
-int32_t ID(const char* name)
+namespace computetests
 {
-    return GetPropertyID(name);
-}
-
-ComputeShader* NewComputeShader()
-{
-    return static_cast<ComputeShader*>(Object::Produce(TypeOf<ComputeShader>(), TypeOf<ComputeShader>(),
-                                                       kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-}
-
-ComputeShaderResource Resource(const char* name, int32_t bindPoint, int32_t dimension = -1)
-{
-    ComputeShaderResource r;
-    r.name = ID(name);
-    r.bindPoint = bindPoint;
-    r.texDimension = dimension;
-    return r;
-}
-
-ComputeShaderParam Param(const char* name, int32_t type, int32_t offset, int32_t arraySize, int32_t rows, int32_t cols)
-{
-    ComputeShaderParam p;
-    p.name = ID(name);
-    p.type = type;
-    p.offset = offset;
-    p.arraySize = arraySize;
-    p.rowCount = rows;
-    p.colCount = cols;
-    return p;
-}
-
-float FloatAt(const std::vector<uint8_t>& data, size_t offset)
-{
-    float value = 0;
-    std::memcpy(&value, data.data() + offset, 4);
-    return value;
-}
-
-int32_t IntAt(const std::vector<uint8_t>& data, size_t offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, data.data() + offset, 4);
-    return value;
-}
-
 class ComputeShaderTest : public EngineTest
 {
 protected:
@@ -152,41 +59,10 @@ protected:
     // A shader of one variant for the recording device's renderer, awoken as after loading.
     ComputeShader& Make(const ComputeShaderVariant& variant)
     {
-        ComputeShader* shader = NewComputeShader();
-        shader->SetName("Test");
-        shader->GetVariants().push_back(variant);
-        shader->GetVariants().back().targetRenderer = 4;
-        shader->AwakeFromLoad(kDidLoadFromDisk);
-        m_Shaders.push_back(shader);
-        return *shader;
+        ComputeShader& shader = MakeComputeShader(variant);
+        m_Shaders.push_back(&shader);
+        return shader;
     }
-    static ComputeShaderKernel Kernel(const char* name)
-    {
-        ComputeShaderKernel kernel;
-        kernel.name = ID(name);
-        const char code[] = "void main() {}";
-        kernel.code.assign(reinterpret_cast<const uint8_t*>(code), reinterpret_cast<const uint8_t*>(code) + 14);
-        return kernel;
-    }
-    // One kernel over one constant buffer "Params" of 80 bytes: _Speed, _Count (int), _Weights[4], _Other.
-    static ComputeShaderVariant ParamsVariant()
-    {
-        ComputeShaderVariant variant;
-        ComputeShaderCB cb;
-        cb.name = ID("Params");
-        cb.byteSize = 96;
-        cb.params.push_back(Param("_Speed", 0, 0, 0, 1, 1));
-        cb.params.push_back(Param("_Count", 1, 4, 0, 1, 1));
-        cb.params.push_back(Param("_Other", 0, 8, 0, 1, 1));
-        cb.params.push_back(Param("_Weights", 0, 16, 4, 1, 1));
-        cb.params.push_back(Param("_Tint", 0, 80, 0, 1, 4));
-        variant.constantBuffers.push_back(cb);
-        ComputeShaderKernel kernel = Kernel("CSMain");
-        kernel.cbs.push_back(Resource("Params", 3));
-        variant.kernels.push_back(kernel);
-        return variant;
-    }
-
     ComputeDevice m_Device;
     GfxDevice* m_PreviousReal = nullptr;
     GfxDevice* m_PreviousDevice = nullptr;
@@ -560,5 +436,5 @@ TEST_F(ComputeShaderGLESTest, AKernelWritesABufferThatReadsBackExactly)
     DeleteObjectAndUnregister(shader);
     EXPECT_TRUE(gles.Device().GetApi().CheckError(nullptr, __FILE__, __LINE__));
 }
-} // namespace computetest
+} // namespace computetests
 } // namespace

@@ -5,10 +5,15 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TouchRecord.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlatformShell.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Input.h"
+#include "ScriptAPI/Core/SendMouseEvents.h"
 #include "ScriptAPI/Core/TouchScreenKeyboard.h"
 
 #include "Tarvik/Exception.h"
@@ -338,5 +343,46 @@ TEST_F(InputScriptApiTest, TheEightArgumentKeyboardPassesItsPlaceholderAndLimitA
     EXPECT_EQ("", Utf8(keyboard->get_text()));
     EXPECT_EQ(0, keyboard->get_selection().length);
     keyboard->Destroy();
+}
+
+// The player loop's step hands the frame to the mouse-event dispatcher only when the world plays in that frame and
+// the build says it uses mouse messages: a dispatch clears the mark the GUI leaves when it takes the mouse.
+TEST_F(InputScriptApiTest, ThePlayerLoopDispatchesMouseEventsOnlyWhileTheWorldPlaysInABuildThatUsesThem)
+{
+    PlayerLoopCallbacks saved;
+    std::memcpy(&saved, &GetPlayerLoopCallbacks(), sizeof(saved));
+    InitPlayerLoopCallbacks();
+    const PlayerLoopFunction step = GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_SendMouseEvents];
+    std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
+    ASSERT_NE(nullptr, step);
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_SendMouseEvents] = step;
+    auto* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    time->SetTimeScale(0.0f);
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    auto* build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kBuildSettings, build);
+    const bool wasPlaying = IsWorldPlaying();
+
+    const struct
+    {
+        bool playing, usesOnMouseEvents, dispatched;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases)
+    {
+        build->usesOnMouseEvents = c.usesOnMouseEvents;
+        SetIsWorldPlaying(c.playing);
+        SendMouseEvents::SetMouseMoved();
+        PlayerLoop();
+        EXPECT_EQ(c.dispatched, !SendMouseEvents::guiTookMouse) << c.playing << c.usesOnMouseEvents;
+    }
+
+    SetIsWorldPlaying(wasPlaying);
+    SendMouseEvents::guiTookMouse = false;
+    CleanupPlayerLoop();
+    SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+    DeleteObjectAndUnregister(build);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    std::memcpy(&GetPlayerLoopCallbacks(), &saved, sizeof(saved));
 }
 } // namespace InputAndKeyboardTests

@@ -32,7 +32,6 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ScreenshotPNG.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -42,6 +41,7 @@
 #include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -53,7 +53,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -75,6 +74,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -89,6 +89,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/PNGFile.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -588,7 +589,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 43,
+                      GetMonoManager()->GetScripts().size() == 52,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
@@ -766,36 +767,6 @@ TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraM
         ::testing::ExitedWithCode(0), "VisibilityNotice: Tile01 is seen \\(OnBecameVisible\\)");
 }
 
-// The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
-bool ReadPNG(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    // libpng reports its errors by jumping back here; the pixel vector is sized before the jump point.
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
-    {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8 &&
-            width <= 4096 && height <= 4096)
-        {
-            pixels.assign(size_t(width) * height * 4, 0);
-            for (uint32_t y = 0; y < height; ++y)
-                png_read_row(png, pixels.data() + size_t(y) * width * 4, nullptr);
-            ok = true;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
-}
-
 // Whether every pixel of row y is the colour.
 bool RowIs(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t y, const std::array<uint8_t, 4>& color)
 {
@@ -837,7 +808,7 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                     device.SetScissorRect(RectInt(0, 0, back->width, half));
                     device.Clear(1, ColorRGBAf(0, 0, 1, 0.25f), 1.0f, 0);
                     device.DisableScissor();
-                    Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
+                    Check(CaptureScreenshotToFile(screenshot.c_str(), 1), 4, "screenshot written");
                     // The back buffer is the display's surface.
                     const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
                     uint32_t width = 0;
@@ -1583,11 +1554,13 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
 {
     m_Folder.WriteFile("swipe.txt", "3 down 100 200\n4 move 150 220\n5 up 160 230\n5 screenshot swipe.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "8", false);
+    // The script's frames are those that take input; the splash screen's frames, as many as its time lasts,
+    // come before them.
+    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "40", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
                                  "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
-                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 8 frames\n"}))
+                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 40 frames\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t lines = 0;
     for (size_t at = output.find("Probe: touch count"); at != std::string::npos;
@@ -1597,7 +1570,20 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    EXPECT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+    // The frame, not an empty buffer: the sample camera's background (0.1, 0.2, 0.3) and the board's tiles in
+    // their flat colour (0.95, 0.65, 0.2) each cover a good part of it.
+    const auto share = [&](std::array<int, 3> colour)
+    {
+        size_t matching = 0;
+        for (size_t at = 0; at + 3 < pixels.size(); at += 4)
+            if (std::abs(pixels[at] - colour[0]) <= 1 && std::abs(pixels[at + 1] - colour[1]) <= 1 &&
+                std::abs(pixels[at + 2] - colour[2]) <= 1)
+                ++matching;
+        return double(matching) / (double(width) * height);
+    };
+    EXPECT_GT(share({26, 51, 77}), 0.5) << "the background";
+    EXPECT_GT(share({242, 166, 51}), 0.05) << "the tiles";
 
     // Frames that go backwards stop the run before its first frame and name the line.
     m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
@@ -1607,6 +1593,12 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, refused.find("back.txt, line 2: frame 2 comes after frame 3")) << refused;
     EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
+
+    // A run that ends before the script's last frames says so and fails.
+    m_Folder.WriteFile("late.txt", "1 key 32 down\n1000000 key 32 up\n");
+    const std::string cut = PlayGame({"-input", m_Folder.Path("late.txt")}, status, "5");
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)

@@ -214,6 +214,9 @@
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
+    METHOD(spriteAtlasManager_RequestAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager", "RequestAtlas")           \
+    METHOD(spriteAtlasManager_PostRegisteredAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager",                     \
+           "PostRegisteredAtlas")                                                                                      \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
     METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                    \

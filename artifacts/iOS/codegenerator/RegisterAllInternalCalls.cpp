@@ -127,7 +127,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Cubemap_get_isReadable();
     // ZorvaEngine.CubemapArray
     Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
+    Register_ZorvaEngine_Texture2DArray_Internal_CreateImpl();
     Register_ZorvaEngine_CubemapArray_get_isReadable();
+    Register_ZorvaEngine_Texture2DArray_get_isReadable();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug

@@ -3,6 +3,11 @@ shader Particles/Alpha Blended
 common ZorvaCommon.glsl
 property _MainTex texture white 2
 property _Color color 1 1 1 1
+# The sprite program's per-renderer values, neutral for particles.
+property _AlphaTex texture white 2
+property _EnableExternalAlpha float 0
+property _RendererColor color 1 1 1 1
+property _Flip vector 1 1 1 1
 subshader
 tag Queue Transparent
 pass

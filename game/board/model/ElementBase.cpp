@@ -38,7 +38,7 @@ bool ElementBase::AnyOverlaySpecial()
     return false;
 }
 
-bool ElementBase::AnyOverlayBlocksMatching()
+bool ElementBase::AnyListedOverlayBlocksMatching()
 {
     for (BoardElementBase* overlay : *Tarvik::Ref<Tarvik::List<BoardElementBase*>>(Overlays))
         if (Tarvik::Ref<BoardElementBase>(overlay)->get_BlocksMatching())

@@ -77,7 +77,11 @@ public:
 
 protected:
     bool AnyOverlaySpecial();
-    bool AnyOverlayBlocksMatching();
+    // Most pieces carry no overlay: the run tests ask this of every cell they read.
+    bool AnyOverlayBlocksMatching()
+    {
+        return (Overlays == nullptr || Overlays->Count() != 0) && AnyListedOverlayBlocksMatching();
+    }
 
 public:
     Tarvik::List<BoardElementBase*>* Overlays = nullptr;
@@ -86,6 +90,8 @@ public:
     int32_t Tier = 1;
 
 private:
+    bool AnyListedOverlayBlocksMatching();
+
     int32_t m_Uid = 0;
     Zorva::Kits::SignalBus* m_Services = nullptr;
 

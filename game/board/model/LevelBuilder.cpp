@@ -18,6 +18,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
 
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
@@ -216,9 +217,17 @@ void LevelBuilder::CreateViews(LevelData* board)
 
 Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
 {
-    return ViewRegistry::Spawn(
-        Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<ElementBase>(element)->get_Pid()->ToUtf8()),
-        &ElementView::Make);
+    // The view key of each element id, made once: every piece spawned asks for one.
+    static Tarvik::Dictionary<Tarvik::String*, Tarvik::String*>* const s_Keys =
+        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Tarvik::String*>>();
+    Tarvik::String* id = Tarvik::Ref<ElementBase>(element)->get_Pid();
+    Tarvik::String* key = nullptr;
+    if (!s_Keys->TryGetValue(id, key))
+    {
+        key = Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<Tarvik::String>(id)->ToUtf8());
+        s_Keys->Set(id, key);
+    }
+    return ViewRegistry::Spawn(key, &ElementView::Make);
 }
 
 UnitView* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point)

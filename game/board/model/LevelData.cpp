@@ -325,7 +325,7 @@ void LevelData::ReleaseViews()
     for (auto* views : {m_ElementViews, m_CellViews, m_BarricadeViews})
     {
         for (auto& entry : *views)
-            if (auto* pooled = Tarvik::As<IPooledView>(entry.value))
+            if (IPooledView* pooled = ViewRegistry::AsPooled(entry.value))
                 ViewRegistry::Register(pooled);
         views->Clear();
     }

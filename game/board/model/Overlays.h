@@ -116,6 +116,7 @@ public:
     void set_Health(int32_t value) override { m_Health = value; }
     float get_HealthRatio() override { return static_cast<float>(m_Health) / static_cast<float>(m_MaxHealth); }
     bool TakeDamage(int32_t amount, bool) override { return Hit(amount); }
+    IDamageable* AsDamageable() override { return this; }
 
     OptionalBool Verdict;
 

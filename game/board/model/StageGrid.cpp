@@ -128,6 +128,32 @@ void StageGrid::RequireComplete() const
         Tarvik::detail::ThrowNullReference();
 }
 
+const std::vector<int8_t>& StageGrid::Runs()
+{
+    std::vector<int8_t>& runs = m_Runs;
+    runs.assign(m_Pieces.size(), 0);
+    // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
+    const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side)
+    {
+        int32_t start = 0;
+        for (int32_t i = 1; i <= length; ++i)
+        {
+            const int32_t at = first + i * stride;
+            if (i < length && Links(at - stride, at, side))
+                continue;
+            if (i - start >= 3)
+                for (int32_t k = start; k < i; ++k)
+                    runs[static_cast<std::size_t>(first + k * stride)] = 1;
+            start = i;
+        }
+    };
+    for (int32_t row = 0; row < m_Height; ++row)
+        sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight);
+    for (int32_t column = 0; column < m_Width; ++column)
+        sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp);
+    return runs;
+}
+
 void StageGrid::Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
 {
     const int32_t at = IndexOf(row, column);

@@ -116,6 +116,10 @@ public:
         const int32_t below = Walk(at, -m_Width, kBarrierDown, row < 2 ? row : 2);
         return below == 2 || below + Walk(at, m_Width, kBarrierUp, std::min(m_Height - 1 - row, 2 - below)) >= 2;
     }
+    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill: a record
+    // has a run exactly where it lies in an unbroken line of three chained records or more along its row or
+    // its column, so one sweep of the links along the rows and one along the columns answer for every record.
+    const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column.
     void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
 
@@ -163,5 +167,6 @@ private:
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;
+    std::vector<int8_t> m_Runs;
 };
 } // namespace Game

@@ -63,6 +63,16 @@ bool Holds(BoardCell* cell, Tarvik::Object* subject)
 
 IDamageable* AttackTarget::get_Damageable()
 {
+    // The subject's family answers for its damageable kinds, told apart by class records; the C++ cast's
+    // search of the hierarchy is left for anything else.
+    if (auto* element = Tarvik::As<ElementBase>(Subject))
+        return element->AsDamageable();
+    if (auto* effect = Tarvik::As<CellEffectBase>(Subject))
+        return effect->AsDamageable();
+    if (auto* overlay = Tarvik::As<BoardElementBase>(Subject))
+        return overlay->AsDamageable();
+    if (auto* barricade = Tarvik::As<Barricade>(Subject))
+        return barricade->AsDamageable();
     return dynamic_cast<IDamageable*>(Subject);
 }
 
@@ -109,7 +119,7 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
         {
             std::vector<BoardElementBase*> overlays;
             for (BoardElementBase* candidate : *element->Overlays)
-                if (dynamic_cast<IDamageable*>(candidate) != nullptr)
+                if (candidate->AsDamageable() != nullptr)
                     overlays.push_back(candidate);
             std::stable_sort(overlays.begin(), overlays.end(),
                              [](BoardElementBase* a, BoardElementBase* b)

@@ -113,8 +113,11 @@ bool ElementKind9::CanMatchWith(ElementBase* other)
     if (AnyOverlayBlocksMatching())
         return false;
     ElementBase* that = Tarvik::Ref<ElementBase>(other).operator->();
+    // The colours first: the run tests ask this of every neighbour, and most differ in colour.
+    if (ColorId != that->ColorId)
+        return false;
     const int32_t otherId = that->get_UnitId();
-    return (otherId == get_UnitId() || otherId == 1) && ColorId == that->ColorId;
+    return otherId == get_UnitId() || otherId == 1;
 }
 
 Tarvik::Object* ElementKind9::GetState()

@@ -85,7 +85,7 @@ namespace
 {
 Tarvik::Object* MakeEffectView(Tarvik::String* key)
 {
-    return Tarvik::New<UnitView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+    return Tarvik::New<UnitView>(key);
 }
 } // namespace
 

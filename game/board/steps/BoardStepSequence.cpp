@@ -70,8 +70,22 @@ Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
     }
 }
 
+bool BoardStepSequence::MarkOnly(BoardStep::Phase own, bool active)
+{
+    if (!BoardDelay::IsRunning())
+        return false;
+    for (BoardStep* step : *m_Steps)
+        if (step == nullptr || step->HasOwn(own))
+            return false;
+    for (BoardStep* step : *m_Steps)
+        step->Active = active;
+    return true;
+}
+
 Tarvik::Task* BoardStepSequence::EnterAsync()
 {
+    if (MarkOnly(BoardStep::kEnterPhase, true))
+        return Tarvik::Task::get_CompletedTask();
     return RunPhase(Phase::Enter);
 }
 
@@ -84,6 +98,8 @@ Tarvik::Task* BoardStepSequence::ExecuteAsync()
 
 Tarvik::Task* BoardStepSequence::ExitAsync()
 {
+    if (MarkOnly(BoardStep::kExitPhase, false))
+        return Tarvik::Task::get_CompletedTask();
     return RunPhase(Phase::Exit);
 }
 

@@ -59,6 +59,9 @@ private:
         Exit,
     };
     Tarvik::Async<> RunPhase(Phase phase);
+    // On a running board where no step's class has work of its own in the enter or exit phase, the phase only
+    // marks the steps: done here, without a routine. False (nothing marked) otherwise.
+    bool MarkOnly(BoardStep::Phase own, bool active);
 };
 } // namespace Game
 

@@ -8,9 +8,9 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
+#include "game/util/GameLog.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
@@ -95,7 +95,7 @@ int32_t ColorTallyStep::Weighted(int32_t colour, int32_t count)
 {
     const float multiplier = Tarvik::Ref<LevelModifiers>(ProgressOf(Grid)->Modifiers)->Get(1, colour);
     if (multiplier != 1.0f)
-        ZorvaEngine::Debug::Log(Tarvik::String::New(("Colour multiplier " + std::to_string(multiplier)).c_str()));
+        LogGameLine([multiplier] { return "Colour multiplier " + std::to_string(multiplier); });
     return static_cast<int32_t>(multiplier * static_cast<float>(count));
 }
 

@@ -77,12 +77,14 @@ Tarvik::Task* TurnOutcomeStep::Execute()
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     // Resetting the marks changes nothing the run test reads: the stage is read into the grid once.
-    const StageGrid& grid = StageGrid::Fill(board);
+    StageGrid& grid = StageGrid::Fill(board);
+    const std::vector<int8_t>& runs = grid.Runs();
     for (int32_t row = 0; row < grid.Height(); ++row)
         for (int32_t column = 0; column < grid.Width(); ++column)
         {
-            ResetCellMarks(grid.CellAt(grid.IndexOf(row, column)));
-            if (grid.HasRun(row, column))
+            const int32_t at = grid.IndexOf(row, column);
+            ResetCellMarks(grid.CellAt(at));
+            if (runs[static_cast<std::size_t>(at)] != 0)
             {
                 Request(2);
                 return Tarvik::Task::get_CompletedTask();

@@ -73,6 +73,9 @@ Tarvik::Task* UnitAttackStep::Execute()
 Tarvik::Task* UnitAttackStep::AttackPass()
 {
     Attacked = false;
+    // The last pass's replay is over (the step awaited it): its tracks serve this one.
+    for (AttackTrack* track : *Tracks)
+        SpareTracks->Add(track);
     Tracks->Clear();
     BattleProgress* progress = Progress();
     int32_t index = 0;
@@ -82,7 +85,7 @@ Tarvik::Task* UnitAttackStep::AttackPass()
         GroupSize = group->get_Count();
         for (BoardCell* cell : *group->Cells)
         {
-            Tracks->Add(Tarvik::New<AttackTrack>());
+            Tracks->Add(NewTrack());
             TryAttack(cell, index, group->Power);
             QueueRelease(cell, index);
             ++index;
@@ -154,7 +157,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
 {
     auto* info = Tarvik::New<AttackInfo>(damage, critical);
     if (index >= Tracks->Count())
-        Tracks->Add(Tarvik::New<AttackTrack>());
+        Tracks->Add(NewTrack());
     if (target == nullptr)
         return false;
 
@@ -284,6 +287,17 @@ void UnitAttackStep::QueueLaunch(BoardCell* cell, int32_t index, float x, float 
         }));
 }
 
+AttackTrack* UnitAttackStep::NewTrack()
+{
+    const int32_t spares = SpareTracks->Count();
+    if (spares == 0)
+        return Tarvik::New<AttackTrack>();
+    AttackTrack* track = (*SpareTracks)[spares - 1];
+    SpareTracks->RemoveAt(spares - 1);
+    track->Clear();
+    return track;
+}
+
 Tarvik::Task* UnitAttackStep::RunAttacks()
 {
     return RunAll();
@@ -337,6 +351,7 @@ TARVIK_REGISTER(UnitAttackStep, kGameImage, "Game", "UnitAttackStep")
     r.Field("GroupSize", &UnitAttackStep::GroupSize);
     r.Field("CritCount", &UnitAttackStep::CritCount);
     r.Field("Attacked", &UnitAttackStep::Attacked);
+    r.Field("SpareTracks", &UnitAttackStep::SpareTracks);
     r.Method("Execute", &UnitAttackStep::Execute);
     r.Method("AttackDurationMs", &UnitAttackStep::AttackDurationMs);
     r.Method("RunAttacks", &UnitAttackStep::RunAttacks);

@@ -59,6 +59,8 @@ public:
     virtual void QueueLaunch(BoardCell* cell, int32_t index, float x, float y);
     virtual Tarvik::Task* RunAttacks();
     Tarvik::Task* RunTrack(AttackTrack* track);
+    // An empty track: one that an earlier pass used, or a new one.
+    AttackTrack* NewTrack();
 
     LevelData* Board = nullptr;
     Tarvik::List<AttackTrack*>* Tracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
@@ -66,6 +68,8 @@ public:
     int32_t GroupSize = 0;
     int32_t CritCount = -1;
     bool Attacked = false;
+    // The tracks of the passes before, for later passes: a turn's attacks make no new tracks.
+    Tarvik::List<AttackTrack*>* SpareTracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
 
 protected:
     BattleProgress* Progress();

@@ -48,6 +48,14 @@ bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
             return true;
     return false;
 }
+
+bool AnyBlockingEffect(Tarvik::List<CellEffectBase*>* effects)
+{
+    for (CellEffectBase* effect : *effects)
+        if (BoardQuery::IsBlockingEffect(effect))
+            return true;
+    return false;
+}
 } // namespace
 
 bool BoardQuery::IsBlockingEffect(CellEffectBase* effect)
@@ -60,10 +68,9 @@ bool BoardQuery::IsBlocked(BoardCell* cell)
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     if (c->get_IsBlocked())
         return true;
-    for (CellEffectBase* effect : *c->get_Effects())
-        if (IsBlockingEffect(effect))
-            return true;
-    return false;
+    // Most cells carry no effect: the whole-stage reads ask this of every cell.
+    Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
+    return effects->Count() != 0 && AnyBlockingEffect(effects);
 }
 
 bool BoardQuery::HasBarrierBetween(BoardCell* a, BoardCell* b, LevelData* board)

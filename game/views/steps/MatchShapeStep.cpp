@@ -83,20 +83,16 @@ void MatchShapeStep::FindGroups()
         MarkGrouped(group);
     const int32_t rows = grid.Height();
     const int32_t columns = grid.Width();
-    std::vector<int8_t> inRun(static_cast<std::size_t>(rows * columns), -1);
+    // Every cell's run test at once: the scan marks groups, never pieces, so the answers hold throughout.
+    const std::vector<int8_t>& inRun = grid.Runs();
     for (int32_t size = 7; size >= 3; --size)
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
-                // Most cells are in no run: that is asked first (once per cell), then the groups' marks.
+                // Most cells are in no run: that is asked first, then the groups' marks.
                 const int32_t at = grid.IndexOf(row, column);
                 BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr)
-                    continue;
-                int8_t& known = inRun[static_cast<std::size_t>(at)];
-                if (known < 0)
-                    known = grid.HasRun(row, column) ? 1 : 0;
-                if (known == 0 || grid.Marked(at))
+                if (cell == nullptr || inRun[static_cast<std::size_t>(at)] == 0 || grid.Marked(at))
                     continue;
                 TryShape(size, cell);
             }
@@ -141,14 +137,34 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
 {
     if (count < 2)
         return false;
-    // Most lines fail: they are walked first, and only a whole line is listed.
+    // Most lines fail: they are walked first, and only a whole line is listed. During a scan the walk reads
+    // the grid's records by index, each cell's index found once.
     BoardCell* current = start;
+    int32_t currentAt = m_Grid != nullptr ? m_Grid->IndexOf(start) : -1;
     for (int32_t n = 1; n < count; ++n)
     {
-        BoardCell* next = NeighbourOf(current, direction);
-        if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
+        if (currentAt < 0)
+        {
+            BoardCell* next = NeighbourOf(current, direction);
+            if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
+                return false;
+            current = next;
+            currentAt = m_Grid != nullptr ? m_Grid->IndexOf(current) : -1;
+            continue;
+        }
+        BoardCell* next = m_Grid->NeighbourOf(currentAt, direction);
+        if (next == nullptr)
+            return false;
+        const int32_t nextAt = m_Grid->IndexOf(next);
+        if (nextAt < 0)
+        {
+            if (!Chained(next, current, direction * -1) || InAnyGroup(next))
+                return false;
+        }
+        else if (!m_Grid->Chains(nextAt, currentAt, direction * -1) || m_Grid->Marked(nextAt))
             return false;
         current = next;
+        currentAt = nextAt;
     }
     // A list no group holds is filled again rather than made anew.
     if (target == nullptr)

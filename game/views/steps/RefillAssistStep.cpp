@@ -7,10 +7,10 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
+#include "game/util/GameLog.h"
 #include "game/views/steps/SpawnerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
@@ -28,11 +28,6 @@ bool OnLine(BoardCell* cell, LevelData* board)
 {
     return BoardQueries::HasRun(cell, board);
 }
-
-void Log(const std::string& line)
-{
-    ZorvaEngine::Debug::Log(Tarvik::String::New(line));
-}
 } // namespace
 
 RefillAssistStep::RefillAssistStep(LevelData* board) : Board(board)
@@ -46,8 +41,12 @@ RefillAssistStep::RefillAssistStep(LevelData* board) : Board(board)
         level->PredictValue = 100.0f;
     // An unset base with no bonus leaves the sum at -1: no assist.
     AssistLevel = level->PredictValue + static_cast<float>(progress->Assist);
-    Log("Refill assist: base " + std::to_string(level->PredictValue) + ", bonus " + std::to_string(progress->Assist) +
-        ", level " + std::to_string(AssistLevel));
+    LogGameLine(
+        [&]
+        {
+            return "Refill assist: base " + std::to_string(level->PredictValue) + ", bonus " +
+                   std::to_string(progress->Assist) + ", level " + std::to_string(AssistLevel);
+        });
 }
 
 void RefillAssistStep::CleanUp()
@@ -91,7 +90,7 @@ Tarvik::Task* RefillAssistStep::Execute()
 {
     if (AssistLevel == -1.0f)
     {
-        Log("Refill assist: none configured");
+        LogGameLine([] { return "Refill assist: none configured"; });
         return BoardStep::Execute();
     }
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
@@ -182,8 +181,12 @@ void RefillAssistStep::MakeLines(int32_t count)
         DropRecord* record = RecordOf(cell);
         if (Recolour(cell, record->Entries, true))
         {
-            Log("Refill assist: line made at " + std::to_string(cell->Position.m_X) + " " +
-                std::to_string(cell->Position.m_Y));
+            LogGameLine(
+                [cell]
+                {
+                    return "Refill assist: line made at " + std::to_string(cell->Position.m_X) + " " +
+                           std::to_string(cell->Position.m_Y);
+                });
             Renew(cell, record);
             --count;
         }

@@ -8,12 +8,12 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
+#include "game/util/GameLog.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Registration.h"
 
@@ -148,18 +148,18 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
         effect->SetPosition({x, y, y});
         effect->Note("rotate " + std::to_string(90 * direction.m_X));
     }
-    ZorvaEngine::Debug::Log(Tarvik::String::New("Swap played"));
+    LogGameLine([] { return "Swap played"; });
     co_await BoardDelay::Wait(kPauseMs);
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     if (RunCount(s, board) + RunCount(t, board) > 0)
     {
-        ZorvaEngine::Debug::Log(Tarvik::String::New("Swap made a run"));
+        LogGameLine([] { return "Swap made a run"; });
         Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
         SignalBus->Fire(Tarvik::New<MoveMadeSignal>());
         co_return;
     }
-    ZorvaEngine::Debug::Log(Tarvik::String::New("Swap made no run; swapping back"));
+    LogGameLine([] { return "Swap made no run; swapping back"; });
     MoveElementView(s, t->Position);
     MoveElementView(t, s->Position);
     BoardCell::SwapElements(s, t);

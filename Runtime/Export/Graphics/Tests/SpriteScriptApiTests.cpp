@@ -150,3 +150,106 @@ TEST_F(SpriteScriptApiTest, PackingSettingsAndAMissingTextureShapeWhatScriptsRea
     EXPECT_EQ("NullReferenceException", Raised([&] { sprite->get_rect(); }).first);
 }
 } // namespace
+
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
+
+namespace
+{
+class SpriteAtlasScriptApiTest : public SpriteScriptApiTest
+{
+protected:
+    using ScriptAtlas = ZorvaEngine::U2D::SpriteAtlas;
+    using Manager = ZorvaEngine::U2D::SpriteAtlasManager;
+
+    void TearDown() override
+    {
+        Manager::atlasRequested = nullptr;
+        Manager::onAtlasRegistered = nullptr;
+        if (m_Atlas != nullptr)
+            DeleteObjectAndUnregister(m_Atlas);
+        SpriteScriptApiTest::TearDown();
+    }
+    // An atlas tagged "Board" packing the sprites under their names.
+    ScriptAtlas* NewAtlas(const std::vector<std::pair<Sprite*, const char*>>& packed)
+    {
+        m_Atlas = CreateObjectFromCode<::SpriteAtlas>();
+        m_Atlas->SetTag(core::string("Board"));
+        int64_t key = 1;
+        for (const auto& [sprite, name] : packed)
+        {
+            // Sprites made by code share an empty render-data key: the packed ones get keys of their own.
+            SpriteRenderDataKey renderDataKey;
+            renderDataKey.second = key++;
+            NativeOf(sprite)->SetRenderDataKey(renderDataKey);
+            NativeOf(sprite)->SetName(name);
+            SpriteAtlasData placement;
+            placement.texture = PPtr<::Texture2D>(NativeOf(sprite->get_texture()));
+            placement.textureRect = Rectf(0, 0, 8, 8);
+            m_Atlas->AddPackedSprite(*NativeOf(sprite), placement);
+        }
+        return ZorvaEngine::FromScriptingObject<ScriptAtlas>(GetOrCreateScriptingWrapper(m_Atlas));
+    }
+    static ::Texture2D* NativeOf(Texture2D* texture) { return scripttexture::TextureScriptApiTest::NativeOf(texture); }
+    using SpriteScriptApiTest::NativeOf;
+
+    ::SpriteAtlas* m_Atlas = nullptr;
+};
+
+TEST_F(SpriteAtlasScriptApiTest, LookupsCloneTheFirstSpriteOfTheNameAndBindTheClone)
+{
+    Texture2D* texture = NewTexture(16, 16);
+    Sprite* first = Made(Sprite::Create(texture, Rect(0, 0, 8, 8), Vector2(0.5f, 0.5f), 10));
+    Sprite* second = Made(Sprite::Create(texture, Rect(8, 8, 8, 8), Vector2(0.5f, 0.5f), 20));
+    Sprite* other = Made(Sprite::Create(texture, Rect(0, 8, 8, 8), Vector2(0.5f, 0.5f), 30));
+    ScriptAtlas* atlas = NewAtlas({{first, "tile"}, {second, "tile"}, {other, "marker"}});
+
+    Sprite* a = Made(atlas->GetSprite(Tarvik::String::New(std::string_view("tile"))));
+    Sprite* b = Made(atlas->GetSprite(Tarvik::String::New(std::string_view("tile"))));
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_NE(a, b);
+    EXPECT_NE(NativeOf(a), NativeOf(first));
+    EXPECT_EQ(10.0f, a->get_pixelsPerUnit()) << "a clone of the first sprite of the name";
+    EXPECT_EQ(m_Atlas->GetInstanceID(), NativeOf(a)->GetSpriteAtlasID());
+    EXPECT_EQ(nullptr, atlas->GetSprite(Tarvik::String::New(std::string_view("Tile"))));
+    EXPECT_TRUE(atlas->CanBindTo(first));
+    Sprite* outside = Made(Sprite::Create(texture, Rect(4, 4, 4, 4), Vector2(0.5f, 0.5f), 10));
+    EXPECT_FALSE(atlas->CanBindTo(outside));
+    EXPECT_EQ("NullReferenceException", Raised([&] { atlas->CanBindTo(nullptr); }).first);
+}
+
+TEST_F(SpriteAtlasScriptApiTest, RequestsReachTheHandlerWithOneCallbackThatRegistersAndAnnounces)
+{
+    EXPECT_FALSE(Manager::RequestAtlas(Tarvik::String::New(std::string_view("Board"))));
+
+    static Manager::AtlasCallback* s_Callbacks[2];
+    static int s_Requests;
+    static ZorvaEngine::U2D::SpriteAtlas* s_Announced;
+    s_Requests = 0;
+    s_Announced = nullptr;
+    Manager::add_atlasRequested(Manager::AtlasRequested::FromLambda<Manager::AtlasRequested>(
+        [](Tarvik::String*, Manager::AtlasCallback* callback) { s_Callbacks[s_Requests++ % 2] = callback; }));
+    Manager::add_atlasRegistered(Manager::AtlasCallback::FromLambda<Manager::AtlasCallback>(
+        [](ZorvaEngine::U2D::SpriteAtlas* atlas) { s_Announced = atlas; }));
+    // True even when the handler never answers; both requests receive the same callback.
+    EXPECT_TRUE(Manager::RequestAtlas(Tarvik::String::New(std::string_view("Board"))));
+    EXPECT_TRUE(Manager::RequestAtlas(Tarvik::String::New(std::string_view("Board"))));
+    ASSERT_EQ(2, s_Requests);
+    ASSERT_NE(nullptr, s_Callbacks[0]);
+    EXPECT_EQ(s_Callbacks[0], s_Callbacks[1]);
+
+    // The handler's answer registers the atlas with the engine, which announces it to the scripts.
+    Texture2D* texture = NewTexture(16, 16);
+    ScriptAtlas* atlas = NewAtlas({{Made(Sprite::Create(texture, Rect(0, 0, 8, 8), Vector2(0.5f, 0.5f), 10)), "tile"}});
+    s_Callbacks[0]->Invoke(atlas);
+    const dynamic_array<InstanceID>* registered = GetSpriteAtlasManager().GetAtlases(core::string("Board"));
+    ASSERT_NE(nullptr, registered);
+    EXPECT_EQ(1u, registered->size());
+    EXPECT_EQ(m_Atlas->GetInstanceID(), (*registered)[0]);
+    EXPECT_EQ(atlas, s_Announced);
+    // A null atlas registers nothing and raises nothing.
+    EXPECT_EQ("", Raised([] { Manager::Register(nullptr); }).first);
+}
+} // namespace

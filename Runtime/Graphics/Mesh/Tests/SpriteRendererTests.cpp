@@ -278,14 +278,14 @@ TEST_F(SpriteRendererTest, TiledRenderDataIsListedOnceAndRebuiltAfterADeviceClea
     renderer.SetSprite(BorderedSprite()->GetInstanceID());
     renderer.SetDrawMode(2);
     ASSERT_NE(nullptr, renderer.GetRenderDataToDraw());
-    EXPECT_TRUE(renderer.EnsureTiledGeometry(false));
+    EXPECT_TRUE(renderer.PrepareRenderData(false));
     EXPECT_FALSE(renderer.GetTiledRenderData().NeedsUpload());
 
     SpriteRenderer::OnGfxDeviceCleanup();
     EXPECT_TRUE(renderer.GetTiledRenderData().NeedsUpload()) << "rebuilt on next use";
-    EXPECT_FALSE(renderer.EnsureTiledGeometry(true));
-    EXPECT_TRUE(renderer.EnsureTiledGeometry(false));
-    EXPECT_TRUE(renderer.EnsureTiledGeometry(true));
+    EXPECT_FALSE(renderer.PrepareRenderData(true));
+    EXPECT_TRUE(renderer.PrepareRenderData(false));
+    EXPECT_TRUE(renderer.PrepareRenderData(true));
     DestroyGameObject(go);
     EXPECT_EQ(before, SpriteRenderer::GetTiledRenderDataList().size());
 }

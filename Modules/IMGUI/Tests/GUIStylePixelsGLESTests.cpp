@@ -1,0 +1,403 @@
+// Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
+// narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only.
+
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/IMGUI/Tests/IMGUITestSupport.h"
+#include "Modules/TextRendering/Tests/FontTestSupport.h"
+#include "Modules/TextRendering/TextMeshGenerator.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Support/BuiltinTextureCleanup.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+const shaderdraw::Pixel kBlue = {0, 0, 255, 255};
+const shaderdraw::Pixel kRed = {255, 0, 0, 255};
+
+// The colour channels only: where the clip texture cuts, blending writes the destination colour with alpha 0.
+bool SameColor(const shaderdraw::Pixel& a, const shaderdraw::Pixel& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Pixel rects in GUI coordinates: x right, y down from the top row.
+struct Box
+{
+    int x0, y0, x1, y1; // half-open
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+class GUIStylePixelsGLESTest : public FontFixture<RenderLoopGLESTest>
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture<RenderLoopGLESTest>::SetUp();
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
+        ResolveStaticMeshVertexFormats();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        m_Mapper->AddShader(*LoadPlayerDataShader("Internal-GUITextureClip.shader"));
+        m_Mapper->AddShader(*LoadPlayerDataShader("Internal-GUITextureClipText.shader"));
+        TextRendering::TextRenderingModule::Initialize();
+        InitializeIMGUIModule();
+    }
+    void TearDown() override
+    {
+        GUIState& state = GetGUIState();
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        TextRendering::TextMeshGenerator::Flush();
+        TextRendering::TextRenderingModule::Cleanup();
+        SetGUIMatrices(Matrix4x4f::identity, Matrix4x4f::identity);
+        // The GUI materials and the clip texture made on first use go with the test.
+        for (Object* made :
+             {static_cast<Object*>(GetGUIStyleTextureMaterial()), static_cast<Object*>(GetGUIStyleTextMaterial()),
+              static_cast<Object*>(GetGUIClipTexture())})
+            if (made != nullptr)
+                DestroyObjectHighLevel(made);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DeleteObjectAndUnregister(m_Mapper);
+        CleanupIMGUIModule();
+        if (m_BuiltinTextures)
+            DestroyBuiltinTextures();
+        m_Jobs.reset();
+        FontFixture<RenderLoopGLESTest>::TearDown();
+    }
+
+    Texture2D& SolidTexture(const ColorRGBA32& color)
+    {
+        Texture2D& texture = NewTexture();
+        EXPECT_TRUE(texture.InitTexture(2, 2, 4, 0));
+        const std::vector<ColorRGBA32> texels(4, color);
+        texture.SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture.SetFilterMode(0);
+        texture.UploadTexture();
+        return texture;
+    }
+    // The back buffer cleared blue and a repaint begun on display 0: the clip stack sets up the device.
+    GUIState& BeginRepaint()
+    {
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIState& state = GetGUIState();
+        GUIEvent& event = state.GetEvent();
+        event = GUIEvent(0);
+        event.type = GUIEvent::kRepaint;
+        state.m_GUIClipState.BeginFrame(event);
+        return state;
+    }
+    // Every pixel inside `inside` is `fill`, every other one the background.
+    void ExpectFilled(const std::vector<Pixel>& pixels, const Box& inside, const Pixel& fill)
+    {
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const Pixel& p = At(pixels, x, 63 - y);
+                const Pixel& expected = inside.Contains(x, y) ? fill : kBlue;
+                if (!SameColor(p, expected) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
+                                  << int(p[2]) << "," << int(p[3]);
+            }
+        EXPECT_EQ(0, wrong);
+    }
+
+    // The built-in textures (the white one draws cursors and selections), gone again with the test.
+    void UseBuiltinTextures()
+    {
+        InitializeBuiltinTextures();
+        m_BuiltinTextures = true;
+    }
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
+    ScriptMapper* m_Mapper = nullptr;
+    bool m_BuiltinTextures = false;
+};
+
+TEST_F(GUIStylePixelsGLESTest, ABackgroundFillsItsRectAFixedWidthNarrowsItAndAClipCutsIt)
+{
+    GUIStyle style;
+    style.m_Normal.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    struct Case
+    {
+        float fixedWidth;
+        bool clip;
+        Box expected;
+    };
+    const Case cases[] = {
+        {0, false, {10, 10, 54, 50}},
+        {20, false, {10, 10, 30, 50}},
+        {0, true, {10, 10, 30, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        style.m_FixedWidth = c.fixedWidth;
+        GUIState& state = BeginRepaint();
+        if (c.clip)
+            state.m_GUIClipState.Push(state.GetEvent(), Rectf(0, 0, 30, 64), Vector2f(0, 0), Vector2f(0, 0), false);
+        style.Draw(state, Rectf(10, 10, 44, 40), GUIContent(), false, false, false, false);
+        if (c.clip)
+            state.m_GUIClipState.Pop(state.GetEvent());
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        SCOPED_TRACE(testing::Message() << "fixed width " << c.fixedWidth << " clip " << c.clip << " box "
+                                        << c.expected.x1);
+        ExpectFilled(CaptureAll(), c.expected, kRed);
+    }
+}
+
+TEST_F(GUIStylePixelsGLESTest, ALabelCoversPixelsInsideItsTextRectOnly)
+{
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    style.m_Padding.left = 4;
+    style.m_Padding.top = 6;
+    GUIContent label;
+    const uint16_t hi[] = {'H', 'i'};
+    label.text.CopyFrom(hi, 2);
+
+    GUIState& state = BeginRepaint();
+    const Vector2f size = style.CalcSize(state, label);
+    ASSERT_GT(size.x, 4 + 8.0f);
+    // Upper-left alignment: the text rect starts at the padded corner.
+    const Box textRect{8 + 4, 8 + 6, int(8 + size.x + 1), int(8 + size.y + 1)};
+    style.Draw(state, Rectf(8, 8, 50, 40), label, false, false, false, false);
+    state.m_GUIClipState.EndFrame(state.GetEvent());
+
+    const std::vector<Pixel> pixels = CaptureAll();
+    int lit = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (!SameColor(At(pixels, x, 63 - y), kBlue))
+            {
+                ++lit;
+                if (!textRect.Contains(x, y) && outside++ < 4)
+                    ADD_FAILURE() << "coverage outside the text rect at (" << x << ", " << y << ")";
+            }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(0, outside);
+}
+
+TEST_F(GUIStylePixelsGLESTest, ClippingCutsContentLargerThanThePaddedRect)
+{
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    GUIContent label;
+    const uint16_t wide[] = {'H', 'H', 'H', 'H', 'H', 'H', 'H', 'H'};
+    label.text.CopyFrom(wide, 8);
+    for (int32_t clipping : {0, 1})
+    {
+        style.m_Clipping = clipping;
+        GUIState& state = BeginRepaint();
+        style.Draw(state, Rectf(4, 4, 20, 30), label, false, false, false, false);
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        int right = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 25; x < 64; ++x)
+                right += SameColor(At(pixels, x, 63 - y), kBlue) ? 0 : 1;
+        if (clipping == 1)
+            EXPECT_EQ(0, right) << "nothing beyond the padded rect and its half pixel";
+        else
+            EXPECT_GT(right, 20) << "the text overflows the rect";
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysInside)
+{
+    UseBuiltinTextures();
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    GUIContent text;
+    const uint16_t wide[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(wide, 4);
+    const Rectf rect(4, 4, 20, 30);
+    struct Case
+    {
+        int32_t index;
+        float shift;
+    };
+    const Case cases[] = {{1, 0.0f}, {4, -1.0f}};
+    for (const Case& c : cases)
+    {
+        GUIState& state = BeginRepaint();
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, c.index);
+        if (c.index == 4)
+        {
+            ASSERT_GE(p.x, rect.x + rect.width) << "the text overflows the control";
+        }
+        style.DrawCursor(state, rect, text, c.index, ColorRGBAf(1, 0, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        std::vector<int> columns;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kRed) &&
+                    std::find(columns.begin(), columns.end(), x) == columns.end())
+                    columns.push_back(x);
+        ASSERT_EQ(1u, columns.size()) << "index " << c.index;
+        EXPECT_NEAR(p.x + c.shift, float(columns[0]), 0.5f) << "index " << c.index << " at " << p.x;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ASelectionOnOneLineSpansItsCursorPositions)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // Text in the background colour: only the selection shows.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 1, 1);
+    GUIContent text;
+    const uint16_t word[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(word, 4);
+    const Rectf rect(4, 4, 56, 30);
+    struct Case
+    {
+        int32_t first, last;
+        bool enabled;
+        bool drawn;
+    };
+    const Case cases[] = {{3, 1, true, true}, {2, 2, true, false}, {3, 1, false, false}};
+    for (const Case& c : cases)
+    {
+        GUIState& state = BeginRepaint();
+        state.m_Enabled = c.enabled ? 1 : 0;
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, 1);
+        const Vector2f q = style.GetCursorPixelPosition(state, rect, text, 3);
+        const float lineHeight = style.GetLineHeight();
+        ASSERT_GT(q.x, p.x);
+        style.DrawWithTextSelection(state, rect, text, false, false, false, true, false, c.first, c.last,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        state.m_Enabled = 1;
+        const std::vector<Pixel> pixels = CaptureAll();
+        int minX = 64, maxX = -1, minY = 64, maxY = -1;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kGreen))
+                {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " last " << c.last << " enabled " << c.enabled);
+        if (!c.drawn)
+        {
+            EXPECT_EQ(-1, maxX);
+            continue;
+        }
+        // (p.x, p.y, q.x - p.x + 1, line height).
+        EXPECT_NEAR(p.x, float(minX), 1.0f);
+        EXPECT_NEAR(q.x + 1, float(maxX + 1), 1.0f);
+        EXPECT_NEAR(p.y, float(minY), 1.0f);
+        EXPECT_NEAR(p.y + lineHeight, float(maxY + 1), 1.0f);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ARepaintOfTheDisplayDrawsAWindowWithItsStyle)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    GUIStyle windowStyle;
+    windowStyle.m_Normal.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    ScriptingObjectPtr style = scriptingtest::NewWrapper(&windowStyle);
+    ScriptingObjectPtr function = imguitest::NewContent("window function");
+    imguitest::Receiver declarer("Declarer");
+    declarer.body = [&](GUIState& state, int32_t)
+    {
+        if (state.GetEvent().type == GUIEvent::kLayout)
+            GUIWindowList::DeclareWindow(state, 1, 0, Rectf(8, 12, 30, 20), function, GUIContent(), style, nullptr,
+                                         false, false);
+    };
+    declarer.Join();
+    m_Device->SetRenderTargets(BackBufferSetup());
+    m_Device->SetViewport(RectInt(0, 0, 64, 64));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    GUIManager::RepaintDisplay(0);
+    ExpectFilled(CaptureAll(), {8, 12, 38, 32}, kRed);
+    EXPECT_NE(imguitest::Steer().calls.end(),
+              std::find(imguitest::Steer().calls.begin(), imguitest::Steer().calls.end(), "Window 1 7"));
+    declarer.node.Unlink();
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ACompositionIsUnderlinedAndTheCursorDrawnAtItsEnd)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // The underline takes the text colour; the capitals never reach the line's bottom where it lies.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+    GUIContent text;
+    const uint16_t word[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(word, 4);
+    const Rectf rect(4, 4, 56, 30);
+    GUIState& state = BeginRepaint();
+    const Vector2f p = style.GetCursorPixelPosition(state, rect, text, 1);
+    const Vector2f q = style.GetCursorPixelPosition(state, rect, text, 3);
+    const float lineHeight = style.GetLineHeight();
+    const float thickness = std::max(lineHeight * 0.03f, 1.0f);
+    const float top = p.y + lineHeight * 0.95f - thickness;
+    style.DrawWithTextSelection(state, rect, text, false, false, false, true, true, 1, 3, ColorRGBAf(1, 0, 0, 1),
+                                ColorRGBAf(0, 0, 1, 1));
+    state.m_GUIClipState.EndFrame(state.GetEvent());
+    const std::vector<Pixel> pixels = CaptureAll();
+    int minX = 64, maxX = -1, rows = 0;
+    std::vector<int> cursorColumns;
+    for (int y = 0; y < 64; ++y)
+    {
+        bool rowHasLine = false;
+        for (int x = 0; x < 64; ++x)
+        {
+            const Pixel& pixel = At(pixels, x, 63 - y);
+            if (SameColor(pixel, kRed) &&
+                std::find(cursorColumns.begin(), cursorColumns.end(), x) == cursorColumns.end())
+                cursorColumns.push_back(x);
+            if (SameColor(pixel, kGreen) && float(y) >= top - 1.0f)
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                rowHasLine = true;
+            }
+        }
+        rows += rowHasLine ? 1 : 0;
+    }
+    EXPECT_NEAR(p.x, float(minX), 1.0f);
+    EXPECT_NEAR(q.x + 1, float(maxX + 1), 1.0f);
+    EXPECT_LE(rows, int(std::ceil(thickness)) + 1) << "one thin line";
+    ASSERT_EQ(1u, cursorColumns.size());
+    EXPECT_NEAR(q.x, float(cursorColumns[0]), 0.5f);
+}
+} // namespace

@@ -1,0 +1,401 @@
+// Lens flares on Mesa: records and their reuse, per-camera fades and their steps, visibility by viewport,
+// far distance and raycasts that skip the ignored layers, the texture layouts, the fog factor, draw calls per
+// run of flares sharing a texture, and a visible flare's quads along the line through the screen centre.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// Colliders on one layer that block every ray whose mask holds that layer; the rays are recorded.
+struct RecordingRaycast : IRaycast
+{
+    void ApplyParticleForces(const ColliderForceRecord*, size_t) override {}
+    bool Raycast(const GameObject&, const Ray& ray, float distance, uint32_t layerMask, int32_t,
+                 RaycastHitObjects&) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        rays.push_back({ray, distance, layerMask});
+        return (layerMask & (1u << colliderLayer)) != 0;
+    }
+    struct Cast
+    {
+        Ray ray;
+        float distance;
+        uint32_t mask;
+    };
+    uint32_t colliderLayer = 0;
+    std::mutex mutex;
+    std::vector<Cast> rays;
+};
+
+class FlareGLESTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
+        ResolveStaticMeshVertexFormats();
+        DestroyFlareManager();
+        CreateFlareManager();
+        m_Settings = CreateObjectFromCode<GraphicsSettings>();
+        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Mode = 1;
+        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader =
+            PPtr<Shader>(LoadPlayerDataShader("Internal-Flare.shader"));
+        SetManagerInSlot(ManagerContext::kGraphicsSettings, m_Settings);
+        // Not playing: every pass moves a fade by the whole fade speed.
+        SetIsWorldPlaying(false);
+    }
+    void TearDown() override
+    {
+        SetIsWorldPlaying(true);
+        SetIRaycast(nullptr);
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        if (m_Device != nullptr)
+            m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        DestroyFlareManager();
+        SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+        DestroyObjectHighLevel(m_Settings);
+        m_Jobs.reset();
+        RenderLoopGLESTest::TearDown();
+    }
+
+    Camera& FlareCamera()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+        AddComponent<FlareLayer>(camera.GetGameObject());
+        return camera;
+    }
+    Texture2D* WhiteTexture()
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, 4, 0));
+        std::vector<ColorRGBA32> texels(16, ColorRGBA32(255, 255, 255, 255));
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture->UploadTexture();
+        return texture;
+    }
+    // A flare of the texture whose white elements sit at the positions on the line.
+    Flare* MakeFlare(Texture* texture, const std::vector<float>& positions)
+    {
+        Flare* flare = CreateObjectFromCode<Flare>();
+        m_Objects.insert(m_Objects.begin(), flare);
+        flare->SetTexture(texture);
+        flare->SetTextureLayout(2);
+        flare->GetElements().clear();
+        for (float position : positions)
+        {
+            FlareElement element;
+            element.m_Position = position;
+            element.m_Size = 2.0f;
+            element.m_Color = ColorRGBAf(1, 1, 1, 1);
+            flare->GetElements().push_back(element);
+        }
+        return flare;
+    }
+    LensFlare& MakeLensFlare(const Vector3f& position, Flare* flare = nullptr)
+    {
+        GameObject& go = NewGameObject("Flare");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        LensFlare& lens = AddComponent<LensFlare>(go);
+        lens.SetColor(ColorRGBAf(1, 1, 1, 1));
+        if (flare != nullptr)
+            lens.SetFlare(flare);
+        return lens;
+    }
+    float Fade(Camera& camera, int32_t index)
+    {
+        const std::vector<float>* fades = GetFlareManager().GetFades(camera);
+        return fades != nullptr && index >= 0 && size_t(index) < fades->size() ? (*fades)[size_t(index)] : -1.0f;
+    }
+
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
+    GraphicsSettings* m_Settings = nullptr;
+};
+
+TEST_F(FlareGLESTest, AReleasedRecordIsReusedWithItsFadesAtZero)
+{
+    Camera& camera = FlareCamera();
+    FlareManager& manager = GetFlareManager();
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(i, manager.AddFlare(kFlareSystemLensFlare));
+    // Records without a transform sit at the origin, in front of the camera: one pass takes them to 1.
+    manager.UpdateVisibility(camera);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(1.0f, Fade(camera, i));
+    manager.ReleaseFlare(2);
+    EXPECT_EQ(2, manager.AddFlare(kFlareSystemLight));
+    EXPECT_FLOAT_EQ(0.0f, Fade(camera, 2));
+    EXPECT_FLOAT_EQ(1.0f, Fade(camera, 3));
+    EXPECT_EQ(5, manager.AddFlare(kFlareSystemLensFlare));
+    EXPECT_EQ(6u, manager.GetFades(camera)->size());
+
+    // Switching the camera's flare layer off and on starts all its fades over.
+    FlareLayer* layer = camera.GetGameObject().QueryComponent<FlareLayer>();
+    layer->SetEnabled(false);
+    EXPECT_EQ(nullptr, manager.GetFades(camera));
+    layer->SetEnabled(true);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(0.0f, Fade(camera, i));
+}
+
+struct VisibleCase
+{
+    Vector3f position;
+    bool directional;
+    bool visible;
+};
+
+TEST_F(FlareGLESTest, SourcesAreVisibleStrictlyInsideTheViewportAndNearerThanTheFarPlane)
+{
+    Camera& camera = FlareCamera();
+    camera.SetFar(20.0f);
+    // The camera at z -10 sees x and y in -1..1.
+    const VisibleCase cases[] = {
+        {Vector3f(0, 0, 0), false, true},   {Vector3f(0, 0, 10), false, false},    {Vector3f(0, 0, 9.99f), false, true},
+        {Vector3f(-1, 0, 0), false, false}, {Vector3f(-0.99f, 0, 0), false, true}, {Vector3f(0, 1, 0), false, false},
+        {Vector3f(5, 0, 0), true, true},
+    };
+    for (const VisibleCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y << ", " << c.position.z);
+        LensFlare& lens = MakeLensFlare(c.position);
+        lens.SetDirectional(c.directional);
+        GetFlareManager().UpdateVisibility(camera);
+        EXPECT_FLOAT_EQ(c.visible ? 1.0f : 0.0f, Fade(camera, lens.GetHandle()));
+        lens.SetEnabled(false);
+    }
+}
+
+TEST_F(FlareGLESTest, CollidersOnIgnoredLayersNeverHideAFlare)
+{
+    RecordingRaycast raycast;
+    SetIRaycast(&raycast);
+    Camera& camera = FlareCamera();
+    LensFlare& lens = MakeLensFlare(Vector3f(0, 0, 0));
+    struct LayerCase
+    {
+        uint32_t colliderLayer;
+        uint32_t ignoreLayers;
+        bool visible;
+    };
+    const LayerCase cases[] = {{1, 6, true}, {2, 6, true}, {3, 6, false}, {2, 0, false}, {0, 6, false}};
+    for (const LayerCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "collider layer " << c.colliderLayer << " ignoring " << c.ignoreLayers);
+        raycast.colliderLayer = c.colliderLayer;
+        lens.SetIgnoreLayers(c.ignoreLayers);
+        lens.SetEnabled(false);
+        lens.SetEnabled(true);
+        GetFlareManager().UpdateVisibility(camera);
+        EXPECT_FLOAT_EQ(c.visible ? 1.0f : 0.0f, Fade(camera, lens.GetHandle()));
+    }
+    // The ray goes from the camera to the source, as long as their distance.
+    ASSERT_FALSE(raycast.rays.empty());
+    EXPECT_FLOAT_EQ(10.0f, raycast.rays.back().distance);
+    EXPECT_EQ(Vector3f(0, 0, 1), raycast.rays.back().ray.direction);
+    EXPECT_EQ(~6u, raycast.rays.back().mask);
+}
+
+TEST_F(FlareGLESTest, FadesStepUpBySpeedTimesDeltaAndDownByHalfThat)
+{
+    const float in[] = {0.0f, 0.3f, 0.6f, 0.9f, 1.0f, 1.0f};
+    float fade = 0.0f;
+    for (float expected : in)
+    {
+        EXPECT_NEAR(expected, fade, 1e-6f);
+        fade = StepFlareFade(fade, 1.0f, 3.0f, 0.1f);
+    }
+    const float out[] = {1.0f, 0.85f, 0.7f, 0.55f};
+    fade = 1.0f;
+    for (float expected : out)
+    {
+        EXPECT_NEAR(expected, fade, 1e-6f);
+        fade = StepFlareFade(fade, 0.0f, 3.0f, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(0.0f, StepFlareFade(0.1f, 0.0f, 3.0f, 1.0f));
+    EXPECT_FLOAT_EQ(0.5f, StepFlareFade(0.5f, 0.5f, 3.0f, 1.0f));
+}
+
+struct LayoutCase
+{
+    int32_t layout;
+    uint32_t image;
+    float x0, y0, x1, y1;
+};
+
+TEST_F(FlareGLESTest, ImagesOfTheTextureLayouts)
+{
+    const LayoutCase cases[] = {
+        {0, 0, 0, 0, 1, 0.5f},
+        {0, 4, 0.5f, 0.75f, 1, 1},
+        {1, 10, 0.75f, 0.875f, 1, 1},
+        {1, 2, 0, 0.75f, 0.5f, 1},
+        {3, 3, 0.5f, 0.5f, 1, 1},
+        {2, 0, 0, 0, 1, 1},
+        {2, 1, 0, 1, 1, 2},
+        {5, 6, 0.5f, 0.25f, 0.75f, 0.5f},
+        // Damaged layouts give the whole texture rather than a division by zero.
+        {-3, 0, 0, 0, 1, 1},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " image " << c.image);
+        float uL, vT, uR, vB;
+        FlareImageUV(c.layout, c.image, 0, 0, uL, vT, uR, vB);
+        EXPECT_FLOAT_EQ(c.x0, uL);
+        EXPECT_FLOAT_EQ(c.x1, uR);
+        EXPECT_FLOAT_EQ(1 - c.y0, vT);
+        EXPECT_FLOAT_EQ(1 - c.y1, vB);
+    }
+    // Half a texel of a 64-wide texture: all sides, except the left and top of layout 1's large images.
+    float uL, vT, uR, vB;
+    FlareImageUV(2, 0, 1.0f / 128, 1.0f / 128, uL, vT, uR, vB);
+    EXPECT_FLOAT_EQ(1.0f / 128, uL);
+    EXPECT_FLOAT_EQ(127.0f / 128, uR);
+    FlareImageUV(1, 0, 1.0f / 128, 1.0f / 128, uL, vT, uR, vB);
+    EXPECT_FLOAT_EQ(0, uL);
+    EXPECT_FLOAT_EQ(1, vT);
+    EXPECT_FLOAT_EQ(127.0f / 128, uR);
+}
+
+TEST_F(FlareGLESTest, FogAndPositionsPlaceAndScaleTheElementQuads)
+{
+    FlareElement elements[2];
+    elements[0].m_Position = 1.0f;
+    elements[1].m_Position = 2.0f;
+    FlareGeometryInput input{};
+    input.view = Matrix4x4f::identity;
+    input.intensity = 1.0f;
+    input.color = ColorRGBAf(1, 1, 1, 1);
+    input.textureLayout = 2;
+    input.fogDensity = 0.01f;
+    input.worldPoint = Vector3f(3, 4, -100);
+    input.elements = elements;
+    input.elementCount = 2;
+    FlareVertex clear[8], foggy[8];
+    uint16_t indices[12];
+    BuildFlareGeometry(input, clear, indices);
+    input.useFog = true;
+    BuildFlareGeometry(input, foggy, indices);
+    // Zoomed elements scale with the intensity, which the fog multiplies by e^-1.
+    const float clearHalf = clear[2].position.x - (clear[0].position.x + clear[2].position.x) / 2;
+    const float foggyHalf = foggy[2].position.x - (foggy[0].position.x + foggy[2].position.x) / 2;
+    EXPECT_NEAR(0.3679f, foggyHalf / clearHalf, 1e-3f);
+    // Position 1 sits on the axis, 2 mirrors the source through it.
+    EXPECT_NEAR(0.0f, (clear[0].position.x + clear[2].position.x) / 2, 1e-4f);
+    EXPECT_NEAR(-3.0f, (clear[4].position.x + clear[6].position.x) / 2, 1e-4f);
+    EXPECT_NEAR(-4.0f, (clear[4].position.y + clear[6].position.y) / 2, 1e-4f);
+    const uint16_t second[6] = {4, 5, 6, 4, 6, 7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(second[i], indices[6 + i]);
+}
+
+TEST_F(FlareGLESTest, AVisibleFlareDrawsItsElementsAlongTheLineThroughTheScreenCentre)
+{
+    Camera& camera = FlareCamera();
+    Texture2D* white = WhiteTexture();
+    // Elements at the source, the centre and the mirror point.
+    MakeLensFlare(Vector3f(0.5f, 0.5f, 0), MakeFlare(white, {0.0f, 1.0f, 2.0f}));
+    const std::vector<Pixel> pixels = Render(camera);
+    const Pixel kWhite = {255, 255, 255, 255}, kBlue = {0, 0, 255, 255};
+    EXPECT_EQ(kWhite, At(pixels, 48, 48));
+    EXPECT_EQ(kWhite, At(pixels, 32, 32));
+    EXPECT_EQ(kWhite, At(pixels, 16, 16));
+    EXPECT_EQ(kBlue, At(pixels, 48, 16));
+    EXPECT_EQ(kBlue, At(pixels, 16, 48));
+    // Each quad spans 0.2 either side: 6.4 pixels.
+    EXPECT_EQ(kWhite, At(pixels, 53, 48));
+    EXPECT_EQ(kBlue, At(pixels, 56, 48));
+
+    // Without its flare layer the camera draws no flare.
+    camera.GetGameObject().QueryComponent<FlareLayer>()->SetEnabled(false);
+    EXPECT_EQ(kBlue, At(Render(camera), 32, 32));
+}
+
+TEST_F(FlareGLESTest, ALightWithAFlareAndAHaloHoldsBothRecordsWhileEnabled)
+{
+    Texture2D* white = WhiteTexture();
+    Flare* flare = MakeFlare(white, {0.0f});
+    GameObject& go = NewGameObject("Light");
+    m_GameObjects.push_back(&go);
+    Light& light = AddComponent<Light>(go);
+    light.SetDrawHalo(true);
+    light.SetFlare(flare->GetInstanceID());
+    ASSERT_NE(-1, light.GetFlareHandle());
+    ASSERT_NE(0, light.GetHaloHandle());
+    const FlareRecord& record = GetFlareManager().GetRecords()[size_t(light.GetFlareHandle())];
+    EXPECT_TRUE(record.inUse);
+    EXPECT_EQ(flare->GetInstanceID(), record.flare);
+    EXPECT_EQ(uint32_t(kFlareSystemLight), record.transformSystem);
+    // Lights' flares ignore layers 1 and 2, as lens flares do by default.
+    EXPECT_EQ(6u, record.ignoreLayers);
+    EXPECT_EQ(light.GetLightType() == 1, record.directional);
+
+    const int32_t flareHandle = light.GetFlareHandle(), haloHandle = light.GetHaloHandle();
+    light.SetEnabled(false);
+    EXPECT_EQ(-1, light.GetFlareHandle());
+    EXPECT_EQ(0, light.GetHaloHandle());
+    EXPECT_FALSE(GetFlareManager().GetRecords()[size_t(flareHandle)].inUse);
+    EXPECT_EQ(nullptr, GetHaloManager().FindEntry(haloHandle));
+    // Enabled again, both come back; without the asset the flare goes.
+    light.SetEnabled(true);
+    EXPECT_NE(-1, light.GetFlareHandle());
+    EXPECT_NE(0, light.GetHaloHandle());
+    light.SetFlare(kInstanceIDNone);
+    EXPECT_EQ(-1, light.GetFlareHandle());
+}
+
+TEST_F(FlareGLESTest, OneDrawPerRunOfFlaresSharingATexture)
+{
+    Texture2D* t = WhiteTexture();
+    Texture2D* u = WhiteTexture();
+    struct RunCase
+    {
+        std::vector<Texture2D*> textures;
+        int32_t draws;
+    };
+    const RunCase cases[] = {{{t, t, u}, 2}, {{t, u, t}, 3}, {{t, t, t}, 1}};
+    for (const RunCase& c : cases)
+    {
+        SCOPED_TRACE(c.draws);
+        Camera& camera = FlareCamera();
+        std::vector<LensFlare*> lenses;
+        for (Texture2D* texture : c.textures)
+            lenses.push_back(&MakeLensFlare(Vector3f(0, 0, 0), MakeFlare(texture, {0.0f})));
+        // A lens flare without an asset keeps its record but draws nothing.
+        LensFlare& empty = MakeLensFlare(Vector3f(0, 0, 0));
+        m_Device->SetRenderTargets(BackBufferSetup());
+        EXPECT_EQ(c.draws, GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix()));
+        EXPECT_FLOAT_EQ(1.0f, Fade(camera, empty.GetHandle()));
+        for (LensFlare* lens : lenses)
+            lens->SetEnabled(false);
+        empty.SetEnabled(false);
+        camera.GetGameObject().QueryComponent<FlareLayer>()->SetEnabled(false);
+    }
+}
+} // namespace

@@ -1,0 +1,398 @@
+// Command buffers replayed on Mesa: draws of renderers and meshes, the state put back or left, temporary
+// render textures and their lists, render-target references that cannot be resolved, camera and light
+// events with their masks and profiling scopes, and buffers at camera events drawing into the frame at their
+// moment.
+
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Utilities/LogStringOnce.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const shaderdraw::Pixel kBlue = {0, 0, 255, 255};
+const shaderdraw::Pixel kRed = {255, 0, 0, 255};
+const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+const shaderdraw::Pixel kYellow = {255, 255, 0, 255};
+
+class CommandBufferGLESTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        // Blits draw the full-target quad in the static quad format.
+        ResolveStaticMeshVertexFormats();
+        ClearLogStringOnce();
+    }
+    void TearDown() override
+    {
+        for (RenderingCommandBuffer* buffer : m_Buffers)
+            buffer->Release();
+        ClearStaticMeshVertexFormats();
+        RenderLoopGLESTest::TearDown();
+    }
+    RenderingCommandBuffer& NewBuffer(const char* name)
+    {
+        m_Buffers.push_back(RenderingCommandBuffer::Create(kMemRenderer, name));
+        return *m_Buffers.back();
+    }
+    // One replay outside any camera, with the target and matrices of ApplyPassWithIdentityView.
+    void Replay(RenderingCommandBuffer& buffer, TempRTList* temporaries = nullptr)
+    {
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteCommandBuffer(buffer, GetGlobalPassContext(), queue, false, temporaries, kComputeQueueGraphics, nullptr);
+    }
+    void IdentityBackBuffer(const ColorRGBAf& background)
+    {
+        ClearTarget(background);
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        m_Device->SetProjectionMatrix(Matrix4x4f::identity);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+    }
+    // Three sub-meshes side by side over -1..1, a third of the width each.
+    Mesh& ThreeStrips()
+    {
+        Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+        std::vector<Vector3f> corners;
+        for (int i = 0; i < 3; ++i)
+        {
+            const float left = -1.0f + 2.0f * float(i) / 3.0f, right = left + 2.0f / 3.0f;
+            corners.insert(corners.end(), {{left, -1, 0}, {right, -1, 0}, {right, 1, 0}, {left, 1, 0}});
+        }
+        mesh->SetVertices(corners.data(), uint32_t(corners.size()));
+        mesh->SetSubMeshCount(3, false);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            const uint32_t b = i * 4;
+            const uint32_t triangles[6] = {b, b + 2, b + 1, b, b + 3, b + 2};
+            EXPECT_TRUE(mesh->SetIndices(triangles, 6, int(i), kPrimitiveTriangles));
+        }
+        mesh->RecalculateBounds();
+        return *mesh;
+    }
+    static float GlobalFloat(const char* name)
+    {
+        const int32_t offset = GetGlobalPassContext().m_Properties.FindPropertyOffset(GetPropertyID(name), 0);
+        return offset >= 0 ? *GetGlobalPassContext().m_Properties.ValueAt<float>(uint32_t(offset)) : -1.0f;
+    }
+
+    std::vector<RenderingCommandBuffer*> m_Buffers;
+};
+
+TEST_F(CommandBufferGLESTest, DrawRendererWithASubMeshPastTheLastDrawsTheLast)
+{
+    Mesh& strips = ThreeStrips();
+    GameObject& go = NewGameObject("Strips");
+    m_GameObjects.push_back(&go);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(go);
+    renderer.SetMeshID(strips.GetInstanceID());
+    RenderingCommandBuffer& buffer = NewBuffer("Renderer");
+    buffer.AddDrawRenderer(renderer, Opaque(ColorRGBAf(1, 0, 0, 1)), 7, -1);
+    IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+    Replay(buffer);
+    const std::vector<Pixel> pixels = CaptureAll();
+    EXPECT_EQ(kBlue, At(pixels, 10, 32));
+    EXPECT_EQ(kBlue, At(pixels, 32, 32));
+    EXPECT_EQ(kRed, At(pixels, 54, 32)) << "sub-mesh 2 of 3";
+}
+
+TEST_F(CommandBufferGLESTest, DrawMeshDrawsWithItsMatrixAndRefusesAPassOutOfRangeOnce)
+{
+    RenderingCommandBuffer& buffer = NewBuffer("Mesh");
+    Material* material = Opaque(ColorRGBAf(1, 1, 0, 1));
+    Matrix4x4f left;
+    left.SetTranslate(Vector3f(-0.5f, 0, 0));
+    buffer.AddDrawMesh(QuadMesh(), left, material, 0, -1, nullptr);
+    buffer.AddDrawMesh(QuadMesh(), Matrix4x4f::identity, material, 0, 3, nullptr);
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+        Replay(buffer);
+    }
+    EXPECT_EQ(1, log.Count("RenderingCommandBuffer: invalid pass index 3 in DrawMesh"));
+    const std::vector<Pixel> pixels = CaptureAll();
+    EXPECT_EQ(kYellow, At(pixels, 10, 32));
+    EXPECT_EQ(kBlue, At(pixels, 40, 32)) << "the draw with the invalid pass draws nothing";
+}
+
+TEST_F(CommandBufferGLESTest, OnAnAsyncQueueUnsuitableCommandsAreReportedOnceAndStillRun)
+{
+    RenderingCommandBuffer& buffer = NewBuffer("Async");
+    buffer.AddDrawMesh(QuadMesh(), Matrix4x4f::identity, Opaque(ColorRGBAf(1, 0, 0, 1)), 0, -1, nullptr);
+    buffer.AddSetGlobalFloat(GetPropertyID("_Async"), 1.0f);
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteCommandBuffer(buffer, GetGlobalPassContext(), queue, false, nullptr, 0, nullptr);
+    }
+    EXPECT_EQ(1, log.Count("CommandBuffer 'Async' is being executed on an async compute queue but does not have the "
+                           "CommandBufferExecutionFlag AsyncCompute. Use CommandBuffer.SetExecutionFlags() to fix "
+                           "this."));
+    EXPECT_EQ(1, log.Count("Command buffer Async contains at least one command (command type: DrawMesh) that is not "
+                           "suitable to be executed in async compute: (previous command: )"));
+    EXPECT_EQ(2u, log.Entries().size()) << "global properties may run on an async queue";
+    EXPECT_EQ(kRed, At(CaptureAll(), 32, 32)) << "the draw ran all the same";
+}
+
+TEST_F(CommandBufferGLESTest, ReplayPutsBackTargetsAndMatricesButLeavesTheViewport)
+{
+    IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -3));
+    m_Device->SetViewMatrix(view);
+    RenderingCommandBuffer& viewport = NewBuffer("Viewport");
+    viewport.AddSetViewport(RectInt(4, 5, 20, 30));
+    viewport.AddSetViewProjectionMatrices(&Matrix4x4f::identity, &Matrix4x4f::identity);
+    Replay(viewport);
+    EXPECT_EQ(RectInt(4, 5, 20, 30), m_Device->GetViewport());
+    EXPECT_TRUE(CompareApproximately(view, m_Device->GetViewMatrix(), 1e-6f)) << "matrices are put back";
+
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.flags = 0;
+    RenderingCommandBuffer& target = NewBuffer("Target");
+    target.AddGetTemporaryRT(GetPropertyID("_Scratch"), desc, 0, false);
+    target.AddSetRenderTarget(RenderingCommandBuffer::TempRT(GetPropertyID("_Scratch")));
+    target.AddEnableScissor(RectInt(0, 0, 2, 2));
+    Replay(target);
+    EXPECT_TRUE(m_Device->IsActiveRenderSurfaceBackBuffer()) << "the back buffer is the target again";
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+}
+
+TEST_F(CommandBufferGLESTest, TemporariesReturnToThePoolUnlessTheCallerKeepsTheList)
+{
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    const size_t lentBefore = pool.GetLentCount();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 8;
+    desc.flags = 0;
+    const int32_t name = GetPropertyID("_Kept");
+    RenderingCommandBuffer& make = NewBuffer("Make");
+    make.AddGetTemporaryRT(name, desc, 0, false);
+    make.AddGetTemporaryRT(GetPropertyID("_Released"), desc, 0, false);
+    make.AddReleaseTemporaryRT(GetPropertyID("_Released"));
+    make.AddReleaseTemporaryRT(GetPropertyID("_NeverMade"));
+    LogCapture log;
+    Replay(make);
+    EXPECT_EQ(lentBefore, pool.GetLentCount()) << "the state's own list goes back to the pool";
+
+    TempRTList kept(kMemTempAlloc);
+    Replay(make, &kept);
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(lentBefore + 1, pool.GetLentCount());
+    RenderingCommandBuffer& use = NewBuffer("Use");
+    use.AddSetGlobalTexture(GetPropertyID("_Bound"), RenderingCommandBuffer::TempRT(name));
+    Replay(use, &kept);
+    EXPECT_TRUE(log.Entries().empty()) << "found by name in the next buffer; releasing an unknown name is silent";
+    ReleaseTemporaryRTs(kept);
+    EXPECT_EQ(lentBefore, pool.GetLentCount());
+    EXPECT_TRUE(kept.empty());
+}
+
+TEST_F(CommandBufferGLESTest, MultipleTargetsClearTogetherAndCopiesMoveWholeTexturesOrRegions)
+{
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.flags = 0;
+    const int32_t a = GetPropertyID("_A"), b = GetPropertyID("_B"), c = GetPropertyID("_C"), d = GetPropertyID("_D"),
+                  e = GetPropertyID("_E");
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    RenderingCommandBuffer& buffer = NewBuffer("Copies");
+    for (int32_t name : {a, b, c, d, e})
+        buffer.AddGetTemporaryRT(name, desc, 0, false);
+    const rcb::RTRef both[2] = {RenderingCommandBuffer::TempRT(a), RenderingCommandBuffer::TempRT(b)};
+    buffer.AddSetRTBuffers(both, 2, RenderingCommandBuffer::TempRT(a));
+    buffer.AddClearRenderTarget(kGfxClearColor, red, 1.0f, 0);
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(c));
+    buffer.AddClearRenderTarget(kGfxClearColor, green, 1.0f, 0);
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(d));
+    buffer.AddClearRenderTarget(kGfxClearColor, blue, 1.0f, 0);
+    buffer.AddCopyTexture(RenderingCommandBuffer::TempRT(c), RenderingCommandBuffer::TempRT(e));
+    buffer.AddCopyTextureRegion(RenderingCommandBuffer::TempRT(a), RectInt(0, 0, 4, 4),
+                                RenderingCommandBuffer::TempRT(d), 8, 8);
+    TempRTList kept(kMemTempAlloc);
+    IdentityBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    Replay(buffer, &kept);
+    ASSERT_EQ(5u, kept.size());
+    const auto read = [&](int32_t name, int x, int y)
+    {
+        for (const TempRTPair& pair : kept)
+            if (pair.nameID == name)
+            {
+                RenderTexture::SetActive(pair.texture);
+                Pixel pixel{};
+                EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
+                return pixel;
+            }
+        return Pixel{};
+    };
+    EXPECT_EQ(kRed, read(a, 5, 5)) << "the first of two targets";
+    EXPECT_EQ(kRed, read(b, 5, 5)) << "the second target";
+    EXPECT_EQ(kGreen, read(e, 5, 5)) << "the whole copy of C";
+    EXPECT_EQ(kRed, read(d, 9, 9)) << "the region of A";
+    EXPECT_EQ(kBlue, read(d, 13, 13));
+    EXPECT_EQ(kBlue, read(d, 2, 2));
+    RenderTexture::SetActive(nullptr);
+    ReleaseTemporaryRTs(kept);
+}
+
+TEST_F(CommandBufferGLESTest, UnresolvedTargetsWarnOnceAndStatesOutsideAReplayRefuseEveryTime)
+{
+    RenderingCommandBuffer& buffer = NewBuffer("Depth");
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::BuiltinRT(kBuiltinRTDepth));
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(GetPropertyID("_Missing")));
+    // The back buffer is a valid camera target.
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::BuiltinRT(kBuiltinRTCameraTarget));
+    LogCapture log;
+    IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+    Replay(buffer);
+    Replay(buffer);
+    EXPECT_EQ(1, log.Count("CommandBuffer: built-in render texture type 3 not found while executing Depth "
+                           "(SetRenderTarget)"));
+    EXPECT_EQ(1, log.Count("CommandBuffer: temporary render texture _Missing not found while executing Depth "
+                           "(SetRenderTarget)"));
+    EXPECT_EQ(2u, log.Entries().size());
+
+    RenderingCommandBufferState state(buffer);
+    RenderTexture* texture = nullptr;
+    EXPECT_FALSE(GetAndCheckRT(state, kBuiltinRTCameraTarget, -1, "Test", texture));
+    EXPECT_FALSE(GetAndCheckRT(state, kBuiltinRTCameraTarget, -1, "Test", texture));
+    EXPECT_EQ(2, log.Count("CommandBufferState Depth GetAndCheckRT called while command buffer is not setup for "
+                           "execution"));
+}
+
+TEST_F(CommandBufferGLESTest, EmptyBuffersTouchNothingAndUnknownKindsEndTheReplayOnce)
+{
+    RenderingCommandBuffer& empty = NewBuffer("Empty");
+    GetGlobalPassContext().m_Properties.SetFloat(GetPropertyID("_After"), 0.0f);
+    IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+    m_Device->SetViewport(RectInt(1, 1, 5, 5));
+    Replay(empty);
+    EXPECT_EQ(RectInt(1, 1, 5, 5), m_Device->GetViewport());
+
+    RenderingCommandBuffer& unknown = NewBuffer("Broken");
+    unknown.AddSetGlobalFloat(GetPropertyID("_Before"), 1.0f);
+    unknown.AppendRecord(kRCKindCount, nullptr, 0);
+    unknown.AddSetGlobalFloat(GetPropertyID("_After"), 1.0f);
+    LogCapture log;
+    Replay(unknown);
+    Replay(unknown);
+    EXPECT_EQ(1, log.Count("Unknown RenderingCommandBuffer command: 55 (previous command: SetGlobalFloat) in Broken"));
+    EXPECT_EQ(1.0f, GlobalFloat("_Before"));
+    EXPECT_EQ(0.0f, GlobalFloat("_After"));
+}
+
+TEST_F(CommandBufferGLESTest, LightPassMasksPickTheBuffersThatRun)
+{
+    RenderingEvents events(kLightEventCount);
+    RenderingCommandBuffer& buffer = NewBuffer("FirstCascade");
+    buffer.AddSetGlobalFloat(GetPropertyID("_Ran"), 1.0f);
+    events.AddCommandBuffer(kLightEventBeforeShadowMapPass, &buffer, kShadowMapPassDirectionalCascade0);
+    struct Case
+    {
+        const char* pass;
+        uint32_t mask;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"directional cascade 0", 0x40, true},   {"directional cascade 1", 0x80, false},
+        {"directional cascade 3", 0x200, false}, {"point face 0", 0x1, false},
+        {"point face 5", 0x20, false},           {"spot", kShadowMapPassSpot, false},
+    };
+    for (const Case& c : cases)
+    {
+        GetGlobalPassContext().m_Properties.SetFloat(GetPropertyID("_Ran"), 0.0f);
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteLightEventCommandBuffers(&events, kLightEventBeforeShadowMapPass, c.mask, GetGlobalPassContext(), queue);
+        EXPECT_EQ(c.runs ? 1.0f : 0.0f, GlobalFloat("_Ran")) << c.pass;
+    }
+    // The whole-light masks of the three kinds.
+    GameObject& go = NewGameObject("Light");
+    m_GameObjects.push_back(&go);
+    Light& light = AddComponent<Light>(go);
+    for (const auto& [type, mask] : {std::pair{kLightPoint, 0x3Fu}, {kLightDirectional, 0x3C0u}, {kLightSpot, 0x400u}})
+    {
+        light.GetSharedLightData()->type = type;
+        EXPECT_EQ(mask, light.GetShadowMapPassMask());
+    }
+}
+
+TEST_F(CommandBufferGLESTest, ACopiedCameraClearsItsEventsWithoutTouchingTheSource)
+{
+    RenderingEvents source(kCameraEventCount);
+    RenderingCommandBuffer& buffer = NewBuffer("Shared");
+    buffer.AddSetGlobalFloat(GetPropertyID("_Ran"), 1.0f);
+    source.AddCommandBuffer(kCameraEventAfterForwardOpaque, &buffer, ~0u);
+    RenderingEvents copy(source);
+    ASSERT_EQ(1u, copy.GetCommandBufferCount());
+    EXPECT_NE(&buffer, copy.GetCommandBuffers(kCameraEventAfterForwardOpaque)[0]) << "copies, not shared buffers";
+    copy.RemoveCommandBuffers(kCameraEventAfterForwardOpaque);
+    EXPECT_EQ(0u, copy.GetCommandBufferCount());
+    EXPECT_EQ(2, buffer.GetRefCount()) << "the source still holds its reference";
+    GetGlobalPassContext().m_Properties.SetFloat(GetPropertyID("_Ran"), 0.0f);
+    RenderNodeQueue queue(kMemTempAlloc);
+    ExecuteCameraEventCommandBuffers(&source, kCameraEventAfterForwardOpaque, GetGlobalPassContext(), queue);
+    EXPECT_EQ(1.0f, GlobalFloat("_Ran"));
+    EXPECT_EQ(std::string("AfterForwardOpaque"), GetCameraEventName(kCameraEventAfterForwardOpaque));
+    EXPECT_EQ(std::string("AfterHaloAndLensFlares"), GetCameraEventName(kCameraEventAfterHaloAndLensFlares));
+    EXPECT_EQ(std::string("BeforeShadowMapPass"), GetLightEventName(kLightEventBeforeShadowMapPass));
+}
+
+// Buffers at camera events, drawn into the camera's frame.
+TEST_F(CommandBufferGLESTest, ABufferBeforeForwardOpaqueLiesUnderTheOpaqueObjects)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeQuad("Tile", Vector3f(0.5f, 0, 0), {Opaque(ColorRGBAf(1, 0, 0, 1))});
+    RenderTextureDesc desc;
+    desc.width = desc.height = 64;
+    desc.flags = 0;
+    const int32_t scratch = GetPropertyID("_Scratch");
+    const float green[4] = {0, 1, 0, 1};
+    RenderingCommandBuffer& buffer = NewBuffer("Under");
+    buffer.AddGetTemporaryRT(scratch, desc, 0, false);
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(scratch));
+    buffer.AddClearRenderTarget(kGfxClearColor | kGfxClearDepth, green, 1.0f, 0);
+    Matrix4x4f left;
+    left.SetTranslate(Vector3f(-0.25f, 0, 0));
+    buffer.AddDrawMesh(QuadMesh(), left, Opaque(ColorRGBAf(1, 1, 0, 1)), 0, -1, nullptr);
+    buffer.AddBlit(RenderingCommandBuffer::TempRT(scratch), RenderingCommandBuffer::BuiltinRT(kBuiltinRTCameraTarget),
+                   Material::CreateMaterial(LoadPlayerDataShader("BlitCopy.shader"), 0));
+    m_Objects.insert(m_Objects.begin(), PPtr<Material>::FromInstanceID(buffer.GetMaterials().back()).Dereference());
+    buffer.AddReleaseTemporaryRT(scratch);
+    camera.GetRenderingEvents().AddCommandBuffer(kCameraEventBeforeForwardOpaque, &buffer, ~0u);
+
+    const std::vector<Pixel> pixels = Render(camera);
+    EXPECT_EQ(kGreen, At(pixels, 4, 32)) << "the buffer's target replaced the background";
+    EXPECT_EQ(kYellow, At(pixels, 20, 32)) << "the buffer's mesh";
+    EXPECT_EQ(kRed, At(pixels, 36, 32)) << "the opaque quad over the buffer's mesh";
+    EXPECT_EQ(kRed, At(pixels, 60, 32));
+    camera.GetRenderingEvents().RemoveAllCommandBuffers();
+}
+
+TEST_F(CommandBufferGLESTest, ABufferAfterEverythingDrawsOverTheFrame)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeQuad("Tile", Vector3f(0, 0, 0), {Opaque(ColorRGBAf(1, 0, 0, 1))});
+    RenderingCommandBuffer& buffer = NewBuffer("Over");
+    Matrix4x4f small;
+    small.SetScale(Vector3f(0.25f, 0.25f, 1));
+    buffer.AddDrawMesh(QuadMesh(), small, Opaque(ColorRGBAf(0, 1, 0, 1)), 0, -1, nullptr);
+    camera.GetRenderingEvents().AddCommandBuffer(kCameraEventAfterEverything, &buffer, ~0u);
+    const std::vector<Pixel> pixels = Render(camera);
+    EXPECT_EQ(kGreen, At(pixels, 32, 32));
+    EXPECT_EQ(kRed, At(pixels, 20, 32));
+    EXPECT_EQ(kBlue, At(pixels, 4, 4));
+    camera.GetRenderingEvents().RemoveAllCommandBuffers();
+}
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The game's informational lines go through Debug.Log as any script's do. Their text is put together only when
+// the default logger lets Log messages through (the test Logger.Log itself makes), so a host that filters them
+// out, as a headless benchmark does, pays nothing for the lines of every turn.
+
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/String.h"
+
+#include <utility>
+
+namespace Game
+{
+inline bool GameLogWanted()
+{
+    return ZorvaEngine::Debug::get_logger()->IsLogTypeAllowed(ZorvaEngine::LogType::Log);
+}
+
+// Debug.Log of the text that make() returns (a std::string or a C string), made only when it would be logged.
+template <class Make> void LogGameLine(Make&& make)
+{
+    if (GameLogWanted())
+        ZorvaEngine::Debug::Log(Tarvik::String::New(std::forward<Make>(make)()));
+}
+} // namespace Game
