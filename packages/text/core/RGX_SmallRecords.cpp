@@ -1,5 +1,7 @@
 #include "packages/text/core/RGX_SmallRecords.h"
 
+#include "packages/ui/Core/PropertySetters.h"
+
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
@@ -24,10 +26,7 @@ RGX_GenerationSettings::RGX_GenerationSettings(Tarvik::String* sourceId, int32_t
 
 bool RGX_SetPropertyUtility::SetColorIfChanged(ZorvaEngine::Color& stored, ZorvaEngine::Color value)
 {
-    if (stored.r == value.r && stored.g == value.g && stored.b == value.b && stored.a == value.a)
-        return false;
-    stored = value;
-    return true;
+    return ZorvaEngine::UI::SetPropertyUtility::SetColor(stored, value);
 }
 } // namespace Zorva::Text
 
