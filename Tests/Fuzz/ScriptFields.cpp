@@ -3,7 +3,9 @@
 // object references and fields serialized by reference with their registry), by the fast pass or, through
 // the class's own description, by the tolerant pass; the object is then remapped and written back, as a
 // loaded component is when the player saves or copies it. The first input byte chooses the pass and the
-// transfer flags.
+// transfer flags; with bit 16 the bytes are a font asset of the text package instead, which is then prepared
+// (an old-format one upgraded), asked whether it holds the characters of a text and searched for one of them
+// with its weight typefaces and fallbacks.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
@@ -30,8 +33,10 @@
 #include "ScriptAPI/Core/ValueTypes.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+#include "packages/text/assets/RGX_FontAssetSearch.h"
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Registration.h"
@@ -127,6 +132,50 @@ namespace
 {
 ScriptingClassPtr s_Class = nullptr;
 TypeTree* s_Tree = nullptr;
+ScriptingClassPtr s_FontClass = nullptr;
+TypeTree* s_FontTree = nullptr;
+
+TypeTree* TreeOf(const char* typeName, ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    auto* tree = new TypeTree();
+    TypeTreeBuilder builder(*tree, kNoTransferInstructionFlags);
+    builder.BeginTransfer("Base", typeName, nullptr, kNoTransferFlags);
+    TransferScriptingObject(builder, object, klass);
+    builder.EndTransfer();
+    return tree;
+}
+
+// What the text components do with a loaded font asset: prepare it, check a text against it, look one of its
+// characters up. Script exceptions stand for the ones the calling script would see.
+void UseFontAsset(Zorva::Text::RGX_FontAsset* asset, const uint8_t* data, size_t size)
+{
+    using namespace Zorva::Text;
+    std::u16string text;
+    for (size_t i = 0; i + 1 < size && text.size() < 16; i += 2)
+        text.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+    try
+    {
+        if (Tarvik::String::IsNullOrEmpty(asset->m_formatVersion))
+            asset->UpgradeLegacyData();
+        else
+            asset->PrepareTables();
+        Tarvik::String* units = Tarvik::String::NewUtf16(text.data(), int32_t(text.size()));
+        asset->ContainsAllCharacters(units);
+        Tarvik::List<char16_t>* missing = nullptr;
+        asset->ContainsAllCharacters(units, missing);
+        bool alternative = false;
+        RGX_FontAsset* found = nullptr;
+        const uint32_t code = text.empty() ? 'A' : text[0];
+        RGX_FontAssetSearch::FindCharacter(code, asset, true, size > 2 ? data[2] : 0, size > 3 ? data[3] * 10 : 400,
+                                           alternative, found);
+        asset->ContainsCharacter(code, true);
+        RGX_FontCharacter* character = nullptr;
+        RGX_FallbackCharacterSearch::FindAssetWithCharacter(asset, code, character);
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+    }
+}
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -146,12 +195,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     RegisterBasicConversions();
 
+    RegisterAllInternalCalls();
+
     s_Class = reinterpret_cast<ScriptingClassPtr>(Component::StaticClass());
-    s_Tree = new TypeTree();
-    TypeTreeBuilder builder(*s_Tree, kNoTransferInstructionFlags);
-    builder.BeginTransfer("Base", "Component", nullptr, kNoTransferFlags);
-    TransferScriptingObject(builder, reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>()), s_Class);
-    builder.EndTransfer();
+    s_Tree = TreeOf("Component", reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>()), s_Class);
+    s_FontClass = reinterpret_cast<ScriptingClassPtr>(Zorva::Text::RGX_FontAsset::StaticClass());
+    auto* prototype = Tarvik::New<Zorva::Text::RGX_FontAsset>();
+    s_FontTree = TreeOf("RGX_FontAsset", reinterpret_cast<ScriptingObjectPtr>(prototype), s_FontClass);
+    if (prototype->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(prototype->GetCachedPtr()));
     return 0;
 }
 
@@ -168,24 +220,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((options & 8) != 0)
         flags |= TransferSwapBytes;
 
+    const bool font = (options & 16) != 0;
+    ScriptingClassPtr klass = font ? s_FontClass : s_Class;
+    TypeTree* tree = font ? s_FontTree : s_Tree;
+    const char* typeName = font ? "RGX_FontAsset" : "Component";
+
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     MemoryCacheReader cache(bytes);
-    ScriptingObjectPtr object = reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
+    auto* fontAsset = font ? Tarvik::New<Zorva::Text::RGX_FontAsset>() : nullptr;
+    ScriptingObjectPtr object = font ? reinterpret_cast<ScriptingObjectPtr>(fontAsset)
+                                     : reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
     if ((options & 1) == 0)
     {
         FastBinaryRead read(flags & ~static_cast<TransferInstructionFlags>(TransferSwapBytes));
         read.GetCachedReader().InitRead(cache, 0, bytes.size());
-        TransferScriptingObject(read, object, s_Class);
+        TransferScriptingObject(read, object, klass);
         read.GetCachedReader().End();
     }
     else
     {
         SafeBinaryRead read(flags);
-        read.InitSafeRead(cache, 0, bytes.size(), s_Tree->Root());
-        if (read.BeginTransfer("Base", "Component", nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
+        read.InitSafeRead(cache, 0, bytes.size(), tree->Root());
+        if (read.BeginTransfer("Base", typeName, nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
         {
-            TransferScriptingObject(read, object, s_Class);
+            TransferScriptingObject(read, object, klass);
             read.EndTransfer();
         }
         read.GetCachedReader().End();
@@ -193,14 +252,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     KeepIDs keep;
     ReferenceRemapTransfer remap(kNoTransferInstructionFlags, keep, true);
-    TransferScriptingObject(remap, object, s_Class);
+    TransferScriptingObject(remap, object, klass);
+    if (font)
+        UseFontAsset(fontAsset, data + 1, size - 1);
 
     dynamic_array<uint8_t> written(kMemTempAlloc);
     MemoryCacheWriter out(written);
     FastBinaryWrite write;
     write.GetCachedWriter().InitWrite(out);
-    TransferScriptingObject(write, object, s_Class);
+    TransferScriptingObject(write, object, klass);
     write.GetCachedWriter().FinishWriting();
+    // A font asset is a scriptable object: its native host goes with the run.
+    if (fontAsset != nullptr && fontAsset->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(fontAsset->GetCachedPtr()));
     TriggerEndOfFrameCallbacks();
     return 0;
 }

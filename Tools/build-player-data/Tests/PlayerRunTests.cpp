@@ -117,6 +117,7 @@
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
 
 namespace
 {
@@ -451,13 +452,19 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
                          builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
                          questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
+            // The text package's settings, under their fixed resource name.
+            Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
+            std::fprintf(stderr, "text settings: size %g, wrap %d, missing glyph %d\n",
+                         text != nullptr ? text->defaultFontSize : -1.0f, text != nullptr && text->wordWrapByDefault,
+                         text != nullptr ? Zorva::Text::RGX_PackageSettings::get_missingGlyphCodePoint() : -1);
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
         "Project context started with 62 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
-        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n");
+        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
+        "text settings: size 36, wrap 1, missing glyph 9633\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -582,7 +589,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 54,
+                      GetMonoManager()->GetScripts().size() == 57,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.

@@ -3,14 +3,13 @@
 // equal text changes nothing; another text is stored and marks the component for a rebuild.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "packages/text/core/TextImage.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/String.h"
 
 namespace Zorva::Text
 {
-constexpr const char* kTextImage = "Zorva.Text.dll";
-
 class RGX_TextBase : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(RGX_TextBase, ZorvaEngine::MonoBehaviour)
