@@ -7,7 +7,7 @@
 #include "Modules/SpriteMask/Private/SpriteMask.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
@@ -15,13 +15,9 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 
-#include "Tests/Support/GlobalJobQueueScope.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <memory>
 
 namespace
 {
@@ -29,65 +25,26 @@ const shaderdraw::Pixel kBlue = {0, 0, 255, 255};
 const shaderdraw::Pixel kRed = {255, 0, 0, 255};
 const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
 
-class SpriteMaskPixelTest : public RenderLoopGLESTest
+class SpriteMaskPixelTest : public SpriteRenderLoopTest
 {
 protected:
     void SetUp() override
     {
-        RenderLoopGLESTest::SetUp();
-        m_Jobs = std::make_unique<GlobalJobQueueScope>();
+        SpriteRenderLoopTest::SetUp();
         // The states are the device's: made for each test's device.
         SpriteMask::CreateStencilStates();
         SpriteRenderer::OnGfxDeviceInitialized();
     }
     void TearDown() override
     {
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        m_GameObjects.clear();
-        GetRendererScene().ApplyPendingChanges();
         SpriteMask::OnGfxDeviceCleanup();
         SpriteRenderer::OnGfxDeviceCleanup();
-        m_Jobs.reset();
-        RenderLoopGLESTest::TearDown();
+        SpriteRenderLoopTest::TearDown();
     }
 
-    // 8 x 8 point-sampled texels, rows from the bottom.
-    Texture2D* PatternTexture(const std::function<ColorRGBA32(int, int)>& texel)
-    {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        m_Objects.insert(m_Objects.begin(), texture);
-        EXPECT_TRUE(texture->InitTexture(8, 8, 4, 0));
-        std::vector<ColorRGBA32> texels(64);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                texels[size_t(y * 8 + x)] = texel(x, y);
-        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-        texture->SetFilterMode(0);
-        texture->UploadTexture();
-        return texture;
-    }
     Texture2D* Plain(const ColorRGBA32& colour)
     {
         return PatternTexture([&](int, int) { return colour; });
-    }
-    // A 1 x 1 unit sprite of the whole texture, pivot at its centre.
-    Sprite* UnitSprite(Texture2D* texture)
-    {
-        Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 8, 0,
-                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
-        EXPECT_NE(nullptr, sprite);
-        m_Objects.insert(m_Objects.begin(), sprite);
-        return sprite;
-    }
-    Material* SpriteMaterial()
-    {
-        if (m_SpriteMaterial == nullptr)
-        {
-            m_SpriteMaterial = Material::CreateMaterial(LoadPlayerDataShader("Internal-GUITexture.shader"), 0);
-            m_Objects.insert(m_Objects.begin(), m_SpriteMaterial);
-        }
-        return m_SpriteMaterial;
     }
     Material* MaskMaterial()
     {
@@ -130,8 +87,6 @@ protected:
         return mask;
     }
 
-    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
-    Material* m_SpriteMaterial = nullptr;
     Material* m_MaskMaterial = nullptr;
 };
 
