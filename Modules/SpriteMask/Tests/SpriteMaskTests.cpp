@@ -4,7 +4,9 @@
 
 #include "Modules/SpriteMask/Private/SpriteMask.h"
 #include "Runtime/2D/Tests/SpriteTestSupport.h"
+#include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
@@ -134,6 +136,32 @@ TEST_F(SpriteMaskTest, TheRangeGivesTheTwoSortingKeysWithTheBackEndNeverAboveThe
         EXPECT_EQ(0xFFFFFu, mask.GetSortingGroupID(SpriteMask::kBackNode)) << c.what;
         EXPECT_EQ(0xFFFFFu, mask.GetSortingGroupID(SpriteMask::kFrontNode)) << c.what;
     }
+}
+
+// Inside a group the unbounded range is first and last among the group's members: the increment is numbered
+// before and the decrement after the group's sprites.
+TEST_F(SpriteMaskTest, InASortingGroupTheUnboundedRangeSpansTheGroupsOrder)
+{
+    GameObject& root = NewGameObject("Group");
+    m_GameObjects.push_back(&root);
+    SortingGroup& group = AddComponent<SortingGroup>(root);
+    GameObject& low = NewGameObject("Low");
+    GameObject& high = NewGameObject("High");
+    GameObject& masked = NewGameObject("Mask");
+    for (GameObject* child : {&low, &high, &masked})
+        SetParent(*child, &root);
+    AddComponent<SpriteRenderer>(low).SetSortingOrder(-30000);
+    AddComponent<SpriteRenderer>(high).SetSortingOrder(30000);
+    SpriteMask& mask = AddComponent<SpriteMask>(masked);
+    mask.SetSprite(OpaqueSprite()->GetInstanceID());
+    GetSortingGroupManagerPtr()->Update();
+    const uint32_t lowOrder = low.QueryComponent<SpriteRenderer>()->GetSortingGroupOrder(0);
+    const uint32_t highOrder = high.QueryComponent<SpriteRenderer>()->GetSortingGroupOrder(0);
+    EXPECT_EQ(group.GetIndex(), mask.GetSortingGroupID(SpriteMask::kBackNode));
+    EXPECT_EQ(group.GetIndex(), mask.GetSortingGroupID(SpriteMask::kFrontNode));
+    EXPECT_LT(mask.GetSortingGroupOrder(SpriteMask::kBackNode), lowOrder);
+    EXPECT_LT(lowOrder, highOrder);
+    EXPECT_LT(highOrder, mask.GetSortingGroupOrder(SpriteMask::kFrontNode));
 }
 
 TEST_F(SpriteMaskTest, TheTwoSortingWordsAreKeptApart)
