@@ -327,6 +327,19 @@ void RenderNodeQueue::DefaultMainThreadFill(RenderNodeQueuePrepareContext& conte
     }
 }
 
+void RenderNodeQueue::GrowForMainThreadFill(RenderNodeQueuePrepareContext& context)
+{
+    m_Nodes.resize_uninitialized(m_Nodes.size() + 1);
+    RenderNodeQueuePrepareBatch* batch = context.batch;
+    if (batch == nullptr)
+    {
+        context.nodes = m_Nodes.data();
+        return;
+    }
+    for (RenderNodeQueuePrepareContext& each : batch->contexts)
+        each.nodes = m_Nodes.data();
+}
+
 bool RenderNodeQueue::PrepareOnMainThread(RenderNodeQueuePrepareBatch* batch, JobKickBatch* kick)
 {
     if (batch == nullptr)

@@ -171,6 +171,9 @@ public:
     // for removal; the main-thread fill asks the renderer itself.
     static void DefaultJobFill(RenderNodeQueuePrepareContext& context);
     static void DefaultMainThreadFill(RenderNodeQueuePrepareContext& context);
+    // Main thread: room for one node more than the visible renderers gave (a renderer with several nodes);
+    // every context of the build is pointed at the moved array.
+    void GrowForMainThreadFill(RenderNodeQueuePrepareContext& context);
 
 private:
     struct ReleaseSlot

@@ -91,6 +91,8 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "SpriteMask" module (Modules/SpriteMask).
+void RegisterSpriteMaskClasses();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
@@ -215,7 +217,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Localization", &RegisterLocalizationClasses},
     {"Physics", nullptr},
     {"Physics2D", nullptr},
-    {"SpriteMask", nullptr},
+    {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", nullptr},
     {"Streaming", nullptr},
     {"Substance", &RegisterSubstanceClasses},

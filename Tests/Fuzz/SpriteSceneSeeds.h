@@ -1,8 +1,10 @@
 #pragma once
 // Seed objects for the targets that load scenes: a sorting group holding a nested group and sprite renderers
 // in every draw mode (simple, sliced, tiled) with assorted orders, the sprite they draw on its texture with a
-// border and atlas tags, one of which names an atlas nobody has, and an atlas tagged "Board" that packs it.
+// border and atlas tags, one of which names an atlas nobody has, and an atlas tagged "Board" that packs it;
+// two sprite masks over them, one over everything, one with an inverted custom range, sorted by its pivot.
 
+#include "Modules/SpriteMask/Private/SpriteMask.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
@@ -74,9 +76,25 @@ inline std::vector<Object*> MakeSpriteScene(std::vector<GameObject*>& gameObject
         renderer->SetSize(Vector2f(2.5f, 1.5f));
         renderer->SetSortingOrder(int16_t(mode * 5 - 4));
         renderer->SetSpriteSortPoint(mode == 2 ? 1 : 0);
+        renderer->SetMaskInteraction(mode);
         objects.push_back(&go);
         objects.push_back(go.GetTransformPtr());
         objects.push_back(renderer);
+    }
+    for (int32_t custom = 0; custom < 2; ++custom)
+    {
+        GameObject& go = CreateGameObject("Mask", "Transform", "SpriteMask", static_cast<const char*>(nullptr));
+        go.GetTransformPtr()->SetParent(outer.GetTransformPtr());
+        SpriteMask* mask = go.QueryComponent<SpriteMask>();
+        mask->SetSprite(sprite->GetInstanceID());
+        mask->SetAlphaCutoff(custom != 0 ? 0.0f : 0.75f);
+        mask->SetCustomRangeActive(custom != 0);
+        mask->SetSortingOrder(SpriteMask::kFrontNode, -3);
+        mask->SetSortingOrder(SpriteMask::kBackNode, 9);
+        mask->SetSpriteSortPoint(custom);
+        objects.push_back(&go);
+        objects.push_back(go.GetTransformPtr());
+        objects.push_back(mask);
     }
     objects.push_back(texture);
     objects.push_back(sprite);

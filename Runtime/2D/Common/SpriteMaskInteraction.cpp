@@ -15,6 +15,8 @@ constexpr uint8_t kCompareLessEqual = 4;
 constexpr uint8_t kCompareGreater = 5;
 constexpr uint8_t kCompareAlways = 8;
 constexpr uint8_t kStencilKeep = 0;
+constexpr uint8_t kStencilIncrementSaturate = 3;
+constexpr uint8_t kStencilDecrementSaturate = 4;
 constexpr int32_t kMaskStencilReference = 1;
 } // namespace sprite_mask_interaction
 } // namespace
@@ -36,6 +38,20 @@ const DeviceStencilState* CreateSpriteMaskInteractionStencilState(int32_t mode)
     state.frontFunction = state.backFunction = compare;
     state.frontPassOp = state.frontFailOp = state.frontDepthFailOp = kStencilKeep;
     state.backPassOp = state.backFailOp = state.backDepthFailOp = kStencilKeep;
+    return GetGfxDevice().CreateStencilState(state);
+}
+
+const DeviceStencilState* CreateSpriteMaskStencilState(bool increment)
+{
+    GfxStencilState state;
+    std::memset(&state, 0, sizeof(state));
+    state.enabled = 1;
+    state.readMask = 0xFF;
+    state.writeMask = 0xFF;
+    state.frontFunction = state.backFunction = kCompareAlways;
+    state.frontPassOp = state.backPassOp = increment ? kStencilIncrementSaturate : kStencilDecrementSaturate;
+    state.frontFailOp = state.frontDepthFailOp = kStencilKeep;
+    state.backFailOp = state.backDepthFailOp = kStencilKeep;
     return GetGfxDevice().CreateStencilState(state);
 }
 

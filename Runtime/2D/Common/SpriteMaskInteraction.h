@@ -21,3 +21,6 @@ enum SpriteMaskInteraction : int32_t
 const DeviceStencilState* CreateSpriteMaskInteractionStencilState(int32_t mode);
 void SetSpriteMaskInteractionStencilState(GfxDevice& device, const DeviceStencilState* state);
 ColorRGBA32 RendererColorToRGBA32(const ColorRGBAf& color);
+// The states of a sprite mask's two nodes: always passing, raising (increment) or lowering the stencil by one,
+// saturating.
+const DeviceStencilState* CreateSpriteMaskStencilState(bool increment);

@@ -138,6 +138,19 @@ void PointUV(const Sprite& sprite, const Texture2D& texture, float x, float y, f
 
 using namespace sprite_tiling;
 
+bool SpriteTilingProperty::Differs(const SpriteTilingProperty& a, const SpriteTilingProperty& b)
+{
+    const float fa[10] = {a.border.x, a.border.y, a.border.z, a.border.w, a.pivot.x,
+                          a.pivot.y,  a.oldSize.x, a.oldSize.y, a.newSize.x, a.newSize.y};
+    const float fb[10] = {b.border.x, b.border.y, b.border.z, b.border.w, b.pivot.x,
+                          b.pivot.y,  b.oldSize.x, b.oldSize.y, b.newSize.x, b.newSize.y};
+    for (int i = 0; i < 10; ++i)
+        if (fa[i] != fb[i])
+            return true;
+    return a.drawMode != b.drawMode || a.adaptiveTiling != b.adaptiveTiling ||
+           std::fabs(a.adaptiveTilingThreshold - b.adaptiveTilingThreshold) > 1e-6f;
+}
+
 namespace SpriteTiling
 {
 void ComputeSliceSections(const float border[4], const Vector2f& origin, const Vector2f& size,
@@ -252,6 +265,27 @@ bool ScheduleTilingJob(JobFence& fence, int32_t drawMode, SpriteTilingData& data
     return true;
 }
 
+void ComputeTileLayout(const SpriteTilingSection& s, int32_t drawMode, bool adaptive, float threshold,
+                       float& countX, float& countY, Vector2f& tile)
+{
+    countX = countY = 1.0f;
+    tile = s.drawnSize;
+    if (drawMode != kDrawModeTiled)
+        return;
+    if (adaptive)
+    {
+        int32_t ix = 0, iy = 0;
+        TileCounts(s, true, threshold, ix, iy);
+        countX = float(ix);
+        countY = float(iy);
+        tile = Vector2f(s.drawnSize.x / countX, s.drawnSize.y / countY);
+        return;
+    }
+    countX = ClampTileRatio(s.drawnSize.x / s.sourceSize.x);
+    countY = ClampTileRatio(s.drawnSize.y / s.sourceSize.y);
+    tile = s.sourceSize;
+}
+
 void FillTilingGeometry(const SpriteTilingData& data)
 {
     SharedMeshData* mesh = data.mesh;
@@ -272,26 +306,10 @@ void FillTilingGeometry(const SpriteTilingData& data)
         const float sv0 = data.outerUV[1] + dv * s.sourceOffset.y / sh;
         const float su1 = data.outerUV[0] + du * (s.sourceOffset.x + s.sourceSize.x) / sw;
         const float sv1 = data.outerUV[1] + dv * (s.sourceOffset.y + s.sourceSize.y) / sh;
-        float cx = 1, cy = 1, tx = s.drawnSize.x, ty = s.drawnSize.y;
-        if (data.drawMode == kDrawModeTiled)
-        {
-            if (data.adaptive)
-            {
-                int32_t ix = 0, iy = 0;
-                TileCounts(s, true, data.adaptiveThreshold, ix, iy);
-                cx = float(ix);
-                cy = float(iy);
-                tx = s.drawnSize.x / cx;
-                ty = s.drawnSize.y / cy;
-            }
-            else
-            {
-                cx = ClampTileRatio(s.drawnSize.x / s.sourceSize.x);
-                cy = ClampTileRatio(s.drawnSize.y / s.sourceSize.y);
-                tx = s.sourceSize.x;
-                ty = s.sourceSize.y;
-            }
-        }
+        float cx = 1, cy = 1;
+        Vector2f tile;
+        ComputeTileLayout(s, data.drawMode, data.adaptive, data.adaptiveThreshold, cx, cy, tile);
+        const float tx = tile.x, ty = tile.y;
         int32_t ix = 0, iy = 0;
         if (data.drawMode == kDrawModeTiled)
             TileCounts(s, data.adaptive, data.adaptiveThreshold, ix, iy);

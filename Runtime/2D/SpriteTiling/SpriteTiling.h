@@ -6,11 +6,27 @@
 
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 
 #include <cstdint>
 
 class SharedMeshData;
 class Sprite;
+
+// What auto-tiling colliders follow: the sprite's border and size in units, the renderer's size and mode.
+struct SpriteTilingProperty
+{
+    Vector4f border = Vector4f(0, 0, 0, 0);
+    Vector2f pivot = Vector2f(0, 0);
+    Vector2f oldSize = Vector2f(0, 0);
+    Vector2f newSize = Vector2f(0, 0);
+    int32_t drawMode = 0;
+    bool adaptiveTiling = false;
+    float adaptiveTilingThreshold = 0.0f;
+
+    // Exact on the sizes, border, pivot, mode and adaptive flag; the threshold within 1e-6.
+    static bool Differs(const SpriteTilingProperty& a, const SpriteTilingProperty& b);
+};
 
 struct SpriteTilingSection
 {
@@ -57,4 +73,8 @@ void ComputeSliceSections(const float border[4], const Vector2f& origin, const V
 void CountTilingGeometry(float threshold, int32_t drawMode, bool adaptive, const SpriteTilingSection* sections,
                          int32_t count, uint32_t& indexCount, uint32_t& vertexCount);
 void FillTilingGeometry(const SpriteTilingData& data);
+// How a section is covered: sliced one tile of the drawn size; tiled continuous drawn / source tiles
+// (fractional) of the source size; tiled adaptive a whole number of tiles of drawn / count.
+void ComputeTileLayout(const SpriteTilingSection& section, int32_t drawMode, bool adaptive, float threshold,
+                       float& countX, float& countY, Vector2f& tile);
 } // namespace SpriteTiling

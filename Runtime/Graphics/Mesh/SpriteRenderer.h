@@ -21,18 +21,6 @@ struct DeviceStencilState;
 
 extern MessageIdentifier kSpriteTilingPropertyChange;
 
-// What auto-tiling colliders follow: the sprite's border and size in units, the renderer's size and mode.
-struct SpriteTilingProperty
-{
-    Vector4f border = Vector4f(0, 0, 0, 0);
-    Vector2f pivot = Vector2f(0, 0);
-    Vector2f oldSize = Vector2f(0, 0);
-    Vector2f newSize = Vector2f(0, 0);
-    int32_t drawMode = 0;
-    bool adaptiveTiling = false;
-    float adaptiveTilingThreshold = 0.0f;
-};
-
 // The per-type data of a sprite node; the node's clean-up drops its three references.
 struct SpriteNodeData
 {
