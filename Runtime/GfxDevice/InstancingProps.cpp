@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Half.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -85,6 +86,34 @@ void StoreComponents(const InstancedProperty& property, const float* values, uin
 }
 } // namespace
 
+void WriteInstanceMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount)
+{
+    if (element < 0 || element >= matrixCount)
+    {
+        std::memset(destination, 0, 16 * sizeof(float));
+        return;
+    }
+    std::memcpy(destination, matrices[element].GetPtr(), 16 * sizeof(float));
+}
+
+void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices,
+                                int32_t matrixCount)
+{
+    Matrix4x4f inverse;
+    if (element < 0 || element >= matrixCount || !matrices[element].InvertAffine(inverse))
+    {
+        std::memset(destination, 0, 16 * sizeof(float));
+        return;
+    }
+    std::memcpy(destination, inverse.GetPtr(), 16 * sizeof(float));
+}
+
+void WriteInstanceMatrixPair(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount)
+{
+    WriteInstanceMatrix(element, destination, matrices, matrixCount);
+    WriteInstanceInverseMatrix(element, destination + 16, matrices, matrixCount);
+}
+
 const char* InstancedPropertyText(int32_t name)
 {
     FastPropertyName id;
@@ -162,6 +191,21 @@ void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& pr
             WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
                              "undefined.",
                              InstancedPropertyText(property.name));
+            continue;
+        }
+        if (property.builtin == kInstancedWorldToObject && property.Kind() == kInstancedFloat)
+        {
+            static const int32_t s_World = GetPropertyID("zorva_ObjectToWorldArray");
+            const int32_t world = sheet.FindPropertyIndex(s_World, kShaderPropMatrix);
+            const Matrix4x4f* matrices =
+                world >= 0 ? sheet.ValueAt<Matrix4x4f>(sheet.GetValueOffset(world)) : nullptr;
+            const int32_t matrixCount = world >= 0 ? sheet.GetArraySize(world) : 0;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                float inverse[16];
+                WriteInstanceInverseMatrix(int32_t(first + k), inverse, matrices, matrixCount);
+                std::memcpy(block + size_t(k) * property.stride + property.offset, inverse, sizeof(inverse));
+            }
             continue;
         }
         const int32_t index = sheet.FindPropertyIndex(property.name, property.Shape());

@@ -79,9 +79,19 @@ const char* InstancedPropertyText(int32_t name);
 int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const StructMember& member,
                              int32_t constantBuffer, int32_t offset, int32_t stride);
 
+class Matrix4x4f;
+
+// Matrix writers: element `element` of `matrices` (matrixCount long), its inverse (zero when it has none), or
+// both one after the other. An element outside the array writes zeros.
+void WriteInstanceMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
+void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices,
+                                int32_t matrixCount);
+void WriteInstanceMatrixPair(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
+
 // Writes instances [first, first + count) of every property from the sheet's arrays into the update blocks
 // (one per constant buffer), instance k of the run at block + k × stride + offset. Elements past an array's
-// end, and properties the sheet lacks, are zeros ((1, 1, 1, 1) for the probe occlusion).
+// end, and properties the sheet lacks, are zeros ((1, 1, 1, 1) for the probe occlusion). The world-to-object
+// rows are the inverses of the sheet's "zorva_ObjectToWorldArray".
 void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& properties,
                                       const ShaderPropertySheet& sheet, uint32_t first, uint32_t count,
                                       void* const* blocks);

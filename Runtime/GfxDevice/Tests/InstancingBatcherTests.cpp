@@ -3,6 +3,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Half.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -397,6 +398,65 @@ TEST(InstancingProps, UnsupportedAndMismatchedPropertiesWarn)
     EXPECT_EQ(1, log.Count("Instancing: Ignore property '_Five' because the data type is not supported. Values are "
                            "undefined."));
     EXPECT_EQ(1, log.Count("Instancing: Property '_AsFloat' type mismatched. Values are undefined."));
+    sheet->Release();
+}
+
+TEST(InstancingProps, MatrixWritersGiveZerosOutsideTheArrayAndForSingularMatrices)
+{
+    Matrix4x4f matrices[2];
+    matrices[0].SetIdentity();
+    matrices[0].Get(0, 3) = 5.0f;
+    matrices[0].Get(1, 1) = 2.0f;
+    matrices[1].SetIdentity();
+    matrices[1].Get(0, 0) = 0.0f;
+    const struct
+    {
+        const char* what;
+        int32_t element;
+        float translation, scaleY, inverseTranslation, inverseScaleY;
+    } cases[] = {
+        {"an element", 0, 5.0f, 2.0f, -5.0f, 0.5f},
+        {"a singular element has a zero inverse", 1, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"past the array", 2, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"before the array", -1, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        float pair[32];
+        std::memset(pair, 0xCD, sizeof(pair));
+        WriteInstanceMatrixPair(c.element, pair, matrices, 2);
+        EXPECT_EQ(c.translation, pair[12]);
+        EXPECT_EQ(c.scaleY, pair[5]);
+        EXPECT_EQ(c.inverseTranslation, pair[16 + 12]);
+        EXPECT_EQ(c.inverseScaleY, pair[16 + 5]);
+    }
+}
+
+TEST(InstancingProps, WorldToObjectRowsAreTheInversesOfTheSheetsMatrices)
+{
+    Matrix4x4f worlds[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        worlds[i].SetIdentity();
+        worlds[i].Get(1, 3) = float(i + 1);
+    }
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds, 3);
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(Record("zorva_ObjectToWorldArray", kInstancedFloat, kInstancedMatrix, 16, 0, 128));
+    properties.push_back(Record("zorva_WorldToObjectArray", kInstancedFloat, kInstancedMatrix, 16, 64, 128));
+    std::vector<float> block(4 * 32, 7.0f);
+    void* blocks[1] = {block.data()};
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 4, blocks);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(float(k + 1), block[size_t(k) * 32 + 13]);
+        EXPECT_EQ(-float(k + 1), block[size_t(k) * 32 + 16 + 13]);
+    }
+    // The fourth instance has no matrix: zeros, no read past the array.
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(0.0f, block[3 * 32 + size_t(i)]);
     sheet->Release();
 }
 } // namespace
