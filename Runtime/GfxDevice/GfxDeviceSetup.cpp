@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -86,6 +87,7 @@ GfxDevice* InitializeGfxDevice()
         SetRealGfxDevice(device);
         SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
     }
+    RegisterInstancingSupportCallback();
     GetGraphicsCaps().FinishInitialization();
     CreateRenderTextureMap();
     if (GetGraphicsCaps().hasGPUFence)
@@ -114,6 +116,7 @@ void DestroyGfxDevice()
         s_RealGfxDevice = nullptr;
     ZORVA_DELETE(device, kMemGfxDevice);
     s_GfxDevice = nullptr;
+    UnregisterInstancingSupportCallback();
     GetGraphicsCaps() = GraphicsCaps();
     GetTextureIDMap().Clear();
     DestroyRenderTextureMap();

@@ -3,18 +3,23 @@
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -199,15 +204,37 @@ bool ShaderVariantCollection::WarmUpOneVariant(Shader& shader, int32_t, ShaderPa
                                                ShaderPassContext& context)
 {
     const ShaderImpl* impl = shader.GetShaderImpl();
+    SubProgram* chosen[kShaderProgramSlots] = {};
     const int32_t channels = ShaderPass::ApplyPass(pass, 0, impl != nullptr ? impl->GetDefaultProperties() : nullptr,
-                                                   context, nullptr, nullptr);
+                                                   context, nullptr, chosen);
     if (channels < 0)
         return false;
     MeshVertexFormat* format = s_WarmUpFormat.GetVertexFormat();
     if (vbo == nullptr || format == nullptr)
         return true;
-    // Instanced variants draw once too: the device path has no instancing batches to size them.
-    vbo->DrawChunk(DynamicVBOChunkDrawParams{format->GetVertexDeclaration(vbo->GetDevice(), uint32_t(channels)),
-                                             uint32_t(channels), kWarmUpChannels});
+    GfxDevice& device = vbo->GetDevice();
+    const DynamicVBOChunkDrawParams draw{format->GetVertexDeclaration(device, uint32_t(channels)), uint32_t(channels),
+                                         kWarmUpChannels};
+    if (context.m_Keywords.IsEnabled(kKeywordInstancingOn) && pass.HasInstancingVariant() && IsInstancingSupported())
+    {
+        const GpuProgramParameters* layouts[kShaderProgramSlots] = {};
+        for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
+            layouts[slot] = chosen[slot] != nullptr ? chosen[slot]->GetParameters() : nullptr;
+        InstancingBatcher batcher;
+        batcher.Init(layouts, kShaderProgramSlots);
+        const uint32_t most = batcher.GetMaxInstances();
+        if (most != 0 && most != InstancingBatcher::kNoInstanceLimit)
+        {
+            // Every batch size the device may meet gets its program variant built now, not at the first draw.
+            for (uint32_t n = 32; n < most + 32; n += 32)
+            {
+                device.RemapConstantBuffers(nullptr, nullptr, 0, std::min(most, n));
+                vbo->DrawChunk(draw);
+            }
+            device.RemapConstantBuffers(nullptr, nullptr, 0, 0);
+            return true;
+        }
+    }
+    vbo->DrawChunk(draw);
     return true;
 }

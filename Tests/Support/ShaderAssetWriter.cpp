@@ -402,7 +402,11 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             variant.m_ShaderHardwareTier = tier;
             variant.m_ShaderRequirements = requirements;
             for (const std::string& name : keywords)
+            {
                 variant.m_KeywordSet.Enable(shader->GetKeywordMaps().LookupIndex(name.c_str()));
+                if (name == "INSTANCING_ON")
+                    pass->m_HasInstancingVariant = true;
+            }
             // One GLSL text serves both stages.
             pass->m_ProgramMask |= (1u << kProgramVertex) | (1u << kProgramFragment);
             pass->m_Programs[kProgramVertex].m_SubPrograms.push_back(variant);

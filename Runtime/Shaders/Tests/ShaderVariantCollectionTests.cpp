@@ -85,6 +85,45 @@ TEST_F(ShaderVariantCollectionTest, WarmUpDrawsEachMatchingNormalPassOnceUntilFo
     EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
 }
 
+// The instancing variant reads its colour from a block of 100 instances.
+const char* InstancedGlsl()
+{
+    return "#ifdef VERTEX\n"
+           "ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;\n"
+           "struct InstanceData { highp vec4 _Color; };\n"
+           "layout(std140) uniform ZorvaInstancing { InstanceData zorva_Instances[100]; };\n"
+           "uniform highp float zorva_BaseInstanceID;\n"
+           "flat out highp vec4 color;\n"
+           "void main() {\n"
+           "  color = zorva_Instances[gl_InstanceID + int(zorva_BaseInstanceID)]._Color;\n"
+           "  gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);\n"
+           "}\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "flat in highp vec4 color;\n"
+           "ZORVA_FRAGMENT_OUTPUT\n"
+           "void main() { ZORVA_FRAG_COLOR = color; }\n"
+           "#endif\n";
+}
+
+TEST_F(ShaderVariantCollectionTest, InstancedVariantsWarmUpEveryBatchSizeUpToTheirLimit)
+{
+    m_Sources.Glsl("instanced.glsl", InstancedGlsl());
+    Shader* shader = Load("shader Test/WarmInstanced\n"
+                          "property _Color color 1 1 1 1\n"
+                          "subshader\n"
+                          "pass Base\ntag LIGHTMODE FORWARDBASE\nvariant color.glsl\nvariant instanced.glsl INSTANCING_ON\n");
+    ASSERT_NE(nullptr, shader);
+    m_Collection->AddVariant(*shader, "INSTANCING_ON", kPassForwardBase);
+    m_Collection->AddVariant(*shader, "", kPassForwardBase);
+    LogCapture log;
+    const int32_t before = DrawCalls();
+    m_Collection->WarmUp(false);
+    // 32, 64, 96 and 100 instances for the instancing variant, one draw for the plain one.
+    EXPECT_EQ(5, DrawCalls() - before);
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+}
+
 TEST_F(ShaderVariantCollectionTest, TheWalkHandsEachPassTheVariantsKeywordsAndLeavesTheGlobalContextAlone)
 {
     m_Collection->AddVariant(*m_Shader, "KEY_OTHER", kPassForwardBase);

@@ -1,0 +1,419 @@
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint32_t InstancingSupportFlags = 0;
+uint32_t InstancingBufferBudget = 0;
+uint32_t InstancingMaxInstances = 0xFFFFFFFFu;
+
+namespace
+{
+int32_t BaseInstanceID()
+{
+    static const int32_t s_Name = GetPropertyID("zorva_BaseInstanceID");
+    return s_Name;
+}
+
+bool IsBufferSizingRenderer(int32_t renderer)
+{
+    switch (renderer)
+    {
+    case 2:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 21:
+    case 22:
+    case 23: return true;
+    default: return false;
+    }
+}
+
+uint32_t RoundUpInstancing(uint32_t value, uint32_t multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// A layout that fits no instance (no stride, or a last value past the room) is reported and not drawn.
+void WarnNoRoom(int32_t buffer)
+{
+    WarningStringMsg("Instancing: CB '%s' has no room for an instance. Not drawn.", InstancedPropertyText(buffer));
+}
+} // namespace
+
+void UpdateInstancingSupport()
+{
+    InstancingSupportFlags = 0;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if ((caps.shaderCaps & kShaderRequireInstancing) == 0)
+        return;
+    InstancingSupportFlags = kInstancingSupported;
+    InstancingBufferBudget = uint32_t(std::min(65536, std::max(0, caps.maxConstantBufferSize)));
+    const int32_t renderer = GetGfxDeviceRenderer();
+    if (InstancingBufferBudget == 0 || !IsBufferSizingRenderer(renderer))
+        return;
+    InstancingSupportFlags |= kInstancingBufferSizing;
+    if (renderer == 16 || renderer == 21 || renderer == 22)
+        InstancingSupportFlags |= kInstancingSizeExact;
+    if (renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
+    {
+        InstancingSupportFlags |= kInstancingSizeRounding;
+        if (caps.gles.maxInstancesPerBatch > 0)
+            InstancingMaxInstances = uint32_t(caps.gles.maxInstancesPerBatch);
+    }
+}
+
+void RegisterInstancingSupportCallback()
+{
+    GetModuleCallbackRecord().graphicsCapsInitialized.Register(&UpdateInstancingSupport);
+}
+
+void UnregisterInstancingSupportCallback()
+{
+    GetModuleCallbackRecord().graphicsCapsInitialized.Unregister(&UpdateInstancingSupport);
+}
+
+bool IsInstancingBufferSizingFull()
+{
+    const uint32_t both = kInstancingBufferSizing | kInstancingSizeRounding;
+    return (InstancingSupportFlags & both) == both;
+}
+
+void SetInstancingKeywords(ShaderKeywordSet& keywords, int32_t mode)
+{
+    keywords.Disable(kKeywordInstancingOn);
+    keywords.Disable(kKeywordProceduralInstancingOn);
+    if (mode == 1)
+        keywords.Enable(kKeywordInstancingOn);
+    else if (mode == 2)
+        keywords.Enable(kKeywordProceduralInstancingOn);
+}
+
+InstancingBatcher::InstancingBatcher() = default;
+
+void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_t stageCount)
+{
+    m_UseBufferSizing = (InstancingSupportFlags & kInstancingBufferSizing) != 0;
+    m_MaxInstances = kNoInstanceLimit;
+    m_BuiltinMask = 0;
+    m_PropertyKinds.clear();
+    m_ConstantBuffers.clear();
+    m_LastProperty.clear();
+    m_Properties.clear();
+
+    for (int32_t stage = 0; stage < stageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        for (const ConstantBuffer& cb : programs[stage]->GetConstantBuffers())
+        {
+            if (cb.kind != kConstantBufferInstancing)
+                continue;
+            if (!cb.values.empty())
+            {
+                WarningStringMsg("Instancing: CB '%s' has non-struct arrays. Ignoring.", InstancedPropertyText(cb.name));
+                continue;
+            }
+            if (cb.structs.empty())
+                continue;
+            const uint64_t key = uint64_t(uint32_t(cb.size)) << 32 | uint32_t(cb.name);
+            auto found = std::find(m_ConstantBuffers.begin(), m_ConstantBuffers.end(), key);
+            if (found == m_ConstantBuffers.end())
+            {
+                if (m_ConstantBuffers.size() >= kMaxInstancingBuffers)
+                    continue;
+                m_ConstantBuffers.push_back(key);
+                found = m_ConstantBuffers.end() - 1;
+            }
+            const int32_t bufferIndex = int32_t(found - m_ConstantBuffers.begin());
+            if (cb.structs.size() != 1 || cb.structs[0].elementCount != 2)
+                m_UseBufferSizing = false;
+            for (const StructParameter& array : cb.structs)
+            {
+                if (array.elementCount < 1)
+                {
+                    WarningStringMsg("Instancing: Ignore non-array property '%s' declared in CB '%s'.",
+                                     InstancedPropertyText(array.name), InstancedPropertyText(cb.name));
+                    continue;
+                }
+                m_MaxInstances = std::min(m_MaxInstances, uint32_t(array.elementCount));
+                for (const StructMember& member : array.members)
+                {
+                    const int32_t at = AddInstancedProperty(m_Properties, member, bufferIndex,
+                                                            array.offset + member.index, array.stride);
+                    if (at < 0)
+                        continue;
+                    const InstancedProperty& added = m_Properties[size_t(at)];
+                    if (added.builtin != kNotBuiltinInstanced)
+                        m_BuiltinMask |= 1u << added.builtin;
+                    else
+                        AddPropertyKind(added.name, added.Shape());
+                }
+            }
+        }
+    }
+    if (m_MaxInstances == kNoInstanceLimit)
+    {
+        m_PropertyKinds.clear();
+        return;
+    }
+
+    m_LastProperty.resize_initialized(m_ConstantBuffers.size(), 0);
+    dynamic_array<uint32_t> ends(kMemTempAlloc);
+    ends.resize_initialized(m_ConstantBuffers.size(), 0);
+    for (size_t i = 0; i < m_Properties.size(); ++i)
+    {
+        const InstancedProperty& property = m_Properties[i];
+        if (property.End() > ends[property.constantBuffer])
+        {
+            ends[property.constantBuffer] = property.End();
+            m_LastProperty[property.constantBuffer] = uint32_t(i);
+        }
+    }
+
+    if (m_UseBufferSizing)
+    {
+        m_MaxInstances = InstancingMaxInstances;
+        for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
+        {
+            const InstancedProperty& last = m_Properties[m_LastProperty[b]];
+            // A layout whose last value ends past the budget, or without a stride, fits no instance.
+            const uint32_t room = InstancingBufferBudget > last.offset ? InstancingBufferBudget - last.offset : 0;
+            const uint32_t fit = last.stride == 0 ? 0u : room / last.stride;
+            if (fit == 0)
+                WarnNoRoom(int32_t(uint32_t(m_ConstantBuffers[b])));
+            m_MaxInstances = std::min(m_MaxInstances, fit);
+        }
+    }
+
+    for (int32_t stage = 0; stage < stageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        for (const ValueParameter& value : programs[stage]->GetValues())
+            AddPropertyKind(value.name, 3);
+        for (const ConstantBuffer& cb : programs[stage]->GetConstantBuffers())
+            if (cb.kind != kConstantBufferInstancing)
+                for (const ValueParameter& value : cb.values)
+                    AddPropertyKind(value.name, 3);
+    }
+    // Stable, so that a name keeps the first kind it was added with.
+    std::stable_sort(m_PropertyKinds.begin(), m_PropertyKinds.end(),
+                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+                         return a.first < b.first;
+                     });
+    m_PropertyKinds.erase(std::unique(m_PropertyKinds.begin(), m_PropertyKinds.end(),
+                                      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+                                          return a.first == b.first;
+                                      }),
+                          m_PropertyKinds.end());
+}
+
+int32_t InstancingBatcher::FindPropertyKind(int32_t name) const
+{
+    const auto found = std::lower_bound(
+        m_PropertyKinds.begin(), m_PropertyKinds.end(), name,
+        [](const std::pair<int32_t, int32_t>& entry, int32_t key) { return entry.first < key; });
+    return found != m_PropertyKinds.end() && found->first == name ? found->second : -1;
+}
+
+bool InstancingBatcher::IsSheetCompatible(const ShaderPropertySheet& sheet) const
+{
+    if (sheet.GetTypeEnd(kShaderPropMatrix) != sheet.GetPropertyCount())
+        return false;
+    for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
+        for (int32_t i = sheet.GetTypeBegin(section); i < sheet.GetTypeEnd(section); ++i)
+        {
+            // Single values count as arrays of one.
+            if (sheet.GetArraySize(i) > 1)
+                return false;
+            const int32_t kind = FindPropertyKind(sheet.GetName(i));
+            if (kind >= 0 && kind != section)
+                return false;
+        }
+    return true;
+}
+
+uint32_t InstancingBatcher::GetInstanceCount(uint32_t itemCount, uint32_t& itemsPerInstance, uint32_t& shOffset,
+                                             uint32_t& item11Offset, uint32_t& item12Offset) const
+{
+    uint32_t items = 1;
+    shOffset = item11Offset = item12Offset = 0;
+    const uint32_t shBits = ((1u << (kInstancedSHLast + 1)) - 1) & ~((1u << kInstancedSHFirst) - 1);
+    if ((m_BuiltinMask & shBits) != 0)
+    {
+        shOffset = items;
+        items += 7;
+    }
+    if ((m_BuiltinMask & (1u << kInstancedProbesOcclusion)) != 0)
+        item11Offset = items++;
+    if ((m_BuiltinMask & (1u << kInstancedLightmapST | 1u << kInstancedDynamicLightmapST)) != 0)
+    {
+        item12Offset = items;
+        items += 2;
+    }
+    itemsPerInstance = items;
+    return itemCount / items;
+}
+
+bool InstancingBatcher::PrepareConstantBuffers(GfxDevice& device, uint32_t count)
+{
+    const size_t buffers = m_ConstantBuffers.size();
+    int32_t names[kMaxInstancingBuffers];
+    uint32_t needs[kMaxInstancingBuffers];
+    for (size_t b = 0; b < buffers; ++b)
+    {
+        const InstancedProperty& last = m_Properties[m_LastProperty[b]];
+        names[b] = int32_t(uint32_t(m_ConstantBuffers[b]));
+        if (count == 0 || last.stride == 0)
+        {
+            WarnNoRoom(names[b]);
+            return false;
+        }
+        needs[b] = (count - 1) * last.stride + last.End();
+        const uint32_t declared = uint32_t(m_ConstantBuffers[b] >> 32);
+        if (!m_UseBufferSizing)
+        {
+            // The buffer is bound at its declared size; values past the batch are never read.
+            if (needs[b] > declared)
+            {
+                WarnNoRoom(names[b]);
+                return false;
+            }
+            m_Sizes[b] = declared;
+        }
+        else if ((InstancingSupportFlags & kInstancingSizeExact) != 0)
+            m_Sizes[b] = needs[b];
+        else
+        {
+            uint32_t instances = count;
+            if ((InstancingSupportFlags & kInstancingSizeRounding) != 0)
+                instances = std::min(RoundUpInstancing(count, 32), m_MaxInstances);
+            m_Sizes[b] = RoundUpInstancing((instances - 1) * last.stride + last.End(), 2048);
+        }
+    }
+    if (m_UseBufferSizing && buffers > 0)
+    {
+        int32_t sized[kMaxInstancingBuffers];
+        for (size_t b = 0; b < buffers; ++b)
+            sized[b] = names[b];
+        device.RemapConstantBuffers(names, sized, int32_t(buffers),
+                                    m_Sizes[0] / m_Properties[m_LastProperty[0]].stride);
+    }
+    device.AllocateConstantBufferUpdates(m_Blocks, m_Sizes, int32_t(buffers));
+    for (size_t b = 0; b < buffers; ++b)
+        std::memset(m_Blocks[b], 0, m_Sizes[b]);
+    return true;
+}
+
+void InstancingBatcher::ApplyConstantBufferUpdates(GfxDevice& device)
+{
+    int32_t names[kMaxInstancingBuffers];
+    for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
+        names[b] = int32_t(uint32_t(m_ConstantBuffers[b]));
+    JobFence none;
+    device.ApplyConstantBufferUpdates(none, m_Blocks, names, m_Sizes, int32_t(m_ConstantBuffers.size()));
+}
+
+void InstancingBatcher::RestoreConstantBuffers(GfxDevice& device)
+{
+    if (!m_UseBufferSizing || m_ConstantBuffers.empty())
+        return;
+    int32_t names[kMaxInstancingBuffers];
+    for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
+        names[b] = int32_t(uint32_t(m_ConstantBuffers[b]));
+    device.RemapConstantBuffers(names, names, int32_t(m_ConstantBuffers.size()), 0);
+}
+
+bool InstancingBatcher::DrawBatches(GfxDevice& device, uint32_t count, FillFunction fill, DrawFunction draw,
+                                    void* userData)
+{
+    if (m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)
+        return false;
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t batch = std::min(count - done, m_MaxInstances);
+        if (!PrepareConstantBuffers(device, batch))
+            return false;
+        fill(*this, userData, done, batch, m_Blocks);
+        ApplyConstantBufferUpdates(device);
+        draw(userData, done, batch);
+        done += batch;
+    }
+    RestoreConstantBuffers(device);
+    return true;
+}
+
+namespace
+{
+struct SheetDraw
+{
+    const ShaderPropertySheet* sheet;
+    InstancingBatcher::DrawFunction draw;
+    void* userData;
+};
+
+void FillFromSheetDraw(const InstancingBatcher& batcher, void* userData, uint32_t first, uint32_t count,
+                       void* const* blocks)
+{
+    CopyInstancedPropertiesFromSheet(batcher.GetProperties(), *static_cast<SheetDraw*>(userData)->sheet, first,
+                                     count, blocks);
+}
+
+void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
+{
+    const SheetDraw& draw = *static_cast<SheetDraw*>(userData);
+    draw.draw(draw.userData, first, count);
+}
+} // namespace
+
+bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ShaderPropertySheet& sheet, int32_t count,
+                                          DrawFunction draw, void* userData)
+{
+    if (count < 0)
+    {
+        const int32_t matrices = sheet.FindPropertyIndex(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix);
+        count = matrices >= 0 ? std::max(1, sheet.GetArraySize(matrices)) : 0;
+    }
+    if (count == 0)
+        return false;
+    ShaderPropertySheet* pass = ShaderPropertySheet::Create(kMemTempAlloc);
+    pass->SetFloat(BaseInstanceID(), 0.0f);
+    for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
+        for (int32_t i = sheet.GetTypeBegin(section); i < sheet.GetTypeEnd(section); ++i)
+            if (FindPropertyKind(sheet.GetName(i)) == 3)
+                pass->SetArrayProperty(sheet.GetName(i), section, sheet.ValueAt<float>(sheet.GetValueOffset(i)),
+                                       std::max(1, sheet.GetArraySize(i)));
+    device.SetShaderPropertiesShared(pass);
+    pass->Release();
+    SheetDraw context = {&sheet, draw, userData};
+    return DrawBatches(device, uint32_t(count), &FillFromSheetDraw, &DrawSheetBatch, &context);
+}
+
+bool InstancingBatcher::DrawDefaultBatch(GfxDevice& device)
+{
+    if (!m_UseBufferSizing || m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)
+        return false;
+    if (!PrepareConstantBuffers(device, m_MaxInstances))
+        return false;
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
+    CopyInstancedPropertiesFromSheet(m_Properties, *empty, 0, 1, m_Blocks);
+    empty->Release();
+    ApplyConstantBufferUpdates(device);
+    return true;
+}

@@ -1,0 +1,462 @@
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/GfxDevice/InstancingProps.h"
+
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Math/Half.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Keeps the support globals of each test to itself.
+class InstancingBatcherTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved[0] = InstancingSupportFlags;
+        m_Saved[1] = InstancingBufferBudget;
+        m_Saved[2] = InstancingMaxInstances;
+        SetSupport(kInstancingSupported, 65536, 0xFFFFFFFFu);
+    }
+    void TearDown() override
+    {
+        InstancingSupportFlags = m_Saved[0];
+        InstancingBufferBudget = m_Saved[1];
+        InstancingMaxInstances = m_Saved[2];
+    }
+    static void SetSupport(uint32_t flags, uint32_t budget, uint32_t maxInstances)
+    {
+        InstancingSupportFlags = flags;
+        InstancingBufferBudget = budget;
+        InstancingMaxInstances = maxInstances;
+    }
+    // One instancing buffer holding one struct array with vec4 members at the given offsets.
+    static void AddInstancingArray(GpuProgramParameters& layout, int32_t elements, int32_t stride,
+                                   const std::vector<std::pair<const char*, int32_t>>& members,
+                                   const char* buffer = "ZorvaInstancingProps")
+    {
+        const int32_t cb = layout.AddConstantBuffer(buffer, 65536, 0);
+        const int32_t array = layout.AddStructParam("zorva_Instances", cb, 0, stride, elements);
+        for (const auto& member : members)
+            layout.AddVectorParam(member.first, member.second, 0, kShaderParamFloat, 4, cb, array, nullptr);
+    }
+    void Init(const GpuProgramParameters& vertex)
+    {
+        const GpuProgramParameters* programs[6] = {nullptr, &vertex};
+        m_Batcher.Init(programs, 6);
+    }
+
+    InstancingBatcher m_Batcher;
+    uint32_t m_Saved[3] = {};
+};
+
+TEST_F(InstancingBatcherTest, LayoutsLimitTheInstancesOfOneBatch)
+{
+    const uint32_t sizing = kInstancingSupported | kInstancingBufferSizing;
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        uint32_t budget;
+        uint32_t maxInstances;
+        int32_t elements;
+        int32_t stride;
+        int32_t lastOffset;
+        uint32_t expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"declared array without sizing", kInstancingSupported, 65536, 0xFFFFFFFFu, 500, 64, 48, 500, false},
+        {"sized by the budget", sizing, 65536, 0xFFFFFFFFu, 2, 64, 48, (65536 - 48) / 64, false},
+        {"sized by the device limit", sizing, 65536, 500, 2, 64, 48, 500, false},
+        {"array not of two elements keeps its size", sizing, 65536, 0xFFFFFFFFu, 300, 64, 48, 300, false},
+        {"a stride of zero", sizing, 65536, 0xFFFFFFFFu, 2, 0, 16, 0, true},
+        {"a last value past the budget", sizing, 4096, 0xFFFFFFFFu, 2, 8192, 5000, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetSupport(c.flags, c.budget, c.maxInstances);
+        GpuProgramParameters layout;
+        AddInstancingArray(layout, c.elements, c.stride, {{"_Color", 0}, {"_Tint", c.lastOffset}});
+        LogCapture log;
+        Init(layout);
+        EXPECT_EQ(c.expected, m_Batcher.GetMaxInstances());
+        EXPECT_EQ(c.warns ? 1 : 0,
+                  log.Count("Instancing: CB 'ZorvaInstancingProps' has no room for an instance. Not drawn."));
+        ASSERT_EQ(2u, m_Batcher.GetProperties().size());
+        EXPECT_EQ(GetPropertyID("_Tint"), m_Batcher.GetProperties()[1].name);
+    }
+}
+
+TEST_F(InstancingBatcherTest, MalformedBuffersWarnAndAreSkipped)
+{
+    GpuProgramParameters layout;
+    const int32_t loose = layout.AddConstantBuffer("ZorvaInstancingLoose", 64, 0);
+    layout.AddVectorParam("_Loose", 0, 4, kShaderParamFloat, 4, loose, -1, nullptr);
+    AddInstancingArray(layout, 0, 64, {{"_Empty", 0}}, "ZorvaInstancingEmpty");
+    layout.AddConstantBuffer("ZorvaInstancingNothing", 64, 0);
+    LogCapture log;
+    Init(layout);
+    EXPECT_EQ(1, log.Count("Instancing: CB 'ZorvaInstancingLoose' has non-struct arrays. Ignoring."));
+    EXPECT_EQ(1, log.Count("Instancing: Ignore non-array property 'zorva_Instances' declared in CB "
+                           "'ZorvaInstancingEmpty'."));
+    EXPECT_TRUE(m_Batcher.GetProperties().empty());
+    EXPECT_EQ(uint32_t(InstancingBatcher::kNoInstanceLimit), m_Batcher.GetMaxInstances());
+}
+
+TEST_F(InstancingBatcherTest, PreparedSizesFollowTheSizingFlags)
+{
+    const uint32_t sizing = kInstancingSupported | kInstancingBufferSizing;
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        uint32_t count;
+        uint32_t expected;
+    };
+    // A 48-byte struct whose last vector ends at 48.
+    const Case cases[] = {
+        {"rounded to 32 instances and 2048 bytes", sizing | kInstancingSizeRounding, 33, 4096},
+        {"rounding capped at the limit", sizing | kInstancingSizeRounding, 1000, 49152},
+        {"exact", sizing | kInstancingSizeExact, 33, 33 * 48},
+        {"instances exact, bytes rounded", sizing, 33, 2048},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetSupport(c.flags, 65536, 0xFFFFFFFFu);
+        GpuProgramParameters layout;
+        AddInstancingArray(layout, 2, 48, {{"_A", 0}, {"_B", 16}, {"_C", 32}});
+        Init(layout);
+        ASSERT_TRUE(m_Batcher.UsesBufferSizing());
+        RecordingGfxDevice device;
+        ASSERT_TRUE(m_Batcher.PrepareConstantBuffers(device, std::min(c.count, m_Batcher.GetMaxInstances())));
+        EXPECT_EQ(c.expected, m_Batcher.GetPreparedSizes()[0]);
+        m_Batcher.ApplyConstantBufferUpdates(device);
+        EXPECT_EQ(1u, device.CountCalls(kGfxOpUpdateConstantBuffer));
+    }
+}
+
+struct BatchLog
+{
+    std::vector<std::pair<uint32_t, uint32_t>> fills, draws;
+};
+
+void RecordFill(const InstancingBatcher&, void* userData, uint32_t first, uint32_t count, void* const*)
+{
+    static_cast<BatchLog*>(userData)->fills.emplace_back(first, count);
+}
+
+void RecordDraw(void* userData, uint32_t first, uint32_t count)
+{
+    static_cast<BatchLog*>(userData)->draws.emplace_back(first, count);
+}
+
+TEST_F(InstancingBatcherTest, BatchesSplitAtTheLimitAndRefuseLayoutsWithoutRoom)
+{
+    GpuProgramParameters layout;
+    AddInstancingArray(layout, 500, 64, {{"_Color", 0}});
+    Init(layout);
+    RecordingGfxDevice device;
+    BatchLog log;
+    ASSERT_TRUE(m_Batcher.DrawBatches(device, 1000, &RecordFill, &RecordDraw, &log));
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 500}, {500, 500}};
+    EXPECT_EQ(expected, log.fills);
+    EXPECT_EQ(expected, log.draws);
+    EXPECT_EQ(2u, device.CountCalls(kGfxOpUpdateConstantBuffer));
+
+    // A stride of zero in a declared array: reported, nothing filled or drawn, no endless loop.
+    GpuProgramParameters flat;
+    AddInstancingArray(flat, 500, 0, {{"_Color", 0}}, "ZorvaInstancingFlat");
+    Init(flat);
+    BatchLog refused;
+    LogCapture capture;
+    EXPECT_FALSE(m_Batcher.DrawBatches(device, 10, &RecordFill, &RecordDraw, &refused));
+    EXPECT_EQ(1, capture.Count("Instancing: CB 'ZorvaInstancingFlat' has no room for an instance. Not drawn."));
+    EXPECT_TRUE(refused.draws.empty());
+    EXPECT_TRUE(refused.fills.empty());
+}
+
+TEST_F(InstancingBatcherTest, DefaultBatchNeedsBufferSizing)
+{
+    GpuProgramParameters layout;
+    AddInstancingArray(layout, 2, 16, {{"_Color", 0}});
+    RecordingGfxDevice device;
+    Init(layout);
+    EXPECT_FALSE(m_Batcher.DrawDefaultBatch(device));
+    EXPECT_EQ(0u, device.CountCalls(kGfxOpUpdateConstantBuffer));
+    SetSupport(kInstancingSupported | kInstancingBufferSizing | kInstancingSizeRounding, 4096, 0xFFFFFFFFu);
+    Init(layout);
+    ASSERT_EQ(256u, m_Batcher.GetMaxInstances());
+    EXPECT_TRUE(m_Batcher.DrawDefaultBatch(device));
+    EXPECT_EQ(1u, device.CountCalls(kGfxOpUpdateConstantBuffer));
+    EXPECT_EQ(4096u, m_Batcher.GetPreparedSizes()[0]);
+}
+
+TEST_F(InstancingBatcherTest, KeywordModes)
+{
+    const struct
+    {
+        int32_t mode;
+        bool instancing, procedural;
+    } cases[] = {{1, true, false}, {2, false, true}, {0, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ShaderKeywordSet set;
+        set.Enable(kKeywordInstancingOn);
+        set.Enable(kKeywordProceduralInstancingOn);
+        set.Enable(kKeywordFogLinear);
+        SetInstancingKeywords(set, c.mode);
+        EXPECT_EQ(c.instancing, set.IsEnabled(kKeywordInstancingOn));
+        EXPECT_EQ(c.procedural, set.IsEnabled(kKeywordProceduralInstancingOn));
+        EXPECT_TRUE(set.IsEnabled(kKeywordFogLinear));
+    }
+}
+
+TEST_F(InstancingBatcherTest, SheetCompatibility)
+{
+    GpuProgramParameters layout;
+    AddInstancingArray(layout, 100, 16, {{"_Color", 0}});
+    layout.AddVectorParam("_Ordinary", 0, 0, kShaderParamFloat, 4, -1, -1, nullptr);
+    Init(layout);
+    const float vector[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct
+    {
+        const char* what;
+        void (*fill)(ShaderPropertySheet& sheet, const float* vector);
+        bool compatible;
+    } cases[] = {
+        {"empty", [](ShaderPropertySheet&, const float*) {}, true},
+        {"instanced vector as a vector",
+         [](ShaderPropertySheet& s, const float* v) { s.SetVector(GetPropertyID("_Color"), v); }, true},
+        {"unknown float", [](ShaderPropertySheet& s, const float*) { s.SetFloat(GetPropertyID("_Unread"), 1); }, true},
+        {"instanced vector as a float",
+         [](ShaderPropertySheet& s, const float*) { s.SetFloat(GetPropertyID("_Color"), 1); }, false},
+        {"ordinary value", [](ShaderPropertySheet& s, const float* v) { s.SetVector(GetPropertyID("_Ordinary"), v); },
+         false},
+        {"array", [](ShaderPropertySheet& s, const float* v) { s.SetArrayProperty(GetPropertyID("_Color"), 1, v, 2); },
+         false},
+        {"texture",
+         [](ShaderPropertySheet& s, const float*) { s.SetTextureWithID(GetPropertyID("_MainTex"), TextureID(), 2, 0); },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+        c.fill(*sheet, vector);
+        EXPECT_EQ(c.compatible, m_Batcher.IsSheetCompatible(*sheet));
+        sheet->Release();
+    }
+}
+
+TEST_F(InstancingBatcherTest, ItemsPerInstanceFollowTheBuiltins)
+{
+    const struct
+    {
+        std::vector<const char*> members;
+        uint32_t items, sh, probes, lightmaps;
+    } cases[] = {
+        {{"_Color"}, 1, 0, 0, 0},
+        {{"zorva_SHArArray", "zorva_SHCArray"}, 8, 1, 0, 0},
+        {{"zorva_ProbesOcclusionArray"}, 2, 0, 1, 0},
+        {{"zorva_SHAgArray", "zorva_ProbesOcclusionArray", "zorva_DynamicLightmapSTArray"}, 11, 1, 8, 9},
+    };
+    for (const auto& c : cases)
+    {
+        GpuProgramParameters layout;
+        std::vector<std::pair<const char*, int32_t>> members;
+        for (size_t i = 0; i < c.members.size(); ++i)
+            members.emplace_back(c.members[i], int32_t(i * 16));
+        AddInstancingArray(layout, 100, int32_t(c.members.size() * 16), members);
+        Init(layout);
+        uint32_t items = 0, sh = 0, probes = 0, lightmaps = 0;
+        EXPECT_EQ(110 / c.items, m_Batcher.GetInstanceCount(110, items, sh, probes, lightmaps));
+        EXPECT_EQ(c.items, items);
+        EXPECT_EQ(c.sh, sh);
+        EXPECT_EQ(c.probes, probes);
+        EXPECT_EQ(c.lightmaps, lightmaps);
+    }
+}
+
+TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
+{
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    const StructMember fade = {GetPropertyID("zorva_LODFadeArray"), 0, kShaderParamFloat, 1, 2, 0};
+    const StructMember color = {GetPropertyID("_Color"), 0, kShaderParamFloat, 1, 4, 0};
+    const StructMember flag = {GetPropertyID("_Flag"), 0, kShaderParamBool, 1, 1, 0};
+    const StructMember matrix = {GetPropertyID("zorva_ObjectToWorldArray"), 0, kShaderParamFloat, 4, 4,
+                                 kValueParamMatrix};
+    EXPECT_EQ(0, AddInstancedProperty(properties, color, 0, 64, 80));
+    EXPECT_EQ(0, AddInstancedProperty(properties, fade, 0, 0, 80));
+    EXPECT_EQ(-1, AddInstancedProperty(properties, color, 0, 64, 80));
+    EXPECT_EQ(-1, AddInstancedProperty(properties, flag, 0, 32, 80));
+    EXPECT_EQ(1, AddInstancedProperty(properties, matrix, 0, 16, 80));
+    ASSERT_EQ(3u, properties.size());
+    EXPECT_EQ(GetPropertyID("zorva_LODFade"), properties[0].name);
+    EXPECT_EQ(kInstancedLODFade, properties[0].builtin);
+    EXPECT_EQ(kInstancedVector << 4 | kInstancedFloat, properties[0].type);
+    EXPECT_EQ(kInstancedObjectToWorld, properties[1].builtin);
+    EXPECT_EQ(kInstancedMatrix, properties[1].Shape());
+    EXPECT_EQ(16, properties[1].componentCount);
+    EXPECT_EQ(kNotBuiltinInstanced, properties[2].builtin);
+    EXPECT_EQ(80u, properties[2].End());
+}
+
+// One property record for a test of the copier.
+InstancedProperty Record(const char* name, uint8_t kind, uint8_t shape, uint8_t components, uint16_t offset,
+                         uint16_t stride)
+{
+    InstancedProperty p;
+    p.name = GetPropertyID(name);
+    p.constantBuffer = 0;
+    p.builtin = FindBuiltinInstanced(GetPropertyID(name));
+    if (p.builtin != kNotBuiltinInstanced)
+        p.name = GetPropertyID(GetBuiltinInstancedPropertyName(p.builtin));
+    p.type = uint8_t(shape << 4 | kind);
+    p.componentCount = components;
+    p.offset = offset;
+    p.stride = stride;
+    return p;
+}
+
+TEST(InstancingProps, CopierWritesRangesConvertsAndFillsPastTheArray)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    std::vector<float> colors(4 * 48);
+    for (size_t i = 0; i < colors.size(); ++i)
+        colors[i] = float(i);
+    sheet->SetArrayProperty(GetPropertyID("_Color"), kShaderPropVector, colors.data(), 48);
+    const float counts[10] = {2.9f, -2.9f, 3, 4, 5, 6, 7, 8, 9, 10};
+    sheet->SetArrayProperty(GetPropertyID("_Count"), kShaderPropFloat, counts, 10);
+    sheet->SetArrayProperty(GetPropertyID("_Half"), kShaderPropFloat, counts, 10);
+
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    const uint16_t stride = 48;
+    properties.push_back(Record("_Color", kInstancedFloat, kInstancedVector, 4, 0, stride));
+    properties.push_back(Record("_Count", kInstancedInt, kInstancedScalar, 1, 16, stride));
+    properties.push_back(Record("_Half", kInstancedHalf, kInstancedScalar, 1, 20, stride));
+    properties.push_back(Record("zorva_ProbesOcclusionArray", kInstancedFloat, kInstancedVector, 4, 32, stride));
+
+    // Instances 32 to 47: the colours are in the array, the counts are not, the probes have no array at all.
+    std::vector<uint8_t> block(16 * stride, 0xCD);
+    void* blocks[1] = {block.data()};
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 32, 16, blocks);
+    for (uint32_t k = 0; k < 16; ++k)
+    {
+        float color[4], probes[4];
+        int32_t count;
+        uint16_t half;
+        std::memcpy(color, &block[k * stride], 16);
+        std::memcpy(&count, &block[k * stride + 16], 4);
+        std::memcpy(&half, &block[k * stride + 20], 2);
+        std::memcpy(probes, &block[k * stride + 32], 16);
+        EXPECT_EQ(float((32 + k) * 4 + 2), color[2]);
+        EXPECT_EQ(0, count);
+        EXPECT_EQ(0, half);
+        EXPECT_EQ(1.0f, probes[3]);
+    }
+
+    // From the start: integers truncate towards zero, halves convert.
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 2, blocks);
+    int32_t first[2];
+    std::memcpy(&first[0], &block[16], 4);
+    std::memcpy(&first[1], &block[stride + 16], 4);
+    EXPECT_EQ(2, first[0]);
+    EXPECT_EQ(-2, first[1]);
+    uint16_t half;
+    std::memcpy(&half, &block[20], 2);
+    EXPECT_EQ(FloatToHalf(2.9f), half);
+    sheet->Release();
+}
+
+TEST(InstancingProps, UnsupportedAndMismatchedPropertiesWarn)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetFloat(GetPropertyID("_AsFloat"), 1.0f);
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(Record("_Five", kInstancedFloat, kInstancedVector, 5, 0, 64));
+    properties.push_back(Record("_AsFloat", kInstancedFloat, kInstancedVector, 4, 32, 64));
+    std::vector<uint8_t> block(64, 0xCD);
+    void* blocks[1] = {block.data()};
+    LogCapture log;
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 1, blocks);
+    EXPECT_EQ(1, log.Count("Instancing: Ignore property '_Five' because the data type is not supported. Values are "
+                           "undefined."));
+    EXPECT_EQ(1, log.Count("Instancing: Property '_AsFloat' type mismatched. Values are undefined."));
+    sheet->Release();
+}
+
+TEST(InstancingProps, MatrixWritersGiveZerosOutsideTheArrayAndForSingularMatrices)
+{
+    Matrix4x4f matrices[2];
+    matrices[0].SetIdentity();
+    matrices[0].Get(0, 3) = 5.0f;
+    matrices[0].Get(1, 1) = 2.0f;
+    matrices[1].SetIdentity();
+    matrices[1].Get(0, 0) = 0.0f;
+    const struct
+    {
+        const char* what;
+        int32_t element;
+        float translation, scaleY, inverseTranslation, inverseScaleY;
+    } cases[] = {
+        {"an element", 0, 5.0f, 2.0f, -5.0f, 0.5f},
+        {"a singular element has a zero inverse", 1, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"past the array", 2, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"before the array", -1, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        float pair[32];
+        std::memset(pair, 0xCD, sizeof(pair));
+        WriteInstanceMatrixPair(c.element, pair, matrices, 2);
+        EXPECT_EQ(c.translation, pair[12]);
+        EXPECT_EQ(c.scaleY, pair[5]);
+        EXPECT_EQ(c.inverseTranslation, pair[16 + 12]);
+        EXPECT_EQ(c.inverseScaleY, pair[16 + 5]);
+    }
+}
+
+TEST(InstancingProps, WorldToObjectRowsAreTheInversesOfTheSheetsMatrices)
+{
+    Matrix4x4f worlds[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        worlds[i].SetIdentity();
+        worlds[i].Get(1, 3) = float(i + 1);
+    }
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds, 3);
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(Record("zorva_ObjectToWorldArray", kInstancedFloat, kInstancedMatrix, 16, 0, 128));
+    properties.push_back(Record("zorva_WorldToObjectArray", kInstancedFloat, kInstancedMatrix, 16, 64, 128));
+    std::vector<float> block(4 * 32, 7.0f);
+    void* blocks[1] = {block.data()};
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 4, blocks);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(float(k + 1), block[size_t(k) * 32 + 13]);
+        EXPECT_EQ(-float(k + 1), block[size_t(k) * 32 + 16 + 13]);
+    }
+    // The fourth instance has no matrix: zeros, no read past the array.
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(0.0f, block[3 * 32 + size_t(i)]);
+    sheet->Release();
+}
+} // namespace
