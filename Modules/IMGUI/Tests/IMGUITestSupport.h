@@ -30,21 +30,13 @@ namespace imguitest
 struct Steering
 {
     std::vector<std::string> calls;
-    int32_t targetValue = -1;
-    bool targetThrows = false;
     bool endFromExceptionHandles = false;
     // Runs as the window function; gets the window ID.
     std::function<void(int32_t)> windowBody;
 };
 Steering& Steer();
 
-// Stand-ins of the script module's classes ("ZorvaEngine.IMGUIModule.dll").
-class Event : public Tarvik::Object
-{
-    TARVIK_CLASS(Event, Tarvik::Object)
-public:
-    static void Internal_MakeMasterEventCurrent(int32_t display);
-};
+// Stand-ins of the script module's classes ("ZorvaEngine.IMGUIModule.dll") the script side does not have yet.
 class GUIUtility : public Tarvik::Object
 {
     TARVIK_CLASS(GUIUtility, Tarvik::Object)
@@ -64,12 +56,6 @@ class GUI : public Tarvik::Object
 public:
     static void CallWindowDelegate(Tarvik::Object* function, int32_t id, int32_t instanceID, Tarvik::Object* skin,
                                    int32_t forceRect, float width, float height, Tarvik::Object* style);
-};
-class GUITargetAttribute : public Tarvik::Object
-{
-    TARVIK_CLASS(GUITargetAttribute, Tarvik::Object)
-public:
-    static int32_t GetGUITargetAttrValue(Tarvik::Object* type, Tarvik::String* method);
 };
 class GUIContent : public Tarvik::Object
 {
