@@ -119,4 +119,3 @@ TARVIK_REGISTER(imguitest::GUIContent, IMGUI_IMAGE, "ZorvaEngine", "GUIContent")
     r.Field("m_Tooltip", &imguitest::GUIContent::m_Tooltip);
 }
 TARVIK_REGISTER(imguitest::GUISkin, IMGUI_IMAGE, "ZorvaEngine", "GUISkin") {}
-TARVIK_REGISTER(imguitest::GUIStyle, IMGUI_IMAGE, "ZorvaEngine", "GUIStyle") {}

@@ -69,10 +69,6 @@ class GUISkin : public Tarvik::Object
 {
     TARVIK_CLASS(GUISkin, Tarvik::Object)
 };
-class GUIStyle : public Tarvik::Object
-{
-    TARVIK_CLASS(GUIStyle, Tarvik::Object)
-};
 
 // A receiver whose OnGUI is `body`, run between the begin and end of a pass as the module runs a script's.
 struct Receiver
