@@ -145,7 +145,11 @@ int32_t GUIState::GetControlID(int32_t hint, int32_t focusType, const Rectf* rec
 
 int32_t GUIState::GetEventType() const
 {
-    const int32_t type = m_CurrentEvent->type;
+    return FilterEventType(m_CurrentEvent->type);
+}
+
+int32_t GUIState::FilterEventType(int32_t type) const
+{
     if (m_Enabled != 0)
     {
         const bool mouseOnly = type == GUIEvent::kMouseDown || type == GUIEvent::kMouseUp ||
@@ -161,10 +165,14 @@ int32_t GUIState::GetEventType() const
 
 int32_t GUIState::GetTypeForControl(int32_t controlID) const
 {
+    return FilterTypeForControl(m_CurrentEvent->type, controlID);
+}
+
+int32_t GUIState::FilterTypeForControl(int32_t type, int32_t controlID) const
+{
     const int32_t hot = m_GlobalState->hotControl;
     if (hot == 0)
-        return GetEventType();
-    const int32_t type = m_CurrentEvent->type;
+        return FilterEventType(type);
     if (type > 21)
         return type;
     const bool inside = m_GUIClipState.IsMouseInsideVisibleRect();

@@ -53,6 +53,9 @@ public:
     // The event type a control sees (scripts' Event.type and GetTypeForControl).
     int32_t GetEventType() const;
     int32_t GetTypeForControl(int32_t controlID) const;
+    // The same for a type of another event record (a script event's own).
+    int32_t FilterEventType(int32_t type) const;
+    int32_t FilterTypeForControl(int32_t type, int32_t controlID) const;
 
     int32_t GetHotControl() const { return m_GlobalState->hotControl; }
     // Takes or releases the scripts' mouse capture first.

@@ -5,11 +5,59 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/InspectorAttributes.h"
+#include "ScriptAPI/IMGUI/GUITargetAttribute.h"
 #include "Tests/Support/TestScreenManager.h"
+
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+namespace imguitest
+{
+// Script classes whose OnGUI carries target attributes, or not.
+#define IMGUI_TEST_TARGET_CLASS(Name)                                                                                  \
+    class Name : public Tarvik::Object                                                                                 \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
+    public:                                                                                                            \
+        void OnGUI() {}                                                                                                \
+    };
+IMGUI_TEST_TARGET_CLASS(TargetFive)
+IMGUI_TEST_TARGET_CLASS(TargetZero)
+IMGUI_TEST_TARGET_CLASS(OtherAttributeFirst)
+IMGUI_TEST_TARGET_CLASS(WithoutAttribute)
+IMGUI_TEST_TARGET_CLASS(ThrowingTarget)
+class WithoutOnGUI : public Tarvik::Object
+{
+    TARVIK_CLASS(WithoutOnGUI, Tarvik::Object)
+};
+template <int32_t Mask> Tarvik::Object* TargetMask()
+{
+    return Tarvik::New<ZorvaEngine::GUITargetAttribute>(Mask);
+}
+Tarvik::Object* ThrowingTargetAttribute()
+{
+    Tarvik::Throw<Tarvik::InvalidOperationException>("no target");
+}
+} // namespace imguitest
+
+#define IMGUI_TEST_REGISTER_TARGET(Name, ...)                                                                          \
+    TARVIK_REGISTER(imguitest::Name, "ZorvaEngine.IMGUIModule.dll", "Tests", #Name)                                    \
+    {                                                                                                                  \
+        r.Method("OnGUI", &imguitest::Name::OnGUI) __VA_ARGS__;                                                        \
+    }
+IMGUI_TEST_REGISTER_TARGET(TargetFive, .Attribute<ZorvaEngine::GUITargetAttribute>(&imguitest::TargetMask<5>))
+IMGUI_TEST_REGISTER_TARGET(TargetZero, .Attribute<ZorvaEngine::GUITargetAttribute>(&imguitest::TargetMask<0>))
+IMGUI_TEST_REGISTER_TARGET(OtherAttributeFirst,
+                           .Attribute<ZorvaEngine::HideInInspector>()
+                               .Attribute<ZorvaEngine::GUITargetAttribute>(&imguitest::TargetMask<6>))
+IMGUI_TEST_REGISTER_TARGET(WithoutAttribute, )
+IMGUI_TEST_REGISTER_TARGET(ThrowingTarget,
+                           .Attribute<ZorvaEngine::GUITargetAttribute>(&imguitest::ThrowingTargetAttribute))
+TARVIK_REGISTER(imguitest::WithoutOnGUI, "ZorvaEngine.IMGUIModule.dll", "Tests", "WithoutOnGUI") {}
 
 namespace
 {
@@ -26,8 +74,7 @@ protected:
         Lines lines;
         for (const std::string& line : Calls())
             if (line.size() < 2 || line.compare(line.size() - 2, 2, " 8") != 0)
-                if (line.rfind("MakeMaster", 0) != 0 && line.rfind("GetGUITarget", 0) != 0)
-                    lines.push_back(line);
+                lines.push_back(line);
         return lines;
     }
 };
@@ -340,23 +387,27 @@ namespace
 {
 TEST_F(GUIDispatchTest, TheDisplayMaskComesFromTheTargetAttribute)
 {
-    ScriptingClassPtr klass = ScriptingObjectGetClass(imguitest::NewContent("any"));
     struct Case
     {
-        int32_t value;
-        bool throws;
+        const char* className;
         uint32_t mask;
     };
-    const Case cases[] = {{5, false, 5}, {-1, false, 1}, {6, true, 1}, {0, false, 0}};
+    const Case cases[] = {
+        {"TargetFive", 5},           {"TargetZero", 0}, {"OtherAttributeFirst", 6}, {"WithoutAttribute", 1},
+        {"WithoutOnGUI", 1},         {"ThrowingTarget", 1},
+    };
     for (const Case& c : cases)
     {
-        imguitest::Steer().targetValue = c.value;
-        imguitest::Steer().targetThrows = c.throws;
-        EXPECT_EQ(c.mask, GetIIMGUI()->GetGUITargetDisplayMask(klass)) << c.value << " " << c.throws;
+        ScriptingClassPtr klass = ScriptingClassLookup("ZorvaEngine.IMGUIModule.dll", "Tests", c.className);
+        ASSERT_NE(nullptr, klass) << c.className;
+        EXPECT_EQ(c.mask, GetIIMGUI()->GetGUITargetDisplayMask(klass)) << c.className;
     }
     EXPECT_EQ(1u, GetIIMGUI()->GetGUITargetDisplayMask(nullptr));
-    ASSERT_FALSE(Calls().empty());
-    EXPECT_EQ("GetGUITargetAttrValue OnGUI", Calls().front());
+    // The script side answers -1 for a missing method name as for a missing method.
+    EXPECT_EQ(-1, ZorvaEngine::GUITargetAttribute::GetGUITargetAttrValue(
+                      reinterpret_cast<Tarvik::Object*>(ScriptingClassGetSystemType(
+                          ScriptingClassLookup("ZorvaEngine.IMGUIModule.dll", "Tests", "TargetFive"))),
+                      nullptr));
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUITargetAttribute.h"
 
 #include "Tarvik/Registration.h"
 
@@ -19,21 +21,43 @@ class Painter : public ZorvaEngine::MonoBehaviour
 
 public:
     void Start() { Steer().calls.push_back("Start"); }
+    // Reads and uses the event through the script side's current event.
     void OnGUI()
     {
         GUIState& state = GetGUIState();
-        Steer().calls.push_back("OnGUI " + std::to_string(state.GetEvent().type) + " depth " +
+        ZorvaEngine::Event* current = ZorvaEngine::Event::get_current();
+        if (current == nullptr)
+        {
+            Steer().calls.push_back("OnGUI without event");
+            return;
+        }
+        const ZorvaEngine::Vector2 mouse = current->get_mousePosition();
+        Steer().calls.push_back("OnGUI " + std::to_string(int32_t(current->get_type())) + " at " +
+                                std::to_string(int(mouse.x)) + "," + std::to_string(int(mouse.y)) + " depth " +
                                 std::to_string(state.m_OnGUIDepth));
-        if (state.GetEvent().type == GUIEvent::kMouseDown)
-            state.GetEvent().type = GUIEvent::kUsed;
+        if (current->get_type() == ZorvaEngine::EventType::MouseDown)
+            current->Use();
     }
 };
+// The same painter drawing on displays 2 and 3 only (the target attribute on its OnGUI).
+class TargetedPainter : public Painter
+{
+    TARVIK_CLASS(TargetedPainter, Painter)
+};
+Tarvik::Object* DisplaysTwoAndThree()
+{
+    return Tarvik::New<ZorvaEngine::GUITargetAttribute>((1 << 2) | (1 << 3));
+}
 } // namespace imguitest
 
 TARVIK_REGISTER(imguitest::Painter, "ZorvaEngine.IMGUIModule.dll", "Tests", "Painter")
 {
     r.Method("Start", &imguitest::Painter::Start);
     r.Method("OnGUI", &imguitest::Painter::OnGUI);
+}
+TARVIK_REGISTER(imguitest::TargetedPainter, "ZorvaEngine.IMGUIModule.dll", "Tests", "TargetedPainter")
+{
+    r.Method("OnGUI", &imguitest::Painter::OnGUI).Attribute<ZorvaEngine::GUITargetAttribute>(&imguitest::DisplaysTwoAndThree);
 }
 
 namespace
@@ -49,11 +73,11 @@ protected:
             DestroyObjectHighLevel(m_GameObject);
         IMGUITest::TearDown();
     }
-    ::MonoBehaviour* AddPainter()
+    ::MonoBehaviour* AddPainter(const char* className = "Painter")
     {
         m_GameObject = &CreateGameObjectWithHideFlags("Painter", true, 0, "Transform", nullptr);
         core::string error;
-        ScriptingClassPtr klass = ScriptingClassLookup("ZorvaEngine.IMGUIModule.dll", "Tests", "Painter");
+        ScriptingClassPtr klass = ScriptingClassLookup("ZorvaEngine.IMGUIModule.dll", "Tests", className);
         return static_cast<::MonoBehaviour*>(::AddComponent(*m_GameObject, TypeOf<::MonoBehaviour>(), klass, &error));
     }
 
@@ -62,7 +86,6 @@ protected:
 
 TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClick)
 {
-    imguitest::Steer().targetValue = 1;
     ::MonoBehaviour* painter = AddPainter();
     ASSERT_NE(nullptr, painter);
     EXPECT_TRUE(painter->IsGUIReceiver());
@@ -74,9 +97,12 @@ TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClic
     GetGUIManager().DispatchEvent(click, true);
     EXPECT_EQ(GUIEvent::kUsed, click.type);
     const std::string id = std::to_string(painter->GetInstanceID());
-    EXPECT_EQ((Lines{"MakeMasterEventCurrent 0", "Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 depth 1", "EndGUI 1",
-                     "BeginGUI 0 " + id + " 1", "OnGUI 0 depth 1", "EndGUI 1"}),
+    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 0,0 depth 1", "EndGUI 1",
+                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 0,0 depth 1", "EndGUI 1"}),
               Calls());
+    // The script side's master event is the record the state processed.
+    ASSERT_NE(nullptr, ZorvaEngine::Event::get_current());
+    EXPECT_EQ(ZorvaEngine::Event::get_current()->m_Ptr, static_cast<void*>(&State().GetEvent()));
 
     // Suspended (the script domain going), nothing runs.
     Calls().clear();
@@ -84,7 +110,7 @@ TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClic
     click.type = GUIEvent::kMouseDown;
     GetGUIManager().DispatchEvent(click, true);
     EXPECT_EQ(GUIEvent::kMouseDown, click.type);
-    EXPECT_EQ(Lines{"MakeMasterEventCurrent 0"}, Calls());
+    EXPECT_EQ(Lines{}, Calls());
     SetIMGUISuspended(false);
 
     painter->SetEnabled(false);
@@ -94,10 +120,9 @@ TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClic
 
 TEST_F(GUIScriptComponentTest, TheTargetDisplayMaskKeepsAComponentOffOtherDisplays)
 {
-    imguitest::Steer().targetValue = 1 << 3;
-    ::MonoBehaviour* painter = AddPainter();
+    ::MonoBehaviour* painter = AddPainter("TargetedPainter");
     ASSERT_NE(nullptr, painter);
-    EXPECT_EQ(8u, painter->GetGUIDisplayMask());
+    EXPECT_EQ(12u, painter->GetGUIDisplayMask());
     Calls().clear();
     GUIEvent click(0);
     click.type = GUIEvent::kMouseDown;
@@ -107,5 +132,30 @@ TEST_F(GUIScriptComponentTest, TheTargetDisplayMaskKeepsAComponentOffOtherDispla
     click.type = GUIEvent::kMouseDown;
     GetGUIManager().DispatchEvent(click, true);
     EXPECT_EQ(GUIEvent::kUsed, click.type);
+}
+
+TEST_F(GUIScriptComponentTest, AQueuedClickReachesOnGUIThroughTheCurrentEventAndLeavesTheQueueUsed)
+{
+    ::MonoBehaviour* painter = AddPainter("TargetedPainter");
+    ASSERT_NE(nullptr, painter);
+    GetEventQueue().ClearEvents();
+    GUIEvent click(2);
+    click.type = GUIEvent::kMouseDown;
+    click.mousePosition = Vector2f(31, 47);
+    GetEventQueue().QueueEvent(click);
+    GUIEvent otherDisplay(1);
+    otherDisplay.type = GUIEvent::kMouseDown;
+    GetEventQueue().QueueEvent(otherDisplay);
+    Calls().clear();
+
+    GUIManager::SendQueuedEvents();
+    const std::string id = std::to_string(painter->GetInstanceID());
+    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 31,47 depth 1", "EndGUI 1",
+                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 31,47 depth 1", "EndGUI 1"}),
+              Calls());
+    // The used click left the queue; the other display's, which nobody draws on, stayed.
+    ASSERT_EQ(1, GetEventQueue().GetEventCount());
+    EXPECT_EQ(1, GetEventQueue().GetEventAtIndex(0).displayIndex);
+    GetEventQueue().ClearEvents();
 }
 } // namespace

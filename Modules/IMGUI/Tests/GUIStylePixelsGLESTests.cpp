@@ -1,5 +1,6 @@
 // Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
-// narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only.
+// narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only;
+// a script style drawn the same way.
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
@@ -15,7 +16,11 @@
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
@@ -399,5 +404,32 @@ TEST_F(GUIStylePixelsGLESTest, ACompositionIsUnderlinedAndTheCursorDrawnAtItsEnd
     EXPECT_LE(rows, int(std::ceil(thickness)) + 1) << "one thin line";
     ASSERT_EQ(1u, cursorColumns.size());
     EXPECT_NEAR(q.x, float(cursorColumns[0]), 0.5f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, AScriptStyleWithARedNormalBackgroundFillsExactlyItsRect)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    Texture2D& red = SolidTexture(ColorRGBA32(255, 0, 0, 255));
+    ZorvaEngine::GUIStyle* style = Tarvik::New<ZorvaEngine::GUIStyle>();
+    style->get_normal()->set_background(
+        ZorvaEngine::FromScriptingObject<ZorvaEngine::Texture2D>(ScriptingWrapperFor(&red)));
+    Tarvik::Object* content = reinterpret_cast<Tarvik::Object*>(imguitest::NewContent(""));
+    // The flag form, and control ID -1, which takes it too (a real ID would test the mouse against the rect).
+    for (bool byControlID : {false, true})
+    {
+        BeginRepaint();
+        const ZorvaEngine::Rect rect(10, 10, 44, 40);
+        if (byControlID)
+            style->Draw(rect, content, -1, false);
+        else
+            style->Draw(rect, content, false, false, false, false);
+        GUIState& state = GetGUIState();
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        SCOPED_TRACE(byControlID ? "control ID -1" : "flags");
+        ExpectFilled(CaptureAll(), {10, 10, 54, 50}, kRed);
+    }
 }
 } // namespace

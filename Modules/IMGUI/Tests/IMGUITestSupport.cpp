@@ -10,10 +10,6 @@ Steering& Steer()
     return steering;
 }
 
-void Event::Internal_MakeMasterEventCurrent(int32_t display)
-{
-    Steer().calls.push_back("MakeMasterEventCurrent " + std::to_string(display));
-}
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
 {
     Steer().calls.push_back("BeginGUI " + std::to_string(skinMode) + " " + std::to_string(instanceID) + " " +
@@ -51,13 +47,6 @@ void GUI::CallWindowDelegate(Tarvik::Object*, int32_t id, int32_t, Tarvik::Objec
     Steer().calls.push_back("Window " + std::to_string(id) + " " + std::to_string(GetGUIState().GetEvent().type));
     if (Steer().windowBody)
         Steer().windowBody(id);
-}
-int32_t GUITargetAttribute::GetGUITargetAttrValue(Tarvik::Object*, Tarvik::String* method)
-{
-    Steer().calls.push_back("GetGUITargetAttrValue " + (method != nullptr ? method->ToUtf8() : std::string()));
-    if (Steer().targetThrows)
-        Tarvik::Throw<Tarvik::InvalidOperationException>("no target");
-    return Steer().targetValue;
 }
 
 namespace
@@ -107,10 +96,6 @@ ScriptingObjectPtr NewContent(const char* text, const char* tooltip, Tarvik::Obj
 } // namespace imguitest
 
 #define IMGUI_IMAGE "ZorvaEngine.IMGUIModule.dll"
-TARVIK_REGISTER(imguitest::Event, IMGUI_IMAGE, "ZorvaEngine", "Event")
-{
-    r.Method("Internal_MakeMasterEventCurrent", &imguitest::Event::Internal_MakeMasterEventCurrent);
-}
 TARVIK_REGISTER(imguitest::GUIUtility, IMGUI_IMAGE, "ZorvaEngine", "GUIUtility")
 {
     using imguitest::GUIUtility;
@@ -127,10 +112,6 @@ TARVIK_REGISTER(imguitest::GUI, IMGUI_IMAGE, "ZorvaEngine", "GUI")
 {
     r.Method("CallWindowDelegate", &imguitest::GUI::CallWindowDelegate);
 }
-TARVIK_REGISTER(imguitest::GUITargetAttribute, IMGUI_IMAGE, "ZorvaEngine", "GUITargetAttribute")
-{
-    r.Method("GetGUITargetAttrValue", &imguitest::GUITargetAttribute::GetGUITargetAttrValue);
-}
 TARVIK_REGISTER(imguitest::GUIContent, IMGUI_IMAGE, "ZorvaEngine", "GUIContent")
 {
     r.Field("m_Text", &imguitest::GUIContent::m_Text);
@@ -138,4 +119,3 @@ TARVIK_REGISTER(imguitest::GUIContent, IMGUI_IMAGE, "ZorvaEngine", "GUIContent")
     r.Field("m_Tooltip", &imguitest::GUIContent::m_Tooltip);
 }
 TARVIK_REGISTER(imguitest::GUISkin, IMGUI_IMAGE, "ZorvaEngine", "GUISkin") {}
-TARVIK_REGISTER(imguitest::GUIStyle, IMGUI_IMAGE, "ZorvaEngine", "GUIStyle") {}

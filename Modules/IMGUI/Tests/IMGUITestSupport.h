@@ -30,21 +30,13 @@ namespace imguitest
 struct Steering
 {
     std::vector<std::string> calls;
-    int32_t targetValue = -1;
-    bool targetThrows = false;
     bool endFromExceptionHandles = false;
     // Runs as the window function; gets the window ID.
     std::function<void(int32_t)> windowBody;
 };
 Steering& Steer();
 
-// Stand-ins of the script module's classes ("ZorvaEngine.IMGUIModule.dll").
-class Event : public Tarvik::Object
-{
-    TARVIK_CLASS(Event, Tarvik::Object)
-public:
-    static void Internal_MakeMasterEventCurrent(int32_t display);
-};
+// Stand-ins of the script module's classes ("ZorvaEngine.IMGUIModule.dll") the script side does not have yet.
 class GUIUtility : public Tarvik::Object
 {
     TARVIK_CLASS(GUIUtility, Tarvik::Object)
@@ -65,12 +57,6 @@ public:
     static void CallWindowDelegate(Tarvik::Object* function, int32_t id, int32_t instanceID, Tarvik::Object* skin,
                                    int32_t forceRect, float width, float height, Tarvik::Object* style);
 };
-class GUITargetAttribute : public Tarvik::Object
-{
-    TARVIK_CLASS(GUITargetAttribute, Tarvik::Object)
-public:
-    static int32_t GetGUITargetAttrValue(Tarvik::Object* type, Tarvik::String* method);
-};
 class GUIContent : public Tarvik::Object
 {
     TARVIK_CLASS(GUIContent, Tarvik::Object)
@@ -82,10 +68,6 @@ public:
 class GUISkin : public Tarvik::Object
 {
     TARVIK_CLASS(GUISkin, Tarvik::Object)
-};
-class GUIStyle : public Tarvik::Object
-{
-    TARVIK_CLASS(GUIStyle, Tarvik::Object)
 };
 
 // A receiver whose OnGUI is `body`, run between the begin and end of a pass as the module runs a script's.

@@ -3,6 +3,7 @@
 #include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
+#include "Runtime/Export/IMGUI/IMGUIBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
@@ -505,6 +506,8 @@ void RegisterAllInternalCalls()
                                                                &TextAsset_CUSTOM_get_text);
     // ZorvaEngine.TextCore.LowLevel.FontEngine
     TextCore::RegisterFontEngineInternalCalls();
+    // The immediate-mode GUI module
+    RegisterIMGUIInternalCalls();
     // ZorvaEngine.TextGenerator
     RegisterTextGeneratorInternalCalls();
     // ZorvaEngine.TextMesh

@@ -2,8 +2,10 @@
 // or hands back the script's exception as its caller asked.
 #include "artifacts/iOS/codegenerator/Tests/ModuleTableTest.h"
 
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -79,14 +81,9 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
         std::string seen;
     };
     const std::vector<Case> cases = {
-        {[](ScriptingExceptionPtr* e) { Invoke_Event_Internal_MakeMasterEventCurrent(3, e); },
-         "MakeMasterEventCurrent(3)"},
         {[&](ScriptingExceptionPtr* e)
          { Invoke_GUI_CallWindowDelegate(Script(callback), 7, 8, Script(skin), 1, 640.5f, 480.25f, Script(style), e); },
          "CallWindowDelegate(#1,7,8,#2,1,640.5,480.25,#3)"},
-        {[&](ScriptingExceptionPtr* e)
-         { EXPECT_EQ(7, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", e)); },
-         "GetGUITargetAttrValue(type ImageObject,OnGUI)"},
         {[&](ScriptingExceptionPtr* e) { EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(raised), e)); },
          "EndGUIFromException(#4)"},
         {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_BeginGUI(0, 1234, 2, e); }, "BeginGUI(0,1234,2)"},
@@ -168,6 +165,11 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
             }
         }
     }
+    // The engine's own event and target attribute classes answer their invokers.
+    Invoke_Event_Internal_MakeMasterEventCurrent(3);
+    ASSERT_NE(nullptr, ZorvaEngine::Event::get_current());
+    EXPECT_EQ(3, static_cast<GUIEvent*>(ZorvaEngine::Event::get_current()->m_Ptr)->displayIndex);
+    EXPECT_EQ(-1, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI"));
     EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
 }
 
@@ -177,11 +179,15 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     ImageObject* object = NewTagged(1);
     ScriptingObjectPtr type = ScriptingClassGetSystemType(ScriptingObjectGetClass(Script(object)));
 
-    // Int32: 0 with the exception in the slot, nothing logged.
+    // Int32 (the engine's own target attribute, which refuses a null type): 0 with the exception in the slot,
+    // nothing logged; the same class's answer without exception comes through.
     ScriptingExceptionPtr exception = nullptr;
-    EXPECT_EQ(0, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", &exception));
-    EXPECT_EQ("no target", ExceptionText(exception));
+    EXPECT_EQ(0, Invoke_GUITargetAttribute_GetGUITargetAttrValue(nullptr, "OnGUI", &exception));
+    EXPECT_NE(nullptr, exception);
     EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+    exception = nullptr;
+    EXPECT_EQ(-1, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", &exception));
+    EXPECT_EQ(nullptr, exception);
 
     // Boolean: a method that would answer true but raises gives false, with a slot or without.
     exception = nullptr;

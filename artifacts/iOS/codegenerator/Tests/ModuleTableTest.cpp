@@ -53,12 +53,6 @@ std::string Tag(Tarvik::Object* object)
     return object->GetClass()->Name();
 }
 
-std::string TypeName(Tarvik::Object* type)
-{
-    ScriptingClassPtr klass = ScriptingClassFromSystemType(reinterpret_cast<ScriptingObjectPtr>(type));
-    return klass != nullptr ? std::string("type ") + ScriptingClassGetName(klass) : "no type";
-}
-
 void Raise(const char* what)
 {
     if (ScriptMethodsRaise())
@@ -86,22 +80,12 @@ void See(const std::string& call)
 // The immediate-mode GUI's script methods.
 struct IMGUIScript
 {
-    static void MakeMasterEventCurrent(int32_t displayIndex)
-    {
-        See("MakeMasterEventCurrent(" + Num(displayIndex) + ")");
-    }
     static void CallWindowDelegate(Tarvik::Object* callback, int32_t id, int32_t second, Tarvik::Object* skin,
                                    int32_t flag, float width, float height, Tarvik::Object* style)
     {
         See("CallWindowDelegate(" +
             Args(Tag(callback), Num(id), Num(second), Tag(skin), Num(flag), Num(width), Num(height), Tag(style)) + ")");
         Raise("window failed");
-    }
-    static int32_t GetGUITargetAttrValue(Tarvik::Object* type, Tarvik::String* method)
-    {
-        See("GetGUITargetAttrValue(" + Args(TypeName(type), method->ToUtf8()) + ")");
-        Raise("no target");
-        return 7;
     }
     static bool EndGUIFromException(Tarvik::Object* raised)
     {
@@ -179,9 +163,8 @@ struct TerrainScript
 
 std::vector<ScriptMethod> IMGUIMethods()
 {
-    return {ZORVA_OWN_METHOD("Event", "Internal_MakeMasterEventCurrent", &IMGUIScript::MakeMasterEventCurrent),
-            ZORVA_OWN_METHOD("GUI", "CallWindowDelegate", &IMGUIScript::CallWindowDelegate),
-            ZORVA_OWN_METHOD("GUITargetAttribute", "GetGUITargetAttrValue", &IMGUIScript::GetGUITargetAttrValue),
+    // Event and GUITargetAttribute are the engine's own script classes.
+    return {ZORVA_OWN_METHOD("GUI", "CallWindowDelegate", &IMGUIScript::CallWindowDelegate),
             ZORVA_OWN_METHOD("GUIUtility", "EndGUIFromException", &IMGUIScript::EndGUIFromException),
             ZORVA_OWN_METHOD("GUIUtility", "BeginGUI", &IMGUIScript::BeginGUI),
             ZORVA_OWN_METHOD("GUIUtility", "EndGUI", &IMGUIScript::EndGUI),
@@ -592,8 +575,14 @@ void MakeTestImage(const std::string& fileName, const std::vector<ModuleScriptin
 {
     if (MadeImages().count(fileName) != 0)
         return;
+    // Classes the engine's own script side already registered in the image are not made again.
+    std::set<std::string> ownClasses;
+    if (Tarvik::Image* existing = Tarvik::FindImage(fileName))
+        for (const ModuleScriptingEntry& entry : entries)
+            if (existing->ClassFromName(entry.nameSpace, entry.className) != nullptr)
+                ownClasses.insert(FullName(entry));
     MadeImage& image = MadeImages()[fileName];
-    std::set<std::string> lackedClasses;
+    std::set<std::string> lackedClasses = ownClasses;
     for (const ModuleScriptingEntry& entry : entries)
     {
         if (lacks && lacks(entry) && IsClassEntry(entry))
