@@ -2,6 +2,7 @@
 
 #include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/Display.h"
+#include "ScriptAPI/Core/GUILayer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/Mathf.h"
@@ -96,12 +97,20 @@ void SendMouseEvents::SetMouseMoved()
     guiTookMouse = true;
 }
 
-// Scripts have no GUI layer class yet to look up on the camera, so no GUI layer is asked and the slot stays as
-// earlier cameras left it.
-void SendMouseEvents::HitTestGuiLayer(Camera* camera, Vector3, HitInfo&)
+// A camera without a live GUI layer leaves the slot as earlier cameras left it; one with a layer that hits
+// nothing empties it.
+void SendMouseEvents::HitTestGuiLayer(Camera* camera, Vector3 position, HitInfo& hit)
 {
     if (camera == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
+    GUILayer* layer = camera->GetComponent<GUILayer>();
+    if (!ZorvaEngine::Object::op_Implicit(layer))
+        return;
+    GUIElement* element = layer->HitTest(position);
+    if (!ZorvaEngine::Object::op_Implicit(element))
+        hit = HitInfo{};
+    else
+        hit = HitInfo{element->get_gameObject(), camera};
 }
 
 void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)

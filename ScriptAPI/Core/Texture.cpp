@@ -79,6 +79,12 @@ InternalCall<Texture3D_Internal_CreateImpl_Function> s_Texture3DCreate(
     "ZorvaEngine.Texture3D::Internal_CreateImpl(ZorvaEngine.Texture3D,System.Int32,System.Int32,System.Int32,"
     "ZorvaEngine.Experimental.Rendering.GraphicsFormat,ZorvaEngine.Experimental.Rendering.TextureCreationFlags)");
 InternalCall<Texture3D_get_isReadable_Function> s_Texture3DIsReadable("ZorvaEngine.Texture3D::get_isReadable()");
+InternalCall<Texture2DArray_Internal_CreateImpl_Function> s_Texture2DArrayCreate(
+    "ZorvaEngine.Texture2DArray::Internal_CreateImpl(ZorvaEngine.Texture2DArray,System.Int32,System.Int32,"
+    "System.Int32,ZorvaEngine.Experimental.Rendering.GraphicsFormat,"
+    "ZorvaEngine.Experimental.Rendering.TextureCreationFlags)");
+InternalCall<Texture2DArray_get_isReadable_Function>
+    s_Texture2DArrayIsReadable("ZorvaEngine.Texture2DArray::get_isReadable()");
 InternalCall<CubemapArray_Internal_CreateImpl_Function> s_CubemapArrayCreate(
     "ZorvaEngine.CubemapArray::Internal_CreateImpl(ZorvaEngine.CubemapArray,System.Int32,System.Int32,"
     "ZorvaEngine.Experimental.Rendering.GraphicsFormat,ZorvaEngine.Experimental.Rendering.TextureCreationFlags)");
@@ -86,6 +92,8 @@ InternalCall<CubemapArray_get_isReadable_Function>
     s_CubemapArrayIsReadable("ZorvaEngine.CubemapArray::get_isReadable()");
 
 constexpr const char* kCreationFailed = "Failed to create texture because of invalid parameters.";
+constexpr const char* kTexture2DArrayCreationFailed =
+    "Failed to create 2D array texture because of invalid parameters.";
 constexpr const char* kCubemapArrayCreationFailed =
     "Failed to create cubemap array texture because of invalid parameters.";
 
@@ -443,6 +451,37 @@ bool Texture3D::get_isReadable()
     return s_Texture3DIsReadable(Self(this));
 }
 
+// ---- Texture2DArray ----
+
+Texture2DArray::Texture2DArray(int32_t width, int32_t height, int32_t depth, GraphicsFormat format,
+                               TextureCreationFlags flags)
+{
+    if (!ValidateFormat(format, FormatUsage::Sample))
+        return;
+    Create(width, height, depth, format, int32_t(flags));
+}
+Texture2DArray::Texture2DArray(int32_t width, int32_t height, int32_t depth,
+                               Experimental::Rendering::DefaultFormat format, TextureCreationFlags flags)
+    : Texture2DArray(width, height, depth, SystemInfo::GetGraphicsFormat(format), flags)
+{
+}
+Texture2DArray::Texture2DArray(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain,
+                               bool linear)
+{
+    if (!ValidateFormat(format))
+        return;
+    Create(width, height, depth, GraphicsFormatUtility::GetGraphicsFormat(format, !linear), MipChainFlags(mipChain));
+}
+void Texture2DArray::Create(int32_t width, int32_t height, int32_t depth, GraphicsFormat format, int32_t flags)
+{
+    if (!s_Texture2DArrayCreate(Self(this), width, height, depth, int32_t(format), flags))
+        Tarvik::Throw<ZorvaException>(kTexture2DArrayCreationFailed);
+}
+bool Texture2DArray::get_isReadable()
+{
+    return s_Texture2DArrayIsReadable(Self(this));
+}
+
 // ---- CubemapArray ----
 
 CubemapArray::CubemapArray(int32_t faceSize, int32_t cubemapCount, GraphicsFormat format, TextureCreationFlags flags)
@@ -534,6 +573,13 @@ TARVIK_REGISTER(ZorvaEngine::Texture3D, ZorvaEngine::kCoreModuleImage, "ZorvaEng
 {
     r.Constructor<int32_t, int32_t, int32_t, ZorvaEngine::TextureFormat, bool>();
     r.Method("get_isReadable", &ZorvaEngine::Texture3D::get_isReadable);
+}
+
+TARVIK_REGISTER(ZorvaEngine::Texture2DArray, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Texture2DArray")
+{
+    r.Constructor<int32_t, int32_t, int32_t, ZorvaEngine::TextureFormat, bool, bool>();
+    r.Constructor<int32_t, int32_t, int32_t, ZorvaEngine::TextureFormat, bool>();
+    r.Method("get_isReadable", &ZorvaEngine::Texture2DArray::get_isReadable);
 }
 
 TARVIK_REGISTER(ZorvaEngine::CubemapArray, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "CubemapArray")

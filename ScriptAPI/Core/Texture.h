@@ -145,6 +145,29 @@ private:
                 int32_t flags);
 };
 
+class Texture2DArray final : public Texture
+{
+    TARVIK_CLASS(Texture2DArray, Texture)
+
+public:
+    Texture2DArray() = default;
+    Texture2DArray(int32_t width, int32_t height, int32_t depth, Experimental::Rendering::GraphicsFormat format,
+                   Experimental::Rendering::TextureCreationFlags flags);
+    Texture2DArray(int32_t width, int32_t height, int32_t depth, Experimental::Rendering::DefaultFormat format,
+                   Experimental::Rendering::TextureCreationFlags flags);
+    Texture2DArray(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain, bool linear);
+    Texture2DArray(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipChain)
+        : Texture2DArray(width, height, depth, format, mipChain, false)
+    {
+    }
+
+    bool get_isReadable() override;
+
+private:
+    void Create(int32_t width, int32_t height, int32_t depth, Experimental::Rendering::GraphicsFormat format,
+                int32_t flags);
+};
+
 class CubemapArray final : public Texture
 {
     TARVIK_CLASS(CubemapArray, Texture)

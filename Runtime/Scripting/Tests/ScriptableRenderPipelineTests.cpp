@@ -1,15 +1,88 @@
 // The scriptable render pipeline's entry: active only with a loaded asset that has a script object; the camera
 // loop and standalone renders hand their cameras to the pipeline call instead of the built-in loops; a camera
 // rendered from inside that call is refused once per process; default materials outside the kinds are none.
+// Then a pipeline asset written in script: the pipeline manager keeps the pipeline the asset made, hands it the
+// cameras of every frame and disposes it when the asset changes; the lighting features a pipeline reports.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
+#include "ScriptAPI/Core/RenderPipeline.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
+
+namespace ScriptPipelineTests
+{
+using ZorvaEngine::Rendering::RenderPipeline;
+using ZorvaEngine::Rendering::RenderPipelineAsset;
+using ZorvaEngine::Rendering::SupportedRenderingFeatures;
+using ScriptContext = ZorvaEngine::Rendering::ScriptableRenderContext;
+
+// What the counting pipelines saw, over every pipeline of a test.
+struct Seen
+{
+    std::vector<int32_t> camerasPerRender;
+    std::vector<void*> contexts;
+    int32_t created = 0;
+    int32_t disposed = 0;
+    // The active features' lightmaps modes when a pipeline was made.
+    std::vector<int32_t> lightmapsModesAtCreation;
+};
+Seen s_Seen;
+
+class CountingPipeline final : public RenderPipeline
+{
+    TARVIK_CLASS(CountingPipeline, RenderPipeline)
+
+public:
+    CountingPipeline() = default;
+
+protected:
+    void Render(ScriptContext context, Tarvik::Array<ZorvaEngine::Camera*>* cameras) override
+    {
+        s_Seen.camerasPerRender.push_back(cameras != nullptr ? cameras->Length() : -1);
+        s_Seen.contexts.push_back(context.m_Ptr);
+    }
+    void Dispose(bool disposing) override
+    {
+        if (disposing)
+            ++s_Seen.disposed;
+    }
+};
+
+// Makes a counting pipeline, or none when told so.
+class CountingPipelineAsset final : public RenderPipelineAsset
+{
+    TARVIK_CLASS(CountingPipelineAsset, RenderPipelineAsset)
+
+public:
+    CountingPipelineAsset() = default;
+    bool m_MakesNone = false;
+
+protected:
+    RenderPipeline* CreatePipeline() override
+    {
+        s_Seen.lightmapsModesAtCreation.push_back(SupportedRenderingFeatures::get_active()->get_lightmapsModes());
+        if (m_MakesNone)
+            return nullptr;
+        ++s_Seen.created;
+        return Tarvik::New<CountingPipeline>();
+    }
+};
+} // namespace ScriptPipelineTests
+
+TARVIK_REGISTER(ScriptPipelineTests::CountingPipeline, TestCore::kTestImage, "Tests", "CountingPipeline") {}
+TARVIK_REGISTER(ScriptPipelineTests::CountingPipelineAsset, TestCore::kTestImage, "Tests", "CountingPipelineAsset")
+{
+}
 
 namespace
 {
@@ -139,5 +212,181 @@ TEST_F(ScriptableRenderPipelineTest, ACameraRenderedFromInsideThePipelineIsRepor
     ASSERT_EQ(4u, s_Calls.cameras.size());
     EXPECT_EQ((std::vector<std::string>{"Main"}), s_Calls.cameras[1]);
     EXPECT_FALSE(ScriptableRenderContext::IsRendering());
+}
+
+using ZorvaEngine::Rendering::RenderPipeline;
+using ZorvaEngine::Rendering::RenderPipelineManager;
+using ZorvaEngine::Rendering::SupportedRenderingFeatures;
+using ScriptContext = ZorvaEngine::Rendering::ScriptableRenderContext;
+
+class ScriptPipelineTest : public ScriptableRenderPipelineTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptableRenderPipelineTest::SetUp();
+        ScriptableRenderContext::SetPipelineInvoker(nullptr); // the scripting bridge's call
+        ScriptPipelineTests::s_Seen = ScriptPipelineTests::Seen();
+        Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+        RenderPipelineManager::InitializeClass();
+        SupportedRenderingFeatures::InitializeClass();
+    }
+    void TearDown() override
+    {
+        RenderPipelineManager::CleanupRenderPipeline();
+        for (ScriptPipelineTests::CountingPipelineAsset* asset : m_Assets)
+            if (::Object* host = static_cast<::Object*>(ScriptingObjectGetCachedPtr(ToHandle(asset))))
+                DestroyObjectHighLevel(host);
+        ScriptableRenderPipelineTest::TearDown();
+    }
+    static ScriptingObjectPtr ToHandle(Tarvik::Object* object) { return reinterpret_cast<ScriptingObjectPtr>(object); }
+    ScriptPipelineTests::CountingPipelineAsset* UseAsset()
+    {
+        auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<ScriptPipelineTests::CountingPipelineAsset>();
+        m_Assets.push_back(asset);
+        auto* host = static_cast<::Object*>(ScriptingObjectGetCachedPtr(ToHandle(asset)));
+        m_Settings->SetCustomRenderPipeline(host != nullptr ? host->GetInstanceID() : InstanceID());
+        return asset;
+    }
+    static std::string Raised(const std::function<void()>& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const Tarvik::ThrownException& e)
+        {
+            return e.Get()->GetClass()->Name();
+        }
+        return {};
+    }
+
+    std::vector<ScriptPipelineTests::CountingPipelineAsset*> m_Assets;
+};
+
+TEST_F(ScriptPipelineTest, TheEnginesFramesHandTheirCamerasToThePipelineTheScriptAssetMade)
+{
+    using ScriptPipelineTests::s_Seen;
+    MakeCamera("Back", 1);
+    MakeCamera("Front", -1);
+    auto* first = UseAsset();
+    ASSERT_TRUE(IsScriptableRenderPipelineActive());
+    GetRenderManager().RenderCameras(0);
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ((std::vector<int32_t>{2, 2}), s_Seen.camerasPerRender);
+    EXPECT_EQ(1, s_Seen.created) << "one pipeline lives across frames";
+    ASSERT_EQ(2u, s_Seen.contexts.size());
+    EXPECT_NE(nullptr, s_Seen.contexts[0]) << "the context carries the engine's render loop";
+    RenderPipeline* pipeline = RenderPipelineManager::get_currentPipeline();
+    ASSERT_NE(nullptr, pipeline);
+
+    // Another asset: the old pipeline is disposed once and the features are reset before the new one is made.
+    SupportedRenderingFeatures::get_active()->m_LightmapsModes = 3;
+    UseAsset();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(1, s_Seen.disposed);
+    EXPECT_TRUE(pipeline->get_disposed());
+    EXPECT_EQ((std::vector<int32_t>{1, 1}), s_Seen.lightmapsModesAtCreation);
+    EXPECT_EQ(2, s_Seen.created);
+    EXPECT_EQ(3u, s_Seen.camerasPerRender.size());
+    EXPECT_EQ("ObjectDisposedException",
+              Raised([&] { pipeline->InternalRender(ScriptContext(), nullptr); }));
+
+    // A pipeline disposed by a script is made again by the next frame; the disposed one renders no more.
+    RenderPipelineManager::get_currentPipeline()->Dispose();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(3, s_Seen.created);
+    EXPECT_EQ(2, s_Seen.disposed);
+    EXPECT_EQ(4u, s_Seen.camerasPerRender.size());
+
+    // Back to the first asset, then to none: the cleanup disposes the live pipeline and forgets it.
+    m_Settings->SetCustomRenderPipeline(static_cast<::Object*>(ScriptingObjectGetCachedPtr(ToHandle(first)))->GetInstanceID());
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(3, s_Seen.disposed);
+    EXPECT_EQ(4, s_Seen.created);
+    RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(4, s_Seen.disposed);
+    EXPECT_EQ(nullptr, RenderPipelineManager::get_currentPipeline());
+    EXPECT_EQ(nullptr, RenderPipelineManager::s_CurrentPipelineAsset);
+    RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(4, s_Seen.disposed) << "a pipeline is disposed once";
+}
+
+TEST_F(ScriptPipelineTest, AnAssetThatMakesNoPipelineStaysCurrentThroughACleanup)
+{
+    MakeCamera("Main", 0);
+    auto* asset = UseAsset();
+    asset->m_MakesNone = true;
+    GetRenderManager().RenderCameras(0);
+    EXPECT_TRUE(ScriptPipelineTests::s_Seen.camerasPerRender.empty());
+    EXPECT_EQ(nullptr, RenderPipelineManager::get_currentPipeline());
+    EXPECT_EQ(asset, RenderPipelineManager::s_CurrentPipelineAsset);
+    RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(asset, RenderPipelineManager::s_CurrentPipelineAsset) << "without a pipeline the asset is kept";
+    // A null asset ends the preparation before any pipeline is asked for.
+    RenderPipelineManager::DoRenderLoop_Internal(nullptr, nullptr, nullptr);
+    EXPECT_EQ(nullptr, RenderPipelineManager::s_CurrentPipelineAsset);
+    EXPECT_EQ(1u, ScriptPipelineTests::s_Seen.lightmapsModesAtCreation.size());
+}
+
+TEST_F(ScriptPipelineTest, TheFeatureQueriesReadTheActiveFeatures)
+{
+    struct Case
+    {
+        const char* setting;
+        void (*apply)(SupportedRenderingFeatures&);
+        std::vector<bool> bakeTypes1To4; // bake types 1, 2, 4
+        std::vector<bool> mixedModes0To3;
+        int32_t fallback;
+        std::vector<bool> lightmapsModes1To2;
+    };
+    const Case cases[] = {
+        {"defaults", [](SupportedRenderingFeatures&) {}, {true, true, true}, {true, true, true, false}, 2, {true, false}},
+        {"no mixed-lighting modes", [](SupportedRenderingFeatures& f) { f.m_MixedLightingModes = 0; },
+         {false, true, true}, {false, false, false, false}, 0, {true, false}},
+        {"no baked lighting", [](SupportedRenderingFeatures& f) { f.m_LightmapBakeTypes = 5; },
+         {false, false, true}, {false, false, false, false}, 0, {true, false}},
+        {"subtractive preferred", [](SupportedRenderingFeatures& f) { f.m_DefaultMixedLightingModes = 2; },
+         {true, true, true}, {true, true, true, false}, 1, {true, false}},
+        {"an unsupported preference falls back", [](SupportedRenderingFeatures& f)
+         { f.m_DefaultMixedLightingModes = 4; f.m_MixedLightingModes = 3; f.m_LightmapsModes = 3; },
+         {true, true, true}, {true, true, false, false}, 1, {true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* features = Tarvik::New<SupportedRenderingFeatures>();
+        c.apply(*features);
+        SupportedRenderingFeatures::set_active(features);
+        const int32_t bakeTypes[] = {1, 2, 4};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            uint8_t answer = 0xAA;
+            SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef(bakeTypes[i], &answer);
+            EXPECT_EQ(c.bakeTypes1To4[i] ? 1 : 0, answer) << c.setting << ", bake type " << bakeTypes[i];
+        }
+        for (int32_t mode = 0; mode < 4; ++mode)
+        {
+            uint8_t answer = 0xAA;
+            SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef(mode, &answer);
+            EXPECT_EQ(c.mixedModes0To3[mode] ? 1 : 0, answer) << c.setting << ", mixed mode " << mode;
+        }
+        int32_t fallback = -1;
+        SupportedRenderingFeatures::FallbackMixedLightingModeByRef(&fallback);
+        EXPECT_EQ(c.fallback, fallback) << c.setting;
+        for (int32_t mode = 1; mode <= 2; ++mode)
+        {
+            uint8_t answer = 0xAA;
+            SupportedRenderingFeatures::IsLightmapsModeSupportedByRef(mode, &answer);
+            EXPECT_EQ(c.lightmapsModes1To2[mode - 1] ? 1 : 0, answer) << c.setting << ", lightmaps mode " << mode;
+        }
+    }
+    // The context value: equal by its render loop, and never to another kind of boxed value.
+    int loop = 0;
+    const ScriptContext a(&loop), b(&loop), none;
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_FALSE(a.Equals(none));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_TRUE(a.Equals(Tarvik::Box(b)));
+    EXPECT_FALSE(a.Equals(static_cast<Tarvik::Object*>(nullptr)));
 }
 } // namespace

@@ -1,7 +1,9 @@
 // The mouse messages the engine sends to the objects under the pointer: press, drag, click, release, arrive,
-// hover and leave, per hit slot, through real cameras whose 3D and 2D ray queries a physics double answers.
+// hover and leave, per hit slot, through real cameras whose 3D and 2D ray queries a physics double answers
+// and whose GUI layers hit-test real GUI textures.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -298,5 +300,28 @@ TEST_F(SendMouseEventsTest, WithoutCamerasNothingIsHitAndAnObjectDestroyedWhileH
     m_Physics.hits3D.clear();
     DestroyObjectHighLevel(&target);
     EXPECT_EQ(Messages{}, Frame(false));
+}
+
+TEST_F(SendMouseEventsTest, AGUITextureUnderACameraWithAGUILayerGetsTheMouseMessages)
+{
+    ::Camera& layered = AddCamera("Layered", 0);
+    GUILayer& layer = AddComponent<GUILayer>(layered.GetGameObject());
+    // A later camera without a GUI layer leaves the GUI slot as the first one set it.
+    AddCamera("Plain", 1);
+    GameObject& panel = Receiver("Panel")->GetGameObject();
+    panel.GetTransformPtr()->SetPosition(Vector3f(0.5f, 0.5f, 1));
+    panel.GetTransformPtr()->SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+    AddComponent<GUITexture>(panel);
+    layer.Render(0, Rectf(0, 0, 100, 100)); // takes the new element into the registry, draws nothing
+
+    EXPECT_EQ((Messages{"Panel.OnMousePress", "Panel.OnMouseArrive", "Panel.OnMouseHover"}), Frame(true));
+    EXPECT_EQ((Messages{"Panel.OnMouseClick", "Panel.OnMouseRelease", "Panel.OnMouseHover"}), Frame(false));
+    // Off the element the layer hits nothing and empties the slot.
+    EXPECT_EQ((Messages{"Panel.OnMouseLeave"}), Frame(false, 10, 10));
+    EXPECT_EQ((Messages{"Panel.OnMouseArrive", "Panel.OnMouseHover"}), Frame(false, 70, 30));
+    layer.SetEnabled(false);
+    EXPECT_EQ((Messages{"Panel.OnMouseHover"}), Frame(false, 70, 30)) << "a disabled layer still hit-tests";
+    DestroyObjectHighLevel(&layer);
+    EXPECT_EQ((Messages{"Panel.OnMouseLeave"}), Frame(false, 70, 30));
 }
 } // namespace SendMouseEventsTests

@@ -407,6 +407,7 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "height 2\\.000\\), pivot \\(1\\.000, 1\\.000\\), outer uv \\(0\\.0+, 0\\.0+, 1\\.0+, 1\\.0+\\)\n"
         "(.|\n)*Probe: main camera Main_Camera puts \\(0\\.000, 1\\.000, 0\\.000\\) at screen point "
         "\\([0-9]+\\.[0-9]+, [0-9]+\\.[0-9]+, 10\\.000\\)\n"
+        "(.|\n)*Probe: GUI layer hit at the screen centre: nothing\n"
         "(.|\n)*Probe: sprite renderer with WhiteSquare at \\(-1\\.500, -2\\.000, -1\\.000\\), colour "
         "RGBA\\(1\\.000, 0\\.000, 0\\.000, 1\\.000\\)\n"
         "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n");

@@ -213,7 +213,19 @@
     CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
+    METHOD(renderPipelineManager_CleanupRenderPipeline, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+           "CleanupRenderPipeline")                                                                                    \
+    METHOD(renderPipelineManager_DoRenderLoop_Internal, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+           "DoRenderLoop_Internal")                                                                                    \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
+    METHOD(supportedRenderingFeatures_FallbackMixedLightingModeByRef, false, "ZorvaEngine.Rendering",                  \
+           "SupportedRenderingFeatures", "FallbackMixedLightingModeByRef")                                             \
+    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, false, "ZorvaEngine.Rendering",                \
+           "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
+    METHOD(supportedRenderingFeatures_IsLightmapsModeSupportedByRef, false, "ZorvaEngine.Rendering",                   \
+           "SupportedRenderingFeatures", "IsLightmapsModeSupportedByRef")                                              \
+    METHOD(supportedRenderingFeatures_IsMixedLightingModeSupportedByRef, false, "ZorvaEngine.Rendering",               \
+           "SupportedRenderingFeatures", "IsMixedLightingModeSupportedByRef")                                          \
     METHOD(spriteAtlasManager_RequestAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager", "RequestAtlas")           \
     METHOD(spriteAtlasManager_PostRegisteredAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager",                     \
            "PostRegisteredAtlas")                                                                                      \

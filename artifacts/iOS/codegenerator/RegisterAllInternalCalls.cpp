@@ -9,6 +9,7 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
+#include "Runtime/Export/Camera/GUILayerBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
@@ -169,6 +170,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
     Register_ZorvaEngine_GameObject_Find();
     Register_ZorvaEngine_GameObject_get_scene_Injected();
+    // ZorvaEngine.GUILayer
+    Register_ZorvaEngine_GUILayer_HitTest_Injected();
     // ZorvaEngine.Gizmos
     Register_ZorvaEngine_Gizmos_DrawLine_Injected();
     Register_ZorvaEngine_Gizmos_DrawWireSphere_Injected();

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/GUILayer.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/Mesh.h"
@@ -317,6 +318,10 @@ private:
         const Vector3 ahead = view->get_position() + view->get_forward() * 10.0f;
         Say("main camera " + Name(camera) + " puts " + ahead.ToString()->ToUtf8() + " at screen point " +
             camera->WorldToScreenPoint(ahead).ToString()->ToUtf8());
+        GUILayer* layer = camera->get_gameObject()->AddComponent<GUILayer>();
+        const Vector3 centre(Screen::get_width() * 0.5f, Screen::get_height() * 0.5f, 0);
+        GUIElement* element = layer != nullptr ? layer->HitTest(centre) : nullptr;
+        Say("GUI layer hit at the screen centre: " + Name(element));
     }
 
     // Sprite renderers: a sprite over a white 2 x 2 texture, one unit wide, on a new renderer tinted red.

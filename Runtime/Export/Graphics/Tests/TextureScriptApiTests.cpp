@@ -109,6 +109,11 @@ TEST_F(TextureScriptApiTest, FormatsTheDeviceLacksAreRefusedOrWarnedAboutByKind)
                                                       ZorvaEngine::Experimental::Rendering::TextureCreationFlags::None);
     EXPECT_EQ(nullptr, cubemap->GetCachedPtr());
     EXPECT_TRUE(Contains(Errors(), "Graphics format 8 is not supported for usage 0"));
+    m_Log->Clear();
+    auto* array = Tarvik::New<ZorvaEngine::Texture2DArray>(
+        4, 4, 2, GraphicsFormat(kFormatRGBA8_UNorm), ZorvaEngine::Experimental::Rendering::TextureCreationFlags::None);
+    EXPECT_EQ(nullptr, array->GetCachedPtr());
+    EXPECT_TRUE(Contains(Errors(), "Graphics format 8 is not supported for usage 0"));
 
     // A value that is no texture format at all.
     EXPECT_EQ("ArgumentException", Raised([] { Tarvik::New<Texture2D>(4, 4, TextureFormat(40), false); }).first);
@@ -395,6 +400,20 @@ TEST_F(TextureScriptApiTest, CubeVolumeAndCubeArrayTexturesFromScriptsAndTheirRe
                  Tarvik::New<ZorvaEngine::Texture3D>(8, 4, 3, TextureFormat::RGBA32, false));
          },
          3},
+        {"2D array",
+         []
+         {
+             return static_cast<ZorvaEngine::Texture*>(
+                 Tarvik::New<ZorvaEngine::Texture2DArray>(8, 4, 5, TextureFormat::RGBA32, false));
+         },
+         5},
+        {"2D array by graphics format",
+         []
+         {
+             return static_cast<ZorvaEngine::Texture*>(Tarvik::New<ZorvaEngine::Texture2DArray>(
+                 8, 8, 2, GraphicsFormat(kFormatRGBA8_UNorm), TextureCreationFlags::None));
+         },
+         2},
     };
     for (const auto& c : made)
     {
@@ -425,6 +444,9 @@ TEST_F(TextureScriptApiTest, CubeVolumeAndCubeArrayTexturesFromScriptsAndTheirRe
     EXPECT_EQ((std::pair<std::string, std::string>(
                   "ZorvaException", "Failed to create cubemap array texture because of invalid parameters.")),
               Raised([] { Tarvik::New<ZorvaEngine::CubemapArray>(1 << 15, 1, TextureFormat::RGBA32, false); }));
+    EXPECT_EQ((std::pair<std::string, std::string>(
+                  "ZorvaException", "Failed to create 2D array texture because of invalid parameters.")),
+              Raised([] { Tarvik::New<ZorvaEngine::Texture2DArray>(1 << 15, 4, 2, TextureFormat::RGBA32, true); }));
 }
 } // namespace
 
