@@ -245,25 +245,25 @@ TEST_F(ExecuteEventsTest, ATriggerInvokesEveryEntryOfTheKindInOrderAndSkipsAMiss
     using ZorvaEngine::UI::EventTriggerType;
     ZorvaEngine::GameObject* go = UIObject("trigger");
     auto* trigger = go->AddComponent<EventTrigger>();
-    struct EntrySpec
+    struct EntryPlan
     {
         EventTriggerType kind;
         const char* label; // null: no callback
     };
-    const EntrySpec specs[] = {{EventTriggerType::PointerClick, "one"},
+    const EntryPlan plans[] = {{EventTriggerType::PointerClick, "one"},
                                {EventTriggerType::PointerDown, "down"},
                                {EventTriggerType::PointerClick, nullptr},
                                {EventTriggerType::PointerClick, "two"}};
-    for (const EntrySpec& spec : specs)
+    for (const EntryPlan& plan : plans)
     {
         auto* entry = Tarvik::New<EventTrigger::Entry>();
         EXPECT_EQ(EventTriggerType::PointerClick, entry->eventID) << "a new entry is a click";
-        entry->eventID = spec.kind;
-        if (spec.label == nullptr)
+        entry->eventID = plan.kind;
+        if (plan.label == nullptr)
             entry->callback = nullptr;
         else
         {
-            const char* label = spec.label;
+            const char* label = plan.label;
             entry->callback->AddListener(
                 EventTrigger::TriggerEvent::Callback::FromLambda<EventTrigger::TriggerEvent::Callback>(
                     [label](ZorvaEngine::UI::BaseEventData*) { s_EventCalls.push_back(label); }));
