@@ -324,4 +324,21 @@ TEST_F(SendMouseEventsTest, AGUITextureUnderACameraWithAGUILayerGetsTheMouseMess
     DestroyObjectHighLevel(&layer);
     EXPECT_EQ((Messages{"Panel.OnMouseLeave"}), Frame(false, 70, 30));
 }
+
+TEST_F(SendMouseEventsTest, ACameraWithEventMaskZeroAsksNoRaysButItsGUILayerStillHits)
+{
+    ::Camera& camera = AddCamera("Layered", 0);
+    GUILayer& layer = AddComponent<GUILayer>(camera.GetGameObject());
+    camera.SetEventMask(0);
+    Component* world = Receiver("World");
+    Hits(camera, world, world);
+    GameObject& panel = Receiver("Panel")->GetGameObject();
+    panel.GetTransformPtr()->SetPosition(Vector3f(0.5f, 0.5f, 1));
+    panel.GetTransformPtr()->SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+    AddComponent<GUITexture>(panel);
+    layer.Render(0, Rectf(0, 0, 100, 100));
+
+    EXPECT_EQ((Messages{"Panel.OnMouseArrive", "Panel.OnMouseHover"}), Frame(false));
+    EXPECT_TRUE(m_Physics.queries.empty());
+}
 } // namespace SendMouseEventsTests
