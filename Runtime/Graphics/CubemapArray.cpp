@@ -255,26 +255,13 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
          mipCount >= 1 && mipCount <= CalculateMipMapCount3D(width, width, 1) &&
          uint64_t(m_FaceSize) >= ComputeMipChainSize(width, width, graphicsFormat, mipCount) &&
          (length == 0 || uint64_t(length) >= uint64_t(m_FaceSize) * 6 * uint64_t(count)));
-    if (!layoutValid)
+    if (!ReadOwnedPixelBlock(transfer, m_Pixels, length, layoutValid, length,
+                             "CubemapArray data does not match its stored size, format and mip count: the texture "
+                             "keeps no pixels"))
     {
-        ErrorStringObject("CubemapArray data does not match its stored size, format and mip count: the texture keeps "
-                          "no pixels",
-                          GetInstanceID());
-        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
-        // from them.
         m_Width = m_CubemapCount = 0;
         m_MipCount = 1;
         m_FaceSize = 0;
-        m_Pixels.size = 0;
-        transfer.TransferTypelessData(length, nullptr);
-        transfer.Transfer(GetStreamData(), "m_StreamData");
-        GetStreamData().path.clear();
-        return;
     }
-    m_Pixels.size = length;
-    if (length != 0 || m_Pixels.readable)
-        m_Pixels.data = AllocateTexturePixels(length);
-    transfer.TransferTypelessData(length, m_Pixels.data);
-    transfer.Transfer(GetStreamData(), "m_StreamData");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(CubemapArray)

@@ -625,3 +625,8 @@ bool UploadTexture2DData(GfxDevice& device, const TextureUploadDesc& desc)
     FreePreparedTextureUpload(prepared);
     return true;
 }
+
+void Texture::ReportRefusedPixelLayout(const char* message) const
+{
+    ErrorStringObject(message, GetInstanceID());
+}

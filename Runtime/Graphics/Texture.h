@@ -198,6 +198,31 @@ protected:
                                   ImageReference& destination);
     // The stream source of a request: formats, resource file and offset.
     void FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, TextureFormat format) const;
+    // The end of a stored read of owned pixels. A layout the stored bytes do not hold is refused with the
+    // message: no pixels and no size, the stream path cleared, false (the caller then forgets its sizes, which a
+    // later streamed upload would size its read from). Otherwise a block of `allocation` bytes (none for 0) takes
+    // the stored bytes.
+    template <class TransferFunction>
+    bool ReadOwnedPixelBlock(TransferFunction& transfer, OwnedPixels& pixels, uint32_t length, bool layoutValid,
+                             uint64_t allocation, const char* refusal)
+    {
+        if (!layoutValid)
+        {
+            ReportRefusedPixelLayout(refusal);
+            pixels.size = 0;
+            transfer.TransferTypelessData(length, nullptr);
+            transfer.Transfer(GetStreamData(), "m_StreamData");
+            GetStreamData().path.clear();
+            return false;
+        }
+        pixels.size = length;
+        if (allocation != 0)
+            pixels.data = AllocateTexturePixels(allocation);
+        transfer.TransferTypelessData(length, pixels.data);
+        transfer.Transfer(GetStreamData(), "m_StreamData");
+        return true;
+    }
+    void ReportRefusedPixelLayout(const char* message) const;
 
     // A texture ID from the real device (the process-wide allocator without one), and its release.
     static TextureID AllocateTextureID();

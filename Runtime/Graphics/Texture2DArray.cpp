@@ -256,26 +256,13 @@ template <class TransferFunction> void Texture2DArray::Transfer(TransferFunction
          IsValidFormat(graphicsFormat) && mipCount >= 1 && mipCount <= CalculateMipMapCount3D(width, height, 1) &&
          uint64_t(m_SliceSize) >= ComputeMipChainSize(width, height, graphicsFormat, mipCount) &&
          (length == 0 || uint64_t(length) >= uint64_t(m_SliceSize) * uint64_t(depth)));
-    if (!layoutValid)
+    if (!ReadOwnedPixelBlock(transfer, m_Pixels, length, layoutValid, length,
+                             "Texture2DArray data does not match its stored size, format and mip count: the texture "
+                             "keeps no pixels"))
     {
-        ErrorStringObject("Texture2DArray data does not match its stored size, format and mip count: the texture "
-                          "keeps no pixels",
-                          GetInstanceID());
-        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
-        // from them.
         m_Width = m_Height = m_Depth = 0;
         m_MipCount = 1;
         m_SliceSize = 0;
-        m_Pixels.size = 0;
-        transfer.TransferTypelessData(length, nullptr);
-        transfer.Transfer(GetStreamData(), "m_StreamData");
-        GetStreamData().path.clear();
-        return;
     }
-    m_Pixels.size = length;
-    if (length != 0 || m_Pixels.readable)
-        m_Pixels.data = AllocateTexturePixels(length);
-    transfer.TransferTypelessData(length, m_Pixels.data);
-    transfer.Transfer(GetStreamData(), "m_StreamData");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Texture2DArray)

@@ -307,25 +307,13 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     const bool layoutValid =
         empty || (extentsValid && (length == 0 || uint64_t(length) >= ComputeMipChainSize(width, height, depth,
                                                                                           graphicsFormat, mipCount)));
-    if (!layoutValid)
+    const uint64_t allocation = length != 0 ? uint64_t(length) + GetBlockSize(graphicsFormat) : 0;
+    if (!ReadOwnedPixelBlock(transfer, m_Pixels, length, layoutValid, allocation,
+                             "Texture3D data does not match its stored size, format and mip count: the texture keeps "
+                             "no pixels"))
     {
-        ErrorStringObject("Texture3D data does not match its stored size, format and mip count: the texture keeps no "
-                          "pixels",
-                          GetInstanceID());
-        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
-        // from them.
         m_Width = m_Height = m_Depth = 0;
         m_MipCount = 1;
-        m_Pixels.size = 0;
-        transfer.TransferTypelessData(length, nullptr);
-        transfer.Transfer(GetStreamData(), "m_StreamData");
-        GetStreamData().path.clear();
-        return;
     }
-    m_Pixels.size = length;
-    if (length != 0)
-        m_Pixels.data = AllocateTexturePixels(uint64_t(length) + GetBlockSize(graphicsFormat));
-    transfer.TransferTypelessData(length, m_Pixels.data);
-    transfer.Transfer(GetStreamData(), "m_StreamData");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Texture3D)
