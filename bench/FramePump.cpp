@@ -30,6 +30,7 @@
 #include "Tools/build-player-data/BuiltinFontSource.cpp"
 #include "Tools/build-player-data/BuiltinMeshesSource.cpp"
 #include "Tools/build-player-data/BuiltinShadersSource.cpp"
+#include "Tools/build-player-data/BuiltinSkinSource.cpp"
 #include "Tools/build-player-data/BuiltinTexturesSource.cpp"
 #include "Tools/build-player-data/GameSettingsSource.cpp"
 #include "Tools/build-player-data/ParticleSystemsSource.cpp"

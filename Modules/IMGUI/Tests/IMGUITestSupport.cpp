@@ -1,5 +1,7 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 
+#include "ScriptAPI/IMGUI/GUIContent.h"
+
 #include "Tarvik/Registration.h"
 
 namespace imguitest
@@ -87,10 +89,10 @@ Tarvik::String* Text(const char* utf8)
 
 ScriptingObjectPtr NewContent(const char* text, const char* tooltip, Tarvik::Object* image)
 {
-    GUIContent* content = Tarvik::New<GUIContent>();
+    ZorvaEngine::GUIContent* content = Tarvik::New<ZorvaEngine::GUIContent>();
     content->m_Text = text != nullptr ? Text(text) : nullptr;
     content->m_Tooltip = tooltip != nullptr ? Text(tooltip) : nullptr;
-    content->m_Image = image;
+    content->m_Image = static_cast<ZorvaEngine::Texture*>(image);
     return reinterpret_cast<ScriptingObjectPtr>(content);
 }
 } // namespace imguitest
@@ -112,10 +114,3 @@ TARVIK_REGISTER(imguitest::GUI, IMGUI_IMAGE, "ZorvaEngine", "GUI")
 {
     r.Method("CallWindowDelegate", &imguitest::GUI::CallWindowDelegate);
 }
-TARVIK_REGISTER(imguitest::GUIContent, IMGUI_IMAGE, "ZorvaEngine", "GUIContent")
-{
-    r.Field("m_Text", &imguitest::GUIContent::m_Text);
-    r.Field("m_Image", &imguitest::GUIContent::m_Image);
-    r.Field("m_Tooltip", &imguitest::GUIContent::m_Tooltip);
-}
-TARVIK_REGISTER(imguitest::GUISkin, IMGUI_IMAGE, "ZorvaEngine", "GUISkin") {}

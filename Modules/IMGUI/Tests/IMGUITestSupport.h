@@ -57,18 +57,6 @@ public:
     static void CallWindowDelegate(Tarvik::Object* function, int32_t id, int32_t instanceID, Tarvik::Object* skin,
                                    int32_t forceRect, float width, float height, Tarvik::Object* style);
 };
-class GUIContent : public Tarvik::Object
-{
-    TARVIK_CLASS(GUIContent, Tarvik::Object)
-public:
-    Tarvik::String* m_Text = nullptr;
-    Tarvik::Object* m_Image = nullptr;
-    Tarvik::String* m_Tooltip = nullptr;
-};
-class GUISkin : public Tarvik::Object
-{
-    TARVIK_CLASS(GUISkin, Tarvik::Object)
-};
 
 // A receiver whose OnGUI is `body`, run between the begin and end of a pass as the module runs a script's.
 struct Receiver
