@@ -4,10 +4,11 @@
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUISettings.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/TextRendering/Font.h"
-#include "Runtime/Export/IMGUI/GUIBindings.h"
 
 #include "Tarvik/Exception.h"
 
@@ -119,13 +120,10 @@ ScriptingStringPtr NativeString(Tarvik::String* text)
     return reinterpret_cast<ScriptingStringPtr>(text);
 }
 
-Tarvik::InternalCall<GUIUtility_Internal_GetKeyboardControl_Function>
-    s_KeyboardControl("ZorvaEngine.GUIUtility::Internal_GetKeyboardControl()");
-
 // The text-editing settings of the skin GUI code runs with.
 GUISettings* ActiveSettings()
 {
-    GUISkin* skin = GUISkin::get_current();
+    GUISkin* skin = GUI::get_activeSkin();
     if (skin == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     return skin->get_settings();
@@ -272,7 +270,7 @@ void GUIStyle::Draw(Rect position, Tarvik::Object* content, int32_t controlID)
 
 void GUIStyle::Draw(Rect position, Tarvik::Object* content, int32_t controlID, bool on, bool hover)
 {
-    Draw(position, content, controlID, hover, false, on, controlID == s_KeyboardControl());
+    Draw(position, content, controlID, hover, false, on, controlID == GUIUtility::get_keyboardControl());
 }
 
 void GUIStyle::Draw(Rect position, Tarvik::Object* content, int32_t controlID, bool isHover, bool isActive, bool on,
@@ -365,6 +363,15 @@ void GUIStyle::DrawWithTextSelection(Rect position, Tarvik::Object* content, boo
     s_DrawWithSelection(ToScriptingObject(this), &NativeRect(position), ToScriptingObject(content), isHover, isActive,
                         false, hasKeyboardFocus, drawSelectionAsComposition, first, last, NativeColor(cursor),
                         NativeColor(highlightColor));
+}
+
+void GUIStyle::DrawWithTextSelection(Rect position, Tarvik::Object* content, int32_t controlID, int32_t first,
+                                     int32_t last, bool drawSelectionAsComposition)
+{
+    const bool isActive = controlID == GUIUtility::get_hotControl();
+    const bool hasKeyboardFocus = controlID == GUIUtility::get_keyboardControl() && drawKeyboardFocus;
+    DrawWithTextSelection(position, content, isActive, hasKeyboardFocus, first, last, drawSelectionAsComposition,
+                          ActiveSettings()->get_highlightColor());
 }
 
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, Tarvik::Object* content, int32_t cursorStringIndex)
@@ -503,7 +510,15 @@ TARVIK_REGISTER(ZorvaEngine::GUIStyle, ZorvaEngine::kIMGUIModuleImage, "ZorvaEng
     r.Method("set_fontStyle", &GUIStyle::set_fontStyle);
     r.Method("set_Internal_clipOffset", &GUIStyle::set_Internal_clipOffset);
     r.Method("DrawCursor", &GUIStyle::DrawCursor);
-    r.Method("DrawWithTextSelection", &GUIStyle::DrawWithTextSelection);
+    r.Method("DrawWithTextSelection", static_cast<void (GUIStyle::*)(ZorvaEngine::Rect, Tarvik::Object*, bool, bool,
+                                                                    int32_t, int32_t, bool, ZorvaEngine::Color)>(
+                                          &GUIStyle::DrawWithTextSelection));
+    r.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(ZorvaEngine::Rect, Tarvik::Object*, int32_t, int32_t, int32_t, bool)>(
+                 &GUIStyle::DrawWithTextSelection));
+    r.Method("DrawWithTextSelection",
+             static_cast<void (GUIStyle::*)(ZorvaEngine::Rect, Tarvik::Object*, int32_t, int32_t, int32_t)>(
+                 &GUIStyle::DrawWithTextSelection));
     r.Method("GetCursorPixelPosition", &GUIStyle::GetCursorPixelPosition);
     r.Method("GetCursorStringIndex", &GUIStyle::GetCursorStringIndex);
     r.Method("GetSelectedRenderedText", &GUIStyle::GetSelectedRenderedText);

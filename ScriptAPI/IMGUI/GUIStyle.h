@@ -108,6 +108,13 @@ public:
     void DrawCursor(Rect position, Tarvik::Object* content, int32_t controlID, int32_t character);
     void DrawWithTextSelection(Rect position, Tarvik::Object* content, bool isActive, bool hasKeyboardFocus,
                                int32_t first, int32_t last, bool drawSelectionAsComposition, Color highlightColor);
+    // Active while the control is hot, focused while it has the keyboard, in the active skin's highlight.
+    void DrawWithTextSelection(Rect position, Tarvik::Object* content, int32_t controlID, int32_t first, int32_t last,
+                               bool drawSelectionAsComposition);
+    void DrawWithTextSelection(Rect position, Tarvik::Object* content, int32_t controlID, int32_t first, int32_t last)
+    {
+        DrawWithTextSelection(position, content, controlID, first, last, false);
+    }
     Vector2 GetCursorPixelPosition(Rect position, Tarvik::Object* content, int32_t cursorStringIndex);
     int32_t GetCursorStringIndex(Rect position, Tarvik::Object* content, Vector2 cursorPixelPosition);
     Tarvik::String* GetSelectedRenderedText(Rect position, Tarvik::Object* content, int32_t first, int32_t last);

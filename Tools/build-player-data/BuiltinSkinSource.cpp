@@ -72,6 +72,8 @@ Texture2D* DrawPlate(const Plate& plate)
             pixels.push_back(edge < kRim ? plate.rim : plate.fill);
         }
     texture->SetPixels32(0, pixels.data(), int64_t(pixels.size()));
+    // Point sampling keeps the rim a crisp frame.
+    texture->SetFilterMode(0);
     return texture;
 }
 

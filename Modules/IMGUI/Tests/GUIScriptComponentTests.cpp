@@ -1,12 +1,14 @@
 // Script components with an OnGUI method as GUI receivers: they join when enabled, run their start methods
 // before the first OnGUI, get the layout pass and the event through the module with the script side's
-// begin and end calls around each, leave when disabled, and get nothing while the GUI is suspended.
+// GUI pass opened for the behaviour around each, leave when disabled, and get nothing while the GUI is suspended.
 
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/GUITargetAttribute.h"
 
 #include "Tarvik/Registration.h"
@@ -32,9 +34,13 @@ public:
             return;
         }
         const ZorvaEngine::Vector2 mouse = current->get_mousePosition();
+        // The pass was opened for this behaviour with the default skin installed.
+        const bool defaultSkin = ZorvaEngine::GUI::get_activeSkin() == ZorvaEngine::GUIUtility::GetDefaultSkin();
         Steer().calls.push_back("OnGUI " + std::to_string(int32_t(current->get_type())) + " at " +
                                 std::to_string(int(mouse.x)) + "," + std::to_string(int(mouse.y)) + " depth " +
-                                std::to_string(state.m_OnGUIDepth));
+                                std::to_string(state.m_OnGUIDepth) + " owner " +
+                                std::to_string(ZorvaEngine::GUIUtility::s_OriginalID) +
+                                (defaultSkin ? " default skin" : ""));
         if (current->get_type() == ZorvaEngine::EventType::MouseDown)
             current->Use();
     }
@@ -97,8 +103,8 @@ TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClic
     GetGUIManager().DispatchEvent(click, true);
     EXPECT_EQ(GUIEvent::kUsed, click.type);
     const std::string id = std::to_string(painter->GetInstanceID());
-    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 0,0 depth 1", "EndGUI 1",
-                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 0,0 depth 1", "EndGUI 1"}),
+    EXPECT_EQ((Lines{"Start", "OnGUI 8 at 0,0 depth 1 owner " + id + " default skin",
+                     "OnGUI 0 at 0,0 depth 1 owner " + id + " default skin"}),
               Calls());
     // The script side's master event is the record the state processed.
     ASSERT_NE(nullptr, ZorvaEngine::Event::get_current());
@@ -150,8 +156,8 @@ TEST_F(GUIScriptComponentTest, AQueuedClickReachesOnGUIThroughTheCurrentEventAnd
 
     GUIManager::SendQueuedEvents();
     const std::string id = std::to_string(painter->GetInstanceID());
-    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 31,47 depth 1", "EndGUI 1",
-                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 31,47 depth 1", "EndGUI 1"}),
+    EXPECT_EQ((Lines{"Start", "OnGUI 8 at 31,47 depth 1 owner " + id + " default skin",
+                     "OnGUI 0 at 31,47 depth 1 owner " + id + " default skin"}),
               Calls());
     // The used click left the queue; the other display's, which nobody draws on, stayed.
     ASSERT_EQ(1, GetEventQueue().GetEventCount());

@@ -8,6 +8,7 @@
 #include "Runtime/Export/IMGUI/GUIBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/IMGUI/GUISkin.h"
@@ -99,7 +100,9 @@ TEST_F(GUISkinScriptTest, AnUnknownNameWarnsAndAnswersTheMissingStyle)
 TEST_F(GUISkinScriptTest, TheCaretBlinksOnTheCurrentSkinsSpeedCountedFromTheFlashOffset)
 {
     GUISkin* skin = NewSkin();
-    skin->MakeCurrentSkin();
+    // The blink follows the active skin, which GUI code reads inside a pass.
+    State().m_OnGUIDepth = 1;
+    ZorvaEngine::GUI::SetActiveSkin(skin);
     ScriptStyle::s_Realtime = &Clock;
     const float offset = ScriptStyle::get_cursorFlashOffset();
     const ZorvaEngine::Color caret(1, 1, 1, 1), none(0, 0, 0, 0);
@@ -118,6 +121,7 @@ TEST_F(GUISkinScriptTest, TheCaretBlinksOnTheCurrentSkinsSpeedCountedFromTheFlas
         EXPECT_TRUE(ScriptStyle::CursorColor(skin->get_settings()).Equals(c.shown ? caret : none))
             << c.speed << " at " << c.at;
     }
+    State().m_OnGUIDepth = 0;
 }
 
 TEST_F(GUISkinScriptTest, TheChangedFlagCallsBackOnlyWhenItChanges)
