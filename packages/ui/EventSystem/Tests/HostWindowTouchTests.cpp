@@ -84,8 +84,8 @@ TEST_F(HostWindowTouchTest, FingersInTheWindowArriveAsPressReleaseAndClickAndAMo
 {
     EventSystem* system = NewEventSystem();
     system->get_gameObject()->AddComponent<StandaloneInputModule>();
-    // The finger lands in the middle of the view, which is the middle of the screen.
-    Target("button", RaycastCanvas(), ZorvaEngine::Vector2(100, 100), ZorvaEngine::Vector2(200, 150));
+    // The whole screen: the window, the view's points and the screen's pixels need not share one size.
+    Target("button", RaycastCanvas(), ZorvaEngine::Vector2(400, 300), ZorvaEngine::Vector2(200, 150));
     DrawCanvases();
     WindowFrame(system);
     ASSERT_NE(nullptr, system->get_currentInputModule());

@@ -102,6 +102,11 @@ TEST_F(RaycasterTest, AGraphicTurnedAwayOnACameraCanvasIsHitOnlyWhenReversedGrap
 {
     ::GameObject& cameraObject = NewUIObject("camera");
     ::Camera& camera = AddComponent<::Camera>(cameraObject);
+    // 100 units in front of an orthographic camera whose view is the screen's pixels, as the canvas update
+    // places a camera canvas.
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(150);
+    Script<ZorvaEngine::GameObject>(cameraObject)->get_transform()->set_position(ZorvaEngine::Vector3(0, 0, -100));
     UI::Canvas& native = NewCanvas("canvas", UI::kRenderModeScreenSpaceCamera);
     native.SetCamera(&camera);
     auto* canvas = Script<ZorvaEngine::GameObject>(native.GetGameObject());
@@ -112,8 +117,9 @@ TEST_F(RaycasterTest, AGraphicTurnedAwayOnACameraCanvasIsHitOnlyWhenReversedGrap
     DrawCanvases();
     EXPECT_EQ(Script<ZorvaEngine::Camera>(camera), raycaster->get_eventCamera());
 
-    EXPECT_EQ((std::vector<std::string>{"facing"}), HitsAt(V2(140, 150)));
-    EXPECT_GT((*m_Results)[0].distance, 0.0f) << "a camera canvas lies in front of its camera";
+    ASSERT_EQ((std::vector<std::string>{"facing"}), HitsAt(V2(140, 150)));
+    // From the ray's origin on the near plane to the canvas.
+    EXPECT_NEAR(100.0f - Script<ZorvaEngine::Camera>(camera)->get_nearClipPlane(), (*m_Results)[0].distance, 1e-3f);
     EXPECT_TRUE(HitsAt(V2(260, 150)).empty()) << "reversed graphics are ignored";
     raycaster->set_ignoreReversedGraphics(false);
     EXPECT_EQ((std::vector<std::string>{"turned"}), HitsAt(V2(260, 150)));
