@@ -51,6 +51,30 @@ template <class T> Tarvik::Array<T>* SizedBuffer(Tarvik::Array<T>* buffer, int32
     }
     return buffer;
 }
+// The hits of the ray: all of them (a new array) without a limit, else at most the limit into the kept buffer.
+// False when the query needed is not available.
+template <class T, class AllQuery, class BufferQuery>
+bool QueryHits(AllQuery* all, BufferQuery* buffered, Ray ray, float distance, int32_t mask, int32_t limit,
+               int32_t& lastSize, Tarvik::Array<T>*& hits, int32_t& count)
+{
+    if (limit == 0)
+    {
+        if (all == nullptr)
+            return false;
+        hits = all->Invoke(ray, distance, mask);
+        count = hits != nullptr ? hits->Length() : 0;
+    }
+    else
+    {
+        if (buffered == nullptr)
+            return false;
+        hits = SizedBuffer(hits, limit, lastSize);
+        count = buffered->Invoke(ray, hits, distance, mask);
+    }
+    // A query may answer more than it wrote.
+    count = std::clamp(count, 0, hits != nullptr ? hits->Length() : 0);
+    return true;
+}
 } // namespace
 
 Camera* PhysicsRaycaster::get_eventCamera()
@@ -104,21 +128,9 @@ void PhysicsRaycaster::Raycast(PointerEventData* eventData, Tarvik::List<Raycast
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
     int32_t hitCount = 0;
-    if (m_MaxRayIntersections == 0)
-    {
-        if (queries->raycast3DAll == nullptr)
-            return;
-        m_Hits = queries->raycast3DAll->Invoke(ray, distanceToClipPlane, get_finalEventMask());
-        hitCount = m_Hits != nullptr ? m_Hits->Length() : 0;
-    }
-    else
-    {
-        if (queries->getRaycastNonAlloc == nullptr)
-            return;
-        m_Hits = SizedBuffer(m_Hits, m_MaxRayIntersections, m_LastMaxRayIntersections);
-        hitCount = queries->getRaycastNonAlloc->Invoke(ray, m_Hits, distanceToClipPlane, get_finalEventMask());
-    }
-    hitCount = std::clamp(hitCount, 0, m_Hits != nullptr ? m_Hits->Length() : 0);
+    if (!QueryHits(queries->raycast3DAll, queries->getRaycastNonAlloc, ray, distanceToClipPlane, get_finalEventMask(),
+                   m_MaxRayIntersections, m_LastMaxRayIntersections, m_Hits, hitCount))
+        return;
     if (hitCount > 1)
         std::stable_sort(m_Hits->Items(), m_Hits->Items() + hitCount,
                          [](const RaycastHit& a, const RaycastHit& b) { return a.m_Distance < b.m_Distance; });
@@ -138,22 +150,9 @@ void Physics2DRaycaster::Raycast(PointerEventData* eventData, Tarvik::List<Rayca
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
     int32_t hitCount = 0;
-    if (m_MaxRayIntersections == 0)
-    {
-        if (queries->getRayIntersectionAll == nullptr)
-            return;
-        m_Hits2D = queries->getRayIntersectionAll->Invoke(ray, distanceToClipPlane, get_finalEventMask());
-        hitCount = m_Hits2D != nullptr ? m_Hits2D->Length() : 0;
-    }
-    else
-    {
-        if (queries->getRayIntersectionAllNonAlloc == nullptr)
-            return;
-        m_Hits2D = SizedBuffer(m_Hits2D, m_MaxRayIntersections, m_LastMaxRayIntersections);
-        hitCount = queries->getRayIntersectionAllNonAlloc->Invoke(ray, m_Hits2D, distanceToClipPlane,
-                                                                  get_finalEventMask());
-    }
-    hitCount = std::clamp(hitCount, 0, m_Hits2D != nullptr ? m_Hits2D->Length() : 0);
+    if (!QueryHits(queries->getRayIntersectionAll, queries->getRayIntersectionAllNonAlloc, ray, distanceToClipPlane,
+                   get_finalEventMask(), m_MaxRayIntersections, m_LastMaxRayIntersections, m_Hits2D, hitCount))
+        return;
     const Vector3 cameraPosition = get_eventCamera()->get_transform()->get_position();
     // In the order the query gave them: 2D hits sort by their renderers' layers, not by distance.
     for (int32_t b = 0; b < hitCount; ++b)

@@ -123,6 +123,26 @@ TEST_F(RaycasterTest, AGraphicTurnedAwayOnACameraCanvasIsHitOnlyWhenReversedGrap
     EXPECT_TRUE(HitsAt(V2(260, 150)).empty()) << "reversed graphics are ignored";
     raycaster->set_ignoreReversedGraphics(false);
     EXPECT_EQ((std::vector<std::string>{"turned"}), HitsAt(V2(260, 150)));
+
+    // A collider nearer than the canvas blocks it once 3D blocking is on; a farther one does not.
+    static float s_BlockAt;
+    PhysicsQueryCache::get_instance()->raycast3DAll =
+        PhysicsQueryCache::RaycastAllFunction3D::FromLambda<PhysicsQueryCache::RaycastAllFunction3D>(
+            [](ZorvaEngine::Ray, float, int32_t)
+            {
+                auto* hits = Tarvik::Array<ZorvaEngine::RaycastHit>::New(1);
+                (*hits)[0].m_Distance = s_BlockAt;
+                return hits;
+            });
+    s_BlockAt = 50;
+    EXPECT_EQ((std::vector<std::string>{"facing"}), HitsAt(V2(140, 150))) << "blocking is off";
+    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::ThreeD);
+    EXPECT_TRUE(HitsAt(V2(140, 150)).empty());
+    s_BlockAt = 150;
+    EXPECT_EQ((std::vector<std::string>{"facing"}), HitsAt(V2(140, 150)));
+    raycaster->set_blockingObjects(GraphicRaycaster::BlockingObjects::TwoD);
+    s_BlockAt = 50;
+    EXPECT_EQ((std::vector<std::string>{"facing"}), HitsAt(V2(140, 150))) << "no 2D query: nothing blocks";
 }
 
 namespace
@@ -197,4 +217,34 @@ TEST_F(RaycasterTest, APhysicsRaycasterHitsNearestFirstThroughItsCameraAndNothin
     m_Results->Clear();
     raycaster->Raycast(m_Pointer, m_Results);
     EXPECT_EQ(0, m_Results->Count());
+}
+
+TEST_F(RaycasterTest, A2DPhysicsRaycasterKeepsTheQuerysOrderAndMeasuresFromTheCamera)
+{
+    const char* names[2] = {"first", "second"};
+    for (int32_t i = 0; i < 2; ++i)
+        s_Colliders[i] = UIObject(names[i], nullptr)->get_transform()->GetInstanceID();
+    PhysicsQueryCache::get_instance()->getRayIntersectionAll =
+        PhysicsQueryCache::GetRayIntersectionAllFunction2D::FromLambda<PhysicsQueryCache::GetRayIntersectionAllFunction2D>(
+            [](ZorvaEngine::Ray, float, int32_t)
+            {
+                auto* hits = Tarvik::Array<ZorvaEngine::RaycastHit2D>::New(2);
+                (*hits)[0].m_Point = V2(3, 4);
+                (*hits)[0].m_Distance = 9;
+                (*hits)[0].m_Collider = s_Colliders[0];
+                (*hits)[1].m_Point = V2(0, 1);
+                (*hits)[1].m_Distance = 1;
+                (*hits)[1].m_Collider = s_Colliders[1];
+                return hits;
+            });
+    ::GameObject& cameraObject = NewUIObject("camera");
+    AddComponent<::Camera>(cameraObject);
+    auto* raycaster = Script<ZorvaEngine::GameObject>(cameraObject)->AddComponent<Physics2DRaycaster>();
+    m_Pointer->position = V2(200, 150);
+    raycaster->Raycast(m_Pointer, m_Results);
+    ASSERT_EQ(2, m_Results->Count());
+    EXPECT_EQ("first", (*m_Results)[0].m_GameObject->get_name()->ToUtf8()) << "not sorted by distance";
+    EXPECT_FLOAT_EQ(5.0f, (*m_Results)[0].distance) << "from the camera at the origin to (3, 4)";
+    EXPECT_FLOAT_EQ(1.0f, (*m_Results)[1].distance);
+    EXPECT_EQ(1.0f, (*m_Results)[1].index);
 }
