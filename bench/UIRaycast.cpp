@@ -7,6 +7,7 @@
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "artifacts/iOS/codegenerator/TextRenderingScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/UIScriptingClasses.h"
 #include "bench/BenchmarkMain.h"
@@ -59,9 +60,13 @@ struct World
         TextRenderingScriptingClasses::Get();
         UIScriptingClasses::Get();
         JobQueue::CreateGlobal("Job", "Worker", 2);
+        // An overlay canvas raycasts in screen pixels: the grid lies inside an 800 x 600 screen.
+        screen.width = 800;
+        screen.height = 600;
+        SetScreenManager(&screen);
         GameObject* canvasObject = NewUIObject("canvas");
         kept.push_back(Tarvik::NewStrongHandle(canvasObject));
-        canvasObject->AddComponent<ZorvaEngine::Canvas>();
+        canvas = canvasObject->AddComponent<ZorvaEngine::Canvas>();
         auto* canvasRect = Tarvik::As<RectTransform>(canvasObject->get_transform());
         for (int32_t i = 0; i < kImages; ++i)
         {
@@ -69,11 +74,15 @@ struct World
             auto* rect = Tarvik::As<RectTransform>(child->get_transform());
             rect->SetParent(canvasRect, false);
             rect->set_sizeDelta(Vector2(kSize, kSize));
-            rect->set_anchoredPosition(Vector2(float(i % 25) * kSize * 0.5f, float(i / 25) * kSize * 0.5f));
+            rect->set_anchoredPosition(
+                Vector2(100.0f + float(i % 25) * kSize * 0.5f, 100.0f + float(i / 25) * kSize * 0.5f));
             auto* renderer = child->AddComponent<ZorvaEngine::CanvasRenderer>();
             auto* image = child->AddComponent<ZorvaEngine::UI::RawImage>();
+            // This domain finds no engine component by its script type: the image is handed its own.
             image->m_RectTransform = rect;
             image->m_CanvasRenderer = renderer;
+            image->m_Canvas = canvas;
+            ZorvaEngine::UI::GraphicRegistry::RegisterGraphicForCanvas(canvas, image);
         }
         ZorvaEngine::Canvas::SendWillRenderCanvases();
         UI::GetCanvasManager()->UpdateCanvases();
@@ -81,6 +90,7 @@ struct World
             canvas->WaitForBatchJobs();
 
         raycaster = canvasObject->AddComponent<ZorvaEngine::UI::GraphicRaycaster>();
+        raycaster->m_Canvas = canvas;
         system = NewUIObject("events")->AddComponent<ZorvaEngine::UI::EventSystem>();
         kept.push_back(Tarvik::NewStrongHandle(system->get_gameObject()));
         results = Tarvik::New<Tarvik::List<ZorvaEngine::UI::RaycastResult>>();
@@ -90,14 +100,14 @@ struct World
 
         // The same rectangles in screen pixels, with the depths the canvas gave the graphics.
         Tarvik::List<ZorvaEngine::UI::Graphic*>* graphics =
-            ZorvaEngine::UI::GraphicRegistry::GetGraphicsForCanvas(canvasObject->GetComponent<ZorvaEngine::Canvas>());
+            ZorvaEngine::UI::GraphicRegistry::GetGraphicsForCanvas(canvas);
         for (int32_t i = 0; i < graphics->Count(); ++i)
         {
             ZorvaEngine::UI::Graphic* graphic = (*graphics)[i];
             auto* corners = Tarvik::Array<ZorvaEngine::Vector3>::New(4);
             graphic->get_rectTransform()->GetWorldCorners(corners);
-            rectangles.push_back({(*corners)[0].x, (*corners)[0].y, (*corners)[2].x, (*corners)[2].y,
-                                  graphic->get_depth()});
+            rectangles.push_back(
+                {(*corners)[0].x, (*corners)[0].y, (*corners)[2].x, (*corners)[2].y, graphic->get_depth()});
         }
         pointer->position = Vector2(rectangles[kImages / 2].x0 + 1, rectangles[kImages / 2].y0 + 1);
         system->RaycastAll(pointer, results);
@@ -105,7 +115,9 @@ struct World
         if (results->Count() == 0)
             std::fprintf(stderr, "the raycast hit nothing: the canvas gave no depths\n");
     }
+    TestScreenManager screen;
     std::vector<Tarvik::GCHandle> kept;
+    ZorvaEngine::Canvas* canvas = nullptr;
     ZorvaEngine::UI::GraphicRaycaster* raycaster = nullptr;
     ZorvaEngine::UI::EventSystem* system = nullptr;
     Tarvik::List<ZorvaEngine::UI::RaycastResult>* results = nullptr;

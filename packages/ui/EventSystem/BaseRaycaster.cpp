@@ -26,11 +26,10 @@ Tarvik::String* BaseRaycaster::ToString()
     Tarvik::String* name = get_gameObject()->get_name();
     Camera* camera = get_eventCamera();
     Tarvik::String* cameraText = camera != nullptr ? camera->ToString() : nullptr;
-    return Tarvik::String::New(
-        "Name: " + (name != nullptr ? name->ToUtf8() : std::string()) + "\neventCamera: " +
-        (cameraText != nullptr ? cameraText->ToUtf8() : std::string()) +
-        "\nsortOrderPriority: " + std::to_string(get_sortOrderPriority()) +
-        "\nrenderOrderPriority: " + std::to_string(get_renderOrderPriority()));
+    return Tarvik::String::New("Raycaster on " + (name != nullptr ? name->ToUtf8() : std::string()) + ", camera " +
+                               (cameraText != nullptr ? cameraText->ToUtf8() : std::string("none")) +
+                               ", sort-order priority " + std::to_string(get_sortOrderPriority()) +
+                               ", render-order priority " + std::to_string(get_renderOrderPriority()));
 }
 
 void BaseRaycaster::OnEnable()

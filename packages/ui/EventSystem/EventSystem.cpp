@@ -272,7 +272,7 @@ void EventSystem::ChangeEventModule(BaseInputModule* module)
 
 Tarvik::String* EventSystem::ToString()
 {
-    std::string text = "<b>Selected:</b>";
+    std::string text = "Selected object: ";
     GameObject* selected = get_currentSelectedGameObject();
     Tarvik::String* name = ZorvaEngine::Object::op_Implicit(selected) ? selected->get_name() : nullptr;
     text += name != nullptr ? name->ToUtf8() : std::string();
@@ -283,7 +283,7 @@ Tarvik::String* EventSystem::ToString()
         text += module != nullptr ? module->ToUtf8() : std::string();
     }
     else
-        text += "No module";
+        text += "No input module is active.";
     return Tarvik::String::New(text);
 }
 } // namespace ZorvaEngine::UI

@@ -188,11 +188,10 @@ TARVIK_REGISTER(ZorvaEngine::UI::BaseInputModule, ZorvaEngine::UI::kUIImage, "Zo
     r.Method("OnEnable", &BaseInputModule::OnEnable);
     r.Method("OnDisable", &BaseInputModule::OnDisable);
     r.Method("FindFirstRaycast", &BaseInputModule::FindFirstRaycast);
-    r.Method("DetermineMoveDirection",
-             static_cast<ZorvaEngine::UI::MoveDirection (*)(float, float, float)>(
-                 &BaseInputModule::DetermineMoveDirection));
-    r.Method("DetermineMoveDirection", static_cast<ZorvaEngine::UI::MoveDirection (*)(float, float)>(
+    r.Method("DetermineMoveDirection", static_cast<ZorvaEngine::UI::MoveDirection (*)(float, float, float)>(
                                            &BaseInputModule::DetermineMoveDirection));
+    r.Method("DetermineMoveDirection",
+             static_cast<ZorvaEngine::UI::MoveDirection (*)(float, float)>(&BaseInputModule::DetermineMoveDirection));
     r.Method("FindCommonRoot", &BaseInputModule::FindCommonRoot);
     r.Method("HandlePointerExitAndEnter",
              static_cast<void (BaseInputModule::*)(PointerData*, ZorvaEngine::GameObject*)>(

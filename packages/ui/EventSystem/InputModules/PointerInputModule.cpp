@@ -252,13 +252,13 @@ void PointerInputModule::DeselectIfSelectionChanged(GameObject* currentOverGo, B
 
 Tarvik::String* PointerInputModule::ToString()
 {
-    std::string text = "<b>Pointer Input Module of type: </b>" + std::string(GetClass()->FullName()) + "\n\n";
+    std::string text = "Input module " + std::string(GetClass()->FullName()) + "\n\n";
     for (auto& entry : *m_PointerData)
     {
         if (entry.value == nullptr)
             continue;
         Tarvik::String* description = entry.value->ToString();
-        text += "<B>Pointer:</b> " + std::to_string(entry.key) + "\n" +
+        text += "Pointer " + std::to_string(entry.key) + ":\n" +
                 (description != nullptr ? description->ToUtf8() : std::string()) + "\n";
     }
     return Tarvik::String::New(text);
@@ -300,8 +300,7 @@ TARVIK_REGISTER_NESTED(ZorvaEngine::UI::PointerInputModule::MouseState, ZorvaEng
     r.Method("SetButtonState", &State::SetButtonState);
 }
 
-TARVIK_REGISTER(ZorvaEngine::UI::PointerInputModule, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI",
-                "PointerInputModule")
+TARVIK_REGISTER(ZorvaEngine::UI::PointerInputModule, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI", "PointerInputModule")
 {
     using ZorvaEngine::UI::PointerInputModule;
     r.Flags(Tarvik::TypeAttributes::Abstract);

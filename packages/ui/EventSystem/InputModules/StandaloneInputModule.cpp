@@ -359,7 +359,8 @@ TARVIK_REGISTER(ZorvaEngine::UI::StandaloneInputModule, ZorvaEngine::UI::kUIImag
     r.Field("m_ForceModuleActive", &StandaloneInputModule::m_ForceModuleActive)
         .Attribute<SerializeField>()
         .Attribute<ZorvaEngine::Serialization::FormerlySerializedAsAttribute>(&FormerlyAllowActivationOnMobileDevice);
-    r.Method("get_inputMode", &StandaloneInputModule::get_inputMode).Attribute<Tarvik::ObsoleteAttribute>(&ModeObsolete);
+    r.Method("get_inputMode", &StandaloneInputModule::get_inputMode)
+        .Attribute<Tarvik::ObsoleteAttribute>(&ModeObsolete);
     r.Method("get_allowActivationOnMobileDevice", &StandaloneInputModule::get_allowActivationOnMobileDevice);
     r.Method("set_allowActivationOnMobileDevice", &StandaloneInputModule::set_allowActivationOnMobileDevice);
     r.Method("get_forceModuleActive", &StandaloneInputModule::get_forceModuleActive);

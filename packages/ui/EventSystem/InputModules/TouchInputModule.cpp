@@ -89,7 +89,7 @@ void TouchInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bool pr
 
 Tarvik::String* TouchInputModule::ToString()
 {
-    std::string text = UseFakeInput() ? "Input: Faked" : "Input: Touch";
+    std::string text = UseFakeInput() ? "Touches faked from the mouse" : "Touches from the device";
     if (UseFakeInput())
     {
         PointerEventData* pointerData = GetLastPointerEventData(kMouseLeftId);

@@ -220,9 +220,8 @@ void GraphicRaycaster::RaycastCanvasGraphics(Canvas*, Camera* eventCamera, Vecto
             continue;
         if (!RectTransformUtility::ContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
             continue;
-        if (eventCamera != nullptr &&
-            eventCamera->WorldToScreenPoint(graphic->get_rectTransform()->get_position()).z >
-                eventCamera->get_farClipPlane())
+        if (eventCamera != nullptr && eventCamera->WorldToScreenPoint(graphic->get_rectTransform()->get_position()).z >
+                                          eventCamera->get_farClipPlane())
             continue;
         if (graphic->Raycast(pointerPosition, eventCamera))
             sorted->Add(graphic);

@@ -36,9 +36,9 @@ D* BindTyped(Tarvik::Class* klass, const char* name, R (Tarvik::Delegate<R(A...)
     if (klass == nullptr)
         return nullptr;
     const Tarvik::Type* parameters[] = {ParameterType<A>()...};
-    const Tarvik::Method* method = klass->FindMethod(
-        name, static_cast<int32_t>(sizeof...(A)), Tarvik::MethodSearch::Static | Tarvik::MethodSearch::ThisClassOnly,
-        parameters);
+    const Tarvik::Method* method =
+        klass->FindMethod(name, static_cast<int32_t>(sizeof...(A)),
+                          Tarvik::MethodSearch::Static | Tarvik::MethodSearch::ThisClassOnly, parameters);
     if (method == nullptr || (method->Flags() & Tarvik::MethodAttributes::Public) != Tarvik::MethodAttributes::Public ||
         method->ReturnType() == nullptr || method->ReturnType()->GetClass() != Tarvik::ClassOf<R>())
         return nullptr;
@@ -90,7 +90,7 @@ PhysicsQueryCache* PhysicsQueryCache::get_instance()
 
 #define ZORVA_UI_REGISTER_PHYSICS_CALLBACK(Name)                                                                       \
     TARVIK_REGISTER_NESTED(ZorvaEngine::UI::PhysicsQueryCache::Name, ZorvaEngine::UI::PhysicsQueryCache,               \
-                           ZorvaEngine::UI::kUIImage, "PhysicsQueryCache/" #Name)                                 \
+                           ZorvaEngine::UI::kUIImage, "PhysicsQueryCache/" #Name)                                      \
     {                                                                                                                  \
     }
 ZORVA_UI_REGISTER_PHYSICS_CALLBACK(RaycastFunction3D)
@@ -101,8 +101,7 @@ ZORVA_UI_REGISTER_PHYSICS_CALLBACK(GetRayIntersectionAllFunction2D)
 ZORVA_UI_REGISTER_PHYSICS_CALLBACK(GetRayIntersectionAllNonAllocFunction2D)
 #undef ZORVA_UI_REGISTER_PHYSICS_CALLBACK
 
-TARVIK_REGISTER(ZorvaEngine::UI::PhysicsQueryCache, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI",
-                "PhysicsQueryCache")
+TARVIK_REGISTER(ZorvaEngine::UI::PhysicsQueryCache, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI", "PhysicsQueryCache")
 {
     using ZorvaEngine::UI::PhysicsQueryCache;
     r.Field("raycast3D", &PhysicsQueryCache::raycast3D);

@@ -35,8 +35,7 @@ public:
     };
     ZORVA_UI_PHYSICS_CALLBACK(RaycastFunction3D, bool(Ray, RaycastHit&, float, int32_t))
     ZORVA_UI_PHYSICS_CALLBACK(RaycastAllFunction3D, Tarvik::Array<RaycastHit>*(Ray, float, int32_t))
-    ZORVA_UI_PHYSICS_CALLBACK(GetRaycastNonAllocFunction3D,
-                              int32_t(Ray, Tarvik::Array<RaycastHit>*, float, int32_t))
+    ZORVA_UI_PHYSICS_CALLBACK(GetRaycastNonAllocFunction3D, int32_t(Ray, Tarvik::Array<RaycastHit>*, float, int32_t))
     ZORVA_UI_PHYSICS_CALLBACK(Raycast2DFunction, RaycastHit2D(Vector2, Vector2, float, int32_t))
     ZORVA_UI_PHYSICS_CALLBACK(GetRayIntersectionAllFunction2D, Tarvik::Array<RaycastHit2D>*(Ray, float, int32_t))
     ZORVA_UI_PHYSICS_CALLBACK(GetRayIntersectionAllNonAllocFunction2D,

@@ -114,9 +114,10 @@ bool PhysicsRaycaster::ComputeRayAndDistance(PointerEventData* eventData, Ray& r
         return false;
     ray = camera->ScreenPointToRay(eventPosition);
     const float projectionDirection = ray.get_direction().z;
-    distanceToClipPlane = Mathf::Approximately(0.0f, projectionDirection)
-                              ? std::numeric_limits<float>::infinity()
-                              : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / projectionDirection);
+    distanceToClipPlane =
+        Mathf::Approximately(0.0f, projectionDirection)
+            ? std::numeric_limits<float>::infinity()
+            : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / projectionDirection);
     return true;
 }
 
@@ -161,9 +162,9 @@ void Physics2DRaycaster::Raycast(PointerEventData* eventData, Tarvik::List<Rayca
         GameObject* go = GameObjectOf(hit.get_collider());
         Renderer* renderer = go != nullptr ? go->GetComponent<Renderer>() : nullptr;
         const Vector3 point(hit.m_Point.x, hit.m_Point.y, 0);
-        RaycastResult result = Hit(go, this, Vector3::Distance(cameraPosition, point), point,
-                                   Vector3(hit.m_Normal.x, hit.m_Normal.y, 0), eventData->position,
-                                   resultAppendList->Count());
+        RaycastResult result =
+            Hit(go, this, Vector3::Distance(cameraPosition, point), point, Vector3(hit.m_Normal.x, hit.m_Normal.y, 0),
+                eventData->position, resultAppendList->Count());
         if (ZorvaEngine::Object::op_Implicit(renderer))
         {
             result.sortingLayer = renderer->get_sortingLayerID();
@@ -204,8 +205,7 @@ TARVIK_REGISTER(ZorvaEngine::UI::PhysicsRaycaster, ZorvaEngine::UI::kUIImage, "Z
     r.Method("Raycast", &PhysicsRaycaster::Raycast);
 }
 
-TARVIK_REGISTER(ZorvaEngine::UI::Physics2DRaycaster, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI",
-                "Physics2DRaycaster")
+TARVIK_REGISTER(ZorvaEngine::UI::Physics2DRaycaster, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI", "Physics2DRaycaster")
 {
     using ZorvaEngine::UI::Physics2DRaycaster;
     r.Attribute<ZorvaEngine::RequireComponent>(&RequiresCamera);

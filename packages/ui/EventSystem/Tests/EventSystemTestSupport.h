@@ -222,10 +222,7 @@ protected:
         return module;
     }
     // A new input source on its own object (not the system's, so the modules' default stays theirs).
-    void NewInput()
-    {
-        m_Input = UIObject("input", nullptr)->AddComponent<eventtest::ScriptedInput>();
-    }
+    void NewInput() { m_Input = UIObject("input", nullptr)->AddComponent<eventtest::ScriptedInput>(); }
     // An overlay canvas with its graphic raycaster.
     ZorvaEngine::GameObject* RaycastCanvas()
     {

@@ -142,8 +142,8 @@ TEST_F(EventSystemTest, HitsSortByCameraDepthThenLayerOrderDepthDistanceAndIndex
     };
     BaseRaycaster* deep = raycaster("deep", cameraAt("deepCamera", 2));
     BaseRaycaster* shallow = raycaster("shallow", cameraAt("shallowCamera", 1));
-    auto hit = [](BaseRaycaster* module, float distance, float index, int32_t layer = 0, int32_t order = 0,
-                  int32_t depth = 0)
+    auto hit =
+        [](BaseRaycaster* module, float distance, float index, int32_t layer = 0, int32_t order = 0, int32_t depth = 0)
     {
         RaycastResult r{};
         r.module = module;

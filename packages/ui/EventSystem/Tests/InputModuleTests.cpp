@@ -90,7 +90,8 @@ TEST_F(InputModuleTest, ALockedCursorSitsAtMinusOneWithoutDeltaAndAdvancesNoDrag
     dragged->AddComponent<eventtest::AllEvents>();
     m_Input->mouse = V2(50, 60);
     GetScreenManager().SetCursorLockMode(1);
-    PointerEventData* left = module->GetMousePointerEventData()->GetButtonState(InputButton::Left)->m_EventData->buttonData;
+    PointerEventData* left =
+        module->GetMousePointerEventData()->GetButtonState(InputButton::Left)->m_EventData->buttonData;
     EXPECT_EQ(V2(-1, -1), left->position);
     EXPECT_EQ(V2(0, 0), left->delta);
 
@@ -225,7 +226,8 @@ TEST_F(InputModuleTest, ReleasingOverAnotherObjectSendsUpWithoutClickAndADragDro
     Press(V2(147, 150));
     MoveTo(V2(152, 150));
     Release(V2(152, 150));
-    EXPECT_EQ((Events{"a PointerDown", "a PointerUp"}), Only(TakeEvents(), {"PointerDown", "PointerUp", "PointerClick"}));
+    EXPECT_EQ((Events{"a PointerDown", "a PointerUp"}),
+              Only(TakeEvents(), {"PointerDown", "PointerUp", "PointerClick"}));
 
     // A drag from a onto the plain image: its parent takes the drop, then the drag ends.
     Press(V2(100, 150), 1.0);
@@ -276,8 +278,7 @@ TEST_F(InputModuleTest, AHeldDirectionRepeatsAfterTheDelayAndReversingMovesAfter
         EXPECT_LE(gap(i), 0.1 + kStep) << i;
     }
     // The first move after reversing: one step after the last, then the repeat delay again.
-    const size_t reversed =
-        std::find_if(moves.begin(), moves.end(), [](double t) { return t > 1.0; }) - moves.begin();
+    const size_t reversed = std::find_if(moves.begin(), moves.end(), [](double t) { return t > 1.0; }) - moves.begin();
     ASSERT_LT(reversed + 1, moves.size());
     EXPECT_GT(gap(reversed), 0.1);
     EXPECT_LE(gap(reversed), 0.1 + kStep);

@@ -32,10 +32,7 @@ protected:
             names.push_back((*m_Results)[i].m_GameObject->get_name()->ToUtf8());
         return names;
     }
-    template <class T> Tarvik::List<T>* NewList()
-    {
-        return Keep(Tarvik::New<Tarvik::List<T>>());
-    }
+    template <class T> Tarvik::List<T>* NewList() { return Keep(Tarvik::New<Tarvik::List<T>>()); }
 
     EventSystem* m_System = nullptr;
     Tarvik::List<RaycastResult>* m_Results = nullptr;
@@ -168,8 +165,9 @@ TEST_F(RaycasterTest, APhysicsRaycasterHitsNearestFirstThroughItsCameraAndNothin
     for (int32_t i = 0; i < 3; ++i)
         s_Colliders[i] = UIObject(names[i], nullptr)->get_transform()->GetInstanceID();
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
-    queries->raycast3DAll = PhysicsQueryCache::RaycastAllFunction3D::FromLambda<PhysicsQueryCache::RaycastAllFunction3D>(
-        [](ZorvaEngine::Ray, float, int32_t) { return ThreeHits(); });
+    queries->raycast3DAll =
+        PhysicsQueryCache::RaycastAllFunction3D::FromLambda<PhysicsQueryCache::RaycastAllFunction3D>(
+            [](ZorvaEngine::Ray, float, int32_t) { return ThreeHits(); });
     static int32_t bufferSizes[4];
     std::fill(bufferSizes, bufferSizes + 4, 0);
     queries->getRaycastNonAlloc =
@@ -181,7 +179,8 @@ TEST_F(RaycasterTest, APhysicsRaycasterHitsNearestFirstThroughItsCameraAndNothin
                 const int32_t count = std::min(buffer->Length(), all->Length());
                 for (int32_t i = 0; i < count; ++i)
                     (*buffer)[i] = (*all)[i];
-                return count;
+                // More than it wrote: the raycaster reads no further than its buffer.
+                return all->Length();
             });
 
     ::GameObject& cameraObject = NewUIObject("camera");
@@ -225,7 +224,8 @@ TEST_F(RaycasterTest, A2DPhysicsRaycasterKeepsTheQuerysOrderAndMeasuresFromTheCa
     for (int32_t i = 0; i < 2; ++i)
         s_Colliders[i] = UIObject(names[i], nullptr)->get_transform()->GetInstanceID();
     PhysicsQueryCache::get_instance()->getRayIntersectionAll =
-        PhysicsQueryCache::GetRayIntersectionAllFunction2D::FromLambda<PhysicsQueryCache::GetRayIntersectionAllFunction2D>(
+        PhysicsQueryCache::GetRayIntersectionAllFunction2D::FromLambda<
+            PhysicsQueryCache::GetRayIntersectionAllFunction2D>(
             [](ZorvaEngine::Ray, float, int32_t)
             {
                 auto* hits = Tarvik::Array<ZorvaEngine::RaycastHit2D>::New(2);
