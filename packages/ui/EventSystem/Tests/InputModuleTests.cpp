@@ -95,6 +95,12 @@ TEST_F(InputModuleTest, ALockedCursorSitsAtMinusOneWithoutDeltaAndAdvancesNoDrag
     EXPECT_EQ(V2(-1, -1), left->position);
     EXPECT_EQ(V2(0, 0), left->delta);
 
+    // Hover follows no object under a locked cursor.
+    left->pointerCurrentRaycast.m_GameObject = dragged;
+    module->ProcessMove(left);
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_EQ(nullptr, left->pointerEnter);
+
     left->pointerDrag = dragged;
     left->pressPosition = V2(0, 0);
     left->position = V2(40, 0);
@@ -106,6 +112,8 @@ TEST_F(InputModuleTest, ALockedCursorSitsAtMinusOneWithoutDeltaAndAdvancesNoDrag
     GetScreenManager().SetCursorLockMode(0);
     module->ProcessDrag(left);
     EXPECT_EQ((Events{"dragged BeginDrag", "dragged Drag"}), TakeEvents());
+    module->ProcessMove(left);
+    EXPECT_EQ((Events{"dragged PointerEnter"}), TakeEvents());
 }
 
 TEST_F(InputModuleTest, ACancelledTouchHasNoRaycastAndCountsAsReleased)
