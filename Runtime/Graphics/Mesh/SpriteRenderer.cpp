@@ -418,6 +418,12 @@ void SpriteRenderer::RegenerateTiling()
 
 // ---- Material properties
 
+void SpriteRenderer::SetCustomProperties(ShaderPropertySheet* sheet)
+{
+    Renderer::SetCustomProperties(sheet);
+    UpdateMaterialProperties(false);
+}
+
 void SpriteRenderer::UpdateMaterialProperties(bool maskOnly)
 {
     static const int32_t kMainTex = GetPropertyID("_MainTex");
@@ -432,7 +438,9 @@ void SpriteRenderer::UpdateMaterialProperties(bool maskOnly)
         const SpriteRenderData& data = sprite->GetRenderData();
         TextureID id = TextureID();
         float texel[4] = {0, 0, 0, 0};
-        if (const Texture2D* texture = data.texture.Dereference())
+        // Loaded on first use: a sprite of another file (or bound to an atlas late) names a texture that nothing
+        // loaded yet.
+        if (const Texture2D* texture = data.GetTexture())
         {
             id = texture->GetTextureID();
             texel[0] = texture->GetTexelSizeX();

@@ -92,6 +92,8 @@ public:
     void KeepWorldSize();
     void RegenerateTiling();
     void UpdateMaterialProperties(bool maskOnly);
+    // A property block replaces the renderer's sheet: the sprite's texture, texel size and mask switch go back in.
+    void SetCustomProperties(ShaderPropertySheet* sheet) override;
     // The work before a node can be filled. Job-safe: only answers whether everything is ready (the binding,
     // the sprite's texture coordinates and buffers, the tiled geometry). Otherwise binds the sprite, prepares
     // its data, completes the tiling and uploads; false when there is nothing to draw.
