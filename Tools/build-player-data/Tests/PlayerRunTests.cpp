@@ -118,6 +118,7 @@
 #include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Screen.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -243,6 +244,10 @@ protected:
         // The player starts the engine from nothing: one that an earlier suite of this program started is stopped
         // first, so that the run's own start-up does not make its class state a second time.
         enginetest::StopEngine();
+        // The main screen is the device's own again: the OpenGL ES test fixtures of this program size it to their
+        // targets and leave it so.
+        DisplayManager::Destroy();
+        ios::Screen::ResetScreens();
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
         // The game that the first scene boots keeps its files in the test's folders, never the working one.
