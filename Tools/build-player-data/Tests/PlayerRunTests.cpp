@@ -1679,7 +1679,8 @@ Rgb Blend(Rgb under, const Rgb& over, float alpha)
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
     int status = -1;
-    const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "40", false);
+    // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
+    const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
     uint32_t width = 0;
