@@ -1662,9 +1662,9 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
 
 TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicksTheButton)
 {
-    // The sample's button lies at (40, 110, 160, 60) in GUI coordinates, from the top; touches count from the
+    // The sample's button lies at (40, 1200, 160, 60) in GUI coordinates, from the top; touches count from the
     // bottom of the 1334 pixel high screen.
-    m_Folder.WriteFile("click.txt", "3 down 120 1194\n4 up 120 1194\n6 screenshot gui.png\n");
+    m_Folder.WriteFile("click.txt", "3 down 120 104\n4 up 120 104\n6 screenshot gui.png\n");
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("click.txt")}, status, "30", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -1694,12 +1694,13 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
         }
     EXPECT_EQ(0, wrong) << "pixels off the red rectangle";
     // The box's and the button's skin backgrounds cover their rectangles and stop at their edges.
-    EXPECT_FALSE(isBackground(12, 62)) << "the box's rim";
-    EXPECT_FALSE(isBackground(20, 190)) << "the box's fill";
-    EXPECT_TRUE(isBackground(232, 130)) << "right of the box";
-    EXPECT_TRUE(isBackground(120, 202)) << "below the box";
-    EXPECT_FALSE(isBackground(45, 165)) << "the button";
-    EXPECT_NE(0, std::memcmp(at(45, 165), at(20, 190), 3)) << "the button differs from the box behind it";
+    EXPECT_FALSE(isBackground(12, 1152)) << "the box's rim";
+    EXPECT_FALSE(isBackground(20, 1280)) << "the box's fill";
+    EXPECT_TRUE(isBackground(232, 1220)) << "right of the box";
+    EXPECT_TRUE(isBackground(120, 1292)) << "below the box";
+    EXPECT_TRUE(isBackground(120, 1147)) << "above the box";
+    EXPECT_FALSE(isBackground(45, 1255)) << "the button";
+    EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units

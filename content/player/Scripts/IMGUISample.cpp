@@ -1,5 +1,6 @@
 // The sample's immediate-mode GUI: its OnGUI draws, in every repaint, a style whose normal background is a
-// red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin, and logs
+// red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
+// bottom-left corner (where the board's screenshots look at nothing), and logs
 // "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
 // shows input reach a control.
 #include "ScriptAPI/Core/Debug.h"
@@ -39,9 +40,9 @@ public:
             return;
         if (current->get_type() == EventType::Repaint)
             m_Red->Draw(Rect(10, 10, 100, 40), GUIContent::get_Empty(), false, false, false, false);
-        GUI::DrawBox(Rect(10, 60, 220, 140), GUIContent::TempText("Sample GUI"),
+        GUI::DrawBox(Rect(10, 1150, 220, 140), GUIContent::TempText("Sample GUI"),
                      GUI::get_activeSkin()->StyleByName("box"));
-        if (GUI::PushButton(Rect(40, 110, 160, 60), Tarvik::String::New("Press")))
+        if (GUI::PushButton(Rect(40, 1200, 160, 60), Tarvik::String::New("Press")))
             Debug::Log(Tarvik::String::New("clicked"));
     }
 
