@@ -12,7 +12,8 @@ namespace ZorvaEngine
 namespace
 {
 Tarvik::InternalCall<SpriteMask_get_sprite_Function> s_GetSprite("ZorvaEngine.SpriteMask::get_sprite()");
-Tarvik::InternalCall<SpriteMask_set_sprite_Function> s_SetSprite("ZorvaEngine.SpriteMask::set_sprite(ZorvaEngine.Sprite)");
+Tarvik::InternalCall<SpriteMask_set_sprite_Function>
+    s_SetSprite("ZorvaEngine.SpriteMask::set_sprite(ZorvaEngine.Sprite)");
 } // namespace
 
 Sprite* SpriteMask::get_sprite()

@@ -79,10 +79,9 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
         error = "cannot make the sprite-mask sample's sprites";
         return false;
     }
-    auto* mask =
-        static_cast<SpriteMask*>(Place("RowMask", TypeOf<SpriteMask>(), row, Vector3f(1, 0, 0), objects));
-    auto* bar = static_cast<SpriteRenderer*>(
-        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2, 0.5f, -1), objects));
+    auto* mask = static_cast<SpriteMask*>(Place("RowMask", TypeOf<SpriteMask>(), row, Vector3f(1, 0, 0), objects));
+    auto* bar =
+        static_cast<SpriteRenderer*>(Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2, 0.5f, -1), objects));
     if (mask == nullptr || bar == nullptr)
     {
         error = "cannot add the sprite-mask sample's components";

@@ -234,8 +234,8 @@ void SpriteShapeRenderer::OnWillRenderObject()
     ApplyPendingBounds();
 }
 
-void SpriteShapeRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transformType, int32_t frame,
-                                              uint64_t, uint64_t)
+void SpriteShapeRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transformType, int32_t frame, uint64_t,
+                                              uint64_t)
 {
     StoreRendererMatrices(m_TransformInfo, m_LastUpdateFrame, world,
                           uint8_t(transformType & ~kOddNegativeScaleTransform), frame);
@@ -288,10 +288,10 @@ void SpriteShapeRenderer::RebuildGeometry()
     const bool hasVertices =
         inputVertices != nullptr && inputVertices->GetData() != nullptr && HasSpriteChannelFormats(*inputVertices);
     const uint32_t inputVertexCount = hasVertices ? inputVertices->GetVertexCount() : 0;
-    const VertexChannelPointer inPosition = hasVertices ? inputVertices->GetChannelPointer(kVertexChannelPosition)
-                                                        : VertexChannelPointer{nullptr, 0};
-    const VertexChannelPointer inUV = hasVertices ? inputVertices->GetChannelPointer(kVertexChannelTexCoord0)
-                                                  : VertexChannelPointer{nullptr, 0};
+    const VertexChannelPointer inPosition =
+        hasVertices ? inputVertices->GetChannelPointer(kVertexChannelPosition) : VertexChannelPointer{nullptr, 0};
+    const VertexChannelPointer inUV =
+        hasVertices ? inputVertices->GetChannelPointer(kVertexChannelTexCoord0) : VertexChannelPointer{nullptr, 0};
 
     const SpriteShapeSegment* table = m_Input != nullptr ? m_Input->segments.data() : nullptr;
     const size_t tableSize = m_Input != nullptr ? m_Input->segments.size() : 0;
@@ -338,14 +338,15 @@ void SpriteShapeRenderer::RebuildGeometry()
         vertexStart += uint64_t(std::max(table[i].vertexCount, 0));
     }
     // Equal sprite indices keep their table order.
-    std::stable_sort(work.begin(), work.end(), [](const WorkSegment& a, const WorkSegment& b) {
-        return a.segment.spriteIndex < b.segment.spriteIndex;
-    });
+    std::stable_sort(work.begin(), work.end(),
+                     [](const WorkSegment& a, const WorkSegment& b)
+                     { return a.segment.spriteIndex < b.segment.spriteIndex; });
 
     uint32_t groupIndices = 0, groupVertices = 0, groupFirstIndex = 0;
     int32_t groupSprite = 0;
     uint32_t vertexBase = 0, indexTotal = 0;
-    auto emit = [&]() {
+    auto emit = [&]()
+    {
         SubMesh subMesh;
         subMesh.firstByte = 2 * groupFirstIndex;
         subMesh.indexCount = groupIndices;
@@ -480,8 +481,7 @@ void PrepareShapeNodes(RenderNodeQueuePrepareContext& context, bool inJob)
         const SceneNode& sceneNode = context.GetSceneNode(context.position);
         if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
             continue;
-        SpriteShapeRenderer& renderer =
-            *static_cast<SpriteShapeRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+        SpriteShapeRenderer& renderer = *static_cast<SpriteShapeRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
         if (inJob && (!renderer.PrepareForRendering(true) || !BaseRenderer::AreMaterialsReady(renderer)))
         {
             context.AppendPendingRenderer();
@@ -539,7 +539,8 @@ void DrawSpriteShapeNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint3
     GfxDevice& device = GetGfxDevice();
     DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
     if (data->maskInteraction != kMaskInteractionNone)
-        if (const DeviceStencilState* state = SpriteShapeRenderer::GetMaskInteractionStencilState(data->maskInteraction))
+        if (const DeviceStencilState* state =
+                SpriteShapeRenderer::GetMaskInteractionStencilState(data->maskInteraction))
             SetSpriteMaskInteractionStencilState(device, state);
     // The shader sees the colour quantised to 8 bits, as the sprite renderers' vertices carry it.
     const ColorRGBA32 packed = RendererColorToRGBA32(data->color);
@@ -554,8 +555,12 @@ void DrawSpriteShapeNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint3
         ShaderPropertySheet sheet(kMemTempAlloc);
         FillSpriteShapeDrawProperties(sheet, data->GetTextures()[i], color, data->maskInteraction);
         device.SetShaderPropertiesShared(&sheet);
-        const DrawRange drawRange = {uint32_t(kPrimitiveTriangles), subMesh.firstByte, subMesh.indexCount,
-                                     subMesh.baseVertex,           subMesh.firstVertex, subMesh.vertexCount,
+        const DrawRange drawRange = {uint32_t(kPrimitiveTriangles),
+                                     subMesh.firstByte,
+                                     subMesh.indexCount,
+                                     subMesh.baseVertex,
+                                     subMesh.firstVertex,
+                                     subMesh.vertexCount,
                                      0};
         device.DrawBuffersFromIndexBuffer(draw.indexBuffer, draw.streams, draw.strides, int32_t(draw.streamCount),
                                           &drawRange, 1, draw.declaration);

@@ -50,8 +50,8 @@ protected:
         {
             Texture2D* texture = NewOpaqueTexture(size, size);
             texture->UploadTexture();
-            sprites.push_back(PPtr<Sprite>(NewSprite(texture, Rectf(0, 0, float(size), float(size)),
-                                                     Vector2f(0.5f, 0.5f), float(size))));
+            sprites.push_back(PPtr<Sprite>(
+                NewSprite(texture, Rectf(0, 0, float(size), float(size)), Vector2f(0.5f, 0.5f), float(size))));
         }
         m_Renderer->SetShapeTexture(m_ShapeTexture->GetInstanceID());
         m_Renderer->SetSprites(sprites);
@@ -114,10 +114,14 @@ TEST_F(SpriteShapeGeometryTest, OutputSizingAndSegmentsThatDoNotFit)
         std::vector<float> used;
     };
     const Case cases[] = {
-        {"vertices without indices count in the size only", {Quad(0), {0, 0, 4, 0}, Quad(0)}, -1, 0, 12,
-         {{12, 8}}, {0, 1, 2, 3, 8, 9, 10, 11}},
-        {"trailing segments without vertices", {Quad(0), {0, 6, 0, 0}, {0, 0, 0, 0}}, -1, 0, 4, {{6, 4}},
-         {0, 1, 2, 3}},
+        {"vertices without indices count in the size only",
+         {Quad(0), {0, 0, 4, 0}, Quad(0)},
+         -1,
+         0,
+         12,
+         {{12, 8}},
+         {0, 1, 2, 3, 8, 9, 10, 11}},
+        {"trailing segments without vertices", {Quad(0), {0, 6, 0, 0}, {0, 0, 0, 0}}, -1, 0, 4, {{6, 4}}, {0, 1, 2, 3}},
         {"vertices past the input", {Quad(0), {0, 6, 12, 0}}, -1, 0, 12, {{6, 4}}, {0, 1, 2, 3}},
         {"indices past the input", {Quad(0), {0, 18, 4, 0}}, -1, 0, 8, {{6, 4}}, {0, 1, 2, 3}},
         {"an index outside its segment", {Quad(0), Quad(0)}, 7, 4, 8, {{6, 4}}, {0, 1, 2, 3}},

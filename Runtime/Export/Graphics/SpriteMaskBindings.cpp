@@ -7,14 +7,14 @@
 ScriptingObjectPtr SpriteMask_CUSTOM_get_sprite(ScriptingObjectPtr self)
 {
     return RunCheckedInternalCall<SpriteMask, ScriptingObjectPtr>(
-        self, [](SpriteMask& mask, ScriptingExceptionPtr&) { return GetScriptingWrapperForInstanceID(mask.GetSpriteID()); });
+        self,
+        [](SpriteMask& mask, ScriptingExceptionPtr&) { return GetScriptingWrapperForInstanceID(mask.GetSpriteID()); });
 }
 
 void SpriteMask_CUSTOM_set_sprite(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
 {
-    RunCheckedInternalCall<SpriteMask, void>(self, [&](SpriteMask& mask, ScriptingExceptionPtr&) {
-        mask.SetSprite(GetInstanceIDFromScriptingWrapper(sprite));
-    });
+    RunCheckedInternalCall<SpriteMask, void>(self, [&](SpriteMask& mask, ScriptingExceptionPtr&)
+                                             { mask.SetSprite(GetInstanceIDFromScriptingWrapper(sprite)); });
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(SpriteMask, get_sprite)
