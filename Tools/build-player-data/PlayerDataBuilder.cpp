@@ -63,6 +63,7 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
+#include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -628,6 +629,12 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         }
     }
     objects.insert(objects.end(), maskSampleAssets.begin(), maskSampleAssets.end());
+    BoardViewAssets boardView;
+    if (!MakeBoardView(shaders, objects, boardView))
+    {
+        DestroySpriteMaskSampleAssets(maskSampleAssets);
+        return false;
+    }
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
@@ -660,6 +667,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
     DestroySpriteMaskSampleAssets(maskSampleAssets);
+    DestroyBoardViewAssets(boardView);
     return written;
 }
 

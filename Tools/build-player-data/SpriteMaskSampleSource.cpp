@@ -64,10 +64,10 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
         error = "no sprite or sprite-mask shader in the built-in shaders";
         return false;
     }
-    // Three units by one over the row's tiles at x 0, 1 and 2; the bar half a unit wide and two tall, over the
-    // tile at x 2 and the one above it, in front of both.
+    // Three units by one over the row's tiles at x 0, 1 and 2; the bar a quarter unit wide and two tall, over the
+    // right edge of the tile at x 2 and the one above it (clear of the tiles' centres), in front of both.
     Sprite* maskSprite = PlainSprite("RowMask", 48, 16, ColorRGBA32(255, 255, 255, 255), assets);
-    Sprite* barSprite = PlainSprite("MaskedBar", 8, 32, ColorRGBA32(200, 120, 240, 255), assets);
+    Sprite* barSprite = PlainSprite("MaskedBar", 4, 32, ColorRGBA32(200, 120, 240, 255), assets);
     Material* maskMaterial = Material::CreateMaterial(maskShader, 0);
     maskMaterial->SetName("RowMask");
     assets.push_back(maskMaterial);
@@ -80,8 +80,8 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
         return false;
     }
     auto* mask = static_cast<SpriteMask*>(Place("RowMask", TypeOf<SpriteMask>(), row, Vector3f(1, 0, 0), objects));
-    auto* bar =
-        static_cast<SpriteRenderer*>(Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2, 0.5f, -1), objects));
+    auto* bar = static_cast<SpriteRenderer*>(
+        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2.3f, 0.5f, -1), objects));
     if (mask == nullptr || bar == nullptr)
     {
         error = "cannot add the sprite-mask sample's components";
