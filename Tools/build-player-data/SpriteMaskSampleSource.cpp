@@ -64,10 +64,11 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
         error = "no sprite or sprite-mask shader in the built-in shaders";
         return false;
     }
-    // Three units by one over the row's tiles at x 0, 1 and 2; the bar a quarter unit wide and two tall, over the
-    // right edge of the tile at x 2 and the one above it (clear of the tiles' centres), in front of both.
+    // Three units by one over the row's pieces at x 0, 1 and 2; the bar an eighth of a unit wide and two tall, over
+    // the right edge of the piece at x 2 and the one above it (clear of the points the player tests read), in front
+    // of both.
     Sprite* maskSprite = PlainSprite("RowMask", 48, 16, ColorRGBA32(255, 255, 255, 255), assets);
-    Sprite* barSprite = PlainSprite("MaskedBar", 4, 32, ColorRGBA32(200, 120, 240, 255), assets);
+    Sprite* barSprite = PlainSprite("MaskedBar", 2, 32, ColorRGBA32(200, 120, 240, 255), assets);
     Material* maskMaterial = Material::CreateMaterial(maskShader, 0);
     maskMaterial->SetName("RowMask");
     assets.push_back(maskMaterial);
@@ -81,7 +82,7 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
     }
     auto* mask = static_cast<SpriteMask*>(Place("RowMask", TypeOf<SpriteMask>(), row, Vector3f(1, 0, 0), objects));
     auto* bar = static_cast<SpriteRenderer*>(
-        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2.3f, 0.5f, -1), objects));
+        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2.35f, 0.5f, -1), objects));
     if (mask == nullptr || bar == nullptr)
     {
         error = "cannot add the sprite-mask sample's components";
