@@ -12,6 +12,7 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
@@ -98,6 +99,8 @@ constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 // The sample particles' shader in the built-in resources.
 constexpr int64_t kParticleShaderFileID = 7009;
+// The sprite-mask sample's mask material.
+constexpr int64_t kSpriteMaskShaderFileID = 7300;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
@@ -633,9 +636,27 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    // The sprite-mask sample over the first board row.
+    std::vector<Object*> maskSampleAssets;
+    if (const auto row = byName.find("Row0"); row != byName.end())
+    {
+        std::string error;
+        if (!MakeSpriteMaskSample(*row->second->QueryComponent<Transform>(),
+                                  FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                  FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            DestroySpriteMaskSampleAssets(maskSampleAssets);
+            return false;
+        }
+    }
+    objects.insert(objects.end(), maskSampleAssets.begin(), maskSampleAssets.end());
     BoardViewAssets boardView;
     if (!MakeBoardView(shaders, objects, boardView))
+    {
+        DestroySpriteMaskSampleAssets(maskSampleAssets);
         return false;
+    }
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
@@ -673,6 +694,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
+    DestroySpriteMaskSampleAssets(maskSampleAssets);
     DestroyBoardViewAssets(boardView);
     return written;
 }
