@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/Image.h"
 

@@ -16,6 +16,7 @@ using ZorvaEngine::Vector3;
 using ZorvaEngine::Vector4;
 using Type = ZorvaEngine::UI::Image::Type;
 using FillMethod = ZorvaEngine::UI::Image::FillMethod;
+using ZorvaEngine::UI::Image;
 
 bool Near(float a, float b)
 {
