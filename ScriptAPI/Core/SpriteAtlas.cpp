@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/InternalCallHandles.h"
 
 #include "Tarvik/InternalCalls.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine
@@ -39,6 +40,30 @@ void SpriteAtlasManager::InitializeClass()
 {
     atlasRequested = nullptr;
     onAtlasRegistered = nullptr;
+}
+
+void SpriteAtlasManager::add_atlasRequested(AtlasRequested* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::AddHandler(atlasRequested, handler);
+}
+
+void SpriteAtlasManager::remove_atlasRequested(AtlasRequested* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::RemoveHandler(atlasRequested, handler);
+}
+
+void SpriteAtlasManager::add_atlasRegistered(AtlasCallback* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::AddHandler(onAtlasRegistered, handler);
+}
+
+void SpriteAtlasManager::remove_atlasRegistered(AtlasCallback* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::RemoveHandler(onAtlasRegistered, handler);
 }
 
 void SpriteAtlasManager::Register(SpriteAtlas* atlas)

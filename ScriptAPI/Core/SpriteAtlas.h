@@ -45,10 +45,11 @@ public:
     static AtlasRequested* atlasRequested;
     static AtlasCallback* onAtlasRegistered;
 
-    static void add_atlasRequested(AtlasRequested* handler) { Tarvik::AddHandler(atlasRequested, handler); }
-    static void remove_atlasRequested(AtlasRequested* handler) { Tarvik::RemoveHandler(atlasRequested, handler); }
-    static void add_atlasRegistered(AtlasCallback* handler) { Tarvik::AddHandler(onAtlasRegistered, handler); }
-    static void remove_atlasRegistered(AtlasCallback* handler) { Tarvik::RemoveHandler(onAtlasRegistered, handler); }
+    // The class is initialized first: its initializer clears both events, and would drop a listener added before.
+    static void add_atlasRequested(AtlasRequested* handler);
+    static void remove_atlasRequested(AtlasRequested* handler);
+    static void add_atlasRegistered(AtlasCallback* handler);
+    static void remove_atlasRegistered(AtlasCallback* handler);
 
     static void Register(SpriteAtlas* atlas);
     // False without a handler; otherwise the handlers receive the tag and the one cached callback.

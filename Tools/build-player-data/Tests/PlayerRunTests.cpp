@@ -1585,6 +1585,7 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     };
     EXPECT_GT(share({26, 51, 77}), 0.5) << "the background";
     EXPECT_GT(share({242, 166, 51}), 0.05) << "the tiles";
+    EXPECT_GT(share({120, 150, 210}), 0.005) << "the sample UI screen's frame panel";
 
     // Frames that go backwards stop the run before its first frame and name the line.
     m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");

@@ -28,6 +28,14 @@ public:
     }
     void TearDown() override
     {
+        // An image's copy of its quad goes at the end of a frame, which tests never reach.
+        for (Tarvik::GCHandle handle : m_Images)
+            if (auto* image = static_cast<Image*>(Tarvik::HandleTarget(handle));
+                image != nullptr && ZorvaEngine::Object::op_Implicit(image->m_CachedMesh))
+                ZorvaEngine::Object::DestroyImmediate(image->m_CachedMesh);
+        for (Tarvik::GCHandle handle : m_Images)
+            Tarvik::FreeHandle(handle);
+        m_Images.clear();
         ResetImageState();
         ReleaseSpriteAtlasManager();
         GraphicTest::TearDown();
@@ -52,6 +60,7 @@ public:
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
         m_Objects.push_back(texture);
         EXPECT_TRUE(texture->InitTexture(w, h, 4, 0));
+        texture->SetIsReadable(true);
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
         texture->SetPixels32(0, texels.data(), int(texels.size()));
@@ -89,7 +98,9 @@ public:
     {
         ZorvaEngine::GameObject* go = UIObject(name, parent, size, position);
         AddComponent<UI::CanvasRenderer>(*Native(go));
-        return go->AddComponent<Image>();
+        Image* image = go->AddComponent<Image>();
+        m_Images.push_back(Tarvik::NewStrongHandle(image));
+        return image;
     }
     // The image rebuilt: the will-render pass that runs the update registry.
     static std::vector<ZorvaEngine::Vector3> Rebuilt()
@@ -112,4 +123,6 @@ public:
             count += entry.type == kLogTypeError && entry.message.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
+
+    std::vector<Tarvik::GCHandle> m_Images;
 };

@@ -26,14 +26,25 @@ bool Near(float a, float b)
 class ImageSetterTest : public ImageTest
 {
 protected:
-    bool LayoutQueued() { return Registry()->m_LayoutRebuildQueue->get_Count() > 0; }
+    // Layout dirt is counted by the graphic's dirty-layout callback; the rebuild clears it.
+    static inline int s_LayoutDirtied = 0;
+    static void CountLayoutDirt() { ++s_LayoutDirtied; }
+    bool LayoutQueued() { return s_LayoutDirtied > 0; }
+    void Clean()
+    {
+        WillRender();
+        s_LayoutDirtied = 0;
+    }
     // A rebuilt image on a canvas: nothing is dirty any more.
     Image* CleanImage(ZorvaEngine::Sprite* sprite)
     {
         Image* image = NewImage("image", CanvasObject());
+        image->RegisterDirtyLayoutCallback(
+            ZorvaEngine::UI::Graphic::DirtyCallback::Create<ZorvaEngine::UI::Graphic::DirtyCallback>(&CountLayoutDirt));
         image->set_sprite(sprite);
-        WillRender();
-        EXPECT_FALSE(image->m_VertsDirty || image->m_MaterialDirty || LayoutQueued());
+        EXPECT_TRUE(LayoutQueued()) << "a first sprite";
+        Clean();
+        EXPECT_FALSE(image->m_VertsDirty || image->m_MaterialDirty);
         return image;
     }
 };
@@ -52,18 +63,25 @@ TEST_F(ImageSetterTest, SpriteSettersDirtyOnlyWhatTheSwapChanges)
     EXPECT_TRUE(image->m_VertsDirty);
     EXPECT_FALSE(image->m_MaterialDirty) << "same texture";
     EXPECT_FALSE(LayoutQueued()) << "same size";
-    WillRender();
+    Clean();
+
+    ZorvaEngine::Sprite* larger = NewSprite(WhiteTexture(8, 8), {}, 100, Rect(0, 0, 6, 4));
+    image->set_sprite(larger);
+    EXPECT_TRUE(image->m_VertsDirty && image->m_MaterialDirty && LayoutQueued()) << "another size and texture";
+    Clean();
 
     image->set_sprite(nullptr);
     EXPECT_TRUE(image->m_VertsDirty && image->m_MaterialDirty && LayoutQueued()) << "null over a sprite";
-    WillRender();
+    Clean();
     image->set_sprite(nullptr);
     EXPECT_FALSE(image->m_VertsDirty || image->m_MaterialDirty || LayoutQueued()) << "null without a sprite";
 }
 
 TEST_F(ImageSetterTest, FillSettersClampAndResetTheOrigin)
 {
-    Image* image = CleanImage(NewSprite(WhiteTexture(4, 4)));
+    Image* image = NewImage("image", CanvasObject());
+    image->set_sprite(NewSprite(WhiteTexture(4, 4)));
+    WillRender();
     image->set_fillAmount(1.5f);
     EXPECT_EQ(1.0f, image->get_fillAmount());
     EXPECT_FALSE(image->m_VertsDirty) << "1 was stored already";
@@ -240,8 +258,9 @@ TEST_F(ImageMeshTest, ASpriteMeshFollowsTheSpritesOwnVertices)
 {
     // Opaque only in the left half: the tight mesh hugs it.
     ZorvaEngine::Sprite* sprite =
-        NewSprite(TextureOf(16, 16, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 8 ? 255 : 0); }), {},
-                  100, Rect(0, 0, 16, 16), ZorvaEngine::SpriteMeshType::Tight);
+        NewSprite(TextureOf(32, 32, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 16 ? 255 : 0); }), {},
+                  100, Rect(0, 0, 32, 32), ZorvaEngine::SpriteMeshType::Tight);
+    ASSERT_GE(sprite->get_vertices()->Length(), 4);
     Image* image = NewImage("image", CanvasObject(), Vector2(160, 160));
     image->set_sprite(sprite);
     image->set_useSpriteMesh(true);
@@ -257,7 +276,7 @@ TEST_F(ImageMeshTest, ASpriteMeshFollowsTheSpritesOwnVertices)
         EXPECT_TRUE(Near((*vertices)[i].y / size.y * 160.0f, positions[size_t(i)].y)) << i;
     }
     for (const Vector3& p : positions)
-        EXPECT_LE(p.x, 1.0f) << "nothing of the transparent right half";
+        EXPECT_LT(p.x, 20.0f) << "nothing of the transparent right half, which reaches to 80";
 }
 
 class ImageUvOnlyTest : public ImageTest
@@ -291,10 +310,12 @@ TEST_F(ImageUvOnlyTest, ASwappedSpriteRewritesOnlyTheCachedQuadsUVs)
 
 TEST_F(ImageUvOnlyTest, ACachedMeshOfOtherThanFourVerticesIsRebuiltInFull)
 {
-    ZorvaEngine::Texture2D* texture =
-        TextureOf(16, 16, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 8 ? 255 : 0); });
+    // A disc: its traced outline has many more than four vertices.
+    ZorvaEngine::Texture2D* texture = TextureOf(
+        32, 32, [](int x, int y)
+        { return ColorRGBA32(255, 255, 255, std::hypot(x - 15.5f, y - 15.5f) < 14.0f ? 255 : 0); });
     const auto tight = [&]
-    { return NewSprite(texture, {}, 100, Rect(0, 0, 16, 16), ZorvaEngine::SpriteMeshType::Tight); };
+    { return NewSprite(texture, {}, 100, Rect(0, 0, 32, 32), ZorvaEngine::SpriteMeshType::Tight); };
     Image* image = NewImage("image", CanvasObject(), Vector2(160, 160));
     image->set_useSpriteMesh(true);
     image->set_sprite(tight());
@@ -320,9 +341,9 @@ class ImageHitTest : public ImageTest
 
 TEST_F(ImageHitTest, TheThresholdComparesTheSpritesAlphaUnderThePoint)
 {
-    // Left column transparent, right column opaque.
+    // The left half transparent, the right half opaque.
     ZorvaEngine::Texture2D* halves =
-        TextureOf(2, 2, [](int x, int) { return ColorRGBA32(255, 255, 255, x == 0 ? 0 : 255); });
+        TextureOf(8, 2, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 4 ? 0 : 255); });
     // A frame: 10 opaque texels around a transparent centre.
     ZorvaEngine::Texture2D* frame = TextureOf(
         30, 30, [](int x, int y)
@@ -403,16 +424,22 @@ TEST_F(ImageLayoutTest, ACanvasPixelsPerUnitChangeRedirtiesSlicedAndTiledImagesO
         image->set_type(type);
         images.push_back(image);
     }
-    WillRender();
+    // The canvas's change itself dirties every graphic (a size change); the images' caches still hold the
+    // old value when the next hierarchy change reaches them.
     canvas->GetComponent<ZorvaEngine::Canvas>()->set_referencePixelsPerUnit(50);
+    WillRender();
     for (Image* image : images)
+    {
+        ASSERT_FALSE(image->m_VertsDirty);
+        image->m_CachedCanvasPixelsPerUnit = 100;
         image->OnCanvasHierarchyChanged();
-    EXPECT_FALSE(QueuedForGraphics(images[0]));
-    EXPECT_TRUE(QueuedForGraphics(images[1]));
-    EXPECT_TRUE(QueuedForGraphics(images[2]));
-    EXPECT_FALSE(QueuedForGraphics(images[3]));
+    }
+    EXPECT_FALSE(images[0]->m_VertsDirty);
+    EXPECT_TRUE(images[1]->m_VertsDirty);
+    EXPECT_TRUE(images[2]->m_VertsDirty);
+    EXPECT_FALSE(images[3]->m_VertsDirty);
     EXPECT_EQ(50.0f, images[0]->m_CachedCanvasPixelsPerUnit);
-    EXPECT_EQ(40.0f, images[1]->get_preferredWidth()) << "(10 + 10) / (100 / 50)";
+    EXPECT_EQ(10.0f, images[1]->get_preferredWidth()) << "(10 + 10) / (100 / 50)";
 }
 
 class ImageAtlasTest : public ImageTest
