@@ -689,6 +689,15 @@ void Image::GenerateSlicedSprite(VertexHelper* toFill)
     }
 }
 
+void Image::LogTooManyTiles()
+{
+    Tarvik::String* name = get_gameObject()->get_name();
+    const std::string text = "Too many tiles on the tiled image of '" +
+                             (name != nullptr ? name->ToUtf8() : std::string()) +
+                             "': its tiles are enlarged to keep the mesh within 65000 vertices.";
+    Debug::LogError(Tarvik::String::New(text.c_str()), this);
+}
+
 void Image::GenerateTiledSprite(VertexHelper* toFill)
 {
     Sprite* sprite = get_activeSprite();
@@ -732,11 +741,7 @@ void Image::GenerateTiledSprite(VertexHelper* toFill)
                 hasBorder ? double(nTilesW + 2) * double(nTilesH + 2) * 4.0 : double(nTilesW) * double(nTilesH) * 4.0;
             if (nVertices > double(kMaxTiledVertices))
             {
-                Tarvik::String* name = get_gameObject()->get_name();
-                const std::string text = "Too many tiles on the tiled image of '" +
-                                         (name != nullptr ? name->ToUtf8() : std::string()) +
-                                         "': its tiles are enlarged to keep the mesh within 65000 vertices.";
-                Debug::LogError(Tarvik::String::New(text.c_str()), this);
+                LogTooManyTiles();
                 const double imageRatio = hasBorder ? double(nTilesW + 2) / double(nTilesH + 2)
                                                     : double(nTilesW) / double(nTilesH);
                 double targetTilesW = std::sqrt(double(kMaxTiledVertices / 4) / imageRatio);
@@ -759,11 +764,7 @@ void Image::GenerateTiledSprite(VertexHelper* toFill)
             const double nVertices = double(nTilesH + nTilesW + 2) * 2.0 * 4.0;
             if (nVertices > double(kMaxTiledVertices))
             {
-                Tarvik::String* name = get_gameObject()->get_name();
-                const std::string text = "Too many tiles on the tiled image of '" +
-                                         (name != nullptr ? name->ToUtf8() : std::string()) +
-                                         "': its tiles are enlarged to keep the mesh within 65000 vertices.";
-                Debug::LogError(Tarvik::String::New(text.c_str()), this);
+                LogTooManyTiles();
                 const double imageRatio = double(nTilesW) / double(nTilesH);
                 const double targetTilesW = (double(kMaxTiledVertices / 4) - 4) / (2 * (1.0 + imageRatio));
                 const double targetTilesH = targetTilesW * imageRatio;

@@ -139,6 +139,7 @@ private:
     void GenerateSprite(VertexHelper* vh, bool preserveAspect);
     void GenerateSlicedSprite(VertexHelper* toFill);
     void GenerateTiledSprite(VertexHelper* toFill);
+    void LogTooManyTiles();
     void GenerateFilledSprite(VertexHelper* toFill, bool preserveAspect);
 };
 } // namespace ZorvaEngine::UI

@@ -581,22 +581,23 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
             // The sample scene's twenty-one game objects (the scene context, the splash and the bootstrap among the
-            // last), each with its transform; four of them lay out a UI; and the project context's object.
+            // last), each with its transform; four of them lay out a UI; the sample UI screen's seven (its canvas,
+            // the panel and the panel's five images); and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 25, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 32, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 57,
+                      GetMonoManager()->GetScripts().size() == 58,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
-            // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 12, 13,
+            // attribution settings asset its services were given; the sample UI screen's canvas scaler and six images.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 19, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 11, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
