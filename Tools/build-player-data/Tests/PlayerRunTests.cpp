@@ -375,11 +375,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 28 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 35 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 10 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 11 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -930,9 +930,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 48, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 62, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 10, 4, "ten roots");
+            Check(second.GetRootCount() == 11, 4, "eleven roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -965,14 +965,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 19, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 21, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 26, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 33, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1045,12 +1045,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 10"},
+     "Scene roots: 11"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 10"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 25", "Scene roots: 10"},
+     "Scene roots: 11"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 32", "Scene roots: 11"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
