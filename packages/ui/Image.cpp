@@ -193,8 +193,8 @@ void Image::set_sprite(Sprite* value)
         const Vector2 oldSize = m_Sprite->get_rect().get_size();
         const Vector2 newSize = alive ? value->get_rect().get_size() : Vector2(0, 0);
         m_SkipLayoutUpdate = oldSize.x == newSize.x && oldSize.y == newSize.y;
-        m_SkipMaterialUpdate = ZorvaEngine::Object::op_Equality(m_Sprite->get_texture(),
-                                                                alive ? value->get_texture() : nullptr);
+        m_SkipMaterialUpdate =
+            ZorvaEngine::Object::op_Equality(m_Sprite->get_texture(), alive ? value->get_texture() : nullptr);
         m_Sprite = value;
         m_UvOnlyUpdate = alive && !value->get_packed() && m_Type == Type::Simple;
     }
@@ -570,8 +570,8 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect)
     const Vector4 v(padding.x / w, padding.y / h, (w - padding.z) / w, (h - padding.w) / h);
     if (shouldPreserveAspect && size.get_sqrMagnitude() > 0.0f)
         PreserveSpriteAspectRatio(r, size);
-    return Vector4(r.get_x() + r.get_width() * v.x, r.get_y() + r.get_height() * v.y,
-                   r.get_x() + r.get_width() * v.z, r.get_y() + r.get_height() * v.w);
+    return Vector4(r.get_x() + r.get_width() * v.x, r.get_y() + r.get_height() * v.y, r.get_x() + r.get_width() * v.z,
+                   r.get_y() + r.get_height() * v.w);
 }
 
 void Image::GenerateSimpleSprite(VertexHelper* vh, bool preserveAspect)
@@ -742,8 +742,8 @@ void Image::GenerateTiledSprite(VertexHelper* toFill)
             if (nVertices > double(kMaxTiledVertices))
             {
                 LogTooManyTiles();
-                const double imageRatio = hasBorder ? double(nTilesW + 2) / double(nTilesH + 2)
-                                                    : double(nTilesW) / double(nTilesH);
+                const double imageRatio =
+                    hasBorder ? double(nTilesW + 2) / double(nTilesH + 2) : double(nTilesW) / double(nTilesH);
                 double targetTilesW = std::sqrt(double(kMaxTiledVertices / 4) / imageRatio);
                 double targetTilesH = targetTilesW * imageRatio;
                 if (hasBorder)
@@ -854,7 +854,8 @@ void Image::GenerateTiledSprite(VertexHelper* toFill)
         if (m_FillCenter)
             AddQuad(toFill, Vector2(xMin + rect.get_x(), yMin + rect.get_y()),
                     Vector2(xMax + rect.get_x(), yMax + rect.get_y()), color,
-                    Vector2(uvMin.x * uvScale.x, uvMin.y * uvScale.y), Vector2(uvMax.x * uvScale.x, uvMax.y * uvScale.y));
+                    Vector2(uvMin.x * uvScale.x, uvMin.y * uvScale.y),
+                    Vector2(uvMax.x * uvScale.x, uvMax.y * uvScale.y));
     }
 }
 
@@ -939,10 +940,9 @@ void Image::GenerateFilledSprite(VertexHelper* toFill, bool preserveAspect)
                     fy1 = side == even ? 1.0f : 0.5f;
                 }
                 SetQuadPart(fx0, fx1, fy0, fy1, v, tx0, ty0, tx1, ty1);
-                const float value = m_FillClockwise ? m_FillAmount * 2.0f - float(side)
-                                                    : m_FillAmount * 2.0f - float(1 - side);
-                if (CutQuadRadially(s_Xy, s_Uv, Mathf::Clamp01(value), m_FillClockwise,
-                                    (side + m_FillOrigin + 3) % 4))
+                const float value =
+                    m_FillClockwise ? m_FillAmount * 2.0f - float(side) : m_FillAmount * 2.0f - float(1 - side);
+                if (CutQuadRadially(s_Xy, s_Uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
                     AddQuad(toFill, s_Xy, color, s_Uv);
             }
             return;
@@ -993,8 +993,8 @@ Vector2 Image::MapCoordinate(Vector2 local, Rect rect)
             mapped = at - (rectSize - spriteSize);
         else if (m_Type == Type::Sliced)
         {
-            const float lerp = Mathf::InverseLerp(Component4(adjustedBorder, i),
-                                                  rectSize - Component4(adjustedBorder, i + 2), at);
+            const float lerp =
+                Mathf::InverseLerp(Component4(adjustedBorder, i), rectSize - Component4(adjustedBorder, i + 2), at);
             mapped = Mathf::Lerp(Component4(border, i), spriteSize - Component4(border, i + 2), lerp);
         }
         else
@@ -1047,7 +1047,8 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera)
 }
 } // namespace ZorvaEngine::UI
 
-TARVIK_REGISTER_NESTED_ENUM(ZorvaEngine::UI::Image::Type, ZorvaEngine::UI::Image, ZorvaEngine::UI::kUIImage, "Image/Type");
+TARVIK_REGISTER_NESTED_ENUM(ZorvaEngine::UI::Image::Type, ZorvaEngine::UI::Image, ZorvaEngine::UI::kUIImage,
+                            "Image/Type");
 TARVIK_REGISTER_NESTED_ENUM(ZorvaEngine::UI::Image::FillMethod, ZorvaEngine::UI::Image, ZorvaEngine::UI::kUIImage,
                             "Image/FillMethod");
 

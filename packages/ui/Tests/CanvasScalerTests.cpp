@@ -14,7 +14,10 @@ class CanvasScalerTest : public ImageTest
 {
 protected:
     CanvasScaler* NewScaler(ZorvaEngine::GameObject* canvas) { return canvas->AddComponent<CanvasScaler>(); }
-    static ZorvaEngine::Canvas* CanvasOf(ZorvaEngine::GameObject* go) { return go->GetComponent<ZorvaEngine::Canvas>(); }
+    static ZorvaEngine::Canvas* CanvasOf(ZorvaEngine::GameObject* go)
+    {
+        return go->GetComponent<ZorvaEngine::Canvas>();
+    }
 };
 
 struct ScaleCase
@@ -37,8 +40,7 @@ TEST_F(CanvasScalerTest, EachModeScalesTheCanvasForTheScreen)
          100},
         {"wider, match width", 1600, 600, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0, 2, 100},
         {"wider, match height", 1600, 600, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 1, 1, 100},
-        {"wider, halfway", 1600, 600, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0.5f, std::sqrt(2.0f),
-         100},
+        {"wider, halfway", 1600, 600, Mode::ScaleWithScreenSize, Match::MatchWidthOrHeight, 0.5f, std::sqrt(2.0f), 100},
         {"wider, expand", 1600, 600, Mode::ScaleWithScreenSize, Match::Expand, 0, 1, 100},
         {"wider, shrink", 1600, 600, Mode::ScaleWithScreenSize, Match::Shrink, 0, 2, 100},
         {"physical points at the fallback DPI", 1600, 600, Mode::ConstantPhysicalSize, Match::MatchWidthOrHeight, 0,

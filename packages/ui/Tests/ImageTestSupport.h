@@ -78,8 +78,8 @@ public:
     {
         if (rect.get_width() == 0)
             rect = ZorvaEngine::Rect(0, 0, float(texture->get_width()), float(texture->get_height()));
-        ZorvaEngine::Sprite* sprite =
-            ZorvaEngine::Sprite::Create(texture, rect, ZorvaEngine::Vector2(0.5f, 0.5f), pixelsPerUnit, 0, mesh, border);
+        ZorvaEngine::Sprite* sprite = ZorvaEngine::Sprite::Create(texture, rect, ZorvaEngine::Vector2(0.5f, 0.5f),
+                                                                  pixelsPerUnit, 0, mesh, border);
         EXPECT_NE(nullptr, sprite);
         if (sprite != nullptr)
             m_Objects.insert(m_Objects.begin(), NativeSprite(sprite));
@@ -90,7 +90,10 @@ public:
     {
         return NewSprite(WhiteTexture(size, size), border, pixelsPerUnit);
     }
-    static ::Sprite* NativeSprite(ZorvaEngine::Sprite* sprite) { return static_cast<::Sprite*>(sprite->GetCachedPtr()); }
+    static ::Sprite* NativeSprite(ZorvaEngine::Sprite* sprite)
+    {
+        return static_cast<::Sprite*>(sprite->GetCachedPtr());
+    }
     // An image with its canvas renderer on a new object.
     Image* NewImage(const char* name, ZorvaEngine::GameObject* parent,
                     ZorvaEngine::Vector2 size = ZorvaEngine::Vector2(100, 100),

@@ -258,8 +258,8 @@ TEST_F(ImageMeshTest, ASpriteMeshFollowsTheSpritesOwnVertices)
 {
     // Opaque only in the left half: the tight mesh hugs it.
     ZorvaEngine::Sprite* sprite =
-        NewSprite(TextureOf(32, 32, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 16 ? 255 : 0); }), {},
-                  100, Rect(0, 0, 32, 32), ZorvaEngine::SpriteMeshType::Tight);
+        NewSprite(TextureOf(32, 32, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 16 ? 255 : 0); }), {}, 100,
+                  Rect(0, 0, 32, 32), ZorvaEngine::SpriteMeshType::Tight);
     ASSERT_GE(sprite->get_vertices()->Length(), 4);
     Image* image = NewImage("image", CanvasObject(), Vector2(160, 160));
     image->set_sprite(sprite);
@@ -305,15 +305,16 @@ TEST_F(ImageUvOnlyTest, ASwappedSpriteRewritesOnlyTheCachedQuadsUVs)
     ASSERT_EQ(4, positions->Length());
     EXPECT_TRUE(Near(-50, (*positions)[0].x) && Near(50, (*positions)[2].x)) << "positions kept";
     EXPECT_EQ(255, (*colours)[0].g) << "colours kept";
-    EXPECT_TRUE(Near(0.5f, (*uvs)[0].x) && Near(0.5f, (*uvs)[0].y) && Near(1.0f, (*uvs)[2].x) && Near(1.0f, (*uvs)[2].y));
+    EXPECT_TRUE(Near(0.5f, (*uvs)[0].x) && Near(0.5f, (*uvs)[0].y) && Near(1.0f, (*uvs)[2].x) &&
+                Near(1.0f, (*uvs)[2].y));
 }
 
 TEST_F(ImageUvOnlyTest, ACachedMeshOfOtherThanFourVerticesIsRebuiltInFull)
 {
     // A disc: its traced outline has many more than four vertices.
     ZorvaEngine::Texture2D* texture = TextureOf(
-        32, 32, [](int x, int y)
-        { return ColorRGBA32(255, 255, 255, std::hypot(x - 15.5f, y - 15.5f) < 14.0f ? 255 : 0); });
+        32, 32,
+        [](int x, int y) { return ColorRGBA32(255, 255, 255, std::hypot(x - 15.5f, y - 15.5f) < 14.0f ? 255 : 0); });
     const auto tight = [&]
     { return NewSprite(texture, {}, 100, Rect(0, 0, 32, 32), ZorvaEngine::SpriteMeshType::Tight); };
     Image* image = NewImage("image", CanvasObject(), Vector2(160, 160));
@@ -346,8 +347,8 @@ TEST_F(ImageHitTest, TheThresholdComparesTheSpritesAlphaUnderThePoint)
         TextureOf(8, 2, [](int x, int) { return ColorRGBA32(255, 255, 255, x < 4 ? 0 : 255); });
     // A frame: 10 opaque texels around a transparent centre.
     ZorvaEngine::Texture2D* frame = TextureOf(
-        30, 30, [](int x, int y)
-        { return ColorRGBA32(255, 255, 255, x < 10 || y < 10 || x >= 20 || y >= 20 ? 255 : 0); });
+        30, 30,
+        [](int x, int y) { return ColorRGBA32(255, 255, 255, x < 10 || y < 10 || x >= 20 || y >= 20 ? 255 : 0); });
     ZorvaEngine::GameObject* canvas = CanvasObject();
     Image* simple = NewImage("simple", canvas);
     simple->set_sprite(NewSprite(halves));
