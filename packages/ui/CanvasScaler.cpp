@@ -80,7 +80,7 @@ void CanvasScaler::HandleConstantPixelSize()
 
 void CanvasScaler::HandleScaleWithScreenSize()
 {
-    Vector2 screenSize(float(Screen::get_width()), float(Screen::get_height()));
+    Vector2 screenSize(static_cast<float>(Screen::get_width()), static_cast<float>(Screen::get_height()));
     const int32_t display = m_Canvas->get_targetDisplay();
     Tarvik::Array<Display*>* displays = Display::get_displays();
     if (display > 0 && displays != nullptr && display < displays->Length())
