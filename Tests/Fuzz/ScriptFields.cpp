@@ -187,8 +187,7 @@ void CheckLoadedImage(ZorvaEngine::UI::Image& image)
 {
     using FillMethod = ZorvaEngine::UI::Image::FillMethod;
     image.OnAfterDeserialize();
-    const bool linear =
-        image.m_FillMethod == FillMethod::Horizontal || image.m_FillMethod == FillMethod::Vertical;
+    const bool linear = image.m_FillMethod == FillMethod::Horizontal || image.m_FillMethod == FillMethod::Vertical;
     if (image.m_FillOrigin < 0 || image.m_FillOrigin > (linear ? 1 : 3))
         __builtin_trap();
     if (image.m_FillAmount < 0.0f || image.m_FillAmount > 1.0f)
