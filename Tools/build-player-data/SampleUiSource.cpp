@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "packages/ui/CanvasScaler.h"
@@ -131,9 +132,10 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
 {
     MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
     MonoScript* scalerScript = FindScript(scripts, "ZorvaEngine.UI.CanvasScaler");
-    if (imageScript == nullptr || scalerScript == nullptr)
+    MonoScript* registrarScript = FindScript(scripts, "Sample.AtlasRegistrar");
+    if (imageScript == nullptr || scalerScript == nullptr || registrarScript == nullptr)
     {
-        error = "the UI package's image and canvas scaler scripts are not listed";
+        error = "the image, canvas scaler and atlas registrar scripts are not all listed";
         return false;
     }
     // The atlas texture: the files in a row along the bottom.
@@ -202,9 +204,8 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         placement.downscaleMultiplier = rd.downscaleMultiplier;
         placement.settingsRaw = rd.settingsRaw;
         atlas->AddPackedSprite(*sprite, placement);
-        SpriteAtlasReference reference;
-        reference.instanceID = atlas->GetInstanceID();
-        sprite->SetSpriteAtlas(reference);
+        // The texture comes with the atlas once it is registered.
+        rd.texture = PPtr<Texture2D>();
         objects.push_back(sprite);
         sprites.push_back(ZorvaEngine::FromScriptingObject<ZorvaEngine::Sprite>(GetOrCreateScriptingWrapper(sprite)));
     }
@@ -226,6 +227,20 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     scaler->m_UiScaleMode = ZorvaEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->m_ReferenceResolution = ZorvaEngine::Vector2(800, 600);
     scaler->m_MatchWidthOrHeight = 0.5f;
+    // The registrar is a sample script: its atlas field is set through its class.
+    auto* registrar = AddScript<Tarvik::Object>(root, *registrarScript, objects, error);
+    ScriptingFieldPtr atlasField =
+        registrar != nullptr
+            ? ScriptingClassGetField(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(registrar)), "atlas")
+            : nullptr;
+    if (atlasField == nullptr)
+    {
+        error = error.empty() ? "the atlas registrar has no atlas field" : error;
+        return false;
+    }
+    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(registrar) +
+                                                                    ScriptingFieldGetOffset(atlasField)),
+                              GetOrCreateScriptingWrapper(atlas));
 
     // Name, placement in the reference layout, sprite, type.
     struct Element

@@ -2,8 +2,9 @@
 // The sample UI screen over the first scene: an overlay canvas scaled to the screen against a reference of
 // 800 x 600 (matching width and height halfway), holding a full-screen sliced frame panel (its open centre
 // leaves the scene in view), a row of four simple icons and a radial filled ring. Its sprites come from the
-// small PNG files of "<content>/ui", packed here into one atlas texture; the sprites are packed sprites bound
-// to the sprite atlas that lists them, and all of it is written into the scene's own file.
+// small PNG files of "<content>/ui", packed here into one atlas texture. The sprites are packed sprites without
+// a texture of their own: the sample's atlas registrar on the canvas registers the atlas that lists them when
+// the scene awakes, which binds them. All of it is written into the scene's own file.
 
 #include <cstdint>
 #include <string>

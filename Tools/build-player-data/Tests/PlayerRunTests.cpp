@@ -591,11 +591,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 58,
+                      GetMonoManager()->GetScripts().size() == 59,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
-            // attribution settings asset its services were given; the sample UI screen's canvas scaler and six images.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 19, 13,
+            // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
+            // registrar and six images.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 20, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 11, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
