@@ -238,9 +238,9 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         error = error.empty() ? "the atlas registrar has no atlas field" : error;
         return false;
     }
-    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(registrar) +
-                                                                    ScriptingFieldGetOffset(atlasField)),
-                              GetOrCreateScriptingWrapper(atlas));
+    ScriptingObjectRef::Store(
+        reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(registrar) + ScriptingFieldGetOffset(atlasField)),
+        GetOrCreateScriptingWrapper(atlas));
 
     // Name, placement in the reference layout, sprite, type.
     struct Element
