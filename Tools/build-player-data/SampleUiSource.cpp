@@ -252,10 +252,10 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     };
     const Element elements[] = {
         {"Panel", {{0, 0}, {1, 1}, {0, 0}, {-40, -40}}, 0, Image::Type::Sliced},
-        {"Gem", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-180, 200}, {80, 80}}, 1, Image::Type::Simple},
-        {"Leaf", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 200}, {80, 80}}, 2, Image::Type::Simple},
-        {"Drop", {{0.5f, 0.5f}, {0.5f, 0.5f}, {60, 200}, {80, 80}}, 3, Image::Type::Simple},
-        {"Block", {{0.5f, 0.5f}, {0.5f, 0.5f}, {180, 200}, {80, 80}}, 4, Image::Type::Simple},
+        {"Gem", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-180, 120}, {80, 80}}, 1, Image::Type::Simple},
+        {"Leaf", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 120}, {80, 80}}, 2, Image::Type::Simple},
+        {"Drop", {{0.5f, 0.5f}, {0.5f, 0.5f}, {60, 120}, {80, 80}}, 3, Image::Type::Simple},
+        {"Block", {{0.5f, 0.5f}, {0.5f, 0.5f}, {180, 120}, {80, 80}}, 4, Image::Type::Simple},
         {"Timer", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {160, 160}}, 5, Image::Type::Filled},
     };
     GameObject* panel = nullptr;
