@@ -4,7 +4,6 @@
 #include "ScriptAPI/Core/InternalCallHandles.h"
 
 #include "Tarvik/InternalCalls.h"
-#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine

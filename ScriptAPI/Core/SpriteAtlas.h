@@ -45,7 +45,8 @@ public:
     static AtlasRequested* atlasRequested;
     static AtlasCallback* onAtlasRegistered;
 
-    // The class is initialized first: its initializer clears both events, and would drop a listener added before.
+    // Each runs the class's static constructor first, as any use of the class does: a handler added before the
+    // first request is kept.
     static void add_atlasRequested(AtlasRequested* handler);
     static void remove_atlasRequested(AtlasRequested* handler);
     static void add_atlasRegistered(AtlasCallback* handler);
