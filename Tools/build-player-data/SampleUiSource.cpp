@@ -256,7 +256,7 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         {"Leaf", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 120}, {80, 80}}, 2, Image::Type::Simple},
         {"Drop", {{0.5f, 0.5f}, {0.5f, 0.5f}, {60, 120}, {80, 80}}, 3, Image::Type::Simple},
         {"Block", {{0.5f, 0.5f}, {0.5f, 0.5f}, {180, 120}, {80, 80}}, 4, Image::Type::Simple},
-        {"Timer", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {160, 160}}, 5, Image::Type::Filled},
+        {"Timer", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {160, 160}}, 5, Image::Type::Filled},
     };
     GameObject* panel = nullptr;
     for (const Element& element : elements)
