@@ -1750,10 +1750,10 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
     }
 }
 
-// One frame of the scene as the player shows it: the main camera's background in the corners, every tile in its
-// flat colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in
-// the same frame.
-TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideTheRenderTextureQuad)
+// One frame of the scene as the player shows it: the main camera's background in the corners, every piece in its
+// colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in the
+// same frame.
+TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTheRenderTextureQuad)
 {
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
@@ -1781,7 +1781,6 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         return ::testing::AssertionSuccess();
     };
     const std::array<int, 3> background = {26, 51, 77};
-    const std::array<int, 3> tile = {242, 166, 51};
     const double halfWidth = 0.5 * width / perUnit - 0.05;
     for (const double x : {-halfWidth, halfWidth})
         for (const double y : {-3.95, 5.95})
@@ -1798,15 +1797,28 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         const double v = (y - (kCameraY - kCameraSize)) / (2.0 * kCameraSize);
         return at(kQuadX + (u - 0.5) * kQuadSide, kQuadY + (v - 0.5) * kQuadSide);
     };
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            EXPECT_TRUE(near(at(column, row), tile)) << "tile " << column << ", " << row;
-            EXPECT_TRUE(near(inQuad(column, row), tile)) << "the quad's tile " << column << ", " << row;
-        }
-    // Between the tiles (away from the first, which a script enlarges) and around them the quad shows the board
-    // camera's own background.
-    EXPECT_TRUE(near(inQuad(1.5, 0.5), boardBackground));
+    // Each piece where its light spot does not reach; the purple one (4) under the marker ring's dim centre.
+    const std::array<int, 3> frame = {230, 230, 240};
+    const double dim = 64.0 / 255.0;
+    const auto blend = [](std::array<int, 3> under, const std::array<int, 3>& over, double alpha)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            under[c] = int(std::lround(under[c] * (1 - alpha) + over[c] * alpha));
+        return under;
+    };
+    for (int colour = 0; colour < kBoardPieceColours; ++colour)
+    {
+        const uint8_t* rgb = BoardPieceColour(colour);
+        const std::array<int, 3> own = {rgb[0], rgb[1], rgb[2]};
+        const std::array<int, 3> piece = colour == 4 ? blend(own, frame, dim) : own;
+        const double x = colour % 3 + 0.1875;
+        const double y = colour / 3 - 0.125;
+        EXPECT_TRUE(near(at(x, y), piece)) << "piece " << colour;
+        EXPECT_TRUE(near(inQuad(x, y), piece)) << "the quad's piece " << colour;
+    }
+    // Between the pieces (away from the first, which a script enlarges) the panel's dim centre over the board
+    // camera's own background, and that background above and below the panel.
+    EXPECT_TRUE(near(inQuad(1.5, 0.0), blend(boardBackground, frame, dim)));
     EXPECT_TRUE(near(inQuad(-0.3, 1.8), boardBackground));
     EXPECT_TRUE(near(inQuad(2.3, -0.8), boardBackground));
 }
