@@ -5,7 +5,9 @@
 // loaded component is when the player saves or copies it. The first input byte chooses the pass and the
 // transfer flags; with bit 16 the bytes are a font asset of the text package instead, which is then prepared
 // (an old-format one upgraded), asked whether it holds the characters of a text and searched for one of them
-// with its weight typefaces and fallbacks.
+// with its weight typefaces and fallbacks; with bit 32 (and not 16) they are a UI image's fields, whose
+// after-load fix-up must leave a fill origin the fill method has and a fill amount within 0 ... 1, and whose
+// layout answers are then asked.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,7 @@
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "packages/text/assets/RGX_FontAssetSearch.h"
+#include "packages/ui/Image.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Exception.h"
@@ -134,6 +137,8 @@ ScriptingClassPtr s_Class = nullptr;
 TypeTree* s_Tree = nullptr;
 ScriptingClassPtr s_FontClass = nullptr;
 TypeTree* s_FontTree = nullptr;
+ScriptingClassPtr s_ImageClass = nullptr;
+TypeTree* s_ImageTree = nullptr;
 
 TypeTree* TreeOf(const char* typeName, ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
@@ -177,6 +182,22 @@ void UseFontAsset(Zorva::Text::RGX_FontAsset* asset, const uint8_t* data, size_t
     }
 }
 
+// What a loaded image is after its fix-up; anything else is a finding.
+void CheckLoadedImage(ZorvaEngine::UI::Image& image)
+{
+    using FillMethod = ZorvaEngine::UI::Image::FillMethod;
+    image.OnAfterDeserialize();
+    const bool linear = image.m_FillMethod == FillMethod::Horizontal || image.m_FillMethod == FillMethod::Vertical;
+    if (image.m_FillOrigin < 0 || image.m_FillOrigin > (linear ? 1 : 3))
+        __builtin_trap();
+    if (image.m_FillAmount < 0.0f || image.m_FillAmount > 1.0f)
+        __builtin_trap();
+    // Without a sprite every size is 0.
+    if (image.m_Sprite == nullptr && image.m_OverrideSprite == nullptr &&
+        (image.get_preferredWidth() != 0.0f || image.get_preferredHeight() != 0.0f || image.get_hasBorder()))
+        __builtin_trap();
+}
+
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
@@ -204,6 +225,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_FontTree = TreeOf("RGX_FontAsset", reinterpret_cast<ScriptingObjectPtr>(prototype), s_FontClass);
     if (prototype->GetCachedPtr() != nullptr)
         DeleteObjectAndUnregister(static_cast<::Object*>(prototype->GetCachedPtr()));
+    s_ImageClass = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::UI::Image::StaticClass());
+    s_ImageTree =
+        TreeOf("Image", reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<ZorvaEngine::UI::Image>()), s_ImageClass);
     return 0;
 }
 
@@ -221,16 +245,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         flags |= TransferSwapBytes;
 
     const bool font = (options & 16) != 0;
-    ScriptingClassPtr klass = font ? s_FontClass : s_Class;
-    TypeTree* tree = font ? s_FontTree : s_Tree;
-    const char* typeName = font ? "RGX_FontAsset" : "Component";
+    const bool image = !font && (options & 32) != 0;
+    ScriptingClassPtr klass = font ? s_FontClass : image ? s_ImageClass : s_Class;
+    TypeTree* tree = font ? s_FontTree : image ? s_ImageTree : s_Tree;
+    const char* typeName = font ? "RGX_FontAsset" : image ? "Image" : "Component";
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     MemoryCacheReader cache(bytes);
     auto* fontAsset = font ? Tarvik::New<Zorva::Text::RGX_FontAsset>() : nullptr;
-    ScriptingObjectPtr object = font ? reinterpret_cast<ScriptingObjectPtr>(fontAsset)
-                                     : reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
+    auto* uiImage = image ? Tarvik::New<ZorvaEngine::UI::Image>() : nullptr;
+    ScriptingObjectPtr object = font    ? reinterpret_cast<ScriptingObjectPtr>(fontAsset)
+                                : image ? reinterpret_cast<ScriptingObjectPtr>(uiImage)
+                                        : reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
     if ((options & 1) == 0)
     {
         FastBinaryRead read(flags & ~static_cast<TransferInstructionFlags>(TransferSwapBytes));
@@ -255,6 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TransferScriptingObject(remap, object, klass);
     if (font)
         UseFontAsset(fontAsset, data + 1, size - 1);
+    if (image)
+        CheckLoadedImage(*uiImage);
 
     dynamic_array<uint8_t> written(kMemTempAlloc);
     MemoryCacheWriter out(written);

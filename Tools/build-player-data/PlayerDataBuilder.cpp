@@ -71,6 +71,7 @@
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
+#include "Tools/build-player-data/SampleUiSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
 
@@ -663,6 +664,14 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
+    // The sample UI screen over the scene, with the sprites and the atlas it draws from.
+    SampleUiScreen sampleUi;
+    std::string uiError;
+    if (!sampleUi.Add(content, scripts, objects, uiError))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+        return false;
+    }
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
