@@ -245,9 +245,8 @@ bool MakeSampleSpriteAsset(RGX_PackageSettings& settings, Shader& shader,
 using namespace text_assets;
 
 bool MakeTextPackageAssets(const std::string& settingsFolder, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                           std::vector<GameSettingsAsset>& assets,
-                           TextRendering::Font* builtinFont, Shader* distanceFieldShader, Shader* spriteShader,
-                           std::string& error)
+                           std::vector<GameSettingsAsset>& assets, TextRendering::Font* builtinFont,
+                           Shader* distanceFieldShader, Shader* spriteShader, std::string& error)
 {
     RGX_PackageSettings* settings = nullptr;
     for (const GameSettingsAsset& entry : assets)
@@ -260,12 +259,12 @@ bool MakeTextPackageAssets(const std::string& settingsFolder, const std::vector<
         error = "the text package's assets need its settings asset, the built-in font and the text shaders";
         return false;
     }
-    settings->leadingCharactersFile = CharacterFile(settingsFolder + "/ZorvaTextLeadingCharacters.txt",
-                                                    "Settings/ZorvaText Leading Characters",
-                                                    "ZorvaText Leading Characters", assets, error);
-    settings->followingCharactersFile = CharacterFile(settingsFolder + "/ZorvaTextFollowingCharacters.txt",
-                                                      "Settings/ZorvaText Following Characters",
-                                                      "ZorvaText Following Characters", assets, error);
+    settings->leadingCharactersFile =
+        CharacterFile(settingsFolder + "/ZorvaTextLeadingCharacters.txt", "Settings/ZorvaText Leading Characters",
+                      "ZorvaText Leading Characters", assets, error);
+    settings->followingCharactersFile =
+        CharacterFile(settingsFolder + "/ZorvaTextFollowingCharacters.txt", "Settings/ZorvaText Following Characters",
+                      "ZorvaText Following Characters", assets, error);
     if (settings->leadingCharactersFile == nullptr || settings->followingCharactersFile == nullptr)
         return false;
     if (!MakeDefaultFontAsset(*settings, *builtinFont, *distanceFieldShader, scripts, assets))

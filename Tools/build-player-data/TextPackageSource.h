@@ -33,6 +33,5 @@ constexpr int64_t kTextSpriteShaderFileID = 7600;
 // file, script asset or shader. The shaders and the font are those of the built-in resources; `scripts` are the
 // listed script assets.
 bool MakeTextPackageAssets(const std::string& settingsFolder, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                           std::vector<GameSettingsAsset>& assets,
-                           TextRendering::Font* builtinFont, Shader* distanceFieldShader, Shader* spriteShader,
-                           std::string& error);
+                           std::vector<GameSettingsAsset>& assets, TextRendering::Font* builtinFont,
+                           Shader* distanceFieldShader, Shader* spriteShader, std::string& error);

@@ -45,9 +45,8 @@ void ResolveDeferredScriptReferences()
     for (const DeferredReference& entry : pending)
     {
         ScriptingObjectPtr target = GetOrCreateScriptingWrapper(Object::IDToPointer(entry.instanceID));
-        if (target == nullptr ||
-            (entry.expectedClass != nullptr &&
-             !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(target), entry.expectedClass)))
+        if (target == nullptr || (entry.expectedClass != nullptr &&
+                                  !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(target), entry.expectedClass)))
             continue;
         ScriptingObjectRef::Store(static_cast<ScriptingObjectPtr*>(entry.slot), target);
     }

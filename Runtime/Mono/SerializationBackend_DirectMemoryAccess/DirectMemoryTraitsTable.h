@@ -540,7 +540,8 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
         {
             InstanceID instanceID = kInstanceIDNone;
             pass.TransferPPtr(instanceID);
-            StoreReference(slotAt(i), InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
+            StoreReference(slotAt(i),
+                           InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
         }
         pass.Align();
     }
@@ -599,7 +600,8 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
         {
             InstanceID instanceID = GetInstanceIDFromScriptingWrapper(LoadReference(slotAt(i)));
             pass.TransferPPtr(instanceID);
-            StoreReference(slotAt(i), InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
+            StoreReference(slotAt(i),
+                           InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
         }
         if (data.metaFlags != 0)
             pass.PopMetaFlag();

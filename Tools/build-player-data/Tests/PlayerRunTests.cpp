@@ -440,13 +440,14 @@ void PrintTextPackageAssets()
     RGX_FontCharacter* added = nullptr;
     const bool gained = font != nullptr && font->TryAddCharacter('A', added);
     ZorvaEngine::Texture2D* atlas = font != nullptr ? font->get_firstAtlasTexture() : nullptr;
-    RGX_LineBreakRules* rules = RGX_PackageSettings::GetSettings() != nullptr ? RGX_PackageSettings::get_lineBreakRules()
-                                                                             : nullptr;
+    RGX_LineBreakRules* rules =
+        RGX_PackageSettings::GetSettings() != nullptr ? RGX_PackageSettings::get_lineBreakRules() : nullptr;
     RGX_SpriteAsset* sprites = RGX_PackageSettings::GetSpriteAsset();
     int32_t index = -1;
     RGX_SpriteAsset* found =
         sprites != nullptr ? RGX_SpriteAsset::FindSpriteByCodePoint(sprites, 0x2605, false, index) : nullptr;
-    std::fprintf(stderr, "text assets: font %s gains A %d in a %d x %d atlas, rules %d and %d, sprites %s finds star "
+    std::fprintf(stderr,
+                 "text assets: font %s gains A %d in a %d x %d atlas, rules %d and %d, sprites %s finds star "
                  "at %d with its sheet %d\n",
                  font != nullptr ? font->get_name()->ToUtf8().c_str() : "none", int(gained),
                  atlas != nullptr ? atlas->get_width() : 0, atlas != nullptr ? atlas->get_height() : 0,

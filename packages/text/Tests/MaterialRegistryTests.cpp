@@ -43,10 +43,7 @@ protected:
         return false;
     }
     static bool Alive(Material* material) { return ZorvaEngine::Object::op_Implicit(material); }
-    static float Float(Material* material, const char* name)
-    {
-        return material->GetFloat(Tarvik::String::New(name));
-    }
+    static float Float(Material* material, const char* name) { return material->GetFloat(Tarvik::String::New(name)); }
     ZorvaEngine::Texture2D* NewAtlas()
     {
         return Kept(Tarvik::New<ZorvaEngine::Texture2D>(4, 4, ZorvaEngine::TextureFormat(1), false));

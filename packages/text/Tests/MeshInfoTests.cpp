@@ -67,7 +67,7 @@ TEST_F(MeshInfoTest, BuffersAreCappedBelowTheSixteenBitIndexRange)
     EXPECT_EQ(65532, flat.positions->Length());
     EXPECT_EQ(98298, flat.indices->Length());
     for (int32_t channel : {flat.normals->Length(), flat.tangents->Length(), flat.texCoords0->Length(),
-                          flat.texCoords1->Length(), flat.colors->Length()})
+                            flat.texCoords1->Length(), flat.colors->Length()})
         EXPECT_EQ(65532, channel);
     RGX_MeshInfo volumetric = Buffer(20000, true);
     EXPECT_EQ(8191 * 8, volumetric.positions->Length());

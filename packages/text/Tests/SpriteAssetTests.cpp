@@ -29,8 +29,8 @@ protected:
         uint32_t index = 1;
         for (const auto& [code, name] : entries)
         {
-            auto* image = Tarvik::New<RGX_SpriteImage>(index++, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8),
-                                                       1.0f, 0);
+            auto* image =
+                Tarvik::New<RGX_SpriteImage>(index++, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
             asset->m_spriteImages->Add(image);
             auto* entry = Tarvik::New<RGX_SpriteEntry>(code, image);
             entry->set_name(Tarvik::String::New(name));
@@ -92,8 +92,8 @@ TEST_F(SpriteAssetTest, AnAssetWithoutFallbacksFallsBackOnTheDefaultSpriteAsset)
     EXPECT_EQ(defaults, RGX_SpriteAsset::FindSpriteByCodePoint(own, 'b', true, index));
     EXPECT_EQ(0, index);
     EXPECT_EQ(deeper, RGX_SpriteAsset::FindSpriteByCodePoint(own, 'c', true, index));
-    EXPECT_EQ(deeper, RGX_SpriteAsset::FindSpriteByHash(own, RGX_TextTools::PlainHash(Tarvik::String::New("c")), true,
-                                                        index));
+    EXPECT_EQ(deeper,
+              RGX_SpriteAsset::FindSpriteByHash(own, RGX_TextTools::PlainHash(Tarvik::String::New("c")), true, index));
     // Without fallbacks asked for, only the asset.
     EXPECT_EQ(nullptr, RGX_SpriteAsset::FindSpriteByCodePoint(own, 'b', false, index));
     EXPECT_EQ(-1, index);

@@ -59,8 +59,7 @@ template <class Key>
 RGX_SpriteAsset* SearchList(Tarvik::List<RGX_SpriteAsset*>* list, Key key, OwnIndex<Key> own, int32_t& index);
 
 template <class Key>
-RGX_SpriteAsset* SearchOne(RGX_SpriteAsset* asset, Key key, bool includeFallbacks, OwnIndex<Key> own,
-                           int32_t& index)
+RGX_SpriteAsset* SearchOne(RGX_SpriteAsset* asset, Key key, bool includeFallbacks, OwnIndex<Key> own, int32_t& index)
 {
     index = (asset->*own)(key);
     if (index != -1)
@@ -232,8 +231,8 @@ int32_t RGX_SpriteAsset::FindIndexByName(Tarvik::String* name)
     return FindIndexByHash(RGX_TextTools::PlainHash(name));
 }
 
-RGX_SpriteAsset* RGX_SpriteAsset::FindSpriteByCodePoint(RGX_SpriteAsset* asset, uint32_t unicode,
-                                                        bool includeFallbacks, int32_t& index)
+RGX_SpriteAsset* RGX_SpriteAsset::FindSpriteByCodePoint(RGX_SpriteAsset* asset, uint32_t unicode, bool includeFallbacks,
+                                                        int32_t& index)
 {
     return Search<uint32_t>(asset, unicode, includeFallbacks, &RGX_SpriteAsset::FindIndexByCodePoint, index);
 }

@@ -4,7 +4,8 @@
 
 namespace Zorva::Text
 {
-RGX_CallbackSet::RGX_CallbackSet() : m_nodes(Tarvik::New<Tarvik::Dictionary<Tarvik::DelegateBase*, RGX_CallbackNode*>>())
+RGX_CallbackSet::RGX_CallbackSet()
+    : m_nodes(Tarvik::New<Tarvik::Dictionary<Tarvik::DelegateBase*, RGX_CallbackNode*>>())
 {
 }
 

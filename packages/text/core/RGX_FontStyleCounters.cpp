@@ -8,14 +8,22 @@ uint8_t* RGX_FontStyleCounters::CounterOf(int32_t style)
 {
     switch (style)
     {
-    case kBold: return &bold;
-    case kItalic: return &italic;
-    case kUnderline: return &underline;
-    case kStrikethrough: return &strikethrough;
-    case kSuperscript: return &superscript;
-    case kSubscript: return &subscript;
-    case kHighlight: return &highlight;
-    default: return nullptr;
+    case kBold:
+        return &bold;
+    case kItalic:
+        return &italic;
+    case kUnderline:
+        return &underline;
+    case kStrikethrough:
+        return &strikethrough;
+    case kSuperscript:
+        return &superscript;
+    case kSubscript:
+        return &subscript;
+    case kHighlight:
+        return &highlight;
+    default:
+        return nullptr;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
-
 namespace Zorva::Text
 {
 void RGX_LinkInfo::SetLinkId(Tarvik::Array<char16_t>* text, int32_t startIndex, int32_t length)

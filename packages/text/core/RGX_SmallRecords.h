@@ -4,8 +4,8 @@
 // the colour form of the set-if-changed rule.
 
 #include "ScriptAPI/Core/Color.h"
-#include "ScriptAPI/Core/ZorvaEvent.h"
 #include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/ZorvaEvent.h"
 #include "packages/text/core/TextImage.h"
 
 #include "Tarvik/Array.h"

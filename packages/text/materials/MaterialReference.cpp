@@ -59,8 +59,7 @@ bool MaterialReference::Contains(Tarvik::Array<MaterialReference>* materialRefer
 }
 
 int32_t MaterialReference::AddMaterialReference(ZorvaEngine::Material* material, RGX_FontAsset* fontAsset,
-                                                Tarvik::Array<MaterialReference>* materialReferences,
-                                                Lookup* lookup)
+                                                Tarvik::Array<MaterialReference>* materialReferences, Lookup* lookup)
 {
     if (material == nullptr || lookup == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
@@ -81,8 +80,7 @@ int32_t MaterialReference::AddMaterialReference(ZorvaEngine::Material* material,
 }
 
 int32_t MaterialReference::AddMaterialReference(ZorvaEngine::Material* material, RGX_SpriteAsset* spriteAsset,
-                                                Tarvik::Array<MaterialReference>* materialReferences,
-                                                Lookup* lookup)
+                                                Tarvik::Array<MaterialReference>* materialReferences, Lookup* lookup)
 {
     if (material == nullptr || lookup == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();

@@ -182,8 +182,7 @@ Material* RGX_MaterialRegistry::WriteStencilProperties(Material* material, int32
     return material;
 }
 
-void RGX_MaterialRegistry::RegisterStencilCopy(Material* baseMaterial, Material* stencilMaterial,
-                                               int32_t stencilId)
+void RGX_MaterialRegistry::RegisterStencilCopy(Material* baseMaterial, Material* stencilMaterial, int32_t stencilId)
 {
     Ready();
     const int32_t i = FindStencilEntry(stencilMaterial);
@@ -212,7 +211,8 @@ void RGX_MaterialRegistry::ReleaseByBaseMaterial(Material* baseMaterial)
 {
     Ready();
     int32_t i = 0;
-    while (i < s_stencilCopies->Count() && !ZorvaEngine::Object::op_Equality((*s_stencilCopies)[i]->baseMaterial, baseMaterial))
+    while (i < s_stencilCopies->Count() &&
+           !ZorvaEngine::Object::op_Equality((*s_stencilCopies)[i]->baseMaterial, baseMaterial))
         ++i;
     if (i == s_stencilCopies->Count())
     {
@@ -296,9 +296,9 @@ Material* RGX_MaterialRegistry::AcquireAtlasCopy(Material* sourceMaterial, Mater
         fallback = Tarvik::New<Material>(sourceMaterial);
         fallback->set_hideFlags(ZorvaEngine::HideFlags::HideAndDontSave);
         fallback->SetTexture(RGX_ShaderProps::PropAtlas, atlas);
-        for (int32_t property : {RGX_ShaderProps::PropSpread, RGX_ShaderProps::PropAtlasWidth,
-                                 RGX_ShaderProps::PropAtlasHeight, RGX_ShaderProps::PropWeightRegular,
-                                 RGX_ShaderProps::PropWeightBold})
+        for (int32_t property :
+             {RGX_ShaderProps::PropSpread, RGX_ShaderProps::PropAtlasWidth, RGX_ShaderProps::PropAtlasHeight,
+              RGX_ShaderProps::PropWeightRegular, RGX_ShaderProps::PropWeightBold})
             fallback->SetFloat(property, targetMaterial->GetFloat(property));
     }
     else
