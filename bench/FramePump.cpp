@@ -37,6 +37,7 @@
 #include "Tools/build-player-data/PlayerSettingsSource.cpp"
 #include "Tools/build-player-data/ScriptFieldsSource.cpp"
 #include "Tools/build-player-data/ScriptManagersSource.cpp"
+#include "Tools/build-player-data/TextPackageSource.cpp"
 
 namespace
 {
