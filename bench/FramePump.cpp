@@ -27,6 +27,7 @@
 #include "Tests/Support/SerializedFileWriter.cpp"
 #include "Tools/build-player-data/AppPackageSource.cpp"
 #include "Tools/build-player-data/BoardSpritesSource.cpp"
+#include "Tools/build-player-data/BoardViewSource.cpp"
 #include "Tools/build-player-data/BuiltinFontSource.cpp"
 #include "Tools/build-player-data/BuiltinMeshesSource.cpp"
 #include "Tools/build-player-data/BuiltinShadersSource.cpp"

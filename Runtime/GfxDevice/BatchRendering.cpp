@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -89,8 +90,8 @@ void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInsta
 }
 
 // Transforms the group's meshes into one chunk of the dynamic buffers and draws it.
-void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries,
-                      uint32_t count, uint32_t channels, uint32_t vertices, uint32_t indices)
+void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries, uint32_t count,
+                      uint32_t channels, uint32_t vertices, uint32_t indices)
 {
     EntryMesh first;
     PrepareEntry(queue, entries[0], channels, first);
@@ -103,7 +104,8 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Bat
     {
         const RenderNode& node = queue.GetNode(entries[i].nodeIndex);
         const SharedMeshData& data = *static_cast<const MeshDataRefs*>(node.perTypeData)->sharedData;
-        const SubMesh& subMesh = data.m_SubMeshes[std::min<size_t>(entries[i].subMeshIndex, data.m_SubMeshes.size() - 1)];
+        const SubMesh& subMesh =
+            data.m_SubMeshes[std::min<size_t>(entries[i].subMeshIndex, data.m_SubMeshes.size() - 1)];
         const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
         // Indices outside the CPU copy leave the mesh out of the batch.
         if (end > data.m_IndexBuffer.size())
@@ -113,6 +115,33 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Bat
                                 subMesh.vertexCount, source, subMesh.indexCount, node.transformInfo.worldMatrix);
     }
     device.EndDynamicBatching(0);
+}
+// The instanced draw of one run: the sub-mesh of its first node, drawn as many times as the run is long.
+struct InstancedMeshRun
+{
+    GfxDevice* device;
+    const RenderNodeQueue* queue;
+    uint32_t channels;
+    MeshDrawBuffers buffers;
+    MeshDrawRange range;
+};
+
+bool PrepareInstancedSubMeshDraw(void* userData, const BatchInstanceData& first)
+{
+    InstancedMeshRun& run = *static_cast<InstancedMeshRun*>(userData);
+    const MeshDataRefs* refs = static_cast<const MeshDataRefs*>(run.queue->GetNode(first.nodeIndex).perTypeData);
+    return refs != nullptr && Mesh::PrepareSubMeshDraw(run.buffers, run.range, *run.device, *refs, run.channels,
+                                                       int(first.subMeshIndex), false, false);
+}
+
+void DrawInstancedSubMesh(void* userData, uint32_t instanceCount)
+{
+    const InstancedMeshRun& run = *static_cast<const InstancedMeshRun*>(userData);
+    const DrawRange range = {
+        uint32_t(run.range.topology), run.range.firstByte,   run.range.indexCount, run.range.baseVertex,
+        run.range.firstVertex,        run.range.vertexCount, instanceCount};
+    run.device->DrawBuffersFromIndexBuffer(run.buffers.indexBuffer, run.buffers.streams, run.buffers.strides,
+                                           int32_t(run.buffers.streamCount), &range, 1, run.buffers.declaration);
 }
 } // namespace batchrendering_detail
 } // namespace
@@ -156,17 +185,23 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* 
             uint64_t(subMesh.firstByte) == uint64_t(previous->firstByte) + 2ull * previous->indexCount)
         {
             DrawRange& last = ranges.back();
-            const uint32_t end = std::max(last.firstVertex + last.vertexCount, subMesh.firstVertex + subMesh.vertexCount);
+            const uint32_t end =
+                std::max(last.firstVertex + last.vertexCount, subMesh.firstVertex + subMesh.vertexCount);
             last.indexCount += subMesh.indexCount;
             last.firstVertex = std::min(last.firstVertex, subMesh.firstVertex);
             last.vertexCount = end - last.firstVertex;
         }
         else
         {
-            DrawRange range = {uint32_t(subMesh.topology), subMesh.firstByte, subMesh.indexCount, subMesh.baseVertex,
-                               subMesh.firstVertex, subMesh.vertexCount, 0};
-            const bool asTriangles = tessellated ? subMesh.topology == kPrimitiveTriangleStrip
-                                                 : subMesh.topology == kPrimitiveQuads;
+            DrawRange range = {uint32_t(subMesh.topology),
+                               subMesh.firstByte,
+                               subMesh.indexCount,
+                               subMesh.baseVertex,
+                               subMesh.firstVertex,
+                               subMesh.vertexCount,
+                               0};
+            const bool asTriangles =
+                tessellated ? subMesh.topology == kPrimitiveTriangleStrip : subMesh.topology == kPrimitiveQuads;
             if (asTriangles)
             {
                 range.topology = kPrimitiveTriangles;
@@ -189,6 +224,13 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
     GfxDevice& device = GetGfxDevice();
     DrawUtil::ApplyRenderNodeCustomProperties(device, queue.GetNode(batch.instances[0].nodeIndex),
                                               batch.instances[0].subMeshIndex);
+    if (batch.info != nullptr && batch.info->instancing != nullptr)
+    {
+        InstancedMeshRun run = {&device, &queue, channels, {}, {}};
+        batch.info->instancing->RenderNodes(device, queue, batch.instances, uint32_t(batch.count), batch.info->material,
+                                            &PrepareInstancedSubMeshDraw, &DrawInstancedSubMesh, &run);
+        return;
+    }
     const uint32_t widened = WidenBatchChannels(channels);
     const bool dynamicBatching = batch.info != nullptr && batch.info->dynamicBatching;
     const BatchInstanceData* entries = batch.instances;
@@ -236,11 +278,11 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             continue;
         }
 
-        const bool startsDynamic =
-            first.refs->additionalSharedData == nullptr && firstSub.topology <= kPrimitiveQuads &&
-            firstIndices < kMaxDynamicBatchIndices && dynamicBatching &&
-            (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
-            CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);
+        const bool startsDynamic = first.refs->additionalSharedData == nullptr &&
+                                   firstSub.topology <= kPrimitiveQuads && firstIndices < kMaxDynamicBatchIndices &&
+                                   dynamicBatching &&
+                                   (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
+                                   CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);
         if (startsDynamic)
         {
             uint32_t vertices = firstSub.vertexCount;

@@ -15,9 +15,14 @@ struct MeshDrawBuffers;
 struct SubMesh;
 
 // What the loop hands a batch draw besides its entries.
+class InstancingBatcher;
+class ShaderPropertySheet;
 struct RenderNodeBatchInfo
 {
     bool dynamicBatching = false;
+    // Set: the whole run draws instanced through it, ordinary values falling back to the material's.
+    InstancingBatcher* instancing = nullptr;
+    const ShaderPropertySheet* material = nullptr;
 };
 
 // The render-multiple draw of mesh renderers: draws every entry of the batch.

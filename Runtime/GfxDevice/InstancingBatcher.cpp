@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -39,8 +41,10 @@ bool IsBufferSizingRenderer(int32_t renderer)
     case 18:
     case 21:
     case 22:
-    case 23: return true;
-    default: return false;
+    case 23:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -126,7 +130,8 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
                 continue;
             if (!cb.values.empty())
             {
-                WarningStringMsg("Instancing: CB '%s' has non-struct arrays. Ignoring.", InstancedPropertyText(cb.name));
+                WarningStringMsg("Instancing: CB '%s' has non-struct arrays. Ignoring.",
+                                 InstancedPropertyText(cb.name));
                 continue;
             }
             if (cb.structs.empty())
@@ -214,21 +219,19 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
     }
     // Stable, so that a name keeps the first kind it was added with.
     std::stable_sort(m_PropertyKinds.begin(), m_PropertyKinds.end(),
-                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
-                         return a.first < b.first;
-                     });
+                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
+                     { return a.first < b.first; });
     m_PropertyKinds.erase(std::unique(m_PropertyKinds.begin(), m_PropertyKinds.end(),
-                                      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
-                                          return a.first == b.first;
-                                      }),
+                                      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
+                                      { return a.first == b.first; }),
                           m_PropertyKinds.end());
 }
 
 int32_t InstancingBatcher::FindPropertyKind(int32_t name) const
 {
-    const auto found = std::lower_bound(
-        m_PropertyKinds.begin(), m_PropertyKinds.end(), name,
-        [](const std::pair<int32_t, int32_t>& entry, int32_t key) { return entry.first < key; });
+    const auto found =
+        std::lower_bound(m_PropertyKinds.begin(), m_PropertyKinds.end(), name,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t key) { return entry.first < key; });
     return found != m_PropertyKinds.end() && found->first == name ? found->second : -1;
 }
 
@@ -371,8 +374,8 @@ struct SheetDraw
 void FillFromSheetDraw(const InstancingBatcher& batcher, void* userData, uint32_t first, uint32_t count,
                        void* const* blocks)
 {
-    CopyInstancedPropertiesFromSheet(batcher.GetProperties(), *static_cast<SheetDraw*>(userData)->sheet, first,
-                                     count, blocks);
+    CopyInstancedPropertiesFromSheet(batcher.GetProperties(), *static_cast<SheetDraw*>(userData)->sheet, first, count,
+                                     blocks);
 }
 
 void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
@@ -403,6 +406,70 @@ bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ShaderPropert
     pass->Release();
     SheetDraw context = {&sheet, draw, userData};
     return DrawBatches(device, uint32_t(count), &FillFromSheetDraw, &DrawSheetBatch, &context);
+}
+
+namespace
+{
+void SetRunBaseInstance(GfxDevice& device, uint32_t offset)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    // Half past the offset: the shader truncates it back, whatever rounding the float goes through.
+    sheet->SetFloat(BaseInstanceID(), float(offset) + 0.5f);
+    device.SetShaderPropertiesShared(sheet);
+    sheet->Release();
+}
+
+bool SameInstancedRun(const RenderNodeQueue& queue, const BatchInstanceData& a, const BatchInstanceData& b)
+{
+    return a.subMeshIndex == b.subMeshIndex &&
+           queue.GetNode(a.nodeIndex).geometryID == queue.GetNode(b.nodeIndex).geometryID;
+}
+} // namespace
+
+bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* records,
+                                    uint32_t count, const ShaderPropertySheet* material, RunStateFunction applyRunState,
+                                    RunDrawFunction draw, void* userData)
+{
+    if (count == 0 || m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)
+        return false;
+    const RenderNode& firstNode = queue.GetNode(records[0].nodeIndex);
+    const uint32_t matrices = 1u << kInstancedObjectToWorld | 1u << kInstancedWorldToObject;
+    if ((m_BuiltinMask & matrices) == 0)
+        device.SetWorldMatrixAndType(firstNode.transformInfo.worldMatrix, firstNode.transformInfo.transformType);
+    else
+        device.SetBackfaceMode((firstNode.transformInfo.transformType & 4u) != 0);
+
+    const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    bool drew = false;
+    bool ready = false;
+    for (uint32_t batchStart = 0; batchStart < count;)
+    {
+        const uint32_t batch = std::min(count - batchStart, m_MaxInstances);
+        if (!PrepareConstantBuffers(device, batch))
+            break;
+        CopyInstancedPropertiesFromRenderNodes(m_Properties, queue, records, batchStart, batch, material, builtins,
+                                               m_Blocks);
+        ApplyConstantBufferUpdates(device);
+        for (uint32_t run = batchStart; run < batchStart + batch;)
+        {
+            uint32_t end = run + 1;
+            while (end < batchStart + batch && SameInstancedRun(queue, records[run], records[end]))
+                ++end;
+            // A run continued into a new batch keeps its state.
+            if (run == 0 || !SameInstancedRun(queue, records[run - 1], records[run]))
+                ready = applyRunState(userData, records[run]);
+            if (ready)
+            {
+                SetRunBaseInstance(device, run - batchStart);
+                draw(userData, end - run);
+                drew = true;
+            }
+            run = end;
+        }
+        batchStart += batch;
+    }
+    RestoreConstantBuffers(device);
+    return drew;
 }
 
 bool InstancingBatcher::DrawDefaultBatch(GfxDevice& device)

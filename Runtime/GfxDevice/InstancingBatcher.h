@@ -14,6 +14,8 @@
 
 class GfxDevice;
 class GpuProgramParameters;
+class RenderNodeQueue;
+struct BatchInstanceData;
 class ShaderKeywordSet;
 class ShaderPropertySheet;
 
@@ -76,6 +78,17 @@ public:
     // the sheet's arrays; the ordinary values the programs read are passed on through a temporary sheet.
     bool DrawMeshInstanced(GfxDevice& device, const ShaderPropertySheet& sheet, int32_t count, DrawFunction draw,
                            void* userData);
+    // Readies the draw of a run of render-node records for its first record; false skips the run.
+    typedef bool (*RunStateFunction)(void* userData, const BatchInstanceData& first);
+    // Issues the readied draw with instanceCount instances.
+    typedef void (*RunDrawFunction)(void* userData, uint32_t instanceCount);
+    // Draws render-node records instanced. The records split into runs of one geometry and sub-mesh and into
+    // batches of at most maxInstances; each batch's values come from its nodes (material: the fallback of
+    // ordinary values), each run is one draw seeing its offset in the batch as "zorva_BaseInstanceID".
+    // False when nothing could be drawn.
+    bool RenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* records,
+                     uint32_t count, const ShaderPropertySheet* material, RunStateFunction applyRunState,
+                     RunDrawFunction draw, void* userData);
     // With buffer sizing, the buffers for maxInstances filled with instance 0 of an empty sheet.
     bool DrawDefaultBatch(GfxDevice& device);
 

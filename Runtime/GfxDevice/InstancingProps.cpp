@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/InstancingProps.h"
 
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -44,11 +47,15 @@ int32_t ElementKindOf(int32_t parameterType)
 {
     switch (parameterType)
     {
-    case kShaderParamFloat: return kInstancedFloat;
-    case kShaderParamHalf: return kInstancedHalf;
+    case kShaderParamFloat:
+        return kInstancedFloat;
+    case kShaderParamHalf:
+        return kInstancedHalf;
     case kShaderParamInt:
-    case kShaderParamUInt: return kInstancedInt;
-    default: return -1;
+    case kShaderParamUInt:
+        return kInstancedInt;
+    default:
+        return -1;
     }
 }
 
@@ -66,7 +73,9 @@ void StoreComponents(const InstancedProperty& property, const float* values, uin
 {
     switch (property.Kind())
     {
-    case kInstancedFloat: std::memcpy(destination, values, property.componentCount * sizeof(float)); break;
+    case kInstancedFloat:
+        std::memcpy(destination, values, property.componentCount * sizeof(float));
+        break;
     case kInstancedHalf:
         for (uint32_t c = 0; c < property.componentCount; ++c)
         {
@@ -96,8 +105,7 @@ void WriteInstanceMatrix(int32_t element, float* destination, const Matrix4x4f* 
     std::memcpy(destination, matrices[element].GetPtr(), 16 * sizeof(float));
 }
 
-void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices,
-                                int32_t matrixCount)
+void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount)
 {
     Matrix4x4f inverse;
     if (element < 0 || element >= matrixCount || !matrices[element].InvertAffine(inverse))
@@ -134,7 +142,8 @@ const char* GetBuiltinInstancedPropertyName(int32_t index)
 uint8_t FindBuiltinInstanced(int32_t memberName)
 {
     static int32_t s_Names[kBuiltinInstancedCount] = {};
-    static const bool s_Ready = [] {
+    static const bool s_Ready = []
+    {
         for (int32_t i = 0; i < kBuiltinInstancedCount; ++i)
             s_Names[i] = GetPropertyID(kBuiltinInstanced[i].member);
         return true;
@@ -157,18 +166,17 @@ int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const
     record.name = record.builtin == kNotBuiltinInstanced ? member.name
                                                          : GetPropertyID(kBuiltinInstanced[record.builtin].property);
     record.constantBuffer = uint8_t(constantBuffer);
-    const uint8_t shape = (member.flags & kValueParamMatrix) != 0                       ? kInstancedMatrix
+    const uint8_t shape = (member.flags & kValueParamMatrix) != 0           ? kInstancedMatrix
                           : (member.rowCount > 1 || member.columnCount > 1) ? kInstancedVector
                                                                             : kInstancedScalar;
     record.type = uint8_t(shape << 4 | kind);
     record.componentCount = uint8_t(std::max(1, member.rowCount * member.columnCount));
     record.offset = uint16_t(offset);
     record.stride = uint16_t(stride);
-    const auto at = std::lower_bound(properties.begin(), properties.end(), record,
-                                     [](const InstancedProperty& a, const InstancedProperty& b) {
-                                         return a.constantBuffer != b.constantBuffer ? a.constantBuffer < b.constantBuffer
-                                                                                     : a.offset < b.offset;
-                                     });
+    const auto at = std::lower_bound(
+        properties.begin(), properties.end(), record,
+        [](const InstancedProperty& a, const InstancedProperty& b)
+        { return a.constantBuffer != b.constantBuffer ? a.constantBuffer < b.constantBuffer : a.offset < b.offset; });
     if (at != properties.end() && at->constantBuffer == record.constantBuffer && at->offset == record.offset)
         return -1;
     const size_t position = size_t(at - properties.begin());
@@ -197,8 +205,7 @@ void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& pr
         {
             static const int32_t s_World = GetPropertyID("zorva_ObjectToWorldArray");
             const int32_t world = sheet.FindPropertyIndex(s_World, kShaderPropMatrix);
-            const Matrix4x4f* matrices =
-                world >= 0 ? sheet.ValueAt<Matrix4x4f>(sheet.GetValueOffset(world)) : nullptr;
+            const Matrix4x4f* matrices = world >= 0 ? sheet.ValueAt<Matrix4x4f>(sheet.GetValueOffset(world)) : nullptr;
             const int32_t matrixCount = world >= 0 ? sheet.GetArraySize(world) : 0;
             for (uint32_t k = 0; k < count; ++k)
             {
@@ -227,6 +234,142 @@ void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& pr
             const uint32_t element = first + k;
             const float* source = element < available ? values + size_t(element) * components : fallback;
             StoreComponents(property, source, block + size_t(k) * property.stride + property.offset);
+        }
+    }
+}
+
+namespace
+{
+namespace instancing_node_source
+{
+// The custom sheet a node's record draws with: the single one, or the one of the drawn sub-mesh.
+const ShaderPropertySheet* NodeSheet(const RenderNode& node, uint32_t subMeshIndex)
+{
+    if (node.customProperties == nullptr)
+        return nullptr;
+    if (!node.HasCustomPropertyArray())
+        return static_cast<const ShaderPropertySheet*>(node.customProperties);
+    const int64_t entry = int64_t(subMeshIndex) - int64_t(node.rendererData.staticBatchInfo.firstSubMesh);
+    if (entry < 0 || entry >= node.materialCount)
+        return nullptr;
+    return static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry].sheet;
+}
+
+// Device-block vector of the per-instance rows 4 to 13.
+int32_t BuiltinVectorOfRow(int32_t row)
+{
+    constexpr int32_t kVectorSHAr = 68, kVectorProbesOcclusion = 47, kVectorLightmapST = 66;
+    if (row >= kInstancedSHFirst && row <= kInstancedSHLast)
+        return kVectorSHAr + row - kInstancedSHFirst;
+    if (row == kInstancedProbesOcclusion)
+        return kVectorProbesOcclusion;
+    return kVectorLightmapST + row - kInstancedLightmapST;
+}
+
+void WarnUnhandled(const InstancedProperty& property)
+{
+    WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
+                     InstancedPropertyText(property.name));
+}
+} // namespace instancing_node_source
+} // namespace
+
+using namespace instancing_node_source;
+
+void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
+                                            const RenderNodeQueue& queue, const BatchInstanceData* records,
+                                            uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                            const BuiltinShaderParamValues& builtins, void* const* blocks)
+{
+    static const float kZero[16] = {};
+    for (const InstancedProperty& property : properties)
+    {
+        uint8_t* block = static_cast<uint8_t*>(blocks[property.constantBuffer]);
+        const auto destination = [&](uint32_t k) { return block + size_t(k) * property.stride + property.offset; };
+        const bool isFloat = property.Kind() == kInstancedFloat;
+        switch (property.builtin)
+        {
+        case kNotBuiltinInstanced:
+            break;
+        case kInstancedRenderingLayer:
+            if (!isFloat || property.componentCount != 1)
+            {
+                WarnUnhandled(property);
+                continue;
+            }
+            for (uint32_t k = 0; k < count; ++k)
+                std::memcpy(destination(k),
+                            &queue.GetNode(records[first + k].nodeIndex).rendererData.renderingLayerMask, 4);
+            continue;
+        case kInstancedLODFade:
+            if (!isFloat || property.componentCount != 2)
+            {
+                WarnUnhandled(property);
+                continue;
+            }
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                const float fade = std::fabs(queue.GetNode(records[first + k].nodeIndex).lodFade);
+                const float values[2] = {fade, std::fmin(std::floor(fade * 16.0f), 15.0f) / 16.0f};
+                std::memcpy(destination(k), values, sizeof(values));
+            }
+            continue;
+        case kInstancedSpriteFlip:
+        case kInstancedSpriteColor:
+            // Runs of mesh render nodes only come here; sprite values have no source in them.
+            WarningStringMsg("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. "
+                             "Values are undefined.");
+            continue;
+        case kInstancedObjectToWorld:
+        case kInstancedWorldToObject:
+            if (!isFloat || property.componentCount != 16)
+            {
+                WarnUnhandled(property);
+                continue;
+            }
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                const Matrix4x4f& world = queue.GetNode(records[first + k].nodeIndex).transformInfo.worldMatrix;
+                if (property.builtin == kInstancedObjectToWorld)
+                    WriteInstanceMatrix(0, reinterpret_cast<float*>(destination(k)), &world, 1);
+                else
+                    WriteInstanceInverseMatrix(0, reinterpret_cast<float*>(destination(k)), &world, 1);
+            }
+            continue;
+        default:
+        {
+            const bool lightmap = property.builtin >= kInstancedLightmapST;
+            if (property.componentCount != 4 || property.Kind() == kInstancedInt || (lightmap && !isFloat))
+            {
+                WarnUnhandled(property);
+                continue;
+            }
+            const float* value = builtins.vectors[BuiltinVectorOfRow(property.builtin)];
+            for (uint32_t k = 0; k < count; ++k)
+                StoreComponents(property, value, destination(k));
+            continue;
+        }
+        }
+
+        const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
+        if (components == 0)
+        {
+            WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
+                             "undefined.",
+                             InstancedPropertyText(property.name));
+            continue;
+        }
+        const int32_t materialIndex =
+            material != nullptr ? material->FindPropertyIndex(property.name, property.Shape()) : -1;
+        const float* materialValue =
+            materialIndex >= 0 ? material->ValueAt<float>(material->GetValueOffset(materialIndex)) : kZero;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const BatchInstanceData& record = records[first + k];
+            const ShaderPropertySheet* own = NodeSheet(queue.GetNode(record.nodeIndex), record.subMeshIndex);
+            const int32_t index = own != nullptr ? own->FindPropertyIndex(property.name, property.Shape()) : -1;
+            const float* source = index >= 0 ? own->ValueAt<float>(own->GetValueOffset(index)) : materialValue;
+            StoreComponents(property, source, destination(k));
         }
     }
 }

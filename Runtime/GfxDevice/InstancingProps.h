@@ -95,3 +95,17 @@ void WriteInstanceMatrixPair(int32_t element, float* destination, const Matrix4x
 void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& properties,
                                       const ShaderPropertySheet& sheet, uint32_t first, uint32_t count,
                                       void* const* blocks);
+
+class RenderNodeQueue;
+struct BatchInstanceData;
+struct BuiltinShaderParamValues;
+
+// Writes instances [first, first + count) of a run of render-node records (instance k is records[first + k]):
+// each node's matrix and its inverse, LOD fade and rendering-layer mask; the per-instance light-probe,
+// occlusion and lightmap rows from the device block `builtins` (the draw batcher flushes a run whenever it
+// uploads new ones, so one run shares them); and ordinary values from each node's own custom sheet, else the
+// material's, else zeros.
+void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
+                                            const RenderNodeQueue& queue, const BatchInstanceData* records,
+                                            uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                            const BuiltinShaderParamValues& builtins, void* const* blocks);

@@ -63,6 +63,7 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
+#include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -612,6 +613,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    BoardViewAssets boardView;
+    if (!MakeBoardView(shaders, objects, boardView))
+        return false;
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
@@ -643,6 +647,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
+    DestroyBoardViewAssets(boardView);
     return written;
 }
 

@@ -4,14 +4,18 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -50,10 +54,9 @@ int32_t CompareDrawKeys(const DrawKey& key, const DrawKey& previous)
 
 DrawBatcher::DrawBatcher(GfxDevice& device, const RenderNodeQueue& nodes, bool modeFlag, bool allowInstancing,
                          bool alternateMode)
-    : m_Device(device), m_Nodes(nodes), m_Pending(kMemTempAlloc), m_ModeFlag(modeFlag), m_AlternateMode(alternateMode)
+    : m_Device(device), m_Nodes(nodes), m_Pending(kMemTempAlloc), m_ModeFlag(modeFlag), m_AlternateMode(alternateMode),
+      m_InstancingAllowed(allowInstancing && !alternateMode && IsInstancingSupported())
 {
-    // No device here has an instancing batcher: instancing candidates draw singly.
-    (void)allowInstancing;
     m_Pending.reserve(128);
 }
 
@@ -62,25 +65,72 @@ DrawBatcher::~DrawBatcher() = default;
 void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
                               ShaderPass& pass, uint32_t nodeBatchFlags, bool perPassFlag)
 {
-    (void)nodeBatchFlags;
-    context.m_Keywords.Disable(kKeywordInstancingOn);
-    context.m_Keywords.Disable(kKeywordProceduralInstancingOn);
+    const bool candidate = m_InstancingAllowed && (material.m_Flags & SharedMaterialData::kInstancingEnabled) != 0 &&
+                           pass.HasInstancingVariant();
+    const bool instanced = candidate && (nodeBatchFlags & kRenderNodeInstancing) != 0;
+    SetInstancingKeywords(context.m_Keywords, 0);
     const ShaderKeywordSet previous = context.m_Keywords;
     context.m_Keywords |= material.m_Keywords;
-    m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, nullptr);
+    if (instanced)
+        context.m_Keywords.Enable(kKeywordInstancingOn);
+    SubProgram* chosen[kShaderProgramSlots] = {};
+    m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, chosen);
     context.m_Keywords = previous;
     const ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
     const uint32_t batchingMode = impl != nullptr ? uint32_t(impl->GetDisableBatching()) & 3u : 0u;
     m_PassBits = (m_Program >= 0 ? 1u : 0u) | (perPassFlag ? 2u : 0u) | (batchingMode << 2);
+    m_StateBits =
+        (candidate ? 1u : 0u) | ((nodeBatchFlags & (kRenderNodeInstancing | kRenderNodeProceduralInstancing)) << 3);
+
+    m_Instancing = false;
+    m_InstancedMaterial = nullptr;
+    if (!instanced || m_Program < 0)
+    {
+        std::fill(m_Layouts, m_Layouts + kLayoutSlots, nullptr);
+        return;
+    }
+    static_assert(kLayoutSlots == kShaderProgramSlots, "one layout per program slot");
+    const GpuProgramParameters* layouts[kLayoutSlots];
+    for (int32_t slot = 0; slot < kLayoutSlots; ++slot)
+        layouts[slot] = chosen[slot] != nullptr ? chosen[slot]->GetParameters() : nullptr;
+    if (!std::equal(layouts, layouts + kLayoutSlots, m_Layouts))
+    {
+        m_InstancingBatcher.Init(layouts, kLayoutSlots);
+        std::copy(layouts, layouts + kLayoutSlots, m_Layouts);
+    }
+    const uint32_t most = m_InstancingBatcher.GetMaxInstances();
+    m_Instancing = most != 0 && most != InstancingBatcher::kNoInstanceLimit;
+    m_InstancedMaterial = &material;
 }
+
+namespace
+{
+// Every custom sheet of the node can be drawn from the instancing buffers (none counts as compatible).
+bool NodeSheetsInstanceable(const InstancingBatcher& batcher, const RenderNode& node)
+{
+    if (node.customProperties == nullptr)
+        return true;
+    if (!node.HasCustomPropertyArray())
+        return batcher.IsSheetCompatible(*static_cast<const ShaderPropertySheet*>(node.customProperties));
+    const RenderNodeCustomProperties* entries = static_cast<const RenderNodeCustomProperties*>(node.customProperties);
+    for (int32_t i = 0; i < node.materialCount; ++i)
+        if (entries[i].sheet != nullptr && !batcher.IsSheetCompatible(*entries[i].sheet))
+            return false;
+    return true;
+}
+} // namespace
 
 int32_t DrawBatcher::CanContinueBatch(const RenderNode& node, uint32_t customPropertyHash) const
 {
-    (void)node;
+    const uint32_t nodeInstancing = (node.batchFlags & (kRenderNodeInstancing | kRenderNodeProceduralInstancing)) << 3;
+    if ((m_StateBits & 1u) != 0 && nodeInstancing != (m_StateBits & 0x30u))
+        return kFlushOther;
     if (m_Pending.empty() || customPropertyHash == m_SheetHash)
         return kFlushNone;
-    // Without instancing a batch shares one sheet.
-    return kFlushSheet;
+    // Without instancing a batch shares one sheet; instanced, every node brings its own values.
+    if (!m_Instancing)
+        return kFlushSheet;
+    return NodeSheetsInstanceable(m_InstancingBatcher, node) ? kFlushNone : kFlushSheetLayout;
 }
 
 void DrawBatcher::Flush(int32_t reason)
@@ -107,6 +157,11 @@ void DrawBatcher::IssuePending()
     {
         RenderNodeBatchInfo info;
         info.dynamicBatching = m_ModeFlag;
+        if (m_Instancing)
+        {
+            info.instancing = &m_InstancingBatcher;
+            info.material = &m_InstancedMaterial->GetProperties();
+        }
         const RenderNodeBatch batch = {m_Pending.data(), m_Pending.size(), &info};
         first.batchDraw(m_Nodes, batch, uint32_t(m_Program));
     }
@@ -137,7 +192,7 @@ void DrawBatcher::AddDraw(uint32_t nodeIndex, uint32_t subMeshIndex)
     const bool batchable = (m_PassBits & 1u) != 0 && (node.batchFlags & kRenderNodeBatchable) != 0 &&
                            (batchingMode == 0 || (batchingMode == 2 && node.lodFade == 0.0f));
     const uint32_t sheetHash = node.HasCustomPropertyArray() ? 0u : (node.customPropertyHash >> 1);
-    if (m_AlternateMode || !batchable)
+    if (m_AlternateMode || (!m_Instancing && !batchable))
     {
         Flush(kFlushOther);
         IssueSingle(node, nodeIndex, subMeshIndex);

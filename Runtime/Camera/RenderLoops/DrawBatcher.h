@@ -4,12 +4,14 @@
 // scale-offset, LOD fade, ambient harmonics, winding, main light colour), then prepares the shader pass for
 // the node and adds the draw. Consecutive draws that share a node type's batch draw function, flags and batch
 // key are collected and issued together; anything else is drawn alone through the node's draw function.
-// Runs of mesh nodes draw statically or dynamically batched; there is no instancing batcher yet, so instanced
-// candidates draw as batched or single draws.
+// Runs of mesh nodes draw instanced when the material enables instancing and the pass has an instancing
+// variant (the device's instancing batcher writes each node's values into the per-instance buffers), else
+// statically or dynamically batched, else one by one.
 //
 // Lives on the stack of the thread that draws (a graphics job's scratch or the main thread).
 
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 
 class GfxDevice;
+class GpuProgramParameters;
 class Shader;
 class ShaderPass;
 class ShaderPassContext;
@@ -100,6 +103,8 @@ public:
 
     int32_t GetProgram() const { return m_Program; }
     size_t GetPendingCount() const { return m_Pending.size(); }
+    // The prepared pass draws instanced.
+    bool IsInstancing() const { return m_Instancing; }
 
 private:
     void IssuePending();
@@ -121,6 +126,17 @@ private:
     // Bit 0 the pass batches, bit 1 the loop's per-pass flag, bits 2-3 the shader's batching mode.
     uint32_t m_PassBits = 0;
     uint32_t m_SheetHash = 0;
+
+    // Instancing: allowed by the loop and the device; the prepared pass instances; the layouts of its programs
+    // the batcher was built from; the material whose values the instances fall back to.
+    bool m_InstancingAllowed = false;
+    bool m_Instancing = false;
+    InstancingBatcher m_InstancingBatcher;
+    static constexpr int32_t kLayoutSlots = 6;
+    const GpuProgramParameters* m_Layouts[kLayoutSlots] = {};
+    const SharedMaterialData* m_InstancedMaterial = nullptr;
+    // Bit 0 the pass is an instancing candidate, bits 4-5 the node instancing flags it was prepared for.
+    uint32_t m_StateBits = 0;
 
     // Caches; "default" means what a fresh device block holds for the value.
     bool m_LightmapDefault = false;

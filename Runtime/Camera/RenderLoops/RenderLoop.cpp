@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -252,10 +253,16 @@ void RenderLeftoverForwardObjects(int32_t renderingPath, RenderLoopContext& cont
                                   bool depthHasOwnBuffer, RenderTexture* depthTexture,
                                   RenderTexture* depthNormalsTexture, dynamic_array<RenderObjectEntry>& leftovers)
 {
-    (void)renderingPath;
     if (leftovers.empty())
         return;
+    // Deferred shading fogs its own objects in a later pass: the ones it hands over draw without fog there.
+    RenderSettings* settings = renderingPath == 3 ? GetRenderSettingsPtr() : nullptr;
+    const bool fogOff = settings != nullptr && settings->GetFog();
+    if (fogOff)
+        settings->SetFogEnabled(false);
     DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, 128);
+    if (fogOff)
+        settings->SetFogEnabled(true);
     RenderForwardObjectsIntoDepthTextures(context, depthTexture, depthNormalsTexture, leftovers, depthHasOwnBuffer,
                                           true, true, GetCameraRenderPassContext());
 }

@@ -94,6 +94,7 @@
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
@@ -378,11 +379,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 28 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 30 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 10 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 12 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -615,14 +616,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The sample scene's twenty-one game objects (the scene context, the splash and the bootstrap among the
             // last), each with its transform; four of them lay out a UI; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 25, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 27, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 60,
+                      GetMonoManager()->GetScripts().size() == 66,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
@@ -786,6 +787,10 @@ TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraM
                     camera = each;
             Check(camera != nullptr, 3, "the sample camera");
             camera->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(100, 1, -10));
+            // The board view's camera sees the tile too: it looks away as well.
+            for (Camera* each : GetAllCamerasList())
+                if (std::strcmp(each->GetName(), "Board_Camera") == 0)
+                    each->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(-100, 1, -10));
             // That frame's culling no longer sees the tile; the renderer scene's frame ends in the early update
             // of the next loop step, which sends the message.
             ZorvaRunPlayerLoopStep();
@@ -961,9 +966,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 48, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 52, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 10, 4, "ten roots");
+            Check(second.GetRootCount() == 12, 4, "twelve roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -996,14 +1001,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 19, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 23, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 26, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 28, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1076,12 +1081,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 10"},
+     "Scene roots: 12"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 10"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 25", "Scene roots: 10"},
+     "Scene roots: 12"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 27", "Scene roots: 12"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1657,6 +1662,67 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         EXPECT_NE(std::string::npos, output.find("usage: zorva-player")) << output;
         EXPECT_NE(std::string::npos, output.find(c.message)) << output;
     }
+}
+
+// One frame of the scene as the player shows it: the main camera's background in the corners, every tile in its
+// flat colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in
+// the same frame.
+TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideTheRenderTextureQuad)
+{
+    m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("look.txt")}, status, "40", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("look.png"), width, height, pixels) && width > 8 && height > 8);
+    // The main camera: orthographic, half-height 5, centred on (0, 1); rows from the top.
+    const double perUnit = height / 10.0;
+    const auto at = [&](double x, double y)
+    {
+        const int px = int(std::lround(width / 2.0 + x * perUnit));
+        const int py = int(std::lround(height / 2.0 - (y - 1.0) * perUnit));
+        const uint8_t* p = &pixels[(size_t(py) * width + size_t(px)) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto near = [](std::array<int, 3> shown, std::array<int, 3> expected)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(shown[i] - expected[i]) > 2)
+                return ::testing::AssertionFailure()
+                       << "(" << shown[0] << ", " << shown[1] << ", " << shown[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    const std::array<int, 3> background = {26, 51, 77};
+    const std::array<int, 3> tile = {242, 166, 51};
+    const double halfWidth = 0.5 * width / perUnit - 0.05;
+    for (const double x : {-halfWidth, halfWidth})
+        for (const double y : {-3.95, 5.95})
+            EXPECT_TRUE(near(at(x, y), background)) << "corner " << x << ", " << y;
+
+    using namespace board_view;
+    const std::array<int, 3> boardBackground = {int(std::lround(kBackground[0] * 255)),
+                                                int(std::lround(kBackground[1] * 255)),
+                                                int(std::lround(kBackground[2] * 255))};
+    // A point of the board camera's view, where the quad shows it.
+    const auto inQuad = [&](double x, double y)
+    {
+        const double u = (x - (kCameraX - kCameraSize)) / (2.0 * kCameraSize);
+        const double v = (y - (kCameraY - kCameraSize)) / (2.0 * kCameraSize);
+        return at(kQuadX + (u - 0.5) * kQuadSide, kQuadY + (v - 0.5) * kQuadSide);
+    };
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            EXPECT_TRUE(near(at(column, row), tile)) << "tile " << column << ", " << row;
+            EXPECT_TRUE(near(inQuad(column, row), tile)) << "the quad's tile " << column << ", " << row;
+        }
+    // Between the tiles (away from the first, which a script enlarges) and around them the quad shows the board
+    // camera's own background.
+    EXPECT_TRUE(near(inQuad(1.5, 0.5), boardBackground));
+    EXPECT_TRUE(near(inQuad(-0.3, 1.8), boardBackground));
+    EXPECT_TRUE(near(inQuad(2.3, -0.8), boardBackground));
 }
 
 TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)

@@ -6,10 +6,13 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +128,8 @@ TEST_F(DrawBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthOrSignChanges)
 {
     constexpr int32_t kLODFade = 64;
     const FadeCase cases[] = {
-        {0.30f, 0.31f, false}, {0.30f, 0.32f, true}, {-0.30f, -0.3000005f, false},
-        {-0.30f, -0.31f, true}, {0.30f, -0.30f, true},   {0.0f, 0.0f, false},
+        {0.30f, 0.31f, false},  {0.30f, 0.32f, true},  {-0.30f, -0.3000005f, false},
+        {-0.30f, -0.31f, true}, {0.30f, -0.30f, true}, {0.0f, 0.0f, false},
     };
     RenderNodeQueue queue(kMemTempJobAlloc);
     for (const FadeCase& c : cases)
@@ -197,5 +200,109 @@ TEST_F(DrawBatcherTest, HarmonicsUploadOnChangeAndZerosOnce)
     Poke(kSHAr + 3);
     batcher.ClearAmbientSH(context);
     EXPECT_EQ(9.0f, Vector(kSHAr + 3)[0]);
+}
+} // namespace
+
+namespace
+{
+// Instancing decisions of the batcher: when a prepared pass instances, and when a node's own sheet may join
+// an instanced batch (another vector value does, an array value does not, other instancing flags flush).
+class DrawBatcherInstancingTest : public DrawBatcherTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawBatcherTest::SetUp();
+        // Before the shader is made: its instancing variant keeps its layout only with instancing.
+        m_SavedSupport = InstancingSupportFlags;
+        UpdateInstancingSupport();
+    }
+    void TearDown() override
+    {
+        DrawBatcherTest::TearDown();
+        InstancingSupportFlags = m_SavedSupport;
+    }
+    void PrepareFor(DrawBatcher& batcher, Material& material, uint32_t nodeFlags)
+    {
+        SharedMaterialData* data = material.AcquireSharedMaterialData();
+        Shader* shader = material.GetShader();
+        ShaderPass& pass = *shader->GetShaderImpl()->GetActiveSubShader().GetPass(0);
+        batcher.PreparePass(GetGlobalPassContext(), *data, shader, pass, nodeFlags, false);
+        data->Release();
+    }
+    // Gives node i its own sheet (the queue releases the reference it takes).
+    static void GiveSheet(RenderNodeQueue& queue, uint32_t i, ShaderPropertySheet* sheet)
+    {
+        RenderNode& node = queue.GetNode(i);
+        sheet->AddRef();
+        node.customProperties = sheet;
+        node.customPropertyHash = sheet->ComputeHash() << 1;
+    }
+
+    uint32_t m_SavedSupport = 0;
+};
+
+TEST_F(DrawBatcherInstancingTest, AnInstancingPassTakesNodesWithOtherCompatibleSheetsAndFlushesTheRest)
+{
+    ASSERT_TRUE(IsInstancingSupported());
+    Material* plain = Opaque(ColorRGBAf(1, 0, 0, 1));
+    Material* instanced = Opaque(ColorRGBAf(1, 0, 0, 1));
+    instanced->SetEnableInstancing(true);
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RecordingNodes nodes({7, 7, 7, 7, 7});
+    Build(queue, nodes);
+    for (uint32_t i = 0; i < 5; ++i)
+        queue.GetNode(i).batchFlags = kRenderNodeBatchable | kRenderNodeInstancing;
+    queue.GetNode(4).batchFlags = kRenderNodeBatchable;
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    const float pair[8] = {1, 0, 0, 1, 0, 1, 0, 1};
+    ShaderPropertySheet* sheets[3] = {ShaderPropertySheet::Create(kMemTempAlloc),
+                                      ShaderPropertySheet::Create(kMemTempAlloc),
+                                      ShaderPropertySheet::Create(kMemTempAlloc)};
+    sheets[0]->SetVector(GetPropertyID("_Color"), red);
+    sheets[1]->SetVector(GetPropertyID("_Color"), green);
+    sheets[2]->SetArrayProperty(GetPropertyID("_Color"), kShaderPropVector, pair, 2);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        GiveSheet(queue, i, sheets[i]);
+        sheets[i]->Release();
+    }
+
+    struct Case
+    {
+        bool allow;
+        Material* material;
+        uint32_t nodeFlags;
+        bool instancing;
+    };
+    const Case cases[] = {
+        {true, instanced, kRenderNodeInstancing, true},
+        {true, instanced, 0, false},
+        {true, plain, kRenderNodeInstancing, false},
+        {false, instanced, kRenderNodeInstancing, false},
+    };
+    for (const Case& c : cases)
+    {
+        DrawBatcher batcher(*m_Device, queue, false, c.allow, false);
+        PrepareFor(batcher, *c.material, c.nodeFlags);
+        ASSERT_GE(batcher.GetProgram(), 0);
+        EXPECT_EQ(c.instancing, batcher.IsInstancing()) << c.allow << " " << c.nodeFlags;
+        EXPECT_FALSE(GetGlobalPassContext().m_Keywords.IsEnabled(kKeywordInstancingOn)) << "only for the apply";
+    }
+
+    DrawBatcher batcher(*m_Device, queue, false, true, false);
+    PrepareFor(batcher, *instanced, kRenderNodeInstancing);
+    batcher.AddDraw(0, 0);
+    const auto hashOf = [&](uint32_t i) { return queue.GetNode(i).customPropertyHash >> 1; };
+    EXPECT_EQ(kFlushNone, batcher.CanContinueBatch(queue.GetNode(1), hashOf(1)));
+    EXPECT_EQ(kFlushSheetLayout, batcher.CanContinueBatch(queue.GetNode(2), hashOf(2)));
+    EXPECT_EQ(kFlushNone, batcher.CanContinueBatch(queue.GetNode(3), hashOf(3))) << "no sheet is compatible";
+    EXPECT_EQ(kFlushOther, batcher.CanContinueBatch(queue.GetNode(4), hashOf(4)));
+
+    // Without instancing another sheet ends the batch.
+    DrawBatcher single(*m_Device, queue, false, true, false);
+    PrepareFor(single, *plain, kRenderNodeInstancing);
+    single.AddDraw(0, 0);
+    EXPECT_EQ(kFlushSheet, single.CanContinueBatch(queue.GetNode(1), hashOf(1)));
 }
 } // namespace

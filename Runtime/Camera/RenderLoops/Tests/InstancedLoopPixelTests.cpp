@@ -1,0 +1,113 @@
+// Instancing through the camera's forward loop on Mesa: 100 mesh renderers with one instancing material, each
+// with its own colour in its property block, draw as one instanced draw per mesh and read back byte for byte
+// as the same renderers drawn one by one with instancing off.
+
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kQuads = 100;
+
+class InstancedLoopPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        // Before any program is made: the GLSL layouts keep their struct arrays only with instancing.
+        m_SavedSupport = InstancingSupportFlags;
+        UpdateInstancingSupport();
+    }
+    void TearDown() override
+    {
+        RenderLoopGLESTest::TearDown();
+        InstancingSupportFlags = m_SavedSupport;
+    }
+
+    // A 10 x 10 grid of small renderers, each in its own colour; odd cells use a second mesh (a diamond), so
+    // the instanced run splits into two draws inside one batch.
+    std::vector<MeshRenderer*> MakeGrid(Material* material)
+    {
+        Mesh* diamond = Track(CreateObjectFromCode<Mesh>());
+        const Vector3f corners[4] = {{0, -0.5f, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {-0.5f, 0, 0}};
+        const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        diamond->SetVertices(corners, 4);
+        EXPECT_TRUE(diamond->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+        diamond->RecalculateBounds();
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < kQuads; ++i)
+        {
+            const Vector3f position(-0.9f + 0.2f * float(i % 10), -0.9f + 0.2f * float(i / 10), 0);
+            MeshRenderer& renderer = MakeQuad("Cell", position, {material}, 0.15f);
+            if (i % 2 == 1)
+                renderer.SetMeshID(diamond->GetInstanceID());
+            const float color[4] = {float(i % 10) / 9.0f, float(i / 10) / 9.0f, float(i % 7) / 6.0f, 1.0f};
+            ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemTempAlloc);
+            block->SetVector(GetPropertyID("_Color"), color);
+            renderer.SetCustomProperties(block);
+            block->Release();
+            renderers.push_back(&renderer);
+        }
+        return renderers;
+    }
+    // One frame and the draws it took.
+    std::vector<Pixel> RenderCounted(Camera& camera, int32_t& draws)
+    {
+        m_Device->GetFrameStats().ResetFrameStats();
+        std::vector<Pixel> pixels = Render(camera);
+        draws = m_Device->GetFrameStats().GetDrawStats().drawCalls;
+        return pixels;
+    }
+
+    uint32_t m_SavedSupport = 0;
+};
+
+TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDrawPerMeshWithTheirOwnColours)
+{
+    ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    // The player data's flat colour: its instancing variant reads matrix and colour per instance.
+    Shader* shader = LoadPlayerDataShader("Unlit-Color.shader");
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_TRUE(shader->GetShaderImpl()->GetSubShader(0).GetPass(0)->HasInstancingVariant());
+    Material* instanced = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), instanced);
+    instanced->SetEnableInstancing(true);
+    Material* single = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), single);
+    const std::vector<MeshRenderer*> renderers = MakeGrid(single);
+
+    int32_t draws = 0;
+    const std::vector<Pixel> expected = RenderCounted(camera, draws);
+    // Every renderer's own sheet keeps it out of any batch.
+    EXPECT_EQ(kQuads, draws);
+
+    for (MeshRenderer* renderer : renderers)
+        renderer->SetMaterial(instanced->GetInstanceID(), 0);
+    const std::vector<Pixel> actual = RenderCounted(camera, draws);
+    // One batch of 100 instances, one draw per mesh: the diamonds' run starts at instance 50 of the batch.
+    EXPECT_EQ(2, draws);
+    EXPECT_TRUE(expected == actual);
+
+    // The picture is the grid: a cell's centre, pixel (3.2 + 6.4 (i mod 10), 3.2 + 6.4 (i / 10)) from the
+    // bottom left, shows its renderer's colour; the gaps stay black.
+    for (const int i : {19, 42, 95})
+    {
+        SCOPED_TRACE(i);
+        const Pixel& shown = At(actual, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
+        EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
+        EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
+        EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
+    }
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(actual, 6, 6));
+    EXPECT_GT(CountPixels(actual, Pixel{0, 0, 0, 255}), 64 * 64 / 2);
+}
+} // namespace

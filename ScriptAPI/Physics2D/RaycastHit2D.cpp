@@ -1,0 +1,29 @@
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
+
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/Registration.h"
+
+namespace ZorvaEngine
+{
+Component* RaycastHit2D::get_collider() const
+{
+    return Tarvik::As<Component>(Object::FindObjectFromInstanceID(m_Collider));
+}
+} // namespace ZorvaEngine
+
+TARVIK_REGISTER(ZorvaEngine::RaycastHit2D, ZorvaEngine::kPhysics2DModuleImage, "ZorvaEngine", "RaycastHit2D")
+{
+    using ZorvaEngine::RaycastHit2D;
+    constexpr uint32_t kPrivate = Tarvik::FieldAttributes::Private;
+    r.Field("m_Centroid", &RaycastHit2D::m_Centroid).Flags(kPrivate);
+    r.Field("m_Point", &RaycastHit2D::m_Point).Flags(kPrivate);
+    r.Field("m_Normal", &RaycastHit2D::m_Normal).Flags(kPrivate);
+    r.Field("m_Distance", &RaycastHit2D::m_Distance).Flags(kPrivate);
+    r.Field("m_Fraction", &RaycastHit2D::m_Fraction).Flags(kPrivate);
+    r.Field("m_Collider", &RaycastHit2D::m_Collider).Flags(kPrivate);
+    r.Method("get_point", &RaycastHit2D::get_point);
+    r.Method("get_normal", &RaycastHit2D::get_normal);
+    r.Method("get_distance", &RaycastHit2D::get_distance);
+    r.Method("get_collider", &RaycastHit2D::get_collider);
+}
