@@ -100,8 +100,9 @@ public:
 
     // ---- Custom properties
     ShaderPropertySheet* GetWritableCustomProperties();
-    // A sheet with the same content hash changes nothing; null clears.
-    void SetCustomProperties(ShaderPropertySheet* sheet);
+    // A sheet with the same content hash changes nothing; null clears. Renderers that keep values of their own
+    // in the sheet put them back.
+    virtual void SetCustomProperties(ShaderPropertySheet* sheet);
     void ClearCustomProperties();
 
     // ---- Sorting

@@ -41,6 +41,30 @@ void SpriteAtlasManager::InitializeClass()
     onAtlasRegistered = nullptr;
 }
 
+void SpriteAtlasManager::add_atlasRequested(AtlasRequested* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::AddHandler(atlasRequested, handler);
+}
+
+void SpriteAtlasManager::remove_atlasRequested(AtlasRequested* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::RemoveHandler(atlasRequested, handler);
+}
+
+void SpriteAtlasManager::add_atlasRegistered(AtlasCallback* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::AddHandler(onAtlasRegistered, handler);
+}
+
+void SpriteAtlasManager::remove_atlasRegistered(AtlasCallback* handler)
+{
+    Tarvik::EnsureClassInitialized<SpriteAtlasManager>();
+    Tarvik::RemoveHandler(onAtlasRegistered, handler);
+}
+
 void SpriteAtlasManager::Register(SpriteAtlas* atlas)
 {
     s_Register(ToScriptingObject(atlas));

@@ -45,10 +45,12 @@ public:
     static AtlasRequested* atlasRequested;
     static AtlasCallback* onAtlasRegistered;
 
-    static void add_atlasRequested(AtlasRequested* handler) { Tarvik::AddHandler(atlasRequested, handler); }
-    static void remove_atlasRequested(AtlasRequested* handler) { Tarvik::RemoveHandler(atlasRequested, handler); }
-    static void add_atlasRegistered(AtlasCallback* handler) { Tarvik::AddHandler(onAtlasRegistered, handler); }
-    static void remove_atlasRegistered(AtlasCallback* handler) { Tarvik::RemoveHandler(onAtlasRegistered, handler); }
+    // Each runs the class's static constructor first, as any use of the class does: a handler added before the
+    // first request is kept.
+    static void add_atlasRequested(AtlasRequested* handler);
+    static void remove_atlasRequested(AtlasRequested* handler);
+    static void add_atlasRegistered(AtlasCallback* handler);
+    static void remove_atlasRegistered(AtlasCallback* handler);
 
     static void Register(SpriteAtlas* atlas);
     // False without a handler; otherwise the handlers receive the tag and the one cached callback.

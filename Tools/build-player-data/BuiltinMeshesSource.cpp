@@ -66,7 +66,7 @@ Geometry Quad()
     return g;
 }
 
-Geometry Plane(int divisions)
+Geometry PlaneGrid(int divisions)
 {
     Geometry g;
     AddGrid(
@@ -273,10 +273,10 @@ std::vector<std::pair<int64_t, Object*>> MakeBuiltinMeshes()
     };
     const Entry entries[] = {
         {10200, "Sphere", Sphere(24, 16)},     {10202, "Cube", Cube()},
-        {10203, "Cylinder", Cylinder(24)},     {10204, "Plane", Plane(10)},
+        {10203, "Cylinder", Cylinder(24)},     {10204, "Plane", PlaneGrid(10)},
         {10205, "Capsule", Capsule(24, 16)},   {10206, "New-Cylinder", Cylinder(32)},
         {10207, "New-Sphere", Sphere(32, 24)}, {10208, "New-Capsule", Capsule(32, 24)},
-        {10209, "New-Plane", Plane(1)},        {10210, "Quad", Quad()},
+        {10209, "New-Plane", PlaneGrid(1)},    {10210, "Quad", Quad()},
         {10211, "icosphere", Icosphere(2)},    {10212, "icosahedron", FlatIcosahedron()},
         {10213, "pyramid", Pyramid()},
     };

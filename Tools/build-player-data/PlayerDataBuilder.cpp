@@ -93,7 +93,7 @@ namespace
 {
 const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
-// The board tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
+// The scene's mesh tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
 constexpr int64_t kTileShaderFileID = 7005;
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
@@ -346,7 +346,8 @@ MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& 
 }
 
 bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts,
-                     const std::vector<BuiltinShaderSource>& shaders)
+                     const std::vector<BuiltinShaderSource>& shaders, const std::vector<GameSettingsAsset>& settings,
+                     Material* spritesDefault, std::vector<Object*>& preloaded)
 {
     bool ok = false;
     const std::vector<std::string> lines = ReadSourceLines(content + "/level0.txt", ok);
@@ -358,7 +359,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
-    // The board tiles' mesh, a square of 0.9 in the scene itself, and their flat-colour material, made for the
+    // The mesh tiles' mesh, a square of 0.9 in the scene itself, and their flat-colour material, made for the
     // first "mesh" line.
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
@@ -386,7 +387,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false, light = false, mesh = false;
+        bool camera = false, light = false, mesh = false, group = false, hasSprite = false;
+        int32_t groupOrder = 0;
+        SceneSpriteLine sprite;
         if (ok && fields >> keyword)
         {
             // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
@@ -410,7 +413,17 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 keyword.clear();
                 fields >> keyword;
             }
-            if (keyword == "particles")
+            // "group <order>" adds a sorting group; "sprite <resource path> ..." a sprite renderer (see
+            // Tools/build-player-data/BoardSpritesSource.h).
+            if (ok && keyword == "group")
+            {
+                ok = group = static_cast<bool>(fields >> groupOrder);
+                keyword.clear();
+                fields >> keyword;
+            }
+            if (ok && keyword == "sprite")
+                ok = hasSprite = ReadSceneSpriteLine(fields, sprite, keyword);
+            if (ok && keyword == "particles")
             {
                 ok = static_cast<bool>(fields >> particleKind);
                 keyword.clear();
@@ -530,6 +543,15 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             objects.push_back(filter);
             objects.push_back(renderer);
         }
+        std::string spriteError;
+        if ((group && !AddSceneSortingGroup(gameObject, groupOrder, objects)) ||
+            (hasSprite &&
+             !AddSceneSprite(gameObject, sprite, settings, spritesDefault, objects, preloaded, spriteError)))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s on scene line \"%s\"\n",
+                         spriteError.empty() ? "cannot add a sorting group" : spriteError.c_str(), line.c_str());
+            return false;
+        }
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
@@ -629,8 +651,14 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    const bool written = WriteNumberedObjects(
-        numbered, path, {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    // The sprites come from the resources, their default material from the built-in resources.
+    NumberedObjects builtins = NumberBuiltinShaders(shaders);
+    if (spritesDefault != nullptr)
+        builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+    const bool written = WriteNumberedObjects(numbered, path,
+                                              {{kGlobalManagersAssets, scripts},
+                                               {kDefaultResourcesPath, builtins},
+                                               {kResourcesAssets, NumberSettings(settings)}});
     objects.pop_back();
     DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
@@ -782,18 +810,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The first scene's tiles refer to a built-in shader.
-        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders);
-        std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        std::vector<std::pair<int64_t, Object*>> textures;
-        if (ok && !MakeBuiltinTextures(content, textures, error))
-        {
-            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-            ok = false;
-        }
-        meshes.insert(meshes.end(), font.begin(), font.end());
-        std::vector<std::pair<int64_t, Object*>> resources = meshes;
-        resources.insert(resources.end(), textures.begin(), textures.end());
+        // Sprite renderers' default material, over the sprite shader of the built-in resources.
         Material* spritesDefault = nullptr;
         if (ok)
         {
@@ -807,9 +824,34 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             {
                 spritesDefault = Material::CreateMaterial(spriteShader, 0);
                 spritesDefault->SetName("Sprites-Default");
-                resources.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
             }
         }
+        // The first scene's tiles refer to built-in shaders, its sprites to the resources and that material.
+        std::vector<Object*> preloaded;
+        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault, preloaded);
+        // The scene's assets: its preload data lists the assets of the resources its objects use, which are
+        // loaded before the scene.
+        if (ok)
+        {
+            PreloadData* preload = CreateObjectFromCode<PreloadData>();
+            for (Object* asset : preloaded)
+                preload->m_Assets.push_back(PPtr<Object>(asset));
+            ok = WriteNumberedObjects({{1, preload}}, data + "/sharedassets0.assets",
+                                      {{kResourcesAssets, NumberSettings(settings)}});
+            DestroyObjectHighLevel(preload);
+        }
+        std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+        std::vector<std::pair<int64_t, Object*>> textures;
+        if (ok && !MakeBuiltinTextures(content, textures, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        meshes.insert(meshes.end(), font.begin(), font.end());
+        std::vector<std::pair<int64_t, Object*>> resources = meshes;
+        resources.insert(resources.end(), textures.begin(), textures.end());
+        if (spritesDefault != nullptr)
+            resources.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
         ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
         DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
@@ -824,8 +866,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
-    // The scene's own assets; the sample scene has none yet.
-    ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
     // The other scenes of the build, empty so far, each with its (empty) assets.
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);

@@ -341,9 +341,10 @@ bool FillSpriteRenderNode(SpriteRenderer& renderer, RenderNode& node, PageAlloca
         sheet = nullptr;
     if (sheet != nullptr)
         sheet->AddRef();
+    const uint8_t* deformed = renderer.GetDeformedVertices();
     node.perTypeData = new (memory) SpriteNodeData{buffers,
                                                    geometry,
-                                                   0,
+                                                   deformed,
                                                    renderer.GetColor(),
                                                    uint8_t(renderer.GetFlipX() ? 1 : 0),
                                                    uint8_t(renderer.GetFlipY() ? 1 : 0),
@@ -354,9 +355,9 @@ bool FillSpriteRenderNode(SpriteRenderer& renderer, RenderNode& node, PageAlloca
     node.secondDraw = nullptr;
     node.batchDraw = &DrawSpriteNodesBatched;
     node.cleanup = &ReleaseSpriteRenderNodeData;
-    // No deformed vertices yet: every sprite node may batch and instance.
-    node.batchFlags = kRenderNodeBatchable | kRenderNodeInstancing;
-    node.batchParameter = sheet != nullptr ? sheet->GetHash() : 0;
+    // Deformed vertices batch by geometry alone and never instance.
+    node.batchFlags = deformed != nullptr ? kRenderNodeBatchable : kRenderNodeBatchable | kRenderNodeInstancing;
+    node.batchParameter = deformed == nullptr && sheet != nullptr ? sheet->GetHash() : 0;
     return true;
 }
 
@@ -458,8 +459,9 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
     identity.SetIdentity();
     // Local space: the loop has set the node's world matrix.
     const VertexData& source = geometry.m_VertexData;
-    WriteVertices(static_cast<uint8_t*>(vertices), identity, FirstVertex(source), source.GetStream(0).stride,
-                  vertexCount, layout, NodeFlags(layout, *data));
+    WriteVertices(static_cast<uint8_t*>(vertices), identity,
+                  data->deformedVertices != nullptr ? data->deformedVertices : FirstVertex(source),
+                  source.GetStream(0).stride, vertexCount, layout, NodeFlags(layout, *data));
     vbo->ReleaseChunk(vertexCount, indexCount);
     ApplyNodeProperties(device, node, *data, subMeshIndex);
     ApplyMaskInteraction(device, data->maskInteraction);
@@ -589,10 +591,13 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
             const BatchEntry& entry = entries[draw.firstNode + n];
             const SharedMeshData& geometry = *entry.data->geometry;
             const VertexData& vertices = geometry.m_VertexData;
-            header->nodes[n] = SpriteBatchNode{entry.node->transformInfo.worldMatrix, NodeFlags(layout, *entry.data),
-                                               FirstVertex(vertices),
+            header->nodes[n] = SpriteBatchNode{entry.node->transformInfo.worldMatrix,
+                                               NodeFlags(layout, *entry.data),
+                                               entry.data->deformedVertices != nullptr ? entry.data->deformedVertices
+                                                                                       : FirstVertex(vertices),
                                                reinterpret_cast<const uint16_t*>(geometry.m_IndexBuffer.data()),
-                                               geometry.GetVertexCount(), IndexCountOf(geometry)};
+                                               geometry.GetVertexCount(),
+                                               IndexCountOf(geometry)};
         }
         for (size_t j = 0; j < jobCount; ++j)
         {

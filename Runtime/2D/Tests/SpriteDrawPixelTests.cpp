@@ -420,6 +420,96 @@ TEST_F(SpriteDrawPixelTest, ABatchOfSpritesReadsBackAsTheSameSpritesDrawnOneByOn
     EXPECT_EQ(2, DrawCalls() - maskBefore);
     maskQueue.Clear(false);
 }
+// Deformed vertices replace the sprite's own wherever its node is drawn, alone or in a batch: such a node batches
+// by geometry alone (flags batchable only, key 0); without them the node is as before, and a device clean-up
+// forgets every renderer's.
+TEST_F(SpriteDrawPixelTest, DeformedVerticesAreDrawnInsteadOfTheSpritesOwnAloneAndInABatch)
+{
+    Sprite* red = UnitSprite(HalvesTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)));
+    SpriteRenderer& left = MakeSprite("Left", red, Vector3f(-0.5f, 0.5f, 0), 0.5f);
+    SpriteRenderer& right = MakeSprite("Right", red, Vector3f(0.5f, -0.5f, 0), 0.5f);
+    ASSERT_TRUE(left.PrepareRenderData(false));
+    // The sprite's vertices half a unit higher in local space: a quarter unit at scale 0.5.
+    const VertexData& own = red->GetRenderData().GetSharedData()->m_VertexData;
+    const uint32_t stride = own.GetStream(0).stride, count = own.GetVertexCount();
+    std::vector<uint8_t> moved(own.GetData() + own.GetStream(0).offset,
+                               own.GetData() + own.GetStream(0).offset + size_t(stride) * count);
+    const uint32_t position = own.GetChannel(kVertexChannelPosition).offset;
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        float y = 0;
+        std::memcpy(&y, &moved[size_t(v) * stride + position + 4], 4);
+        y += 0.5f;
+        std::memcpy(&moved[size_t(v) * stride + position + 4], &y, 4);
+    }
+    left.SetDeformedVertices(moved.data());
+    right.SetDeformedVertices(moved.data());
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    renderertest::TestCulling culling;
+    culling.Add(kSceneRangeDynamic, left);
+    culling.Add(kSceneRangeDynamic, right);
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(culling.Sources(), 0);
+    ASSERT_EQ(2, queue.GetNodeCount());
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(uint32_t(kRenderNodeBatchable), queue.GetNode(i).batchFlags);
+        EXPECT_EQ(0u, queue.GetNode(i).batchParameter);
+        EXPECT_EQ(moved.data(), static_cast<const SpriteNodeData*>(queue.GetNode(i).perTypeData)->deformedVertices);
+    }
+
+    ClearTarget(ColorRGBAf(0, 0, 1, 1));
+    int32_t channels = ApplyPassWithIdentityView(*SpriteMaterial());
+    ASSERT_GE(channels, 0);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const RenderNode& node = queue.GetNode(i);
+        m_Device->SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+        DrawSpriteNode(queue, i, uint32_t(channels), 0);
+    }
+    const std::vector<Pixel> single = CaptureAll();
+    ClearTarget(ColorRGBAf(0, 0, 1, 1));
+    channels = ApplyPassWithIdentityView(*SpriteMaterial());
+    std::vector<BatchInstanceData> instances = {BatchInstanceData{0, 0, {}}, BatchInstanceData{1, 0, {}}};
+    const int32_t before = DrawCalls();
+    DrawSpriteNodesBatched(queue, RenderNodeBatch{instances.data(), instances.size(), nullptr}, uint32_t(channels));
+    EXPECT_EQ(1, DrawCalls() - before);
+    const std::vector<Pixel> batched = CaptureAll();
+    EXPECT_TRUE(single == batched) << "a batch draws the deformed vertices as the nodes alone do";
+    // Left: 8 to 23 across, 48 to 63 up instead of 40 to 55; right: 40 to 55 across, 16 to 31 instead of 8 to 23.
+    for (const std::vector<Pixel>* pixels : {&single, &batched})
+    {
+        EXPECT_EQ(kRed, At(*pixels, 16, 60));
+        EXPECT_EQ(kBlue, At(*pixels, 16, 44));
+        EXPECT_EQ(kRed, At(*pixels, 48, 28));
+        EXPECT_EQ(kBlue, At(*pixels, 48, 12));
+    }
+    queue.Clear(false);
+
+    // Without them the node draws the sprite's own vertices and may instance again.
+    left.SetDeformedVertices(nullptr);
+    renderertest::TestCulling alone;
+    alone.Add(kSceneRangeDynamic, left);
+    RenderNodeQueue plain(kMemRenderer);
+    plain.Build(alone.Sources(), 0);
+    ASSERT_EQ(1, plain.GetNodeCount());
+    EXPECT_EQ(uint32_t(kRenderNodeBatchable | kRenderNodeInstancing), plain.GetNode(0).batchFlags);
+    EXPECT_EQ(nullptr, static_cast<const SpriteNodeData*>(plain.GetNode(0).perTypeData)->deformedVertices);
+    ClearTarget(ColorRGBAf(0, 0, 1, 1));
+    channels = ApplyPassWithIdentityView(*SpriteMaterial());
+    m_Device->SetWorldMatrixAndType(plain.GetNode(0).transformInfo.worldMatrix, 0);
+    DrawSpriteNode(plain, 0, uint32_t(channels), 0);
+    const std::vector<Pixel> restored = CaptureAll();
+    EXPECT_EQ(kRed, At(restored, 16, 44));
+    EXPECT_EQ(kBlue, At(restored, 16, 60));
+    plain.Clear(false);
+
+    // The device's clean-up forgets the buffers that belonged to it.
+    SpriteRenderer::OnGfxDeviceCleanup();
+    SpriteRenderer::OnGfxDeviceInitialized();
+    EXPECT_EQ(nullptr, right.GetDeformedVertices());
+}
+
 TEST_F(SpriteDrawPixelTest, ASpriteOfTwoSubMeshesWarnsEachFrameAndDrawsNothing)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));

@@ -418,6 +418,12 @@ void SpriteRenderer::RegenerateTiling()
 
 // ---- Material properties
 
+void SpriteRenderer::SetCustomProperties(ShaderPropertySheet* sheet)
+{
+    Renderer::SetCustomProperties(sheet);
+    UpdateMaterialProperties(false);
+}
+
 void SpriteRenderer::UpdateMaterialProperties(bool maskOnly)
 {
     static const int32_t kMainTex = GetPropertyID("_MainTex");
@@ -432,7 +438,9 @@ void SpriteRenderer::UpdateMaterialProperties(bool maskOnly)
         const SpriteRenderData& data = sprite->GetRenderData();
         TextureID id = TextureID();
         float texel[4] = {0, 0, 0, 0};
-        if (const Texture2D* texture = data.texture.Dereference())
+        // Loaded on first use: a sprite of another file (or bound to an atlas late) names a texture that nothing
+        // loaded yet.
+        if (const Texture2D* texture = data.GetTexture())
         {
             id = texture->GetTextureID();
             texel[0] = texture->GetTexelSizeX();
@@ -529,8 +537,12 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNod
     RenderNode& node = queue.GetNode(info.nodeIndex);
     if (!FillSpriteRenderNode(*this, node, *info.allocator, info.lodFade, info.lighting, false, false))
         return kRenderNodeNone;
-    // Asked alone, the node keeps the renderer's bounds and batches without instancing.
+    // Asked alone, the node keeps the renderer's bounds, draws the geometry's own vertices and batches without
+    // instancing.
+    static_cast<SpriteNodeData*>(node.perTypeData)->deformedVertices = nullptr;
     node.batchFlags = kRenderNodeBatchable;
+    const ShaderPropertySheet* sheet = GetSecondaryTextures();
+    node.batchParameter = sheet != nullptr && sheet->GetPropertyCount() != 0 ? sheet->GetHash() : 0;
     return info.nodeIndex;
 }
 
@@ -575,4 +587,9 @@ void SpriteRenderer::OnGfxDeviceCleanup()
         }
     for (const DeviceStencilState*& state : s_MaskStencilStates)
         state = nullptr;
+    // Deformed vertices belong to buffers of the device that goes.
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<SpriteRenderer>(), renderers, false);
+    for (Object* renderer : renderers)
+        static_cast<SpriteRenderer*>(renderer)->SetDeformedVertices(nullptr);
 }

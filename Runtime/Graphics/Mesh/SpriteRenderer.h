@@ -26,7 +26,8 @@ struct SpriteNodeData
 {
     MeshBuffers* buffers;
     SharedMeshData* geometry;
-    uint64_t reserved;
+    // The renderer's deformed vertices, drawn instead of the geometry's; null for none.
+    const uint8_t* deformedVertices;
     ColorRGBAf color;
     uint8_t flipX;
     uint8_t flipY;
@@ -92,6 +93,8 @@ public:
     void KeepWorldSize();
     void RegenerateTiling();
     void UpdateMaterialProperties(bool maskOnly);
+    // A property block replaces the renderer's sheet: the sprite's texture, texel size and mask switch go back in.
+    void SetCustomProperties(ShaderPropertySheet* sheet) override;
     // The work before a node can be filled. Job-safe: only answers whether everything is ready (the binding,
     // the sprite's texture coordinates and buffers, the tiled geometry). Otherwise binds the sprite, prepares
     // its data, completes the tiling and uploads; false when there is nothing to draw.
@@ -100,6 +103,12 @@ public:
     SpriteRenderData* GetRenderDataToDraw();
     SpriteRenderData& GetTiledRenderData() { return *m_TiledRenderData; }
     ShaderPropertySheet* GetSecondaryTextures() const { return m_SecondaryTextures; }
+    // Vertices that replace those of the geometry the renderer draws: laid out as its vertex stream 0 (the same
+    // stride, channels and vertex count), kept alive by the caller while frames draw them; null draws the
+    // geometry's own. A node with deformed vertices batches by geometry alone, never instanced. A device
+    // clean-up clears every renderer's.
+    const uint8_t* GetDeformedVertices() const { return m_DeformedVertices; }
+    void SetDeformedVertices(const uint8_t* vertices) { m_DeformedVertices = vertices; }
 
     void UpdateTransformData(const Matrix4x4f& world, uint8_t transformType, int32_t frame, uint64_t changed,
                              uint64_t systemBit);
@@ -116,6 +125,7 @@ public:
     void SendTilingPropertyChange();
 
 private:
+    const uint8_t* m_DeformedVertices = nullptr;
     void ReplaceTiledRenderData();
 
     PPtr<Sprite> m_Sprite;

@@ -48,6 +48,7 @@
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -58,7 +59,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
@@ -94,6 +97,7 @@
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
@@ -116,6 +120,7 @@
 #include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Screen.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -243,6 +248,10 @@ protected:
         // The player starts the engine from nothing: one that an earlier suite of this program started is stopped
         // first, so that the run's own start-up does not make its class state a second time.
         enginetest::StopEngine();
+        // The main screen is the device's own again: the OpenGL ES test fixtures of this program size it to their
+        // targets and leave it so.
+        DisplayManager::Destroy();
+        ios::Screen::ResetScreens();
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
         // The game that the first scene boots keeps its files in the test's folders, never the working one.
@@ -379,11 +388,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 30 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 35 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 12 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 13 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -405,7 +414,7 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
         "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
         "(.|\n)*Probe: crash reports keep the last 30 log messages\n"
-        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n"
+        "(.|\n)*Probe: the mesh filter of MeshTile holds ProbeQuad with 4 vertices and 6 indices\n"
         "(.|\n)*Probe: laid out \"Zorva\\\\nboard\" with Arial\\.ttf: 2 lines, rectExtents [0-9]+ x [0-9]+\n"
         "(.|\n)*Probe: texture 2x2 reads back 4 of 4 pixels; sprite rect \\(x 0\\.000, y 0\\.000, width 2\\.000, "
         "height 2\\.000\\), pivot \\(1\\.000, 1\\.000\\), outer uv \\(0\\.0+, 0\\.0+, 1\\.0+, 1\\.0+\\)\n"
@@ -613,10 +622,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's twenty-one game objects (the scene context, the splash and the bootstrap among the
-            // last), each with its transform; four of them lay out a UI; and the project context's object.
+            // The sample scene's thirty game objects (the scene context, the splash and the bootstrap among
+            // the last), each with its transform; four of them lay out a UI; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 27, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 32, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
@@ -805,6 +814,42 @@ TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraM
         ::testing::ExitedWithCode(0), "VisibilityNotice: Tile01 is seen \\(OnBecameVisible\\)");
 }
 
+// The board's sprites, each bound late to the atlas tagged "Board" once the probe's script handed it over on
+// the engine's request, and drawn from the atlas texture.
+TEST_F(PlayerRunTest, TheBoardsSpritesBindLateToTheAtlasTheProbeHandsOverForTheirTag)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            GameObject* board = FindRoot(*GetSceneManager().GetActiveScene(), "Board");
+            Check(board != nullptr, 2, "the board");
+            std::vector<Sprite*> pieces;
+            for (const char* name : {"Tile00", "Tile01", "Tile02", "Tile10", "Tile11", "Tile12"})
+            {
+                Transform* tile = board->GetTransformPtr()->FindDescendantByName(name);
+                SpriteRenderer* renderer =
+                    tile != nullptr ? tile->GetGameObject().QueryComponent<SpriteRenderer>() : nullptr;
+                pieces.push_back(renderer != nullptr ? renderer->GetSprite() : nullptr);
+                Check(pieces.back() != nullptr, 3, "a sprite on each tile, loaded with the scene");
+                Check(pieces.back()->GetSpriteAtlasID() == kInstanceIDNone, 4, "no atlas before the first frame");
+            }
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            for (Sprite* piece : pieces)
+            {
+                Texture2D* texture = piece->GetRenderData().GetTexture();
+                Check(piece->GetSpriteAtlasID() != kInstanceIDNone && texture != nullptr &&
+                          std::strcmp(texture->GetName(), "BoardAtlas.png") == 0 &&
+                          (piece->GetRenderData().settingsRaw & SpriteRenderData::kSettingPacked) != 0,
+                      5, "every piece bound to the atlas and drawn from its texture");
+            }
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Probe: answered the atlas request for \"Board\" with BoardAtlas");
+}
+
 // Whether every pixel of row y is the colour.
 bool RowIs(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t y, const std::array<uint8_t, 4>& color)
 {
@@ -966,9 +1011,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 52, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 62, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 12, 4, "twelve roots");
+            Check(second.GetRootCount() == 13, 4, "thirteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1001,14 +1046,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 23, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 25, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 28, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 33, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1081,12 +1126,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 12"},
+     "Scene roots: 13"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 12"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 27", "Scene roots: 12"},
+     "Scene roots: 13"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 32", "Scene roots: 13"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1436,14 +1481,14 @@ public:
         {
             // The window keeps no alpha. The drawable's contents after presenting are not kept, so the frame is
             // checked by its colours: the sample camera's background (0.1, 0.2, 0.3) left of and above the board,
-            // and a board tile in its flat colour (0.95, 0.65, 0.2).
+            // and the board's yellow piece (240, 200, 40) below and right of its centre, away from its light spot.
             const struct
             {
                 int x, y;
                 std::array<int, 3> colour;
                 const char* what;
             } spots[] = {{60, 100, {26, 51, 77}, "the window shows the presented frame's background"},
-                         {187, 333, {242, 166, 51}, "the window shows the board's tiles"}};
+                         {200, 342, {240, 200, 40}, "the window shows the board's pieces"}};
             for (const auto& spot : spots)
             {
                 std::array<uint8_t, 4> shownPixel = {};
@@ -1609,8 +1654,9 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
-    // The frame, not an empty buffer: the sample camera's background (0.1, 0.2, 0.3) and the board's tiles in
-    // their flat colour (0.95, 0.65, 0.2) each cover a good part of it.
+    // The frame, not an empty buffer: the sample camera's background (0.1, 0.2, 0.3) covers a good part of it,
+    // and the board's sprites show: the light frame of its panel and marker, and the own colour of each piece
+    // but the purple one, which the marker covers.
     const auto share = [&](std::array<int, 3> colour)
     {
         size_t matching = 0;
@@ -1621,7 +1667,13 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
         return double(matching) / (double(width) * height);
     };
     EXPECT_GT(share({26, 51, 77}), 0.5) << "the background";
-    EXPECT_GT(share({242, 166, 51}), 0.05) << "the tiles";
+    EXPECT_GT(share({230, 230, 240}), 0.015) << "the panel's and the marker's frames";
+    for (int colour = 0; colour < kBoardPieceColours; ++colour)
+    {
+        const uint8_t* rgb = BoardPieceColour(colour);
+        if (colour != 4)
+            EXPECT_GT(share({rgb[0], rgb[1], rgb[2]}), 0.002) << "piece " << colour;
+    }
 
     // Frames that go backwards stop the run before its first frame and name the line.
     m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
@@ -1637,6 +1689,69 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     const std::string cut = PlayGame({"-input", m_Folder.Path("late.txt")}, status, "5");
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
+}
+
+// A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units
+// from the bottom of the picture to its top.
+typedef std::array<int, 3> Rgb;
+Rgb ScreenshotAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x, float y)
+{
+    const float perUnit = float(height) / 10.0f;
+    const uint32_t column = std::min(width - 1, uint32_t(std::max(0.0f, float(width) / 2 + x * perUnit)));
+    const uint32_t row = std::min(height - 1, uint32_t(std::max(0.0f, float(height) / 2 - (y - 1) * perUnit)));
+    const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+    return {p[0], p[1], p[2]};
+}
+Rgb Blend(Rgb under, const Rgb& over, float alpha)
+{
+    for (size_t c = 0; c < 3; ++c)
+        under[c] = int(std::lround(float(under[c]) * (1 - alpha) + float(over[c]) * alpha));
+    return under;
+}
+
+// The board drawn as sprites, read from the player's screenshot: each piece in its colour; the marker's ring
+// and dot over the purple piece although their orders (-5, -4) are below the pieces' (0), as their sorting
+// group (order 1) draws after the pieces, the dot over the ring; the sliced panel's light border at its natural
+// width and its dim centre over the background.
+TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
+{
+    int status = -1;
+    // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
+    const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("board.png"), width, height, pixels) && width > 0 && height > 0);
+    const auto at = [&](float x, float y) { return ScreenshotAt(pixels, width, height, x, y); };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > 3)
+                return ::testing::AssertionFailure()
+                       << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), not (" << wanted[0] << ", "
+                       << wanted[1] << ", " << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    // The cell frame's light colour, and its centre's alpha.
+    const Rgb frame = {230, 230, 240};
+    const float dim = 64.0f / 255.0f;
+    // Each piece where its light spot does not reach (12 texels right of its centre, 8 down); the purple one
+    // under the marker ring's dim centre.
+    for (int colour = 0; colour < kBoardPieceColours; ++colour)
+    {
+        const uint8_t* rgb = BoardPieceColour(colour);
+        const Rgb own = {rgb[0], rgb[1], rgb[2]};
+        EXPECT_TRUE(near(at(float(colour % 3) + 0.1875f, float(colour / 3) - 0.125f),
+                         colour == 4 ? Blend(own, frame, dim) : own))
+            << "piece " << colour;
+    }
+    EXPECT_TRUE(near(at(1, 1), {90, 80, 70})) << "the marker's dot";
+    EXPECT_TRUE(near(at(0.56f, 1), frame)) << "the marker's ring";
+    EXPECT_TRUE(near(at(-0.59f, 0.5f), frame)) << "the panel's border";
+    EXPECT_TRUE(near(at(0.5f, 0), Blend(at(-2.5f, 5.5f), frame, dim))) << "the panel's centre between the pieces";
+    EXPECT_TRUE(near(at(-0.7f, 0.5f), at(-2.5f, 5.5f))) << "the background beside the panel";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
@@ -1664,10 +1779,10 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
     }
 }
 
-// One frame of the scene as the player shows it: the main camera's background in the corners, every tile in its
-// flat colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in
-// the same frame.
-TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideTheRenderTextureQuad)
+// One frame of the scene as the player shows it: the main camera's background in the corners, every piece in its
+// colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in the
+// same frame.
+TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTheRenderTextureQuad)
 {
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
@@ -1695,7 +1810,6 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         return ::testing::AssertionSuccess();
     };
     const std::array<int, 3> background = {26, 51, 77};
-    const std::array<int, 3> tile = {242, 166, 51};
     const double halfWidth = 0.5 * width / perUnit - 0.05;
     for (const double x : {-halfWidth, halfWidth})
         for (const double y : {-3.95, 5.95})
@@ -1712,15 +1826,28 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         const double v = (y - (kCameraY - kCameraSize)) / (2.0 * kCameraSize);
         return at(kQuadX + (u - 0.5) * kQuadSide, kQuadY + (v - 0.5) * kQuadSide);
     };
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            EXPECT_TRUE(near(at(column, row), tile)) << "tile " << column << ", " << row;
-            EXPECT_TRUE(near(inQuad(column, row), tile)) << "the quad's tile " << column << ", " << row;
-        }
-    // Between the tiles (away from the first, which a script enlarges) and around them the quad shows the board
-    // camera's own background.
-    EXPECT_TRUE(near(inQuad(1.5, 0.5), boardBackground));
+    // Each piece where its light spot does not reach; the purple one (4) under the marker ring's dim centre.
+    const std::array<int, 3> frame = {230, 230, 240};
+    const double dim = 64.0 / 255.0;
+    const auto blend = [](std::array<int, 3> under, const std::array<int, 3>& over, double alpha)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            under[c] = int(std::lround(under[c] * (1 - alpha) + over[c] * alpha));
+        return under;
+    };
+    for (int colour = 0; colour < kBoardPieceColours; ++colour)
+    {
+        const uint8_t* rgb = BoardPieceColour(colour);
+        const std::array<int, 3> own = {rgb[0], rgb[1], rgb[2]};
+        const std::array<int, 3> piece = colour == 4 ? blend(own, frame, dim) : own;
+        const double x = colour % 3 + 0.1875;
+        const double y = colour / 3 - 0.125;
+        EXPECT_TRUE(near(at(x, y), piece)) << "piece " << colour;
+        EXPECT_TRUE(near(inQuad(x, y), piece)) << "the quad's piece " << colour;
+    }
+    // Between the pieces (away from the first, which a script enlarges) the panel's dim centre over the board
+    // camera's own background, and that background above and below the panel.
+    EXPECT_TRUE(near(inQuad(1.5, 0.0), blend(boardBackground, frame, dim)));
     EXPECT_TRUE(near(inQuad(-0.3, 1.8), boardBackground));
     EXPECT_TRUE(near(inQuad(2.3, -0.8), boardBackground));
 }

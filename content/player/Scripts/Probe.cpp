@@ -20,6 +20,7 @@
 #include "ScriptAPI/Core/SceneManager.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Sprite.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -68,6 +69,25 @@ public:
         SceneManager::add_sceneLoaded(m_Loaded);
         SceneManager::add_activeSceneChanged(m_ActiveChanged);
         SceneManager::add_sceneUnloaded(m_Unloaded);
+        // Sprite atlases: the board's sprites wait for the atlas of their tag, "Board"; the engine asks the
+        // scripts for it once, and the probe answers with the atlas of the resources, which binds them late.
+        using ZorvaEngine::U2D::SpriteAtlasManager;
+        m_AtlasRequested = SpriteAtlasManager::AtlasRequested::FromLambda<SpriteAtlasManager::AtlasRequested>(
+            [](Tarvik::String* tag, SpriteAtlasManager::AtlasCallback* callback)
+            {
+                using namespace ZorvaEngine;
+                const std::string name = tag != nullptr ? tag->ToUtf8() : std::string();
+                auto* atlas = Tarvik::As<U2D::SpriteAtlas>(Resources::Load(
+                    Tarvik::String::New(("Board/" + name + "Atlas").c_str()), Tarvik::TypeOf<U2D::SpriteAtlas>()));
+                if (!Object::op_Implicit(atlas))
+                {
+                    Announce("has no atlas for the tag \"" + name + "\"");
+                    return;
+                }
+                callback->Invoke(atlas);
+                Announce("answered the atlas request for \"" + name + "\" with " + Name(atlas));
+            });
+        SpriteAtlasManager::add_atlasRequested(m_AtlasRequested);
     }
 
     // A probe in a scene that is unloaded stops listening with it, and takes the assets it made along: they
@@ -78,6 +98,7 @@ public:
         SceneManager::remove_sceneLoaded(m_Loaded);
         SceneManager::remove_activeSceneChanged(m_ActiveChanged);
         SceneManager::remove_sceneUnloaded(m_Unloaded);
+        ZorvaEngine::U2D::SpriteAtlasManager::remove_atlasRequested(m_AtlasRequested);
         if (m_Made != nullptr)
             for (ZorvaEngine::Object* made : *m_Made)
                 if (ZorvaEngine::Object::op_Implicit(made))
@@ -202,11 +223,11 @@ private:
 
     // Asset bundles and the crash reporter, as the game uses them at boot: the sample bundle from the streaming
     // assets, its first prefab by name and type, the unload with its objects; then the crash log's 30 messages.
-    // Meshes: a quad built from lists, given to the first board tile's mesh filter, read back through it.
+    // Meshes: a quad built from lists, given to the mesh filter of the scene's mesh tile, read back through it.
     void ProbeMesh()
     {
         using namespace ZorvaEngine;
-        GameObject* tile = GameObject::Find(Tarvik::String::New("Tile00"));
+        GameObject* tile = GameObject::Find(Tarvik::String::New("MeshTile"));
         if (!Object::op_Implicit(tile))
             return;
         MeshFilter* filter = tile->GetComponent<MeshFilter>();
@@ -420,6 +441,7 @@ private:
     ZorvaEngine::SceneManagement::SceneManager::SceneLoadedHandler* m_Loaded = nullptr;
     ZorvaEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler* m_ActiveChanged = nullptr;
     ZorvaEngine::SceneManagement::SceneManager::SceneUnloadedHandler* m_Unloaded = nullptr;
+    ZorvaEngine::U2D::SpriteAtlasManager::AtlasRequested* m_AtlasRequested = nullptr;
     Tarvik::List<ZorvaEngine::Object*>* m_Made = nullptr;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;

@@ -220,6 +220,18 @@ TEST_F(SpriteAtlasScriptApiTest, LookupsCloneTheFirstSpriteOfTheNameAndBindTheCl
     EXPECT_EQ("NullReferenceException", Raised([&] { atlas->CanBindTo(nullptr); }).first);
 }
 
+// A handler added in a new domain before anything else used the class hears the first request: adding it runs
+// the class's static constructor first, which would otherwise clear it on that request.
+TEST_F(SpriteAtlasScriptApiTest, AHandlerAddedBeforeTheFirstRequestHearsIt)
+{
+    static int s_Heard;
+    s_Heard = 0;
+    Manager::add_atlasRequested(Manager::AtlasRequested::FromLambda<Manager::AtlasRequested>(
+        [](Tarvik::String*, Manager::AtlasCallback*) { ++s_Heard; }));
+    EXPECT_TRUE(Manager::RequestAtlas(Tarvik::String::New(std::string_view("Board"))));
+    EXPECT_EQ(1, s_Heard);
+}
+
 TEST_F(SpriteAtlasScriptApiTest, RequestsReachTheHandlerWithOneCallbackThatRegistersAndAnnounces)
 {
     EXPECT_FALSE(Manager::RequestAtlas(Tarvik::String::New(std::string_view("Board"))));
