@@ -18,6 +18,7 @@
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -74,6 +75,7 @@
 #include "Tools/build-player-data/SampleUiSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
+#include "Tools/build-player-data/TextPackageSource.h"
 
 #include "Tarvik/GC.h"
 
@@ -803,19 +805,38 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && MakeBoardSprites(settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
-                                        {{kGlobalManagersAssets, scripts}});
-        // The content shipped in the application package, in the streaming-assets folder.
-        mkdir((data + "/Raw").c_str(), 0755);
-        if (ok &&
-            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text
+        // package's assets in the resources refer to both.
+        std::vector<BuiltinShaderSource> shaders;
+        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The built-in shaders, which the global managers' script mapper names.
-        std::vector<BuiltinShaderSource> shaders;
-        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
+        std::vector<std::pair<int64_t, Object*>> font;
+        if (ok)
+            font = MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
+        if (ok && font.empty())
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        if (ok && !MakeTextPackageAssets(contentFolder + "/game/settings", scripts, settings,
+                                         static_cast<TextRendering::Font*>(font.front().second),
+                                         FindBuiltinShader(shaders, kTextDistanceFieldShaderFileID),
+                                         FindBuiltinShader(shaders, kTextSpriteShaderFileID), error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
+        builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
+        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
+                                        {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, builtinObjects}});
+        // The content shipped in the application package, in the streaming-assets folder.
+        mkdir((data + "/Raw").c_str(), 0755);
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -851,13 +872,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             DestroyObjectHighLevel(preload);
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        std::vector<std::pair<int64_t, Object*>> font =
-            MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
-        if (ok && font.empty())
-        {
-            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-            ok = false;
-        }
         std::vector<std::pair<int64_t, Object*>> textures;
         if (ok && !MakeBuiltinTextures(content, textures, error))
         {

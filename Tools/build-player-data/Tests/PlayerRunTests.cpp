@@ -90,6 +90,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/PNGFile.h"
@@ -123,7 +124,9 @@
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
+#include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 namespace
 {
@@ -438,6 +441,32 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
 }
 
+// The text package's assets that the settings refer to, as the player loads them from the resources: the default
+// font asset filling its atlas from the built-in font, the line-breaking rules and the default sprite asset.
+void PrintTextPackageAssets()
+{
+    using namespace Zorva::Text;
+    RGX_FontAsset* font = RGX_PackageSettings::GetFontAsset();
+    RGX_FontCharacter* added = nullptr;
+    const bool gained = font != nullptr && font->TryAddCharacter('A', added);
+    ZorvaEngine::Texture2D* atlas = font != nullptr ? font->get_firstAtlasTexture() : nullptr;
+    RGX_LineBreakRules* rules =
+        RGX_PackageSettings::GetSettings() != nullptr ? RGX_PackageSettings::get_lineBreakRules() : nullptr;
+    RGX_SpriteAsset* sprites = RGX_PackageSettings::GetSpriteAsset();
+    int32_t index = -1;
+    RGX_SpriteAsset* found =
+        sprites != nullptr ? RGX_SpriteAsset::FindSpriteByCodePoint(sprites, 0x2605, false, index) : nullptr;
+    std::fprintf(stderr,
+                 "text assets: font %s gains A %d in a %d x %d atlas, rules %d and %d, sprites %s finds star "
+                 "at %d with its sheet %d\n",
+                 font != nullptr ? font->get_name()->ToUtf8().c_str() : "none", int(gained),
+                 atlas != nullptr ? atlas->get_width() : 0, atlas != nullptr ? atlas->get_height() : 0,
+                 rules != nullptr && rules->leadingCharacters != nullptr ? rules->leadingCharacters->Count() : -1,
+                 rules != nullptr && rules->followingCharacters != nullptr ? rules->followingCharacters->Count() : -1,
+                 sprites != nullptr ? sprites->get_name()->ToUtf8().c_str() : "none", found == sprites ? index : -1,
+                 int(sprites != nullptr && ZorvaEngine::Object::op_Implicit(sprites->m_spriteSheet)));
+}
+
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
 {
     BuildSampleData();
@@ -468,6 +497,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "text settings: size %g, wrap %d, missing glyph %d\n",
                          text != nullptr ? text->defaultFontSize : -1.0f, text != nullptr && text->wordWrapByDefault,
                          text != nullptr ? Zorva::Text::RGX_PackageSettings::get_missingGlyphCodePoint() : -1);
+            PrintTextPackageAssets();
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -475,7 +505,9 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "Project context started with 62 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
-        "text settings: size 36, wrap 1, missing glyph 9633\n");
+        "text settings: size 36, wrap 1, missing glyph 9633\n"
+        "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
+        "finds star at 1 with its sheet 1\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -601,7 +633,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 65,
+                      GetMonoManager()->GetScripts().size() == 68,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
