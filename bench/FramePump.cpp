@@ -21,25 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The data builder and the writers it uses are compiled into this program, as the builder tool does.
-#include "Tests/Support/AssetBundleWriter.cpp"
-#include "Tests/Support/ObjectFileWriter.cpp"
-#include "Tests/Support/SerializedFileWriter.cpp"
-#include "Tools/build-player-data/AppPackageSource.cpp"
-#include "Tools/build-player-data/BoardSpritesSource.cpp"
-#include "Tools/build-player-data/BoardViewSource.cpp"
-#include "Tools/build-player-data/BuiltinFontSource.cpp"
-#include "Tools/build-player-data/BuiltinMeshesSource.cpp"
-#include "Tools/build-player-data/BuiltinShadersSource.cpp"
-#include "Tools/build-player-data/BuiltinSkinSource.cpp"
-#include "Tools/build-player-data/BuiltinTexturesSource.cpp"
-#include "Tools/build-player-data/GameSettingsSource.cpp"
-#include "Tools/build-player-data/ParticleSystemsSource.cpp"
-#include "Tools/build-player-data/PlayerDataBuilder.cpp"
-#include "Tools/build-player-data/PlayerSettingsSource.cpp"
-#include "Tools/build-player-data/ScriptFieldsSource.cpp"
-#include "Tools/build-player-data/ScriptManagersSource.cpp"
-
 namespace
 {
 std::string s_Bundle;

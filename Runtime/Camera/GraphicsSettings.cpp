@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -198,6 +199,15 @@ InstanceID GraphicsSettings::GetDefaultSpriteMaterial(bool noDefault) const
     // renderers only draw with materials that are in memory.
     LoadObjectByInstanceID(material);
     return material;
+}
+
+InstanceID GraphicsSettings::GetDefault2DMaterial() const
+{
+    // Kind 7: the asset's "get_default2DMaterial".
+    if (m_CustomRenderPipeline.GetInstanceID() != kInstanceIDNone)
+        if (Material* material = GetRenderPipelineDefaultMaterial(7))
+            return material->GetInstanceID();
+    return GetDefaultSpriteMaterial(false);
 }
 
 void GraphicsSettings::SetSpritesDefaultMaterial(Material* material)

@@ -103,6 +103,8 @@ public:
 
     // 0 when `noDefault` is set, else the default sprite material's instance ID.
     InstanceID GetDefaultSpriteMaterial(bool noDefault) const;
+    // The active scriptable pipeline's 2D material when it gives one, else the default sprite material.
+    InstanceID GetDefault2DMaterial() const;
     InstanceID GetCustomRenderPipeline() const { return m_CustomRenderPipeline.GetInstanceID(); }
     void SetCustomRenderPipeline(InstanceID asset) { m_CustomRenderPipeline.SetInstanceID(asset); }
     // Copies the defines entry of the device's shader platform, when there is one, into the current defines.

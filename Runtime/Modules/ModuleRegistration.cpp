@@ -93,6 +93,8 @@ void CleanupCrashReportingModule();
 void RegisterLocalizationClasses();
 // The "SpriteMask" module (Modules/SpriteMask).
 void RegisterSpriteMaskClasses();
+// The "SpriteShape" module (Modules/SpriteShape).
+void RegisterSpriteShapeClasses();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
@@ -218,7 +220,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Physics", nullptr},
     {"Physics2D", nullptr},
     {"SpriteMask", &RegisterSpriteMaskClasses},
-    {"SpriteShape", nullptr},
+    {"SpriteShape", &RegisterSpriteShapeClasses},
     {"Streaming", nullptr},
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},

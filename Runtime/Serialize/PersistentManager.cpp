@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptHostServices.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/DeferredScriptReferences.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -785,6 +786,8 @@ void PersistentManager::IntegrateAll()
     AwakeFromLoadQueue queue(kMemTempAlloc);
     MoveAllToQueue(queue);
     queue.PublishInstanceIDs();
+    // Script fields that named a script asset read later in the batch get it now, before anything awakes.
+    ResolveDeferredScriptReferences();
     // Repairs see every object of the batch published, before any of them is awakened.
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);

@@ -74,22 +74,16 @@ ZORVA_CAMERA_SCRIPT_CALL(GetAllCamerasImpl, s_GetAllCamerasImpl, "GetAllCamerasI
 
 void Fire(Camera::CameraCallback* const& field, Camera* camera)
 {
-    Tarvik::EnsureClassInitialized<Camera>();
     if (Camera::CameraCallback* handler = field)
         handler->Invoke(camera);
 }
 } // namespace
 
+// Plain static fields without a class constructor: a handler a script stores before any camera ran is kept (a
+// constructor clearing them would drop it at the first event).
 Camera::CameraCallback* Camera::onPreCull = nullptr;
 Camera::CameraCallback* Camera::onPreRender = nullptr;
 Camera::CameraCallback* Camera::onPostRender = nullptr;
-
-void Camera::InitializeClass()
-{
-    onPreCull = nullptr;
-    onPreRender = nullptr;
-    onPostRender = nullptr;
-}
 
 float Camera::get_nearClipPlane()
 {
@@ -269,7 +263,6 @@ TARVIK_REGISTER(ZorvaEngine::Camera, ZorvaEngine::kCoreModuleImage, "ZorvaEngine
     r.StaticField("onPreCull", &Camera::onPreCull);
     r.StaticField("onPreRender", &Camera::onPreRender);
     r.StaticField("onPostRender", &Camera::onPostRender);
-    r.StaticConstructor(&Camera::InitializeClass);
     r.Method("get_nearClipPlane", &Camera::get_nearClipPlane);
     r.Method("set_nearClipPlane", &Camera::set_nearClipPlane);
     r.Method("get_farClipPlane", &Camera::get_farClipPlane);

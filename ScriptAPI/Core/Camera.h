@@ -103,7 +103,6 @@ public:
     static CameraCallback* onPreCull;
     static CameraCallback* onPreRender;
     static CameraCallback* onPostRender;
-    static void InitializeClass();
 };
 } // namespace ZorvaEngine
 

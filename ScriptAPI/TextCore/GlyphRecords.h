@@ -189,7 +189,7 @@ enum class GlyphRenderMode : int32_t
 };
 } // namespace LowLevel
 
-class Glyph final : public Tarvik::Object
+class Glyph : public Tarvik::Object
 {
     TARVIK_CLASS(Glyph, Tarvik::Object)
 

@@ -5,7 +5,10 @@
 // loaded component is when the player saves or copies it. The first input byte chooses the pass and the
 // transfer flags; with bit 16 the bytes are a font asset of the text package instead, which is then prepared
 // (an old-format one upgraded), asked whether it holds the characters of a text and searched for one of them
-// with its weight typefaces and fallbacks.
+// with its weight typefaces and fallbacks; with bit 32 (and not 16) they are a UI image's fields, whose
+// after-load fix-up must leave a fill origin the fill method has and a fill amount within 0 ... 1, and whose
+// layout answers are then asked; with bit 64 (and neither 16 nor 32) they are a sprite asset, which is then
+// converted when it is of the old format, given its lookups and searched by code point and by name hash.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +38,8 @@
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "packages/text/assets/RGX_FontAssetSearch.h"
+#include "packages/ui/Image.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Exception.h"
@@ -140,6 +145,10 @@ ScriptingClassPtr s_Class = nullptr;
 TypeTree* s_Tree = nullptr;
 ScriptingClassPtr s_FontClass = nullptr;
 TypeTree* s_FontTree = nullptr;
+ScriptingClassPtr s_ImageClass = nullptr;
+TypeTree* s_ImageTree = nullptr;
+ScriptingClassPtr s_SpriteClass = nullptr;
+TypeTree* s_SpriteTree = nullptr;
 
 TypeTree* TreeOf(const char* typeName, ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
@@ -183,6 +192,49 @@ void UseFontAsset(Zorva::Text::RGX_FontAsset* asset, const uint8_t* data, size_t
     }
 }
 
+// What a loaded image is after its fix-up; anything else is a finding.
+void CheckLoadedImage(ZorvaEngine::UI::Image& image)
+{
+    using FillMethod = ZorvaEngine::UI::Image::FillMethod;
+    image.OnAfterDeserialize();
+    const bool linear = image.m_FillMethod == FillMethod::Horizontal || image.m_FillMethod == FillMethod::Vertical;
+    if (image.m_FillOrigin < 0 || image.m_FillOrigin > (linear ? 1 : 3))
+        __builtin_trap();
+    if (image.m_FillAmount < 0.0f || image.m_FillAmount > 1.0f)
+        __builtin_trap();
+    // Without a sprite every size is 0.
+    if (image.m_Sprite == nullptr && image.m_OverrideSprite == nullptr &&
+        (image.get_preferredWidth() != 0.0f || image.get_preferredHeight() != 0.0f || image.get_hasBorder()))
+        __builtin_trap();
+}
+
+// What the layout and the markup do with a loaded sprite asset: convert an old-format one, build its lookups,
+// find a code point and a name in it and its fallbacks.
+void UseSpriteAsset(Zorva::Text::RGX_SpriteAsset* asset, const uint8_t* data, size_t size)
+{
+    using namespace Zorva::Text;
+    uint32_t code = 0;
+    int32_t hash = 0;
+    for (size_t i = 0; i < size && i < 4; ++i)
+        code |= uint32_t(data[i]) << (8 * i);
+    for (size_t i = 4; i < size && i < 8; ++i)
+        hash |= int32_t(uint32_t(data[i]) << (8 * (i - 4)));
+    try
+    {
+        if (Tarvik::String::IsNullOrEmpty(asset->m_formatVersion))
+            asset->UpgradeLegacyData();
+        asset->BuildLookups();
+        int32_t index = -1;
+        RGX_SpriteAsset::FindSpriteByCodePoint(asset, code, true, index);
+        RGX_SpriteAsset::FindSpriteByHash(asset, hash, true, index);
+        asset->FindIndexByName(Tarvik::String::New("a"));
+        asset->SortTables();
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+    }
+}
+
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
@@ -210,6 +262,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_FontTree = TreeOf("RGX_FontAsset", reinterpret_cast<ScriptingObjectPtr>(prototype), s_FontClass);
     if (prototype->GetCachedPtr() != nullptr)
         DeleteObjectAndUnregister(static_cast<::Object*>(prototype->GetCachedPtr()));
+    s_ImageClass = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::UI::Image::StaticClass());
+    s_ImageTree =
+        TreeOf("Image", reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<ZorvaEngine::UI::Image>()), s_ImageClass);
+    s_SpriteClass = reinterpret_cast<ScriptingClassPtr>(Zorva::Text::RGX_SpriteAsset::StaticClass());
+    auto* sprites = Tarvik::New<Zorva::Text::RGX_SpriteAsset>();
+    s_SpriteTree = TreeOf("RGX_SpriteAsset", reinterpret_cast<ScriptingObjectPtr>(sprites), s_SpriteClass);
+    if (sprites->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(sprites->GetCachedPtr()));
     return 0;
 }
 
@@ -227,16 +287,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         flags |= TransferSwapBytes;
 
     const bool font = (options & 16) != 0;
-    ScriptingClassPtr klass = font ? s_FontClass : s_Class;
-    TypeTree* tree = font ? s_FontTree : s_Tree;
-    const char* typeName = font ? "RGX_FontAsset" : "Component";
+    const bool image = !font && (options & 32) != 0;
+    const bool sprite = !font && !image && (options & 64) != 0;
+    ScriptingClassPtr klass = font ? s_FontClass : image ? s_ImageClass : sprite ? s_SpriteClass : s_Class;
+    TypeTree* tree = font ? s_FontTree : image ? s_ImageTree : sprite ? s_SpriteTree : s_Tree;
+    const char* typeName = font ? "RGX_FontAsset" : image ? "Image" : sprite ? "RGX_SpriteAsset" : "Component";
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     MemoryCacheReader cache(bytes);
     auto* fontAsset = font ? Tarvik::New<Zorva::Text::RGX_FontAsset>() : nullptr;
-    ScriptingObjectPtr object = font ? reinterpret_cast<ScriptingObjectPtr>(fontAsset)
-                                     : reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
+    auto* uiImage = image ? Tarvik::New<ZorvaEngine::UI::Image>() : nullptr;
+    auto* spriteAsset = sprite ? Tarvik::New<Zorva::Text::RGX_SpriteAsset>() : nullptr;
+    ScriptingObjectPtr object = font     ? reinterpret_cast<ScriptingObjectPtr>(fontAsset)
+                                : image  ? reinterpret_cast<ScriptingObjectPtr>(uiImage)
+                                : sprite ? reinterpret_cast<ScriptingObjectPtr>(spriteAsset)
+                                         : reinterpret_cast<ScriptingObjectPtr>(Tarvik::New<Component>());
     if ((options & 1) == 0)
     {
         FastBinaryRead read(flags & ~static_cast<TransferInstructionFlags>(TransferSwapBytes));
@@ -261,6 +327,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TransferScriptingObject(remap, object, klass);
     if (font)
         UseFontAsset(fontAsset, data + 1, size - 1);
+    if (image)
+        CheckLoadedImage(*uiImage);
+    if (sprite)
+        UseSpriteAsset(spriteAsset, data + 1, size - 1);
 
     dynamic_array<uint8_t> written(kMemTempAlloc);
     MemoryCacheWriter out(written);
@@ -287,6 +357,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A font asset is a scriptable object: its native host goes with the run.
     if (fontAsset != nullptr && fontAsset->GetCachedPtr() != nullptr)
         DeleteObjectAndUnregister(static_cast<::Object*>(fontAsset->GetCachedPtr()));
+    if (spriteAsset != nullptr && spriteAsset->GetCachedPtr() != nullptr)
+        DeleteObjectAndUnregister(static_cast<::Object*>(spriteAsset->GetCachedPtr()));
     TriggerEndOfFrameCallbacks();
     return 0;
 }

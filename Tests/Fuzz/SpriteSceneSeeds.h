@@ -2,9 +2,12 @@
 // Seed objects for the targets that load scenes: a sorting group holding a nested group and sprite renderers
 // in every draw mode (simple, sliced, tiled) with assorted orders, the sprite they draw on its texture with a
 // border and atlas tags, one of which names an atlas nobody has, and an atlas tagged "Board" that packs it;
-// two sprite masks over them, one over everything, one with an inverted custom range, sorted by its pivot.
+// two sprite masks over them, one over everything, one with an inverted custom range, sorted by its pivot;
+// and two sprite shape renderers (whose input geometry is never stored), one drawing outside masks with the
+// sprite, a missing sprite and the texture as its shape texture, one with an interaction mode past the three.
 
 #include "Modules/SpriteMask/Private/SpriteMask.h"
+#include "Modules/SpriteShape/Private/SpriteShapeRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
@@ -95,6 +98,25 @@ inline std::vector<Object*> MakeSpriteScene(std::vector<GameObject*>& gameObject
         objects.push_back(&go);
         objects.push_back(go.GetTransformPtr());
         objects.push_back(mask);
+    }
+    for (int32_t shape = 0; shape < 2; ++shape)
+    {
+        GameObject& go =
+            CreateGameObject("Shape", "Transform", "SpriteShapeRenderer", static_cast<const char*>(nullptr));
+        go.GetTransformPtr()->SetParent(nested.GetTransformPtr());
+        SpriteShapeRenderer* renderer = go.QueryComponent<SpriteShapeRenderer>();
+        dynamic_array<PPtr<Sprite>> sprites(kMemTempAlloc);
+        sprites.push_back(PPtr<Sprite>(sprite));
+        sprites.push_back(PPtr<Sprite>());
+        renderer->SetSprites(sprites);
+        renderer->SetShapeTexture(texture->GetInstanceID());
+        renderer->SetMaskInteraction(shape == 0 ? 2 : 7);
+        renderer->SetColor(ColorRGBAf(2, -1, 0.5f, 1));
+        renderer->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(float(shape + 1), 1, 0)));
+        renderer->SetSortingOrder(int16_t(shape * 4 - 2));
+        objects.push_back(&go);
+        objects.push_back(go.GetTransformPtr());
+        objects.push_back(renderer);
     }
     objects.push_back(texture);
     objects.push_back(sprite);

@@ -15,17 +15,6 @@ namespace
 // Settings sources are small; a larger file is a mistake rather than an asset.
 constexpr std::streamsize kMaxSourceBytes = 4 << 20;
 
-MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className)
-{
-    for (const auto& entry : scripts)
-    {
-        MonoScript* script = static_cast<MonoScript*>(entry.second);
-        if (className == script->GetFullClassName().c_str())
-            return script;
-    }
-    return nullptr;
-}
-
 bool ReadSource(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -80,6 +69,17 @@ Object* MakeAsset(MonoScript& script, const std::string& source, std::string& er
     return host;
 }
 } // namespace
+
+MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className)
+{
+    for (const auto& entry : scripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(entry.second);
+        if (className == script->GetFullClassName().c_str())
+            return script;
+    }
+    return nullptr;
+}
 
 Object* MakeGameSettingsAsset(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className,
                               const std::string& sourcePath, std::string& error)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class MonoScript;
 class Object;
 
 struct GameSettingsAsset
@@ -17,6 +18,9 @@ struct GameSettingsAsset
     std::string resourcePath;
     Object* asset = nullptr;
 };
+
+// The listed script asset of the class ("Namespace.Class"), or null.
+MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className);
 
 // One asset of the class ("Namespace.Class", one of the listed script assets) with its fields read from the
 // JSON file; null with a message when the class or the source cannot be used.

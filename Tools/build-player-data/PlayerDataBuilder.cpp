@@ -12,11 +12,13 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -71,8 +73,10 @@
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
+#include "Tools/build-player-data/SampleUiSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
+#include "Tools/build-player-data/TextPackageSource.h"
 
 #include "Tarvik/GC.h"
 
@@ -99,6 +103,8 @@ constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 // The sample particles' shader in the built-in resources.
 constexpr int64_t kParticleShaderFileID = 7009;
+// The sprite-mask sample's mask material.
+constexpr int64_t kSpriteMaskShaderFileID = 7300;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
@@ -634,15 +640,41 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    // The sprite-mask sample over the first board row.
+    std::vector<Object*> maskSampleAssets;
+    if (const auto row = byName.find("Row0"); row != byName.end())
+    {
+        std::string error;
+        if (!MakeSpriteMaskSample(*row->second->QueryComponent<Transform>(),
+                                  FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                  FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            DestroySpriteMaskSampleAssets(maskSampleAssets);
+            return false;
+        }
+    }
+    objects.insert(objects.end(), maskSampleAssets.begin(), maskSampleAssets.end());
     BoardViewAssets boardView;
     if (!MakeBoardView(shaders, objects, boardView))
+    {
+        DestroySpriteMaskSampleAssets(maskSampleAssets);
         return false;
+    }
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
+    // The sample UI screen over the scene, with the sprites and the atlas it draws from.
+    SampleUiScreen sampleUi;
+    std::string uiError;
+    if (!sampleUi.Add(content, scripts, objects, uiError))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+        return false;
+    }
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
@@ -674,6 +706,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
+    DestroySpriteMaskSampleAssets(maskSampleAssets);
     DestroyBoardViewAssets(boardView);
     return written;
 }
@@ -773,19 +806,38 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && MakeBoardSprites(settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
-                                        {{kGlobalManagersAssets, scripts}});
-        // The content shipped in the application package, in the streaming-assets folder.
-        mkdir((data + "/Raw").c_str(), 0755);
-        if (ok &&
-            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text
+        // package's assets in the resources refer to both.
+        std::vector<BuiltinShaderSource> shaders;
+        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The built-in shaders, which the global managers' script mapper names.
-        std::vector<BuiltinShaderSource> shaders;
-        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
+        std::vector<std::pair<int64_t, Object*>> font;
+        if (ok)
+            font = MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
+        if (ok && font.empty())
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        if (ok && !MakeTextPackageAssets(contentFolder + "/game/settings", scripts, settings,
+                                         static_cast<TextRendering::Font*>(font.front().second),
+                                         FindBuiltinShader(shaders, kTextDistanceFieldShaderFileID),
+                                         FindBuiltinShader(shaders, kTextSpriteShaderFileID), error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
+        builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
+        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
+                                        {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, builtinObjects}});
+        // The content shipped in the application package, in the streaming-assets folder.
+        mkdir((data + "/Raw").c_str(), 0755);
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -821,13 +873,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             DestroyObjectHighLevel(preload);
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        std::vector<std::pair<int64_t, Object*>> font =
-            MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
-        if (ok && font.empty())
-        {
-            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-            ok = false;
-        }
         std::vector<std::pair<int64_t, Object*>> textures;
         if (ok && !MakeBuiltinTextures(content, textures, error))
         {

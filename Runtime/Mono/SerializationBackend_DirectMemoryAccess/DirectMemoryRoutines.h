@@ -15,6 +15,7 @@
 #include "Runtime/Geometry/BoundsInt.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3Int.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/DeferredScriptReferences.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingConverter.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
@@ -254,21 +255,34 @@ inline bool ReadCount(FastBinaryRead& pass, size_t minimumElementSize, int32_t& 
     return reader.CheckRemaining(static_cast<size_t>(count) * (minimumElementSize > 0 ? minimumElementSize : 1));
 }
 
-// An engine object's script wrapper by instance ID, as a reference field of that class may hold it: during a
-// threaded load only objects already in memory (or read by the persistent manager) are taken, nothing is
-// loaded; an object of another class reads as null.
+// An engine object's script wrapper by instance ID, as a reference field of that class may hold it; an object of
+// another class reads as null. During a threaded load nothing is loaded here: an object of the files being read
+// that is not in memory yet is produced for the load to read, as the native references' objects are. A script
+// asset produced so has no script instance until its own read: its field (`slot`, when given) is stored when the
+// load integrates.
 inline ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, TransferInstructionFlags flags,
-                                                      ScriptingClassPtr expectedClass)
+                                                      ScriptingClassPtr expectedClass, void* slot = nullptr)
 {
     if (instanceID == kInstanceIDNone)
         return nullptr;
     ScriptingObjectPtr result;
     if ((flags & TransferThreadedLoad) != 0)
     {
+        PersistentManager* manager = GetPersistentManagerPtr();
         Object* object = Object::IDToPointerLocked(instanceID);
-        if (object == nullptr && GetPersistentManagerPtr() != nullptr)
-            object = GetPersistentManagerPtr()->FindReadObject(instanceID);
+        bool produced = false;
+        if (object == nullptr && manager != nullptr)
+        {
+            object = manager->FindReadObject(instanceID);
+            if (object == nullptr)
+            {
+                object = manager->ProduceForReference(instanceID, kLockFlagNone);
+                produced = object != nullptr;
+            }
+        }
         result = object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+        if (result == nullptr && produced && slot != nullptr && object->HasOwnScriptInstance())
+            DeferScriptReference(slot, instanceID, expectedClass);
     }
     else
         result = GetScriptingWrapperForInstanceID(instanceID);

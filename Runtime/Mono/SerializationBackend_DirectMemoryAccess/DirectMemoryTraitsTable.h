@@ -496,7 +496,7 @@ template <class Pass> void EngineObjectField(const SerializationCommandData& dat
     {
         pass.TransferPPtr(instanceID);
         if (slot != nullptr)
-            StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass));
+            StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass, slot));
     }
     else if constexpr (kFastWrite<Pass>)
         pass.TransferPPtr(instanceID);
@@ -515,7 +515,7 @@ template <class Pass> void EngineObjectField(const SerializationCommandData& dat
         pass.TransferPPtr(instanceID);
         pass.EndTransfer();
         if (!pass.GetCachedReader().HasReadOutOfBounds())
-            StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass));
+            StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass, slot));
     }
     else if constexpr (kRemap<Pass>)
     {
@@ -526,7 +526,7 @@ template <class Pass> void EngineObjectField(const SerializationCommandData& dat
         pass.TransferPPtr(instanceID);
         if (data.metaFlags != 0)
             pass.PopMetaFlag();
-        StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass));
+        StoreReference(slot, InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.fieldClass, slot));
     }
 }
 
@@ -544,7 +544,8 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
         {
             InstanceID instanceID = kInstanceIDNone;
             pass.TransferPPtr(instanceID);
-            StoreReference(slotAt(i), InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass));
+            StoreReference(slotAt(i),
+                           InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
         }
         pass.Align();
     }
@@ -592,7 +593,8 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
             return;
         for (size_t i = 0; i < ids.size(); ++i)
             StoreReference(slotAt(static_cast<int32_t>(i)),
-                           InstanceIDToScriptingObject(ids[i], pass.GetFlags(), data.elementClass));
+                           InstanceIDToScriptingObject(ids[i], pass.GetFlags(), data.elementClass,
+                                                       slotAt(static_cast<int32_t>(i))));
     }
     else if constexpr (kRemap<Pass>)
     {
@@ -602,7 +604,8 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
         {
             InstanceID instanceID = GetInstanceIDFromScriptingWrapper(LoadReference(slotAt(i)));
             pass.TransferPPtr(instanceID);
-            StoreReference(slotAt(i), InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass));
+            StoreReference(slotAt(i),
+                           InstanceIDToScriptingObject(instanceID, pass.GetFlags(), data.elementClass, slotAt(i)));
         }
         if (data.metaFlags != 0)
             pass.PopMetaFlag();

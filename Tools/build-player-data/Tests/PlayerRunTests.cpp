@@ -90,6 +90,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/PNGFile.h"
@@ -123,7 +124,9 @@
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
+#include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 namespace
 {
@@ -385,11 +388,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 35 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 44 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 13 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 14 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -438,6 +441,32 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
 }
 
+// The text package's assets that the settings refer to, as the player loads them from the resources: the default
+// font asset filling its atlas from the built-in font, the line-breaking rules and the default sprite asset.
+void PrintTextPackageAssets()
+{
+    using namespace Zorva::Text;
+    RGX_FontAsset* font = RGX_PackageSettings::GetFontAsset();
+    RGX_FontCharacter* added = nullptr;
+    const bool gained = font != nullptr && font->TryAddCharacter('A', added);
+    ZorvaEngine::Texture2D* atlas = font != nullptr ? font->get_firstAtlasTexture() : nullptr;
+    RGX_LineBreakRules* rules =
+        RGX_PackageSettings::GetSettings() != nullptr ? RGX_PackageSettings::get_lineBreakRules() : nullptr;
+    RGX_SpriteAsset* sprites = RGX_PackageSettings::GetSpriteAsset();
+    int32_t index = -1;
+    RGX_SpriteAsset* found =
+        sprites != nullptr ? RGX_SpriteAsset::FindSpriteByCodePoint(sprites, 0x2605, false, index) : nullptr;
+    std::fprintf(stderr,
+                 "text assets: font %s gains A %d in a %d x %d atlas, rules %d and %d, sprites %s finds star "
+                 "at %d with its sheet %d\n",
+                 font != nullptr ? font->get_name()->ToUtf8().c_str() : "none", int(gained),
+                 atlas != nullptr ? atlas->get_width() : 0, atlas != nullptr ? atlas->get_height() : 0,
+                 rules != nullptr && rules->leadingCharacters != nullptr ? rules->leadingCharacters->Count() : -1,
+                 rules != nullptr && rules->followingCharacters != nullptr ? rules->followingCharacters->Count() : -1,
+                 sprites != nullptr ? sprites->get_name()->ToUtf8().c_str() : "none", found == sprites ? index : -1,
+                 int(sprites != nullptr && ZorvaEngine::Object::op_Implicit(sprites->m_spriteSheet)));
+}
+
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
 {
     BuildSampleData();
@@ -468,6 +497,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "text settings: size %g, wrap %d, missing glyph %d\n",
                          text != nullptr ? text->defaultFontSize : -1.0f, text != nullptr && text->wordWrapByDefault,
                          text != nullptr ? Zorva::Text::RGX_PackageSettings::get_missingGlyphCodePoint() : -1);
+            PrintTextPackageAssets();
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -475,7 +505,9 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "Project context started with 62 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
-        "text settings: size 36, wrap 1, missing glyph 9633\n");
+        "text settings: size 36, wrap 1, missing glyph 9633\n"
+        "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
+        "finds star at 1 with its sheet 1\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -590,24 +622,26 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's thirty game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; and the project context's object.
+            // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
+            // the last), each with its transform; four of them lay out a UI; the sample UI screen's seven (its
+            // canvas, the panel and the panel's five images); and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 32, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 41, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 64,
+                      GetMonoManager()->GetScripts().size() == 69,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
-            // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 13, 13,
+            // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
+            // registrar and six images; the GUI sample.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 21, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 11, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -980,9 +1014,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 62, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 80, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 13, 4, "thirteen roots");
+            Check(second.GetRootCount() == 14, 4, "fourteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1015,14 +1049,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 25, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 27, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 33, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 42, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1092,15 +1126,15 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 // Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
 // 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 13"},
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+     "Scene roots: 14"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 13"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 32", "Scene roots: 13"},
+     "Scene roots: 14"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 41", "Scene roots: 14"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1643,6 +1677,7 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
         if (colour != 4)
             EXPECT_GT(share({rgb[0], rgb[1], rgb[2]}), 0.002) << "piece " << colour;
     }
+    EXPECT_GT(share({120, 150, 210}), 0.005) << "the sample UI screen's frame panel";
 
     // Frames that go backwards stop the run before its first frame and name the line.
     m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
@@ -1791,10 +1826,10 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
     }
 }
 
-// One frame of the scene as the player shows it: the main camera's background in the corners, every tile in its
-// flat colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in
-// the same frame.
-TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideTheRenderTextureQuad)
+// One frame of the scene as the player shows it: the main camera's background in the corners, every piece in its
+// colour, and inside the quad the board again, as the board camera rendered it into its texture earlier in the
+// same frame.
+TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTheRenderTextureQuad)
 {
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
@@ -1822,7 +1857,6 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         return ::testing::AssertionSuccess();
     };
     const std::array<int, 3> background = {26, 51, 77};
-    const std::array<int, 3> tile = {242, 166, 51};
     const double halfWidth = 0.5 * width / perUnit - 0.05;
     for (const double x : {-halfWidth, halfWidth})
         for (const double y : {-3.95, 5.95})
@@ -1839,15 +1873,28 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryTileAndTheBoardAgainInsideThe
         const double v = (y - (kCameraY - kCameraSize)) / (2.0 * kCameraSize);
         return at(kQuadX + (u - 0.5) * kQuadSide, kQuadY + (v - 0.5) * kQuadSide);
     };
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            EXPECT_TRUE(near(at(column, row), tile)) << "tile " << column << ", " << row;
-            EXPECT_TRUE(near(inQuad(column, row), tile)) << "the quad's tile " << column << ", " << row;
-        }
-    // Between the tiles (away from the first, which a script enlarges) and around them the quad shows the board
-    // camera's own background.
-    EXPECT_TRUE(near(inQuad(1.5, 0.5), boardBackground));
+    // Each piece where its light spot does not reach; the purple one (4) under the marker ring's dim centre.
+    const std::array<int, 3> frame = {230, 230, 240};
+    const double dim = 64.0 / 255.0;
+    const auto blend = [](std::array<int, 3> under, const std::array<int, 3>& over, double alpha)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            under[c] = int(std::lround(under[c] * (1 - alpha) + over[c] * alpha));
+        return under;
+    };
+    for (int colour = 0; colour < kBoardPieceColours; ++colour)
+    {
+        const uint8_t* rgb = BoardPieceColour(colour);
+        const std::array<int, 3> own = {rgb[0], rgb[1], rgb[2]};
+        const std::array<int, 3> piece = colour == 4 ? blend(own, frame, dim) : own;
+        const double x = colour % 3 + 0.1875;
+        const double y = colour / 3 - 0.125;
+        EXPECT_TRUE(near(at(x, y), piece)) << "piece " << colour;
+        EXPECT_TRUE(near(inQuad(x, y), piece)) << "the quad's piece " << colour;
+    }
+    // Between the pieces (away from the first, which a script enlarges) the panel's dim centre over the board
+    // camera's own background, and that background above and below the panel.
+    EXPECT_TRUE(near(inQuad(1.5, 0.0), blend(boardBackground, frame, dim)));
     EXPECT_TRUE(near(inQuad(-0.3, 1.8), boardBackground));
     EXPECT_TRUE(near(inQuad(2.3, -0.8), boardBackground));
 }

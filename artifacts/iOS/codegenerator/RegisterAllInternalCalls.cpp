@@ -23,6 +23,7 @@
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/RendererBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/SpriteMaskBindings.h"
 #include "Runtime/Export/Graphics/SpriteRendererBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
@@ -477,6 +478,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
     // ZorvaEngine.Sprite
     RegisterSpriteInternalCalls();
+    // ZorvaEngine.SpriteMask
+    Register_ZorvaEngine_SpriteMask_get_sprite();
+    Register_ZorvaEngine_SpriteMask_set_sprite();
     // ZorvaEngine.SpriteRenderer
     Register_ZorvaEngine_SpriteRenderer_get_sprite();
     Register_ZorvaEngine_SpriteRenderer_set_sprite();

@@ -45,7 +45,8 @@ protected:
         ::TextCore::FontEngine::Shutdown();
         // Atlases are Alpha8 textures; the recording device lists no formats (the fixture restores the caps).
         GetGraphicsCaps().formatUsage[kFormatAlpha8_UNorm] = ~0u;
-        for (const char* file : {"ZorvaText-DistanceField.shader", "ZorvaText-Bitmap.shader"})
+        for (const char* file :
+             {"ZorvaText-DistanceField.shader", "ZorvaText-Bitmap.shader", "ZorvaText-Sprite.shader"})
             m_Mapper->AddShader(*LoadPlayerDataShader(file));
         RGX_PackageSettings::s_instance = nullptr;
     }

@@ -1,6 +1,7 @@
 // The text package's shaders as the data builder stores them, drawn on the OpenGL ES 3 and the OpenGL ES 2
 // device (Mesa), each with its own platform's programs, over a blue target: a quad across a 4 x 1 atlas whose alpha
-// steps from inside the glyph (255) over the edge (128) to outside (0), read back texel by texel.
+// steps from inside the glyph (255) over the edge (128) to outside (0), read back texel by texel; the sprite shader
+// over a 4 x 1 sheet of colours.
 
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
@@ -166,6 +167,30 @@ TEST_P(TextShaderPixelTest, TheBitmapShaderDrawsCoverageInFaceColour)
     EXPECT_NEAR(128, row[1][0], 2);
     EXPECT_NEAR(127, row[1][2], 2);
     EXPECT_EQ(kBlue, row[2]);
+}
+
+TEST_P(TextShaderPixelTest, TheSpriteShaderDrawsTheSheetTintedByTheVertexColour)
+{
+    Shader* shader = LoadText("ZorvaText-Sprite.shader");
+    ASSERT_NE(nullptr, shader);
+    // Opaque red, opaque white, half-covered green, clear.
+    m_Material->SetTextureWithID(
+        GetPropertyID("_MainTex"),
+        UploadTexture(4, 1, {255, 0, 0, 255, 255, 255, 255, 255, 0, 255, 0, 128, 255, 255, 255, 0}), 2, 0);
+    SetQuadColor(1, 1, 1, 1);
+    DrawWith(Pass(*shader));
+    std::vector<Pixel> row = Row();
+    EXPECT_EQ(kRed, row[0]);
+    EXPECT_EQ((Pixel{255, 255, 255, 255}), row[1]);
+    EXPECT_NEAR(128, row[2][1], 2);
+    EXPECT_NEAR(127, row[2][2], 2);
+    EXPECT_EQ(kBlue, row[3]);
+    // A tint multiplies the sheet: white under a green tint shows green.
+    SetQuadColor(0, 1, 0, 1);
+    DrawWith(Pass(*shader));
+    row = Row();
+    EXPECT_EQ(kGreen, row[1]);
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), row[0]) << "opaque red under a green tint is opaque black";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, TextShaderPixelTest, testing::Values(3, 2),

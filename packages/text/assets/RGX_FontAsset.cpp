@@ -535,6 +535,16 @@ Texture2D* RGX_FontAsset::PrepareAtlas(bool checkReadable)
         if (!texture->Resize(m_atlasWidth, m_atlasHeight))
             return nullptr;
         FontEngine::ResetAtlasTexture(texture);
+        // An atlas that had no texels holds no glyph: its packing starts afresh over the whole of it (a stored
+        // asset may come without its packing lists).
+        const int32_t margin = PackingMargin();
+        if (m_freeAtlasRects == nullptr)
+            m_freeAtlasRects = Tarvik::New<Tarvik::List<GlyphRect>>();
+        if (m_usedAtlasRects == nullptr)
+            m_usedAtlasRects = Tarvik::New<Tarvik::List<GlyphRect>>();
+        m_freeAtlasRects->Clear();
+        m_usedAtlasRects->Clear();
+        m_freeAtlasRects->Add(GlyphRect(0, 0, m_atlasWidth - margin, m_atlasHeight - margin));
     }
     return texture;
 }

@@ -3,6 +3,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/TextAsset.h"
 #include "packages/text/assets/RGX_FontAsset.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -57,7 +58,7 @@ RGX_FontAsset* RGX_PackageSettings::GetFontAsset()
     return settings != nullptr ? settings->defaultFontAsset : nullptr;
 }
 
-ZorvaEngine::Object* RGX_PackageSettings::GetSpriteAsset()
+RGX_SpriteAsset* RGX_PackageSettings::GetSpriteAsset()
 {
     RGX_PackageSettings* settings = GetSettings();
     return settings != nullptr ? settings->defaultSpriteAsset : nullptr;

@@ -21,6 +21,7 @@ class TextAsset;
 namespace Zorva::Text
 {
 class RGX_FontAsset;
+class RGX_SpriteAsset;
 
 // Units as int keys mapping to themselves: two sets.
 class RGX_LineBreakRules final : public Tarvik::Object
@@ -46,7 +47,7 @@ public:
     static RGX_PackageSettings* LoadDefaultSettings();
     static RGX_PackageSettings* GetSettings();
     static RGX_FontAsset* GetFontAsset();
-    static ZorvaEngine::Object* GetSpriteAsset();
+    static RGX_SpriteAsset* GetSpriteAsset();
     static ZorvaEngine::Object* GetStyleSheet();
 
     // The field getters assume the settings exist.
@@ -57,6 +58,7 @@ public:
     {
         return get_instance()->globalFallbackFontAssets;
     }
+    static RGX_SpriteAsset* get_defaultSpriteAsset() { return get_instance()->defaultSpriteAsset; }
     static bool get_matchMaterialPresets() { return get_instance()->matchMaterialPresets; }
     // 0 stands for U+25A1.
     static int32_t get_missingGlyphCodePoint();
@@ -85,7 +87,7 @@ public:
     bool autoSizeContainerByDefault = false;
     Tarvik::List<RGX_FontAsset*>* globalFallbackFontAssets = nullptr;
     bool matchMaterialPresets = false;
-    ZorvaEngine::Object* defaultSpriteAsset = nullptr;
+    RGX_SpriteAsset* defaultSpriteAsset = nullptr;
     Tarvik::String* spriteAssetFolder = nullptr;
     Tarvik::String* colorGradientFolder = nullptr;
     // Kept with its accessors; nothing in the package reads it.

@@ -19,6 +19,8 @@ public:
 
     Tarvik::String* get_text() const { return text; }
     void set_text(Tarvik::String* value);
+    // What the rebuild manager runs for a text registered for internal updates, once a pass.
+    virtual void InternalUpdate() {}
 
     Tarvik::String* text = nullptr;
     bool propertiesChanged = false;

@@ -5,6 +5,9 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
+#include <cstdio>
+#include <string>
+
 namespace Zorva::Text
 {
 RGX_GlyphPairKey::RGX_GlyphPairKey(RGX_PairAdjustment* pair)
@@ -22,6 +25,30 @@ RGX_GenerationSettings::RGX_GenerationSettings(Tarvik::String* sourceId, int32_t
       characterSequence(characterSet), referencedFontAssetId(Tarvik::String::Empty()),
       referencedTextAssetId(Tarvik::String::Empty()), renderMode(mode)
 {
+}
+
+Tarvik::String* FormatComponents(std::initializer_list<float> components)
+{
+    std::string text = "(";
+    char number[64];
+    for (float component : components)
+    {
+        std::snprintf(number, sizeof number, "%.2f", double(component));
+        if (text.size() > 1)
+            text += ", ";
+        text += number;
+    }
+    return Tarvik::String::New(text + ")");
+}
+
+Tarvik::String* RGX_GlyphValueRecord::ToString() const
+{
+    return FormatComponents({m_XPlacement, m_YPlacement, m_XAdvance, m_YAdvance});
+}
+
+Tarvik::String* RGX_Extents::ToString() const
+{
+    return FormatComponents({min.x, min.y, max.x, max.y});
 }
 
 bool RGX_SetPropertyUtility::SetColorIfChanged(ZorvaEngine::Color& stored, ZorvaEngine::Color value)
@@ -86,6 +113,21 @@ TARVIK_REGISTER(RGX_GenerationSettings, kTextImage, "Zorva.Text", "RGX_Generatio
     r.Field("fontStyleModifier", &RGX_GenerationSettings::fontStyleModifier);
     r.Field("renderMode", &RGX_GenerationSettings::renderMode);
     r.Field("includeFontFeatures", &RGX_GenerationSettings::includeFontFeatures);
+}
+
+TARVIK_REGISTER(RGX_ProgressRecord, kTextImage, "Zorva.Text", "RGX_ProgressRecord")
+{
+    r.Constructor<int32_t, float>();
+    r.Constructor<int32_t, Tarvik::Array<ZorvaEngine::Color>*>();
+    r.Field("m_kind", &RGX_ProgressRecord::m_kind);
+    r.Field("m_progress", &RGX_ProgressRecord::m_progress);
+    r.Field("m_colors", &RGX_ProgressRecord::m_colors);
+}
+
+TARVIK_REGISTER(RGX_ColorTweenEvent, kTextImage, "Zorva.Text", "RGX_ColorTweenEvent")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<>();
 }
 
 TARVIK_REGISTER(RGX_SetPropertyUtility, kTextImage, "Zorva.Text", "RGX_SetPropertyUtility") {}

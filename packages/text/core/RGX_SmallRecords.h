@@ -5,13 +5,16 @@
 
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/ZorvaEvent.h"
 #include "packages/text/core/TextImage.h"
 
+#include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Zorva::Text
 {
@@ -29,6 +32,8 @@ struct RGX_GlyphValueRecord
     float get_xAdvance() const { return m_XAdvance; }
     void set_xAdvance(float value) { m_XAdvance = value; }
     float get_yAdvance() const { return m_YAdvance; }
+    // "(xPlacement, yPlacement, xAdvance, yAdvance)".
+    Tarvik::String* ToString() const;
     friend RGX_GlyphValueRecord operator+(RGX_GlyphValueRecord a, RGX_GlyphValueRecord b)
     {
         return {a.m_XPlacement + b.m_XPlacement, a.m_YPlacement + b.m_YPlacement, a.m_XAdvance + b.m_XAdvance,
@@ -90,6 +95,8 @@ struct RGX_Extents
 
     RGX_Extents() = default;
     RGX_Extents(ZorvaEngine::Vector2 minimum, ZorvaEngine::Vector2 maximum) : min(minimum), max(maximum) {}
+    // "(min x, min y, max x, max y)".
+    Tarvik::String* ToString() const;
 
     ZorvaEngine::Vector2 min{};
     ZorvaEngine::Vector2 max{};
@@ -123,6 +130,33 @@ struct RGX_GenerationSettings
     int32_t renderMode = 0;
     bool includeFontFeatures = false;
 };
+
+// The progress of a long operation (a kind and how far it is, or colours to show); kept for callers outside the
+// package, nothing here makes one.
+class RGX_ProgressRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(RGX_ProgressRecord, Tarvik::Object)
+
+public:
+    RGX_ProgressRecord(int32_t kind, float progress) : m_kind(kind), m_progress(progress) {}
+    RGX_ProgressRecord(int32_t kind, Tarvik::Array<ZorvaEngine::Color>* colors) : m_kind(kind), m_colors(colors) {}
+
+    int32_t m_kind = 0;
+    float m_progress = 0;
+    Tarvik::Array<ZorvaEngine::Color>* m_colors = nullptr;
+};
+
+// The value event of a colour tween of the package's controls.
+class RGX_ColorTweenEvent final : public ZorvaEngine::Events::ZorvaEventOf<ZorvaEngine::Color>
+{
+    TARVIK_CLASS(RGX_ColorTweenEvent, ZorvaEngine::Events::ZorvaEventOf<ZorvaEngine::Color>)
+
+public:
+    RGX_ColorTweenEvent() = default;
+};
+
+// Every component of the text forms in one format, between fixed separators.
+Tarvik::String* FormatComponents(std::initializer_list<float> components);
 
 class RGX_SetPropertyUtility final : public Tarvik::Object
 {

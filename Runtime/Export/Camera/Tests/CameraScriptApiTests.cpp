@@ -292,6 +292,18 @@ TEST_F(CameraScriptApiTest, RaycastsAskThePhysicsOnlyForUsableRaysWithLayerTwoLe
     EXPECT_EQ(nullptr, camera->RaycastTry2D(forward, 25.0f, 0)) << "no 2D physics module";
 }
 
+// A handler stored in a new domain before any camera ran hears the first frame: nothing clears the fields on
+// first use.
+TEST_F(CameraScriptApiTest, AHandlerStoredBeforeTheFirstFrameHearsIt)
+{
+    ::Camera& only = MakeCamera("Only", 0);
+    int heard = 0;
+    ScriptCamera::onPreCull = Tarvik::Delegate<void(ScriptCamera*)>::FromLambda<ScriptCamera::CameraCallback>(
+        [&heard, &only](ScriptCamera* camera) { heard += Native(camera) == &only; });
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(1, heard);
+}
+
 TEST_F(CameraScriptApiTest, TheCameraLoopRaisesTheScriptEventsAndAPreCullHandlerCanStopACamera)
 {
     ::Camera& first = MakeCamera("First", 0);

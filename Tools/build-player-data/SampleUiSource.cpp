@@ -1,0 +1,286 @@
+#include "Tools/build-player-data/SampleUiSource.h"
+
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ImageConversion.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "packages/ui/CanvasScaler.h"
+#include "packages/ui/Image.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+namespace sample_ui
+{
+const char* const kAtlasTag = "SampleUI";
+// The sprite files, side by side in the atlas with a gap of two texels; the panel's 10-texel border slices.
+struct SpriteFile
+{
+    const char* name;
+    Vector4f border;
+};
+const SpriteFile kFiles[] = {{"Panel", Vector4f(10, 10, 10, 10)}, {"Gem", Vector4f(0, 0, 0, 0)},
+                             {"Leaf", Vector4f(0, 0, 0, 0)},      {"Drop", Vector4f(0, 0, 0, 0)},
+                             {"Block", Vector4f(0, 0, 0, 0)},     {"Ring", Vector4f(0, 0, 0, 0)}};
+constexpr int32_t kGap = 2;
+
+struct Decoded
+{
+    int32_t width = 0, height = 0;
+    std::vector<ColorRGBA32> pixels;
+};
+
+bool Decode(const std::string& path, Decoded& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetIsReadable(true);
+    const bool ok = !bytes.empty() && LoadImageIntoTexture(*texture, bytes.data(), bytes.size(), false);
+    if (ok)
+    {
+        out.width = texture->GetDataWidth();
+        out.height = texture->GetDataHeight();
+        out.pixels.resize(size_t(out.width) * size_t(out.height));
+    }
+    const bool read = ok && texture->GetPixels32(0, out.pixels.data(), int64_t(out.pixels.size()));
+    DeleteObjectAndUnregister(texture);
+    if (!read)
+        error = "cannot read the UI sprite " + path;
+    return read;
+}
+
+MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const char* name)
+{
+    for (const auto& entry : scripts)
+        if (MonoScript* script = static_cast<MonoScript*>(entry.second); script->GetFullClassName() == name)
+            return script;
+    return nullptr;
+}
+
+// A script component of the listed class on the object, its instance made so that fields can be set.
+template <class T>
+T* AddScript(GameObject& gameObject, MonoScript& script, std::vector<Object*>& objects, std::string& error)
+{
+    Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+    if (behaviour == nullptr)
+    {
+        error = "cannot add a script component";
+        return nullptr;
+    }
+    MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
+    host.GetManagedMonoReference().SetScriptInstanceIDInternal(script.GetInstanceID());
+    script.Rebuild();
+    ScriptingClassPtr klass = script.GetScriptClass();
+    ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
+    if (instance == nullptr)
+    {
+        error = "no script class " + std::string(script.GetFullClassName().c_str());
+        return nullptr;
+    }
+    host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
+    objects.push_back(behaviour);
+    return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(instance));
+}
+
+struct Placement
+{
+    Vector2f anchorMin, anchorMax, position, size;
+};
+
+GameObject& NewUIObject(const char* name, GameObject* parent, const Placement& at, std::vector<Object*>& objects)
+{
+    GameObject& gameObject = CreateGameObject(name, "RectTransform", nullptr);
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(*gameObject.QueryComponent<Transform>());
+    if (parent != nullptr)
+        rect.SetParent(parent->QueryComponent<Transform>());
+    rect.SetAnchorMin(at.anchorMin);
+    rect.SetAnchorMax(at.anchorMax);
+    rect.SetAnchoredPosition(at.position);
+    rect.SetSizeDelta(at.size);
+    objects.push_back(&gameObject);
+    objects.push_back(&rect);
+    return gameObject;
+}
+} // namespace sample_ui
+} // namespace
+
+using namespace sample_ui;
+
+SampleUiScreen::~SampleUiScreen()
+{
+    for (Object* asset : m_Assets)
+        DestroyObjectHighLevel(asset);
+}
+
+bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair<int64_t, Object*>>& scripts,
+                         std::vector<Object*>& objects, std::string& error)
+{
+    MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
+    MonoScript* scalerScript = FindScript(scripts, "ZorvaEngine.UI.CanvasScaler");
+    MonoScript* registrarScript = FindScript(scripts, "Sample.AtlasRegistrar");
+    if (imageScript == nullptr || scalerScript == nullptr || registrarScript == nullptr)
+    {
+        error = "the image, canvas scaler and atlas registrar scripts are not all listed";
+        return false;
+    }
+    // The atlas texture: the files in a row along the bottom.
+    std::vector<Decoded> files(std::size(kFiles));
+    int32_t width = 0, height = 0;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        if (!Decode(content + "/ui/" + kFiles[i].name + ".png", files[i], error))
+            return false;
+        width += files[i].width + kGap;
+        height = std::max(height, files[i].height);
+    }
+    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    std::vector<Rectf> rects;
+    for (int32_t i = 0, x = 0; i < int32_t(files.size()); x += files[size_t(i)].width + kGap, ++i)
+    {
+        const Decoded& file = files[size_t(i)];
+        for (int32_t y = 0; y < file.height; ++y)
+            std::copy_n(&file.pixels[size_t(y) * size_t(file.width)], file.width, &texels[size_t(y) * width + x]);
+        rects.emplace_back(float(x), 0.0f, float(file.width), float(file.height));
+    }
+    Texture2D* atlasTexture = CreateObjectFromCode<Texture2D>();
+    m_Assets.push_back(atlasTexture);
+    atlasTexture->SetName("SampleUI");
+    atlasTexture->SetIsReadable(true);
+    if (!atlasTexture->InitTexture(width, height, 4, 0))
+    {
+        error = "cannot make the UI atlas texture";
+        return false;
+    }
+    atlasTexture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    atlasTexture->SetWrapMode(1);
+    objects.push_back(atlasTexture);
+
+    SpriteAtlas* atlas = CreateObjectFromCode<SpriteAtlas>();
+    m_Assets.push_back(atlas);
+    atlas->SetName(kAtlasTag);
+    atlas->SetTag(kAtlasTag);
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    tags.push_back(core::string(kAtlasTag));
+    std::vector<ZorvaEngine::Sprite*> sprites;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        Sprite* sprite = Sprite::CreateSprite(atlasTexture, rects[i], Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                              Sprite::kMeshFullRect, kFiles[i].border, false);
+        if (sprite == nullptr)
+        {
+            error = "cannot make the UI sprite " + std::string(kFiles[i].name);
+            return false;
+        }
+        m_Assets.push_back(sprite);
+        sprite->SetName(kFiles[i].name);
+        SpriteRenderDataKey key;
+        key.second = int64_t(i + 1);
+        sprite->SetRenderDataKey(key);
+        sprite->SetAtlasTags(tags);
+        // Packed whole as a rectangle: the atlas places it where it already lies.
+        SpriteRenderData& rd = sprite->GetRenderData();
+        rd.settingsRaw |= SpriteRenderData::kSettingPacked | (1u << SpriteRenderData::kSettingPackingModeShift);
+        SpriteAtlasData placement;
+        placement.texture = rd.texture;
+        placement.textureRect = rd.textureRect;
+        placement.textureRectOffset = rd.textureRectOffset;
+        placement.atlasRectOffset = rd.atlasRectOffset;
+        placement.uvTransform = rd.uvTransform;
+        placement.downscaleMultiplier = rd.downscaleMultiplier;
+        placement.settingsRaw = rd.settingsRaw;
+        atlas->AddPackedSprite(*sprite, placement);
+        // The texture comes with the atlas once it is registered.
+        rd.texture = PPtr<Texture2D>();
+        objects.push_back(sprite);
+        sprites.push_back(ZorvaEngine::FromScriptingObject<ZorvaEngine::Sprite>(GetOrCreateScriptingWrapper(sprite)));
+    }
+    objects.push_back(atlas);
+
+    using ZorvaEngine::UI::Image;
+    GameObject& root = NewUIObject("SampleUI", nullptr, {{0, 0}, {0, 0}, {0, 0}, {800, 600}}, objects);
+    UI::Canvas* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    if (canvas == nullptr)
+    {
+        error = "cannot add the UI canvas";
+        return false;
+    }
+    canvas->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+    objects.push_back(canvas);
+    auto* scaler = AddScript<ZorvaEngine::UI::CanvasScaler>(root, *scalerScript, objects, error);
+    if (scaler == nullptr)
+        return false;
+    scaler->m_UiScaleMode = ZorvaEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->m_ReferenceResolution = ZorvaEngine::Vector2(800, 600);
+    scaler->m_MatchWidthOrHeight = 0.5f;
+    // The registrar is a sample script: its atlas field is set through its class.
+    auto* registrar = AddScript<Tarvik::Object>(root, *registrarScript, objects, error);
+    ScriptingFieldPtr atlasField =
+        registrar != nullptr
+            ? ScriptingClassGetField(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(registrar)), "atlas")
+            : nullptr;
+    if (atlasField == nullptr)
+    {
+        error = error.empty() ? "the atlas registrar has no atlas field" : error;
+        return false;
+    }
+    ScriptingObjectRef::Store(
+        reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(registrar) + ScriptingFieldGetOffset(atlasField)),
+        GetOrCreateScriptingWrapper(atlas));
+
+    // Name, placement in the reference layout, sprite, type.
+    struct Element
+    {
+        const char* name;
+        Placement at;
+        size_t sprite;
+        Image::Type type;
+    };
+    const Element elements[] = {
+        {"Panel", {{0, 0}, {1, 1}, {0, 0}, {-40, -40}}, 0, Image::Type::Sliced},
+        {"Gem", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-180, 120}, {80, 80}}, 1, Image::Type::Simple},
+        {"Leaf", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-60, 120}, {80, 80}}, 2, Image::Type::Simple},
+        {"Drop", {{0.5f, 0.5f}, {0.5f, 0.5f}, {60, 120}, {80, 80}}, 3, Image::Type::Simple},
+        {"Block", {{0.5f, 0.5f}, {0.5f, 0.5f}, {180, 120}, {80, 80}}, 4, Image::Type::Simple},
+        {"Timer", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {160, 160}}, 5, Image::Type::Filled},
+    };
+    GameObject* panel = nullptr;
+    for (const Element& element : elements)
+    {
+        GameObject& gameObject = NewUIObject(element.name, panel != nullptr ? panel : &root, element.at, objects);
+        Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        Image* image = renderer != nullptr ? AddScript<Image>(gameObject, *imageScript, objects, error) : nullptr;
+        if (image == nullptr)
+        {
+            error = error.empty() ? "cannot add a canvas renderer" : error;
+            return false;
+        }
+        objects.insert(objects.end() - 1, renderer);
+        image->m_Sprite = sprites[element.sprite];
+        image->m_Type = element.type;
+        if (element.type == Image::Type::Filled)
+        {
+            // Three quarters of a turn clockwise from the top.
+            image->m_FillMethod = Image::FillMethod::Radial360;
+            image->m_FillOrigin = 2;
+            image->m_FillAmount = 0.75f;
+        }
+        if (panel == nullptr)
+            panel = &gameObject;
+    }
+    return true;
+}
