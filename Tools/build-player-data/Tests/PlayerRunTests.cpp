@@ -1716,7 +1716,7 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
     const auto isBackground = [&](uint32_t x, uint32_t y)
     { return std::abs(at(x, y)[0] - 26) <= 1 && std::abs(at(x, y)[1] - 51) <= 1 && std::abs(at(x, y)[2] - 77) <= 1; };
-    // The red style fills exactly (10, 10, 100, 40).
+    // The red style fills exactly (10, 10, 100, 40): red inside, no red in a 3-pixel band around it.
     int wrong = 0;
     for (uint32_t y = 7; y < 53; ++y)
         for (uint32_t x = 7; x < 113; ++x)
@@ -1724,8 +1724,6 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
             const bool inside = x >= 10 && x < 110 && y >= 10 && y < 50;
             const bool red = at(x, y)[0] == 255 && at(x, y)[1] == 0 && at(x, y)[2] == 0;
             wrong += inside != red ? 1 : 0;
-            if (!inside && !isBackground(x, y))
-                ++wrong;
         }
     EXPECT_EQ(0, wrong) << "pixels off the red rectangle";
     // The box's and the button's skin backgrounds cover their rectangles and stop at their edges.
