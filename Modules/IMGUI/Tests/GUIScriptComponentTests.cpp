@@ -6,6 +6,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/SendMouseEvents.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
@@ -45,6 +46,18 @@ public:
             current->Use();
     }
 };
+// Draws one button at (10, 10, 80, 20) with the default skin.
+class ButtonPainter : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(ButtonPainter, ZorvaEngine::MonoBehaviour)
+
+public:
+    void OnGUI()
+    {
+        ZorvaEngine::GUI::PushButton(ZorvaEngine::Rect(10, 10, 80, 20),
+                                     Tarvik::String::New(std::string_view("Press")));
+    }
+};
 // The same painter drawing on displays 2 and 3 only (the target attribute on its OnGUI).
 class TargetedPainter : public Painter
 {
@@ -60,6 +73,10 @@ TARVIK_REGISTER(imguitest::Painter, "ZorvaEngine.IMGUIModule.dll", "Tests", "Pai
 {
     r.Method("Start", &imguitest::Painter::Start);
     r.Method("OnGUI", &imguitest::Painter::OnGUI);
+}
+TARVIK_REGISTER(imguitest::ButtonPainter, "ZorvaEngine.IMGUIModule.dll", "Tests", "ButtonPainter")
+{
+    r.Method("OnGUI", &imguitest::ButtonPainter::OnGUI);
 }
 TARVIK_REGISTER(imguitest::TargetedPainter, "ZorvaEngine.IMGUIModule.dll", "Tests", "TargetedPainter")
 {
@@ -163,5 +180,29 @@ TEST_F(GUIScriptComponentTest, AQueuedClickReachesOnGUIThroughTheCurrentEventAnd
     ASSERT_EQ(1, GetEventQueue().GetEventCount());
     EXPECT_EQ(1, GetEventQueue().GetEventAtIndex(0).displayIndex);
     GetEventQueue().ClearEvents();
+}
+// A GUI control under the mouse takes it from the mouse messages: the repaint that draws the button under the
+// pointer tells the core's mouse-message sender, whose next frame then tests no objects; away from the button
+// nothing is told.
+TEST_F(GUIScriptComponentTest, AButtonUnderTheMouseTellsTheMouseMessagesThatTheGUITookIt)
+{
+    ASSERT_NE(nullptr, AddPainter("ButtonPainter"));
+    const struct
+    {
+        float x, y;
+        bool took;
+    } cases[] = {{50, 20, true}, {150, 20, false}, {50, 40, false}};
+    for (const auto& c : cases)
+    {
+        ZorvaEngine::SendMouseEvents::guiTookMouse = false;
+        GUIEvent repaint(0);
+        repaint.type = GUIEvent::kRepaint;
+        repaint.mousePosition = Vector2f(c.x, c.y);
+        // The frame's repaint, which is no input event.
+        GetGUIManager().DispatchEvent(repaint, false);
+        EXPECT_EQ(c.took, ZorvaEngine::SendMouseEvents::guiTookMouse) << c.x << ", " << c.y;
+        EXPECT_EQ(c.took, GetGUIManager().GetMouseUsed()) << c.x << ", " << c.y;
+    }
+    ZorvaEngine::SendMouseEvents::guiTookMouse = false;
 }
 } // namespace
