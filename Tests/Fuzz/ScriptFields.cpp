@@ -339,7 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TransferScriptingObject(write, object, klass);
     write.GetCachedWriter().FinishWriting();
     // The styles' native records go with the run (the collector would free them whenever it finalizes).
-    if (!font)
+    if (!font && !image && !sprite)
     {
         auto* component = reinterpret_cast<Component*>(object);
         const auto release = [](ZorvaEngine::GUIStyle* style)
