@@ -11,8 +11,10 @@
 #include <cxxabi.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <string>
 #include <vector>
@@ -111,10 +113,53 @@ String* BoxedValue::ToString()
     return String::New(std::string_view(text));
 }
 
+// Guards the initialisation states; never held while a static constructor runs, so that a constructor may
+// take the engine's locks (loading a shader, say) while another thread holding them creates objects.
 std::recursive_mutex& ClassInitMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
+}
+// Signalled whenever a static constructor finishes.
+std::condition_variable_any& ClassInitFinished()
+{
+    static std::condition_variable_any finished;
+    return finished;
+}
+// The constructors running now with their threads, and the class each waiting thread waits for.
+struct RunningInitialization
+{
+    Class* klass;
+    std::thread::id thread;
+};
+std::vector<RunningInitialization>& RunningInitializations()
+{
+    static std::vector<RunningInitialization> running;
+    return running;
+}
+std::vector<std::pair<std::thread::id, Class*>>& WaitingInitializations()
+{
+    static std::vector<std::pair<std::thread::id, Class*>> waiting;
+    return waiting;
+}
+// Whether waiting for klass would close a cycle of threads each inside a static constructor the next one
+// waits for; the runtime then lets this thread go on with the class as it is, as a recursive use does.
+bool WaitWouldDeadlock(Class* klass, std::thread::id self)
+{
+    for (size_t steps = 0; klass != nullptr && steps <= RunningInitializations().size(); ++steps)
+    {
+        std::thread::id runner;
+        for (const RunningInitialization& r : RunningInitializations())
+            if (r.klass == klass)
+                runner = r.thread;
+        if (runner == self)
+            return true;
+        klass = nullptr;
+        for (const auto& [thread, awaited] : WaitingInitializations())
+            if (thread == runner)
+                klass = awaited;
+    }
+    return false;
 }
 
 // Exceptions of failed static constructors, reported again on every later use.
@@ -407,30 +452,46 @@ bool RunClassConstructor(Class* klass, Exception** exception)
     std::atomic<int>& state = Registry::InitState(klass);
     if (state.load(std::memory_order_acquire) == kInitDone)
         return true;
-    std::lock_guard lock(ClassInitMutex());
-    switch (state.load(std::memory_order_relaxed))
+    const std::thread::id self = std::this_thread::get_id();
+    void (*constructor)() = nullptr;
     {
-    case kInitDone:
-    case kInitRunning: // a recursive use from inside the constructor
-        return true;
-    case kInitFailed:
-        for (auto& [k, handle] : FailedInitializations())
+        std::unique_lock lock(ClassInitMutex());
+        for (;;)
         {
-            if (k == klass)
-                *slot = static_cast<Exception*>(HandleTarget(handle));
+            switch (state.load(std::memory_order_relaxed))
+            {
+            case kInitDone:
+                return true;
+            case kInitRunning:
+                // A recursive use from inside the constructor, or a wait that would never end.
+                if (WaitWouldDeadlock(klass, self))
+                    return true;
+                WaitingInitializations().emplace_back(self, klass);
+                ClassInitFinished().wait(lock);
+                std::erase(WaitingInitializations(), std::pair<std::thread::id, Class*>(self, klass));
+                continue;
+            case kInitFailed:
+                for (auto& [k, handle] : FailedInitializations())
+                {
+                    if (k == klass)
+                        *slot = static_cast<Exception*>(HandleTarget(handle));
+                }
+                return false;
+            default:
+                break;
+            }
+            break;
         }
-        return false;
-    default:
-        break;
+        klass->EnsureDescribed(); // the registration names the static constructor
+        constructor = Registry::StaticConstructor(klass);
+        if (constructor == nullptr)
+        {
+            state.store(kInitDone, std::memory_order_release);
+            return true;
+        }
+        state.store(kInitRunning, std::memory_order_relaxed);
+        RunningInitializations().push_back({klass, self});
     }
-    klass->EnsureDescribed(); // the registration names the static constructor
-    void (*constructor)() = Registry::StaticConstructor(klass);
-    if (constructor == nullptr)
-    {
-        state.store(kInitDone, std::memory_order_release);
-        return true;
-    }
-    state.store(kInitRunning, std::memory_order_relaxed);
     try
     {
         constructor();
@@ -441,20 +502,34 @@ bool RunClassConstructor(Class* klass, Exception** exception)
     }
     catch (abi::__forced_unwind&)
     {
+        // A cancelled thread leaves the class to run again rather than its waiters waiting for ever.
+        {
+            std::lock_guard lock(ClassInitMutex());
+            std::erase_if(RunningInitializations(), [klass](const RunningInitialization& r) { return r.klass == klass; });
+            state.store(kInitNotRun, std::memory_order_release);
+        }
+        ClassInitFinished().notify_all();
         throw;
     }
     catch (const std::exception& e)
     {
         *slot = NativeFailure(e.what());
     }
-    if (*slot != nullptr)
     {
-        FailedInitializations().emplace_back(klass, NewStrongHandle(*slot));
-        state.store(kInitFailed, std::memory_order_release);
-        return false;
+        std::lock_guard lock(ClassInitMutex());
+        std::erase_if(RunningInitializations(), [klass](const RunningInitialization& r) { return r.klass == klass; });
+        if (*slot != nullptr)
+        {
+            FailedInitializations().emplace_back(klass, NewStrongHandle(*slot));
+            state.store(kInitFailed, std::memory_order_release);
+        }
+        else
+        {
+            state.store(kInitDone, std::memory_order_release);
+        }
     }
-    state.store(kInitDone, std::memory_order_release);
-    return true;
+    ClassInitFinished().notify_all();
+    return *slot == nullptr;
 }
 
 void EnsureClassInitialized(Class* klass)

@@ -1,6 +1,8 @@
 // Monitor locks, manual-reset events, managed thread IDs and the per-thread synchronization context.
 #include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +181,73 @@ TEST(SynchronizationContext, CurrentIsPerThreadAndTheBaseRunsSendInline)
     EXPECT_EQ("System.NotSupportedException", ThreadingRaised([&] { context->Post(callback, nullptr); }));
     EXPECT_EQ("System.NullReferenceException", ThreadingRaised([&] { context->Send(nullptr, nullptr); }));
     SynchronizationContext::SetSynchronizationContext(saved);
+}
+
+// Static constructors on several threads: one running does not stop another thread from initialising an
+// other class (a constructor may wait on a lock that thread holds), and a thread using the class meanwhile
+// waits until the constructor is done.
+namespace ClassInitTests
+{
+std::atomic<bool> s_started{false};
+std::atomic<bool> s_otherDone{false};
+std::atomic<bool> s_sawOther{false};
+
+class SlowStatics : public Tarvik::Object
+{
+    TARVIK_CLASS(SlowStatics, Tarvik::Object)
+
+public:
+    static void StaticConstructor()
+    {
+        s_started = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!s_otherDone && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        s_sawOther = s_otherDone.load();
+        s_value = 7;
+    }
+    static std::atomic<int32_t> s_value;
+};
+std::atomic<int32_t> SlowStatics::s_value{0};
+
+class OtherStatics : public Tarvik::Object
+{
+    TARVIK_CLASS(OtherStatics, Tarvik::Object)
+
+public:
+    static void StaticConstructor() { s_ran = true; }
+    static std::atomic<bool> s_ran;
+};
+std::atomic<bool> OtherStatics::s_ran{false};
+} // namespace ClassInitTests
+
+TARVIK_REGISTER(ClassInitTests::SlowStatics, "TarvikTests.dll", "Tests", "SlowStatics")
+{
+    r.StaticConstructor(&ClassInitTests::SlowStatics::StaticConstructor);
+}
+TARVIK_REGISTER(ClassInitTests::OtherStatics, "TarvikTests.dll", "Tests", "OtherStatics")
+{
+    r.StaticConstructor(&ClassInitTests::OtherStatics::StaticConstructor);
+}
+
+TEST(Threading, AStaticConstructorRunningBlocksNeitherOtherClassesNorLetsItsOwnClassBeUsedEarly)
+{
+    using namespace ClassInitTests;
+    std::thread runner([] { EnsureClassInitialized<SlowStatics>(); });
+    while (!s_started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int32_t seenByUser = -1;
+    std::thread user(
+        [&seenByUser]
+        {
+            EnsureClassInitialized<SlowStatics>();
+            seenByUser = SlowStatics::s_value;
+        });
+    EnsureClassInitialized<OtherStatics>();
+    EXPECT_TRUE(OtherStatics::s_ran);
+    s_otherDone = true;
+    runner.join();
+    user.join();
+    EXPECT_TRUE(s_sawOther) << "the other class waited for the running constructor";
+    EXPECT_EQ(7, seenByUser) << "a user of the class ran before its constructor finished";
 }
