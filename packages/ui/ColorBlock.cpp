@@ -1,7 +1,7 @@
 #include "packages/ui/ColorBlock.h"
 
-#include "packages/ui/Core/FormerNames.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
+#include "packages/ui/Core/FormerNames.h"
 
 #include "Tarvik/Equality.h"
 #include "Tarvik/Registration.h"

@@ -9,8 +9,8 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Quaternion.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "packages/ui/Core/FormerNames.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
+#include "packages/ui/Core/FormerNames.h"
 
 #include "Tarvik/Registration.h"
 

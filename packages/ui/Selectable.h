@@ -117,7 +117,8 @@ public:
     static bool s_IsDirty;
     static Tarvik::Array<Selectable*>* get_allSelectablesArray();
     static int32_t get_allSelectableCount() { return s_SelectableCount; }
-    [[deprecated("Replaced with allSelectablesArray to have better performance when disabling a element")]] static Tarvik::
+    [[deprecated(
+        "Replaced with allSelectablesArray to have better performance when disabling a element")]] static Tarvik::
         List<Selectable*>*
         get_allSelectables();
     static int32_t AllSelectablesNoAlloc(Tarvik::Array<Selectable*>* selectables);

@@ -9,5 +9,5 @@
 #define ZORVA_UI_FORMER_NAME(Function, Name)                                                                           \
     Tarvik::Object* Function()                                                                                         \
     {                                                                                                                  \
-        return Tarvik::New<ZorvaEngine::Serialization::FormerlySerializedAsAttribute>(Tarvik::String::New(Name));     \
+        return Tarvik::New<ZorvaEngine::Serialization::FormerlySerializedAsAttribute>(Tarvik::String::New(Name));      \
     }

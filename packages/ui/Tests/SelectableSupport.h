@@ -62,7 +62,7 @@ protected:
         return image->get_gameObject()->AddComponent<Control>();
     }
     ZorvaEngine::UI::PointerEventData* Pointer(ZorvaEngine::UI::EventSystem* system,
-                                                ZorvaEngine::UI::InputButton button)
+                                               ZorvaEngine::UI::InputButton button)
     {
         auto* data = Tarvik::New<ZorvaEngine::UI::PointerEventData>(system);
         data->button = button;
