@@ -300,9 +300,10 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     if (AddScript<ZorvaEngine::UI::EventSystem>(events, *eventSystemScript, objects, error) == nullptr ||
         AddScript<ZorvaEngine::UI::StandaloneInputModule>(events, *inputModuleScript, objects, error) == nullptr)
         return false;
-    // A plain white button below the ring, clear of the board: its image has no sprite, so the tint of each
-    // state shows as it is.
-    GameObject& buttonObject = NewUIObject("Button", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {200, 60}}, objects);
+    // A plain white button below the ring, clear of the board and of the GUI sample in the bottom-left corner:
+    // its image has no sprite, so the tint of each state shows as it is.
+    GameObject& buttonObject =
+        NewUIObject("Button", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, -400}, {200, 60}}, objects);
     Component* buttonRenderer = AddComponent(buttonObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
     if (buttonRenderer == nullptr)
     {
