@@ -30,6 +30,11 @@ public:
     float GetAlpha() const { return m_Alpha; }
     void SetAlpha(float alpha);
     bool GetInteractable() const { return m_Interactable; }
+    void SetInteractable(bool interactable)
+    {
+        m_Interactable = interactable;
+        NotifyChanged();
+    }
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
     void SetBlocksRaycasts(bool blocks);
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }

@@ -15,7 +15,11 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
+#include "packages/ui/EventSystem/EventSystem.h"
+#include "packages/ui/EventSystem/InputModules/StandaloneInputModule.h"
+#include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
 
 #include <algorithm>
@@ -133,9 +137,14 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
     MonoScript* scalerScript = FindScript(scripts, "ZorvaEngine.UI.CanvasScaler");
     MonoScript* registrarScript = FindScript(scripts, "Sample.AtlasRegistrar");
-    if (imageScript == nullptr || scalerScript == nullptr || registrarScript == nullptr)
+    MonoScript* buttonScript = FindScript(scripts, "ZorvaEngine.UI.Button");
+    MonoScript* eventSystemScript = FindScript(scripts, "ZorvaEngine.UI.EventSystem");
+    MonoScript* inputModuleScript = FindScript(scripts, "ZorvaEngine.UI.StandaloneInputModule");
+    MonoScript* raycasterScript = FindScript(scripts, "ZorvaEngine.UI.GraphicRaycaster");
+    if (imageScript == nullptr || scalerScript == nullptr || registrarScript == nullptr || buttonScript == nullptr ||
+        eventSystemScript == nullptr || inputModuleScript == nullptr || raycasterScript == nullptr)
     {
-        error = "the image, canvas scaler and atlas registrar scripts are not all listed";
+        error = "the image, canvas scaler, atlas registrar, button and event system scripts are not all listed";
         return false;
     }
     // The atlas texture: the files in a row along the bottom.
@@ -282,5 +291,28 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         if (panel == nullptr)
             panel = &gameObject;
     }
+
+    // Taps reach the screen's controls through an event system reading the engine's input and the canvas's
+    // graphic raycaster.
+    if (AddScript<ZorvaEngine::UI::GraphicRaycaster>(root, *raycasterScript, objects, error) == nullptr)
+        return false;
+    GameObject& events = NewUIObject("EventSystem", nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, objects);
+    if (AddScript<ZorvaEngine::UI::EventSystem>(events, *eventSystemScript, objects, error) == nullptr ||
+        AddScript<ZorvaEngine::UI::StandaloneInputModule>(events, *inputModuleScript, objects, error) == nullptr)
+        return false;
+    // A plain white button below the ring, clear of the board and of the GUI sample in the bottom-left corner:
+    // its image has no sprite, so the tint of each state shows as it is.
+    GameObject& buttonObject =
+        NewUIObject("Button", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, -400}, {200, 60}}, objects);
+    Component* buttonRenderer = AddComponent(buttonObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (buttonRenderer == nullptr)
+    {
+        error = "cannot add a canvas renderer";
+        return false;
+    }
+    objects.push_back(buttonRenderer);
+    if (AddScript<Image>(buttonObject, *imageScript, objects, error) == nullptr ||
+        AddScript<ZorvaEngine::UI::Button>(buttonObject, *buttonScript, objects, error) == nullptr)
+        return false;
     return true;
 }

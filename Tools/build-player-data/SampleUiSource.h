@@ -1,7 +1,8 @@
 #pragma once
 // The sample UI screen over the first scene: an overlay canvas scaled to the screen against a reference of
 // 800 x 600 (matching width and height halfway), holding a full-screen sliced frame panel (its open centre
-// leaves the scene in view), a row of four simple icons and a radial filled ring. Its sprites come from the
+// leaves the scene in view), a row of four simple icons, a radial filled ring and a plain white button, with an
+// event system on its own object and a graphic raycaster on the canvas so that taps reach the button. Its sprites come from the
 // small PNG files of "<content>/ui", packed here into one atlas texture. The sprites are packed sprites without
 // a texture of their own: the sample's atlas registrar on the canvas registers the atlas that lists them when
 // the scene awakes, which binds them. All of it is written into the scene's own file.

@@ -388,11 +388,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 44 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 46 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 14 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 15 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -623,25 +623,26 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
             // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; the sample UI screen's seven (its
-            // canvas, the panel and the panel's five images); and the project context's object.
+            // the last), each with its transform; four of them lay out a UI; the sample UI screen's nine (its
+            // canvas, the panel, the panel's five images and its button, and the event system's object); and the
+            // project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 41, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 43, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 69,
+                      GetMonoManager()->GetScripts().size() == 75,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar and six images; the GUI sample.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 21, 13,
+            // registrar, graphic raycaster, seven images, button, event system and input module; the GUI sample.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 26, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 11, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 13, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1014,9 +1015,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 80, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 84, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 14, 4, "fourteen roots");
+            Check(second.GetRootCount() == 15, 4, "fifteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1049,14 +1050,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 27, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 29, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 42, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 44, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1129,12 +1130,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 14"},
+     "Scene roots: 15"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 14"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 41", "Scene roots: 14"},
+     "Scene roots: 15"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 43", "Scene roots: 15"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1549,6 +1550,15 @@ public:
 };
 } // namespace
 
+// The application framework's main with the controller as its delegate, as the player starts it.
+template <class Controller> int RunApplicationWith(const char* name)
+{
+    ios::RegisterApplicationDelegateClass(name, []() -> ios::ApplicationDelegate* { return new Controller(); });
+    char program[] = "zorva-player";
+    char* argv[] = {program, nullptr};
+    return ios::ApplicationMain(1, argv, name);
+}
+
 // The whole application in a window on SDL's offscreen driver, under the stepped clock; ends the child.
 void RunWindowedApplication(const std::function<void()>& prepareHost)
 {
@@ -1561,11 +1571,7 @@ void RunWindowedApplication(const std::function<void()>& prepareHost)
     int height = 0;
     ios::HostWindow::GetSize(width, height);
     Check(width == 375 && height == 667, 3, "the main screen's size in points");
-    ios::RegisterApplicationDelegateClass("WindowedController",
-                                          []() -> ios::ApplicationDelegate* { return new WindowedController(); });
-    char program[] = "zorva-player";
-    char* argv[] = {program, nullptr};
-    Check(ios::ApplicationMain(1, argv, "WindowedController") == 0, 4, "the application ends normally");
+    Check(RunApplicationWith<WindowedController>("WindowedController") == 0, 4, "the application ends normally");
     Check(s_WindowPresents >= 5, 5, "frames shown in the window");
     Check(ios::HostWindow::PresentedCount() >= 5, 6, "frames copied into the window");
     ios::HostWindow::Close();
@@ -1586,6 +1592,99 @@ TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheAppl
                 "Probe: touch count 1; touch 0 Ended at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
                 "-> applicationWillResignActive\\(\\)\n(.|\n)*"
                 "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
+}
+
+namespace
+{
+int s_ButtonClickLines = 0;
+bool CountButtonClicks(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Probe: the sample button was clicked") != nullptr)
+        ++s_ButtonClickLines;
+    return ConsoleToStandardError(type, format, args);
+}
+
+void PushFinger(uint32_t type, float x, float y)
+{
+    SDL_Event event = {};
+    event.tfinger = SDL_TouchFingerEvent{type, 0, 1, 7, x, y, 0.0f, 0.0f, 1.0f, ios::HostWindow::WindowID()};
+    SDL_PushEvent(&event);
+}
+
+// Taps the sample screen's button with a finger in the window once its screen shows: down, held past the
+// button's fade, up, then closes the window.
+class TapController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        ZorvaAppController::callbackPresent(stats);
+        if (GetShellFlags().inactive || GetShellFlags().presentSuppressed)
+            return;
+        ++m_Presents;
+        Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
+        if (m_DownAt == 0)
+        {
+            // The splash screen's frames come first.
+            ZorvaScene* scene = GetSceneManager().GetActiveScene();
+            GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
+            Transform* button = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Button") : nullptr;
+            if (button == nullptr)
+                return;
+            m_DownAt = m_Presents;
+            // The overlay canvas's world space is the surface's pixels, bottom-up; the window's are points, top-down.
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            const Vector3f centre = button->GetPosition();
+            m_X = centre.x / float(display.systemW);
+            m_Y = 1.0f - centre.y / float(display.systemH);
+            PushFinger(SDL_FINGERDOWN, m_X, m_Y);
+        }
+        // Held for six frames, past the button's 0.1 s fade, then lifted.
+        if (m_Presents == m_DownAt + 6)
+        {
+            Check(s_ButtonClickLines == 0, 23, "no click while the finger is down");
+            PushFinger(SDL_FINGERUP, m_X, m_Y);
+        }
+        if (m_Presents == m_DownAt + 11)
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    }
+
+private:
+    int m_Presents = 0;
+    int m_DownAt = 0;
+    float m_X = 0;
+    float m_Y = 0;
+};
+} // namespace
+
+// The application in a window with the tap controller; ends the child.
+void RunTapApplication(const std::function<void()>& prepareHost)
+{
+    dup2(2, 1);
+    prepareHost();
+    SetConsoleLogCallback(&CountButtonClicks);
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+    Check(RunApplicationWith<TapController>("TapController") == 0, 4, "the application ends normally");
+    Check(s_ButtonClickLines == 1, 5, "one click line");
+    ios::HostWindow::Close();
+    ZorvaReleaseRenderingAPI();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+    std::_Exit(0);
+}
+
+TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
+{
+    BuildSampleData();
+    EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+                "Probe: listens to the clicks of the sample button\n(.|\n)*"
+                "Probe: the sample button was clicked \\(1\\)\n");
 }
 
 namespace

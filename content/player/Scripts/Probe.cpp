@@ -30,6 +30,7 @@
 #include "ScriptAPI/TextRendering/Font.h"
 #include "ScriptAPI/TextRendering/TextGenerator.h"
 #include "ScriptAPI/UI/Canvas.h"
+#include "packages/ui/Button.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -121,6 +122,7 @@ public:
         ProbeCamera();
         ProbeSpriteRenderer();
         ProbeCanvas();
+        ProbeButton();
         StartCoroutine(Ticks());
     }
 
@@ -144,6 +146,13 @@ public:
             line += text;
         }
         Say(line);
+    }
+
+    // One line per click of the sample screen's button.
+    void OnButtonClicked()
+    {
+        ++m_ButtonClicks;
+        Say("the sample button was clicked (" + std::to_string(m_ButtonClicks) + ")");
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -406,6 +415,22 @@ private:
                 [](ZorvaEngine::AsyncOperation*) { Announce("unused assets unloaded"); }));
     }
 
+    // UI controls: a click listener on the sample screen's button.
+    void ProbeButton()
+    {
+        using namespace ZorvaEngine;
+        GameObject* found = GameObject::Find(Tarvik::String::New("Button"));
+        auto* button = found != nullptr ? found->GetComponent<UI::Button>() : nullptr;
+        if (!Object::op_Implicit(button))
+        {
+            Say("found no sample button");
+            return;
+        }
+        button->get_onClick()->AddListener(
+            Events::EventCallback::Create<Events::EventCallback>(this, &Probe::OnButtonClicked));
+        Say("listens to the clicks of the sample button");
+    }
+
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
     void ProbeEvents()
     {
@@ -443,6 +468,7 @@ private:
     ZorvaEngine::SceneManagement::SceneManager::SceneUnloadedHandler* m_Unloaded = nullptr;
     ZorvaEngine::U2D::SpriteAtlasManager::AtlasRequested* m_AtlasRequested = nullptr;
     Tarvik::List<ZorvaEngine::Object*>* m_Made = nullptr;
+    int32_t m_ButtonClicks = 0;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
 
@@ -480,4 +506,5 @@ TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
     r.Method("OnDestroy", &Sample::Probe::OnDestroy);
     r.Method("Ticks", &Sample::Probe::Ticks);
     r.Method("OnRelayed", &Sample::Probe::OnRelayed);
+    r.Method("OnButtonClicked", &Sample::Probe::OnButtonClicked);
 }

@@ -1,0 +1,89 @@
+// Sliders: whole numbers round half to even, an empty range reads 0, the own rect is no fill, a filled fill
+// image keeps its anchors, and moves along the axis step the value while the others move the selection.
+
+#include "packages/ui/Image.h"
+#include "packages/ui/Slider.h"
+#include "packages/ui/Tests/SelectableSupport.h"
+
+namespace
+{
+using ZorvaEngine::GameObject;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::UI::Slider;
+
+class SliderTest : public SelectableTest
+{
+protected:
+    // A 200 x 20 slider with a fill area holding a fill.
+    Slider* NewSlider(GameObject*& fill)
+    {
+        Slider* slider = NewControl<Slider>("slider", CanvasObject(), Vector2(0, 0), Vector2(200, 20));
+        GameObject* area = UIObject("fill area", slider->get_gameObject());
+        fill = UIObject("fill", area);
+        return slider;
+    }
+};
+
+TEST_F(SliderTest, WholeNumbersRoundHalfToEvenAndAnEmptyRangeReadsZero)
+{
+    GameObject* fill = nullptr;
+    Slider* slider = NewSlider(fill);
+    slider->set_maxValue(10.0f);
+    slider->set_wholeNumbers(true);
+    slider->set_value(3.5f);
+    EXPECT_EQ(4.0f, slider->m_Value);
+    slider->set_value(2.5f);
+    EXPECT_EQ(2.0f, slider->m_Value);
+    slider->set_value(12.0f);
+    EXPECT_EQ(10.0f, slider->m_Value) << "clamped to the range";
+    slider->set_minValue(10.0f);
+    EXPECT_EQ(0.0f, slider->get_normalizedValue());
+}
+
+TEST_F(SliderTest, TheFillFollowsByAnchorsOrByAFilledImagesAmountAndTheOwnRectIsNoFill)
+{
+    GameObject* fill = nullptr;
+    Slider* slider = NewSlider(fill);
+    slider->set_fillRect(RectOf(slider->get_gameObject()));
+    EXPECT_EQ(nullptr, slider->get_fillRect()) << "the slider's own rect";
+
+    slider->set_fillRect(RectOf(fill));
+    slider->set_value(0.25f);
+    EXPECT_EQ(Vector2(0, 0), RectOf(fill)->get_anchorMin());
+    EXPECT_EQ(Vector2(0.25f, 1), RectOf(fill)->get_anchorMax());
+    slider->set_direction(Slider::Direction::RightToLeft);
+    EXPECT_EQ(Vector2(0.75f, 0), RectOf(fill)->get_anchorMin());
+
+    GameObject* filled = UIObject("filled", RectOf(fill)->get_parent()->get_gameObject());
+    AddComponent<UI::CanvasRenderer>(*Native(filled));
+    auto* image = filled->AddComponent<ZorvaEngine::UI::Image>();
+    image->set_type(ZorvaEngine::UI::Image::Type::Filled);
+    slider->set_fillRect(RectOf(filled));
+    slider->set_value(0.6f);
+    EXPECT_FLOAT_EQ(0.6f, image->get_fillAmount());
+    EXPECT_EQ(Vector2(0, 0), RectOf(filled)->get_anchorMin());
+    EXPECT_EQ(Vector2(1, 1), RectOf(filled)->get_anchorMax());
+}
+
+TEST_F(SliderTest, AlongItsAxisAMoveStepsTheValueAcrossItMovesTheSelection)
+{
+    GameObject* fill = nullptr;
+    Slider* slider = NewSlider(fill);
+    GameObject* canvas = RectOf(slider->get_gameObject())->get_parent()->get_gameObject();
+    ZorvaEngine::UI::Selectable* right = NewControl("right", canvas, Vector2(200, 0));
+    ZorvaEngine::UI::Selectable* above = NewControl("above", canvas, Vector2(0, 100));
+    ZorvaEngine::UI::EventSystem* system = NewEventSystem();
+    system->SetSelectedGameObject(slider->get_gameObject());
+    auto* move = Tarvik::New<ZorvaEngine::UI::AxisEventData>(system);
+    slider->set_value(0.5f);
+    move->set_moveDir(ZorvaEngine::UI::MoveDirection::Right);
+    slider->OnMove(move);
+    EXPECT_FLOAT_EQ(0.6f, slider->get_value()) << "a selectable to the right does not take the move";
+    EXPECT_EQ(slider->get_gameObject(), system->get_currentSelectedGameObject());
+    EXPECT_NE(nullptr, right);
+    move->set_moveDir(ZorvaEngine::UI::MoveDirection::Up);
+    slider->OnMove(move);
+    EXPECT_FLOAT_EQ(0.6f, slider->get_value());
+    EXPECT_EQ(above->get_gameObject(), system->get_currentSelectedGameObject());
+}
+} // namespace
