@@ -362,6 +362,8 @@ Texture2D* GetGUIClipTexture()
 
 void CleanupGUIClipTexture()
 {
+    if (!s_ClipTexture.IsNull())
+        GlobalShaderProperties::RemoveTexture(FastPropertyName("_GUIClipTexture"));
     s_ClipTexture = PPtr<Texture2D>();
     s_GUIClipRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -138,9 +139,16 @@ Object* GetDefaultSkin()
 {
     if (Object* skin = Object::IDToPointer(s_DefaultSkin))
         return skin;
+    // The skin's host finds its script only in memory: the script asset of the built-in resources comes first.
+    GetBuiltinResourceStore().GetResource(TypeOf<MonoScript>(), "GUISkin");
     Object* skin = GetBuiltinResourceStore().GetResource(TypeOf<MonoBehaviour>(), "GameSkin/GameSkin.guiskin");
     s_DefaultSkin = skin != nullptr ? skin->GetInstanceID() : kInstanceIDNone;
     return skin;
+}
+
+void SetDefaultSkinForTests(Object* skin)
+{
+    s_DefaultSkin = skin != nullptr ? skin->GetInstanceID() : kInstanceIDNone;
 }
 
 void ResetDefaultSkin()

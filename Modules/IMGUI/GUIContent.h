@@ -47,3 +47,5 @@ class Object;
 Object* GetDefaultSkin();
 // Shutdown: the remembered skin is forgotten.
 void ResetDefaultSkin();
+// Tests without built-in resources give the GUI a skin of their own (null forgets it).
+void SetDefaultSkinForTests(Object* skin);

@@ -195,10 +195,13 @@ int32_t GUIState::FilterTypeForControl(int32_t type, int32_t controlID) const
 
 void GUIState::SetHotControl(int32_t controlID)
 {
+    // A script exception of the capture hooks lands in a slot of its own and is dropped: the ID is stored
+    // all the same.
+    ScriptingExceptionPtr dropped = nullptr;
     if (controlID != 0)
-        Invoke_GUIUtility_TakeCapture();
+        Invoke_GUIUtility_TakeCapture(&dropped);
     else
-        Invoke_GUIUtility_RemoveCapture();
+        Invoke_GUIUtility_RemoveCapture(&dropped);
     m_GlobalState->hotControl = controlID;
 }
 

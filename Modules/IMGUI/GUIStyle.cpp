@@ -3,6 +3,7 @@
 #include "Modules/IMGUI/GUIClip.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -41,11 +42,15 @@ PPtr<Material> s_TextMaterial;
 const Vector2f kAlignmentFactors[9] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
                                        {1, 0.5f}, {0, 1},    {0.5f, 1}, {1, 1}};
 
+// A style read from a file (a skin's) refers to textures of that file that may not be loaded yet.
 Texture* ResolveTexture(int32_t instanceID)
 {
     PPtr<Texture> texture;
     texture.SetInstanceID(instanceID);
-    return texture;
+    if (Texture* loaded = texture)
+        return loaded;
+    PersistentManager* persistent = instanceID != 0 ? GetPersistentManagerPtr() : nullptr;
+    return persistent != nullptr ? object_cast<Texture>(persistent->LoadByInstanceID(instanceID)) : nullptr;
 }
 
 bool Qualifies(const GUIStyleState& state)

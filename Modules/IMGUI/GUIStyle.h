@@ -6,6 +6,7 @@
 
 #include "Modules/IMGUI/GUIContent.h"
 #include "Modules/IMGUI/RectOffset.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -23,10 +24,26 @@ class Font;
 class TextMeshGenerator;
 } // namespace TextRendering
 
+// An instance ID stored as a named reference.
+template <class TransferFunction> void TransferReference(TransferFunction& transfer, int32_t& instanceID, const char* name)
+{
+    PPtr<Object> reference = PPtr<Object>::FromInstanceID(instanceID);
+    transfer.Transfer(reference, name);
+    instanceID = reference.GetInstanceID();
+}
+
 struct GUIStyleState
 {
     int32_t m_Background = 0;
     ColorRGBAf m_TextColor{0, 0, 0, 1};
+
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    // The background is stored as a reference, so that files and remaps see it.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferReference(transfer, m_Background, "m_Background");
+        transfer.Transfer(m_TextColor, "m_TextColor");
+    }
 };
 
 enum GUIImagePosition : int32_t
@@ -59,6 +76,39 @@ struct GUIStyle
 
     // The native record behind a script style, or null.
     static GUIStyle* FromScript(ScriptingObjectPtr style);
+
+    // The stored form of a style held in a script field (a skin's styles): every field, the texture and
+    // font as references.
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        GUIStyleState* states[] = {&m_Normal, &m_Hover, &m_Active, &m_Focused,
+                                   &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
+        static const char* const kStateNames[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+                                                  "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        for (int i = 0; i < 8; ++i)
+            transfer.Transfer(*states[i], kStateNames[i]);
+        transfer.Transfer(m_Border, "m_Border");
+        transfer.Transfer(m_Margin, "m_Margin");
+        transfer.Transfer(m_Padding, "m_Padding");
+        transfer.Transfer(m_Overflow, "m_Overflow");
+        TransferReference(transfer, m_Font, "m_Font");
+        transfer.Transfer(m_FontSize, "m_FontSize");
+        transfer.Transfer(m_FontStyle, "m_FontStyle");
+        transfer.Transfer(m_Alignment, "m_Alignment");
+        transfer.Transfer(m_WordWrap, "m_WordWrap");
+        transfer.Transfer(m_RichText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(m_Clipping, "m_TextClipping");
+        transfer.Transfer(m_ImagePosition, "m_ImagePosition");
+        transfer.Transfer(m_ContentOffset, "m_ContentOffset");
+        transfer.Transfer(m_FixedWidth, "m_FixedWidth");
+        transfer.Transfer(m_FixedHeight, "m_FixedHeight");
+        transfer.Transfer(m_StretchWidth, "m_StretchWidth");
+        transfer.Transfer(m_StretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
     GUIStyleState* GetStyleStatePtr(int index);
     RectOffset* GetRectOffsetPtr(int index);
 

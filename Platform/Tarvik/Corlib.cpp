@@ -6,6 +6,7 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/Enumerator.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/TargetInvocationException.h"
 #include "Tarvik/Internal.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/List.h"
@@ -314,6 +315,7 @@ TARVIK_REGISTER(FormatException, kCorlib, "System", "FormatException") {}
 TARVIK_REGISTER(SynchronizationLockException, kCorlib, "System.Threading", "SynchronizationLockException") {}
 TARVIK_REGISTER(InsufficientExecutionStackException, kCorlib, "System", "InsufficientExecutionStackException") {}
 TARVIK_REGISTER(ApplicationException, kCorlib, "System", "ApplicationException") {}
+TARVIK_REGISTER(TargetInvocationException, kCorlib, "System.Reflection", "TargetInvocationException") {}
 TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
 {
     r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);

@@ -1,4 +1,5 @@
 #include "Tarvik/Exception.h"
+#include "Tarvik/TargetInvocationException.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Delegate.h"
@@ -87,6 +88,8 @@ TARVIK_DEFINE_EXCEPTION(SynchronizationLockException, SystemException, 0x8013151
 TARVIK_DEFINE_EXCEPTION(InsufficientExecutionStackException, SystemException, 0x80131578,
                         "Insufficient stack to continue executing the program safely.")
 TARVIK_DEFINE_EXCEPTION(ApplicationException, Exception, 0x80131600, "Error in the application.")
+TARVIK_DEFINE_EXCEPTION(TargetInvocationException, ApplicationException, 0x80131604,
+                        "Exception has been thrown by the target of an invocation.")
 
 ArgumentException::ArgumentException()
 {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sys/xattr.h>
 
+#include "Runtime/Misc/SystemClipboard.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/Device.h"
 #include "iOS/PropertyList.h"
@@ -422,3 +423,9 @@ void ZorvaSetClipboardText(const char* text)
 {
     ios::SetPasteboardString(text != nullptr ? text : "");
 }
+
+namespace
+{
+// The engine's clipboard is the general pasteboard from start-up on.
+const bool s_ClipboardInstalled = (SetSystemClipboard(&ZorvaGetClipboardText, &ZorvaSetClipboardText), true);
+} // namespace

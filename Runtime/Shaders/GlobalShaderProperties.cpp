@@ -38,6 +38,19 @@ TextureID GetTexture(FastPropertyName name)
     return 0;
 }
 
+void RemoveTexture(FastPropertyName name)
+{
+    Mutex::AutoLock lock(s_Mutex);
+    for (size_t i = 0; i < s_Textures.size(); ++i)
+        if (s_Textures[i].name == name)
+        {
+            s_Textures.erase(s_Textures.begin() + i);
+            break;
+        }
+    if (s_Textures.empty())
+        s_Textures.clear_dealloc();
+}
+
 void Clear()
 {
     Mutex::AutoLock lock(s_Mutex);

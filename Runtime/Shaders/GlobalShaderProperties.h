@@ -12,4 +12,6 @@ void SetTexture(FastPropertyName name, TextureID texture);
 TextureID GetTexture(FastPropertyName name);
 // Forgets every property (graphics shutdown).
 void Clear();
+// Forgets the texture of one name; the storage goes with the last one.
+void RemoveTexture(FastPropertyName name);
 } // namespace GlobalShaderProperties

@@ -23,6 +23,8 @@ float GUISettings::get_cursorFlashSpeed() const
 TARVIK_REGISTER(ZorvaEngine::GUISettings, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine", "GUISettings")
 {
     using ZorvaEngine::GUISettings;
+    // Serialized inside a skin.
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("m_WordOnDoubleClick", &GUISettings::m_WordOnDoubleClick);
     r.Field("m_LineOnTripleClick", &GUISettings::m_LineOnTripleClick);
     r.Field("m_CaretColor", &GUISettings::m_CaretColor);

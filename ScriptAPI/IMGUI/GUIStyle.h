@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Rect.h"
 #include "ScriptAPI/Core/RectOffset.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/Core/Vector2.h"
 
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
@@ -16,6 +17,8 @@
 
 namespace ZorvaEngine
 {
+class Font;
+class GUISettings;
 class GUIStyle;
 
 class GUIStyleState final : public Tarvik::Object
@@ -48,7 +51,11 @@ public:
 
     Tarvik::String* get_name();
     void set_name(Tarvik::String* name);
+    // The shared style with no decoration, made on first request.
+    static GUIStyle* get_Empty();
     // Index 0; the states 1 to 7 follow in the native order.
+    GUIStyleState* get_baseState() { return StateAt(0); }
+    GUIStyleState* get_state2() { return StateAt(2); }
     GUIStyleState* get_normal() { return StateAt(0); }
     GUIStyleState* get_hover() { return StateAt(1); }
     GUIStyleState* get_active() { return StateAt(2); }
@@ -61,6 +68,18 @@ public:
     RectOffset* get_margin() { return OffsetAt(1); }
     RectOffset* get_padding() { return OffsetAt(2); }
     RectOffset* get_overflow() { return OffsetAt(3); }
+    // Copies the offset's four integers into the style; a null offset raises NullReferenceException.
+    void set_border(RectOffset* offset) { AssignOffset(0, offset); }
+    void set_margin(RectOffset* offset) { AssignOffset(1, offset); }
+    void set_padding(RectOffset* offset) { AssignOffset(2, offset); }
+    Font* get_font();
+    void set_alignment(int32_t value);
+    void set_clipping(int32_t value);
+    Vector2 get_contentOffset();
+    void set_contentOffset(Vector2 value);
+    void set_fontSize(int32_t value);
+    void set_fontStyle(int32_t value);
+    void set_Internal_clipOffset(Vector2 value);
     float get_fixedWidth();
     void set_fixedWidth(float value);
     float get_fixedHeight();
@@ -79,12 +98,50 @@ public:
     void Draw(Rect position, Tarvik::Object* content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     // Control ID -1 takes the flag form with every flag false.
     void Draw(Rect position, Tarvik::Object* content, int32_t controlID, bool on);
+    void Draw(Rect position, Tarvik::Object* content, int32_t controlID);
+    // Shows keyboard focus when the control holds it.
+    void Draw(Rect position, Tarvik::Object* content, int32_t controlID, bool on, bool hover);
+    // Control ID -1: the flag form with the four flags; any other: the control-ID form with (ID, on).
+    void Draw(Rect position, Tarvik::Object* content, int32_t controlID, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    // Only in a repaint, in the blink colour of the current skin's caret.
+    void DrawCursor(Rect position, Tarvik::Object* content, int32_t controlID, int32_t character);
+    void DrawWithTextSelection(Rect position, Tarvik::Object* content, bool isActive, bool hasKeyboardFocus,
+                               int32_t first, int32_t last, bool drawSelectionAsComposition, Color highlightColor);
+    // Active while the control is hot, focused while it has the keyboard, in the active skin's highlight.
+    void DrawWithTextSelection(Rect position, Tarvik::Object* content, int32_t controlID, int32_t first, int32_t last,
+                               bool drawSelectionAsComposition);
+    void DrawWithTextSelection(Rect position, Tarvik::Object* content, int32_t controlID, int32_t first, int32_t last)
+    {
+        DrawWithTextSelection(position, content, controlID, first, last, false);
+    }
+    Vector2 GetCursorPixelPosition(Rect position, Tarvik::Object* content, int32_t cursorStringIndex);
+    int32_t GetCursorStringIndex(Rect position, Tarvik::Object* content, Vector2 cursorPixelPosition);
+    Tarvik::String* GetSelectedRenderedText(Rect position, Tarvik::Object* content, int32_t first, int32_t last);
+    Vector2 CalcSize(Tarvik::Object* content);
+    Vector2 CalcSizeWithConstraints(Tarvik::Object* content, Vector2 constraints);
+    float CalcHeight(Tarvik::Object* content, float width);
+    void CalcMinMaxWidth(Tarvik::Object* content, float& minWidth, float& maxWidth);
+    Tarvik::String* ToString() override;
+
+    static void SetMouseTooltip(Tarvik::String* tooltip, Rect screenRect);
+    static float get_cursorFlashOffset();
+    static void SetDefaultFont(Font* font);
+    // The caret's colour now: the settings' caret colour in the first half of each blink period counted from
+    // the flash offset (always, with speed 0), transparent in the second.
+    static Color CursorColor(GUISettings* settings);
+    // The clock the blink is counted in (the real time since start-up); tests put their own.
+    static float (*s_Realtime)();
+
+    static bool drawKeyboardFocus;
+    static GUIStyle* s_Empty;
 
     void* m_Ptr = nullptr;
     GUIStyleState* m_States[8] = {};
     RectOffset* m_Offsets[4] = {};
 
 private:
+    void AssignOffset(int index, RectOffset* offset);
     GUIStyleState* StateAt(int index);
     RectOffset* OffsetAt(int index);
 };

@@ -1,6 +1,6 @@
 // Fuzzes the stored bytes of a script component's fields: the input is read into a fresh script object
 // of a class with every kind of field (built-in values, strings, arrays and lists, nested objects, engine
-// object references and fields serialized by reference with their registry), by the fast pass or, through
+// object references, GUI styles and fields serialized by reference with their registry), by the fast pass or, through
 // the class's own description, by the tolerant pass; the object is then remapped and written back, as a
 // loaded component is when the player saves or copies it. The first input byte chooses the pass and the
 // transfer flags; with bit 16 the bytes are a font asset of the text package instead, which is then prepared
@@ -34,6 +34,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "packages/text/assets/RGX_FontAssetSearch.h"
@@ -90,6 +91,9 @@ public:
     Node* first = nullptr;
     Node* second = nullptr;
     Tarvik::Array<Node*>* shared = nullptr;
+    // GUI styles keep their record on the engine side, texture and font references inside it.
+    ZorvaEngine::GUIStyle* style = nullptr;
+    Tarvik::Array<ZorvaEngine::GUIStyle*>* styles = nullptr;
 };
 } // namespace FuzzScripts
 
@@ -131,6 +135,8 @@ TARVIK_REGISTER(Component, kImage, "Fuzz", "Component")
     r.Field("first", &Component::first).Attribute<SerializeReference>();
     r.Field("second", &Component::second).Attribute<SerializeReference>();
     r.Field("shared", &Component::shared).Attribute<SerializeReference>();
+    r.Field("style", &Component::style);
+    r.Field("styles", &Component::styles);
 }
 
 namespace
@@ -332,6 +338,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write.GetCachedWriter().InitWrite(out);
     TransferScriptingObject(write, object, klass);
     write.GetCachedWriter().FinishWriting();
+    // The styles' native records go with the run (the collector would free them whenever it finalizes).
+    if (!font && !image && !sprite)
+    {
+        auto* component = reinterpret_cast<Component*>(object);
+        const auto release = [](ZorvaEngine::GUIStyle* style)
+        {
+            if (style == nullptr)
+                return;
+            style->Finalize();
+            Tarvik::GC::SuppressFinalize(style);
+        };
+        release(component->style);
+        if (component->styles != nullptr)
+            for (ZorvaEngine::GUIStyle* style : *component->styles)
+                release(style);
+    }
     // A font asset is a scriptable object: its native host goes with the run.
     if (fontAsset != nullptr && fontAsset->GetCachedPtr() != nullptr)
         DeleteObjectAndUnregister(static_cast<::Object*>(fontAsset->GetCachedPtr()));

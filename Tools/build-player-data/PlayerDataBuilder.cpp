@@ -68,6 +68,7 @@
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
+#include "Tools/build-player-data/BuiltinSkinSource.h"
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
@@ -878,12 +879,25 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        // The GUI's built-in skin draws with the built-in font.
+        std::vector<std::pair<int64_t, Object*>> skin;
+        if (ok)
+        {
+            skin = MakeBuiltinSkin(font.empty() ? nullptr : font.front().second, error);
+            if (skin.empty())
+            {
+                std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+                ok = false;
+            }
+        }
         meshes.insert(meshes.end(), font.begin(), font.end());
         std::vector<std::pair<int64_t, Object*>> resources = meshes;
         resources.insert(resources.end(), textures.begin(), textures.end());
+        resources.insert(resources.end(), skin.begin(), skin.end());
         if (spritesDefault != nullptr)
             resources.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
         ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
+        DestroyBuiltinSkin(skin);
         DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.

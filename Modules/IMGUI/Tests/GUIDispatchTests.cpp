@@ -235,7 +235,7 @@ TEST_F(GUIDispatchTest, DepthOrdersReceiversAroundTheWindows)
 {
     Receiver low("Low"), high("High"), declarer("Declarer");
     low.body = [](GUIState& state, int32_t) { state.m_Depth = 0; };
-    ScriptingObjectPtr function = imguitest::NewContent("f");
+    ScriptingObjectPtr function = imguitest::NewWindowFunction();
     declarer.body = [&](GUIState& state, int32_t)
     {
         if (state.GetEvent().type == GUIEvent::kLayout)

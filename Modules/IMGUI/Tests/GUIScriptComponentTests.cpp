@@ -1,12 +1,15 @@
 // Script components with an OnGUI method as GUI receivers: they join when enabled, run their start methods
 // before the first OnGUI, get the layout pass and the event through the module with the script side's
-// begin and end calls around each, leave when disabled, and get nothing while the GUI is suspended.
+// GUI pass opened for the behaviour around each, leave when disabled, and get nothing while the GUI is suspended.
 
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/SendMouseEvents.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/GUITargetAttribute.h"
 
 #include "Tarvik/Registration.h"
@@ -32,11 +35,27 @@ public:
             return;
         }
         const ZorvaEngine::Vector2 mouse = current->get_mousePosition();
+        // The pass was opened for this behaviour with the default skin installed.
+        const bool defaultSkin = ZorvaEngine::GUI::get_activeSkin() == ZorvaEngine::GUIUtility::GetDefaultSkin();
         Steer().calls.push_back("OnGUI " + std::to_string(int32_t(current->get_type())) + " at " +
                                 std::to_string(int(mouse.x)) + "," + std::to_string(int(mouse.y)) + " depth " +
-                                std::to_string(state.m_OnGUIDepth));
+                                std::to_string(state.m_OnGUIDepth) + " owner " +
+                                std::to_string(ZorvaEngine::GUIUtility::s_OriginalID) +
+                                (defaultSkin ? " default skin" : ""));
         if (current->get_type() == ZorvaEngine::EventType::MouseDown)
             current->Use();
+    }
+};
+// Draws one button at (10, 10, 80, 20) with the default skin.
+class ButtonPainter : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(ButtonPainter, ZorvaEngine::MonoBehaviour)
+
+public:
+    void OnGUI()
+    {
+        ZorvaEngine::GUI::PushButton(ZorvaEngine::Rect(10, 10, 80, 20),
+                                     Tarvik::String::New(std::string_view("Press")));
     }
 };
 // The same painter drawing on displays 2 and 3 only (the target attribute on its OnGUI).
@@ -54,6 +73,10 @@ TARVIK_REGISTER(imguitest::Painter, "ZorvaEngine.IMGUIModule.dll", "Tests", "Pai
 {
     r.Method("Start", &imguitest::Painter::Start);
     r.Method("OnGUI", &imguitest::Painter::OnGUI);
+}
+TARVIK_REGISTER(imguitest::ButtonPainter, "ZorvaEngine.IMGUIModule.dll", "Tests", "ButtonPainter")
+{
+    r.Method("OnGUI", &imguitest::ButtonPainter::OnGUI);
 }
 TARVIK_REGISTER(imguitest::TargetedPainter, "ZorvaEngine.IMGUIModule.dll", "Tests", "TargetedPainter")
 {
@@ -97,8 +120,8 @@ TEST_F(GUIScriptComponentTest, AnOnGUIComponentJoinsRunsStartFirstAndUsesTheClic
     GetGUIManager().DispatchEvent(click, true);
     EXPECT_EQ(GUIEvent::kUsed, click.type);
     const std::string id = std::to_string(painter->GetInstanceID());
-    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 0,0 depth 1", "EndGUI 1",
-                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 0,0 depth 1", "EndGUI 1"}),
+    EXPECT_EQ((Lines{"Start", "OnGUI 8 at 0,0 depth 1 owner " + id + " default skin",
+                     "OnGUI 0 at 0,0 depth 1 owner " + id + " default skin"}),
               Calls());
     // The script side's master event is the record the state processed.
     ASSERT_NE(nullptr, ZorvaEngine::Event::get_current());
@@ -150,12 +173,36 @@ TEST_F(GUIScriptComponentTest, AQueuedClickReachesOnGUIThroughTheCurrentEventAnd
 
     GUIManager::SendQueuedEvents();
     const std::string id = std::to_string(painter->GetInstanceID());
-    EXPECT_EQ((Lines{"Start", "BeginGUI 0 " + id + " 1", "OnGUI 8 at 31,47 depth 1", "EndGUI 1",
-                     "BeginGUI 0 " + id + " 1", "OnGUI 0 at 31,47 depth 1", "EndGUI 1"}),
+    EXPECT_EQ((Lines{"Start", "OnGUI 8 at 31,47 depth 1 owner " + id + " default skin",
+                     "OnGUI 0 at 31,47 depth 1 owner " + id + " default skin"}),
               Calls());
     // The used click left the queue; the other display's, which nobody draws on, stayed.
     ASSERT_EQ(1, GetEventQueue().GetEventCount());
     EXPECT_EQ(1, GetEventQueue().GetEventAtIndex(0).displayIndex);
     GetEventQueue().ClearEvents();
+}
+// A GUI control under the mouse takes it from the mouse messages: the repaint that draws the button under the
+// pointer tells the core's mouse-message sender, whose next frame then tests no objects; away from the button
+// nothing is told.
+TEST_F(GUIScriptComponentTest, AButtonUnderTheMouseTellsTheMouseMessagesThatTheGUITookIt)
+{
+    ASSERT_NE(nullptr, AddPainter("ButtonPainter"));
+    const struct
+    {
+        float x, y;
+        bool took;
+    } cases[] = {{50, 20, true}, {150, 20, false}, {50, 40, false}};
+    for (const auto& c : cases)
+    {
+        ZorvaEngine::SendMouseEvents::guiTookMouse = false;
+        GUIEvent repaint(0);
+        repaint.type = GUIEvent::kRepaint;
+        repaint.mousePosition = Vector2f(c.x, c.y);
+        // The frame's repaint, which is no input event.
+        GetGUIManager().DispatchEvent(repaint, false);
+        EXPECT_EQ(c.took, ZorvaEngine::SendMouseEvents::guiTookMouse) << c.x << ", " << c.y;
+        EXPECT_EQ(c.took, GetGUIManager().GetMouseUsed()) << c.x << ", " << c.y;
+    }
+    ZorvaEngine::SendMouseEvents::guiTookMouse = false;
 }
 } // namespace

@@ -331,10 +331,13 @@ namespace
 TEST_F(GUIStylePixelsGLESTest, ARepaintOfTheDisplayDrawsAWindowWithItsStyle)
 {
     scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
-    GUIStyle windowStyle;
-    windowStyle.m_Normal.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
-    ScriptingObjectPtr style = scriptingtest::NewWrapper(&windowStyle);
-    ScriptingObjectPtr function = imguitest::NewContent("window function");
+    // The window body runs with a skin: the test's default one.
+    imguitest::InstallScriptHooks();
+    ZorvaEngine::GUIStyle* windowStyle = Tarvik::New<ZorvaEngine::GUIStyle>();
+    static_cast<GUIStyle*>(windowStyle->m_Ptr)->m_Normal.m_Background =
+        SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    ScriptingObjectPtr style = ZorvaEngine::ToScriptingObject(windowStyle);
+    ScriptingObjectPtr function = imguitest::NewWindowFunction();
     imguitest::Receiver declarer("Declarer");
     declarer.body = [&](GUIState& state, int32_t)
     {
@@ -351,6 +354,7 @@ TEST_F(GUIStylePixelsGLESTest, ARepaintOfTheDisplayDrawsAWindowWithItsStyle)
     EXPECT_NE(imguitest::Steer().calls.end(),
               std::find(imguitest::Steer().calls.begin(), imguitest::Steer().calls.end(), "Window 1 7"));
     declarer.node.Unlink();
+    imguitest::UninstallScriptHooks();
 }
 } // namespace
 

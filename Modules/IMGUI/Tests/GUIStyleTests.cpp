@@ -204,6 +204,7 @@ TEST_F(GUIStyleTest, ContentsConvertIntoARingOfFour)
 
 TEST_F(GUIStyleTest, WithoutTheSkinResourceTheDefaultSkinIsNull)
 {
+    SetDefaultSkinForTests(nullptr);
     EXPECT_EQ(nullptr, GUIUtility::Internal_GetDefaultSkin(0));
     EXPECT_EQ(1, m_Log->Count("Failed to find default skin in editor resources!"));
 }

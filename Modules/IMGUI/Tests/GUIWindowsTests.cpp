@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         IMGUITest::SetUp();
-        m_Function = imguitest::NewContent("window function");
+        m_Function = imguitest::NewWindowFunction();
         m_Declarer = std::make_unique<Receiver>("Declarer");
         m_Declarer->body = [this](GUIState& state, int32_t)
         {

@@ -1,5 +1,11 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 
+#include "Modules/IMGUI/GUIContent.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+
 #include "Tarvik/Registration.h"
 
 namespace imguitest
@@ -10,43 +16,45 @@ Steering& Steer()
     return steering;
 }
 
-void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType)
+namespace
 {
-    Steer().calls.push_back("BeginGUI " + std::to_string(skinMode) + " " + std::to_string(instanceID) + " " +
-                            std::to_string(layoutType));
+ZorvaEngine::GUISkin* s_TestSkin = nullptr;
+} // namespace
+
+void InstallScriptHooks()
+{
+    using ZorvaEngine::GUIUtility;
+    GUIUtility::takeCapture = Tarvik::Action<>::FromLambda([] { Steer().calls.push_back("TakeCapture"); });
+    GUIUtility::releaseCapture = Tarvik::Action<>::FromLambda([] { Steer().calls.push_back("RemoveCapture"); });
+    GUIUtility::guiChanged = Tarvik::Action<>::FromLambda([] { Steer().calls.push_back("MarkGUIChanged"); });
+    s_TestSkin = Tarvik::New<ZorvaEngine::GUISkin>();
+    SetDefaultSkinForTests(Object::IDToPointer(GetInstanceIDFromScriptingWrapper(ZorvaEngine::ToScriptingObject(s_TestSkin))));
 }
-void GUIUtility::EndGUI(int32_t layoutType)
+
+void UninstallScriptHooks()
 {
-    Steer().calls.push_back("EndGUI " + std::to_string(layoutType));
+    using ZorvaEngine::GUIUtility;
+    GUIUtility::takeCapture = nullptr;
+    GUIUtility::releaseCapture = nullptr;
+    GUIUtility::guiChanged = nullptr;
+    SetDefaultSkinForTests(nullptr);
+    if (s_TestSkin != nullptr)
+        ZorvaEngine::Object::DestroyImmediate(s_TestSkin);
+    s_TestSkin = nullptr;
+    ZorvaEngine::GUI::s_Skin = nullptr;
+    ZorvaEngine::GUISkin::current = nullptr;
 }
-bool GUIUtility::EndGUIFromException(Tarvik::Object*)
+
+ScriptingObjectPtr NewWindowFunction()
 {
-    Steer().calls.push_back("EndGUIFromException");
-    return Steer().endFromExceptionHandles;
-}
-bool GUIUtility::EndContainerGUIFromException(Tarvik::Object*)
-{
-    return false;
-}
-void GUIUtility::ProcessEvent(int32_t, int32_t) {}
-void GUIUtility::MarkGUIChanged()
-{
-    Steer().calls.push_back("MarkGUIChanged");
-}
-void GUIUtility::TakeCapture()
-{
-    Steer().calls.push_back("TakeCapture");
-}
-void GUIUtility::RemoveCapture()
-{
-    Steer().calls.push_back("RemoveCapture");
-}
-void GUI::CallWindowDelegate(Tarvik::Object*, int32_t id, int32_t, Tarvik::Object*, int32_t, float, float,
-                             Tarvik::Object*)
-{
-    Steer().calls.push_back("Window " + std::to_string(id) + " " + std::to_string(GetGUIState().GetEvent().type));
-    if (Steer().windowBody)
-        Steer().windowBody(id);
+    auto* function = Tarvik::Action<int32_t>::FromLambda<ZorvaEngine::GUI::WindowFunction>(
+        [](int32_t id)
+        {
+            Steer().calls.push_back("Window " + std::to_string(id) + " " + std::to_string(GetGUIState().GetEvent().type));
+            if (Steer().windowBody)
+                Steer().windowBody(id);
+        });
+    return ZorvaEngine::ToScriptingObject(function);
 }
 
 namespace
@@ -87,35 +95,11 @@ Tarvik::String* Text(const char* utf8)
 
 ScriptingObjectPtr NewContent(const char* text, const char* tooltip, Tarvik::Object* image)
 {
-    GUIContent* content = Tarvik::New<GUIContent>();
+    ZorvaEngine::GUIContent* content = Tarvik::New<ZorvaEngine::GUIContent>();
     content->m_Text = text != nullptr ? Text(text) : nullptr;
     content->m_Tooltip = tooltip != nullptr ? Text(tooltip) : nullptr;
-    content->m_Image = image;
+    content->m_Image = static_cast<ZorvaEngine::Texture*>(image);
     return reinterpret_cast<ScriptingObjectPtr>(content);
 }
 } // namespace imguitest
 
-#define IMGUI_IMAGE "ZorvaEngine.IMGUIModule.dll"
-TARVIK_REGISTER(imguitest::GUIUtility, IMGUI_IMAGE, "ZorvaEngine", "GUIUtility")
-{
-    using imguitest::GUIUtility;
-    r.Method("BeginGUI", &GUIUtility::BeginGUI);
-    r.Method("EndGUI", &GUIUtility::EndGUI);
-    r.Method("EndGUIFromException", &GUIUtility::EndGUIFromException);
-    r.Method("EndContainerGUIFromException", &GUIUtility::EndContainerGUIFromException);
-    r.Method("ProcessEvent", &GUIUtility::ProcessEvent);
-    r.Method("MarkGUIChanged", &GUIUtility::MarkGUIChanged);
-    r.Method("TakeCapture", &GUIUtility::TakeCapture);
-    r.Method("RemoveCapture", &GUIUtility::RemoveCapture);
-}
-TARVIK_REGISTER(imguitest::GUI, IMGUI_IMAGE, "ZorvaEngine", "GUI")
-{
-    r.Method("CallWindowDelegate", &imguitest::GUI::CallWindowDelegate);
-}
-TARVIK_REGISTER(imguitest::GUIContent, IMGUI_IMAGE, "ZorvaEngine", "GUIContent")
-{
-    r.Field("m_Text", &imguitest::GUIContent::m_Text);
-    r.Field("m_Image", &imguitest::GUIContent::m_Image);
-    r.Field("m_Tooltip", &imguitest::GUIContent::m_Tooltip);
-}
-TARVIK_REGISTER(imguitest::GUISkin, IMGUI_IMAGE, "ZorvaEngine", "GUISkin") {}

@@ -30,45 +30,17 @@ namespace imguitest
 struct Steering
 {
     std::vector<std::string> calls;
-    bool endFromExceptionHandles = false;
     // Runs as the window function; gets the window ID.
     std::function<void(int32_t)> windowBody;
 };
 Steering& Steer();
 
-// Stand-ins of the script module's classes ("ZorvaEngine.IMGUIModule.dll") the script side does not have yet.
-class GUIUtility : public Tarvik::Object
-{
-    TARVIK_CLASS(GUIUtility, Tarvik::Object)
-public:
-    static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t layoutType);
-    static void EndGUI(int32_t layoutType);
-    static bool EndGUIFromException(Tarvik::Object* exception);
-    static bool EndContainerGUIFromException(Tarvik::Object* exception);
-    static void ProcessEvent(int32_t instanceID, int32_t nativeEvent);
-    static void MarkGUIChanged();
-    static void TakeCapture();
-    static void RemoveCapture();
-};
-class GUI : public Tarvik::Object
-{
-    TARVIK_CLASS(GUI, Tarvik::Object)
-public:
-    static void CallWindowDelegate(Tarvik::Object* function, int32_t id, int32_t instanceID, Tarvik::Object* skin,
-                                   int32_t forceRect, float width, float height, Tarvik::Object* style);
-};
-class GUIContent : public Tarvik::Object
-{
-    TARVIK_CLASS(GUIContent, Tarvik::Object)
-public:
-    Tarvik::String* m_Text = nullptr;
-    Tarvik::Object* m_Image = nullptr;
-    Tarvik::String* m_Tooltip = nullptr;
-};
-class GUISkin : public Tarvik::Object
-{
-    TARVIK_CLASS(GUISkin, Tarvik::Object)
-};
+// Records the script side's capture and changed hooks as "TakeCapture", "RemoveCapture" and "MarkGUIChanged",
+// and gives the GUI a default skin of its own (the test store has no built-in skin); undone by Uninstall.
+void InstallScriptHooks();
+void UninstallScriptHooks();
+// A window function that records "Window <id> <event type>" and runs the steering's window body.
+ScriptingObjectPtr NewWindowFunction();
 
 // A receiver whose OnGUI is `body`, run between the begin and end of a pass as the module runs a script's.
 struct Receiver
@@ -109,9 +81,11 @@ protected:
             "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
         m_Log = std::make_unique<LogCapture>();
         InitializeIMGUIModule();
+        imguitest::InstallScriptHooks();
     }
     void TearDown() override
     {
+        imguitest::UninstallScriptHooks();
         CleanupIMGUIModule();
         m_Log.reset();
         m_Scripts.reset();

@@ -1,10 +1,15 @@
 #include "Runtime/Export/IMGUI/GUIStyleBindings.h"
 
 #include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIUtility.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
+#include <cstring>
 
 namespace
 {
@@ -147,6 +152,139 @@ float GUIStyle_CUSTOM_Internal_GetLineHeight(GUIStyle* style)
     return style != nullptr ? style->GetLineHeight() : 0.0f;
 }
 
+ScriptingObjectPtr GUIStyle_CUSTOM_get_font(ScriptingObjectPtr self)
+{
+    return WithStyle<ScriptingObjectPtr>(self, [](GUIStyle& style) { return GetScriptingWrapperForInstanceID(style.m_Font); });
+}
+
+#define ZORVA_GUISTYLE_SETTER(Name, Member)                                                                            \
+    void GUIStyle_CUSTOM_set_##Name(ScriptingObjectPtr self, int32_t value)                                            \
+    {                                                                                                                  \
+        WithStyle(self, [&](GUIStyle& style) { style.Member = value; });                                               \
+    }
+ZORVA_GUISTYLE_SETTER(alignment, m_Alignment)
+ZORVA_GUISTYLE_SETTER(clipping, m_Clipping)
+ZORVA_GUISTYLE_SETTER(fontSize, m_FontSize)
+ZORVA_GUISTYLE_SETTER(fontStyle, m_FontStyle)
+#undef ZORVA_GUISTYLE_SETTER
+
+void GUIStyle_CUSTOM_get_contentOffset_Injected(ScriptingObjectPtr self, Vector2f* result)
+{
+    WithStyle(self, [&](GUIStyle& style) { *result = style.m_ContentOffset; });
+}
+
+void GUIStyle_CUSTOM_set_contentOffset_Injected(ScriptingObjectPtr self, const Vector2f* value)
+{
+    WithStyle(self, [&](GUIStyle& style) { style.m_ContentOffset = *value; });
+}
+
+void GUIStyle_CUSTOM_set_Internal_clipOffset_Injected(ScriptingObjectPtr self, const Vector2f* value)
+{
+    WithStyle(self, [&](GUIStyle& style) { style.m_ClipOffset = *value; });
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(ScriptingObjectPtr font)
+{
+    // A null or destroyed font clears the default.
+    GUIStyle::SetDefaultFont(
+        object_cast<TextRendering::Font>(Object::IDToPointer(GetInstanceIDFromScriptingWrapper(font))));
+}
+
+void GUIStyle_CUSTOM_Internal_DrawCursor_Injected(ScriptingObjectPtr self, const Rectf* rect, ScriptingObjectPtr content,
+                                                  int32_t position, const ColorRGBAf* cursorColor)
+{
+    WithStyle(self, [&](GUIStyle& style)
+              { style.DrawCursor(GetGUIState(), *rect, GUIContent::FromScript(content), position, *cursorColor); });
+}
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection_Injected(ScriptingObjectPtr self, const Rectf* rect,
+                                                             ScriptingObjectPtr content, bool isHover, bool isActive,
+                                                             bool on, bool hasKeyboardFocus,
+                                                             bool drawSelectionAsComposition, int32_t first,
+                                                             int32_t last, const ColorRGBAf* cursorColor,
+                                                             const ColorRGBAf* selectionColor)
+{
+    WithStyle(self,
+              [&](GUIStyle& style)
+              {
+                  style.DrawWithTextSelection(GetGUIState(), *rect, GUIContent::FromScript(content), isHover, isActive,
+                                              on, hasKeyboardFocus, drawSelectionAsComposition, first, last,
+                                              *cursorColor, *selectionColor);
+              });
+}
+
+void GUIStyle_CUSTOM_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, const Rectf* rect,
+                                                              ScriptingObjectPtr content, int32_t index,
+                                                              Vector2f* result)
+{
+    WithStyle(self, [&](GUIStyle& style)
+              { *result = style.GetCursorPixelPosition(GetGUIState(), *rect, GUIContent::FromScript(content), index); });
+}
+
+int32_t GUIStyle_CUSTOM_Internal_GetCursorStringIndex_Injected(ScriptingObjectPtr self, const Rectf* rect,
+                                                               ScriptingObjectPtr content, const Vector2f* point)
+{
+    return WithStyle<int32_t>(self, [&](GUIStyle& style)
+                              { return style.GetCursorStringIndex(GetGUIState(), *rect, GUIContent::FromScript(content), *point); });
+}
+
+ScriptingStringPtr GUIStyle_CUSTOM_Internal_GetSelectedRenderedText_Injected(ScriptingObjectPtr self, const Rectf* rect,
+                                                                             ScriptingObjectPtr content, int32_t first,
+                                                                             int32_t last)
+{
+    return WithStyle<ScriptingStringPtr>(
+        self,
+        [&](GUIStyle& style)
+        {
+            return ScriptingStringResult(
+                style.GetSelectedRenderedText(GetGUIState(), *rect, GUIContent::FromScript(content), first, last));
+        });
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content, Vector2f* result)
+{
+    WithStyle(self, [&](GUIStyle& style) { *result = style.CalcSize(GetGUIState(), GUIContent::FromScript(content)); });
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSizeWithConstraints_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                               const Vector2f* constraints, Vector2f* result)
+{
+    WithStyle(self,
+              [&](GUIStyle& style)
+              { *result = style.CalcSizeWithConstraints(GetGUIState(), GUIContent::FromScript(content), *constraints); });
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(ScriptingObjectPtr self, ScriptingObjectPtr content, float width)
+{
+    return WithStyle<float>(self, [&](GUIStyle& style)
+                            { return style.CalcHeight(GetGUIState(), GUIContent::FromScript(content), width); });
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                       Vector2f* result)
+{
+    WithStyle(self,
+              [&](GUIStyle& style) { *result = style.CalcMinMaxWidth(GetGUIState(), GUIContent::FromScript(content)); });
+}
+
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    return GUIUtility::Internal_GetCursorFlashOffset();
+}
+
+void GUIStyle_CUSTOM_SetMouseTooltip_Injected(ScriptingStringPtr tooltip, const Rectf*)
+{
+    UTF16String text;
+    if (tooltip != nullptr)
+    {
+        const char* bytes = reinterpret_cast<const char*>(tooltip);
+        int32_t length;
+        std::memcpy(&length, bytes + kScriptingStringLengthOffset, sizeof(length));
+        text.BorrowFrom(reinterpret_cast<const uint16_t*>(bytes + kScriptingStringCharsOffset), length);
+    }
+    GetGUIState().SetMouseTooltip(text.text, text.length);
+}
+
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyleState, Init)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyleState, Cleanup)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyleState, set_background)
@@ -173,6 +311,26 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_stretchHeight)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_Draw_Injected)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_Draw2_Injected)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_GetLineHeight)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, get_font)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_alignment)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_clipping)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_fontSize)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_fontStyle)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, get_contentOffset_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_contentOffset_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, set_Internal_clipOffset_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, SetDefaultFont)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_DrawCursor_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_DrawWithTextSelection_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_GetCursorPixelPosition_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_GetCursorStringIndex_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_GetSelectedRenderedText_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_CalcSize_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_CalcSizeWithConstraints_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_CalcHeight)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_CalcMinMaxWidth_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, Internal_GetCursorFlashOffset)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyle, SetMouseTooltip_Injected)
 
 void RegisterGUIStyleInternalCalls()
 {
@@ -202,4 +360,24 @@ void RegisterGUIStyleInternalCalls()
     Register_ZorvaEngine_GUIStyle_Internal_Draw_Injected();
     Register_ZorvaEngine_GUIStyle_Internal_Draw2_Injected();
     Register_ZorvaEngine_GUIStyle_Internal_GetLineHeight();
+    Register_ZorvaEngine_GUIStyle_get_font();
+    Register_ZorvaEngine_GUIStyle_set_alignment();
+    Register_ZorvaEngine_GUIStyle_set_clipping();
+    Register_ZorvaEngine_GUIStyle_set_fontSize();
+    Register_ZorvaEngine_GUIStyle_set_fontStyle();
+    Register_ZorvaEngine_GUIStyle_get_contentOffset_Injected();
+    Register_ZorvaEngine_GUIStyle_set_contentOffset_Injected();
+    Register_ZorvaEngine_GUIStyle_set_Internal_clipOffset_Injected();
+    Register_ZorvaEngine_GUIStyle_SetDefaultFont();
+    Register_ZorvaEngine_GUIStyle_Internal_DrawCursor_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_DrawWithTextSelection_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_GetCursorPixelPosition_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_GetCursorStringIndex_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_GetSelectedRenderedText_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_CalcSize_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_CalcSizeWithConstraints_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_CalcHeight();
+    Register_ZorvaEngine_GUIStyle_Internal_CalcMinMaxWidth_Injected();
+    Register_ZorvaEngine_GUIStyle_Internal_GetCursorFlashOffset();
+    Register_ZorvaEngine_GUIStyle_SetMouseTooltip_Injected();
 }

@@ -8,6 +8,7 @@
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
@@ -42,6 +43,43 @@ typedef void GUIStyle_Internal_Draw_Injected_Function(ScriptingObjectPtr self, c
 typedef void GUIStyle_Internal_Draw2_Injected_Function(ScriptingObjectPtr self, const Rectf* rect,
                                                        ScriptingObjectPtr content, int32_t controlID, bool on);
 typedef float GUIStyle_Internal_GetLineHeight_Function(GUIStyle* style);
+typedef ScriptingObjectPtr GUIStyle_get_font_Function(ScriptingObjectPtr self);
+typedef void GUIStyle_set_alignment_Function(ScriptingObjectPtr self, int32_t value);
+typedef void GUIStyle_set_clipping_Function(ScriptingObjectPtr self, int32_t value);
+typedef void GUIStyle_set_fontSize_Function(ScriptingObjectPtr self, int32_t value);
+typedef void GUIStyle_set_fontStyle_Function(ScriptingObjectPtr self, int32_t value);
+typedef void GUIStyle_get_contentOffset_Injected_Function(ScriptingObjectPtr self, Vector2f* result);
+typedef void GUIStyle_set_contentOffset_Injected_Function(ScriptingObjectPtr self, const Vector2f* value);
+typedef void GUIStyle_set_Internal_clipOffset_Injected_Function(ScriptingObjectPtr self, const Vector2f* value);
+typedef void GUIStyle_SetDefaultFont_Function(ScriptingObjectPtr font);
+typedef void GUIStyle_Internal_DrawCursor_Injected_Function(ScriptingObjectPtr self, const Rectf* rect,
+                                                            ScriptingObjectPtr content, int32_t position,
+                                                            const ColorRGBAf* cursorColor);
+typedef void GUIStyle_Internal_DrawWithTextSelection_Injected_Function(
+    ScriptingObjectPtr self, const Rectf* rect, ScriptingObjectPtr content, bool isHover, bool isActive, bool on,
+    bool hasKeyboardFocus, bool drawSelectionAsComposition, int32_t first, int32_t last, const ColorRGBAf* cursorColor,
+    const ColorRGBAf* selectionColor);
+typedef void GUIStyle_Internal_GetCursorPixelPosition_Injected_Function(ScriptingObjectPtr self, const Rectf* rect,
+                                                                        ScriptingObjectPtr content, int32_t index,
+                                                                        Vector2f* result);
+typedef int32_t GUIStyle_Internal_GetCursorStringIndex_Injected_Function(ScriptingObjectPtr self, const Rectf* rect,
+                                                                         ScriptingObjectPtr content,
+                                                                         const Vector2f* point);
+typedef ScriptingStringPtr GUIStyle_Internal_GetSelectedRenderedText_Injected_Function(ScriptingObjectPtr self,
+                                                                                       const Rectf* rect,
+                                                                                       ScriptingObjectPtr content,
+                                                                                       int32_t first, int32_t last);
+typedef void GUIStyle_Internal_CalcSize_Injected_Function(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                          Vector2f* result);
+typedef void GUIStyle_Internal_CalcSizeWithConstraints_Injected_Function(ScriptingObjectPtr self,
+                                                                         ScriptingObjectPtr content,
+                                                                         const Vector2f* constraints, Vector2f* result);
+typedef float GUIStyle_Internal_CalcHeight_Function(ScriptingObjectPtr self, ScriptingObjectPtr content, float width);
+typedef void GUIStyle_Internal_CalcMinMaxWidth_Injected_Function(ScriptingObjectPtr self, ScriptingObjectPtr content,
+                                                                 Vector2f* result);
+typedef float GUIStyle_Internal_GetCursorFlashOffset_Function();
+// The rectangle is not used.
+typedef void GUIStyle_SetMouseTooltip_Injected_Function(ScriptingStringPtr tooltip, const Rectf* rect);
 
 GUIStyleState_Init_Function GUIStyleState_CUSTOM_Init;
 GUIStyleState_Cleanup_Function GUIStyleState_CUSTOM_Cleanup;
@@ -69,5 +107,25 @@ GUIStyle_set_stretchHeight_Function GUIStyle_CUSTOM_set_stretchHeight;
 GUIStyle_Internal_Draw_Injected_Function GUIStyle_CUSTOM_Internal_Draw_Injected;
 GUIStyle_Internal_Draw2_Injected_Function GUIStyle_CUSTOM_Internal_Draw2_Injected;
 GUIStyle_Internal_GetLineHeight_Function GUIStyle_CUSTOM_Internal_GetLineHeight;
+GUIStyle_get_font_Function GUIStyle_CUSTOM_get_font;
+GUIStyle_set_alignment_Function GUIStyle_CUSTOM_set_alignment;
+GUIStyle_set_clipping_Function GUIStyle_CUSTOM_set_clipping;
+GUIStyle_set_fontSize_Function GUIStyle_CUSTOM_set_fontSize;
+GUIStyle_set_fontStyle_Function GUIStyle_CUSTOM_set_fontStyle;
+GUIStyle_get_contentOffset_Injected_Function GUIStyle_CUSTOM_get_contentOffset_Injected;
+GUIStyle_set_contentOffset_Injected_Function GUIStyle_CUSTOM_set_contentOffset_Injected;
+GUIStyle_set_Internal_clipOffset_Injected_Function GUIStyle_CUSTOM_set_Internal_clipOffset_Injected;
+GUIStyle_SetDefaultFont_Function GUIStyle_CUSTOM_SetDefaultFont;
+GUIStyle_Internal_DrawCursor_Injected_Function GUIStyle_CUSTOM_Internal_DrawCursor_Injected;
+GUIStyle_Internal_DrawWithTextSelection_Injected_Function GUIStyle_CUSTOM_Internal_DrawWithTextSelection_Injected;
+GUIStyle_Internal_GetCursorPixelPosition_Injected_Function GUIStyle_CUSTOM_Internal_GetCursorPixelPosition_Injected;
+GUIStyle_Internal_GetCursorStringIndex_Injected_Function GUIStyle_CUSTOM_Internal_GetCursorStringIndex_Injected;
+GUIStyle_Internal_GetSelectedRenderedText_Injected_Function GUIStyle_CUSTOM_Internal_GetSelectedRenderedText_Injected;
+GUIStyle_Internal_CalcSize_Injected_Function GUIStyle_CUSTOM_Internal_CalcSize_Injected;
+GUIStyle_Internal_CalcSizeWithConstraints_Injected_Function GUIStyle_CUSTOM_Internal_CalcSizeWithConstraints_Injected;
+GUIStyle_Internal_CalcHeight_Function GUIStyle_CUSTOM_Internal_CalcHeight;
+GUIStyle_Internal_CalcMinMaxWidth_Injected_Function GUIStyle_CUSTOM_Internal_CalcMinMaxWidth_Injected;
+GUIStyle_Internal_GetCursorFlashOffset_Function GUIStyle_CUSTOM_Internal_GetCursorFlashOffset;
+GUIStyle_SetMouseTooltip_Injected_Function GUIStyle_CUSTOM_SetMouseTooltip_Injected;
 
 void RegisterGUIStyleInternalCalls();

@@ -2,6 +2,7 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/IMGUI/GUIBindings.h"
 #include "Runtime/Export/IMGUI/GUIStyleBindings.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -203,4 +204,5 @@ void RegisterIMGUIInternalCalls()
     Register_ZorvaEngine_Event_Internal_SetNativeEvent();
     Register_ZorvaEngine_GUISettings_Internal_GetCursorFlashSpeed();
     RegisterGUIStyleInternalCalls();
+    RegisterGUIInternalCalls();
 }

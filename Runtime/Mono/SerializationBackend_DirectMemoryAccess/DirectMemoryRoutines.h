@@ -8,6 +8,7 @@
 // cannot fit fails the reader with its corruption message. Elements whose stored form may be empty (nested
 // objects without fields) are bounded at one element per remaining byte.
 
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Geometry/AABB.h"
@@ -312,6 +313,17 @@ inline void InvokeCallbackMethod(const SerializationCommandData& data, const Tra
     invocation.Invoke();
 }
 
+// Converted types whose native record refers to engine objects: their remap runs the record's own transfer.
+template <class Native> constexpr bool kConvertedHoldsReferences = false;
+template <> inline constexpr bool kConvertedHoldsReferences<GUIStyle> = true;
+
+// The GUI style's script class, when the immediate-mode GUI's assembly is loaded (null otherwise).
+inline ScriptingClassPtr GUIStyleScriptClass()
+{
+    ScriptingImagePtr image = ScriptingImageFromFileName("ZorvaEngine.IMGUIModule.dll");
+    return image != nullptr ? ScriptingClassFromName(image, "ZorvaEngine", "GUIStyle") : nullptr;
+}
+
 // ---- Stored forms of the value types without a native transfer of their own ----
 
 struct StoredPropertyName
@@ -380,5 +392,6 @@ template <class Rows> void FillScriptingTypeRows(dynamic_array<ScriptingTypeTrai
     types.push_back(Rows::template Scalar<uint32_t>(system("UInt32")));
     types.push_back(Rows::template Scalar<uint64_t>(system("UInt64")));
     types.push_back(Rows::template Scalar<double>(system("Double")));
+    types.push_back(Rows::template Converted<GUIStyle>(GUIStyleScriptClass()));
 }
 } // namespace DirectMemory

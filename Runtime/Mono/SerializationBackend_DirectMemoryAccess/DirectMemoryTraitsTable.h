@@ -394,10 +394,12 @@ template <class Pass, class Native> void ConvertedField(const SerializationComma
     }
     else if constexpr (kRemap<Pass>)
     {
-        // No engine references inside: only a null field changes (it gets a new object).
+        // A null field gets a new object; references inside the record are remapped in place.
         if (slot != nullptr)
         {
             Converter::ToNative(LoadReference(slot), native);
+            if constexpr (kConvertedHoldsReferences<Native>)
+                SerializeTraits<Native>::Transfer(native, pass);
             StoreReference(slot, Converter::ToScript(data.fieldClass, LoadReference(slot), native));
         }
     }
@@ -467,6 +469,8 @@ void ConvertedArray(const SerializationCommandData& data, TransferTarget& target
         {
             Native native;
             Converter::ToNative(LoadReference(slotAt(i)), native);
+            if constexpr (kConvertedHoldsReferences<Native>)
+                SerializeTraits<Native>::Transfer(native, pass);
             StoreReference(slotAt(i), Converter::ToScript(data.elementClass, LoadReference(slotAt(i)), native));
         }
     }
@@ -902,7 +906,8 @@ template <class Pass> struct Rows
     }
     template <class Native> static ScriptingTypeTraits Converted(ScriptingClassPtr klass)
     {
-        return ScriptingTypeTraits{klass, &ConvertedField<Pass, Native>, &ConvertedArray<Pass, Native>, nullptr, 0, 0};
+        return ScriptingTypeTraits{klass, &ConvertedField<Pass, Native>, &ConvertedArray<Pass, Native>, nullptr, 0,
+                                   uint8_t(kConvertedHoldsReferences<Native> ? 1 : 0)};
     }
     static ScriptingTypeTraits String(ScriptingClassPtr klass)
     {

@@ -643,9 +643,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar and six images.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 20, 13,
-                  "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's components");
+            // registrar and six images; the GUI sample.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 21, 13,
+                  "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
+                  "sample's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 11, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -1698,6 +1699,47 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     const std::string cut = PlayGame({"-input", m_Folder.Path("late.txt")}, status, "5");
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
+}
+
+TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicksTheButton)
+{
+    // The sample's button lies at (40, 1200, 160, 60) in GUI coordinates, from the top; touches count from the
+    // bottom of the 1334 pixel high screen.
+    m_Folder.WriteFile("click.txt", "3 down 120 104\n4 up 120 104\n6 screenshot gui.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("click.txt")}, status, "30", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t clicks = 0;
+    for (size_t at = output.find("clicked\n"); at != std::string::npos; at = output.find("clicked\n", at + 1))
+        ++clicks;
+    EXPECT_EQ(1u, clicks) << "one press and release over the button";
+    EXPECT_EQ(std::string::npos, output.find("Unable to find")) << "the GUI's entry points are all there";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("gui.png"), width, height, pixels));
+    ASSERT_EQ(1334u, height);
+    const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
+    const auto isBackground = [&](uint32_t x, uint32_t y)
+    { return std::abs(at(x, y)[0] - 26) <= 1 && std::abs(at(x, y)[1] - 51) <= 1 && std::abs(at(x, y)[2] - 77) <= 1; };
+    // The red style fills exactly (10, 10, 100, 40): red inside, no red in a 3-pixel band around it.
+    int wrong = 0;
+    for (uint32_t y = 7; y < 53; ++y)
+        for (uint32_t x = 7; x < 113; ++x)
+        {
+            const bool inside = x >= 10 && x < 110 && y >= 10 && y < 50;
+            const bool red = at(x, y)[0] == 255 && at(x, y)[1] == 0 && at(x, y)[2] == 0;
+            wrong += inside != red ? 1 : 0;
+        }
+    EXPECT_EQ(0, wrong) << "pixels off the red rectangle";
+    // The box's and the button's skin backgrounds cover their rectangles and stop at their edges.
+    EXPECT_FALSE(isBackground(12, 1152)) << "the box's rim";
+    EXPECT_FALSE(isBackground(20, 1280)) << "the box's fill";
+    EXPECT_TRUE(isBackground(232, 1220)) << "right of the box";
+    EXPECT_TRUE(isBackground(120, 1292)) << "below the box";
+    EXPECT_TRUE(isBackground(120, 1147)) << "above the box";
+    EXPECT_FALSE(isBackground(45, 1255)) << "the button";
+    EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units

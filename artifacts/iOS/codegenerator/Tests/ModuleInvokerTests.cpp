@@ -6,6 +6,9 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
@@ -66,9 +69,6 @@ protected:
 TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
 {
     ImageObject* callback = NewTagged(1);
-    ImageObject* skin = NewTagged(2);
-    ImageObject* style = NewTagged(3);
-    ImageObject* raised = NewTagged(4);
     ImageObject* terrain = NewTagged(5);
     ImageObject* descriptor = NewTagged(6);
     TestPlane plane{42, 2.5f};
@@ -81,16 +81,6 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
         std::string seen;
     };
     const std::vector<Case> cases = {
-        {[&](ScriptingExceptionPtr* e)
-         { Invoke_GUI_CallWindowDelegate(Script(callback), 7, 8, Script(skin), 1, 640.5f, 480.25f, Script(style), e); },
-         "CallWindowDelegate(#1,7,8,#2,1,640.5,480.25,#3)"},
-        {[&](ScriptingExceptionPtr* e) { EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(raised), e)); },
-         "EndGUIFromException(#4)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_BeginGUI(0, 1234, 2, e); }, "BeginGUI(0,1234,2)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_EndGUI(2, e); }, "EndGUI(2)"},
-        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_MarkGUIChanged(e); }, "MarkGUIChanged()"},
-        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_RemoveCapture(e); }, "RemoveCapture()"},
-        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_TakeCapture(e); }, "TakeCapture()"},
         {[](ScriptingExceptionPtr* e)
          { Invoke_AnalyticsSessionInfo_CallSessionStateChanged(2, 5000000000LL, -3, true, e); },
          "CallSessionStateChanged(2,5000000000,-3,true)"},
@@ -165,6 +155,33 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
             }
         }
     }
+    // The engine's own GUI classes answer their invokers: the pass entry points store what they are given, the
+    // capture and changed entry points run their hooks, the window body refuses to run outside a pass.
+    using ZorvaEngine::GUIUtility;
+    GUIUtility::takeCapture = Tarvik::Action<>::FromLambda([] { SeenCalls().push_back("TakeCapture()"); });
+    GUIUtility::releaseCapture = Tarvik::Action<>::FromLambda([] { SeenCalls().push_back("RemoveCapture()"); });
+    GUIUtility::guiChanged = Tarvik::Action<>::FromLambda([] { SeenCalls().push_back("MarkGUIChanged()"); });
+    SeenCalls().clear();
+    Invoke_GUIUtility_TakeCapture();
+    Invoke_GUIUtility_RemoveCapture();
+    Invoke_GUIUtility_MarkGUIChanged();
+    EXPECT_EQ((std::vector<std::string>{"TakeCapture()", "RemoveCapture()", "MarkGUIChanged()"}), SeenCalls());
+    GUIUtility::takeCapture = GUIUtility::releaseCapture = GUIUtility::guiChanged = nullptr;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(Tarvik::New<ZorvaEngine::GuiExitException>()), &exception));
+    EXPECT_EQ(nullptr, exception);
+    ZorvaEngine::GUIContent::TempText("until the pass ends");
+    Invoke_GUIUtility_EndGUI(2, &exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(nullptr, ZorvaEngine::GUIContent::s_Text->m_Text);
+    // Without a built-in skin the skin step refuses, after the skin mode and owner are stored.
+    Invoke_GUIUtility_BeginGUI(0, 1234, 2, &exception);
+    EXPECT_EQ(1234, GUIUtility::s_OriginalID);
+    EXPECT_NE(nullptr, exception);
+    exception = nullptr;
+    Invoke_GUI_CallWindowDelegate(nullptr, 7, 8, nullptr, 1, 640.5f, 480.25f, nullptr, &exception);
+    EXPECT_EQ("You can only call GUI functions from inside OnGUI.", ExceptionText(exception));
+    m_Log->Clear();
     // The engine's own event and target attribute classes answer their invokers.
     Invoke_Event_Internal_MakeMasterEventCurrent(3);
     ASSERT_NE(nullptr, ZorvaEngine::Event::get_current());
@@ -189,19 +206,15 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     EXPECT_EQ(-1, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", &exception));
     EXPECT_EQ(nullptr, exception);
 
-    // Boolean: a method that would answer true but raises gives false, with a slot or without.
-    exception = nullptr;
-    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(Script(object), &exception));
-    EXPECT_EQ("could not end", ExceptionText(exception));
-    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
-    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(Script(object)));
-    EXPECT_EQ(1, m_Log->Count("could not end"));
+    // The engine's capture entry point runs a hook that raises.
+    ZorvaEngine::GUIUtility::takeCapture = Tarvik::Action<>::FromLambda(
+        [] { Tarvik::Throw<Tarvik::InvalidOperationException>("capture failed"); });
 
     // Without a slot each invoker's exception is logged once, as one entry.
     const std::vector<std::pair<std::function<void()>, const char*>> unslotted = {
         {[] { Invoke_GUIUtility_TakeCapture(); }, "capture failed"},
-        {[&] { Invoke_GUI_CallWindowDelegate(Script(object), 1, 2, nullptr, 0, 10.0f, 20.0f, nullptr); },
-         "window failed"},
+        {[&] { Invoke_GUI_CallWindowDelegate(nullptr, 1, 2, nullptr, 0, 10.0f, 20.0f, nullptr); },
+         "You can only call GUI functions from inside OnGUI."},
         {[] { Invoke_RemoteSettings_RemoteSettingsUpdated(false); }, "update failed"},
     };
     for (const auto& [invoke, text] : unslotted)
@@ -217,6 +230,7 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     Invoke_GUIUtility_TakeCapture(&exception);
     EXPECT_EQ("capture failed", ExceptionText(exception));
     EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+    ZorvaEngine::GUIUtility::takeCapture = nullptr;
 }
 
 TEST_F(ModuleInvokerTest, AMethodMissingFromItsTableIsNotCalled)

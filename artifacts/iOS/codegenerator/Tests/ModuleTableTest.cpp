@@ -77,33 +77,6 @@ void See(const std::string& call)
     SeenCalls().push_back(call);
 }
 
-// The immediate-mode GUI's script methods.
-struct IMGUIScript
-{
-    static void CallWindowDelegate(Tarvik::Object* callback, int32_t id, int32_t second, Tarvik::Object* skin,
-                                   int32_t flag, float width, float height, Tarvik::Object* style)
-    {
-        See("CallWindowDelegate(" +
-            Args(Tag(callback), Num(id), Num(second), Tag(skin), Num(flag), Num(width), Num(height), Tag(style)) + ")");
-        Raise("window failed");
-    }
-    static bool EndGUIFromException(Tarvik::Object* raised)
-    {
-        See("EndGUIFromException(" + Tag(raised) + ")");
-        Raise("could not end");
-        return true;
-    }
-    static void BeginGUI(int32_t a, int32_t b, int32_t c) { See("BeginGUI(" + Args(Num(a), Num(b), Num(c)) + ")"); }
-    static void EndGUI(int32_t a) { See("EndGUI(" + Num(a) + ")"); }
-    static void MarkGUIChanged() { See("MarkGUIChanged()"); }
-    static void RemoveCapture() { See("RemoveCapture()"); }
-    static void TakeCapture()
-    {
-        See("TakeCapture()");
-        Raise("capture failed");
-    }
-};
-
 struct AnalyticsScript
 {
     static void CallSessionStateChanged(int32_t state, int64_t id, int64_t elapsed, bool newSession)
@@ -163,14 +136,8 @@ struct TerrainScript
 
 std::vector<ScriptMethod> IMGUIMethods()
 {
-    // Event and GUITargetAttribute are the engine's own script classes.
-    return {ZORVA_OWN_METHOD("GUI", "CallWindowDelegate", &IMGUIScript::CallWindowDelegate),
-            ZORVA_OWN_METHOD("GUIUtility", "EndGUIFromException", &IMGUIScript::EndGUIFromException),
-            ZORVA_OWN_METHOD("GUIUtility", "BeginGUI", &IMGUIScript::BeginGUI),
-            ZORVA_OWN_METHOD("GUIUtility", "EndGUI", &IMGUIScript::EndGUI),
-            ZORVA_OWN_METHOD("GUIUtility", "MarkGUIChanged", &IMGUIScript::MarkGUIChanged),
-            ZORVA_OWN_METHOD("GUIUtility", "RemoveCapture", &IMGUIScript::RemoveCapture),
-            ZORVA_OWN_METHOD("GUIUtility", "TakeCapture", &IMGUIScript::TakeCapture)};
+    // Event, GUI, GUIUtility and GUITargetAttribute are the engine's own script classes.
+    return {};
 }
 
 std::vector<ScriptMethod> AnalyticsMethods()

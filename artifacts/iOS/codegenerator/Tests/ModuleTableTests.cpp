@@ -346,7 +346,7 @@ TEST_F(ModuleTableLifeTest, TheInvokerTablesAreBuiltByTheirFirstInvocation)
         const char* seen; // what the script saw (null: the engine's own script side)
     };
     const std::vector<Case> cases = {
-        {"IMGUI", [] { Invoke_GUIUtility_MarkGUIChanged(); }, "MarkGUIChanged()"},
+        {"IMGUI", [] { Invoke_GUIUtility_MarkGUIChanged(); }, nullptr},
         {"Input", [] { Invoke_NativeInputSystem_ShouldRunUpdate(kInputUpdateDynamic); }, nullptr},
         {"ZorvaAnalytics", [] { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(); },
          "RemoteSettingsBeforeFetchFromServer()"},

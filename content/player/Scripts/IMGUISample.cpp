@@ -1,0 +1,58 @@
+// The sample's immediate-mode GUI: its OnGUI draws, in every repaint, a style whose normal background is a
+// red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
+// bottom-left corner (where the board's screenshots look at nothing), and logs
+// "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
+// shows input reach a control.
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUIStyle.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Sample
+{
+class IMGUISample : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(IMGUISample, ZorvaEngine::MonoBehaviour)
+
+public:
+    void Start()
+    {
+        using namespace ZorvaEngine;
+        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                red->SetPixel(x, y, Color(1, 0, 0, 1));
+        red->Apply();
+        m_Red = Tarvik::New<GUIStyle>();
+        m_Red->get_baseState()->set_background(red);
+    }
+
+    void OnGUI()
+    {
+        using namespace ZorvaEngine;
+        Event* current = Event::get_current();
+        if (m_Red == nullptr || current == nullptr)
+            return;
+        if (current->get_type() == EventType::Repaint)
+            m_Red->Draw(Rect(10, 10, 100, 40), GUIContent::get_Empty(), false, false, false, false);
+        GUI::DrawBox(Rect(10, 1150, 220, 140), GUIContent::TempText("Sample GUI"),
+                     GUI::get_activeSkin()->StyleByName("box"));
+        if (GUI::PushButton(Rect(40, 1200, 160, 60), Tarvik::String::New("Press")))
+            Debug::Log(Tarvik::String::New("clicked"));
+    }
+
+private:
+    ZorvaEngine::GUIStyle* m_Red = nullptr;
+};
+} // namespace Sample
+
+TARVIK_REGISTER(Sample::IMGUISample, "SampleScripts.dll", "Sample", "IMGUISample")
+{
+    r.Method("Start", &Sample::IMGUISample::Start);
+    r.Method("OnGUI", &Sample::IMGUISample::OnGUI);
+}
