@@ -20,6 +20,7 @@
 #include "ScriptAPI/TextRendering/Font.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/core/RGX_TextTools.h"
 
@@ -239,6 +240,37 @@ bool MakeSampleSpriteAsset(RGX_PackageSettings& settings, Shader& shader,
     assets.push_back({folder + "Sample Icons Material", material});
     return true;
 }
+
+// The settings' default style sheet: a few styles the game's texts can name in their style tags.
+bool MakeSampleStyleSheet(RGX_PackageSettings& settings, const std::vector<std::pair<int64_t, ::Object*>>& scripts,
+                          std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    auto* sheet = ZorvaEngine::ScriptableObject::CreateInstance<Zorva::Text::RGX_StyleSheet>();
+    if (sheet == nullptr || !GiveScript(sheet, scripts, "Zorva.Text.RGX_StyleSheet"))
+    {
+        error = "cannot make a style sheet";
+        return false;
+    }
+    sheet->set_name(Text("Default Style Sheet"));
+    const struct
+    {
+        const char* name;
+        const char* opening;
+        const char* closing;
+    } styles[] = {
+        {"Normal", "", ""},
+        {"H1", "<size=2em><b>", "</b></size>"},
+        {"Quote", "<i><color=#C0C0C0>", "</color></i>"},
+        {"Score", "<b><color=#FFD040>", "</color></b>"},
+    };
+    for (const auto& style : styles)
+        sheet->m_styleList->Add(
+            Tarvik::New<Zorva::Text::RGX_Style>(Text(style.name), Text(style.opening), Text(style.closing)));
+    sheet->LoadStyleDictionaryInternal();
+    settings.defaultStyleSheet = sheet;
+    assets.push_back({Zorva::Text::RGX_StyleSheet::kResourceName, NativeOf(sheet)});
+    return true;
+}
 } // namespace text_assets
 } // namespace
 
@@ -272,5 +304,6 @@ bool MakeTextPackageAssets(const std::string& settingsFolder, const std::vector<
         error = "cannot make the default font asset on the built-in font";
         return false;
     }
-    return MakeSampleSpriteAsset(*settings, *spriteShader, scripts, assets, error);
+    return MakeSampleSpriteAsset(*settings, *spriteShader, scripts, assets, error) &&
+           MakeSampleStyleSheet(*settings, scripts, assets, error);
 }

@@ -127,6 +127,8 @@
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/assets/RGX_StyleSheet.h"
+#include "packages/text/core/RGX_TextTools.h"
 
 namespace
 {
@@ -465,6 +467,10 @@ void PrintTextPackageAssets()
                  rules != nullptr && rules->followingCharacters != nullptr ? rules->followingCharacters->Count() : -1,
                  sprites != nullptr ? sprites->get_name()->ToUtf8().c_str() : "none", found == sprites ? index : -1,
                  int(sprites != nullptr && ZorvaEngine::Object::op_Implicit(sprites->m_spriteSheet)));
+    RGX_StyleSheet* styles = RGX_StyleSheet::get_instance();
+    RGX_Style* h1 = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New("H1")));
+    std::fprintf(stderr, "style sheet: %d styles, H1 opens %s\n", styles != nullptr ? styles->m_styleList->Count() : -1,
+                 h1 != nullptr ? h1->get_openingDefinition()->ToUtf8().c_str() : "nothing");
 }
 
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
@@ -507,7 +513,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
         "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
-        "finds star at 1 with its sheet 1\n");
+        "finds star at 1 with its sheet 1\nstyle sheet: 4 styles, H1 opens <size=2em><b>\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -634,7 +640,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 75,
+                      GetMonoManager()->GetScripts().size() == 76,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

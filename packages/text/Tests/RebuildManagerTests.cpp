@@ -25,7 +25,7 @@ constexpr const char* kImage = "TextRebuildTests.dll";
 std::vector<std::string> s_calls;
 
 // A text that records its rebuilds and internal updates, and can ask for another queue while it rebuilds.
-class RecordingText final : public Zorva::Text::RGX_TextBase, public ZorvaEngine::UI::ICanvasElement
+class RecordingText final : public Zorva::Text::RGX_TextBase
 {
     TARVIK_CLASS(RecordingText, Zorva::Text::RGX_TextBase)
 
@@ -39,9 +39,6 @@ public:
             acceptedGraphic = Zorva::Text::RGX_RebuildManager::RegisterForGraphicRebuild(this);
         }
     }
-    ZorvaEngine::Transform* get_transform() override { return Component::get_transform(); }
-    void LayoutComplete() override {}
-    void GraphicUpdateComplete() override {}
     bool IsDestroyed() override { return !ZorvaEngine::Object::op_Implicit(this); }
     void InternalUpdate() override { s_calls.push_back(label + ":update"); }
 
@@ -52,10 +49,7 @@ public:
 };
 } // namespace rebuildtest
 
-TARVIK_REGISTER(rebuildtest::RecordingText, rebuildtest::kImage, "Tests", "RecordingText")
-{
-    r.Implements<ZorvaEngine::UI::ICanvasElement>();
-}
+TARVIK_REGISTER(rebuildtest::RecordingText, rebuildtest::kImage, "Tests", "RecordingText") {}
 
 namespace
 {

@@ -1,29 +1,472 @@
 #pragma once
-// The base of the text package's components as the game's scripts use it so far: the text. Setting an
-// equal text changes nothing; another text is stored and marks the component for a rebuild.
+// The base of the text package's two text components: a maskable graphic that holds every property of a text
+// and the dirty flags the components read. Each setter compares, stores, raises its flags and asks for a
+// vertex, layout or material rebuild through the virtual operations, which the components implement; here
+// they do nothing, so a property change never lays out at once.
 
-#include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/Color.h"
+#include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/Vector4.h"
 #include "packages/text/core/TextImage.h"
+#include "packages/ui/Core/MaskableGraphic.h"
 
+#include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/String.h"
+#include "Tarvik/StringBuilder.h"
+
+#include <cstdint>
 
 namespace Zorva::Text
 {
-class RGX_TextBase : public ZorvaEngine::MonoBehaviour
+class RGX_FontAsset;
+class RGX_SpriteAsset;
+class RGX_ColorGradient;
+
+// The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
+struct RGX_VertexGradient
 {
-    TARVIK_CLASS(RGX_TextBase, ZorvaEngine::MonoBehaviour)
+    TARVIK_STRUCT(RGX_VertexGradient)
+
+    ZorvaEngine::Color topLeft{1, 1, 1, 1};
+    ZorvaEngine::Color topRight{1, 1, 1, 1};
+    ZorvaEngine::Color bottomLeft{1, 1, 1, 1};
+    ZorvaEngine::Color bottomRight{1, 1, 1, 1};
+};
+
+// One decoded code point of the input, with the input units it came from (string input only).
+struct RGX_UnicodeChar
+{
+    TARVIK_STRUCT(RGX_UnicodeChar)
+
+    int32_t unicode;
+    int32_t stringIndex;
+    int32_t length;
+};
+
+class RGX_TextBase : public ZorvaEngine::UI::MaskableGraphic
+{
+    TARVIK_CLASS(RGX_TextBase, ZorvaEngine::UI::MaskableGraphic)
 
 public:
-    RGX_TextBase() = default;
+    using Color = ZorvaEngine::Color;
+    using Color32 = ZorvaEngine::Color32;
+    using Material = ZorvaEngine::Material;
 
-    Tarvik::String* get_text() const { return text; }
+    // Where the next parse takes its input from.
+    enum InputSource : int32_t
+    {
+        kSerializedText = 0,
+        kFormattedArray = 1,
+        kParseBuffer = 2,
+        kTextProperty = 3,
+    };
+    static constexpr int32_t kRenderAll = 255;
+    static constexpr float kUnsetLineHeight = -32767.0f;
+
+    RGX_TextBase();
+
+    // Text and source.
+    Tarvik::String* get_text() const { return m_text; }
     void set_text(Tarvik::String* value);
+    bool get_isRightToLeftText() const { return m_isRightToLeftText; }
+    void set_isRightToLeftText(bool value);
+
+    // Font and materials.
+    RGX_FontAsset* get_font() const { return m_fontAsset; }
+    void set_font(RGX_FontAsset* value);
+    Material* get_fontSharedMaterial() const { return m_sharedMaterial; }
+    void set_fontSharedMaterial(Material* value);
+    Tarvik::Array<Material*>* get_fontSharedMaterials() { return GetSharedMaterials(); }
+    void set_fontSharedMaterials(Tarvik::Array<Material*>* value);
+    Material* get_fontMaterial() { return GetMaterialInstance(m_sharedMaterial); }
+    void set_fontMaterial(Material* value);
+    Tarvik::Array<Material*>* get_fontMaterials() { return GetMaterialInstances(m_fontMaterials); }
+    void set_fontMaterials(Tarvik::Array<Material*>* value);
+
+    // Colour.
+    Color get_color() override { return m_fontColor; }
+    void set_color(Color value) override;
+    float get_alpha() const { return m_fontColor.a; }
+    void set_alpha(float value);
+    bool get_enableVertexGradient() const { return m_enableVertexGradient; }
+    void set_enableVertexGradient(bool value);
+    RGX_VertexGradient get_colorGradient() const { return m_fontColorGradient; }
+    void set_colorGradient(RGX_VertexGradient value);
+    RGX_ColorGradient* get_colorGradientPreset() const { return m_fontColorGradientPreset; }
+    void set_colorGradientPreset(RGX_ColorGradient* value);
+    RGX_SpriteAsset* get_spriteAsset() const { return m_spriteAsset; }
+    void set_spriteAsset(RGX_SpriteAsset* value);
+    bool get_tintAllSprites() const { return m_tintAllSprites; }
+    void set_tintAllSprites(bool value);
+    bool get_overrideColorTags() const { return m_overrideHtmlColors; }
+    void set_overrideColorTags(bool value);
+    Color32 get_faceColor();
+    void set_faceColor(Color32 value);
+    Color32 get_outlineColor();
+    void set_outlineColor(Color32 value);
+    float get_outlineWidth();
+    void set_outlineWidth(float value);
+
+    // Sizes.
+    float get_fontSize() const { return m_fontSize; }
+    void set_fontSize(float value);
+    float get_fontScale() const { return m_fontScale; }
+    int32_t get_fontWeight() const { return m_fontWeight; }
+    void set_fontWeight(int32_t value);
+    float get_pixelsPerUnit();
+    bool get_enableAutoSizing() const { return m_enableAutoSizing; }
+    void set_enableAutoSizing(bool value);
+    float get_fontSizeMin() const { return m_autoSizeMinimum; }
+    void set_fontSizeMin(float value);
+    float get_fontSizeMax() const { return m_autoSizeMaximum; }
+    void set_fontSizeMax(float value);
+    int32_t get_fontStyle() const { return m_fontStyle; }
+    void set_fontStyle(int32_t value);
+    bool get_isUsingBold() const { return m_isUsingBold; }
+
+    // Alignment and spacing.
+    int32_t get_alignment() const { return m_textAlignment; }
+    void set_alignment(int32_t value);
+    float get_characterSpacing() const { return m_characterSpacing; }
+    void set_characterSpacing(float value);
+    float get_wordSpacing() const { return m_wordSpacing; }
+    void set_wordSpacing(float value);
+    float get_lineSpacing() const { return m_lineSpacing; }
+    void set_lineSpacing(float value);
+    float get_lineSpacingAdjustment() const { return m_lineSpacingMax; }
+    void set_lineSpacingAdjustment(float value);
+    float get_paragraphSpacing() const { return m_paragraphSpacing; }
+    void set_paragraphSpacing(float value);
+    float get_characterWidthAdjustment() const { return m_maxWidthSqueeze; }
+    void set_characterWidthAdjustment(float value);
+
+    // Wrapping and overflow.
+    bool get_enableWordWrapping() const { return m_wrapWords; }
+    void set_enableWordWrapping(bool value);
+    float get_wordWrappingRatios() const { return m_wordWrappingRatios; }
+    void set_wordWrappingRatios(float value);
+    int32_t get_overflowMode() const { return m_overflow; }
+    void set_overflowMode(int32_t value);
+    bool get_isTextOverflowing() const { return m_firstOverflowCharacterIndex != -1; }
+    int32_t get_firstOverflowCharacterIndex() const { return m_firstOverflowCharacterIndex; }
+    RGX_TextBase* get_linkedTextComponent() const { return m_linkedTextComponent; }
+    void set_linkedTextComponent(RGX_TextBase* value);
+    bool get_isLinkedTextComponent() const { return m_isLinkedTextComponent; }
+    void set_isLinkedTextComponent(bool value);
+    bool get_isTextTruncated() const { return m_wasTruncated; }
+
+    // Switches.
+    bool get_enableKerning() const { return m_useKerning; }
+    void set_enableKerning(bool value);
+    bool get_extraPadding() const { return m_enableExtraPadding; }
+    void set_extraPadding(bool value);
+    bool get_richText() const { return m_markupEnabled; }
+    void set_richText(bool value);
+    bool get_parseCtrlCharacters() const { return m_parseCtrlCharacters; }
+    void set_parseCtrlCharacters(bool value);
+    bool get_isOverlay() const { return m_isOverlay; }
+    void set_isOverlay(bool value);
+    bool get_isOrthographic() const { return m_orthographicMode; }
+    void set_isOrthographic(bool value);
+    bool get_enableCulling() const { return m_isCullingEnabled; }
+    void set_enableCulling(bool value);
+    bool get_ignoreRectMaskCulling() const { return m_ignoreRectMaskCulling; }
+    void set_ignoreRectMaskCulling(bool value);
+    bool get_ignoreVisibility() const { return m_ignoreCulling; }
+    void set_ignoreVisibility(bool value);
+
+    // Texture mapping and rendering.
+    int32_t get_horizontalMapping() const { return m_horizontalMapping; }
+    void set_horizontalMapping(int32_t value);
+    int32_t get_verticalMapping() const { return m_verticalMapping; }
+    void set_verticalMapping(int32_t value);
+    float get_mappingUvLineOffset() const { return m_uvLineOffset; }
+    void set_mappingUvLineOffset(float value);
+    int32_t get_renderMode() const { return m_renderMode; }
+    void set_renderMode(int32_t value);
+    int32_t get_geometrySortingOrder() const { return m_geometrySortingOrder; }
+    void set_geometrySortingOrder(int32_t value);
+    bool get_vertexBufferAutoSizeReduction() const { return m_vertexBufferAutoSizeReduction; }
+    void set_vertexBufferAutoSizeReduction(bool value);
+    bool get_isVolumetricText() const { return m_isVolumetricText; }
+    void set_isVolumetricText(bool value);
+
+    // Visibility, pages and margins.
+    int32_t get_firstVisibleCharacter() const { return m_firstVisibleCharacter; }
+    void set_firstVisibleCharacter(int32_t value);
+    int32_t get_maxVisibleCharacters() const { return m_maxVisibleCharacters; }
+    void set_maxVisibleCharacters(int32_t value);
+    int32_t get_maxVisibleWords() const { return m_maxVisibleWords; }
+    void set_maxVisibleWords(int32_t value);
+    int32_t get_maxVisibleLines() const { return m_maxVisibleLines; }
+    void set_maxVisibleLines(int32_t value);
+    bool get_useMaxVisibleDescender() const { return m_useMaxVisibleDescender; }
+    void set_useMaxVisibleDescender(bool value);
+    int32_t get_pageToDisplay() const { return m_pageToDisplay; }
+    void set_pageToDisplay(int32_t value);
+    ZorvaEngine::Vector4 get_margin() const { return m_margin; }
+    void set_margin(ZorvaEngine::Vector4 value);
+
+    // Bookkeeping.
+    bool get_havePropertiesChanged() const { return m_havePropertiesChanged; }
+    void set_havePropertiesChanged(bool value);
+    bool get_isUsingLegacyAnimationComponent() const { return m_isUsingLegacyAnimationComponent; }
+    void set_isUsingLegacyAnimationComponent(bool value) { m_isUsingLegacyAnimationComponent = value; }
+    virtual bool get_autoSizeTextContainer() { return m_autoSizeTextContainer; }
+    virtual void set_autoSizeTextContainer(bool value) { m_autoSizeTextContainer = value; }
+    float get_flexibleHeight() const { return m_flexibleHeight; }
+    float get_flexibleWidth() const { return m_flexibleWidth; }
+    float get_minWidth() const { return m_minWidth; }
+    float get_minHeight() const { return m_minHeight; }
+    float get_maxWidth() const { return m_maxWidth; }
+    float get_maxHeight() const { return m_maxHeight; }
+    int32_t get_layoutPriority() const { return m_layoutPriority; }
+
+    // Operations of the base.
+    static Material* CreateMaterialInstance(Material* source);
+    void SetVertexColorGradient(RGX_ColorGradient* preset);
+    void LayOutWithoutRendering(Tarvik::String* text);
+    using MaskableGraphic::CrossFadeColor;
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) override;
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) override;
+
+    // Input conversion into the parse buffer.
+    void ParseInputText();
+    void SetText(Tarvik::String* text);
+    void SetText(Tarvik::String* text, bool syncTextInputBox);
+    void SetText(Tarvik::String* format, float arg0);
+    void SetText(Tarvik::String* format, float arg0, float arg1);
+    void SetText(Tarvik::String* format, float arg0, float arg1, float arg2);
+    void SetText(Tarvik::StringBuilder* builder);
+    void SetCharArray(Tarvik::Array<char16_t>* chars);
+    void SetCharArray(Tarvik::Array<char16_t>* chars, int32_t start, int32_t length);
+    void SetCharArray(Tarvik::Array<int32_t>* codes, int32_t start, int32_t length);
+    void StringToParseBuffer(Tarvik::String* text);
+    void FormattedArrayToParseBuffer();
+    void BuilderToParseBuffer(Tarvik::StringBuilder* builder);
+
+    // What the components implement; the base does nothing.
+    virtual int32_t SizeLayoutArrays(Tarvik::Array<RGX_UnicodeChar>* parseBuffer)
+    {
+        (void)parseBuffer;
+        return 0;
+    }
+    virtual void UseFontAsset() {}
+    virtual void SetSharedMaterial(Material* material) { (void)material; }
+    virtual Material* GetMaterialInstance(Material* material)
+    {
+        (void)material;
+        return nullptr;
+    }
+    virtual Tarvik::Array<Material*>* GetSharedMaterials() { return nullptr; }
+    virtual void SetSharedMaterials(Tarvik::Array<Material*>* materials) { (void)materials; }
+    virtual Tarvik::Array<Material*>* GetMaterialInstances(Tarvik::Array<Material*>* cache)
+    {
+        (void)cache;
+        return nullptr;
+    }
+    virtual void SetFaceColor(Color32 color) { (void)color; }
+    virtual void SetOutlineColor(Color32 color) { (void)color; }
+    virtual void SetOutlineWidth(float width) { (void)width; }
+    virtual void ApplyOverlayDepth() {}
+    virtual void ApplyCulling() {}
+    virtual float ComputeMaterialPadding() { return 0.0f; }
+    virtual void RebuildMeshNow() {}
+    virtual void UpdateMeshOfMaterial(ZorvaEngine::Mesh* mesh, int32_t materialIndex)
+    {
+        (void)mesh;
+        (void)materialIndex;
+    }
+    virtual void ApplyExtraPadding() {}
+    virtual void CrossFadeSubMeshColor(Color color, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        (void)color, (void)duration, (void)ignoreTimeScale, (void)useAlpha;
+    }
+    virtual void CrossFadeSubMeshAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        (void)alpha, (void)duration, (void)ignoreTimeScale;
+    }
+    virtual void ComputeMarginSize() {}
     // What the rebuild manager runs for a text registered for internal updates, once a pass.
     virtual void InternalUpdate() {}
 
-    Tarvik::String* text = nullptr;
-    bool propertiesChanged = false;
-    bool isInputParsingRequired = false;
+    // Text and input source.
+    Tarvik::String* m_text = nullptr;
+    Tarvik::String* m_oldText = nullptr;
+    bool m_isRightToLeftText = false;
+    int32_t m_inputSource = kSerializedText;
+    Tarvik::Array<char16_t>* m_inputCharArray = nullptr;
+    int32_t m_charArrayLength = 0;
+    Tarvik::Array<RGX_UnicodeChar>* m_parseBuffer = nullptr;
+    // Hashes of the styles opened during a conversion; the closing tag pops the innermost.
+    Tarvik::Array<int32_t>* m_styleStack = nullptr;
+    int32_t m_styleStackCount = 0;
+    // Added before the integer part is taken, so printed digits come out rounded, for 0 to 9 decimals.
+    static constexpr double kDecimalRoundingTable[10] = {5e-1, 5e-2, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+    // Styles expanding styles stop at this depth, so a style that opens itself ends.
+    static constexpr int32_t kMaxStyleNesting = 8;
+
+    // Font and material.
+    RGX_FontAsset* m_fontAsset = nullptr;
+    RGX_FontAsset* m_activeFontAsset = nullptr;
+    bool m_isSDFShader = false;
+    Material* m_sharedMaterial = nullptr;
+    Material* m_activeMaterial = nullptr;
+    Tarvik::Array<Material*>* m_fontSharedMaterials = nullptr;
+    Tarvik::Array<Material*>* m_fontMaterials = nullptr;
+    Material* m_fontMaterial = nullptr;
+    float m_padding = 0.0f;
+
+    // Colour.
+    Color m_fontColor{1, 1, 1, 1};
+    Color32 m_fontColor32{255, 255, 255, 255};
+    Color32 m_underlineColor{255, 255, 255, 255};
+    Color32 m_strikethroughColor{255, 255, 255, 255};
+    Color32 m_highlightColor{255, 255, 255, 255};
+    ZorvaEngine::Vector4 m_highlightPadding{0, 0, 0, 0};
+    bool m_enableVertexGradient = false;
+    int32_t m_colorMode = 3;
+    RGX_VertexGradient m_fontColorGradient;
+    RGX_ColorGradient* m_fontColorGradientPreset = nullptr;
+    RGX_SpriteAsset* m_spriteAsset = nullptr;
+    bool m_tintAllSprites = false;
+    bool m_overrideHtmlColors = false;
+    Color32 m_faceColor{255, 255, 255, 255};
+    Color32 m_outlineColor{0, 0, 0, 255};
+    float m_outlineWidth = 0.0f;
+
+    // Sizes and auto-size.
+    float m_fontSize = 36.0f;
+    float m_fontSizeBase = 36.0f;
+    float m_activeFontSize = 0.0f;
+    float m_fontScale = 0.0f;
+    int32_t m_fontWeight = 400;
+    int32_t m_activeFontWeight = 400;
+    bool m_enableAutoSizing = false;
+    float m_autoSizeMinimum = 0.0f;
+    float m_autoSizeMaximum = 0.0f;
+    float m_autoSizeLow = 0.0f;
+    float m_autoSizeHigh = 0.0f;
+    float m_widthSqueezeStep = 0.0f;
+
+    // Style and alignment.
+    int32_t m_fontStyle = 0;
+    int32_t m_activeFontStyle = 0;
+    bool m_isUsingBold = false;
+    int32_t m_textAlignment = 257;
+    int32_t m_currentAlignment = 0;
+
+    // Spacing.
+    float m_characterSpacing = 0.0f;
+    float m_wordSpacing = 0.0f;
+    float m_lineSpacing = 0.0f;
+    float m_lineSpacingMax = 0.0f;
+    float m_paragraphSpacing = 0.0f;
+    float m_maxWidthSqueeze = 0.0f;
+    float m_fixedLineHeight = kUnsetLineHeight;
+
+    // Wrapping and overflow.
+    bool m_wrapWords = false;
+    float m_wordWrappingRatios = 0.4f;
+    int32_t m_overflow = 0;
+    int32_t m_firstOverflowCharacterIndex = -1;
+    RGX_TextBase* m_linkedTextComponent = nullptr;
+    bool m_isLinkedTextComponent = false;
+    bool m_wasTruncated = false;
+
+    // Feature switches.
+    bool m_useKerning = false;
+    bool m_enableExtraPadding = false;
+    bool m_checkPaddingRequired = false;
+    bool m_markupEnabled = true;
+    bool m_parseCtrlCharacters = true;
+    bool m_isOverlay = false;
+    bool m_orthographicMode = false;
+    bool m_isCullingEnabled = false;
+    bool m_ignoreRectMaskCulling = false;
+    bool m_ignoreCulling = true;
+
+    // Texture mapping and rendering.
+    int32_t m_horizontalMapping = 0;
+    int32_t m_verticalMapping = 0;
+    float m_uvLineOffset = 0.0f;
+    int32_t m_renderMode = kRenderAll;
+    int32_t m_geometrySortingOrder = 0;
+    bool m_vertexBufferAutoSizeReduction = true;
+    bool m_isVolumetricText = false;
+
+    // Visibility, pages and margins.
+    int32_t m_firstVisibleCharacter = 0;
+    int32_t m_maxVisibleCharacters = 99999;
+    int32_t m_maxVisibleWords = 99999;
+    int32_t m_maxVisibleLines = 99999;
+    bool m_useMaxVisibleDescender = true;
+    int32_t m_pageToDisplay = 1;
+    bool m_startsNewPage = false;
+    ZorvaEngine::Vector4 m_margin{0, 0, 0, 0};
+    float m_marginLeft = 0.0f;
+    float m_marginRight = 0.0f;
+    float m_innerWidth = 0.0f;
+    float m_marginHeight = 0.0f;
+    float m_width = -1.0f;
+
+    // Layout-element values and sizes.
+    float m_flexibleHeight = -1.0f;
+    float m_flexibleWidth = -1.0f;
+    float m_minWidth = 0.0f;
+    float m_minHeight = 0.0f;
+    float m_maxWidth = 0.0f;
+    float m_maxHeight = 0.0f;
+    int32_t m_layoutPriority = 0;
+    float m_preferredWidth = 0.0f;
+    float m_preferredHeight = 0.0f;
+    float m_renderedWidth = 0.0f;
+    float m_renderedHeight = 0.0f;
+    bool m_isPreferredWidthDirty = false;
+    bool m_isPreferredHeightDirty = false;
+    bool m_measuringPreferred = false;
+    int32_t m_layoutRecursionDepth = 0;
+    bool m_isUsingLegacyAnimationComponent = false;
+    bool m_autoSizeTextContainer = false;
+    Color32 m_markupColor{255, 255, 255, 255};
+
+    // Dirty flags.
+    bool m_havePropertiesChanged = false;
+    bool m_isCalculateSizeRequired = false;
+    bool m_isInputParsingRequired = false;
+    bool m_isWaitingOnResourceLoad = false;
+
+private:
+    enum Flag : uint8_t
+    {
+        kP = 1,
+        kS = 2,
+        kI = 4,
+    };
+    void Raise(uint8_t flags);
+    void MarkLinked(bool linked);
+    void MarkInputChanged();
+
+public:
+    struct Conversion;
+
+private:
+    template <class Unit> void Convert(const Unit* units, int32_t begin, int32_t end, const Conversion& rules);
+    template <class Unit>
+    bool TryTag(const Unit* units, int32_t& i, int32_t end, int32_t& w, const Conversion& rules, int32_t depth);
+    bool ExpandStyle(Tarvik::Array<int32_t>* definition, int32_t& w, int32_t depth);
+    bool ReplaceClosingStyleTag(int32_t& w, int32_t depth);
+    void Put(int32_t& w, int32_t code, int32_t index, int32_t length, bool withSource);
+    void PushStyle(int32_t hash);
+    int32_t PopStyle();
+    void FormatToCharArray(Tarvik::String* format, float arg0, float arg1, float arg2);
+
+    // The formatting setters write here and swap with m_inputCharArray when the result fits.
+    Tarvik::Array<char16_t>* m_formatScratch = nullptr;
+
+    // Set while this text releases its link: a loop of linked texts comes back here and stops.
+    bool m_releasingLink = false;
 };
 } // namespace Zorva::Text
