@@ -50,12 +50,45 @@ void RenderPipeline::Dispose()
 RenderPipelineAsset* RenderPipelineManager::s_CurrentPipelineAsset = nullptr;
 RenderPipeline* RenderPipelineManager::s_CurrentPipeline = nullptr;
 RenderPipelineManager::PipelineChanged* RenderPipelineManager::pipelineChanged = nullptr;
+RenderPipelineManager::FrameRendering* RenderPipelineManager::beginFrameRendering = nullptr;
 
 void RenderPipelineManager::InitializeClass()
 {
     s_CurrentPipelineAsset = nullptr;
     s_CurrentPipeline = nullptr;
     pipelineChanged = nullptr;
+    beginFrameRendering = nullptr;
+}
+
+void RenderPipelineManager::add_pipelineChanged(PipelineChanged* handler)
+{
+    Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+    Tarvik::AddHandler(pipelineChanged, handler);
+}
+
+void RenderPipelineManager::remove_pipelineChanged(PipelineChanged* handler)
+{
+    Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+    Tarvik::RemoveHandler(pipelineChanged, handler);
+}
+
+void RenderPipelineManager::add_beginFrameRendering(FrameRendering* handler)
+{
+    Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+    Tarvik::AddHandler(beginFrameRendering, handler);
+}
+
+void RenderPipelineManager::remove_beginFrameRendering(FrameRendering* handler)
+{
+    Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+    Tarvik::RemoveHandler(beginFrameRendering, handler);
+}
+
+void RenderPipelineManager::BeginFrameRendering(ScriptableRenderContext context, Tarvik::Array<Camera*>* cameras)
+{
+    Tarvik::EnsureClassInitialized<RenderPipelineManager>();
+    if (FrameRendering* handlers = beginFrameRendering)
+        handlers->Invoke(context, cameras);
 }
 
 RenderPipeline* RenderPipelineManager::get_currentPipeline()
@@ -237,6 +270,10 @@ TARVIK_REGISTER(ZorvaEngine::Rendering::RenderPipelineManager, ZorvaEngine::kCor
     r.Method("get_currentPipeline", &RenderPipelineManager::get_currentPipeline);
     r.Method("add_pipelineChanged", &RenderPipelineManager::add_pipelineChanged);
     r.Method("remove_pipelineChanged", &RenderPipelineManager::remove_pipelineChanged);
+    r.StaticField("beginFrameRendering", &RenderPipelineManager::beginFrameRendering);
+    r.Method("add_beginFrameRendering", &RenderPipelineManager::add_beginFrameRendering);
+    r.Method("remove_beginFrameRendering", &RenderPipelineManager::remove_beginFrameRendering);
+    r.Method("BeginFrameRendering", &RenderPipelineManager::BeginFrameRendering);
     r.Method("CleanupRenderPipeline", &RenderPipelineManager::CleanupRenderPipeline);
     r.Method("DoRenderLoop_Internal", &RenderPipelineManager::DoRenderLoop_Internal);
 }

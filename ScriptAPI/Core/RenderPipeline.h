@@ -91,8 +91,16 @@ public:
 
     static void InitializeClass();
     static RenderPipeline* get_currentPipeline();
-    static void add_pipelineChanged(PipelineChanged* handler) { Tarvik::AddHandler(pipelineChanged, handler); }
-    static void remove_pipelineChanged(PipelineChanged* handler) { Tarvik::RemoveHandler(pipelineChanged, handler); }
+    // Raised by a pipeline written in script as it begins a frame's rendering; the engine itself never raises it.
+    using FrameRendering = Tarvik::Action<ScriptableRenderContext, Tarvik::Array<Camera*>*>;
+    static FrameRendering* beginFrameRendering;
+
+    // Each runs the class's static constructor first, so that a handler added before the class was used stays.
+    static void add_pipelineChanged(PipelineChanged* handler);
+    static void remove_pipelineChanged(PipelineChanged* handler);
+    static void add_beginFrameRendering(FrameRendering* handler);
+    static void remove_beginFrameRendering(FrameRendering* handler);
+    static void BeginFrameRendering(ScriptableRenderContext context, Tarvik::Array<Camera*>* cameras);
 
     // Disposes the current pipeline and forgets it with its asset; nothing without a live pipeline.
     static void CleanupRenderPipeline();

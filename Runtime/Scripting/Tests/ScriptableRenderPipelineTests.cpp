@@ -149,6 +149,26 @@ protected:
     GraphicsSettings* m_Settings = nullptr;
 };
 
+// Handlers added before anything used the manager class stay: adding runs its static constructor first, which
+// would otherwise clear them at the class's first use.
+TEST_F(ScriptableRenderPipelineTest, HandlersAddedBeforeTheManagerClassWasUsedStay)
+{
+    using ZorvaEngine::Rendering::RenderPipelineManager;
+    static int s_Frames;
+    s_Frames = 0;
+    RenderPipelineManager::add_pipelineChanged(
+        RenderPipelineManager::PipelineChanged::FromLambda<RenderPipelineManager::PipelineChanged>([] {}));
+    RenderPipelineManager::add_beginFrameRendering(
+        RenderPipelineManager::FrameRendering::FromLambda<RenderPipelineManager::FrameRendering>(
+            [](ZorvaEngine::Rendering::ScriptableRenderContext, Tarvik::Array<ZorvaEngine::Camera*>*) { ++s_Frames; }));
+    EXPECT_EQ(nullptr, RenderPipelineManager::get_currentPipeline());
+    EXPECT_NE(nullptr, RenderPipelineManager::pipelineChanged);
+    RenderPipelineManager::BeginFrameRendering(ZorvaEngine::Rendering::ScriptableRenderContext(), nullptr);
+    EXPECT_EQ(1, s_Frames);
+    RenderPipelineManager::pipelineChanged = nullptr;
+    RenderPipelineManager::beginFrameRendering = nullptr;
+}
+
 TEST_F(ScriptableRenderPipelineTest, OnlyALoadedAssetWithAScriptObjectMakesThePipelineActive)
 {
     EXPECT_FALSE(IsScriptableRenderPipelineActive());

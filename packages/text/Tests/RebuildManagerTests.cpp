@@ -68,6 +68,7 @@ protected:
         RGX_CanvasRebuildRegistry::s_instance = nullptr;
         ZorvaEngine::Camera::onPreCull = nullptr;
         ZorvaEngine::Canvas::willRenderCanvases = nullptr;
+        ZorvaEngine::Rendering::RenderPipelineManager::beginFrameRendering = nullptr;
     }
     void TearDown() override
     {
@@ -78,6 +79,7 @@ protected:
         RGX_CanvasRebuildRegistry::s_instance = nullptr;
         ZorvaEngine::Camera::onPreCull = nullptr;
         ZorvaEngine::Canvas::willRenderCanvases = nullptr;
+        ZorvaEngine::Rendering::RenderPipelineManager::beginFrameRendering = nullptr;
         TextAssetTest::TearDown();
     }
     RecordingText* NewText(const char* label)
@@ -117,6 +119,22 @@ TEST_F(RebuildManagerTest, AQueuedTextRebuildsOnceLayoutFirstAtEachPreCull)
     s_calls.clear();
     PreCull();
     EXPECT_TRUE(s_calls.empty());
+}
+
+// A pipeline written in script beginning its frame runs the same pass as a camera about to cull; the manager
+// made before the render-pipeline class was used keeps its handler.
+TEST_F(RebuildManagerTest, AScriptPipelinesFrameRunsThePassToo)
+{
+    RecordingText* a = NewText("a");
+    EXPECT_TRUE(RGX_RebuildManager::RegisterForLayoutRebuild(a));
+    EXPECT_TRUE(RGX_RebuildManager::RegisterForGraphicRebuild(a));
+    ZorvaEngine::Rendering::RenderPipelineManager::BeginFrameRendering(
+        ZorvaEngine::Rendering::ScriptableRenderContext(), nullptr);
+    EXPECT_EQ((std::vector<std::string>{"a:0", "a:3"}), s_calls);
+    s_calls.clear();
+    ZorvaEngine::Rendering::RenderPipelineManager::BeginFrameRendering(
+        ZorvaEngine::Rendering::ScriptableRenderContext(), nullptr);
+    EXPECT_TRUE(s_calls.empty()) << "the queues were emptied by the first pass";
 }
 
 TEST_F(RebuildManagerTest, AskingAgainDuringThePassWaitsWhileTheGraphicQueueIsHonoured)

@@ -97,6 +97,10 @@ RGX_RebuildManager::RGX_RebuildManager()
     Tarvik::AddHandler(ZorvaEngine::Camera::onPreCull,
                        ZorvaEngine::Camera::CameraCallback::Create<ZorvaEngine::Camera::CameraCallback>(
                            this, &RGX_RebuildManager::OnCameraPreCull));
+    ZorvaEngine::Rendering::RenderPipelineManager::add_beginFrameRendering(
+        ZorvaEngine::Rendering::RenderPipelineManager::FrameRendering::Create<
+            ZorvaEngine::Rendering::RenderPipelineManager::FrameRendering>(this,
+                                                                           &RGX_RebuildManager::OnFrameRendering));
 }
 
 RGX_RebuildManager* RGX_RebuildManager::get_instance()
@@ -137,6 +141,12 @@ void RGX_RebuildManager::UnregisterFromAll(ICanvasElement* element)
 }
 
 void RGX_RebuildManager::OnCameraPreCull(ZorvaEngine::Camera*)
+{
+    RunPass();
+}
+
+void RGX_RebuildManager::OnFrameRendering(ZorvaEngine::Rendering::ScriptableRenderContext,
+                                          Tarvik::Array<ZorvaEngine::Camera*>*)
 {
     RunPass();
 }

@@ -5,6 +5,7 @@
 // and an element queued again during its queue's pass waits for the pass after. An element destroyed while
 // queued is skipped and dropped. Main thread only.
 
+#include "ScriptAPI/Core/RenderPipeline.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Core/CanvasUpdateRegistry.h"
 
@@ -52,6 +53,9 @@ public:
     static void UnregisterFromAll(ZorvaEngine::UI::ICanvasElement* element);
 
     void OnCameraPreCull(ZorvaEngine::Camera* camera);
+    // A script render pipeline beginning its frame.
+    void OnFrameRendering(ZorvaEngine::Rendering::ScriptableRenderContext context,
+                          Tarvik::Array<ZorvaEngine::Camera*>* cameras);
     // Internal updates, then layout rebuilds (phase 0), then graphic rebuilds (phase 3).
     void RunPass();
 
