@@ -1,6 +1,8 @@
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ParticleGeometry
 {
@@ -28,7 +31,8 @@ Vector3f SafeNormalize(const Vector3f& v, const Vector3f& fallback)
     return length > 1e-12f && std::isfinite(length) ? v / length : fallback;
 }
 
-// The axes of one particle before its rotation.
+// The axes of one particle before its rotation: right, up and the third axis, which faces the camera for
+// shared axes and points from the camera to the particle for Facing quads.
 void AxesOf(const BillboardFrame& frame, const Vector3f& position, Vector3f& right, Vector3f& up, Vector3f& normal)
 {
     if (frame.kind == 0)
@@ -40,10 +44,10 @@ void AxesOf(const BillboardFrame& frame, const Vector3f& position, Vector3f& rig
     }
     if (frame.kind == 1)
     {
-        const Vector3f forward = SafeNormalize(position - frame.cameraPosition, -frame.normal);
-        right = SafeNormalize(Cross(forward, frame.cameraUp), frame.right);
-        up = Cross(right, forward);
-        normal = -forward;
+        const Vector3f forward = SafeNormalize(position - frame.cameraPosition, Vector3f(0, 0, 1));
+        right = SafeNormalize(Cross(frame.cameraUp, forward), Vector3f(1, 0, 0));
+        up = Cross(forward, right);
+        normal = forward;
         return;
     }
     // Vertical: up stays, the quad turns about it towards the camera.
@@ -54,7 +58,89 @@ void AxesOf(const BillboardFrame& frame, const Vector3f& position, Vector3f& rig
     right = SafeNormalize(Cross(forward, up), frame.right);
     normal = -forward;
 }
+
+// The quaternion applied to a vector.
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+{
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+
+uint32_t FlipRandom(uint32_t seed, uint32_t add, uint32_t offset)
+{
+    const uint32_t x = seed + add;
+    const uint32_t w = seed * 1790253981u + offset;
+    const uint32_t t = x ^ (x << 11);
+    return w ^ (w >> 19) ^ t ^ (t >> 8);
+}
 } // namespace
+
+SizeLimits ComputeSizeLimits(float minSize, float maxSize, float emitterScaleX, const Matrix4x4f& worldToCamera,
+                             const Matrix4x4f& simulationToWorld, float farPlaneWidth, float farPlane,
+                             bool orthographic)
+{
+    SizeLimits limits;
+    Matrix4x4f depth = worldToCamera;
+    depth *= simulationToWorld;
+    for (int column = 0; column < 4; ++column)
+        limits.depthRow[column] = depth.Get(2, column);
+    const float k = std::max(emitterScaleX, 1e-5f);
+    const float a = minSize / k, b = maxSize / k;
+    float low, high;
+    if (orthographic)
+    {
+        low = a * farPlaneWidth;
+        high = b * farPlaneWidth;
+    }
+    else
+    {
+        // Per unit of view depth, which is negative in front of the camera.
+        low = a * (-farPlaneWidth / farPlane);
+        high = b * (-farPlaneWidth / farPlane);
+    }
+    if (!std::isfinite(low))
+        low = 0.0f;
+    limits.orthoMin = orthographic ? low : 0.0f;
+    limits.perspMin = orthographic ? 0.0f : low;
+    limits.orthoMax = orthographic ? high : 0.0f;
+    limits.perspMax = orthographic ? 0.0f : high;
+    // No maximum: a constant -1, which a per-depth factor would turn into a limit growing with the distance.
+    if (!std::isfinite(high))
+    {
+        limits.orthoMax = -1.0f;
+        limits.perspMax = 0.0f;
+    }
+    return limits;
+}
+
+float ComputeCameraRoll(const Quaternionf& q)
+{
+    const Vector3f forward = Rotate(q, Vector3f(0, 0, 1));
+    const Vector3f up = Rotate(q, Vector3f(0, 1, 0));
+    // The shortest arc from +z to the forward axis: the same view without roll.
+    float r[4] = {-forward.y, forward.x, 0.0f, forward.z + Magnitude(forward)};
+    const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+    if (!(length > 1e-6f))
+        return 0.0f;
+    for (float& component : r)
+        component /= length;
+    const Vector3f rollFreeUp = Rotate(Quaternionf(r[0], r[1], r[2], r[3]), Vector3f(0, 1, 0));
+    const float c = std::clamp(Dot(up, rollFreeUp), -1.0f, 1.0f);
+    const float angle = std::acos(c);
+    return Dot(forward, Cross(rollFreeUp, up)) < 0.0f ? -angle : angle;
+}
+
+void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4])
+{
+    constexpr float kScale = 1.0f / 8388607.0f;
+    const float randomX = float(FlipRandom(seed, 693089735u, 453788490u) & 0x7FFFFFu) * kScale;
+    const float randomY = float(FlipRandom(seed, 13945730u, 472666105u) & 0x7FFFFFu) * kScale;
+    static const int kOrders[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {3, 2, 1, 0}, {2, 3, 0, 1}};
+    const int which = (flipX > randomX ? 1 : 0) + (flipY > randomY ? 2 : 0);
+    for (int corner = 0; corner < 4; ++corner)
+        order[corner] = kOrders[which][corner];
+}
 
 void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1)
 {
@@ -80,30 +166,69 @@ void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input)
     static const float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     static const float kCornerV[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     const int32_t tiles = std::clamp(input.tilesX, 1, kMaxTiles) * std::clamp(input.tilesY, 1, kMaxTiles);
+    // A pivot this small is no pivot.
+    const bool pivot = SqrMagnitude(input.pivot) > 1e-5f;
+    const SizeLimits& limits = input.limits;
     for (uint32_t i = 0; i < input.count; ++i, out += 4)
     {
         const Vector3f position(input.positions[3 * i], input.positions[3 * i + 1], input.positions[3 * i + 2]);
-        Vector3f right, up, normal;
-        AxesOf(input.frame, position, right, up, normal);
-        const float angle = input.rotations[i];
-        const float c = std::cos(angle), s = std::sin(angle);
-        const Vector3f r = right * c - up * s;
-        const Vector3f u = right * s + up * c;
-        const float size = input.sizes[i];
-        const Vector3f centre =
-            position + (r * input.pivot.x + u * input.pivot.y + normal * input.pivot.z) * size;
+        Vector3f right, up, forward;
+        AxesOf(input.frame, position, right, up, forward);
+        const float z = input.rotations[i] + input.roll;
+        const float cz = std::cos(z), sz = std::sin(z);
+        Vector3f r, u, f;
+        if (input.rotations3D != nullptr)
+        {
+            const float x = input.rotations3D[3 * i], y = input.rotations3D[3 * i + 1];
+            const float cx = std::cos(x), sx = std::sin(x), cy = std::cos(y), sy = std::sin(y);
+            r = right * (cy * cz - sx * sy * sz) - up * (cx * sz) + forward * (sy * cz + cy * sx * sz);
+            u = right * (cy * sz + sx * sy * cz) + up * (cx * cz) + forward * (sy * sz - cy * sx * cz);
+            f = -right * (cx * sy) + up * sx + forward * (cx * cy);
+        }
+        else
+        {
+            r = right * cz - up * sz;
+            u = right * sz + up * cz;
+            f = forward;
+        }
+        float sizeX = input.sizes[i];
+        float sizeY = input.sizesY != nullptr ? input.sizesY[i] : sizeX;
+        sizeX = sizeX >= 0.0f ? sizeX : 0.0f;
+        sizeY = sizeY >= 0.0f ? sizeY : 0.0f;
+        const Vector3f centre = position + input.frame.viewForward * (input.shadowBias * sizeX);
+        // Limits act on the larger size; both half extents scale alike and the pivot does not.
+        const float depth = limits.depthRow[0] * position.x + limits.depthRow[1] * position.y +
+                            limits.depthRow[2] * position.z + limits.depthRow[3];
+        const float minSize = limits.orthoMin + depth * limits.perspMin;
+        const float maxSize = limits.orthoMax + depth * limits.perspMax;
+        const float larger = std::max(std::max(sizeX, sizeY), 1e-6f);
+        const float low = minSize >= 0.0f ? std::max(larger, minSize) * 0.5f : 0.0f;
+        const float half = maxSize >= 0.0f ? std::min(low, maxSize * 0.5f) : low;
+        float k = half / larger;
+        // Dead particles (100 percent of their lifetime or more) keep only their pivot offset.
+        if (input.ages != nullptr && !(input.ages[i] < 100.0f))
+            k = 0.0f;
+        const float hx = sizeX * k, hy = sizeY * k;
+        const Vector3f offset =
+            pivot ? Vector3f(input.pivot.x * sizeX, input.pivot.y * sizeY, input.pivot.z * sizeX) : Vector3f(0, 0, 0);
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         if (input.frames != nullptr)
             ComputeSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, u0, v0, u1, v1);
-        const Vector3f halfRight = r * (0.5f * size), halfUp = u * (0.5f * size);
+        int order[4] = {0, 1, 2, 3};
+        if (input.seeds != nullptr)
+            ComputeFlipCornerOrder(input.flipX, input.flipY, input.seeds[i], order);
+        // The vertex normal faces the camera.
+        const Vector3f normal = input.simulationToWorld.MultiplyVector3(input.frame.kind == 1 ? -f : f);
         for (int corner = 0; corner < 4; ++corner)
         {
             ParticleBillboardVertex& vertex = out[corner];
-            vertex.position = centre + halfRight * kCornerX[corner] + halfUp * kCornerY[corner];
+            vertex.position =
+                input.simulationToWorld.MultiplyPoint3(centre + r * (offset.x + kCornerX[corner] * hx) +
+                                                       u * (offset.y + kCornerY[corner] * hy) + f * offset.z);
             vertex.normal = normal;
             vertex.color = input.colors[i];
-            vertex.u = u0 + (u1 - u0) * kCornerU[corner];
-            vertex.v = v0 + (v1 - v0) * kCornerV[corner];
+            vertex.u = u0 + (u1 - u0) * kCornerU[order[corner]];
+            vertex.v = v0 + (v1 - v0) * kCornerV[order[corner]];
         }
     }
 }
@@ -154,30 +279,84 @@ bool HasBillboardFormat()
     return s_BillboardFormat.GetVertexFormat() != nullptr;
 }
 
-void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+namespace
 {
-    const RenderNode& node = queue.GetNode(nodeIndex);
-    const ParticleDrawRecord* record = static_cast<const ParticleDrawRecord*>(node.perTypeData);
-    if (record == nullptr || record->particleCount == 0)
-        return;
+// Draws the quads of the batch's nodes with one device call; nodes of another buffer (another camera's
+// jobs) are drawn on their own.
+template <int32_t Mask>
+void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
     GfxDevice& device = GetGfxDevice();
     MeshVertexFormat* format = s_BillboardFormat.GetVertexFormat();
     GfxBuffer* quadIndices = device.GetQuadIndexBuffer(kParticlesPerRange);
-    if (format == nullptr || quadIndices == nullptr)
+    if (format == nullptr || quadIndices == nullptr || batch.count == 0)
         return;
-    DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
+    // The vertices are in world space already.
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    if (Mask != 0)
+        SetSpriteMaskInteractionStencilState(device, ParticleSystemRenderer::GetMaskInteractionStencilState(Mask));
     const uint32_t stride = sizeof(ParticleBillboardVertex);
-    // 100000 particles at most: seven ranges.
-    DrawRange ranges[8];
-    const size_t count = FillDrawRanges(record->particleCount, record->byteOffset / stride, ranges, 8);
     const DynamicBufferHandle indices = {quadIndices, 1, kDynamicBufferIndex, nullptr, nullptr};
-    device.DrawDynamicGeometry(record->buffer, stride, indices, 0, record->fence, ranges, int32_t(count),
-                               format->GetVertexDeclaration(device, channels));
+    const ParticleDrawRecord* reference = nullptr;
+    dynamic_array<DrawRange> ranges(kMemTempAlloc);
+    dynamic_array<uint32_t> others(kMemTempAlloc);
+    for (size_t i = 0; i < batch.count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(batch.instances[i].nodeIndex);
+        const ParticleNodeData* data = static_cast<const ParticleNodeData*>(node.perTypeData);
+        if (data == nullptr || data->record.particleCount == 0 || data->renderMode == ParticleSystemRenderer::kNone)
+            continue;
+        const ParticleDrawRecord& record = data->record;
+        if (reference == nullptr)
+        {
+            reference = &record;
+            DrawUtil::ApplyRenderNodeCustomProperties(device, node, batch.instances[i].subMeshIndex);
+        }
+        else if (record.buffer.buffer != reference->buffer.buffer || record.fence != reference->fence)
+        {
+            others.push_back(uint32_t(i));
+            continue;
+        }
+        const size_t at = ranges.size();
+        ranges.resize_uninitialized(at + (record.particleCount + kParticlesPerRange - 1) / kParticlesPerRange);
+        FillDrawRanges(record.particleCount, record.byteOffset / stride, ranges.data() + at, ranges.size() - at);
+    }
+    if (reference != nullptr && !ranges.empty())
+        device.DrawDynamicGeometry(reference->buffer, stride, indices, 0, reference->fence, ranges.data(),
+                                   int32_t(ranges.size()), format->GetVertexDeclaration(device, channels));
+    for (uint32_t i : others)
+    {
+        RenderNodeBatch one = batch;
+        one.instances = batch.instances + i;
+        one.count = 1;
+        DrawParticleBatch<Mask>(queue, one, channels);
+    }
 }
 
-void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+template <int32_t Mask>
+void DrawParticleNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
 {
-    for (size_t i = 0; i < batch.count; ++i)
-        DrawNode(queue, batch.instances[i].nodeIndex, channels, batch.instances[i].subMeshIndex);
+    BatchInstanceData instance;
+    std::memset(static_cast<void*>(&instance), 0, sizeof(instance));
+    instance.nodeIndex = nodeIndex;
+    instance.subMeshIndex = subMeshIndex;
+    RenderNodeBatch batch;
+    std::memset(static_cast<void*>(&batch), 0, sizeof(batch));
+    batch.instances = &instance;
+    batch.count = 1;
+    DrawParticleBatch<Mask>(queue, batch, channels);
+}
+} // namespace
+
+NodeDraw GetNodeDraw(int32_t mask)
+{
+    static const NodeDraw kDraws[3] = {&DrawParticleNode<0>, &DrawParticleNode<1>, &DrawParticleNode<2>};
+    return kDraws[mask >= 0 && mask <= 2 ? mask : 0];
+}
+
+BatchDraw GetBatchDraw(int32_t mask)
+{
+    static const BatchDraw kDraws[3] = {&DrawParticleBatch<0>, &DrawParticleBatch<1>, &DrawParticleBatch<2>};
+    return kDraws[mask >= 0 && mask <= 2 ? mask : 0];
 }
 } // namespace ParticleGeometry

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
@@ -25,6 +26,13 @@ struct ParticleDrawRecord
     uint32_t byteOffset;
     // 0: nothing to draw this frame.
     uint32_t particleCount;
+};
+
+// What a render node of a particle renderer carries.
+struct ParticleNodeData
+{
+    ParticleDrawRecord record;
+    int32_t renderMode;
 };
 
 // The default billboard vertex: position, normal, colour and corner texture coordinates.
@@ -52,30 +60,70 @@ struct BillboardFrame
     Vector3f normal;
     Vector3f cameraPosition;
     Vector3f cameraUp;
+    // The view's +z (from the scene towards the camera): the direction of the shadow offset.
+    Vector3f viewForward;
     // 0 fixed axes, 1 facing the camera position, 2 vertical (up fixed, right turned towards the camera).
     int32_t kind;
 };
+
+// On-screen size limits of one camera: a particle's limit in world units is ortho + depth x persp, with the
+// view depth of its centre dot(depthRow.xyz, centre) + depthRow.w. A negative maximum means no maximum; a
+// negative minimum (behind a perspective camera) leaves the quad empty.
+struct SizeLimits
+{
+    float depthRow[4];
+    float perspMin, perspMax;
+    float orthoMin, orthoMax;
+};
+
+// The limits of a camera for a renderer's minimum and maximum sizes (fractions of the view width) and the
+// system's emitter scale.
+SizeLimits ComputeSizeLimits(float minSize, float maxSize, float emitterScaleX, const Matrix4x4f& worldToCamera,
+                             const Matrix4x4f& simulationToWorld, float farPlaneWidth, float farPlane,
+                             bool orthographic);
 
 // The particles one job writes, in drawing order.
 struct BillboardInput
 {
     MemLabelId label;
     BillboardFrame frame;
+    // The quads are built in simulation space and written in world space, so that one draw serves the
+    // particles of every system of the camera.
+    Matrix4x4f simulationToWorld;
+    SizeLimits limits;
     Vector3f pivot;
+    // Added to every angle about the quad normal (camera roll held off); radians.
+    float roll;
+    // Shadow-caster passes move the quads by viewForward x shadowBias x size.
+    float shadowBias;
+    // Chances of mirroring horizontally and vertically; used only with `seeds`.
+    float flipX, flipY;
     uint32_t count;
     int32_t tilesX;
     int32_t tilesY;
-    // Arrays of `count` (positions interleaved x, y, z); frames null without sheet animation.
+    // Arrays of `count` (positions and 3D rotations interleaved x, y, z); frames null without sheet animation,
+    // sizesY null without separate axis sizes, rotations3D null without 3D rotation, seeds null without flip;
+    // ages (percent of the lifetime, 100 or more once dead) null when every particle is alive.
     float* positions;
     float* sizes;
+    float* sizesY;
     float* rotations;
+    float* rotations3D;
     uint32_t* colors;
     float* frames;
+    uint32_t* seeds;
+    float* ages;
 };
+
+// How far a camera's up axis is turned about its forward axis from the roll-free orientation; 0 for a camera
+// looking exactly along -z, where the roll-free orientation is undefined.
+float ComputeCameraRoll(const Quaternionf& cameraRotation);
+// Which corner UVs quad corners 0 to 3 show for a particle's seed under the flip chances.
+void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4]);
 
 // Texture rectangle of a sheet frame value in [0, 1) on a tilesX x tilesY grid, rows from the top.
 void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1);
-// Four vertices a particle; a zero-sized particle has no extent at its position.
+// Four vertices a particle; a zero-sized or dead particle has no extent at its pivot offset.
 void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input);
 
 // Sort modes: none, by distance (far first), oldest in front, youngest in front.
@@ -92,8 +140,12 @@ void SortParticles(const ParticleBuffer& buffer, uint16_t mode, const Vector3f& 
 
 // The ranges a record draws: at most kParticlesPerRange particles each, consecutive base vertices.
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity);
-void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
-void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+// The node operations of a sprite-mask interaction (0 none, 1 inside, 2 outside; others draw as 0). A batch
+// draws the quads of all its nodes that share the first one's buffer with one device call.
+typedef void (*NodeDraw)(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
+typedef void (*BatchDraw)(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
+NodeDraw GetNodeDraw(int32_t maskInteraction);
+BatchDraw GetBatchDraw(int32_t maskInteraction);
 // Whether the billboard format is resolved (outside a graphics session it is not).
 bool HasBillboardFormat();
 } // namespace ParticleGeometry
