@@ -11,6 +11,11 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <xxhash.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,6 +147,224 @@ void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4
         order[corner] = kOrders[which][corner];
 }
 
+namespace
+{
+// Components of each stream code (floats; the colour is four bytes).
+constexpr uint8_t kStreamComponents[kStreamEnd] = {3, 3, 4, 4, 2, 2, 2, 2, 1, 1, 3, 1, 1, 2, 3, 1, 3, 1, 3, 3, 1, 1, 1,
+                                                   1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 1, 2, 3, 1};
+constexpr uint32_t kLayoutHashSeed = 2402751819u;
+
+void SetChannel(VertexChannelsInfo& channels, int channel, uint8_t format, uint8_t dimension)
+{
+    ChannelInfo& info = channels.channels[channel];
+    info.stream = 0;
+    info.format = format;
+    info.dimension = dimension;
+}
+} // namespace
+
+float StreamRandom(uint32_t x)
+{
+    const uint32_t a = x * 1790253981u + 1900727103u;
+    const uint32_t b = x ^ (x << 11);
+    return float(((a >> 19) ^ a ^ b ^ (b >> 8)) & 0x7FFFFFu) * (1.0f / 8388608.0f);
+}
+
+void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleVertexLayout& layout)
+{
+    std::memset(static_cast<void*>(&layout), 0, sizeof(layout));
+    layout.custom = custom;
+    layout.uvSlot = layout.uv2Slot = layout.centerSlot = layout.cornerSlot = -1;
+    static const uint8_t kDefault[] = {kStreamPosition, kStreamNormal, kStreamColor, kStreamUV};
+    int n = 0;
+    if (custom)
+        for (; n < count && n < kStreamEnd && streams[n] != kStreamEnd; ++n)
+            layout.effective[n] = streams[n];
+    else
+        for (; n < 4; ++n)
+            layout.effective[n] = kDefault[n];
+    layout.effective[n] = kStreamEnd;
+
+    uint32_t stride = 0, data = 0, pending = 0, channel = 0;
+    for (int i = 0; i < kStreamEnd && layout.effective[i] != kStreamEnd; ++i)
+    {
+        const uint8_t code = layout.effective[i];
+        if (code > kStreamEnd)
+        {
+            ErrorString(Format("Unexpected Particle System vertex stream (%d)", int(code)).c_str());
+            continue;
+        }
+        switch (code)
+        {
+        case kStreamPosition:
+            stride += 12;
+            SetChannel(layout.channels, kVertexChannelPosition, kVertexFormatFloat32, 3);
+            continue;
+        case kStreamNormal:
+            stride += 12;
+            layout.hasNormal = true;
+            SetChannel(layout.channels, kVertexChannelNormal, kVertexFormatFloat32, 3);
+            continue;
+        case kStreamTangent:
+            stride += 16;
+            layout.hasTangent = true;
+            SetChannel(layout.channels, kVertexChannelTangent, kVertexFormatFloat32, 4);
+            continue;
+        case kStreamColor:
+            stride += 4;
+            layout.hasColor = true;
+            SetChannel(layout.channels, kVertexChannelColor, kVertexFormatUNorm8, 4);
+            continue;
+        default:
+            break;
+        }
+        if (code == kStreamUV)
+            layout.uvSlot = int16_t(data);
+        else if (code == kStreamUV2)
+            layout.uv2Slot = int16_t(data);
+        else if (code == kStreamCenter)
+            layout.centerSlot = int16_t(data);
+        else if (code == kStreamCornerIndex)
+            layout.cornerSlot = int16_t(data);
+        if (code >= kStreamUV && code <= kStreamUV4)
+            ++layout.uvSetCount;
+        if (code >= kStreamNoiseAccumX && code < kStreamNoiseCurrentX)
+            layout.needsAccumulatedNoise = true;
+        if (code >= kStreamNoiseCurrentX && code < kStreamMeshIndex)
+            layout.needsCurrentNoise = true;
+        data += 4u * kStreamComponents[code];
+        pending += custom ? kStreamComponents[code] : 4u;
+        if (pending >= 4)
+        {
+            const int texCoord = kVertexChannelTexCoord0 + int(std::min(channel, 7u));
+            SetChannel(layout.channels, texCoord, kVertexFormatFloat32, custom || channel == 1 ? 4 : 2);
+            pending -= 4;
+            ++channel;
+        }
+    }
+    if (pending > 0)
+        SetChannel(layout.channels, kVertexChannelTexCoord0 + int(std::min(channel, 7u)), kVertexFormatFloat32,
+                   uint8_t(pending));
+    layout.streamDataSize = uint16_t(data);
+    layout.stride = uint16_t(stride + data);
+    uint32_t offset = 0;
+    for (ChannelInfo& info : layout.channels.channels)
+        if (info.IsValid())
+        {
+            info.offset = uint8_t(offset);
+            offset += info.GetSize();
+        }
+    layout.hash = XXH32(layout.effective, kEffectiveStreamBytes, kLayoutHashSeed);
+}
+
+void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, const uint32_t* order,
+                             size_t count, const float* sheetFrames, float frameCount,
+                             const Matrix4x4f& simulationToWorld, uint8_t* records)
+{
+    const ParticleFloats* sizes = buffer.hasCurrentSize ? buffer.currentSize : buffer.startSize;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t p = order[i];
+        float* out = reinterpret_cast<float*>(records + i * layout.streamDataSize);
+        const uint32_t seed = buffer.randomSeed[p];
+        // Ages far out of range (outside data) must not overflow the age-random value.
+        const float age = std::clamp(buffer.agePercent[p], -1e6f, 1e6f);
+        const float sheet = sheetFrames != nullptr ? sheetFrames[i] * frameCount : 0.0f;
+        for (int s = 0; s < kStreamEnd && layout.effective[s] != kStreamEnd; ++s)
+        {
+            const uint8_t code = layout.effective[s];
+            if (code > kStreamEnd || code <= kStreamColor)
+                continue;
+            const int components = kStreamComponents[code];
+            float values[4] = {0, 0, 0, 0};
+            switch (code)
+            {
+            case kStreamSheetBlend:
+                values[0] = sheet - std::trunc(sheet);
+                break;
+            case kStreamSheetFrame:
+                values[0] = sheet;
+                break;
+            case kStreamSizeX:
+            case kStreamSizeXY:
+            case kStreamSizeXYZ:
+                for (int c = 0; c < 3; ++c)
+                    values[c] = sizes[buffer.has3DSize ? c : 0][p];
+                break;
+            case kStreamRotation:
+                values[0] = buffer.rotation[2][p];
+                break;
+            case kStreamRotation3D:
+                for (int c = 0; c < 3; ++c)
+                    values[c] = buffer.has3DRotation || c == 2 ? buffer.rotation[c][p] : 0.0f;
+                break;
+            case kStreamRotationSpeed:
+                values[0] = buffer.hasAngularVelocity ? buffer.angularVelocity[2][p] : 0.0f;
+                break;
+            case kStreamRotationSpeed3D:
+                for (int c = 0; c < 3; ++c)
+                    values[c] = buffer.hasAngularVelocity ? buffer.angularVelocity[c][p] : 0.0f;
+                break;
+            case kStreamVelocity:
+            case kStreamSpeed:
+            {
+                const float speed = buffer.hasSpeedModifier ? buffer.speedModifier[p] : 1.0f;
+                const Vector3f velocity((buffer.velocity[0][p] + buffer.animatedVelocity[0][p]) * speed,
+                                        (buffer.velocity[1][p] + buffer.animatedVelocity[1][p]) * speed,
+                                        (buffer.velocity[2][p] + buffer.animatedVelocity[2][p]) * speed);
+                const Vector3f world = simulationToWorld.MultiplyVector3(velocity);
+                if (code == kStreamSpeed)
+                    values[0] = Magnitude(world);
+                else
+                    for (int c = 0; c < 3; ++c)
+                        values[c] = world[c];
+                break;
+            }
+            case kStreamNormalizedAge:
+                values[0] = age * 0.01f;
+                break;
+            case kStreamInverseStartLifetime:
+                values[0] = buffer.invStartLifetime[p];
+                break;
+            case kStreamMeshIndex:
+                break;
+            default:
+                if (code >= kStreamSeedRandomX && code < kStreamAgeRandomX)
+                    for (int c = 0; c < components; ++c)
+                        values[c] = StreamRandom(seed + 1068538453u + uint32_t(c));
+                else if (code >= kStreamAgeRandomX && code < kStreamCustom1X)
+                {
+                    const uint32_t aged = uint32_t(int64_t(age * 100000.0f)) + seed;
+                    for (int c = 0; c < components; ++c)
+                        values[c] = StreamRandom(aged + 1068538453u + uint32_t(c));
+                }
+                else if (code >= kStreamCustom1X && code < kStreamNoiseAccumX)
+                {
+                    const int set = code >= kStreamCustom2X ? 1 : 0;
+                    if (buffer.hasCustomData[set])
+                        for (int c = 0; c < components; ++c)
+                            values[c] = buffer.customData[set][c][p];
+                }
+                else if (code >= kStreamNoiseAccumX && code < kStreamNoiseCurrentX)
+                {
+                    if (buffer.hasNoiseAccumulated)
+                        for (int c = 0; c < components; ++c)
+                            values[c] = buffer.noiseAccumulated[c][p];
+                }
+                else if (code >= kStreamNoiseCurrentX && code < kStreamMeshIndex)
+                {
+                    if (buffer.hasNoiseSample)
+                        for (int c = 0; c < components; ++c)
+                            values[c] = buffer.noiseSample[c][p];
+                }
+                break;
+            }
+            std::memcpy(out, values, size_t(components) * sizeof(float));
+            out += components;
+        }
+    }
+}
+
 void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1)
 {
     tilesX = std::clamp(tilesX, 1, kMaxTiles);
@@ -159,8 +382,71 @@ void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, flo
     v0 = v1 - h;
 }
 
-void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input)
+namespace
 {
+// The next frame's rectangle (custom streams' second UV set); past the last tile it lies one row below the
+// sheet, as the blend shaders expect.
+void ComputeNextSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1)
+{
+    tilesX = std::clamp(tilesX, 1, kMaxTiles);
+    tilesY = std::clamp(tilesY, 1, kMaxTiles);
+    const float f = frame >= 0.0f ? std::min(frame, float(tilesX * tilesY)) : 0.0f;
+    const float rx = 1.0f / float(tilesX), ry = 1.0f / float(tilesY);
+    const float n = std::floor(f);
+    const float nextRow = std::floor(rx + f * rx);
+    u0 = (n + 1.0f - float(tilesX) * nextRow) * rx;
+    u1 = u0 + rx;
+    v0 = 1.0f - ry - nextRow * ry;
+    v1 = v0 + ry;
+}
+
+// One corner of a custom-stream vertex: the fixed channels the layout has, then the particle's record with
+// the corner's own slots filled.
+uint8_t* EmitCustomVertex(uint8_t* out, const BillboardInput& input, uint32_t particle, int corner,
+                          const Vector3f& position, const Vector3f& normal, const Vector3f& tangent, const float uv[2],
+                          const float uv2[2], const Vector3f& centre)
+{
+    const ParticleVertexLayout& layout = input.layout;
+    std::memcpy(out, &position, 12);
+    out += 12;
+    if (layout.hasNormal)
+    {
+        std::memcpy(out, &normal, 12);
+        out += 12;
+    }
+    if (layout.hasTangent)
+    {
+        const float values[4] = {tangent.x, tangent.y, tangent.z, -1.0f};
+        std::memcpy(out, values, 16);
+        out += 16;
+    }
+    if (layout.hasColor)
+    {
+        std::memcpy(out, &input.colors[particle], 4);
+        out += 4;
+    }
+    if (layout.streamDataSize == 0 || input.records == nullptr)
+        return out;
+    std::memcpy(out, input.records + size_t(particle) * layout.streamDataSize, layout.streamDataSize);
+    if (layout.uvSlot >= 0)
+        std::memcpy(out + layout.uvSlot, uv, 8);
+    if (layout.uv2Slot >= 0)
+        std::memcpy(out + layout.uv2Slot, uv2, 8);
+    if (layout.cornerSlot >= 0)
+    {
+        const float index = float(corner);
+        std::memcpy(out + layout.cornerSlot, &index, 4);
+    }
+    if (layout.centerSlot >= 0)
+        std::memcpy(out + layout.centerSlot, &centre, 12);
+    return out + layout.streamDataSize;
+}
+} // namespace
+
+void WriteBillboards(void* vertices, const BillboardInput& input)
+{
+    ParticleBillboardVertex* out = static_cast<ParticleBillboardVertex*>(vertices);
+    uint8_t* customOut = static_cast<uint8_t*>(vertices);
     static const float kCornerX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
     static const float kCornerY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
     static const float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
@@ -169,7 +455,7 @@ void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input)
     // A pivot this small is no pivot.
     const bool pivot = SqrMagnitude(input.pivot) > 1e-5f;
     const SizeLimits& limits = input.limits;
-    for (uint32_t i = 0; i < input.count; ++i, out += 4)
+    for (uint32_t i = 0; i < input.count; ++i)
     {
         const Vector3f position(input.positions[3 * i], input.positions[3 * i + 1], input.positions[3 * i + 2]);
         Vector3f right, up, forward;
@@ -219,16 +505,39 @@ void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input)
             ComputeFlipCornerOrder(input.flipX, input.flipY, input.seeds[i], order);
         // The vertex normal faces the camera.
         const Vector3f normal = input.simulationToWorld.MultiplyVector3(input.frame.kind == 1 ? -f : f);
+        Vector3f corners[4];
         for (int corner = 0; corner < 4; ++corner)
-        {
-            ParticleBillboardVertex& vertex = out[corner];
-            vertex.position =
+            corners[corner] =
                 input.simulationToWorld.MultiplyPoint3(centre + r * (offset.x + kCornerX[corner] * hx) +
                                                        u * (offset.y + kCornerY[corner] * hy) + f * offset.z);
-            vertex.normal = normal;
-            vertex.color = input.colors[i];
-            vertex.u = u0 + (u1 - u0) * kCornerU[order[corner]];
-            vertex.v = v0 + (v1 - v0) * kCornerV[order[corner]];
+        if (!input.custom)
+        {
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                ParticleBillboardVertex& vertex = out[corner];
+                vertex.position = corners[corner];
+                vertex.normal = normal;
+                vertex.color = input.colors[i];
+                vertex.u = u0 + (u1 - u0) * kCornerU[order[corner]];
+                vertex.v = v0 + (v1 - v0) * kCornerV[order[corner]];
+            }
+            out += 4;
+            continue;
+        }
+        float nu0 = 0.0f, nv0 = 0.0f, nu1 = 1.0f, nv1 = 1.0f;
+        if (input.frames != nullptr)
+            ComputeNextSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, nu0, nv0, nu1, nv1);
+        const Vector3f edge = corners[1] - corners[0];
+        const float length = Magnitude(edge);
+        const Vector3f tangent = length > 1e-15f ? edge / length : Vector3f(0, 0, 0);
+        const Vector3f worldCentre = input.simulationToWorld.MultiplyPoint3(centre);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const float uv[2] = {u0 + (u1 - u0) * kCornerU[order[corner]], v0 + (v1 - v0) * kCornerV[order[corner]]};
+            const float uv2[2] = {nu0 + (nu1 - nu0) * kCornerU[order[corner]],
+                                  nv0 + (nv1 - nv0) * kCornerV[order[corner]]};
+            customOut =
+                EmitCustomVertex(customOut, input, i, corner, corners[corner], normal, tangent, uv, uv2, worldCentre);
         }
     }
 }
@@ -287,15 +596,13 @@ template <int32_t Mask>
 void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
     GfxDevice& device = GetGfxDevice();
-    MeshVertexFormat* format = s_BillboardFormat.GetVertexFormat();
     GfxBuffer* quadIndices = device.GetQuadIndexBuffer(kParticlesPerRange);
-    if (format == nullptr || quadIndices == nullptr || batch.count == 0)
+    if (quadIndices == nullptr || batch.count == 0)
         return;
     // The vertices are in world space already.
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (Mask != 0)
         SetSpriteMaskInteractionStencilState(device, ParticleSystemRenderer::GetMaskInteractionStencilState(Mask));
-    const uint32_t stride = sizeof(ParticleBillboardVertex);
     const DynamicBufferHandle indices = {quadIndices, 1, kDynamicBufferIndex, nullptr, nullptr};
     const ParticleDrawRecord* reference = nullptr;
     dynamic_array<DrawRange> ranges(kMemTempAlloc);
@@ -312,17 +619,21 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
             reference = &record;
             DrawUtil::ApplyRenderNodeCustomProperties(device, node, batch.instances[i].subMeshIndex);
         }
-        else if (record.buffer.buffer != reference->buffer.buffer || record.fence != reference->fence)
+        else if (record.buffer.buffer != reference->buffer.buffer || record.fence != reference->fence ||
+                 record.format != reference->format || record.stride != reference->stride)
         {
             others.push_back(uint32_t(i));
             continue;
         }
         const size_t at = ranges.size();
         ranges.resize_uninitialized(at + (record.particleCount + kParticlesPerRange - 1) / kParticlesPerRange);
-        FillDrawRanges(record.particleCount, record.byteOffset / stride, ranges.data() + at, ranges.size() - at);
+        FillDrawRanges(record.particleCount, record.byteOffset / std::max(record.stride, 1u), ranges.data() + at,
+                       ranges.size() - at);
     }
-    if (reference != nullptr && !ranges.empty())
-        device.DrawDynamicGeometry(reference->buffer, stride, indices, 0, reference->fence, ranges.data(),
+    MeshVertexFormat* format =
+        reference != nullptr && reference->format != nullptr ? reference->format : s_BillboardFormat.GetVertexFormat();
+    if (reference != nullptr && !ranges.empty() && format != nullptr)
+        device.DrawDynamicGeometry(reference->buffer, reference->stride, indices, 0, reference->fence, ranges.data(),
                                    int32_t(ranges.size()), format->GetVertexDeclaration(device, channels));
     for (uint32_t i : others)
     {

@@ -6,6 +6,7 @@
 // the render node draws them as quads with the device's shared quad indices, 16384 particles a range.
 
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class MeshVertexFormat;
 class ParticleBuffer;
 class RenderNodeQueue;
 struct RenderNodeBatch;
@@ -26,6 +28,9 @@ struct ParticleDrawRecord
     uint32_t byteOffset;
     // 0: nothing to draw this frame.
     uint32_t particleCount;
+    // The renderer's vertex layout.
+    MeshVertexFormat* format;
+    uint32_t stride;
 };
 
 // What a render node of a particle renderer carries.
@@ -82,6 +87,75 @@ SizeLimits ComputeSizeLimits(float minSize, float maxSize, float emitterScaleX, 
                              const Matrix4x4f& simulationToWorld, float farPlaneWidth, float farPlane,
                              bool orthographic);
 
+// The vertex streams a particle vertex is made of: the codes of a renderer's stream list (46 ends a list).
+enum ParticleVertexStream : uint8_t
+{
+    kStreamPosition = 0,
+    kStreamNormal = 1,
+    kStreamTangent = 2,
+    kStreamColor = 3,
+    kStreamUV = 4,
+    kStreamUV2 = 5,
+    kStreamUV3 = 6,
+    kStreamUV4 = 7,
+    kStreamSheetBlend = 8,
+    kStreamSheetFrame = 9,
+    kStreamCenter = 10,
+    kStreamCornerIndex = 11,
+    kStreamSizeX = 12,
+    kStreamSizeXY = 13,
+    kStreamSizeXYZ = 14,
+    kStreamRotation = 15,
+    kStreamRotation3D = 16,
+    kStreamRotationSpeed = 17,
+    kStreamRotationSpeed3D = 18,
+    kStreamVelocity = 19,
+    kStreamSpeed = 20,
+    kStreamNormalizedAge = 21,
+    kStreamInverseStartLifetime = 22,
+    kStreamSeedRandomX = 23,
+    kStreamAgeRandomX = 27,
+    kStreamCustom1X = 31,
+    kStreamCustom2X = 35,
+    kStreamNoiseAccumX = 39,
+    kStreamNoiseCurrentX = 42,
+    kStreamMeshIndex = 45,
+    kStreamEnd = 46,
+};
+constexpr int kEffectiveStreamBytes = 47;
+
+// The vertex layout a stream list gives: fixed channels, then the per-particle stream record whose values
+// travel in texture-coordinate channels (four floats a channel with custom streams, one channel a value
+// otherwise).
+struct ParticleVertexLayout
+{
+    // The list in use, ended by 46, the rest zero; its hash names the layout (0: not built).
+    uint8_t effective[kEffectiveStreamBytes];
+    uint32_t hash;
+    uint16_t stride;
+    // Bytes of the per-particle record behind the fixed channels.
+    uint16_t streamDataSize;
+    uint16_t uvSetCount;
+    bool custom;
+    bool hasNormal, hasTangent, hasColor;
+    bool needsAccumulatedNoise, needsCurrentNoise;
+    // Byte offsets in the record of what the quad writer fills per corner or particle; -1 when absent.
+    int16_t uvSlot, uv2Slot, centerSlot, cornerSlot;
+    VertexChannelsInfo channels;
+};
+
+// Builds the layout of a stream list (custom) or of the default billboard list. Codes above 46 are reported
+// with "Unexpected Particle System vertex stream (%d)" and left out.
+void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleVertexLayout& layout);
+// Fills the per-particle records of the layout's stream-writer values (sizes, rotations, ages, randoms,
+// custom data, noise, world velocity) for the particles in drawing order; per-corner slots stay for the
+// quad writer.
+void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, const uint32_t* order,
+                             size_t count, const float* sheetFrames, float frameCount,
+                             const Matrix4x4f& simulationToWorld, uint8_t* records);
+// The random number in [0, 1) the seed and age streams hold for a value.
+float StreamRandom(uint32_t x);
+
 // The particles one job writes, in drawing order.
 struct BillboardInput
 {
@@ -113,6 +187,11 @@ struct BillboardInput
     float* frames;
     uint32_t* seeds;
     float* ages;
+    // With custom streams: the layout the vertices take and the per-particle records (null without record
+    // bytes); without, the fixed 36-byte vertices.
+    bool custom;
+    ParticleVertexLayout layout;
+    uint8_t* records;
 };
 
 // How far a camera's up axis is turned about its forward axis from the roll-free orientation; 0 for a camera
@@ -124,7 +203,7 @@ void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4
 // Texture rectangle of a sheet frame value in [0, 1) on a tilesX x tilesY grid, rows from the top.
 void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1);
 // Four vertices a particle; a zero-sized or dead particle has no extent at its pivot offset.
-void WriteBillboards(ParticleBillboardVertex* out, const BillboardInput& input);
+void WriteBillboards(void* out, const BillboardInput& input);
 
 // Sort modes: none, by distance (far first), oldest in front, youngest in front.
 enum SortMode : uint16_t

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RendererNodePreparation.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/TriangleStrips.h"
@@ -35,7 +36,6 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystemRenderer, 199, kTypeNoFlags,
 
 namespace
 {
-constexpr uint32_t kParticleBatchBase = 0;
 
 // The job group's header sits right before the records the job system hands the jobs.
 struct ParticleJobGroup
@@ -86,7 +86,7 @@ void RunJob(void* records, unsigned index)
     ParticleGeometry::BillboardInput& input = group->inputs[index];
     // Without a buffer only the copy goes.
     if (record.vertexData != nullptr)
-        ParticleGeometry::WriteBillboards(static_cast<ParticleBillboardVertex*>(record.vertexData), input);
+        ParticleGeometry::WriteBillboards(record.vertexData, input);
     FreeInput(input);
 }
 
@@ -111,8 +111,9 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
     // Positions, sizes, rotations, ages; then what only some systems carry; then the words.
     const size_t floats = count * (6 + (sheet ? 1 : 0) + (size3D ? 1 : 0) + (rotation3D ? 3 : 0));
     const size_t words = count * (flip ? 2 : 1);
-    uint8_t* block =
-        static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, floats * sizeof(float) + words * sizeof(uint32_t)));
+    const size_t recordBytes = input.custom ? count * input.layout.streamDataSize : 0;
+    uint8_t* block = static_cast<uint8_t*>(
+        ZORVA_MALLOC(kMemTempJobAlloc, floats * sizeof(float) + words * sizeof(uint32_t) + recordBytes));
     if (block == nullptr)
         return false;
     float* next = reinterpret_cast<float*>(block);
@@ -133,6 +134,7 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
     input.rotations3D = rotation3D ? take(3) : nullptr;
     input.colors = reinterpret_cast<uint32_t*>(next);
     input.seeds = flip ? input.colors + count : nullptr;
+    input.records = recordBytes != 0 ? reinterpret_cast<uint8_t*>(input.colors + words) : nullptr;
     const std::pair<int, int> tiles = modules.uv.GetTileCount();
     input.tilesX = tiles.first;
     input.tilesY = tiles.second;
@@ -162,6 +164,10 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
         if (flip)
             input.seeds[i] = buffer.randomSeed[from];
     }
+    if (input.records != nullptr)
+        ParticleGeometry::WriteParticleStreamData(input.layout, buffer, order.data(), count, input.frames,
+                                                  float(tiles.first * tiles.second), input.simulationToWorld,
+                                                  input.records);
     return true;
 }
 
@@ -247,6 +253,8 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationM
     m_MeshBoundsMin = Vector3f(big, big, big);
     m_MeshBoundsMax = Vector3f(-big, -big, -big);
     std::memset(&m_DrawRecord, 0, sizeof(m_DrawRecord));
+    std::memset(static_cast<void*>(&m_VertexLayout), 0, sizeof(m_VertexLayout));
+    m_VertexFormat = nullptr;
     SetShadowCastingMode(0);
     SetReceiveShadows(false);
     SetReflectionProbeUsage(0);
@@ -361,7 +369,10 @@ template <class TransferFunction> void ParticleSystemRenderer::Transfer(Transfer
     }
     transfer.Transfer(m_MaskInteraction, "m_MaskInteraction");
     if (transfer.IsReading())
+    {
         SetMaskInteraction(m_MaskInteraction);
+        m_VertexLayout.hash = 0;
+    }
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(ParticleSystemRenderer)
 
@@ -523,6 +534,30 @@ int ParticleSystemRenderer::GetVertexStreamCount() const
     return n;
 }
 
+void ParticleSystemRenderer::UpdateVertexLayout()
+{
+    if (m_VertexLayout.hash != 0)
+        return;
+    ParticleGeometry::BuildVertexLayout(m_VertexStreams, GetVertexStreamCount(), m_UseCustomVertexStreams,
+                                        m_VertexLayout);
+    m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(m_VertexLayout.channels);
+}
+
+void ParticleSystemRenderer::SetVertexStreams(const uint8_t* codes, int count, bool custom)
+{
+    std::memset(m_VertexStreams, kStreamTerminator, sizeof(m_VertexStreams));
+    std::memcpy(m_VertexStreams, codes, size_t(std::clamp(count, 0, int(kMaxVertexStreams))));
+    m_UseCustomVertexStreams = custom;
+    m_VertexLayout.hash = 0;
+}
+
+void ParticleSystemRenderer::SetMaterial(InstanceID material, int32_t index)
+{
+    Renderer::SetMaterial(material, index);
+    if (index == 0)
+        m_VertexLayout.hash = 0;
+}
+
 ParticleSystem* ParticleSystemRenderer::GetSystem() const
 {
     GameObject* gameObject = GetGameObjectPtr();
@@ -573,7 +608,6 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
     ParticleDrawRecord** drawRecords = reinterpret_cast<ParticleDrawRecord**>(group->inputs + count);
     group->count = 0;
     uint64_t total = 0;
-    const uint32_t stride = sizeof(ParticleBillboardVertex);
     for (size_t i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(renderers[i]));
@@ -604,13 +638,23 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         const bool flip = renderer.m_Flip.x != 0.0f || renderer.m_Flip.y != 0.0f || renderer.m_Flip.z != 0.0f;
         input.flipX = renderer.m_Flip.x;
         input.flipY = renderer.m_Flip.y;
+        renderer.UpdateVertexLayout();
+        input.custom = renderer.m_UseCustomVertexStreams;
+        input.layout = renderer.m_VertexLayout;
+        const uint32_t stride =
+            input.custom ? renderer.m_VertexLayout.stride : uint32_t(sizeof(ParticleBillboardVertex));
         const Vector3f forward = -Normalize(state.inverseSimulationMatrix.MultiplyVector3(cameraToWorld.GetAxisZ()));
-        if (!CopyParticles(*system, renderer.m_SortMode, input.frame.cameraPosition, forward, flip, input))
+        if (stride == 0 ||
+            !CopyParticles(*system, renderer.m_SortMode, input.frame.cameraPosition, forward, flip, input))
             continue;
         RecordsOf(group)[group->count] =
             DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(input.count * 4), 0, int32_t(stride), 2};
+        // Each renderer's vertices start at a whole vertex of its own stride.
+        total = (total + stride - 1) / stride * stride;
         renderer.m_DrawRecord.particleCount = input.count;
         renderer.m_DrawRecord.byteOffset = uint32_t(total);
+        renderer.m_DrawRecord.stride = stride;
+        renderer.m_DrawRecord.format = renderer.m_VertexFormat;
         total += uint64_t(input.count) * 4 * stride;
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
@@ -648,7 +692,8 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.batchDraw = ParticleGeometry::GetBatchDraw(renderer.GetMaskInteraction());
     node.cleanup = nullptr;
     node.batchFlags = kRenderNodeBatchable;
-    node.batchParameter = kParticleBatchBase;
+    // Nodes of one vertex layout batch together.
+    node.batchParameter = renderer.GetVertexLayout().hash;
     return true;
 }
 

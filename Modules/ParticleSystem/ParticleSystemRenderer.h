@@ -15,6 +15,7 @@
 
 class DeviceStencilState;
 class Mesh;
+class MeshVertexFormat;
 class ParticleSystem;
 class RenderNodeQueue;
 struct RenderNodeQueuePrepareContext;
@@ -63,7 +64,11 @@ public:
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
 
     uint16_t GetRenderMode() const { return m_RenderMode; }
-    void SetRenderMode(uint16_t mode) { m_RenderMode = mode; }
+    void SetRenderMode(uint16_t mode)
+    {
+        m_RenderMode = mode;
+        m_VertexLayout.hash = 0;
+    }
     uint16_t GetSortMode() const { return m_SortMode; }
     void SetSortMode(uint16_t mode) { m_SortMode = mode; }
     int32_t GetRenderAlignment() const { return m_RenderAlignment; }
@@ -91,6 +96,13 @@ public:
     int GetVertexStreamCount() const;
     const uint8_t* GetVertexStreams() const { return m_VertexStreams; }
     bool GetUseCustomVertexStreams() const { return m_UseCustomVertexStreams; }
+    // The stream list (at most 46 codes kept) and whether it is used instead of the default one.
+    void SetVertexStreams(const uint8_t* codes, int count, bool custom);
+    // The layout of this renderer's vertices, rebuilt when the streams, the render mode or the first material
+    // changed (its hash 0 until then).
+    const ParticleGeometry::ParticleVertexLayout& GetVertexLayout() const { return m_VertexLayout; }
+    void UpdateVertexLayout();
+    void SetMaterial(InstanceID material, int32_t index) override;
     bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
     bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
     bool GetAllowRoll() const { return m_AllowRoll; }
@@ -178,6 +190,8 @@ private:
     IntrusiveListNode<Object> m_MeshLinks[4];
     dynamic_array<uint32_t> m_StripIndices[4];
     ParticleDrawRecord m_DrawRecord;
+    ParticleGeometry::ParticleVertexLayout m_VertexLayout;
+    MeshVertexFormat* m_VertexFormat;
     bool m_TransformDirty;
     bool m_SystemActive;
 };

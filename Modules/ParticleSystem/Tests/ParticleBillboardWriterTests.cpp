@@ -1,7 +1,11 @@
 // The billboard writer on known particles: size limits by view depth, dead particles, rotation about the quad
-// normal, pivot, shadow offset, flipped corner UVs and the camera roll that quads held against roll add.
+// normal, pivot, shadow offset, flipped corner UVs and the camera roll that quads held against roll add; the
+// vertex layouts of stream lists and the per-particle stream values.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,5 +242,175 @@ TEST(ParticleBillboardWriterTest, CameraRollIsTheTurnAboutTheForwardAxis)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.roll, ParticleGeometry::ComputeCameraRoll(c.rotation), 1e-5f) << c.name;
+}
+
+TEST(ParticleVertexStreamTest, StreamListsGiveTheirLayouts)
+{
+    using namespace ParticleGeometry;
+    struct Channel
+    {
+        int channel;
+        uint8_t format, dimension, offset;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> streams;
+        bool custom;
+        uint16_t stride, streamDataSize;
+        std::vector<Channel> channels;
+    };
+    const Case cases[] = {
+        {"default billboard",
+         {kStreamPosition, kStreamSizeX},
+         false,
+         36,
+         8,
+         {{kVertexChannelPosition, kVertexFormatFloat32, 3, 0},
+          {kVertexChannelNormal, kVertexFormatFloat32, 3, 12},
+          {kVertexChannelColor, kVertexFormatUNorm8, 4, 24},
+          {kVertexChannelTexCoord0, kVertexFormatFloat32, 2, 28}}},
+        {"custom data behind the UV",
+         {kStreamPosition, kStreamColor, kStreamUV, kStreamCustom1X + 3},
+         true,
+         40,
+         24,
+         {{kVertexChannelPosition, kVertexFormatFloat32, 3, 0},
+          {kVertexChannelColor, kVertexFormatUNorm8, 4, 12},
+          {kVertexChannelTexCoord0, kVertexFormatFloat32, 4, 16},
+          {kVertexChannelTexCoord1, kVertexFormatFloat32, 2, 32}}},
+        {"centre and size share a channel",
+         {kStreamPosition, kStreamCenter, kStreamSizeX},
+         true,
+         28,
+         16,
+         {{kVertexChannelPosition, kVertexFormatFloat32, 3, 0},
+          {kVertexChannelTexCoord0, kVertexFormatFloat32, 4, 12}}},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleVertexLayout layout;
+        BuildVertexLayout(c.streams.data(), int(c.streams.size()), c.custom, layout);
+        EXPECT_EQ(c.stride, layout.stride) << c.name;
+        EXPECT_EQ(c.streamDataSize, layout.streamDataSize) << c.name;
+        int valid = 0;
+        for (const ChannelInfo& info : layout.channels.channels)
+            valid += info.IsValid() ? 1 : 0;
+        EXPECT_EQ(int(c.channels.size()), valid) << c.name;
+        for (const Channel& expected : c.channels)
+        {
+            const ChannelInfo& info = layout.channels.channels[expected.channel];
+            EXPECT_EQ(expected.format, info.format) << c.name << " channel " << expected.channel;
+            EXPECT_EQ(expected.dimension, info.GetDimension()) << c.name << " channel " << expected.channel;
+            EXPECT_EQ(expected.offset, info.offset) << c.name << " channel " << expected.channel;
+        }
+        EXPECT_NE(0u, layout.hash) << c.name;
+    }
+}
+
+TEST(ParticleVertexStreamTest, AnUnknownStreamIsReportedAndLeftOut)
+{
+    using namespace ParticleGeometry;
+    LogCapture log;
+    const uint8_t streams[] = {kStreamPosition, 50, kStreamColor};
+    ParticleVertexLayout layout;
+    BuildVertexLayout(streams, 3, true, layout);
+    EXPECT_EQ(1, log.Count("Unexpected Particle System vertex stream (50)"));
+    EXPECT_EQ(16, layout.stride);
+    ParticleVertexLayout plain;
+    const uint8_t known[] = {kStreamPosition, kStreamColor};
+    BuildVertexLayout(known, 2, true, plain);
+    EXPECT_NE(plain.hash, layout.hash) << "the hash names the list as stored";
+    // The list ends at its terminator.
+    const uint8_t ended[] = {kStreamPosition, kStreamEnd, kStreamColor};
+    BuildVertexLayout(ended, 3, true, plain);
+    EXPECT_EQ(12, plain.stride);
+}
+
+TEST(ParticleVertexStreamTest, StreamValuesFollowTheParticles)
+{
+    using namespace ParticleGeometry;
+    ParticleBuffer buffer(kMemParticles);
+    buffer.SetCount(2);
+    buffer.EnsureCustomData(0);
+    for (size_t p = 0; p < 2; ++p)
+    {
+        buffer.startSize[0][p] = 0.5f + float(p);
+        buffer.rotation[2][p] = 0.25f;
+        buffer.agePercent[p] = p == 0 ? 0.0f : 40.0f;
+        buffer.invStartLifetime[p] = 2.0f;
+        buffer.randomSeed[p] = 1234u + uint32_t(p);
+        for (int c = 0; c < 3; ++c)
+        {
+            buffer.velocity[c][p] = c == 0 ? 3.0f : 0.0f;
+            buffer.animatedVelocity[c][p] = c == 1 ? 4.0f : 0.0f;
+        }
+        for (int c = 0; c < 4; ++c)
+            buffer.customData[0][c][p] = float(c) + 10.0f * float(p);
+    }
+    const uint8_t streams[] = {kStreamSizeX,        kStreamNormalizedAge, kStreamSeedRandomX, kStreamAgeRandomX,
+                               kStreamCustom1X + 3, kStreamSpeed,         kStreamUV};
+    ParticleVertexLayout layout;
+    BuildVertexLayout(streams, 7, true, layout);
+    ASSERT_EQ(4 * (1 + 1 + 1 + 1 + 4 + 1 + 2), int(layout.streamDataSize));
+    EXPECT_EQ(4 * 9, int(layout.uvSlot));
+    // Drawn far one first: the records follow the drawing order.
+    const uint32_t order[2] = {1, 0};
+    std::vector<float> records(2 * layout.streamDataSize / 4, -1.0f);
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 2, 2));
+    WriteParticleStreamData(layout, buffer, order, 2, nullptr, 1.0f, scale, reinterpret_cast<uint8_t*>(records.data()));
+    const float* first = records.data();
+    const float* second = records.data() + layout.streamDataSize / 4;
+    EXPECT_EQ(1.5f, first[0]);
+    EXPECT_FLOAT_EQ(0.4f, first[1]);
+    EXPECT_EQ(0.5f, second[0]);
+    EXPECT_EQ(0.0f, second[1]);
+    // A newborn's age-random value is its seed-random value; an older particle's differs.
+    EXPECT_EQ(second[2], second[3]);
+    EXPECT_NE(first[2], first[3]);
+    EXPECT_NE(first[2], second[2]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(float(c) + 10.0f, first[4 + c]);
+    // The speed of the world velocity: (3 + 0, 0 + 4) doubled.
+    EXPECT_FLOAT_EQ(10.0f, first[8]);
+    for (float value : {first[9], first[10]})
+        EXPECT_EQ(0.0f, value) << "the corner's UV is the quad writer's";
+}
+
+TEST(ParticleVertexStreamTest, CustomVerticesCarryTheRecordWithTheCornersSlots)
+{
+    using namespace ParticleGeometry;
+    WriterParticle particle;
+    particle.position[0] = 1.0f;
+    particle.color = 0x11223344u;
+    {
+        ParticleGeometry::BillboardInput input = WriterInput(particle);
+        const uint8_t streams[] = {kStreamPosition,    kStreamColor,  kStreamUV,
+                                   kStreamCornerIndex, kStreamCenter, kStreamSizeX};
+        input.custom = true;
+        BuildVertexLayout(streams, 6, true, input.layout);
+        ASSERT_EQ(16 + 4 * (2 + 1 + 3 + 1), int(input.layout.stride));
+        float record[7] = {0, 0, 0, 0, 0, 0, 7.5f};
+        input.records = reinterpret_cast<uint8_t*>(record);
+        std::vector<uint8_t> bytes(4 * input.layout.stride);
+        WriteBillboards(bytes.data(), input);
+        static const float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const uint8_t* vertex = bytes.data() + size_t(corner) * input.layout.stride;
+            float values[10];
+            std::memcpy(values, vertex, 12);
+            uint32_t color = 0;
+            std::memcpy(&color, vertex + 12, 4);
+            std::memcpy(values + 3, vertex + 16, 28);
+            EXPECT_EQ(0x11223344u, color);
+            EXPECT_EQ(kU[corner], values[3]) << corner;
+            EXPECT_EQ(kV[corner], values[4]) << corner;
+            EXPECT_EQ(float(corner), values[5]);
+            EXPECT_EQ(1.0f, values[6]) << "the world centre";
+            EXPECT_EQ(7.5f, values[9]) << "the record's own value";
+        }
+    }
 }
 } // namespace

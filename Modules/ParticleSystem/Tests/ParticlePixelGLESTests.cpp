@@ -4,6 +4,7 @@
 // pass. Each particle shows as a square of its size and colour at its position. The last tests go through a
 // whole camera frame (culling, will-render list, render loop), whose view matrix mirrors z.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -445,5 +446,47 @@ TEST_F(ParticlePixelTest, CameraSizeLimitClampsANearParticle)
             width += At(pixels, x, 32)[2] != 255 ? 1 : 0;
         EXPECT_NEAR(maxSize == 0.5f ? 32 : 6, width, 1) << "maximum " << maxSize;
     }
+}
+
+TEST_F(ParticlePixelTest, CustomStreamsCarryCustomDataToTheShader)
+{
+    // Position, Color, UV and Custom1XYZW: the shader tints each particle by its custom data.
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-CustomData.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    Texture2D* white = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), white);
+    ASSERT_TRUE(white->InitTexture(1, 1, 4, 0));
+    const ColorRGBA32 texel = {255, 255, 255, 255};
+    white->SetPixels32(0, &texel, 1);
+    white->UploadTexture();
+    material->SetTexture(GetPropertyID("_MainTex"), white);
+    ParticleSystem& system =
+        SystemWith({{{-0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}, {{0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
+    ParticleBuffer& buffer = system.GetParticles();
+    buffer.EnsureCustomData(0);
+    const float custom[2][4] = {{1.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+    for (size_t p = 0; p < 2; ++p)
+        for (int c = 0; c < 4; ++c)
+            buffer.customData[0][c][p] = custom[p][c];
+    ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    const uint8_t streams[] = {ParticleGeometry::kStreamPosition, ParticleGeometry::kStreamColor,
+                               ParticleGeometry::kStreamUV, ParticleGeometry::kStreamCustom1X + 3};
+    renderer.SetVertexStreams(streams, 4, true);
+    Draw(renderer, *material);
+    EXPECT_EQ(40u, renderer.GetDrawRecord().stride);
+    const std::vector<Pixel> frame = CaptureAll();
+    const Pixel& left = frame[size_t(32 * 64 + PixelOf(-0.5f))];
+    const Pixel& right = frame[size_t(32 * 64 + PixelOf(0.5f))];
+    EXPECT_NEAR(255, left[0], 2);
+    EXPECT_NEAR(128, left[1], 2);
+    EXPECT_NEAR(0, left[2], 2);
+    EXPECT_NEAR(0, right[0], 2);
+    EXPECT_NEAR(255, right[2], 2);
+    // The default streams give the shader no custom data: the particles go dark.
+    renderer.SetVertexStreams(streams, 4, false);
+    Draw(renderer, *material);
+    EXPECT_EQ(36u, renderer.GetDrawRecord().stride);
+    EXPECT_GT(250, CaptureAll()[size_t(32 * 64 + PixelOf(-0.5f))][0]);
 }
 } // namespace
