@@ -489,4 +489,33 @@ TEST_F(ParticlePixelTest, CustomStreamsCarryCustomDataToTheShader)
     EXPECT_EQ(36u, renderer.GetDrawRecord().stride);
     EXPECT_GT(250, CaptureAll()[size_t(32 * 64 + PixelOf(-0.5f))][0]);
 }
+
+TEST_F(ParticlePixelTest, ManyParticlesDrawInRangesOfTheSharedQuadIndices)
+{
+    // 40000 particles: three ranges of 16384, 16384 and 7232 with consecutive base vertices.
+    DrawRange ranges[4];
+    ASSERT_EQ(3u, ParticleGeometry::FillDrawRanges(40000, 10, ranges, 4));
+    const uint32_t particles[3] = {16384, 16384, 7232};
+    for (int r = 0; r < 3; ++r)
+    {
+        EXPECT_EQ(particles[r] * 6, ranges[r].indexCount);
+        EXPECT_EQ(particles[r] * 4, ranges[r].vertexCount);
+        EXPECT_EQ(10u + uint32_t(r) * 65536u, ranges[r].baseVertex);
+        EXPECT_EQ(0u, ranges[r].firstIndexByte);
+    }
+    // On screen: a particle of each later range where it belongs, the rest out of view.
+    std::vector<KnownParticle> many(40000, KnownParticle{{-5.0f, -5.0f, -1.0f}, 0.01f, 0xFFFFFFFFu});
+    many[20000] = {{-0.5f, -0.5f, -1.0f}, 0.25f, 0xFF00FF00u};
+    many[39999] = {{0.5f, 0.5f, -1.0f}, 0.25f, 0xFF0000FFu};
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith(many, material);
+    Draw(renderer, *material);
+    EXPECT_EQ(40000u, renderer.GetDrawRecord().particleCount);
+    const std::vector<Pixel> frame = CaptureAll();
+    const Pixel& second = frame[size_t(PixelOf(-0.5f) * 64 + PixelOf(-0.5f))];
+    const Pixel& third = frame[size_t(PixelOf(0.5f) * 64 + PixelOf(0.5f))];
+    EXPECT_GT(second[1], 250);
+    EXPECT_GT(third[0], 250);
+    EXPECT_FALSE(Lit(frame, 32, 32));
+}
 } // namespace
