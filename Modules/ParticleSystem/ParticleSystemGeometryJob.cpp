@@ -302,8 +302,11 @@ void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleB
                 values[0] = buffer.hasAngularVelocity ? buffer.angularVelocity[2][p] : 0.0f;
                 break;
             case kStreamRotationSpeed3D:
+                // The speeds about x and y exist only with 3D rotation.
                 for (int c = 0; c < 3; ++c)
-                    values[c] = buffer.hasAngularVelocity ? buffer.angularVelocity[c][p] : 0.0f;
+                    values[c] = buffer.hasAngularVelocity && (buffer.has3DRotation || c == 2)
+                                    ? buffer.angularVelocity[c][p]
+                                    : 0.0f;
                 break;
             case kStreamVelocity:
             case kStreamSpeed:

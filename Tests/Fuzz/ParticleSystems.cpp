@@ -490,6 +490,26 @@ struct StoredVersion2Renderer
     }
 };
 
+// A renderer whose custom stream list is longer than the list holds, with codes past the last stream.
+struct StoredLongStreamRenderer
+{
+    uint8_t custom = 1;
+    dynamic_array<uint8_t> streams = dynamic_array<uint8_t>(kMemTempAlloc);
+    StoredLongStreamRenderer()
+    {
+        for (int i = 0; i < 60; ++i)
+            streams.push_back(uint8_t(i == 7 ? 50 : (i * 7) % 48));
+    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(6);
+        transfer.TransferWithTypeString(custom, "m_UseCustomVertexStreams", "bool");
+        transfer.Align();
+        transfer.Transfer(streams, "m_VertexStreams");
+        transfer.Align();
+    }
+};
+
 template <class Stored>
 std::vector<uint8_t> StoredLayoutFile(Stored& stored, const char* className, const RuntimeType* type)
 {
@@ -683,6 +703,9 @@ bool WriteSeeds(const std::string& folder)
     StoredVersion2Renderer oldRenderer;
     ok = ok && WriteFile(folder + "/old-renderer",
                          StoredLayoutFile(oldRenderer, "ParticleSystemRenderer", TypeOf<ParticleSystemRenderer>()));
+    StoredLongStreamRenderer longStreams;
+    ok = ok && WriteFile(folder + "/long-streams",
+                         StoredLayoutFile(longStreams, "ParticleSystemRenderer", TypeOf<ParticleSystemRenderer>()));
     // Renderers with their systems in every render mode, sort mode and alignment and values past each range;
     // the last file holds a renderer with no system to go with it.
     const struct
@@ -715,6 +738,11 @@ bool WriteSeeds(const std::string& folder)
         renderer->SetAllowRoll(i % 2 == 0);
         renderer->SetShadowBias(float(i) * 0.25f);
         renderer->SetMaskInteraction(int32_t(i % 3));
+        // Custom streams: every stream once (and one past the last) on some, a short list on others.
+        uint8_t streams[ParticleSystemRenderer::kMaxVertexStreams];
+        for (int code = 0; code < ParticleSystemRenderer::kMaxVertexStreams; ++code)
+            streams[code] = uint8_t(code == 45 && i == 3 ? 50 : code);
+        renderer->SetVertexStreams(streams, i % 2 == 1 ? ParticleSystemRenderer::kMaxVertexStreams : 4, i != 0);
         const ObjectFileWriter writer({{1, system}, {2, renderer}});
         ok = ok && WriteFile(folder + "/renderer" + std::to_string(i), writer.Write());
         if (i + 1 == sizeof(kRendererSeeds) / sizeof(kRendererSeeds[0]))

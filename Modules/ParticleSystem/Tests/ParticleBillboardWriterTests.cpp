@@ -378,6 +378,27 @@ TEST(ParticleVertexStreamTest, StreamValuesFollowTheParticles)
         EXPECT_EQ(0.0f, value) << "the corner's UV is the quad writer's";
 }
 
+TEST(ParticleVertexStreamTest, RotationStreamsOfFlatRotationReadOnlyTheAngleAboutZ)
+{
+    // Without 3D rotation the buffer has no x and y rotation or rotation-speed arrays.
+    using namespace ParticleGeometry;
+    ParticleBuffer buffer(kMemParticles);
+    buffer.SetCount(1);
+    buffer.EnsureAngularVelocity();
+    buffer.rotation[2][0] = 0.5f;
+    buffer.angularVelocity[2][0] = 0.75f;
+    const uint8_t streams[] = {kStreamRotation3D, kStreamRotationSpeed3D};
+    ParticleVertexLayout layout;
+    BuildVertexLayout(streams, 2, true, layout);
+    const uint32_t order[1] = {0};
+    float record[6] = {-1, -1, -1, -1, -1, -1};
+    WriteParticleStreamData(layout, buffer, order, 1, nullptr, 1.0f, Matrix4x4f::identity,
+                            reinterpret_cast<uint8_t*>(record));
+    const float expected[6] = {0, 0, 0.5f, 0, 0, 0.75f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], record[i]) << i;
+}
+
 TEST(ParticleVertexStreamTest, CustomVerticesCarryTheRecordWithTheCornersSlots)
 {
     using namespace ParticleGeometry;
