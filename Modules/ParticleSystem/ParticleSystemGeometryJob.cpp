@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -484,7 +487,28 @@ void WriteBillboards(void* vertices, const BillboardInput& input)
         float sizeY = input.sizesY != nullptr ? input.sizesY[i] : sizeX;
         sizeX = sizeX >= 0.0f ? sizeX : 0.0f;
         sizeY = sizeY >= 0.0f ? sizeY : 0.0f;
+        const float* sprite = nullptr;
+        const float* nextSprite = nullptr;
+        if (input.spriteFrames != nullptr && input.frames != nullptr)
+        {
+            // The entry stays in the table whatever the frame value (NaN, 1 or more read entry 0 or the last).
+            const float value = input.frames[i] * float(input.spriteFrameCount);
+            const uint32_t last = input.spriteFrameCount - 1;
+            const uint32_t entry = value >= 0.0f ? uint32_t(std::min(std::floor(value), float(last))) : 0u;
+            sprite = input.spriteFrames + 8 * entry;
+            nextSprite = input.spriteFrames + 8 * (entry + 1 <= last ? entry + 1 : 0u);
+        }
         const Vector3f centre = position + input.frame.viewForward * (input.shadowBias * sizeX);
+        Vector3f offset =
+            pivot ? Vector3f(input.pivot.x * sizeX, input.pivot.y * sizeY, input.pivot.z * sizeX) : Vector3f(0, 0, 0);
+        if (sprite != nullptr)
+        {
+            // The frame's own size and pivot, on top of the renderer's pivot.
+            sizeX *= sprite[6];
+            sizeY *= sprite[7];
+            offset.x += sizeX * sprite[4];
+            offset.y += sizeY * sprite[5];
+        }
         // Limits act on the larger size; both half extents scale alike and the pivot does not.
         const float depth = limits.depthRow[0] * position.x + limits.depthRow[1] * position.y +
                             limits.depthRow[2] * position.z + limits.depthRow[3];
@@ -498,10 +522,15 @@ void WriteBillboards(void* vertices, const BillboardInput& input)
         if (input.ages != nullptr && !(input.ages[i] < 100.0f))
             k = 0.0f;
         const float hx = sizeX * k, hy = sizeY * k;
-        const Vector3f offset =
-            pivot ? Vector3f(input.pivot.x * sizeX, input.pivot.y * sizeY, input.pivot.z * sizeX) : Vector3f(0, 0, 0);
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-        if (input.frames != nullptr)
+        if (sprite != nullptr)
+        {
+            u0 = sprite[0];
+            v0 = sprite[1];
+            u1 = sprite[2];
+            v1 = sprite[3];
+        }
+        else if (input.frames != nullptr)
             ComputeSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, u0, v0, u1, v1);
         int order[4] = {0, 1, 2, 3};
         if (input.seeds != nullptr)
@@ -528,7 +557,14 @@ void WriteBillboards(void* vertices, const BillboardInput& input)
             continue;
         }
         float nu0 = 0.0f, nv0 = 0.0f, nu1 = 1.0f, nv1 = 1.0f;
-        if (input.frames != nullptr)
+        if (nextSprite != nullptr)
+        {
+            nu0 = nextSprite[0];
+            nv0 = nextSprite[1];
+            nu1 = nextSprite[2];
+            nv1 = nextSprite[3];
+        }
+        else if (input.frames != nullptr)
             ComputeNextSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, nu0, nv0, nu1, nv1);
         const Vector3f edge = corners[1] - corners[0];
         const float length = Magnitude(edge);
@@ -621,6 +657,14 @@ void DrawParticleBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batc
         {
             reference = &record;
             DrawUtil::ApplyRenderNodeCustomProperties(device, node, batch.instances[i].subMeshIndex);
+            if (record.mainTextureOverride != 0)
+            {
+                // Sprite-mode sheets draw with the sprites' texture.
+                static const int32_t kMainTex = GetPropertyID("_MainTex");
+                ShaderPropertySheet sheet(kMemTempAlloc);
+                sheet.SetTextureWithID(kMainTex, record.mainTextureOverride, kTexDim2D, 0);
+                device.SetShaderPropertiesShared(&sheet);
+            }
         }
         else if (record.buffer.buffer != reference->buffer.buffer || record.fence != reference->fence ||
                  record.format != reference->format || record.stride != reference->stride)

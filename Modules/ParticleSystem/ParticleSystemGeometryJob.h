@@ -31,6 +31,8 @@ struct ParticleDrawRecord
     // The renderer's vertex layout.
     MeshVertexFormat* format;
     uint32_t stride;
+    // The sprites' texture of sprite-mode sheet animation, bound as _MainTex; 0 for none.
+    uint32_t mainTextureOverride;
 };
 
 // What a render node of a particle renderer carries.
@@ -192,6 +194,10 @@ struct BillboardInput
     bool custom;
     ParticleVertexLayout layout;
     uint8_t* records;
+    // Sprite-mode sheet animation: the sprite frames (min u, min v, max u, max v, pivot offset x, y, size
+    // scale x, y each), at least one; null in grid mode.
+    const float* spriteFrames;
+    uint32_t spriteFrameCount;
 };
 
 // How far a camera's up axis is turned about its forward axis from the roll-free orientation; 0 for a camera

@@ -112,8 +112,12 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
     const size_t floats = count * (6 + (sheet ? 1 : 0) + (size3D ? 1 : 0) + (rotation3D ? 3 : 0));
     const size_t words = count * (flip ? 2 : 1);
     const size_t recordBytes = input.custom ? count * input.layout.streamDataSize : 0;
-    uint8_t* block = static_cast<uint8_t*>(
-        ZORVA_MALLOC(kMemTempJobAlloc, floats * sizeof(float) + words * sizeof(uint32_t) + recordBytes));
+    // Sprite mode: the frame table as it is now, eight floats a frame.
+    const dynamic_array<SpriteFrameRecord>& spriteFrames = modules.uv.GetSpriteFrames();
+    const bool spriteMode = sheet && modules.uv.mode == UVModule::kModeSprites && !spriteFrames.empty();
+    const size_t spriteFloats = spriteMode ? spriteFrames.size() * 8 : 0;
+    uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, (floats + spriteFloats) * sizeof(float) +
+                                                                              words * sizeof(uint32_t) + recordBytes));
     if (block == nullptr)
         return false;
     float* next = reinterpret_cast<float*>(block);
@@ -135,6 +139,14 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
     input.colors = reinterpret_cast<uint32_t*>(next);
     input.seeds = flip ? input.colors + count : nullptr;
     input.records = recordBytes != 0 ? reinterpret_cast<uint8_t*>(input.colors + words) : nullptr;
+    if (spriteMode)
+    {
+        float* table = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(input.colors + words) + recordBytes);
+        static_assert(sizeof(SpriteFrameRecord) == 8 * sizeof(float), "sprite frames are eight floats");
+        std::memcpy(table, spriteFrames.data(), spriteFloats * sizeof(float));
+        input.spriteFrames = table;
+        input.spriteFrameCount = uint32_t(spriteFrames.size());
+    }
     const std::pair<int, int> tiles = modules.uv.GetTileCount();
     input.tilesX = tiles.first;
     input.tilesY = tiles.second;
@@ -622,6 +634,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleGeometry::BillboardInput& input = group->inputs[group->count];
         std::memset(static_cast<void*>(&input), 0, sizeof(input));
         TakeLegacyFlip(*system, renderer.m_Flip);
+        // The sprite list's frames for this renderer; their texture replaces the material's.
+        renderer.m_DrawRecord.mainTextureOverride = system->GetModules().uv.BuildSpriteFrames();
         const bool shadow = camera.shadowView != 0;
         input.frame = FrameFor(renderer, *system, cameraToWorld, shadow);
         input.pivot = renderer.m_Pivot;
@@ -691,7 +705,8 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.secondDraw = nullptr;
     node.batchDraw = ParticleGeometry::GetBatchDraw(renderer.GetMaskInteraction());
     node.cleanup = nullptr;
-    node.batchFlags = kRenderNodeBatchable;
+    // A node with a texture of its own draws alone.
+    node.batchFlags = data->record.mainTextureOverride == 0 ? kRenderNodeBatchable : 0;
     // Nodes of one vertex layout batch together.
     node.batchParameter = renderer.GetVertexLayout().hash;
     return true;

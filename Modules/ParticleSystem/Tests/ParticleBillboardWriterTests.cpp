@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -220,6 +221,39 @@ TEST(ParticleBillboardWriterTest, FlipMirrorsTheCornerUVs)
         flipped += order[0] == 1 ? 1 : 0;
     }
     EXPECT_NEAR(500, flipped, 60);
+}
+
+TEST(ParticleBillboardWriterTest, SpriteFramesStayInTheirTable)
+{
+    // Two frames: the left half of the texture at size 1, the right half twice as wide, pivot moved right.
+    const float frames[16] = {0, 0, 0.5f, 1, 0, 0, 1, 1, 0.5f, 0, 1, 1, 0.25f, 0, 2, 1};
+    struct Case
+    {
+        float frame;
+        float u0, width;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{0.25f, 0.0f, 1.0f}, {0.75f, 0.5f, 2.0f}, {1.0f, 0.5f, 2.0f}, {nan, 0.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        WriterParticle particle;
+        ParticleGeometry::BillboardInput input = WriterInput(particle);
+        float frame = c.frame;
+        input.frames = &frame;
+        input.spriteFrames = frames;
+        input.spriteFrameCount = 2;
+        const std::vector<ParticleBillboardVertex> v = Write(input);
+        EXPECT_EQ(c.u0, v[0].u) << c.frame;
+        EXPECT_NEAR(c.width, v[1].position.x - v[0].position.x, 1e-6f) << c.frame;
+    }
+    // The second frame's pivot offset moves the quad by a quarter of its scaled width.
+    WriterParticle particle;
+    ParticleGeometry::BillboardInput input = WriterInput(particle);
+    float frame = 0.75f;
+    input.frames = &frame;
+    input.spriteFrames = frames;
+    input.spriteFrameCount = 2;
+    EXPECT_NEAR(-0.5f, Write(input)[0].position.x, 1e-6f);
 }
 
 TEST(ParticleBillboardWriterTest, CameraRollIsTheTurnAboutTheForwardAxis)

@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -517,5 +518,48 @@ TEST_F(ParticlePixelTest, ManyParticlesDrawInRangesOfTheSharedQuadIndices)
     EXPECT_GT(second[1], 250);
     EXPECT_GT(third[0], 250);
     EXPECT_FALSE(Lit(frame, 32, 32));
+}
+
+TEST_F(ParticlePixelTest, SpriteSheetsDrawTheirFramesWithTheSpritesTexture)
+{
+    // Two one-texel sprites of a red and green texture; the material has no texture of its own.
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), texture);
+    ASSERT_TRUE(texture->InitTexture(2, 1, 4, 0));
+    const ColorRGBA32 texels[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    texture->SetPixels32(0, texels, 2);
+    texture->SetFilterMode(0);
+    texture->UploadTexture();
+    Sprite* sprites[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        sprites[i] = Sprite::CreateSprite(texture, Rectf(float(i), 0, 1, 1), Vector2f(0.5f, 0.5f), 100.0f, 0, 0,
+                                          Vector4f(0, 0, 0, 0), false);
+        ASSERT_NE(nullptr, sprites[i]);
+        m_Objects.insert(m_Objects.begin(), sprites[i]);
+    }
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    for (float startFrame : {0.0f, 0.5f})
+    {
+        ParticleSystem& system = SystemWith({{{0.0f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
+        UVModule& uv = system.GetModules().uv;
+        uv.enabled = true;
+        uv.mode = UVModule::kModeSprites;
+        uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        uv.startFrame.Reset(MinMaxCurveMode::Scalar, startFrame);
+        uv.sprites.resize_initialized(2, SpriteData(), true);
+        for (int i = 0; i < 2; ++i)
+            uv.sprites[size_t(i)].sprite.SetInstanceID(sprites[i]->GetInstanceID());
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        Draw(renderer, *material);
+        EXPECT_EQ(texture->GetTextureID(), renderer.GetDrawRecord().mainTextureOverride);
+        const Pixel centre = CaptureAll()[32 * 64 + 32];
+        EXPECT_NEAR(startFrame == 0.0f ? 255 : 0, centre[0], 2) << "start frame " << startFrame;
+        EXPECT_NEAR(startFrame == 0.0f ? 0 : 255, centre[1], 2) << "start frame " << startFrame;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
 }
 } // namespace
