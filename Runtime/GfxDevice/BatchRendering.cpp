@@ -137,16 +137,21 @@ bool PrepareInstancedSubMeshDraw(void* userData, const BatchInstanceData& first)
 void DrawInstancedSubMesh(void* userData, uint32_t instanceCount)
 {
     const InstancedMeshRun& run = *static_cast<const InstancedMeshRun*>(userData);
-    const DrawRange range = {
-        uint32_t(run.range.topology), run.range.firstByte,   run.range.indexCount, run.range.baseVertex,
-        run.range.firstVertex,        run.range.vertexCount, instanceCount};
-    run.device->DrawBuffersFromIndexBuffer(run.buffers.indexBuffer, run.buffers.streams, run.buffers.strides,
-                                           int32_t(run.buffers.streamCount), &range, 1, run.buffers.declaration);
+    DrawMeshRangeInstanced(*run.device, run.buffers, run.range, instanceCount);
 }
 } // namespace batchrendering_detail
 } // namespace
 
 using namespace batchrendering_detail;
+
+void DrawMeshRangeInstanced(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                            uint32_t instanceCount)
+{
+    const DrawRange drawRange = {uint32_t(range.topology), range.firstByte,   range.indexCount, range.baseVertex,
+                                 range.firstVertex,        range.vertexCount, instanceCount};
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), &drawRange, 1, buffers.declaration);
+}
 
 uint32_t WidenBatchChannels(uint32_t channels)
 {

@@ -25,6 +25,11 @@ struct RenderNodeBatchInfo
     const ShaderPropertySheet* material = nullptr;
 };
 
+// One draw of a prepared mesh range, instanceCount times (the instanced runs of mesh and sprite nodes).
+struct MeshDrawRange;
+void DrawMeshRangeInstanced(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                            uint32_t instanceCount);
+
 // The render-multiple draw of mesh renderers: draws every entry of the batch.
 void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
 

@@ -74,10 +74,11 @@ public:
 
     // Batches of at most maxInstances: prepare, fill, apply, draw. False when nothing could be drawn.
     bool DrawBatches(GfxDevice& device, uint32_t count, FillFunction fill, DrawFunction draw, void* userData);
-    // Draws count instances (the sheet's "zorva_ObjectToWorldArray" size when count is negative) with values from
-    // the sheet's arrays; the ordinary values the programs read are passed on through a temporary sheet.
-    bool DrawMeshInstanced(GfxDevice& device, const ShaderPropertySheet& sheet, int32_t count, DrawFunction draw,
-                           void* userData);
+    // Draws count instances (when negative: the index list's length, else the size of the per-instance
+    // "zorva_ObjectToWorldArray") with values from the source's arrays, falling back to the material's; the
+    // ordinary values the programs read are passed on through a temporary sheet.
+    bool DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source,
+                           const ShaderPropertySheet* material, int32_t count, DrawFunction draw, void* userData);
     // Readies the draw of a run of render-node records for its first record; false skips the run.
     typedef bool (*RunStateFunction)(void* userData, const BatchInstanceData& first);
     // Issues the readied draw with instanceCount instances.
