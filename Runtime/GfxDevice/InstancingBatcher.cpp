@@ -115,6 +115,7 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
     m_UseBufferSizing = (InstancingSupportFlags & kInstancingBufferSizing) != 0;
     m_MaxInstances = kNoInstanceLimit;
     m_BuiltinMask = 0;
+    m_ContiguousGroups = 0;
     m_PropertyKinds.clear();
     m_ConstantBuffers.clear();
     m_LastProperty.clear();
@@ -178,6 +179,8 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
         return;
     }
 
+    if (m_BuiltinMask != 0)
+        m_ContiguousGroups = FindContiguousBuiltinGroups(m_Properties);
     m_LastProperty.resize_initialized(m_ConstantBuffers.size(), 0);
     dynamic_array<uint32_t> ends(kMemTempAlloc);
     ends.resize_initialized(m_ConstantBuffers.size(), 0);
@@ -376,7 +379,8 @@ void FillFromSheetDraw(const InstancingBatcher& batcher, void* userData, uint32_
                        void* const* blocks)
 {
     const SheetDraw& draw = *static_cast<SheetDraw*>(userData);
-    CopyInstancedPropertiesFromArrays(batcher.GetProperties(), blocks, first, count, draw.material, *draw.source);
+    CopyInstancedPropertiesFromArrays(batcher.GetProperties(), blocks, first, count, draw.material, *draw.source,
+                                      batcher.GetContiguousGroups());
 }
 
 void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
@@ -457,7 +461,7 @@ bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& qu
         if (!PrepareConstantBuffers(device, batch))
             break;
         CopyInstancedPropertiesFromRenderNodes(m_Properties, queue, records, batchStart, batch, material, builtins,
-                                               m_Blocks);
+                                               m_Blocks, m_ContiguousGroups);
         ApplyConstantBufferUpdates(device);
         for (uint32_t run = batchStart; run < batchStart + batch;)
         {
@@ -490,7 +494,7 @@ bool InstancingBatcher::DrawDefaultBatch(GfxDevice& device)
     ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
     ExplicitInstanceSource defaults;
     defaults.InitDefault();
-    CopyInstancedPropertiesFromArrays(m_Properties, m_Blocks, 0, 1, empty, defaults);
+    CopyInstancedPropertiesFromArrays(m_Properties, m_Blocks, 0, 1, empty, defaults, m_ContiguousGroups);
     empty->Release();
     ApplyConstantBufferUpdates(device);
     return true;

@@ -96,6 +96,8 @@ public:
     bool UsesBufferSizing() const { return m_UseBufferSizing; }
     uint32_t GetMaxInstances() const { return m_MaxInstances; }
     uint32_t GetBuiltinMask() const { return m_BuiltinMask; }
+    // The built-in groups written as one block per instance (FindContiguousBuiltinGroups).
+    uint32_t GetContiguousGroups() const { return m_ContiguousGroups; }
     const dynamic_array<InstancedProperty>& GetProperties() const { return m_Properties; }
     const dynamic_array<uint64_t>& GetConstantBuffers() const { return m_ConstantBuffers; }
     // The sizes handed to the device by the last preparation.
@@ -109,6 +111,7 @@ private:
     bool m_UseBufferSizing = false;
     uint32_t m_MaxInstances = kNoInstanceLimit;
     uint32_t m_BuiltinMask = 0;
+    uint32_t m_ContiguousGroups = 0;
     dynamic_array<std::pair<int32_t, int32_t>> m_PropertyKinds{kMemDynamicArray};
     dynamic_array<uint64_t> m_ConstantBuffers{kMemDynamicArray};
     dynamic_array<uint32_t> m_LastProperty{kMemDynamicArray};

@@ -188,6 +188,82 @@ int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const
     return int32_t(position);
 }
 
+namespace
+{
+namespace instancing_groups
+{
+// Built-in groups: the rows that start one and their lengths (sprite flip and colour, the first three and the last
+// four light-probe coefficients, the two lightmap scale-offsets, the matrix and its inverse).
+uint32_t BuiltinGroupLength(uint8_t row)
+{
+    switch (row)
+    {
+    case kInstancedSpriteFlip:
+    case kInstancedLightmapST:
+    case kInstancedObjectToWorld:
+        return 2;
+    case kInstancedSHFirst:
+        return 3;
+    case kInstancedSHFirst + 3:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The length of the group that starts at entry p and is written as one block, 0 when entry p stands alone.
+uint32_t MergedGroupAt(const dynamic_array<InstancedProperty>& properties, size_t p, uint32_t contiguousGroups,
+                       uint32_t suppression)
+{
+    const uint8_t row = properties[p].builtin;
+    if (row == kNotBuiltinInstanced || (contiguousGroups & (1u << row)) == 0 || (suppression & (1u << row)) != 0)
+        return 0;
+    const uint32_t length = BuiltinGroupLength(row);
+    return length >= 2 && p + length <= properties.size() ? length : 0;
+}
+
+// The group's entries as one property: the first's place, stride and type, every member's components.
+InstancedProperty MergedProperty(const dynamic_array<InstancedProperty>& properties, size_t p, uint32_t length)
+{
+    InstancedProperty whole = properties[p];
+    uint32_t components = 0;
+    for (uint32_t i = 0; i < length; ++i)
+        components += properties[p + i].componentCount;
+    whole.componentCount = uint8_t(components);
+    return whole;
+}
+} // namespace instancing_groups
+} // namespace
+
+using namespace instancing_groups;
+
+uint32_t FindContiguousBuiltinGroups(const dynamic_array<InstancedProperty>& properties)
+{
+    uint32_t groups = 0;
+    for (size_t p = 0; p < properties.size();)
+    {
+        const InstancedProperty& head = properties[p];
+        const uint32_t length = head.builtin != kNotBuiltinInstanced ? BuiltinGroupLength(head.builtin) : 0;
+        bool contiguous = length >= 2 && p + length <= properties.size();
+        for (uint32_t i = 1; contiguous && i < length; ++i)
+        {
+            const InstancedProperty& before = properties[p + i - 1];
+            const InstancedProperty& member = properties[p + i];
+            contiguous = member.builtin == head.builtin + i && member.constantBuffer == before.constantBuffer &&
+                         member.stride == before.stride && member.Kind() == before.Kind() &&
+                         member.offset == before.End();
+        }
+        if (contiguous)
+        {
+            groups |= 1u << head.builtin;
+            p += length;
+        }
+        else
+            ++p;
+    }
+    return groups;
+}
+
 void ExplicitInstanceSource::InitDefault()
 {
     // The light-probe groups are written member by member unless both coefficient sets are given.
@@ -287,28 +363,49 @@ namespace instancing_explicit_source
 {
 // The matrix rows from the per-instance matrices: instance k takes element k, or index[k] with a list. Instances
 // past the array or the list, and elements outside the array, get zeros.
-void WriteExplicitMatrices(const InstancedProperty& property, uint8_t* block, uint32_t first, uint32_t count,
-                           const ExplicitInstanceSource& source)
+// The per-instance matrices of the source, null when it has none.
+const Matrix4x4f* ExplicitMatrices(const ExplicitInstanceSource& source, int32_t& matrixCount)
 {
     static const int32_t s_World = GetPropertyID("zorva_ObjectToWorldArray");
     const ShaderPropertySheet* sheet = source.sheet;
     const int32_t world = sheet != nullptr ? sheet->FindPropertyIndex(s_World, kShaderPropMatrix) : -1;
-    if (world < 0)
-        return;
-    const Matrix4x4f* matrices = sheet->ValueAt<Matrix4x4f>(sheet->GetValueOffset(world));
-    const int32_t matrixCount = std::max(1, sheet->GetArraySize(world));
+    matrixCount = world >= 0 ? std::max(1, sheet->GetArraySize(world)) : 0;
+    return world >= 0 ? sheet->ValueAt<Matrix4x4f>(sheet->GetValueOffset(world)) : nullptr;
+}
+
+// Instance k takes element k, or index[k] with a list; -1 past the array or the list.
+int32_t ExplicitMatrixElement(const ExplicitInstanceSource& source, uint32_t instance, int32_t matrixCount)
+{
     const uint32_t available = source.indices != nullptr ? uint32_t(source.indexCount) : uint32_t(matrixCount);
+    return instance >= available ? -1 : (source.indices != nullptr ? source.indices[instance] : int32_t(instance));
+}
+
+// The matrix rows (alone, or both as one block) from the per-instance matrices; instances past the array or the
+// list, and elements outside the array, get zeros.
+void WriteExplicitMatrices(const InstancedProperty& property, bool pair, uint8_t* block, uint32_t first,
+                           uint32_t count, const ExplicitInstanceSource& source)
+{
+    int32_t matrixCount = 0;
+    const Matrix4x4f* matrices = ExplicitMatrices(source, matrixCount);
+    if (matrices == nullptr)
+        return;
     for (uint32_t k = 0; k < count; ++k)
     {
-        const uint32_t instance = first + k;
-        const int32_t element =
-            instance >= available ? -1 : (source.indices != nullptr ? source.indices[instance] : int32_t(instance));
+        const int32_t element = ExplicitMatrixElement(source, first + k, matrixCount);
         float* destination = reinterpret_cast<float*>(block + size_t(k) * property.stride + property.offset);
-        if (property.builtin == kInstancedObjectToWorld)
+        if (pair)
+            WriteInstanceMatrixPair(element, destination, matrices, matrixCount);
+        else if (property.builtin == kInstancedObjectToWorld)
             WriteInstanceMatrix(element, destination, matrices, matrixCount);
         else
             WriteInstanceInverseMatrix(element, destination, matrices, matrixCount);
     }
+}
+
+void WarnExplicitUnhandled(const InstancedProperty& property)
+{
+    WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
+                     InstancedPropertyText(property.name));
 }
 
 // The value a light-probe row takes from the source, null when it is not given.
@@ -332,17 +429,45 @@ using namespace instancing_explicit_source;
 
 void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                       const ExplicitInstanceSource& source)
+                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups)
 {
     static const float kZero[16] = {};
     static const float kOne[4] = {1, 1, 1, 1};
     const ShaderPropertySheet* perInstance = source.sheet;
     const uint32_t last = first + count;
-    for (const InstancedProperty& property : properties)
+    for (size_t p = 0; p < properties.size(); ++p)
     {
+        const InstancedProperty& property = properties[p];
         uint8_t* block = static_cast<uint8_t*>(blocks[property.constantBuffer]);
         const auto destination = [&](uint32_t instance)
         { return block + size_t(instance - first) * property.stride + property.offset; };
+        // A contiguous group this source supplies is written as one block per instance; one it does not supply
+        // is written member by member.
+        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, source.mergeSuppression))
+        {
+            const InstancedProperty whole = MergedProperty(properties, p, length);
+            const uint8_t row = property.builtin;
+            if (row == kInstancedObjectToWorld)
+            {
+                if (property.Kind() == kInstancedFloat)
+                    WriteExplicitMatrices(whole, true, block, first, count, source);
+                else
+                    WarnExplicitUnhandled(whole);
+                p += length - 1;
+                continue;
+            }
+            // Only the light-probe groups with their values given: rows 4 and 7 start them.
+            if (property.Kind() != kInstancedInt && GivenProbeValue(source, row) != nullptr)
+            {
+                float values[16];
+                for (uint32_t i = 0; i < length; ++i)
+                    std::memcpy(values + 4 * i, GivenProbeValue(source, uint8_t(row + i)), 4 * sizeof(float));
+                for (uint32_t k = first; k < last; ++k)
+                    StoreComponents(whole, values, destination(k));
+                p += length - 1;
+                continue;
+            }
+        }
         const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
         if (components == 0)
         {
@@ -355,7 +480,7 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
         if ((row == kInstancedObjectToWorld || row == kInstancedWorldToObject) &&
             property.Kind() == kInstancedFloat && property.componentCount == 16)
         {
-            WriteExplicitMatrices(property, block, first, count, source);
+            WriteExplicitMatrices(property, false, block, first, count, source);
             continue;
         }
         if (property.componentCount == 4 && property.Kind() != kInstancedInt)
@@ -484,18 +609,56 @@ bool CheckSpriteRendererForInstancing(const RenderNode& node)
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
                                             const RenderNodeQueue& queue, const BatchInstanceData* records,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const BuiltinShaderParamValues& builtins, void* const* blocks)
+                                            const BuiltinShaderParamValues& builtins, void* const* blocks,
+                                            uint32_t contiguousGroups)
 {
     if (count == 0)
         return;
     static const float kZero[16] = {};
     // -1 until a sprite row asks whether the run is of sprites.
     int32_t spriteRun = -1;
-    for (const InstancedProperty& property : properties)
+    for (size_t p = 0; p < properties.size(); ++p)
     {
+        const InstancedProperty& property = properties[p];
         uint8_t* block = static_cast<uint8_t*>(blocks[property.constantBuffer]);
         const auto destination = [&](uint32_t k) { return block + size_t(k) * property.stride + property.offset; };
         const bool isFloat = property.Kind() == kInstancedFloat;
+        // A contiguous group as one block per instance: its members' values one after the other.
+        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, 0))
+        {
+            const InstancedProperty whole = MergedProperty(properties, p, length);
+            const uint8_t row = property.builtin;
+            p += length - 1;
+            // The lightmap and matrix groups only in floats.
+            if (property.Kind() == kInstancedInt ||
+                (!isFloat && (row == kInstancedLightmapST || row == kInstancedObjectToWorld)))
+            {
+                WarnUnhandled(whole);
+                continue;
+            }
+            if (row == kInstancedSpriteFlip)
+            {
+                if (spriteRun < 0)
+                    spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(records[first].nodeIndex)) ? 1 : 0;
+                if (spriteRun == 0)
+                    continue;
+            }
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                const RenderNode& node = queue.GetNode(records[first + k].nodeIndex);
+                float values[32];
+                if (row == kInstancedSpriteFlip)
+                    SpriteInstanceValues(node, values + 2, values);
+                else if (row == kInstancedObjectToWorld)
+                    WriteInstanceMatrixPair(0, values, &node.transformInfo.worldMatrix, 1);
+                else
+                    for (uint32_t i = 0; i < length; ++i)
+                        std::memcpy(values + 4 * i, builtins.vectors[BuiltinVectorOfRow(int32_t(row + i))],
+                                    4 * sizeof(float));
+                StoreComponents(whole, values, destination(k));
+            }
+            continue;
+        }
         switch (property.builtin)
         {
         case kNotBuiltinInstanced:

@@ -79,6 +79,11 @@ const char* InstancedPropertyText(int32_t name);
 int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const StructMember& member,
                              int32_t constantBuffer, int32_t offset, int32_t stride);
 
+// Bit b set when the built-in group starting at row b (sprite flip and colour, the two light-probe sets, the two
+// lightmap scale-offsets, the matrix and its inverse) lies packed in the records: same buffer, stride and
+// element kind, each member right after the one before.
+uint32_t FindContiguousBuiltinGroups(const dynamic_array<InstancedProperty>& properties);
+
 class Matrix4x4f;
 
 // Matrix writers: element `element` of `matrices` (matrixCount long), its inverse (zero when it has none), or
@@ -132,9 +137,11 @@ int32_t FindInstancedPropertySource(int32_t name, int32_t kind, const ShaderProp
 // ((1, 1, 1, 1) for the probe occlusion). The light-probe rows take the source's values when given. The matrix
 // rows come from the per-instance "zorva_ObjectToWorldArray" (element index[k] with a list; zeros past the
 // array or the list) and its inverses.
+// Groups found by FindContiguousBuiltinGroups (and not suppressed by the source) are written one block per
+// instance; 0 writes every entry on its own.
 void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                       const ExplicitInstanceSource& source);
+                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups = 0);
 
 class RenderNodeQueue;
 struct BatchInstanceData;
@@ -155,4 +162,5 @@ bool CheckSpriteRendererForInstancing(const RenderNode& node);
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
                                             const RenderNodeQueue& queue, const BatchInstanceData* records,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const BuiltinShaderParamValues& builtins, void* const* blocks);
+                                            const BuiltinShaderParamValues& builtins, void* const* blocks,
+                                            uint32_t contiguousGroups = 0);

@@ -669,4 +669,90 @@ TEST(InstancingProps, ExplicitArraysFallBackToTheMaterialAndPickMatricesByTheInd
     material->Release();
     perInstance->Release();
 }
+
+// Built-in groups packed member after member are found and written as one block per instance: the same values as
+// member by member, and a 32-half matrix pair, which no source supplies, is reported once instead of written.
+TEST(InstancingProps, ContiguousBuiltinGroupsAreFoundAndWrittenAsOneBlock)
+{
+    struct GroupCase
+    {
+        const char* name;
+        std::vector<InstancedProperty> records;
+        uint32_t groups;
+    };
+    const uint8_t f = kInstancedFloat, v = kInstancedVector, m = kInstancedMatrix;
+    const GroupCase cases[] = {
+        {"matrix pair packed",
+         {Record("zorva_ObjectToWorldArray", f, m, 16, 0, 128), Record("zorva_WorldToObjectArray", f, m, 16, 64, 128)},
+         1u << kInstancedObjectToWorld},
+        {"matrix pair with a gap",
+         {Record("zorva_ObjectToWorldArray", f, m, 16, 0, 144), Record("zorva_WorldToObjectArray", f, m, 16, 80, 144)},
+         0},
+        {"first-order coefficients and the sprite pair",
+         {Record("zorva_SpriteFlipArray", f, v, 2, 0, 80), Record("zorva_SpriteRendererColorArray", f, v, 4, 8, 80),
+          Record("zorva_SHArArray", f, v, 4, 32, 80), Record("zorva_SHAgArray", f, v, 4, 48, 80),
+          Record("zorva_SHAbArray", f, v, 4, 64, 80)},
+         1u << kInstancedSpriteFlip | 1u << kInstancedSHFirst},
+        {"members of different kinds",
+         {Record("zorva_LightmapSTArray", f, v, 4, 0, 32),
+          Record("zorva_DynamicLightmapSTArray", kInstancedHalf, v, 4, 16, 32)},
+         0},
+        {"a group missing its last member",
+         {Record("zorva_SHBrArray", f, v, 4, 0, 48), Record("zorva_SHBgArray", f, v, 4, 16, 48),
+          Record("zorva_SHBbArray", f, v, 4, 32, 48)},
+         0},
+    };
+    for (const GroupCase& c : cases)
+    {
+        dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+        for (const InstancedProperty& record : c.records)
+            properties.push_back(record);
+        EXPECT_EQ(c.groups, FindContiguousBuiltinGroups(properties)) << c.name;
+    }
+
+    // The packed matrix pair written as one block gives what the two passes give.
+    Matrix4x4f worlds[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        worlds[i].SetIdentity();
+        worlds[i].Get(0, 0) = float(i + 2);
+        worlds[i].Get(2, 3) = float(i + 5);
+    }
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds, 2);
+    ExplicitInstanceSource source;
+    source.Init(sheet, nullptr, nullptr, nullptr, 0, -1, nullptr);
+    dynamic_array<InstancedProperty> pair(kMemTempAlloc);
+    for (const InstancedProperty& record : cases[0].records)
+        pair.push_back(record);
+    std::vector<float> merged(2 * 32, 7.0f), separate(2 * 32, 7.0f);
+    void* mergedBlocks[1] = {merged.data()};
+    void* separateBlocks[1] = {separate.data()};
+    CopyInstancedPropertiesFromArrays(pair, mergedBlocks, 0, 2, nullptr, source, cases[0].groups);
+    CopyInstancedPropertiesFromArrays(pair, separateBlocks, 0, 2, nullptr, source, 0);
+    EXPECT_TRUE(merged == separate);
+    EXPECT_EQ(3.0f, merged[32]);
+    EXPECT_EQ(-6.0f, merged[32 + 16 + 14]) << "the inverse's translation";
+
+    // In halves the pair is 32 components no source supplies: reported once by either copier, left unwritten.
+    dynamic_array<InstancedProperty> halves(kMemTempAlloc);
+    halves.push_back(Record("zorva_ObjectToWorldArray", kInstancedHalf, m, 16, 0, 64));
+    halves.push_back(Record("zorva_WorldToObjectArray", kInstancedHalf, m, 16, 32, 64));
+    const uint32_t groups = FindContiguousBuiltinGroups(halves);
+    EXPECT_EQ(1u << kInstancedObjectToWorld, groups);
+    std::vector<uint8_t> block(2 * 64, 0xCD);
+    void* blocks[1] = {block.data()};
+    LogCapture log;
+    CopyInstancedPropertiesFromArrays(halves, blocks, 0, 2, nullptr, source, groups);
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(2);
+    const BatchInstanceData records[2] = {{0, 0, {}}, {1, 0, {}}};
+    static BuiltinShaderParamValues builtins;
+    CopyInstancedPropertiesFromRenderNodes(halves, queue, records, 0, 2, nullptr, builtins, blocks, groups);
+    EXPECT_EQ(2, log.Count("Instancing: Unhandled property 'zorva_ObjectToWorldArray'. Values are undefined."));
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0xCD; }));
+    queue.Clear(false);
+    source.Release();
+    sheet->Release();
+}
 } // namespace
