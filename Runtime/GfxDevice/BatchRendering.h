@@ -40,6 +40,9 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* 
 // Whether a sub-mesh of vertexCount vertices from baseVertex may be transformed into a dynamic batch.
 bool CanDynamicBatchMesh(const SharedMeshData& data, uint32_t channels, uint32_t vertexCount, uint32_t baseVertex);
 
+// Indices per geometry job of a CPU batch: 32000 / workers (at least 1), never below 4000.
+uint32_t GetDynamicBatchIndexThreshold(int32_t workerCount);
+
 // Bits 3 to 11 (colour and the texture coordinates) filled between the lowest and the highest set, so the
 // requested channels form one block.
 uint32_t WidenBatchChannels(uint32_t channels);

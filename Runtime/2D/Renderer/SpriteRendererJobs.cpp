@@ -390,7 +390,7 @@ bool CheckSpriteNodeGeometry(const SharedMeshData& geometry, int32_t rendererID)
 
 uint32_t GetSpriteBatchIndexBudget(int32_t workerCount)
 {
-    return std::max<uint32_t>(kMaxBatchIndices / uint32_t(std::max(workerCount, 1)), 4000);
+    return GetDynamicBatchIndexThreshold(workerCount);
 }
 
 void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
