@@ -42,6 +42,7 @@ void GameTest::TearDown()
     Game::BoardDelay::Reset();
     Game::RewardRolls::set_Economy(nullptr);
     Game::ViewRegistry::SetPool(nullptr);
+    Game::ViewRegistry::ClearPrefabs();
     Game::DeviceIdentity::Reset();
     Game::DeviceIdentity::Reader = nullptr;
     Game::GameServices::Reset();
