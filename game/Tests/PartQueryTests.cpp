@@ -4,6 +4,7 @@
 
 #include "game/Tests/GameTestFixture.h"
 
+#include "game/util/lookups/ListenerList.h"
 #include "game/util/lookups/PartQueries.h"
 #include "game/views/ColouredElement.h"
 
@@ -156,5 +157,55 @@ TEST_F(PartQueryTest, MergingAddsTheLevelConsumingTheRestTakesTheOverlayOffAndRe
 
     PartQueries::RemoveSubItem<Shield>(element, held);
     EXPECT_EQ(2, log->ids->Count()) << "heard even when it was not on the element";
+}
+} // namespace
+
+namespace listenertest
+{
+class Ear final : public Tarvik::Object, public Game::IListener<int32_t>
+{
+    TARVIK_CLASS(Ear, Tarvik::Object)
+
+public:
+    void Notify(int32_t argument) override
+    {
+        heard->Add(argument);
+        if (argument < 0)
+            Tarvik::Throw<Tarvik::InvalidOperationException>("refused");
+    }
+    Tarvik::List<int32_t>* heard = Tarvik::New<Tarvik::List<int32_t>>();
+};
+} // namespace listenertest
+
+TARVIK_REGISTER(listenertest::Ear, kitstest::kTestImage, "GameTests", "Ear")
+{
+    r.Implements<Game::IListener<int32_t>>();
+}
+
+namespace
+{
+using ListenerListTest = gametest::GameTest;
+
+TEST_F(ListenerListTest, EveryListenerHearsInOrderOnceForEachTimeItWasAdded)
+{
+    auto* list = Tarvik::New<Game::ListenerList<int32_t>>();
+    list->Notify(1);
+    auto* twice = Tarvik::New<listenertest::Ear>();
+    auto* once = Tarvik::New<listenertest::Ear>();
+    list->Add(twice);
+    list->Add(once);
+    list->Add(twice);
+    list->Notify(7);
+    EXPECT_EQ(2, twice->heard->Count());
+    EXPECT_EQ(1, once->heard->Count());
+    EXPECT_TRUE(list->Remove(twice));
+    list->Notify(8);
+    EXPECT_EQ(3, twice->heard->Count()) << "one remove drops one occurrence";
+    EXPECT_EQ(2, once->heard->Count());
+
+    // An error stops the round at the listener that raised it.
+    EXPECT_EQ("InvalidOperationException: refused", RaisedBy([&] { list->Notify(-1); }));
+    EXPECT_EQ(3, once->heard->Count());
+    EXPECT_EQ(3, twice->heard->Count()) << "after the one that raised, no one hears";
 }
 } // namespace
