@@ -191,8 +191,6 @@ TEST_F(TweenShortcutTest, WaitsEndWhenTheirConditionOnTheTweenHolds)
 
 TEST_F(TweenShortcutTest, TheModuleStartUpAddsItsPathHandlerOnceAndPathsTurnAlongTheirWay)
 {
-    Game::TweenModuleSetup::s_Initialized = false;
-    TweenKit::s_OrientOnPath = nullptr;
     Game::TweenModuleSetup::Init();
     Game::TweenModuleSetup::Init();
     ASSERT_TRUE(TweenKit::HasOrientationHandler());
@@ -211,7 +209,5 @@ TEST_F(TweenShortcutTest, TheModuleStartUpAddsItsPathHandlerOnceAndPathsTurnAlon
     EXPECT_NEAR(1.0f, forward.z, 1e-4f) << "it faces along +z";
     EXPECT_NEAR(1.0f, transform->get_position().z, 1e-4f);
     EXPECT_NEAR(1.0f, runner->get_forward().z, 1e-4f) << "a path not asked to turn keeps its rotation";
-    Game::TweenModuleSetup::s_Initialized = false;
-    TweenKit::s_OrientOnPath = nullptr;
 }
 } // namespace
