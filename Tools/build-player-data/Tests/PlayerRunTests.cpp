@@ -1841,12 +1841,12 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
-// The sample's text field lies at (250, 1170, 240, 50) in GUI coordinates: a tap at (370, 139) from the bottom
+// The sample's text field lies at (238, 1236, 132, 44) in GUI coordinates: a tap at (304, 76) from the bottom
 // opens the on-screen keyboard holding the field's text, the word typed after it shows in the field at the next
 // repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
 TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
 {
-    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 370 139\n4 up 370 139\n6 text hello\n"
+    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 76\n4 up 304 76\n6 text hello\n"
                                    "8 screenshot typed.png\n9 return\n");
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("type.txt")}, status, "30", false);
@@ -1860,8 +1860,8 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
         << (line == std::string::npos ? std::string() : output.substr(line, 80));
     EXPECT_EQ(std::string::npos, output.find("no text editor is open")) << "the tap opened the keyboard";
 
-    // Inside the field, the columns whose pixels differ from the field's own plate (read beside the text, at its
-    // left padding): with the word typed after the sample's text the text ends further right.
+    // Inside the field, the columns whose pixels differ from the field's own plate (read below the text, which
+    // sits at the top): with the word typed after the sample's text the text ends further right.
     const auto lastTextColumn = [&](const char* file)
     {
         uint32_t width = 0, height = 0;
@@ -1870,10 +1870,10 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
         if (height != 1334)
             return -1;
         const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
-        const uint8_t* plate = at(253, 1195);
+        const uint8_t* plate = at(300, 1274);
         int last = -1;
-        for (uint32_t y = 1176; y < 1214; ++y)
-            for (uint32_t x = 256; x < 486; ++x)
+        for (uint32_t y = 1239; y < 1268; ++y)
+            for (uint32_t x = 242; x < 366; ++x)
                 if (std::abs(at(x, y)[0] - plate[0]) + std::abs(at(x, y)[1] - plate[1]) +
                         std::abs(at(x, y)[2] - plate[2]) > 60)
                     last = std::max(last, int(x));
@@ -1881,7 +1881,7 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
     };
     const int before = lastTextColumn("before.png");
     const int typed = lastTextColumn("typed.png");
-    EXPECT_GT(before, 300) << "\"tap to type\" is drawn";
+    EXPECT_GT(before, 280) << "\"tap to type\" is drawn";
     EXPECT_GT(typed, before + 30) << "the field shows the keyboard's text";
 }
 

@@ -2,9 +2,9 @@
 // red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
 // bottom-left corner (where the board's screenshots look at nothing), and logs
 // "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
-// shows input reach a control. Right of the box, a text field: a tap opens the on-screen keyboard, the field
-// shows what is typed, and its text is logged as "text field: <text>" whenever the field sets GUI.changed
-// (the keyboard closing).
+// shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
+// field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
+// "text field: <text>" whenever the field sets GUI.changed (the keyboard closing).
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -47,7 +47,7 @@ public:
             return;
         // First in the pass, so the flag (cleared as the pass begins) is set by the field alone.
         s_ChangedSeen = false;
-        m_Text = GUI::EditText(Rect(250, 1170, 240, 50), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
+        m_Text = GUI::EditText(Rect(238, 1236, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
         if (s_ChangedSeen)
             Debug::Log(Tarvik::String::Concat(Tarvik::String::New("text field: "), m_Text));
         if (current->get_type() == EventType::Repaint)
