@@ -499,10 +499,24 @@ TEST_F(GUIStylePixelsGLESTest, AnEditorDrawsTheCompositionAtItsCaretAsASelection
     }
     EXPECT_EQ(0, differing) << "the composition drawn where the composed text has it";
     EXPECT_GT(green, 20) << "text was drawn";
+    // A selection running back from the caret is not shown twice around the composition: the text after it
+    // starts at the selection's far end.
+    editor->set_anchor(1);
+    const std::vector<Pixel> backwards = draw([&] { editor->DrawEditor(editor->get_text()); });
+    int differingBackwards = 0;
+    for (size_t i = 0; i < backwards.size(); ++i)
+        differingBackwards += SameColor(backwards[i], expected[i]) ? 0 : 1;
+    EXPECT_EQ(0, differingBackwards);
+    editor->set_anchor(3);
+
     // The candidate window goes under the caret after the composition.
     const ZorvaEngine::Vector2 end = style->GetCursorPixelPosition(ZorvaEngine::Rect(0, 0, 60, 30), composed, 5);
     EXPECT_FLOAT_EQ(end.x + 2, input->GetCompositionCursorPos().x);
     EXPECT_FLOAT_EQ(end.y + 4 + style->get_lineHeight(), input->GetCompositionCursorPos().y);
+
+    // A text shorter than the caret (the caller's text changed under the editor) still draws.
+    draw([&] { editor->DrawEditor(Tarvik::String::New("ab")); });
+    EXPECT_EQ("abcdef", editor->get_text()->ToUtf8());
 
     // Without a composition the plain text shows: the two composed letters and their underline are gone.
     input->SetCompositionString("");
