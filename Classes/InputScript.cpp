@@ -223,7 +223,8 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
             event.file = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
         }
         else
-            return Fail(error, m_Name, line, "\"" + std::string(what) + "\" is not down, move, up, key, text, return or screenshot");
+            return Fail(error, m_Name, line,
+                        "\"" + std::string(what) + "\" is not down, move, up, key, text, return or screenshot");
         if (!NextToken(rest).empty())
             return Fail(error, m_Name, line, "more than the event's values");
         m_Events.push_back(std::move(event));

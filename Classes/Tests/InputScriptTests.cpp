@@ -1,8 +1,8 @@
 // The player's input scripts: what a line may say, how a fault is named with its line, and screenshots that
 // are taken once each, after their frame.
 #include "Classes/InputScript.h"
-#include "iOS/TextInput.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "iOS/TextInput.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/TouchScreenKeyboard.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUISettings.h"
 #include "ScriptAPI/TextRendering/Font.h"
-#include "ScriptAPI/IMGUI/Event.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
@@ -479,8 +479,8 @@ void GUI::HandleTouchTextInput(Rect position, int32_t id, GUIContent* content, b
         if (GUIUtility::get_keyboardControl() != id)
             GUIUtility::set_keyboardControl(id);
         editor->onScreenKeyboard = TouchScreenKeyboard::OpenKeyboard(
-            secureText != nullptr ? secureText : content->get_text(), TouchScreenKeyboardType::Default, true,
-            multiline, secureText != nullptr, false, Tarvik::String::New(""), 0);
+            secureText != nullptr ? secureText : content->get_text(), TouchScreenKeyboardType::Default, true, multiline,
+            secureText != nullptr, false, Tarvik::String::New(""), 0);
         current.Use();
         return;
     case EventType::Repaint:
@@ -878,10 +878,12 @@ TARVIK_REGISTER(ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine",
     r.Method("EditText", &GUI::EditText);
     r.Method("EditTextCore",
              static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*)>(&GUI::EditTextCore));
-    r.Method("EditTextCore", static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*,
-                                                  Tarvik::String*)>(&GUI::EditTextCore));
-    r.Method("EditTextCore", static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*,
-                                                  Tarvik::String*, char16_t)>(&GUI::EditTextCore));
+    r.Method("EditTextCore",
+             static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*, Tarvik::String*)>(
+                 &GUI::EditTextCore));
+    r.Method("EditTextCore",
+             static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*, Tarvik::String*, char16_t)>(
+                 &GUI::EditTextCore));
     r.Method("MaskedDisplayText", &GUI::MaskedDisplayText);
     r.Method("HandleTouchTextInput", &GUI::HandleTouchTextInput);
     r.Method("HandleDesktopTextInput", &GUI::HandleDesktopTextInput);

@@ -75,46 +75,84 @@ struct KeyEntry
 };
 using C = EditCommand;
 constexpr KeyEntry kSharedKeys[] = {
-    {"left", C::CaretLeft},      {"right", C::CaretRight},         {"up", C::CaretUp},
-    {"down", C::CaretDown},      {"#left", C::ExtendLeft},         {"#right", C::ExtendRight},
-    {"#up", C::ExtendUp},        {"#down", C::ExtendDown},         {"delete", C::DeleteForward},
-    {"backspace", C::DeleteBackward}, {"#backspace", C::DeleteBackward},
+    {"left", C::CaretLeft},
+    {"right", C::CaretRight},
+    {"up", C::CaretUp},
+    {"down", C::CaretDown},
+    {"#left", C::ExtendLeft},
+    {"#right", C::ExtendRight},
+    {"#up", C::ExtendUp},
+    {"#down", C::ExtendDown},
+    {"delete", C::DeleteForward},
+    {"backspace", C::DeleteBackward},
+    {"#backspace", C::DeleteBackward},
 };
 constexpr KeyEntry kFamilyOneKeys[] = {
-    {"^left", C::CaretVisualLineStart},   {"^right", C::CaretVisualLineEnd},
-    {"&left", C::CaretWordLeft},          {"&right", C::CaretWordRight},
-    {"&up", C::CaretParagraphUp},         {"&down", C::CaretParagraphDown},
-    {"%left", C::CaretVisualLineStart},   {"%right", C::CaretVisualLineEnd},
-    {"%up", C::CaretTextStart},           {"%down", C::CaretTextEnd},
-    {"#home", C::ExtendTextStart},        {"#end", C::ExtendTextEnd},
-    {"#^left", C::GrowVisualLineStart},   {"#^right", C::GrowVisualLineEnd},
-    {"#^up", C::ExtendParagraphUp},       {"#^down", C::ExtendParagraphDown},
-    {"#&left", C::ExtendWordLeft},        {"#&right", C::ExtendWordRight},
-    {"#&up", C::ExtendParagraphUp},       {"#&down", C::ExtendParagraphDown},
-    {"#%left", C::GrowVisualLineStart},   {"#%right", C::GrowVisualLineEnd},
-    {"#%up", C::ExtendTextStart},         {"#%down", C::ExtendTextEnd},
-    {"%a", C::SelectEverything},          {"%x", C::CutSelection},
-    {"%c", C::CopySelection},             {"%v", C::PasteClipboard},
-    {"^d", C::DeleteForward},             {"^h", C::DeleteBackward},
-    {"^b", C::CaretLeft},                 {"^f", C::CaretRight},
-    {"^a", C::CaretLineStart},            {"^e", C::CaretLineEnd},
-    {"&delete", C::DeleteNextWord},       {"&backspace", C::DeleteWordBackward},
+    {"^left", C::CaretVisualLineStart},
+    {"^right", C::CaretVisualLineEnd},
+    {"&left", C::CaretWordLeft},
+    {"&right", C::CaretWordRight},
+    {"&up", C::CaretParagraphUp},
+    {"&down", C::CaretParagraphDown},
+    {"%left", C::CaretVisualLineStart},
+    {"%right", C::CaretVisualLineEnd},
+    {"%up", C::CaretTextStart},
+    {"%down", C::CaretTextEnd},
+    {"#home", C::ExtendTextStart},
+    {"#end", C::ExtendTextEnd},
+    {"#^left", C::GrowVisualLineStart},
+    {"#^right", C::GrowVisualLineEnd},
+    {"#^up", C::ExtendParagraphUp},
+    {"#^down", C::ExtendParagraphDown},
+    {"#&left", C::ExtendWordLeft},
+    {"#&right", C::ExtendWordRight},
+    {"#&up", C::ExtendParagraphUp},
+    {"#&down", C::ExtendParagraphDown},
+    {"#%left", C::GrowVisualLineStart},
+    {"#%right", C::GrowVisualLineEnd},
+    {"#%up", C::ExtendTextStart},
+    {"#%down", C::ExtendTextEnd},
+    {"%a", C::SelectEverything},
+    {"%x", C::CutSelection},
+    {"%c", C::CopySelection},
+    {"%v", C::PasteClipboard},
+    {"^d", C::DeleteForward},
+    {"^h", C::DeleteBackward},
+    {"^b", C::CaretLeft},
+    {"^f", C::CaretRight},
+    {"^a", C::CaretLineStart},
+    {"^e", C::CaretLineEnd},
+    {"&delete", C::DeleteNextWord},
+    {"&backspace", C::DeleteWordBackward},
     {"%backspace", C::DeleteToLineStart},
 };
 constexpr KeyEntry kOtherKeys[] = {
-    {"home", C::CaretVisualLineStart},    {"end", C::CaretVisualLineEnd},
-    {"%left", C::CaretWordLeft},          {"%right", C::CaretWordRight},
-    {"%up", C::CaretParagraphUp},         {"%down", C::CaretParagraphDown},
-    {"^left", C::CaretPreviousWordEnd},   {"^right", C::CaretNextWordStart},
-    {"^up", C::CaretParagraphUp},         {"^down", C::CaretParagraphDown},
-    {"#^left", C::ExtendPreviousWordEnd}, {"#^right", C::ExtendNextWordStart},
-    {"#^up", C::ExtendParagraphUp},       {"#^down", C::ExtendParagraphDown},
-    {"#home", C::ExtendVisualLineStart},  {"#end", C::ExtendVisualLineEnd},
-    {"^delete", C::DeleteNextWord},       {"^backspace", C::DeleteWordBackward},
-    {"%backspace", C::DeleteToLineStart}, {"^a", C::SelectEverything},
-    {"^x", C::CutSelection},              {"^c", C::CopySelection},
-    {"^v", C::PasteClipboard},            {"#delete", C::CutSelection},
-    {"^insert", C::CopySelection},        {"#insert", C::PasteClipboard},
+    {"home", C::CaretVisualLineStart},
+    {"end", C::CaretVisualLineEnd},
+    {"%left", C::CaretWordLeft},
+    {"%right", C::CaretWordRight},
+    {"%up", C::CaretParagraphUp},
+    {"%down", C::CaretParagraphDown},
+    {"^left", C::CaretPreviousWordEnd},
+    {"^right", C::CaretNextWordStart},
+    {"^up", C::CaretParagraphUp},
+    {"^down", C::CaretParagraphDown},
+    {"#^left", C::ExtendPreviousWordEnd},
+    {"#^right", C::ExtendNextWordStart},
+    {"#^up", C::ExtendParagraphUp},
+    {"#^down", C::ExtendParagraphDown},
+    {"#home", C::ExtendVisualLineStart},
+    {"#end", C::ExtendVisualLineEnd},
+    {"^delete", C::DeleteNextWord},
+    {"^backspace", C::DeleteWordBackward},
+    {"%backspace", C::DeleteToLineStart},
+    {"^a", C::SelectEverything},
+    {"^x", C::CutSelection},
+    {"^c", C::CopySelection},
+    {"^v", C::PasteClipboard},
+    {"#delete", C::CutSelection},
+    {"^insert", C::CopySelection},
+    {"#insert", C::PasteClipboard},
 };
 static_assert(std::size(kSharedKeys) == 11 && std::size(kFamilyOneKeys) == 37 && std::size(kOtherKeys) == 26);
 
@@ -796,48 +834,125 @@ bool TextEditor::RunCommand(EditCommand op)
     revealCaret = true;
     switch (op)
     {
-    case C::CaretLeft: CaretLeft(); return false;
-    case C::CaretRight: CaretRight(); return false;
-    case C::CaretUp: CaretUp(); return false;
-    case C::CaretDown: CaretDown(); return false;
-    case C::CaretLineStart: CaretLineStart(); return false;
-    case C::CaretLineEnd: CaretLineEnd(); return false;
-    case C::CaretTextStart: CaretTextStart(); return false;
-    case C::CaretTextEnd: CaretTextEnd(); return false;
-    case C::CaretVisualLineStart: CaretVisualLineStart(); return false;
-    case C::CaretVisualLineEnd: CaretVisualLineEnd(); return false;
-    case C::CaretWordLeft: CaretWordLeft(); return false;
-    case C::CaretWordRight: CaretWordRight(); return false;
-    case C::CaretParagraphDown: CaretParagraphDown(); return false;
-    case C::CaretParagraphUp: CaretParagraphUp(); return false;
-    case C::CaretNextWordStart: CaretNextWordStart(); return false;
-    case C::CaretPreviousWordEnd: CaretPreviousWordEnd(); return false;
-    case C::ExtendLeft: ExtendLeft(); return false;
-    case C::ExtendRight: ExtendRight(); return false;
-    case C::ExtendUp: ExtendUp(); return false;
-    case C::ExtendDown: ExtendDown(); return false;
-    case C::ExtendTextStart: ExtendTextStart(); return false;
-    case C::ExtendTextEnd: ExtendTextEnd(); return false;
-    case C::GrowVisualLineStart: GrowVisualLineStart(); return false;
-    case C::GrowVisualLineEnd: GrowVisualLineEnd(); return false;
-    case C::ExtendVisualLineStart: ExtendVisualLineStart(); return false;
-    case C::ExtendVisualLineEnd: ExtendVisualLineEnd(); return false;
-    case C::ExtendWordLeft: ExtendWordLeft(); return false;
-    case C::ExtendWordRight: ExtendWordRight(); return false;
-    case C::ExtendPreviousWordEnd: ExtendPreviousWordEnd(); return false;
-    case C::ExtendNextWordStart: ExtendNextWordStart(); return false;
-    case C::ExtendParagraphUp: ExtendParagraphUp(); return false;
-    case C::ExtendParagraphDown: ExtendParagraphDown(); return false;
-    case C::DeleteForward: return DeleteForward();
-    case C::DeleteBackward: return DeleteBackward();
-    case C::DeleteWordBackward: return DeleteWordBackward();
-    case C::DeleteNextWord: return DeleteNextWord();
-    case C::DeleteToLineStart: return DeleteToLineStart();
-    case C::CutSelection: return CutSelection();
-    case C::CopySelection: CopySelection(); return false;
-    case C::PasteClipboard: return PasteClipboard();
-    case C::SelectEverything: SelectEverything(); return false;
-    case C::CollapseSelection: CollapseSelection(); return false;
+    case C::CaretLeft:
+        CaretLeft();
+        return false;
+    case C::CaretRight:
+        CaretRight();
+        return false;
+    case C::CaretUp:
+        CaretUp();
+        return false;
+    case C::CaretDown:
+        CaretDown();
+        return false;
+    case C::CaretLineStart:
+        CaretLineStart();
+        return false;
+    case C::CaretLineEnd:
+        CaretLineEnd();
+        return false;
+    case C::CaretTextStart:
+        CaretTextStart();
+        return false;
+    case C::CaretTextEnd:
+        CaretTextEnd();
+        return false;
+    case C::CaretVisualLineStart:
+        CaretVisualLineStart();
+        return false;
+    case C::CaretVisualLineEnd:
+        CaretVisualLineEnd();
+        return false;
+    case C::CaretWordLeft:
+        CaretWordLeft();
+        return false;
+    case C::CaretWordRight:
+        CaretWordRight();
+        return false;
+    case C::CaretParagraphDown:
+        CaretParagraphDown();
+        return false;
+    case C::CaretParagraphUp:
+        CaretParagraphUp();
+        return false;
+    case C::CaretNextWordStart:
+        CaretNextWordStart();
+        return false;
+    case C::CaretPreviousWordEnd:
+        CaretPreviousWordEnd();
+        return false;
+    case C::ExtendLeft:
+        ExtendLeft();
+        return false;
+    case C::ExtendRight:
+        ExtendRight();
+        return false;
+    case C::ExtendUp:
+        ExtendUp();
+        return false;
+    case C::ExtendDown:
+        ExtendDown();
+        return false;
+    case C::ExtendTextStart:
+        ExtendTextStart();
+        return false;
+    case C::ExtendTextEnd:
+        ExtendTextEnd();
+        return false;
+    case C::GrowVisualLineStart:
+        GrowVisualLineStart();
+        return false;
+    case C::GrowVisualLineEnd:
+        GrowVisualLineEnd();
+        return false;
+    case C::ExtendVisualLineStart:
+        ExtendVisualLineStart();
+        return false;
+    case C::ExtendVisualLineEnd:
+        ExtendVisualLineEnd();
+        return false;
+    case C::ExtendWordLeft:
+        ExtendWordLeft();
+        return false;
+    case C::ExtendWordRight:
+        ExtendWordRight();
+        return false;
+    case C::ExtendPreviousWordEnd:
+        ExtendPreviousWordEnd();
+        return false;
+    case C::ExtendNextWordStart:
+        ExtendNextWordStart();
+        return false;
+    case C::ExtendParagraphUp:
+        ExtendParagraphUp();
+        return false;
+    case C::ExtendParagraphDown:
+        ExtendParagraphDown();
+        return false;
+    case C::DeleteForward:
+        return DeleteForward();
+    case C::DeleteBackward:
+        return DeleteBackward();
+    case C::DeleteWordBackward:
+        return DeleteWordBackward();
+    case C::DeleteNextWord:
+        return DeleteNextWord();
+    case C::DeleteToLineStart:
+        return DeleteToLineStart();
+    case C::CutSelection:
+        return CutSelection();
+    case C::CopySelection:
+        CopySelection();
+        return false;
+    case C::PasteClipboard:
+        return PasteClipboard();
+    case C::SelectEverything:
+        SelectEverything();
+        return false;
+    case C::CollapseSelection:
+        CollapseSelection();
+        return false;
     }
     Debug::Log(Tarvik::String::New(("The text editor has no command " + std::to_string(int32_t(op))).c_str()));
     return false;
@@ -993,8 +1108,8 @@ void TextEditor::DragSelectTo(Vector2 p)
 
 void TextEditor::UpdateScroll()
 {
-    caretPixel = style->GetCursorPixelPosition(Rect(0, 0, fieldRect.get_width(), fieldRect.get_height()), textContent,
-                                               caret);
+    caretPixel =
+        style->GetCursorPixelPosition(Rect(0, 0, fieldRect.get_width(), fieldRect.get_height()), textContent, caret);
     RectOffset* padding = style->get_padding();
     const Rect inner = padding->Remove(fieldRect);
     const float left = float(padding->get_left());
@@ -1079,8 +1194,8 @@ void TextEditor::DrawEditor(Tarvik::String* newText)
 } // namespace ZorvaEngine
 
 TARVIK_REGISTER_ENUM(ZorvaEngine::EditCommand, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine", "EditCommand");
-TARVIK_REGISTER_NESTED_ENUM(ZorvaEngine::TextEditor::DragUnit, ZorvaEngine::TextEditor,
-                            ZorvaEngine::kIMGUIModuleImage, "DragUnit");
+TARVIK_REGISTER_NESTED_ENUM(ZorvaEngine::TextEditor::DragUnit, ZorvaEngine::TextEditor, ZorvaEngine::kIMGUIModuleImage,
+                            "DragUnit");
 
 TARVIK_REGISTER(ZorvaEngine::TextEditor, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine", "TextEditor")
 {

@@ -50,8 +50,8 @@ protected:
         m_SavedShell = GetPlatformShell();
         s_Keyboard = &m_Keyboard;
         PlatformShell shell = m_SavedShell;
-        shell.openKeyboard = [](uint32_t, bool, bool multiline, bool secure, bool, const char* text, const char*,
-                                int32_t)
+        shell.openKeyboard =
+            [](uint32_t, bool, bool multiline, bool secure, bool, const char* text, const char*, int32_t)
         {
             s_Keyboard->opened.push_back({text, multiline, secure});
             s_Keyboard->text = text;
@@ -172,8 +172,9 @@ TEST_F(TextFieldTest, AMaximumLengthCutsTheTextWithoutAnEventOnBothPaths)
     std::string raised;
     m_Fields = [&]
     {
-        raised = scriptingtest::RaisedBy([] { GUI::EditText(Rect(0, 0, 100, 20), Tarvik::String::New("abc"), nullptr); })
-                     .className;
+        raised =
+            scriptingtest::RaisedBy([] { GUI::EditText(Rect(0, 0, 100, 20), Tarvik::String::New("abc"), nullptr); })
+                .className;
     };
     Run({GUIEvent::kRepaint});
     EXPECT_EQ("NullReferenceException", raised);
@@ -234,9 +235,9 @@ TEST_F(TextFieldTest, AMaskedFieldShowsMasksOnlyWhereItIsSeenAndTheCallerGetsThe
         int32_t type;
         const char* shown;
     };
-    for (const Case& c : {Case{GUIEvent::kRepaint, "****"}, Case{GUIEvent::kMouseDown, "****"},
-                          Case{GUIEvent::kMouseUp, "pass"}, Case{GUIEvent::kKeyDown, "pass"},
-                          Case{GUIEvent::kLayout, "pass"}})
+    for (const Case& c :
+         {Case{GUIEvent::kRepaint, "****"}, Case{GUIEvent::kMouseDown, "****"}, Case{GUIEvent::kMouseUp, "pass"},
+          Case{GUIEvent::kKeyDown, "pass"}, Case{GUIEvent::kLayout, "pass"}})
     {
         std::string shown;
         m_Fields = [&] { shown = Utf8(GUI::MaskedDisplayText(Tarvik::String::New("pass"), u'*')); };

@@ -77,13 +77,13 @@ protected:
     {
         EngineTest::SetUp();
         imguitest::Steer() = imguitest::Steering();
-        m_Scripts = WithTextRenderingScripts()
-                        ? std::make_unique<scriptingtest::CoreModuleScriptScope>(
-                              "IMGUI Tests Domain",
-                              std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll",
-                                                                 "ZorvaEngine.TextRenderingModule.dll"})
-                        : std::make_unique<scriptingtest::CoreModuleScriptScope>(
-                              "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
+        m_Scripts =
+            WithTextRenderingScripts()
+                ? std::make_unique<scriptingtest::CoreModuleScriptScope>(
+                      "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll",
+                                                                               "ZorvaEngine.TextRenderingModule.dll"})
+                : std::make_unique<scriptingtest::CoreModuleScriptScope>(
+                      "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
         m_Log = std::make_unique<LogCapture>();
         InitializeIMGUIModule();
         imguitest::InstallScriptHooks();

@@ -110,9 +110,9 @@ TEST_F(TextEditorModelTest, WordAndLineBoundariesFollowTheCharacterClasses)
         int32_t index;
         int32_t cls;
     };
-    for (const Case& c : {Case{u"a", 0, 0}, Case{u"\u00e9", 0, 0}, Case{u"7", 0, 0}, Case{u"'", 0, 0},
-                          Case{u".", 0, 1}, Case{u" ", 0, 3}, Case{u"\t", 0, 3}, Case{u"\u3000", 0, 3},
-                          Case{u"\U0001D400", 0, 0}, Case{u"\U0001F600", 0, 1}})
+    for (const Case& c : {Case{u"a", 0, 0}, Case{u"\u00e9", 0, 0}, Case{u"7", 0, 0}, Case{u"'", 0, 0}, Case{u".", 0, 1},
+                          Case{u" ", 0, 3}, Case{u"\t", 0, 3}, Case{u"\u3000", 0, 3}, Case{u"\U0001D400", 0, 0},
+                          Case{u"\U0001F600", 0, 1}})
     {
         probe->set_text(Units(c.text));
         EXPECT_EQ(c.cls, probe->CharClassAt(c.index)) << Utf8(probe->get_text());
@@ -124,8 +124,7 @@ TEST_F(TextEditorModelTest, WordAndLineBoundariesFollowTheCharacterClasses)
     const Boundary nextBoundary = [](TextEditor* e, int32_t p) { return e->NextWordBoundary(p); };
     const Boundary previousBoundary = [](TextEditor* e, int32_t p) { return e->PreviousWordBoundary(p); };
     const Boundary runForward = [](TextEditor* e, int32_t p) { return e->RunEnd(p, TextEditor::Direction::Forward); };
-    const Boundary runBackward = [](TextEditor* e, int32_t p)
-    { return e->RunEnd(p, TextEditor::Direction::Backward); };
+    const Boundary runBackward = [](TextEditor* e, int32_t p) { return e->RunEnd(p, TextEditor::Direction::Backward); };
     const Boundary lineEnd = [](TextEditor* e, int32_t p) { return e->LineEndFrom(p); };
     struct BoundaryCase
     {
@@ -203,23 +202,22 @@ TEST_F(TextEditorModelTest, MovementSelectionAndEditingOnStatedTexts)
          u"ab\ncd\nef", 6, 6, false},
         {"paragraph up from a paragraph's start", u"ab\ncd\nef", 6, 6, Move(&TextEditor::CaretParagraphUp),
          u"ab\ncd\nef", 3, 3, false},
-        {"paragraph down to the line's end", u"ab\ncd\nef", 0, 0, Move(&TextEditor::CaretParagraphDown),
-         u"ab\ncd\nef", 2, 2, false},
-        {"paragraph down from a line's end", u"ab\ncd\nef", 2, 2, Move(&TextEditor::CaretParagraphDown),
-         u"ab\ncd\nef", 5, 5, false},
+        {"paragraph down to the line's end", u"ab\ncd\nef", 0, 0, Move(&TextEditor::CaretParagraphDown), u"ab\ncd\nef",
+         2, 2, false},
+        {"paragraph down from a line's end", u"ab\ncd\nef", 2, 2, Move(&TextEditor::CaretParagraphDown), u"ab\ncd\nef",
+         5, 5, false},
         {"word right over a contraction", u"don't go", 0, 0, Move(&TextEditor::CaretWordRight), u"don't go", 5, 5,
          false},
-        {"word left over a contraction", u"go don't", 8, 8, Move(&TextEditor::CaretWordLeft), u"go don't", 3, 3,
-         false},
+        {"word left over a contraction", u"go don't", 8, 8, Move(&TextEditor::CaretWordLeft), u"go don't", 3, 3, false},
         {"next word start", u"ab  cd", 0, 0, Move(&TextEditor::CaretNextWordStart), u"ab  cd", 4, 4, false},
         {"previous word end", u"ab  cd", 6, 6, Move(&TextEditor::CaretPreviousWordEnd), u"ab  cd", 4, 4, false},
         {"extend word right keeps the anchor", u"ab cd", 0, 0, Move(&TextEditor::ExtendWordRight), u"ab cd", 2, 0,
          false},
-        {"extend paragraph up stops at the anchor", u"ab\ncd", 4, 3, Move(&TextEditor::ExtendParagraphUp),
-         u"ab\ncd", 3, 3, false},
+        {"extend paragraph up stops at the anchor", u"ab\ncd", 4, 3, Move(&TextEditor::ExtendParagraphUp), u"ab\ncd", 3,
+         3, false},
         {"select everything", u"abc", 1, 1, Move(&TextEditor::SelectEverything), u"abc", 0, 3, false},
-        {"double click selects a contraction", u"go don't x", 4, 4, Move(&TextEditor::SelectWordAtCaret),
-         u"go don't x", 8, 3, false},
+        {"double click selects a contraction", u"go don't x", 4, 4, Move(&TextEditor::SelectWordAtCaret), u"go don't x",
+         8, 3, false},
         {"triple click selects the paragraph", u"ab\ncd\nef", 4, 4, Move(&TextEditor::SelectParagraphAtCaret),
          u"ab\ncd\nef", 6, 3, false},
         {"remove a selection", u"abcdef", 4, 1, Edit(&TextEditor::RemoveSelection), u"aef", 1, 1, true},
@@ -237,8 +235,8 @@ TEST_F(TextEditorModelTest, MovementSelectionAndEditingOnStatedTexts)
         {"delete next word", u"ab  cd", 0, 0, Edit(&TextEditor::DeleteNextWord), u"cd", 0, 0, true},
         {"delete next word at the end", u"ab", 2, 2, Edit(&TextEditor::DeleteNextWord), u"ab", 2, 2, false},
         {"delete to line start", u"ab\ncd", 5, 5, Edit(&TextEditor::DeleteToLineStart), u"ab\n", 3, 3, true},
-        {"delete to line start at a line start", u"ab\ncd", 3, 3, Edit(&TextEditor::DeleteToLineStart), u"ab\ncd", 3,
-         3, false},
+        {"delete to line start at a line start", u"ab\ncd", 3, 3, Edit(&TextEditor::DeleteToLineStart), u"ab\ncd", 3, 3,
+         false},
     };
     for (const EditCase& c : cases)
     {
@@ -324,21 +322,21 @@ TEST_F(TextEditorOperationsTest, KeysMatchDespiteCapsLockAndTheFamiliesMapShared
         EditCommand familyOne, others;
     };
     using C = EditCommand;
-    for (const Shared& s :
-         {Shared{"^left", C::CaretVisualLineStart, C::CaretPreviousWordEnd},
-          Shared{"^right", C::CaretVisualLineEnd, C::CaretNextWordStart},
-          Shared{"%left", C::CaretVisualLineStart, C::CaretWordLeft},
-          Shared{"%right", C::CaretVisualLineEnd, C::CaretWordRight},
-          Shared{"%up", C::CaretTextStart, C::CaretParagraphUp}, Shared{"%down", C::CaretTextEnd, C::CaretParagraphDown},
-          Shared{"#home", C::ExtendTextStart, C::ExtendVisualLineStart},
-          Shared{"#end", C::ExtendTextEnd, C::ExtendVisualLineEnd},
-          Shared{"#^left", C::GrowVisualLineStart, C::ExtendPreviousWordEnd},
-          Shared{"#^right", C::GrowVisualLineEnd, C::ExtendNextWordStart},
-          Shared{"#^up", C::ExtendParagraphUp, C::ExtendParagraphUp},
-          Shared{"#^down", C::ExtendParagraphDown, C::ExtendParagraphDown},
-          Shared{"^a", C::CaretLineStart, C::SelectEverything},
-          Shared{"%backspace", C::DeleteToLineStart, C::DeleteToLineStart},
-          Shared{"backspace", C::DeleteBackward, C::DeleteBackward}})
+    for (const Shared& s : {Shared{"^left", C::CaretVisualLineStart, C::CaretPreviousWordEnd},
+                            Shared{"^right", C::CaretVisualLineEnd, C::CaretNextWordStart},
+                            Shared{"%left", C::CaretVisualLineStart, C::CaretWordLeft},
+                            Shared{"%right", C::CaretVisualLineEnd, C::CaretWordRight},
+                            Shared{"%up", C::CaretTextStart, C::CaretParagraphUp},
+                            Shared{"%down", C::CaretTextEnd, C::CaretParagraphDown},
+                            Shared{"#home", C::ExtendTextStart, C::ExtendVisualLineStart},
+                            Shared{"#end", C::ExtendTextEnd, C::ExtendVisualLineEnd},
+                            Shared{"#^left", C::GrowVisualLineStart, C::ExtendPreviousWordEnd},
+                            Shared{"#^right", C::GrowVisualLineEnd, C::ExtendNextWordStart},
+                            Shared{"#^up", C::ExtendParagraphUp, C::ExtendParagraphUp},
+                            Shared{"#^down", C::ExtendParagraphDown, C::ExtendParagraphDown},
+                            Shared{"^a", C::CaretLineStart, C::SelectEverything},
+                            Shared{"%backspace", C::DeleteToLineStart, C::DeleteToLineStart},
+                            Shared{"backspace", C::DeleteBackward, C::DeleteBackward}})
     {
         EditCommand a = C::CollapseSelection, b = C::CollapseSelection;
         EXPECT_TRUE(familyOne->TryGetValue(Key(s.key), a)) << s.key;

@@ -1,7 +1,7 @@
 #pragma once
 // Text editors in tests: the IMGUI module with the text module, an input manager (the composition string) and
-// a script style over a static font whose letters 'a' to 'j', space and apostrophe are 10 pixels wide on 18-pixel lines,
-// so that pixel positions and indices map by hand.
+// a script style over a static font whose letters 'a' to 'j', space and apostrophe are 10 pixels wide on 18-pixel
+// lines, so that pixel positions and indices map by hand.
 
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"

@@ -1874,9 +1874,12 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
         int last = -1;
         for (uint32_t y = 1239; y < 1268; ++y)
             for (uint32_t x = 242; x < 366; ++x)
-                if (std::abs(at(x, y)[0] - plate[0]) + std::abs(at(x, y)[1] - plate[1]) +
-                        std::abs(at(x, y)[2] - plate[2]) > 60)
+            {
+                const uint8_t* p = at(x, y);
+                const int distance = std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]);
+                if (distance > 60)
                     last = std::max(last, int(x));
+            }
         return last;
     };
     const int before = lastTextColumn("before.png");
