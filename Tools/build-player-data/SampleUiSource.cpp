@@ -166,7 +166,7 @@ struct ControlScripts
 };
 
 // A toggle that is on, a slider at 0.6 and a scroll view of a row of sprites with a bar below it, small, in
-// the band between the GUI sample and the bottom of the screen's left half.
+// the corner between the GUI sample, the white button and the bottom of the screen.
 bool AddControls(GameObject& panel, const ControlScripts& s, const std::vector<ZorvaEngine::Sprite*>& sprites,
                  std::vector<Object*>& objects, std::string& error)
 {
@@ -175,10 +175,10 @@ bool AddControls(GameObject& panel, const ControlScripts& s, const std::vector<Z
     const Vector2f centre(0.5f, 0.5f);
     const Color white(1, 1, 1, 1), grey(0.35f, 0.35f, 0.4f, 1), green(0.3f, 0.85f, 0.4f, 1);
 
-    GameObject* toggleObject = NewImageObject("Toggle", &panel, {centre, centre, {-235, -441}, {32, 32}}, *s.image,
+    GameObject* toggleObject = NewImageObject("Toggle", &panel, {centre, centre, {-84, -413}, {20, 20}}, *s.image,
                                               nullptr, white, objects, error);
     Image* check = nullptr;
-    if (toggleObject == nullptr || NewImageObject("Checkmark", toggleObject, {centre, centre, {0, 0}, {24, 24}},
+    if (toggleObject == nullptr || NewImageObject("Checkmark", toggleObject, {centre, centre, {0, 0}, {16, 16}},
                                                   *s.image, sprites[1], white, objects, error, &check) == nullptr)
         return false;
     auto* toggle = AddScript<ZorvaEngine::UI::Toggle>(*toggleObject, *s.toggle, objects, error);
@@ -187,19 +187,17 @@ bool AddControls(GameObject& panel, const ControlScripts& s, const std::vector<Z
     toggle->graphic = check;
     toggle->m_IsOn = true;
 
-    GameObject* sliderObject = NewImageObject("Slider", &panel, {centre, centre, {-50, -410}, {84, 10}}, *s.image,
+    GameObject* sliderObject = NewImageObject("Slider", &panel, {centre, centre, {-37, -413}, {58, 8}}, *s.image,
                                               nullptr, grey, objects, error);
     if (sliderObject == nullptr)
         return false;
     GameObject& fillArea = NewUIObject("Fill Area", sliderObject, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, objects);
     GameObject* fill = NewImageObject("Fill", &fillArea, {{0, 0}, {0.6f, 1}, {0, 0}, {0, 0}}, *s.image, nullptr, green,
                                       objects, error);
-    GameObject& handleArea =
-        NewUIObject("Handle Slide Area", sliderObject, {{0, 0}, {1, 1}, {0, 0}, {-12, 0}}, objects);
-    GameObject* handle = fill != nullptr
-                             ? NewImageObject("Handle", &handleArea, {{0.6f, 0}, {0.6f, 1}, {0, 0}, {12, 6}}, *s.image,
-                                              sprites[5], white, objects, error)
-                             : nullptr;
+    GameObject& handleArea = NewUIObject("Handle Slide Area", sliderObject, {{0, 0}, {1, 1}, {0, 0}, {-8, 0}}, objects);
+    GameObject* handle = fill != nullptr ? NewImageObject("Handle", &handleArea, {{0.6f, 0}, {0.6f, 1}, {0, 0}, {8, 4}},
+                                                          *s.image, sprites[5], white, objects, error)
+                                         : nullptr;
     auto* slider =
         handle != nullptr ? AddScript<ZorvaEngine::UI::Slider>(*sliderObject, *s.slider, objects, error) : nullptr;
     if (slider == nullptr)
@@ -208,26 +206,26 @@ bool AddControls(GameObject& panel, const ControlScripts& s, const std::vector<Z
     slider->m_HandleRect = ScriptRect(*handle);
     slider->m_Value = 0.6f;
 
-    // The masked view shows six of the eight sprites; the bar below follows and drives the row.
-    GameObject* viewObject = NewImageObject("Scroll View", &panel, {centre, centre, {-120, -441}, {170, 36}}, *s.image,
+    // The masked view shows about five of the eight sprites; the bar below follows and drives the row.
+    GameObject* viewObject = NewImageObject("Scroll View", &panel, {centre, centre, {-49, -443}, {90, 30}}, *s.image,
                                             nullptr, grey, objects, error);
     if (viewObject == nullptr)
         return false;
-    GameObject* viewport = NewImageObject("Viewport", viewObject, {{0, 0}, {1, 1}, {0, 3}, {-8, -14}}, *s.image,
+    GameObject* viewport = NewImageObject("Viewport", viewObject, {{0, 0}, {1, 1}, {0, 2}, {-6, -12}}, *s.image,
                                           nullptr, Color(0.2f, 0.2f, 0.25f, 1), objects, error);
     if (viewport == nullptr ||
         AddScript<ZorvaEngine::UI::RectMask2D>(*viewport, *s.rectMask, objects, error) == nullptr)
         return false;
-    GameObject& content = NewUIObject("Content", viewport, {{0, 0}, {0, 1}, {0, 0}, {192, 0}}, objects);
+    GameObject& content = NewUIObject("Content", viewport, {{0, 0}, {0, 1}, {0, 0}, {144, 0}}, objects);
     static_cast<UI::RectTransform*>(content.QueryComponent<Transform>())->SetPivot(Vector2f(0, 0.5f));
     for (int32_t i = 0; i < 8; ++i)
     {
         const Vector2f left(0, 0.5f);
-        if (NewImageObject("Item", &content, {left, left, {12.0f + 24.0f * float(i), 0}, {18, 18}}, *s.image,
+        if (NewImageObject("Item", &content, {left, left, {9.0f + 18.0f * float(i), 0}, {14, 14}}, *s.image,
                            sprites[size_t(1 + i % 5)], white, objects, error) == nullptr)
             return false;
     }
-    GameObject* barObject = NewImageObject("Scrollbar Horizontal", viewObject, {{0, 0}, {1, 0}, {0, 4}, {-8, 4}},
+    GameObject* barObject = NewImageObject("Scrollbar Horizontal", viewObject, {{0, 0}, {1, 0}, {0, 3}, {-6, 3}},
                                            *s.image, nullptr, Color(0.15f, 0.15f, 0.2f, 1), objects, error);
     if (barObject == nullptr)
         return false;
