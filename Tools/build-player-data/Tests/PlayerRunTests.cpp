@@ -1842,6 +1842,34 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
+TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
+{
+    // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
+    // finger stays for more than the 0.1 s fade.
+    m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("hold.txt")}, status, "60", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const auto pixelAt = [&](const char* file, uint32_t x, uint32_t y)
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width == 750 && height == 1334) << file;
+        return width == 750 && height == 1334
+                   ? std::array<int, 3>{pixels[(size_t(y) * width + x) * 4], pixels[(size_t(y) * width + x) * 4 + 1],
+                                        pixels[(size_t(y) * width + x) * 4 + 2]}
+                   : std::array<int, 3>{-1, -1, -1};
+    };
+    const auto grey = [](std::array<int, 3> c, int level)
+    { return std::abs(c[0] - level) <= 2 && std::abs(c[1] - level) <= 2 && std::abs(c[2] - level) <= 2; };
+    const std::array<int, 3> held = pixelAt("held.png", 520, 1244);
+    EXPECT_TRUE(grey(held, 200)) << held[0] << " " << held[1] << " " << held[2] << ": the pressed tint";
+    const std::array<int, 3> after = pixelAt("after.png", 520, 1244);
+    EXPECT_TRUE(grey(after, 245)) << after[0] << " " << after[1] << " " << after[2] << ": selected after the tap";
+    EXPECT_NE(std::string::npos, output.find("Probe: the sample button was clicked (1)")) << "the tap clicked it";
+}
+
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units
 // from the bottom of the picture to its top.
 typedef std::array<int, 3> Rgb;

@@ -23,7 +23,7 @@ public:
     void Start()
     {
         using namespace ZorvaEngine;
-        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
+        Texture2D* red = m_RedTexture = Tarvik::New<Texture2D>(2, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
@@ -46,8 +46,17 @@ public:
             Debug::Log(Tarvik::String::New("clicked"));
     }
 
+    // The texture was made here, not loaded: it goes with the component, not with the scene's assets.
+    void OnDestroy()
+    {
+        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
+            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
+        m_RedTexture = nullptr;
+    }
+
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
+    ZorvaEngine::Texture2D* m_RedTexture = nullptr;
 };
 } // namespace Sample
 
@@ -55,4 +64,5 @@ TARVIK_REGISTER(Sample::IMGUISample, "SampleScripts.dll", "Sample", "IMGUISample
 {
     r.Method("Start", &Sample::IMGUISample::Start);
     r.Method("OnGUI", &Sample::IMGUISample::OnGUI);
+    r.Method("OnDestroy", &Sample::IMGUISample::OnDestroy);
 }
