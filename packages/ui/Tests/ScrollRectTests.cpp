@@ -120,6 +120,39 @@ TEST_F(ScrollRectTest, InertiaKeepsTheRateOfItsSpeedPerSecondAndSnapsToZeroBelow
     EXPECT_EQ(before, ContentAt());
 }
 
+TEST_F(ScrollRectTest, ADragGivesUnrestrictedContentASpeedThatCarriesItPastTheEdgeWithoutASpringBack)
+{
+    ZorvaEngine::UI::EventSystem* system = NewEventSystem();
+    ScrollRect* rect = NewScrollRect(Vector2(100, 300));
+    rect->set_movementType(ScrollRect::MovementType::Unrestricted);
+    LateFrame(rect, 0.02);
+    rect->OnInitializePotentialDrag(PointerAt(system, Vector2(200, 150)));
+    rect->OnBeginDrag(PointerAt(system, Vector2(200, 150)));
+    // 10 pixels up a frame: 500 units per second, taken up by a tenth of the difference per 0.01 s of frame.
+    for (int i = 1; i <= 10; ++i)
+    {
+        rect->OnDrag(PointerAt(system, Vector2(200, 150.0f + 10.0f * float(i))));
+        LateFrame(rect, 0.02);
+    }
+    EXPECT_FLOAT_EQ(100.0f, ContentAt().y) << "up to the edge, no rubber band";
+    const float speed = rect->get_velocity().y;
+    EXPECT_GT(speed, 400.0f);
+    EXPECT_LT(speed, 500.0f);
+    rect->OnEndDrag(PointerAt(system, Vector2(200, 250)));
+    LateFrame(rect, 0.02);
+    EXPECT_GT(ContentAt().y, 100.0f) << "carried on past the edge";
+    EXPECT_LT(rect->get_velocity().y, speed);
+    for (int i = 0; i < 300; ++i)
+        LateFrame(rect, 0.02);
+    EXPECT_EQ(0.0f, rect->get_velocity().y);
+    EXPECT_GT(ContentAt().y, 150.0f) << "no spring back";
+
+    // A new press stops it at once.
+    rect->set_velocity(Vector2(0, 300));
+    rect->OnInitializePotentialDrag(PointerAt(system, Vector2(200, 150)));
+    EXPECT_EQ(Vector2(0, 0), rect->get_velocity());
+}
+
 TEST_F(ScrollRectTest, WheelStepsStopAtTheEdgeWhenClampedAndTurnOnAOneAxisRect)
 {
     ZorvaEngine::UI::EventSystem* system = NewEventSystem();
