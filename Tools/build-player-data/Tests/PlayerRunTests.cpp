@@ -1931,6 +1931,9 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     EXPECT_TRUE(near(at(-0.59f, 0.5f), frame)) << "the panel's border";
     EXPECT_TRUE(near(at(0.5f, 0), Blend(at(-2.5f, 5.5f), frame, dim))) << "the panel's centre between the pieces";
     EXPECT_TRUE(near(at(-0.7f, 0.5f), at(-2.5f, 5.5f))) << "the background beside the panel";
+    // The looping particles, white, around their emitter and not beside it.
+    EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255})) << "the looping particles";
+    EXPECT_TRUE(near(at(-2.5f, 3.5f), at(-2.5f, 5.5f))) << "the background beside the particles";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
