@@ -390,7 +390,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 46 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 67 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -629,26 +629,27 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
             // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; the sample UI screen's nine (its
-            // canvas, the panel, the panel's five images and its button, and the event system's object); and the
-            // project context's object.
+            // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty (its
+            // canvas, the panel, the panel's five images and its button, the event system's object, and the
+            // toggle's two, the slider's five and the scroll view's fourteen); and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 43, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 64, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 78,
+                      GetMonoManager()->GetScripts().size() == 79,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar, graphic raycaster, seven images, button, event system and input module; the GUI sample.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 26, 13,
+            // registrar, graphic raycaster, seven images, button, event system and input module, the controls'
+            // seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI sample.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 48, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 13, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 34, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1021,7 +1022,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 84, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 126, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 15, 4, "fifteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1063,7 +1064,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 44, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 65, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1141,7 +1142,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 15"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 43", "Scene roots: 15"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 64", "Scene roots: 15"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1841,12 +1842,12 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
-// The sample's text field lies at (238, 1236, 132, 44) in GUI coordinates: a tap at (304, 76) from the bottom
+// The sample's text field lies at (238, 1148, 132, 44) in GUI coordinates: a tap at (304, 164) from the bottom
 // opens the on-screen keyboard holding the field's text, the word typed after it shows in the field at the next
 // repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
 TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
 {
-    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 76\n4 up 304 76\n6 text hello\n"
+    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 164\n4 up 304 164\n6 text hello\n"
                                    "8 screenshot typed.png\n9 return\n");
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("type.txt")}, status, "30", false);
@@ -1870,9 +1871,9 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
         if (height != 1334)
             return -1;
         const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
-        const uint8_t* plate = at(300, 1274);
+        const uint8_t* plate = at(300, 1186);
         int last = -1;
-        for (uint32_t y = 1239; y < 1268; ++y)
+        for (uint32_t y = 1151; y < 1180; ++y)
             for (uint32_t x = 242; x < 366; ++x)
             {
                 const uint8_t* p = at(x, y);
@@ -1886,6 +1887,34 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
     const int typed = lastTextColumn("typed.png");
     EXPECT_GT(before, 280) << "\"tap to type\" is drawn";
     EXPECT_GT(typed, before + 30) << "the field shows the keyboard's text";
+}
+
+TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
+{
+    // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
+    // finger stays for more than the 0.1 s fade.
+    m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("hold.txt")}, status, "60", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const auto pixelAt = [&](const char* file, uint32_t x, uint32_t y)
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width == 750 && height == 1334) << file;
+        return width == 750 && height == 1334
+                   ? std::array<int, 3>{pixels[(size_t(y) * width + x) * 4], pixels[(size_t(y) * width + x) * 4 + 1],
+                                        pixels[(size_t(y) * width + x) * 4 + 2]}
+                   : std::array<int, 3>{-1, -1, -1};
+    };
+    const auto grey = [](std::array<int, 3> c, int level)
+    { return std::abs(c[0] - level) <= 2 && std::abs(c[1] - level) <= 2 && std::abs(c[2] - level) <= 2; };
+    const std::array<int, 3> held = pixelAt("held.png", 520, 1244);
+    EXPECT_TRUE(grey(held, 200)) << held[0] << " " << held[1] << " " << held[2] << ": the pressed tint";
+    const std::array<int, 3> after = pixelAt("after.png", 520, 1244);
+    EXPECT_TRUE(grey(after, 245)) << after[0] << " " << after[1] << " " << after[2] << ": selected after the tap";
+    EXPECT_NE(std::string::npos, output.find("Probe: the sample button was clicked (1)")) << "the tap clicked it";
 }
 
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units

@@ -26,7 +26,7 @@ public:
     void Start()
     {
         using namespace ZorvaEngine;
-        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
+        Texture2D* red = m_RedTexture = Tarvik::New<Texture2D>(2, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
@@ -47,7 +47,7 @@ public:
             return;
         // First in the pass, so the flag (cleared as the pass begins) is set by the field alone.
         s_ChangedSeen = false;
-        m_Text = GUI::EditText(Rect(238, 1236, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
+        m_Text = GUI::EditText(Rect(238, 1148, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
         if (s_ChangedSeen)
             Debug::Log(Tarvik::String::Concat(Tarvik::String::New("text field: "), m_Text));
         if (current->get_type() == EventType::Repaint)
@@ -58,8 +58,17 @@ public:
             Debug::Log(Tarvik::String::New("clicked"));
     }
 
+    // The texture was made here, not loaded: it goes with the component, not with the scene's assets.
+    void OnDestroy()
+    {
+        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
+            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
+        m_RedTexture = nullptr;
+    }
+
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
+    ZorvaEngine::Texture2D* m_RedTexture = nullptr;
     Tarvik::String* m_Text = nullptr;
     static inline bool s_ChangedSeen = false;
 };
@@ -69,4 +78,5 @@ TARVIK_REGISTER(Sample::IMGUISample, "SampleScripts.dll", "Sample", "IMGUISample
 {
     r.Method("Start", &Sample::IMGUISample::Start);
     r.Method("OnGUI", &Sample::IMGUISample::OnGUI);
+    r.Method("OnDestroy", &Sample::IMGUISample::OnDestroy);
 }
