@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -203,6 +204,30 @@ TEST_F(SkeletonKitTest, TheSetupPosePlacesRegionsWhereTheirBonesAreAndWeightedMe
     EXPECT_FLOAT_EQ(1.0f / 3, (*builder->uvs)[1].x);
     EXPECT_FLOAT_EQ(0.0f, (*builder->uvs)[1].y);
     EXPECT_FLOAT_EQ(1.0f, (*builder->uvs)[2].y);
+}
+
+TEST_F(SkeletonKitTest, AttachmentsOnOtherPagesStartSubMeshesUnlessOneSubMeshIsAsked)
+{
+    // The green region moved onto a second page: body and arm no longer share a page.
+    const std::string atlas = std::string(kAtlas) + "\nsecond.png\nsize: 4, 4\ngreen\n  xy: 0, 0\n  size: 4, 4\n";
+    std::string twoPages = atlas;
+    twoPages.erase(twoPages.find("green\n  xy: 4, 0\n  size: 4, 4\n"), std::strlen("green\n  xy: 4, 0\n  size: 4, 4\n"));
+    auto* materials = Tarvik::Array<ZorvaEngine::Material*>::New(0);
+    std::string error;
+    const LoadedSkeleton rig = LoadSkeleton(skeletontest::kJson, twoPages, materials, 1, error);
+    ASSERT_NE(nullptr, rig.data) << error;
+    ASSERT_EQ(2u, rig.atlas->pages.size());
+    auto* skeleton = Tarvik::New<Skeleton>(rig.data);
+    auto* builder = Tarvik::New<SkeletonMeshBuilder>();
+    builder->Build(skeleton, false);
+    ASSERT_EQ(2, builder->SubmeshCount());
+    EXPECT_EQ(6, builder->Triangles(0)->Count());
+    EXPECT_EQ(4, (*builder->Triangles(1))[0]) << "the arm's triangles index its own vertices";
+    EXPECT_FLOAT_EQ(0.0f, (*builder->uvs)[4].x) << "the arm's region starts the second page";
+    builder->Build(skeleton, true);
+    ASSERT_EQ(1, builder->SubmeshCount());
+    EXPECT_EQ(12, builder->Triangles(0)->Count());
+    EXPECT_EQ(1, builder->Materials()->Length());
 }
 
 TEST_F(SkeletonKitTest, SkinsSupplyTheirAttachmentsAndFallBackToTheDefaultSkin)

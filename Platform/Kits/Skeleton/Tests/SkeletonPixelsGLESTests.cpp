@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "packages/ui/Core/Tests/GraphicTestSupport.h"
@@ -177,6 +178,17 @@ TEST_F(SkeletonWorldPixelTest, ReinitialisingKeepsTheDataButStartsPoseSkinAndTra
     EXPECT_EQ(data, rig->get_Skeleton()->get_Data()) << "the asset's data is not read again";
     EXPECT_EQ(nullptr, rig->get_Skeleton()->get_Skin());
     EXPECT_EQ(nullptr, rig->get_AnimationState()->GetCurrent(0));
+
+    // A bone's place in the scene goes through the object's transform.
+    rig->get_transform()->set_position(ZorvaEngine::Vector3(2, 1, 0));
+    Bone* child = rig->get_Skeleton()->FindBone(Tarvik::String::New("child"));
+    child->set_X(0.5f);
+    child->set_Y(0.25f);
+    rig->get_Skeleton()->UpdateWorldTransform();
+    const ZorvaEngine::Vector3 place = child->GetWorldPosition(rig->get_transform());
+    EXPECT_FLOAT_EQ(2.5f, place.x);
+    EXPECT_FLOAT_EQ(1.25f, place.y);
+    EXPECT_FLOAT_EQ(0.0f, place.z);
 }
 
 TEST_F(SkeletonWorldPixelTest, DataThatDoesNotResolveIsRefusedOnceNamingTheAssetAndTheField)
