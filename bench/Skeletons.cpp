@@ -121,6 +121,7 @@ void AnimateAndRebuildThirtyUnits(benchmark::State& state)
             unit.builder->Build(unit.skeleton, false);
             unit.builder->WriteTo(Opaque(unit.mesh));
         }
+    state.SetItemsProcessed(state.iterations() * kUnits);
     Keep(static_cast<::Mesh*>(world.all[0].mesh->GetCachedPtr())->GetVertexCount());
 }
 
@@ -138,6 +139,7 @@ void WritePrecomputedListsToThirtyMeshes(benchmark::State& state)
             mesh->set_subMeshCount(1);
             mesh->SetTriangles(unit.triangles, 0);
         }
+    state.SetItemsProcessed(state.iterations() * kUnits);
     Keep(static_cast<::Mesh*>(world.all[0].mesh->GetCachedPtr())->GetVertexCount());
 }
 } // namespace
