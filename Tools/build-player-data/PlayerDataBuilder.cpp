@@ -12,6 +12,7 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -671,6 +672,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     SampleUiScreen sampleUi;
     std::string uiError;
     if (!sampleUi.Add(content, scripts, objects, uiError))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+        return false;
+    }
+    // The sample unit skeleton left of the board.
+    SampleSkeleton sampleSkeleton;
+    if (!sampleSkeleton.Add(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
