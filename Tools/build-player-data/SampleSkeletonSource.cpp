@@ -1,4 +1,5 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/GameSettingsSource.h"
 
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -31,14 +32,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-MonoScript* FindListedScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const char* name)
-{
-    for (const auto& entry : scripts)
-        if (MonoScript* script = static_cast<MonoScript*>(entry.second); script->GetFullClassName() == name)
-            return script;
-    return nullptr;
-}
-
 template <class T> T* ScriptOf(Object& native)
 {
     return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
@@ -55,8 +48,8 @@ bool SampleSkeleton::Add(const std::string& content, Shader* spriteShader,
                          const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                          std::string& error)
 {
-    MonoScript* assetScript = FindListedScript(scripts, "Zorva.Kits.Skeletons.SkeletonDataAsset");
-    MonoScript* componentScript = FindListedScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
+    MonoScript* assetScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonDataAsset");
+    MonoScript* componentScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
     if (assetScript == nullptr || componentScript == nullptr || spriteShader == nullptr)
     {
         error = "the skeleton data asset and skeleton component scripts or the sprite shader are missing";
