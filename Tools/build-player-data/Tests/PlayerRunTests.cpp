@@ -100,6 +100,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
@@ -390,11 +391,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 67 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 68 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 15 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 16 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -633,20 +634,21 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // canvas, the panel, the panel's five images and its button, the event system's object, and the
             // toggle's two, the slider's five and the scroll view's fourteen); and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 64, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 65, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
-            // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
-            // text packages.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits (the
+            // skeleton components and data asset among them), the game (the unit pictures, the built-in quests and
+            // the quest and reward pictures among them) and the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 79,
+                      GetMonoManager()->GetScripts().size() == 82,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
             // registrar, graphic raycaster, seven images, button, event system and input module, the controls'
-            // seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI sample.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 48, 13,
+            // seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI sample; the sample
+            // skeleton's component and its data asset.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 50, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 34, 9, "rect transforms");
@@ -1022,9 +1024,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 126, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 128, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 15, 4, "fifteen roots");
+            Check(second.GetRootCount() == 16, 4, "sixteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1057,14 +1059,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 29, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 31, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 65, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 66, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1137,12 +1139,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 15"},
+     "Scene roots: 16"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 15"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 64", "Scene roots: 15"},
+     "Scene roots: 16"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 65", "Scene roots: 16"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1981,6 +1983,29 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     // The looping particles, white, around their emitter and not beside it.
     EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255})) << "the looping particles";
     EXPECT_TRUE(near(at(-2.5f, 3.5f), at(-2.5f, 5.5f))) << "the background beside the particles";
+}
+
+// The sample unit skeleton left of the board, read from the player's screenshot: its body, head and arm regions
+// in their flat page colours where its bones put them while it plays its looping "base" animation, which only
+// breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
+TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
+{
+    int status = -1;
+    const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("skeleton.png"), width, height, pixels) && width > 0 && height > 0);
+    const float x = sample_skeleton::kX, y = sample_skeleton::kY;
+    const auto at = [&](float dx, float dy) { return ScreenshotAt(pixels, width, height, x + dx, y + dy); };
+    EXPECT_EQ((Rgb{240, 140, 20}), at(0, 0.4f)) << "the body, 0.8 square above the root";
+    EXPECT_EQ((Rgb{240, 140, 20}), at(-0.3f, 0.1f));
+    EXPECT_EQ((Rgb{250, 220, 40}), at(0, 1.0f)) << "the head on its bone 0.6 above the body's";
+    EXPECT_EQ((Rgb{60, 200, 250}), at(0.47f, 0.5f)) << "the arm right of its joint";
+    EXPECT_EQ(at(-2.5f, 5.5f), at(-0.6f, 0.4f)) << "the background beside the body";
+    EXPECT_EQ(at(-2.5f, 5.5f), at(0.5f, 0.2f)) << "no glow on the effect bone";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
