@@ -1,6 +1,7 @@
 // Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
 // narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only;
-// a script style drawn the same way; a text editor's composition drawn at its caret.
+// a script style drawn the same way; a text editor's composition drawn at its caret; a selection over several
+// lines; a control holding the keyboard draws focused only inside the focused window.
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
@@ -28,8 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -439,6 +443,183 @@ TEST_F(GUIStylePixelsGLESTest, AScriptStyleWithARedNormalBackgroundFillsExactlyI
         SCOPED_TRACE(byControlID ? "control ID -1" : "flags");
         ExpectFilled(CaptureAll(), {10, 10, 54, 50}, kRed);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ASelectionOverSeveralLinesFillsToTheRightEdgeThenWholeLinesThenToItsEnd)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(12);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // Invisible text: every selected pixel shows.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 0, 0);
+    GUIContent text;
+    const uint16_t lines[] = {'H', 'H', '\n', 'H', 'H', '\n', 'H', 'H'};
+    text.text.CopyFrom(lines, 8);
+    const Rectf rect(4, 4, 52, 56);
+    const int right = int(rect.x + rect.width);
+    struct Case
+    {
+        int32_t first, last;
+        bool lastLineDrawn; // false when the selection ends at the start of its line
+    };
+    const Case cases[] = {{1, 7, true}, {7, 1, true}, {1, 6, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " last " << c.last);
+        GUIState& state = BeginRepaint();
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, std::min(c.first, c.last));
+        const Vector2f q = style.GetCursorPixelPosition(state, rect, text, std::max(c.first, c.last));
+        const float lineHeight = style.GetLineHeight();
+        ASSERT_GT(lineHeight, 4.0f);
+        ASSERT_NEAR(p.y + 2 * lineHeight, q.y, 1.0f) << "the text has three lines";
+        ASSERT_LT(q.y + lineHeight, 64.0f);
+        if (!c.lastLineDrawn)
+        {
+            ASSERT_EQ(rect.x, q.x);
+        }
+        style.DrawWithTextSelection(state, rect, text, false, false, false, true, false, c.first, c.last,
+                                    ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 1, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        // Green columns [first, last] of a row; (-1, -1) when it has none.
+        auto greenSpan = [&](int y)
+        {
+            int minX = -1, maxX = -1;
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kGreen))
+                {
+                    minX = minX < 0 ? x : minX;
+                    maxX = x;
+                }
+            return std::pair<int, int>(minX, maxX);
+        };
+        struct Band
+        {
+            float top;
+            int from, to; // inclusive columns; from -1 when the band is empty
+        };
+        const Band bands[] = {
+            {p.y, int(std::lround(p.x)), right - 1},
+            {p.y + lineHeight, int(rect.x), right - 1},
+            {q.y, c.lastLineDrawn ? int(rect.x) : -1, c.lastLineDrawn ? int(std::lround(q.x)) : -1},
+        };
+        for (const Band& band : bands)
+        {
+            // The rows well inside the band; its edge rows may round either way.
+            for (int y = int(std::ceil(band.top)) + 1; y < int(band.top + lineHeight) - 1; ++y)
+            {
+                const std::pair<int, int> span = greenSpan(y);
+                if (band.from < 0)
+                {
+                    EXPECT_EQ(-1, span.first) << "row " << y;
+                    continue;
+                }
+                EXPECT_NEAR(band.from, span.first, 1) << "row " << y;
+                EXPECT_NEAR(band.to, span.second, 1) << "row " << y;
+            }
+        }
+        // Nothing above the first line or below the last.
+        for (int y = 0; y < 64; ++y)
+        {
+            if (float(y) < p.y - 1 || float(y) > q.y + lineHeight + 1)
+            {
+                EXPECT_EQ(-1, greenSpan(y).first) << "row " << y;
+            }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, AControlHoldingTheKeyboardDrawsFocusedOnlyInsideTheFocusedWindow)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    imguitest::InstallScriptHooks();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    GUIStyle control;
+    control.m_Normal.m_Background = SolidTexture(ColorRGBA32(0, 255, 0, 255)).GetInstanceID();
+    control.m_Focused.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    // One keyboard-focusable control filling each window, drawn as a text field draws itself.
+    int32_t controlIDs[3] = {};
+    imguitest::Steer().windowBody = [&](int32_t window)
+    {
+        GUIState& state = GetGUIState();
+        controlIDs[window] = state.GetControlID(1, kGUIFocusKeyboard);
+        if (state.GetEvent().type == GUIEvent::kRepaint)
+            control.Draw2(state, Rectf(0, 0, 24, 24), GUIContent(), controlIDs[window], false);
+    };
+    ScriptingObjectPtr function = imguitest::NewWindowFunction();
+    const Box windows[3] = {{}, {4, 4, 28, 28}, {36, 4, 60, 28}};
+    imguitest::Receiver declarer("Declarer");
+    declarer.body = [&](GUIState& state, int32_t)
+    {
+        if (state.GetEvent().type != GUIEvent::kLayout)
+            return;
+        for (int32_t id : {1, 2})
+            GUIWindowList::DeclareWindow(state, id, 0, Rectf(float(windows[id].x0), float(windows[id].y0), 24, 24),
+                                         function, GUIContent(), nullptr, nullptr, false, false);
+    };
+    declarer.Join();
+    GUIManager::RepaintDisplay(0);
+    ASSERT_NE(0, controlIDs[1]);
+    ASSERT_NE(controlIDs[1], controlIDs[2]);
+
+    struct Case
+    {
+        int32_t focusedWindow;  // clicked to take the focus
+        int32_t keyboardWindow; // whose control holds the keyboard
+        bool allowFocus;        // the display's allow-keyboard-focus flag
+        bool red[3];            // per window: drawn focused
+    };
+    const Case cases[] = {
+        {1, 1, true, {false, true, false}},
+        {2, 1, true, {false, false, false}},
+        {2, 2, true, {false, false, true}},
+        {2, 2, false, {false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "focused " << c.focusedWindow << " keyboard " << c.keyboardWindow
+                                        << " allow " << c.allowFocus);
+        const Box& clicked = windows[c.focusedWindow];
+        GUIEvent click = imguitest::MakeEvent(GUIEvent::kMouseDown, float(clicked.x0 + 2), float(clicked.y0 + 2));
+        GetGUIManager().DispatchEvent(click, true);
+        GUIDisplayFocusState& focus = GetGUIManager().GetFocusState(0);
+        ASSERT_NE(nullptr, focus.windowList);
+        ASSERT_EQ(c.focusedWindow, focus.windowList->GetFocusedWindowID());
+        focus.keyboardControl = controlIDs[c.keyboardWindow];
+        focus.allowKeyboardFocus = c.allowFocus ? 1 : 0;
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIManager::RepaintDisplay(0);
+        EXPECT_EQ(c.allowFocus ? 1 : 0, GetGUIManager().GetFocusState(0).allowKeyboardFocus)
+            << "a window's refusal ends with the window";
+        const std::vector<Pixel> pixels = CaptureAll();
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                Pixel expected = kBlue;
+                for (int w : {1, 2})
+                    if (windows[w].Contains(x, y))
+                        expected = c.red[w] ? kRed : kGreen;
+                const Pixel& p = At(pixels, x, 63 - y);
+                if (!SameColor(p, expected) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
+                                  << int(p[2]);
+            }
+        EXPECT_EQ(0, wrong);
+    }
+    GetGUIManager().GetFocusState(0).allowKeyboardFocus = 1;
+    declarer.node.Unlink();
+    imguitest::UninstallScriptHooks();
 }
 } // namespace
 
