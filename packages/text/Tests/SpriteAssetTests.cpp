@@ -69,7 +69,7 @@ TEST_F(SpriteAssetTest, LookupsKeepTheFirstEntryOfANameOrCodePoint)
     EXPECT_FALSE(asset->m_lookupsDirty);
     // The entry's name: the same name keeps its hash, another one is hashed.
     RGX_SpriteEntry* entry = (*asset->m_spriteEntries)[0];
-    EXPECT_EQ(RGX_TextElementType::Sprite, entry->m_ElementType);
+    EXPECT_EQ(RGX_ElementKind::Sprite, entry->m_ElementType);
     EXPECT_EQ(1.0f, entry->m_Scale);
     entry->m_HashCode = 5;
     entry->set_name(Tarvik::String::New("heart"));
