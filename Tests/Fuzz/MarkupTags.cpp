@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
@@ -99,6 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     BringUpScriptFields("Markup Fuzz Domain", kTextImage);
     SetConsoleLogCallback(&Quiet);
+    RegisterAllInternalCalls();
     RGX_StyleSheet::s_instance = MakeSheet();
     RGX_StyleSheet::s_instance->LoadStyleDictionaryInternal();
     Tarvik::NewStrongHandle(RGX_StyleSheet::s_instance);

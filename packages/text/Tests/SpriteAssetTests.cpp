@@ -21,23 +21,6 @@ using ZorvaEngine::TextCore::GlyphRect;
 class SpriteAssetTest : public texttest::TextAssetTest
 {
 protected:
-    // A current-format asset with one image per (code point, name), image indices from 1.
-    RGX_SpriteAsset* Sprites(std::initializer_list<std::pair<uint32_t, const char*>> entries)
-    {
-        auto* asset = Kept(ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>());
-        asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
-        uint32_t index = 1;
-        for (const auto& [code, name] : entries)
-        {
-            auto* image =
-                Tarvik::New<RGX_SpriteImage>(index++, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
-            asset->m_spriteImages->Add(image);
-            auto* entry = Tarvik::New<RGX_SpriteEntry>(code, image);
-            entry->set_name(Tarvik::String::New(name));
-            asset->m_spriteEntries->Add(entry);
-        }
-        return asset;
-    }
     static Tarvik::List<RGX_SpriteAsset*>* List(std::initializer_list<RGX_SpriteAsset*> assets)
     {
         auto* list = Tarvik::New<Tarvik::List<RGX_SpriteAsset*>>();

@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Matrix4x4.h"
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector4.h"
 #include "packages/text/components/WordWrapState.h"
@@ -23,6 +24,7 @@
 #include "Tarvik/StringBuilder.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zorva::Text
 {
@@ -30,6 +32,7 @@ class RGX_FontAsset;
 class RGX_SpriteAsset;
 class RGX_ColorGradient;
 class RGX_TextInfo;
+class RGX_SpriteAnimator;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -82,6 +85,8 @@ public:
     static constexpr int32_t kTagBufferLength = 128;
     static constexpr int32_t kTagAttributeCount = 8;
     static constexpr int32_t kTagNumberListLength = 16;
+    // Where the sprite tag finds sprites when neither the text nor the settings name any.
+    static constexpr const char* kDefaultSpriteResource = "Sprite Assets/Default Sprite Asset";
 
     RGX_TextBase();
 
@@ -502,6 +507,7 @@ public:
     Tarvik::Array<float>* m_tagNumberList = Tarvik::Array<float>::New(kTagNumberListLength);
     // The unit of the numeric value that ended last in the tag just scanned.
     TagValueUnit m_tagUnit = TagValueUnit::Pixels;
+    int32_t m_tagLength = 0;
     bool m_markupSuspended = false;
     bool m_isLayoutParsing = false;
     Color32 m_markupColor{255, 255, 255, 255};
@@ -517,6 +523,25 @@ public:
     RGX_TagStack<int32_t> m_actionIdStack{16};
     RGX_TagStack<MaterialReference> m_materialReferenceStack{16};
     RGX_TagStack<int32_t> m_alignmentStack{16};
+
+    // What the tags set besides the stacks.
+    RGX_ColorGradient* m_colorGradientTagPreset = nullptr;
+    float m_extraCharSpacing = 0.0f;
+    float m_fixedAdvance = 0.0f;
+    float m_blockIndent = 0.0f;
+    float m_firstLineIndent = 0.0f;
+    int32_t m_pageIndex = 0;
+    ZorvaEngine::Matrix4x4 m_glyphTransform{};
+    bool m_hasGlyphTransform = false;
+    Tarvik::Array<MaterialReference>* m_materialReferences = Tarvik::Array<MaterialReference>::New(32);
+    MaterialReference::Lookup* m_materialReferenceIndexLookup = Tarvik::New<MaterialReference::Lookup>();
+    RGX_SpriteAsset* m_cachedDefaultSprites = nullptr;
+    int32_t m_markupSpriteIndex = -1;
+    Color32 m_spriteTint{255, 255, 255, 255};
+    bool m_tintThisSprite = false;
+    // 0 a character, 1 a sprite.
+    int32_t m_elementKind = 0;
+    RGX_SpriteAnimator* m_spriteAnimator = nullptr;
 
     // Dirty flags.
     bool m_havePropertiesChanged = false;
@@ -552,6 +577,25 @@ private:
     static RGX_TagStack<RGX_ColorGradient*> NewGradientStack();
     // The effect of the scanned tag, by its name hash; false for a name without an effect.
     bool ApplyTagEffect(int32_t nameHash, int32_t startIndex);
+    float TagValue(int32_t record);
+    void Rescale();
+    bool TagLength(float value, TagValueUnit unit, bool percentAllowed, float whole, float& out) const;
+    bool OpenStyle(RGX_FontStyles style);
+    bool CloseStyle(RGX_FontStyles style);
+    bool OpenLine(RGX_FontStyles style, Color32& color, RGX_TagStack<Color32>& stack);
+    bool CloseLine(RGX_FontStyles style, Color32& color, RGX_TagStack<Color32>& stack);
+    bool OpenScript(RGX_FontStyles style);
+    bool CloseScript(RGX_FontStyles style);
+    bool ColorTag();
+    bool SizeTag();
+    bool MarginTag();
+    bool FontTag();
+    bool MaterialTag();
+    bool GradientTag();
+    bool LinkTag(bool opening, int32_t startIndex);
+    bool SpriteTag();
+    void StartSpriteAnimation(int32_t first, int32_t last, int32_t frameRate);
+    static void LogTagLine(const std::string& line);
 
     // The formatting setters write here and swap with m_inputCharArray when the result fits.
     Tarvik::Array<char16_t>* m_formatScratch = nullptr;

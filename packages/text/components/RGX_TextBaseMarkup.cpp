@@ -179,6 +179,7 @@ bool RGX_TextBase::ParseMarkupTag(Tarvik::Array<RGX_UnicodeChar>* parseBuffer, i
 
     endIndex = int32_t(i);
     tag[tagLength] = 0;
+    m_tagLength = tagLength;
     m_tagUnit = lastUnit;
 
     if (m_markupSuspended)
@@ -314,15 +315,6 @@ int32_t RGX_TextBase::ReadNumberList(Tarvik::Array<char16_t>* codes, int32_t sta
     return count;
 }
 
-bool RGX_TextBase::ApplyTagEffect(int32_t nameHash, int32_t startIndex)
-{
-    (void)startIndex;
-    switch (nameHash)
-    {
-    default:
-        return false;
-    }
-}
 } // namespace Zorva::Text
 
 using namespace Zorva::Text;
