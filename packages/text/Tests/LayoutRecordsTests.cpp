@@ -186,7 +186,7 @@ TEST_F(TextInfoTest, CopyMeshVertexDataReusesTheSnapshotUntilABufferChangesLengt
     EXPECT_EQ(6.0f, (*(*third)[0].positions)[7].x);
 }
 
-TEST_F(TextInfoTest, ParsedTextAndWordTextReadTheCharacterRecords)
+TEST_F(TextInfoTest, ParsedTextWordTextAndLinkedTextReadTheCharacterRecords)
 {
     RGX_TextBase* text = NewText();
     EXPECT_EQ(u"", text->ParsedText()->View()) << "no text info";
@@ -199,6 +199,14 @@ TEST_F(TextInfoTest, ParsedTextAndWordTextReadTheCharacterRecords)
     EXPECT_EQ(u"ell", word.WordText()->View()) << "both ends included";
     word = RGX_WordInfo{text, 4, 6, 3};
     EXPECT_EQ("IndexOutOfRangeException", Raised([&] { word.WordText(); }).first);
+
+    RGX_LinkInfo link;
+    link.textComponent = text;
+    link.firstCharacterIndex = 2;
+    link.characterCount = 3;
+    EXPECT_EQ(u"llo", link.LinkedText()->View());
+    link.characterCount = 5;
+    EXPECT_EQ("IndexOutOfRangeException", Raised([&] { link.LinkedText(); }).first);
 }
 
 class WordWrapStateTest : public TextInfoTest
