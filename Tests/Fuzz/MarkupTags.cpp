@@ -2,8 +2,10 @@
 // the input's units go through the text base's conversion into the parse buffer (escapes, line-break and style
 // tags expanded from a small style sheet whose styles nest and open themselves), and also stand as arbitrary code
 // points in a parse buffer of their own; the tag scanner runs at every '<' of both, and the value parsers read
-// every attribute value it recorded. The first byte chooses no-parse mode and whether the units are read as
-// 16-bit units (a string and the character array) or 32-bit code points.
+// every attribute value it recorded, and the tags take effect. The first byte chooses no-parse mode, whether the
+// units are read as 16-bit units (a string and the character array) or 32-bit code points, and whether the tags
+// run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
+// byte's top bits).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/text/components/RGX_TextBase.h"
+#include "packages/text/core/RGX_TextInfo.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Exception.h"
@@ -118,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* bytes = data + 1;
     const size_t length = size - 1;
     RGX_TextBase* text = s_Text;
+    text->m_isLayoutParsing = (options & 4) != 0;
+    text->m_textInfo = text->m_isLayoutParsing ? Tarvik::New<RGX_TextInfo>() : nullptr;
+    // Within the eight character records a new text info has, as a layout keeps it.
+    text->m_laidOutCount = (options >> 5) & 7;
 
     try
     {
