@@ -205,6 +205,12 @@ TEST_F(TagEffectsTest, AlignmentMarginsWidthsAndUnits)
     EXPECT_FLOAT_EQ(20.0f, m_text->m_blockIndent);
     EXPECT_FLOAT_EQ(20.0f, m_text->m_penX);
     EXPECT_FALSE(Tag(u"<line-height=0>"));
+
+    // A weight too long for any integer leaves the weight and still pushes it.
+    EXPECT_TRUE(Tag(u"<font-weight=300>"));
+    EXPECT_TRUE(Tag(u"<font-weight=-" + std::u16string(45, u'9') + u">"));
+    EXPECT_EQ(300, m_text->m_activeFontWeight);
+    EXPECT_EQ(3, m_text->m_weightStack.index);
 }
 
 TEST_F(TagEffectsTest, FlowLinksAndTransforms)
@@ -286,7 +292,8 @@ TEST_F(TagEffectsTest, FontDefaultAndSpritesByIndexAndByNameThroughFallbacks)
     };
     for (const Case& c : {Case{u"<sprite=1>", true, 1}, Case{u"<sprite=0>", true, 0}, Case{u"<sprite=2>", false, -1},
                           Case{u"<sprite=-1>", false, -1}, Case{u"<sprite=-2>", false, -1},
-                          Case{u"<sprite index=1>", true, 1}, Case{u"<sprite anim=-3,1,5>", false, -3}})
+                          Case{u"<sprite index=1>", true, 1}, Case{u"<sprite anim=-3,1,5>", false, -3},
+                          Case{u"<sprite=99999999999999999999999999999999999999999999>", false, -1}})
     {
         m_text->m_elementKind = 0;
         const std::u16string tag(c.tag);

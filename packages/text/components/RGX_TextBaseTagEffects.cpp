@@ -33,6 +33,19 @@ using ZorvaEngine::TextCore::FaceInfo;
 
 constexpr int32_t kNoNumber = -9999;
 
+// A number from tag text cut to an integer. Forty digits overflow a float to infinity, which no integer holds:
+// such values stop at the integer limits instead.
+int32_t Truncated(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return int32_t(value);
+}
+
 constexpr char Upper(char c)
 {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -581,7 +594,7 @@ bool RGX_TextBase::ApplyTagEffect(int32_t h, int32_t startIndex)
     case MarkupNameHash("font-weight"):
     case UpperNameHash("font-weight"):
     {
-        const int32_t w = int32_t(TagValue(0));
+        const int32_t w = Truncated(TagValue(0));
         if (w >= 100 && w <= 900 && w % 100 == 0)
             m_activeFontWeight = w;
         m_weightStack.Push(m_activeFontWeight);
@@ -969,7 +982,7 @@ bool LookupsMissing(RGX_SpriteAsset* asset)
 // A sprite index from tag text: -9999 (no number), an index below 0 and one past the entries are refused.
 bool SpriteIndex(RGX_SpriteAsset* asset, float value, int32_t& index)
 {
-    const int32_t i = int32_t(value);
+    const int32_t i = Truncated(value);
     if (value == float(kNoNumber) || i < 0)
         return false;
     if (LookupsMissing(asset))
@@ -1048,9 +1061,9 @@ bool RGX_TextBase::SpriteTag()
             if (ReadNumberList(m_tagBuffer, r.valueStart, r.valueSize, m_tagNumberList) != 3)
                 return false;
             const Tarvik::Array<float>& n = *m_tagNumberList;
-            m_markupSpriteIndex = int32_t(n[0]);
+            m_markupSpriteIndex = Truncated(n[0]);
             if (m_isLayoutParsing)
-                StartSpriteAnimation(int32_t(n[0]), int32_t(n[1]), int32_t(n[2]));
+                StartSpriteAnimation(Truncated(n[0]), Truncated(n[1]), Truncated(n[2]));
         }
         else
             return false;
