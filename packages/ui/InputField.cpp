@@ -1225,12 +1225,11 @@ void InputField::Rebuild(CanvasUpdate update)
 
 void InputField::UpdateCaretMaterial()
 {
+    // The white texture every graphic shares (made when the first graphic was enabled).
     if (Alive(m_TextComponent) && Alive(m_CachedInputRenderer))
-    {
-        m_CachedInputRenderer->SetMaterial(m_TextComponent->GetModifiedMaterial(Graphic::get_defaultGraphicMaterial()),
-                                           0);
-        m_CachedInputRenderer->SetTexture(Texture2D::get_whiteTexture());
-    }
+        m_CachedInputRenderer->SetMaterialAndTexture(
+            m_TextComponent->GetModifiedMaterial(Graphic::get_defaultGraphicMaterial()),
+            Graphic::s_WhiteTexture != nullptr ? Graphic::s_WhiteTexture : Texture2D::get_whiteTexture());
 }
 
 void InputField::AlignCaretRect()
@@ -1266,10 +1265,11 @@ void InputField::UpdateGeometry()
         Tarvik::String* name = Tarvik::String::Concat(get_gameObject()->get_name(), Tarvik::String::New(kCaretSuffix));
         auto* go = Tarvik::New<GameObject>(name);
         go->set_hideFlags(HideFlags::DontSave);
-        go->get_transform()->SetParent(m_TextComponent->get_transform()->get_parent());
-        go->get_transform()->SetAsFirstSibling();
-        go->set_layer(get_gameObject()->get_layer());
         caretRectTrans = go->AddComponent<RectTransform>();
+        // Placed once the rect transform has replaced the plain one.
+        caretRectTrans->SetParent(m_TextComponent->get_transform()->get_parent());
+        caretRectTrans->SetAsFirstSibling();
+        go->set_layer(get_gameObject()->get_layer());
         m_CachedInputRenderer = go->AddComponent<CanvasRenderer>();
         UpdateCaretMaterial();
         go->AddComponent<LayoutElement>()->set_ignoreLayout(true);

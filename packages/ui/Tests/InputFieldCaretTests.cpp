@@ -9,11 +9,6 @@ using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 using LineType = ZorvaEngine::UI::InputField::LineType;
 
-Tarvik::String* S(const char* utf8)
-{
-    return Tarvik::String::New(utf8);
-}
-
 class InputFieldCaretTest : public InputFieldTest
 {
 protected:
@@ -45,7 +40,7 @@ protected:
 TEST_F(InputFieldCaretTest, NothingIsDrawnOverThisPlayersOwnTextBox)
 {
     InputField* field = NewField();
-    field->set_text(S("abc"));
+    field->set_text(FieldText("abc"));
     Focus(field);
     WillRender();
     EXPECT_EQ(nullptr, field->m_CachedInputRenderer) << "no caret object";
@@ -64,7 +59,7 @@ TEST_F(InputFieldCaretTest, NothingIsDrawnOverThisPlayersOwnTextBox)
 TEST_F(InputFieldCaretTest, ACaretPastTheLastCharacterSitsAtTheLeftAndACaretQuadIsCaretWidthWide)
 {
     InputField* field = DrawingField();
-    field->set_text(S("abc"));
+    field->set_text(FieldText("abc"));
     Focus(field);
     field->set_caretWidth(3);
     WillRender();
@@ -77,7 +72,7 @@ TEST_F(InputFieldCaretTest, ACaretPastTheLastCharacterSitsAtTheLeftAndACaretQuad
 
     // The label's generator holds four records; a caret beyond them has no record: x 0 of the text.
     field->m_CaretPosition = field->m_CaretSelectPosition = 7;
-    field->m_Text = S("abcdefg");
+    field->m_Text = FieldText("abcdefg");
     field->MarkGeometryAsDirty();
     WillRender();
     quad = CaretMesh(field);
@@ -92,7 +87,7 @@ TEST_F(InputFieldCaretTest, ASelectionOverThreeLinesDrawsThreeQuads)
 {
     InputField* field = DrawingField(Vector2(240, 120));
     field->set_lineType(LineType::MultiLineNewline);
-    field->set_text(S("first\nsecond\nthird"));
+    field->set_text(FieldText("first\nsecond\nthird"));
     Focus(field);
     field->m_CaretPosition = 1;
     field->m_CaretSelectPosition = 15;
@@ -116,7 +111,7 @@ TEST_F(InputFieldCaretTest, ABlinkRateOfZeroKeepsTheCaretOnWithoutARoutine)
 {
     InputField* field = DrawingField();
     field->set_caretBlinkRate(0.0f);
-    field->set_text(S("abc"));
+    field->set_text(FieldText("abc"));
     Focus(field);
     EXPECT_EQ(nullptr, field->m_BlinkCoroutine);
     for (int i = 0; i < 10; ++i)
@@ -130,7 +125,7 @@ TEST_F(InputFieldCaretTest, BlinkRateTwoShowsTheCaretAQuarterSecondAndHidesItAQu
 {
     InputField* field = DrawingField();
     field->set_caretBlinkRate(2.0f);
-    field->set_text(S("abc"));
+    field->set_text(FieldText("abc"));
     Focus(field);
     ASSERT_NE(nullptr, field->m_BlinkCoroutine);
     WillRender();
@@ -170,7 +165,7 @@ TEST_F(InputFieldCaretTest, DraggingOutsideTheTextKeepsMovingTheSelectionAtTheRe
 {
     // Single line scrolled to its end, pointer left of the text: one character every 0.05 s.
     InputField* field = DrawingField();
-    field->set_text(S("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghij"));
+    field->set_text(FieldText("abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghij"));
     Focus(field);
     field->m_TouchKeyboardAllowsInPlaceEditing = true;
     ASSERT_GT(field->m_DrawStart, 0) << "the end of the text is shown";
@@ -196,7 +191,7 @@ TEST_F(InputFieldCaretTest, DraggingOutsideTheTextKeepsMovingTheSelectionAtTheRe
     // Multi-line, pointer below the shown lines: one line every 0.1 s.
     InputField* lines = DrawingField(Vector2(240, 60));
     lines->set_lineType(LineType::MultiLineNewline);
-    lines->set_text(S("a1\na2\na3\na4\na5\na6\na7\na8"));
+    lines->set_text(FieldText("a1\na2\na3\na4\na5\na6\na7\na8"));
     Focus(lines);
     lines->m_TouchKeyboardAllowsInPlaceEditing = true;
     lines->MoveTextStart(false);

@@ -8,7 +8,9 @@
 #include "packages/ui/InputField.h"
 #include "packages/ui/Tests/SelectableSupport.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/SystemClipboard.h"
 
@@ -55,6 +57,11 @@ inline void InstallShell()
 }
 } // namespace inputfieldtest
 
+inline Tarvik::String* FieldText(const char* utf8)
+{
+    return Tarvik::String::New(utf8);
+}
+
 class InputFieldTest : public TextTestOf<SelectableTest>
 {
 public:
@@ -63,6 +70,9 @@ public:
     void SetUp() override
     {
         TextTestOf<SelectableTest>::SetUp();
+        // The composition string and composition mode live in the input manager.
+        m_Input = CreateObjectFromCode<InputManager>();
+        SetManagerInSlot(ManagerContext::kInputManager, m_Input);
         inputfieldtest::s_Keyboard = &m_Keyboard;
         inputfieldtest::s_Pasteboard = &m_Pasteboard;
         inputfieldtest::InstallShell();
@@ -88,6 +98,8 @@ public:
             Tarvik::FreeHandle(handle);
         }
         m_Fields.clear();
+        SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+        DeleteObjectAndUnregister(m_Input);
         TextTestOf<SelectableTest>::TearDown();
         inputfieldtest::s_Keyboard = nullptr;
         inputfieldtest::s_Pasteboard = nullptr;
@@ -153,6 +165,7 @@ public:
     static std::string Value(InputField* field) { return field->get_text()->ToUtf8(); }
     static std::string Label(InputField* field) { return field->get_textComponent()->get_text()->ToUtf8(); }
 
+    InputManager* m_Input = nullptr;
     inputfieldtest::Keyboard m_Keyboard;
     std::string m_Pasteboard;
     ZorvaEngine::UI::EventSystem* m_System = nullptr;

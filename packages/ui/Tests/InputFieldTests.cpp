@@ -15,35 +15,30 @@ using LineType = ZorvaEngine::UI::InputField::LineType;
 using InputType = ZorvaEngine::UI::InputField::InputType;
 using Validation = ZorvaEngine::UI::InputField::CharacterValidation;
 
-Tarvik::String* S(const char* utf8)
-{
-    return Tarvik::String::New(utf8);
-}
-
 constexpr int32_t kControl = 2;
 constexpr int32_t kShift = 1;
 
 TEST_F(InputFieldTest, SettingTextRaisesOnlyRealChangesAndCleansAndLimitsIt)
 {
     InputField* field = NewField();
-    field->set_text(S("abc"));
-    field->set_text(S("abc"));
+    field->set_text(FieldText("abc"));
+    field->set_text(FieldText("abc"));
     EXPECT_EQ(std::vector<std::string>{"abc"}, s_Changes) << "the same text again raises nothing";
     field->set_text(nullptr);
     EXPECT_EQ("", Value(field));
     ASSERT_NE(nullptr, field->get_text());
-    field->SetTextWithoutNotify(S("quiet"));
+    field->SetTextWithoutNotify(FieldText("quiet"));
     EXPECT_EQ(2u, s_Changes.size());
 
     // Single-line values lose their line breaks; every value loses NULs.
     field->set_text(Tarvik::String::NewUtf16(u"a\nb\rc\0d", 7));
     EXPECT_EQ("abcd", Value(field));
     field->set_lineType(LineType::MultiLineNewline);
-    field->set_text(S("a\nb"));
+    field->set_text(FieldText("a\nb"));
     EXPECT_EQ("a\nb", Value(field));
 
     field->set_characterLimit(3);
-    field->set_text(S("abcdef"));
+    field->set_text(FieldText("abcdef"));
     EXPECT_EQ("abc", Value(field));
     field->set_characterLimit(-1);
     EXPECT_EQ(0, field->get_characterLimit());
@@ -88,7 +83,7 @@ TEST_F(InputFieldTest, ContentTypesSetTheirPresetsAndAnyLaterChangeMakesThemCust
         EXPECT_EQ(keepsLines ? 0 : 1, field->get_textComponent()->get_horizontalOverflow());
     }
     field->set_contentType(ContentType::Pin);
-    field->set_text(S("12ab34"));
+    field->set_text(FieldText("12ab34"));
     EXPECT_EQ("1234", Value(field)) << "digits only";
     EXPECT_EQ("****", Label(field)) << "masked";
     field->set_keyboardType(TouchScreenKeyboardType::Default);
@@ -158,7 +153,7 @@ TEST_F(InputFieldTest, ValidationAcceptsReplacesOrRejectsEachCharacter)
     EXPECT_EQ("-", Value(field));
 
     field->set_contentType(ContentType::Name);
-    field->set_text(S("john o'neil"));
+    field->set_text(FieldText("john o'neil"));
     EXPECT_EQ("John O'neil", Value(field)) << "a lower-case letter after an apostrophe stays lower case";
 }
 
@@ -167,7 +162,7 @@ TEST_F(InputFieldTest, TheLabelShowsThePlaceholderWhenEmptyAndAsterisksForAPassw
     InputField* field = NewField();
     EXPECT_TRUE(field->get_placeholder()->get_enabled());
     EXPECT_EQ("", Label(field));
-    field->set_text(S("word"));
+    field->set_text(FieldText("word"));
     EXPECT_FALSE(field->get_placeholder()->get_enabled());
     EXPECT_EQ("word", Label(field));
     field->set_inputType(InputType::Password);
@@ -180,7 +175,7 @@ TEST_F(InputFieldTest, TheLabelShowsThePlaceholderWhenEmptyAndAsterisksForAPassw
 TEST_F(InputFieldTest, EscapeRestoresTheTextFromBeforeEditingAndStillEndsTheEdit)
 {
     InputField* field = NewField();
-    field->set_text(S("before"));
+    field->set_text(FieldText("before"));
     FocusForKeys(field);
     Key(field, KeyCode::End);
     Type(field, u"XY");
@@ -222,7 +217,7 @@ TEST_F(InputFieldTest, ReturnEndsASingleLineEditAndBreaksTheLineWithTheNewlineTy
 TEST_F(InputFieldTest, ClipboardKeysCopyCutAndPasteButAPasswordCopiesNothing)
 {
     InputField* field = NewField();
-    field->set_text(S("hello world"));
+    field->set_text(FieldText("hello world"));
     FocusForKeys(field);
     Key(field, KeyCode::A, u'a', kControl);
     Key(field, KeyCode::C, u'c', kControl);
@@ -254,7 +249,7 @@ TEST_F(InputFieldTest, TypingIsRefusedAtTheLengthCapAndForSurrogateUnits)
     Key(field, KeyCode::End);
     Type(field, u"b");
     EXPECT_EQ(16382, field->get_text()->Length());
-    field->set_text(S("x"));
+    field->set_text(FieldText("x"));
     Key(field, KeyCode::End);
     Type(field, u"\xD83D");
     Type(field, u"\xDE00");
@@ -266,7 +261,7 @@ TEST_F(InputFieldTest, TypingIsRefusedAtTheLengthCapAndForSurrogateUnits)
 TEST_F(InputFieldTest, BackspaceDeletesTheSelectionOnlyAndNothingAtTheStart)
 {
     InputField* field = NewField();
-    field->set_text(S("abcdef"));
+    field->set_text(FieldText("abcdef"));
     FocusForKeys(field);
     Key(field, KeyCode::Home);
     Key(field, KeyCode::RightArrow);
@@ -283,7 +278,7 @@ TEST_F(InputFieldTest, BackspaceDeletesTheSelectionOnlyAndNothingAtTheStart)
     Key(field, KeyCode::Delete);
     EXPECT_EQ("def", Value(field));
     // Word moves stop after the separators.
-    field->set_text(S("one two.three"));
+    field->set_text(FieldText("one two.three"));
     Key(field, KeyCode::Home);
     Key(field, KeyCode::RightArrow, 0, kControl);
     EXPECT_EQ(4, field->get_caretPosition());

@@ -150,13 +150,19 @@ TEST_F(UITextTest, AnAtlasRebuildRegeneratesTheFontsTextsButNotOneReportedDuring
     ZorvaEngine::Font::add_atlasRebuilt(
         ZorvaEngine::Font::AtlasRebuiltHandler::Create<ZorvaEngine::Font::AtlasRebuiltHandler>(+[](ZorvaEngine::Font*)
                                                                                                { ++*s_Rebuilds; }));
+    // The first text's quads as laid out in the atlas before it grows.
+    const ZorvaEngine::Vector2 uvBefore = (*text->get_cachedTextGenerator()->get_vertices())[0].uv0;
     Text* big =
         NewText("big", canvas, font, "The quick brown fox jumps over the lazy dog 0123456789 THE QUICK BROWN FOX JUMPS",
                 Vector2(390, 290));
     big->set_fontSize(60);
     WillRender();
     ASSERT_GT(rebuilds, 0) << "the atlas had to grow";
-    EXPECT_TRUE(QueuedForGraphics(text));
+    // Reported during the graphic rebuild: the first text regenerated at once, with its glyphs' new place in
+    // the grown atlas; neither is queued again.
+    const ZorvaEngine::Vector2 uvAfter = (*text->get_cachedTextGenerator()->get_vertices())[0].uv0;
+    EXPECT_TRUE(uvAfter.x != uvBefore.x || uvAfter.y != uvBefore.y);
+    EXPECT_FALSE(QueuedForGraphics(text));
     EXPECT_FALSE(QueuedForGraphics(big));
 }
 
@@ -265,6 +271,8 @@ TEST_F(UITextTest, AnEmptyTextClearsTheMeshAndQuadsShiftByOneOffsetOntoThePixelG
     {
         SCOPED_TRACE(extra);
         RectOf(text->get_gameObject())->set_anchoredPosition(Vector2(onGrid.x + extra, onGrid.y + extra));
+        // A move alone rebuilds nothing.
+        text->SetVerticesDirty();
         WillRender();
         const std::vector<Vector3> built = BuiltPositions();
         generated = text->get_cachedTextGenerator()->get_vertices();
