@@ -318,8 +318,8 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     return AddTexts(scripts, font, *panel, buttonObject, objects, error);
 }
 
-// Texts in the built-in font, in the screen's right half: the button's label, a rich-text line and, above it,
-// an input field with a placeholder, both to the right of the ring.
+// Texts in the built-in font, in the screen's right half: the button's label, a rich-text line between the ring
+// and the button, and an input field with a placeholder in the band between the board and the icons.
 bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, GameObject& panel,
                               GameObject& button, std::vector<Object*>& objects, std::string& error)
 {
@@ -353,13 +353,13 @@ bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& sc
     using ZorvaEngine::TextAnchor;
     if (label("Label", button, fill, "Press", 24, TextAnchor::MiddleCenter, ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1)) ==
             nullptr ||
-        label("RichText", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {170, -300}, {170, 30}},
+        label("RichText", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {130, -352}, {200, 28}},
               "<color=red>Zorva</color> <b>UI</b> text", 20, TextAnchor::MiddleCenter,
               ZorvaEngine::Color(1, 1, 1, 1)) == nullptr)
         return false;
 
     GameObject& fieldObject =
-        NewUIObject("InputField", &panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {170, -230}, {170, 40}}, objects);
+        NewUIObject("InputField", &panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {118, 190}, {200, 40}}, objects);
     Component* fieldRenderer = AddComponent(fieldObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
     if (fieldRenderer == nullptr)
         return false;
