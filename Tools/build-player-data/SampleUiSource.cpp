@@ -365,17 +365,19 @@ bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& sc
         return false;
     objects.push_back(fieldRenderer);
     auto* background = AddScript<ZorvaEngine::UI::Image>(fieldObject, *imageScript, objects, error);
-    auto* field = background != nullptr
-                      ? AddScript<ZorvaEngine::UI::InputField>(fieldObject, *fieldScript, objects, error)
-                      : nullptr;
+    // The texts come before the field in the file: a stored reference to a script component loads only once
+    // the component it names exists.
     const Placement inner{{0, 0}, {1, 1}, {0, 0}, {-16, -8}};
-    Text* shown = field != nullptr ? label("Text", fieldObject, inner, "", 18, TextAnchor::MiddleLeft,
-                                           ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1))
-                                   : nullptr;
+    Text* shown = background != nullptr ? label("Text", fieldObject, inner, "", 18, TextAnchor::MiddleLeft,
+                                                ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1))
+                                        : nullptr;
     Text* placeholder = shown != nullptr ? label("Placeholder", fieldObject, inner, "Type here...", 18,
                                                  TextAnchor::MiddleLeft, ZorvaEngine::Color(0.5f, 0.5f, 0.5f, 1))
                                          : nullptr;
-    if (placeholder == nullptr)
+    auto* field = placeholder != nullptr
+                      ? AddScript<ZorvaEngine::UI::InputField>(fieldObject, *fieldScript, objects, error)
+                      : nullptr;
+    if (field == nullptr)
         return false;
     shown->m_FontData->m_RichText = false;
     placeholder->m_FontData->m_FontStyle = ZorvaEngine::FontStyle::Italic;

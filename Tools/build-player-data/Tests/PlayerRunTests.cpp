@@ -121,6 +121,7 @@
 #include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Screen.h"
+#include "iOS/TextInput.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -1693,6 +1694,122 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
+}
+
+namespace
+{
+int s_EditEndedLines = 0;
+bool CountEditEnds(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Probe: the sample input field's edit ended with \"Zorva\"") != nullptr)
+        ++s_EditEndedLines;
+    return ConsoleToStandardError(type, format, args);
+}
+
+void PushKey(SDL_Keycode key)
+{
+    SDL_Event event = {};
+    event.key.type = SDL_KEYDOWN;
+    event.key.windowID = ios::HostWindow::WindowID();
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8)
+{
+    SDL_Event event = {};
+    event.text.type = SDL_TEXTINPUT;
+    event.text.windowID = ios::HostWindow::WindowID();
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", utf8);
+    SDL_PushEvent(&event);
+}
+
+// Taps the sample screen's input field once its screen shows, which opens the on-screen keyboard; types
+// "Zorva" into the keyboard as the window's text input, presses Return, which closes the keyboard, then closes
+// the window.
+class TypeController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        ZorvaAppController::callbackPresent(stats);
+        if (GetShellFlags().inactive || GetShellFlags().presentSuppressed)
+            return;
+        ++m_Presents;
+        Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
+        if (m_DownAt == 0)
+        {
+            ZorvaScene* scene = GetSceneManager().GetActiveScene();
+            GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
+            Transform* field =
+                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("InputField") : nullptr;
+            if (field == nullptr)
+                return;
+            m_DownAt = m_Presents;
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            const Vector3f centre = field->GetPosition();
+            m_X = centre.x / float(display.systemW);
+            m_Y = 1.0f - centre.y / float(display.systemH);
+            PushFinger(SDL_FINGERDOWN, m_X, m_Y);
+        }
+        if (m_Presents == m_DownAt + 2)
+            PushFinger(SDL_FINGERUP, m_X, m_Y);
+        // The tap activates the field, whose next late update opens the keyboard.
+        if (m_TypedAt == 0 && m_Presents > m_DownAt + 2 && ios::TextInput::FirstResponder() != nullptr)
+        {
+            m_TypedAt = m_Presents;
+            PushText("Zor");
+        }
+        Check(m_TypedAt != 0 || m_Presents < m_DownAt + 30, 24, "the tap opened the keyboard");
+        if (m_TypedAt == 0)
+            return;
+        if (m_Presents == m_TypedAt + 1)
+            PushText("va");
+        if (m_Presents == m_TypedAt + 4)
+        {
+            Check(s_EditEndedLines == 0, 25, "no end of edit while typing");
+            PushKey(SDLK_RETURN);
+        }
+        if (m_Presents == m_TypedAt + 8)
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    }
+
+private:
+    int m_Presents = 0;
+    int m_DownAt = 0;
+    int m_TypedAt = 0;
+    float m_X = 0;
+    float m_Y = 0;
+};
+} // namespace
+
+TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountEditEnds);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<TypeController>("TypeController") == 0, 4, "the application ends normally");
+            Check(s_EditEndedLines == 1, 5, "one end of edit with the typed text");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: listens to the end of edits of the sample input field\n(.|\n)*"
+        "Probe: the sample input field's edit ended with \"Zorva\"\n");
 }
 
 namespace

@@ -28,8 +28,17 @@ public:
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
         red->Apply();
+        m_RedTexture = red;
         m_Red = Tarvik::New<GUIStyle>();
         m_Red->get_baseState()->set_background(red);
+    }
+
+    // The texture is the sample's own: it goes with the sample, not with the scene's unused assets.
+    void OnDestroy()
+    {
+        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
+            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
+        m_RedTexture = nullptr;
     }
 
     void OnGUI()
@@ -48,6 +57,7 @@ public:
 
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
+    ZorvaEngine::Texture2D* m_RedTexture = nullptr;
 };
 } // namespace Sample
 
@@ -55,4 +65,5 @@ TARVIK_REGISTER(Sample::IMGUISample, "SampleScripts.dll", "Sample", "IMGUISample
 {
     r.Method("Start", &Sample::IMGUISample::Start);
     r.Method("OnGUI", &Sample::IMGUISample::OnGUI);
+    r.Method("OnDestroy", &Sample::IMGUISample::OnDestroy);
 }
