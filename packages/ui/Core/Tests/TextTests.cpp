@@ -297,3 +297,38 @@ TEST_F(UITextTest, AnEmptyTextClearsTheMeshAndQuadsShiftByOneOffsetOntoThePixelG
     }
 }
 } // namespace
+
+namespace
+{
+// Text that overflows sideways is laid out without a width limit but still placed in its rect by its anchor.
+TEST_F(UITextTest, AnOverflowingTextIsPlacedInItsRectByItsAnchor)
+{
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    Text* text = NewText("long", canvas, DynamicFont(), "A line longer than its rect by far", Vector2(100, 40));
+    text->set_horizontalOverflow(1);
+    struct Case
+    {
+        TextAnchor anchor;
+        float left, right; // where the first quad's left edge may lie
+    };
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, -52.0f, -40.0f},
+        {TextAnchor::MiddleCenter, -200.0f, -50.0f},
+        {TextAnchor::LowerRight, -400.0f, -100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        text->set_alignment(c.anchor);
+        WillRender();
+        const std::vector<Vector3> built = BuiltPositions();
+        ASSERT_FALSE(built.empty());
+        EXPECT_GE(built[0].x, c.left) << int(c.anchor);
+        EXPECT_LE(built[0].x, c.right) << int(c.anchor);
+        for (const Vector3& v : built)
+        {
+            EXPECT_GT(v.y, -40.0f) << "within a line of the rect";
+            EXPECT_LT(v.y, 40.0f);
+        }
+    }
+}
+} // namespace
