@@ -6,12 +6,16 @@
 // its render node draws them. The particle system drives it: it has no per-frame update of its own.
 
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
+class DeviceStencilState;
 class Mesh;
+class MeshVertexFormat;
 class ParticleSystem;
 class RenderNodeQueue;
 struct RenderNodeQueuePrepareContext;
@@ -48,6 +52,7 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
@@ -59,7 +64,11 @@ public:
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
 
     uint16_t GetRenderMode() const { return m_RenderMode; }
-    void SetRenderMode(uint16_t mode) { m_RenderMode = mode; }
+    void SetRenderMode(uint16_t mode)
+    {
+        m_RenderMode = mode;
+        m_VertexLayout.hash = 0;
+    }
     uint16_t GetSortMode() const { return m_SortMode; }
     void SetSortMode(uint16_t mode) { m_SortMode = mode; }
     int32_t GetRenderAlignment() const { return m_RenderAlignment; }
@@ -81,10 +90,40 @@ public:
     // Sprite-mask interaction: 0 none, 1 visible inside, 2 visible outside; other values become 0..2.
     int32_t GetMaskInteraction() const { return m_MaskInteraction; }
     void SetMaskInteraction(int32_t mask);
+    // The stencil state of a mask interaction while graphics runs; null for 0 or without a device.
+    static const DeviceStencilState* GetMaskInteractionStencilState(int32_t mask);
     // The codes before the terminator.
     int GetVertexStreamCount() const;
     const uint8_t* GetVertexStreams() const { return m_VertexStreams; }
     bool GetUseCustomVertexStreams() const { return m_UseCustomVertexStreams; }
+    // The stream list (at most 46 codes kept) and whether it is used instead of the default one.
+    void SetVertexStreams(const uint8_t* codes, int count, bool custom);
+    // The layout of this renderer's vertices, rebuilt when the streams, the render mode or the first material
+    // changed (its hash 0 until then).
+    const ParticleGeometry::ParticleVertexLayout& GetVertexLayout() const { return m_VertexLayout; }
+    void UpdateVertexLayout();
+    void SetMaterial(InstanceID material, int32_t index) override;
+    bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
+    bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
+    bool GetAllowRoll() const { return m_AllowRoll; }
+    void SetAllowRoll(bool allow) { m_AllowRoll = allow; }
+    void SetFlip(const Vector3f& flip) { m_Flip = flip; }
+    float GetShadowBias() const { return m_ShadowBias; }
+    void SetShadowBias(float bias) { m_ShadowBias = bias; }
+    void SetParticleSizeLimits(float minSize, float maxSize)
+    {
+        m_MinParticleSize = minSize;
+        m_MaxParticleSize = maxSize;
+    }
+    // The stored mesh references (m_Mesh, m_Mesh1..3) and the meshes accepted from them, from index 0 without
+    // gaps: readable meshes of exactly one sub-mesh.
+    void SetMesh(int index, InstanceID mesh) { m_Meshes[index].SetInstanceID(mesh); }
+    InstanceID GetMeshReference(int index) const { return m_Meshes[index].GetInstanceID(); }
+    Mesh* GetAcceptedMesh(int index) const { return m_AcceptedMeshes[index]; }
+    // Triangle-list indices of an accepted mesh whose sub-mesh is a strip; empty otherwise.
+    const dynamic_array<uint32_t>& GetStripIndices(int index) const { return m_StripIndices[index]; }
+    // Resolves the mesh references again: accepted meshes, their strip indices, users and bounds.
+    void UpdateCachedMeshes();
     // The union of the bounds of the meshes it draws; empty (min above max) without one.
     const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
     const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
@@ -118,6 +157,10 @@ public:
 
 private:
     ParticleSystem* GetSystem() const;
+    void OnMeshDelete(Mesh* mesh);
+    // The stream list of older data, from its bit mask.
+    void SetVertexStreamsFromMask(int32_t mask);
+    void UpdateMaskInteractionProperty();
 
     uint16_t m_RenderMode;
     uint16_t m_SortMode;
@@ -142,7 +185,13 @@ private:
 
     Vector3f m_MeshBoundsMin;
     Vector3f m_MeshBoundsMax;
+    Mesh* m_AcceptedMeshes[4];
+    // Links into the user lists of the accepted meshes, so that their deletion reaches the renderer.
+    IntrusiveListNode<Object> m_MeshLinks[4];
+    dynamic_array<uint32_t> m_StripIndices[4];
     ParticleDrawRecord m_DrawRecord;
+    ParticleGeometry::ParticleVertexLayout m_VertexLayout;
+    MeshVertexFormat* m_VertexFormat;
     bool m_TransformDirty;
     bool m_SystemActive;
 };

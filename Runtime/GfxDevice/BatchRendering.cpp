@@ -1,13 +1,19 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BatchRenderingHelpers.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
@@ -89,32 +95,215 @@ void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInsta
         node.draw(queue, entry.nodeIndex, channels, entry.subMeshIndex);
 }
 
-// Transforms the group's meshes into one chunk of the dynamic buffers and draws it.
-void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries, uint32_t count,
-                      uint32_t channels, uint32_t vertices, uint32_t indices)
+// ---- Dynamic batches written by geometry jobs
+
+// One mesh of a batch job, moved to world space.
+struct DynamicBatchNode
 {
-    EntryMesh first;
-    PrepareEntry(queue, entries[0], channels, first);
-    const VertexData& layout = first.refs->sharedData->m_VertexData;
-    const int32_t topology = first.subMesh->topology;
+    Matrix4x4f world;
+    const VertexData* vertices;
+    const uint16_t* indices;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+
+struct DynamicBatchJob
+{
+    uint32_t firstNode;
+    uint32_t nodeCount;
+    // The job's first vertex in the chunk.
+    uint32_t firstVertex;
+};
+
+// One block per chunk: this header, the device's job records, the nodes, the jobs. The jobs get the records;
+// the header sits a fixed distance before them.
+struct DynamicBatchHeader
+{
+    uint32_t channels;
+    uint32_t stride;
+    int32_t topology;
+    DynamicBatchJob* jobs;
+    DynamicBatchNode* nodes;
+};
+constexpr size_t kDynamicBatchHeaderSize = (sizeof(DynamicBatchHeader) + 63) / 64 * 64;
+constexpr size_t kMaxDynamicBatchJobs = 88;
+constexpr uint32_t kMaxDynamicBatchJobNodes = 64;
+static_assert(sizeof(DynamicVBOGeometryJobRecord) % alignof(DynamicBatchNode) == 0, "nodes follow the records");
+
+DynamicBatchHeader* DynamicBatchHeaderOf(void* records)
+{
+    return reinterpret_cast<DynamicBatchHeader*>(static_cast<uint8_t*>(records) - kDynamicBatchHeaderSize);
+}
+
+void DynamicBatchGeometryJob(void* records, unsigned index)
+{
+    const DynamicBatchHeader& header = *DynamicBatchHeaderOf(records);
+    const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
+    const DynamicBatchJob& job = header.jobs[index];
+    if (record.vertexData == nullptr || record.indexData == nullptr || job.nodeCount == 0)
+        return;
+    uint8_t* vertexOut = static_cast<uint8_t*>(record.vertexData);
+    uint16_t* indexOut = static_cast<uint16_t*>(record.indexData);
+    uint32_t base = job.firstVertex, written = 0;
+    const bool quads = header.topology == kPrimitiveQuads;
+    for (uint32_t n = 0; n < job.nodeCount; ++n)
+    {
+        const DynamicBatchNode& node = header.nodes[job.firstNode + n];
+        const int32_t rebase = int32_t(base) - int32_t(node.firstVertex);
+        uint32_t indices = 0;
+        if (quads)
+        {
+            uint16_t* triangles =
+                static_cast<uint16_t*>(ZORVA_MALLOC(kMemTempJobAlloc, size_t(node.indexCount) / 4 * 6 * 2 + 2));
+            const uint32_t count = QuadIndicesToTriangles(triangles, node.indices, node.indexCount);
+            indices = AppendBatchIndices(indexOut, triangles, count, rebase, kPrimitiveTriangles, written);
+            ZORVA_FREE(kMemTempJobAlloc, triangles);
+        }
+        else
+            indices = AppendBatchIndices(indexOut, node.indices, node.indexCount, rebase, header.topology, written);
+        // The layout was checked when the group was built; a node that still writes no vertices keeps its room.
+        TransformBatchVertices(vertexOut, header.stride, *node.vertices, header.channels, node.firstVertex,
+                               node.vertexCount, node.world);
+        vertexOut += size_t(node.vertexCount) * header.stride;
+        indexOut += indices;
+        written += indices;
+        base += node.vertexCount;
+    }
+}
+
+void FreeDynamicBatchJobData(void* records)
+{
+    ZORVA_FREE(kMemTempJobAlloc, DynamicBatchHeaderOf(records));
+}
+
+// The indices a node adds to a chunk: quads as triangles, a strip after others joined by degenerate ones.
+uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkIndices)
+{
+    if (subMesh.topology == kPrimitiveQuads)
+        return subMesh.indexCount / 4 * 6;
+    if (subMesh.topology == kPrimitiveTriangleStrip && chunkIndices != 0 && subMesh.indexCount != 0)
+        return subMesh.indexCount + 2 + (chunkIndices & 1);
+    return subMesh.indexCount;
+}
+
+// Transforms the group's meshes into the shared dynamic buffers with geometry jobs (at most 64 meshes and the
+// thread-dependent index threshold per job, one job per chunk for strips, whose joins read the indices before
+// them) and draws each chunk with one call after its jobs.
+void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries,
+                            uint32_t count)
+{
+    const RenderNode& firstNode = queue.GetNode(entries[0].nodeIndex);
+    const SharedMeshData& firstData = *static_cast<const MeshDataRefs*>(firstNode.perTypeData)->sharedData;
+    const VertexData& layout = firstData.m_VertexData;
+    const int32_t topology =
+        firstData.m_SubMeshes[std::min<size_t>(entries[0].subMeshIndex, firstData.m_SubMeshes.size() - 1)].topology;
     const uint32_t stride = layout.GetStream(0).stride;
-    device.BeginDynamicBatching(channels, layout.GetChannelMask(), stride,
-                                device.GetVertexDeclaration(layout.GetChannels(), 0), vertices, indices, topology);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout.GetChannels(), 0);
+    // The device's dynamic buffer owns the thread buffers reserved below and releases them with the device.
+    if (declaration == nullptr || device.GetDynamicVBO() == nullptr)
+        return;
+    JobQueue* jobs = GetJobQueue();
+    const uint32_t threshold = GetDynamicBatchIndexThreshold(jobs != nullptr ? jobs->GetWorkerCount() : 1);
+    // The jobs read the meshes' CPU copies: each is kept until the device no longer needs it.
+    dynamic_array<SharedMeshData*> kept(kMemTempAlloc);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const RenderNode& node = queue.GetNode(entries[i].nodeIndex);
-        const SharedMeshData& data = *static_cast<const MeshDataRefs*>(node.perTypeData)->sharedData;
-        const SubMesh& subMesh =
-            data.m_SubMeshes[std::min<size_t>(entries[i].subMeshIndex, data.m_SubMeshes.size() - 1)];
-        const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-        // Indices outside the CPU copy leave the mesh out of the batch.
-        if (end > data.m_IndexBuffer.size())
-            continue;
-        const uint16_t* source = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte);
-        device.DynamicBatchMesh(&data.m_VertexData, data.m_VertexData.GetChannelMask(), subMesh.firstVertex,
-                                subMesh.vertexCount, source, subMesh.indexCount, node.transformInfo.worldMatrix);
+        SharedMeshData* data = static_cast<const MeshDataRefs*>(queue.GetNode(entries[i].nodeIndex).perTypeData)->sharedData;
+        if (kept.empty() || kept.back() != data)
+        {
+            data->AddRef();
+            kept.push_back(data);
+        }
     }
-    device.EndDynamicBatching(0);
+    const bool strips = topology == kPrimitiveTriangleStrip;
+    for (uint32_t node = 0; node < count;)
+    {
+        const size_t jobLimit = strips ? 1 : std::min<size_t>(count - node, kMaxDynamicBatchJobs);
+        const size_t nodeLimit = std::min<size_t>(count - node, jobLimit * kMaxDynamicBatchJobNodes);
+        const size_t bytes = kDynamicBatchHeaderSize +
+                             jobLimit * (sizeof(DynamicVBOGeometryJobRecord) + sizeof(DynamicBatchJob)) +
+                             nodeLimit * sizeof(DynamicBatchNode);
+        uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
+        DynamicBatchHeader* header = reinterpret_cast<DynamicBatchHeader*>(block);
+        DynamicVBOGeometryJobRecord* records =
+            reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kDynamicBatchHeaderSize);
+        *header = DynamicBatchHeader{layout.GetChannelMask(), stride, topology, nullptr, nullptr};
+        header->nodes = reinterpret_cast<DynamicBatchNode*>(records + jobLimit);
+        header->jobs = reinterpret_cast<DynamicBatchJob*>(header->nodes + nodeLimit);
+        uint32_t jobCount = 0, placed = 0, chunkVertices = 0, chunkIndices = 0, jobVertices = 0, jobIndices = 0;
+        bool open = false;
+        const auto closeJob = [&]()
+        {
+            records[jobCount] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(jobVertices), int32_t(jobIndices),
+                                                            int32_t(stride), 2};
+            ++jobCount;
+            open = false;
+        };
+        for (; node < count && placed < nodeLimit; ++node)
+        {
+            const RenderNode& current = queue.GetNode(entries[node].nodeIndex);
+            const SharedMeshData& data = *static_cast<const MeshDataRefs*>(current.perTypeData)->sharedData;
+            const SubMesh& subMesh =
+                data.m_SubMeshes[std::min<size_t>(entries[node].subMeshIndex, data.m_SubMeshes.size() - 1)];
+            const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
+            const uint32_t added = DynamicBatchIndices(subMesh, chunkIndices);
+            // Indices outside the CPU copy leave the mesh out of the batch.
+            if (subMesh.vertexCount == 0 || added == 0 || end > data.m_IndexBuffer.size())
+                continue;
+            // A mesh that would take the chunk to the index limit starts the next chunk.
+            if (chunkIndices != 0 && chunkIndices + added >= kMaxDynamicBatchIndices)
+                break;
+            if (!open)
+            {
+                header->jobs[jobCount] = DynamicBatchJob{placed, 0, chunkVertices};
+                jobVertices = jobIndices = 0;
+                open = true;
+            }
+            header->nodes[placed++] = DynamicBatchNode{
+                current.transformInfo.worldMatrix, &data.m_VertexData,
+                reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte), subMesh.firstVertex,
+                subMesh.vertexCount, subMesh.indexCount};
+            ++header->jobs[jobCount].nodeCount;
+            chunkVertices += subMesh.vertexCount;
+            chunkIndices += added;
+            jobVertices += subMesh.vertexCount;
+            jobIndices += added;
+            if (jobIndices >= threshold || header->jobs[jobCount].nodeCount == kMaxDynamicBatchJobNodes)
+            {
+                closeJob();
+                if (jobCount == jobLimit)
+                {
+                    ++node;
+                    break;
+                }
+            }
+        }
+        if (open)
+            closeJob();
+        if (jobCount == 0)
+        {
+            ZORVA_FREE(kMemTempJobAlloc, block);
+            continue;
+        }
+        DynamicBufferHandle vertexChunk = BeginDynamicBufferWrite(device, kDynamicBufferVertex, chunkVertices, stride);
+        DynamicBufferHandle indexChunk = BeginDynamicBufferWrite(device, kDynamicBufferIndex, chunkIndices, 2);
+        const uint32_t fence = AllocateGeometryJobFenceNumber();
+        device.ScheduleDynamicVBOGeometryJobs(fence, &DynamicBatchGeometryJob, &FreeDynamicBatchJobData, nullptr, records,
+                                              int32_t(jobCount), &vertexChunk, &indexChunk);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrixAndType(identity, 0);
+        const uint32_t drawTopology = topology == kPrimitiveQuads ? uint32_t(kPrimitiveTriangles) : uint32_t(topology);
+        const DrawRange range = {drawTopology, 0, chunkIndices, 0, 0, chunkVertices, 0};
+        device.DrawDynamicGeometry(vertexChunk, stride, indexChunk, int32_t(drawTopology), fence, &range, 1,
+                                   declaration);
+        GfxDrawStats& stats = device.GetFrameStats().GetDrawStats();
+        ++stats.dynamicBatches;
+        stats.dynamicBatchedMeshes += int32_t(placed);
+    }
+    for (SharedMeshData* data : kept)
+        device.ReleaseSharedMeshData(data);
 }
 // The instanced draw of one run: the sub-mesh of its first node, drawn as many times as the run is long.
 struct InstancedMeshRun
@@ -137,16 +326,26 @@ bool PrepareInstancedSubMeshDraw(void* userData, const BatchInstanceData& first)
 void DrawInstancedSubMesh(void* userData, uint32_t instanceCount)
 {
     const InstancedMeshRun& run = *static_cast<const InstancedMeshRun*>(userData);
-    const DrawRange range = {
-        uint32_t(run.range.topology), run.range.firstByte,   run.range.indexCount, run.range.baseVertex,
-        run.range.firstVertex,        run.range.vertexCount, instanceCount};
-    run.device->DrawBuffersFromIndexBuffer(run.buffers.indexBuffer, run.buffers.streams, run.buffers.strides,
-                                           int32_t(run.buffers.streamCount), &range, 1, run.buffers.declaration);
+    DrawMeshRangeInstanced(*run.device, run.buffers, run.range, instanceCount);
 }
 } // namespace batchrendering_detail
 } // namespace
 
 using namespace batchrendering_detail;
+
+void DrawMeshRangeInstanced(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                            uint32_t instanceCount)
+{
+    const DrawRange drawRange = {uint32_t(range.topology), range.firstByte,   range.indexCount, range.baseVertex,
+                                 range.firstVertex,        range.vertexCount, instanceCount};
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), &drawRange, 1, buffers.declaration);
+}
+
+uint32_t GetDynamicBatchIndexThreshold(int32_t workerCount)
+{
+    return std::max<uint32_t>(kMaxDynamicBatchIndices / uint32_t(std::max(workerCount, 1)), 4000);
+}
 
 uint32_t WidenBatchChannels(uint32_t channels)
 {
@@ -315,7 +514,7 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             }
             if (end - head >= 2)
             {
-                DrawDynamicBatch(device, queue, entries + head, uint32_t(end - head), widened, vertices, indices);
+                ScheduleDynamicBatches(device, queue, entries + head, uint32_t(end - head));
                 head = end;
                 continue;
             }

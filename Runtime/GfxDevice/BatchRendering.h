@@ -25,6 +25,11 @@ struct RenderNodeBatchInfo
     const ShaderPropertySheet* material = nullptr;
 };
 
+// One draw of a prepared mesh range, instanceCount times (the instanced runs of mesh and sprite nodes).
+struct MeshDrawRange;
+void DrawMeshRangeInstanced(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range,
+                            uint32_t instanceCount);
+
 // The render-multiple draw of mesh renderers: draws every entry of the batch.
 void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
 
@@ -34,6 +39,9 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* 
 
 // Whether a sub-mesh of vertexCount vertices from baseVertex may be transformed into a dynamic batch.
 bool CanDynamicBatchMesh(const SharedMeshData& data, uint32_t channels, uint32_t vertexCount, uint32_t baseVertex);
+
+// Indices per geometry job of a CPU batch: 32000 / workers (at least 1), never below 4000.
+uint32_t GetDynamicBatchIndexThreshold(int32_t workerCount);
 
 // Bits 3 to 11 (colour and the texture coordinates) filled between the lowest and the highest set, so the
 // requested channels form one block.

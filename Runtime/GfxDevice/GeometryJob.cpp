@@ -196,7 +196,16 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t
             entry.indexDestination = indexChunk->buffer;
             entry.indexBytes = indexTotal;
         }
-        batch.ScheduleJobForEachDepends(entry.fence, function, records, unsigned(count), combine, JobFence());
+        if (JobQueueExists())
+            batch.ScheduleJobForEachDepends(entry.fence, function, records, unsigned(count), combine, JobFence());
+        else
+        {
+            // Without a job system the jobs run here; completion still ends the buffer writes.
+            for (int i = 0; i < count; ++i)
+                function(records, unsigned(i));
+            if (combine != nullptr)
+                combine(records);
+        }
         if (post != nullptr)
             post(entry.fence);
     }

@@ -115,6 +115,7 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
     m_UseBufferSizing = (InstancingSupportFlags & kInstancingBufferSizing) != 0;
     m_MaxInstances = kNoInstanceLimit;
     m_BuiltinMask = 0;
+    m_ContiguousGroups = 0;
     m_PropertyKinds.clear();
     m_ConstantBuffers.clear();
     m_LastProperty.clear();
@@ -178,6 +179,8 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
         return;
     }
 
+    if (m_BuiltinMask != 0)
+        m_ContiguousGroups = FindContiguousBuiltinGroups(m_Properties);
     m_LastProperty.resize_initialized(m_ConstantBuffers.size(), 0);
     dynamic_array<uint32_t> ends(kMemTempAlloc);
     ends.resize_initialized(m_ConstantBuffers.size(), 0);
@@ -366,7 +369,8 @@ namespace
 {
 struct SheetDraw
 {
-    const ShaderPropertySheet* sheet;
+    const ExplicitInstanceSource* source;
+    const ShaderPropertySheet* material;
     InstancingBatcher::DrawFunction draw;
     void* userData;
 };
@@ -374,8 +378,9 @@ struct SheetDraw
 void FillFromSheetDraw(const InstancingBatcher& batcher, void* userData, uint32_t first, uint32_t count,
                        void* const* blocks)
 {
-    CopyInstancedPropertiesFromSheet(batcher.GetProperties(), *static_cast<SheetDraw*>(userData)->sheet, first, count,
-                                     blocks);
+    const SheetDraw& draw = *static_cast<SheetDraw*>(userData);
+    CopyInstancedPropertiesFromArrays(batcher.GetProperties(), blocks, first, count, draw.material, *draw.source,
+                                      batcher.GetContiguousGroups());
 }
 
 void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
@@ -385,26 +390,34 @@ void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
 }
 } // namespace
 
-bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ShaderPropertySheet& sheet, int32_t count,
-                                          DrawFunction draw, void* userData)
+bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source,
+                                          const ShaderPropertySheet* material, int32_t count, DrawFunction draw,
+                                          void* userData)
 {
-    if (count < 0)
+    const ShaderPropertySheet* sheet = source.sheet;
+    if (count < 0 && source.indices != nullptr)
+        count = source.indexCount;
+    else if (count < 0)
     {
-        const int32_t matrices = sheet.FindPropertyIndex(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix);
-        count = matrices >= 0 ? std::max(1, sheet.GetArraySize(matrices)) : 0;
+        const int32_t matrices =
+            sheet != nullptr ? sheet->FindPropertyIndex(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix)
+                             : -1;
+        count = matrices >= 0 ? std::max(1, sheet->GetArraySize(matrices)) : 0;
     }
-    if (count == 0)
+    if (count <= 0)
         return false;
     ShaderPropertySheet* pass = ShaderPropertySheet::Create(kMemTempAlloc);
     pass->SetFloat(BaseInstanceID(), 0.0f);
-    for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
-        for (int32_t i = sheet.GetTypeBegin(section); i < sheet.GetTypeEnd(section); ++i)
-            if (FindPropertyKind(sheet.GetName(i)) == 3)
-                pass->SetArrayProperty(sheet.GetName(i), section, sheet.ValueAt<float>(sheet.GetValueOffset(i)),
-                                       std::max(1, sheet.GetArraySize(i)));
+    if (sheet != nullptr)
+        for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
+            for (int32_t i = sheet->GetTypeBegin(section); i < sheet->GetTypeEnd(section); ++i)
+                if (FindPropertyKind(sheet->GetName(i)) == 3)
+                    pass->SetArrayProperty(sheet->GetName(i), section,
+                                           sheet->ValueAt<float>(sheet->GetValueOffset(i)),
+                                           std::max(1, sheet->GetArraySize(i)));
     device.SetShaderPropertiesShared(pass);
     pass->Release();
-    SheetDraw context = {&sheet, draw, userData};
+    SheetDraw context = {&source, material, draw, userData};
     return DrawBatches(device, uint32_t(count), &FillFromSheetDraw, &DrawSheetBatch, &context);
 }
 
@@ -448,7 +461,7 @@ bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& qu
         if (!PrepareConstantBuffers(device, batch))
             break;
         CopyInstancedPropertiesFromRenderNodes(m_Properties, queue, records, batchStart, batch, material, builtins,
-                                               m_Blocks);
+                                               m_Blocks, m_ContiguousGroups);
         ApplyConstantBufferUpdates(device);
         for (uint32_t run = batchStart; run < batchStart + batch;)
         {
@@ -479,7 +492,9 @@ bool InstancingBatcher::DrawDefaultBatch(GfxDevice& device)
     if (!PrepareConstantBuffers(device, m_MaxInstances))
         return false;
     ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
-    CopyInstancedPropertiesFromSheet(m_Properties, *empty, 0, 1, m_Blocks);
+    ExplicitInstanceSource defaults;
+    defaults.InitDefault();
+    CopyInstancedPropertiesFromArrays(m_Properties, m_Blocks, 0, 1, empty, defaults, m_ContiguousGroups);
     empty->Release();
     ApplyConstantBufferUpdates(device);
     return true;

@@ -74,10 +74,11 @@ public:
 
     // Batches of at most maxInstances: prepare, fill, apply, draw. False when nothing could be drawn.
     bool DrawBatches(GfxDevice& device, uint32_t count, FillFunction fill, DrawFunction draw, void* userData);
-    // Draws count instances (the sheet's "zorva_ObjectToWorldArray" size when count is negative) with values from
-    // the sheet's arrays; the ordinary values the programs read are passed on through a temporary sheet.
-    bool DrawMeshInstanced(GfxDevice& device, const ShaderPropertySheet& sheet, int32_t count, DrawFunction draw,
-                           void* userData);
+    // Draws count instances (when negative: the index list's length, else the size of the per-instance
+    // "zorva_ObjectToWorldArray") with values from the source's arrays, falling back to the material's; the
+    // ordinary values the programs read are passed on through a temporary sheet.
+    bool DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source,
+                           const ShaderPropertySheet* material, int32_t count, DrawFunction draw, void* userData);
     // Readies the draw of a run of render-node records for its first record; false skips the run.
     typedef bool (*RunStateFunction)(void* userData, const BatchInstanceData& first);
     // Issues the readied draw with instanceCount instances.
@@ -95,6 +96,8 @@ public:
     bool UsesBufferSizing() const { return m_UseBufferSizing; }
     uint32_t GetMaxInstances() const { return m_MaxInstances; }
     uint32_t GetBuiltinMask() const { return m_BuiltinMask; }
+    // The built-in groups written as one block per instance (FindContiguousBuiltinGroups).
+    uint32_t GetContiguousGroups() const { return m_ContiguousGroups; }
     const dynamic_array<InstancedProperty>& GetProperties() const { return m_Properties; }
     const dynamic_array<uint64_t>& GetConstantBuffers() const { return m_ConstantBuffers; }
     // The sizes handed to the device by the last preparation.
@@ -108,6 +111,7 @@ private:
     bool m_UseBufferSizing = false;
     uint32_t m_MaxInstances = kNoInstanceLimit;
     uint32_t m_BuiltinMask = 0;
+    uint32_t m_ContiguousGroups = 0;
     dynamic_array<std::pair<int32_t, int32_t>> m_PropertyKinds{kMemDynamicArray};
     dynamic_array<uint64_t> m_ConstantBuffers{kMemDynamicArray};
     dynamic_array<uint32_t> m_LastProperty{kMemDynamicArray};

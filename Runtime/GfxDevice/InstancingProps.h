@@ -79,6 +79,11 @@ const char* InstancedPropertyText(int32_t name);
 int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const StructMember& member,
                              int32_t constantBuffer, int32_t offset, int32_t stride);
 
+// Bit b set when the built-in group starting at row b (sprite flip and colour, the two light-probe sets, the two
+// lightmap scale-offsets, the matrix and its inverse) lies packed in the records: same buffer, stride and
+// element kind, each member right after the one before.
+uint32_t FindContiguousBuiltinGroups(const dynamic_array<InstancedProperty>& properties);
+
 class Matrix4x4f;
 
 // Matrix writers: element `element` of `matrices` (matrixCount long), its inverse (zero when it has none), or
@@ -88,24 +93,74 @@ void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matri
                                 int32_t matrixCount);
 void WriteInstanceMatrixPair(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
 
-// Writes instances [first, first + count) of every property from the sheet's arrays into the update blocks
-// (one per constant buffer), instance k of the run at block + k × stride + offset. Elements past an array's
-// end, and properties the sheet lacks, are zeros ((1, 1, 1, 1) for the probe occlusion). The world-to-object
-// rows are the inverses of the sheet's "zorva_ObjectToWorldArray".
-void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& properties,
-                                      const ShaderPropertySheet& sheet, uint32_t first, uint32_t count,
-                                      void* const* blocks);
+class Vector4f;
+
+// The values of a draw given explicit per-instance arrays (a script's instanced mesh draw): the per-instance sheet
+// (one counted reference, released on any thread), light-probe values shared by every instance when given, and
+// an optional list that picks each instance's element of "zorva_ObjectToWorldArray".
+struct ExplicitInstanceSource
+{
+    enum : uint8_t
+    {
+        kGivenFirstOrder = 1u << 0,
+        kGivenSecondOrder = 1u << 1,
+        kGivenProbeOcclusion = 1u << 2,
+    };
+    // Bit b keeps the built-in group starting at row b from being written as one block.
+    uint32_t mergeSuppression;
+    ShaderPropertySheet* sheet;
+    float firstOrder[3][4];
+    float secondOrder[4][4];
+    float probeOcclusion[4];
+    // The component of a per-instance "zorva_ProbesOcclusion" array that goes into the w of "zorva_SHC"; -1 none.
+    int32_t occlusionChannel;
+    uint8_t given;
+    // -1 without a list.
+    int32_t indexCount;
+    const int32_t* indices;
+
+    void InitDefault();
+    // Takes a reference on the sheet; null coefficient sets and occlusion are not given.
+    void Init(ShaderPropertySheet* perInstance, const Vector4f* firstOrderSH, const Vector4f* secondOrderSH,
+              const Vector4f* occlusion, int32_t channel, int32_t listCount, const int32_t* list);
+    void Release();
+    void Assign(const ExplicitInstanceSource& other);
+};
+
+// Where an instanced value comes from: 0 the per-instance sheet, 1 the material's, 2 neither (index -1, offset 0).
+int32_t FindInstancedPropertySource(int32_t name, int32_t kind, const ShaderPropertySheet* perInstance,
+                                    const ShaderPropertySheet* material, int32_t& index, uint32_t& offset);
+
+// Writes instances [first, first + count) of every property into the update blocks (one per constant buffer),
+// instance k of the range at block + k × stride + offset. Per-instance arrays are read at the absolute instance
+// index; instances past an array's end, and properties without one, take the material's value, else zeros
+// ((1, 1, 1, 1) for the probe occlusion). The light-probe rows take the source's values when given. The matrix
+// rows come from the per-instance "zorva_ObjectToWorldArray" (element index[k] with a list; zeros past the
+// array or the list) and its inverses.
+// Groups found by FindContiguousBuiltinGroups (and not suppressed by the source) are written one block per
+// instance; 0 writes every entry on its own.
+void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
+                                       uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups = 0);
 
 class RenderNodeQueue;
 struct BatchInstanceData;
 struct BuiltinShaderParamValues;
 
+struct RenderNode;
+
+// Whether a node was made by a sprite renderer (its draw is the sprite node draw), the only source of the sprite
+// colour and flip rows; otherwise warns with the node's renderer.
+bool CheckSpriteRendererForInstancing(const RenderNode& node);
+
 // Writes instances [first, first + count) of a run of render-node records (instance k is records[first + k]):
-// each node's matrix and its inverse, LOD fade and rendering-layer mask; the per-instance light-probe,
+// each node's matrix and its inverse, LOD fade and rendering-layer mask; a sprite run's colours and flips; the
+// per-instance light-probe,
 // occlusion and lightmap rows from the device block `builtins` (the draw batcher flushes a run whenever it
 // uploads new ones, so one run shares them); and ordinary values from each node's own custom sheet, else the
 // material's, else zeros.
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
                                             const RenderNodeQueue& queue, const BatchInstanceData* records,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const BuiltinShaderParamValues& builtins, void* const* blocks);
+                                            const BuiltinShaderParamValues& builtins, void* const* blocks,
+                                            uint32_t contiguousGroups = 0);

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
+#include "Runtime/Graphics/RendererNodePreparation.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -330,30 +331,10 @@ uint32_t AddAsRenderNode(Renderer& renderer, RenderNodeQueue& queue, const Rende
 void PrepareNodes(RenderNodeQueuePrepareContext& context, uint32_t type, DrawRecordOf recordOf, uint32_t batchBase,
                   bool inJob)
 {
-    for (; context.position < context.end && context.GetRendererType(context.position) == type; ++context.position)
-    {
-        const SceneNode& sceneNode = context.GetSceneNode(context.position);
-        if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
-            continue;
-        Renderer& renderer = *static_cast<Renderer*>(sceneNode.renderer);
-        const LineDrawRecord& record = recordOf(renderer);
-        if (record.vertexCount == 0)
-            continue;
-        if (inJob && !BaseRenderer::AreMaterialsReady(renderer))
-        {
-            context.AppendPendingRenderer();
-            continue;
-        }
-        RenderNode& node = context.nodes[context.nodeIndex];
-        if (!renderer.FlattenCommonNodeData(node, context.allocator, context.GetLODFade(sceneNode), inJob))
-            continue;
-        if (!AttachDrawRecord(node, context.allocator, record, batchBase))
-        {
-            ReleaseRenderNodeReferences(node);
-            continue;
-        }
-        ++context.nodeIndex;
-    }
+    PrepareRecordNodes(
+        context, type, inJob, [recordOf](const Renderer& renderer) { return recordOf(renderer).vertexCount != 0; },
+        [recordOf, batchBase](Renderer& renderer, RenderNode& node, PageAllocatorBlock& allocator)
+        { return AttachDrawRecord(node, allocator, recordOf(renderer), batchBase); });
 }
 } // namespace LineRendering
 

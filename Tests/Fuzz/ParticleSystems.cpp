@@ -46,13 +46,10 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -64,6 +61,9 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
@@ -309,6 +309,11 @@ WillRenderCameraInfo FixedCamera()
     camera.viewMatrix.SetTranslate(Vector3f(0, 0, -10));
     camera.worldToCameraMatrix = camera.viewMatrix;
     camera.cullingMatrix.SetIdentity();
+    // Rolled a little, orthographic 16 wide: roll and size limits take part.
+    camera.rotation = Quaternionf(0, 0, 0.1f, 0.995f);
+    camera.orthographic = 1;
+    camera.farPlaneWidth = 16.0f;
+    camera.farPlane = 100.0f;
     return camera;
 }
 
@@ -325,6 +330,11 @@ void DrawFrame(const std::vector<InstanceID>& rendererIDs)
                 drawn.push_back(renderer);
                 culling.Add(kSceneRangeDynamic, *renderer);
             }
+    // A shadow view's jobs first; the camera's then rewrite the draw records.
+    WillRenderCameraInfo shadow = FixedCamera();
+    shadow.shadowView = 1;
+    shadow.orthographic = 0;
+    BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, drawn.data(), drawn.size(), shadow);
     BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, drawn.data(), drawn.size(), FixedCamera());
     RenderNodeQueue queue(kMemRenderer);
     queue.Build(culling.Sources(), 0);
@@ -460,12 +470,52 @@ struct StoredVersion1System
     }
 };
 
-std::vector<uint8_t> OldSystemFile()
+// A renderer as a version-2 build stored it: the vertex streams as a bit mask, a mask interaction past its
+// range.
+struct StoredVersion2Renderer
 {
-    StoredVersion1System stored;
+    uint16_t renderMode = 1;
+    int32_t alignment = 0;
+    Vector3f pivot = Vector3f(2, 4, 6);
+    int32_t streamMask = 0x7FFFFFFF;
+    int32_t maskInteraction = 9;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(renderMode, "m_RenderMode");
+        transfer.Transfer(alignment, "m_RenderAlignment");
+        transfer.Transfer(pivot, "m_Pivot");
+        transfer.Transfer(streamMask, "m_VertexStreamMask");
+        transfer.Transfer(maskInteraction, "m_MaskInteraction");
+    }
+};
+
+// A renderer whose custom stream list is longer than the list holds, with codes past the last stream.
+struct StoredLongStreamRenderer
+{
+    uint8_t custom = 1;
+    dynamic_array<uint8_t> streams = dynamic_array<uint8_t>(kMemTempAlloc);
+    StoredLongStreamRenderer()
+    {
+        for (int i = 0; i < 60; ++i)
+            streams.push_back(uint8_t(i == 7 ? 50 : (i * 7) % 48));
+    }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(6);
+        transfer.TransferWithTypeString(custom, "m_UseCustomVertexStreams", "bool");
+        transfer.Align();
+        transfer.Transfer(streams, "m_VertexStreams");
+        transfer.Align();
+    }
+};
+
+template <class Stored>
+std::vector<uint8_t> StoredLayoutFile(Stored& stored, const char* className, const RuntimeType* type)
+{
     TypeTree tree;
     TypeTreeBuilder builder(tree, 0);
-    builder.BeginTransfer("Base", "ParticleSystem", nullptr, kNoTransferFlags);
+    builder.BeginTransfer("Base", className, nullptr, kNoTransferFlags);
     stored.Transfer(builder);
     builder.EndTransfer();
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -476,10 +526,10 @@ std::vector<uint8_t> OldSystemFile()
     write.GetCachedWriter().FinishWriting();
 
     SerializedFileWriter writer;
-    SerializedFileWriter::Type type;
-    type.classID = TypeOf<ParticleSystem>()->persistentTypeID;
-    type.tree = &tree;
-    writer.types.push_back(type);
+    SerializedFileWriter::Type stored_type;
+    stored_type.classID = type->persistentTypeID;
+    stored_type.tree = &tree;
+    writer.types.push_back(stored_type);
     SerializedFileWriter::Object object;
     object.localIdentifier = 1;
     object.bytes.assign(bytes.begin(), bytes.end());
@@ -647,7 +697,15 @@ bool WriteSeeds(const std::string& folder)
                                   {ObjectFileReference{"other.assets", {{5, elsewhere}}}});
     ok = ok && WriteFile(folder + "/sub-emitters", linked.Write());
     DeleteObjectAndUnregister(elsewhere);
-    ok = ok && WriteFile(folder + "/old-system", OldSystemFile());
+    StoredVersion1System oldSystem;
+    ok = ok &&
+         WriteFile(folder + "/old-system", StoredLayoutFile(oldSystem, "ParticleSystem", TypeOf<ParticleSystem>()));
+    StoredVersion2Renderer oldRenderer;
+    ok = ok && WriteFile(folder + "/old-renderer",
+                         StoredLayoutFile(oldRenderer, "ParticleSystemRenderer", TypeOf<ParticleSystemRenderer>()));
+    StoredLongStreamRenderer longStreams;
+    ok = ok && WriteFile(folder + "/long-streams",
+                         StoredLayoutFile(longStreams, "ParticleSystemRenderer", TypeOf<ParticleSystemRenderer>()));
     // Renderers with their systems in every render mode, sort mode and alignment and values past each range;
     // the last file holds a renderer with no system to go with it.
     const struct
@@ -674,6 +732,17 @@ bool WriteSeeds(const std::string& folder)
         renderer->SetRenderAlignment(kRendererSeeds[i].alignment);
         renderer->SetPivot(kRendererSeeds[i].pivot);
         renderer->SetStretching(i == 1 ? 2.0f : 0.0f, i == 1 ? 3.0f : 2.0f);
+        // Flips, size limits, roll held off, shadow bias and mask interactions, some past their ranges.
+        renderer->SetFlip(i % 3 == 0 ? Vector3f(0, 0, 0) : Vector3f(0.5f, float(i % 2), -3.0f));
+        renderer->SetParticleSizeLimits(i == 2 ? 0.2f : 0.0f, i == 3 ? 0.05f : (i == 6 ? -1.0f : 0.5f));
+        renderer->SetAllowRoll(i % 2 == 0);
+        renderer->SetShadowBias(float(i) * 0.25f);
+        renderer->SetMaskInteraction(int32_t(i % 3));
+        // Custom streams: every stream once (and one past the last) on some, a short list on others.
+        uint8_t streams[ParticleSystemRenderer::kMaxVertexStreams];
+        for (int code = 0; code < ParticleSystemRenderer::kMaxVertexStreams; ++code)
+            streams[code] = uint8_t(code == 45 && i == 3 ? 50 : code);
+        renderer->SetVertexStreams(streams, i % 2 == 1 ? ParticleSystemRenderer::kMaxVertexStreams : 4, i != 0);
         const ObjectFileWriter writer({{1, system}, {2, renderer}});
         ok = ok && WriteFile(folder + "/renderer" + std::to_string(i), writer.Write());
         if (i + 1 == sizeof(kRendererSeeds) / sizeof(kRendererSeeds[0]))

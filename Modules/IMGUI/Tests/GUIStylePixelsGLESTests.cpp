@@ -1,6 +1,6 @@
 // Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
 // narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only;
-// a script style drawn the same way.
+// a script style drawn the same way; a text editor's composition drawn at its caret.
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
@@ -12,19 +12,23 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/TextEditor.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -435,5 +439,97 @@ TEST_F(GUIStylePixelsGLESTest, AScriptStyleWithARedNormalBackgroundFillsExactlyI
         SCOPED_TRACE(byControlID ? "control ID -1" : "flags");
         ExpectFilled(CaptureAll(), {10, 10, 54, 50}, kRed);
     }
+}
+} // namespace
+
+namespace
+{
+// The editor draws an input method's composition at its caret as an underlined selection, in place of nothing:
+// the same pixels as the style drawing the composed text with that selection itself, and its own text stays.
+TEST_F(GUIStylePixelsGLESTest, AnEditorDrawsTheCompositionAtItsCaretAsASelectionAndKeepsItsText)
+{
+    UseBuiltinTextures();
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    imguitest::InstallScriptHooks();
+    InputManager* input = CreateObjectFromCode<InputManager>();
+    SetManagerInSlot(ManagerContext::kInputManager, input);
+    float (*savedClock)() = ZorvaEngine::GUIStyle::s_Realtime;
+    ZorvaEngine::GUIStyle::s_Realtime = [] { return 0.0f; }; // the caret in its visible half
+    GetGUIState().m_OnGUIDepth = 1;
+    ZorvaEngine::GUI::SetActiveSkin(nullptr);
+
+    TextRendering::Font& font = NewDynamicFont(16);
+    ZorvaEngine::GUIStyle* style = Tarvik::New<ZorvaEngine::GUIStyle>();
+    GUIStyle& native = *static_cast<GUIStyle*>(style->m_Ptr);
+    native.m_Font = font.GetInstanceID();
+    native.m_Normal.m_TextColor = native.m_Focused.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+    const ZorvaEngine::Rect rect(2, 4, 60, 30);
+    const int32_t id = 5;
+    ZorvaEngine::GUIUtility::set_keyboardControl(id);
+
+    const auto draw = [&](const std::function<void()>& body)
+    {
+        BeginRepaint();
+        body();
+        GUIState& state = GetGUIState();
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        return CaptureAll();
+    };
+    // Reference: the style itself with the composed text and the composition selected as one.
+    auto* composed = Tarvik::New<ZorvaEngine::GUIContent>(Tarvik::String::New("abcXYdef"));
+    const std::vector<Pixel> expected = draw([&] { style->DrawWithTextSelection(rect, composed, id, 3, 5, true); });
+
+    ZorvaEngine::TextEditor* editor = Tarvik::New<ZorvaEngine::TextEditor>();
+    editor->set_text(Tarvik::String::New("abcdef"));
+    editor->style = style;
+    editor->controlId = id;
+    editor->fieldRect = rect;
+    editor->set_caret(3);
+    editor->set_anchor(3);
+    input->SetCompositionString("XY");
+    const std::vector<Pixel> drawn = draw([&] { editor->DrawEditor(editor->get_text()); });
+    EXPECT_EQ("abcdef", editor->get_text()->ToUtf8());
+    EXPECT_EQ(3, editor->caret);
+
+    int differing = 0, green = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        differing += SameColor(drawn[i], expected[i]) ? 0 : 1;
+        green += drawn[i][1] > 128 && drawn[i][0] < 100 ? 1 : 0;
+    }
+    EXPECT_EQ(0, differing) << "the composition drawn where the composed text has it";
+    EXPECT_GT(green, 20) << "text was drawn";
+    // A selection running back from the caret is not shown twice around the composition: the text after it
+    // starts at the selection's far end.
+    editor->set_anchor(1);
+    const std::vector<Pixel> backwards = draw([&] { editor->DrawEditor(editor->get_text()); });
+    int differingBackwards = 0;
+    for (size_t i = 0; i < backwards.size(); ++i)
+        differingBackwards += SameColor(backwards[i], expected[i]) ? 0 : 1;
+    EXPECT_EQ(0, differingBackwards);
+    editor->set_anchor(3);
+
+    // The candidate window goes under the caret after the composition.
+    const ZorvaEngine::Vector2 end = style->GetCursorPixelPosition(ZorvaEngine::Rect(0, 0, 60, 30), composed, 5);
+    EXPECT_FLOAT_EQ(end.x + 2, input->GetCompositionCursorPos().x);
+    EXPECT_FLOAT_EQ(end.y + 4 + style->get_lineHeight(), input->GetCompositionCursorPos().y);
+
+    // A text shorter than the caret (the caller's text changed under the editor) still draws.
+    draw([&] { editor->DrawEditor(Tarvik::String::New("ab")); });
+    EXPECT_EQ("abcdef", editor->get_text()->ToUtf8());
+
+    // Without a composition the plain text shows: the two composed letters and their underline are gone.
+    input->SetCompositionString("");
+    const std::vector<Pixel> plain = draw([&] { editor->DrawEditor(editor->get_text()); });
+    int changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        changed += SameColor(plain[i], drawn[i]) ? 0 : 1;
+    EXPECT_GT(changed, 20);
+
+    GetGUIState().m_OnGUIDepth = 0;
+    ZorvaEngine::GUIStyle::s_Realtime = savedClock;
+    SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+    DeleteObjectAndUnregister(input);
+    imguitest::UninstallScriptHooks();
 }
 } // namespace

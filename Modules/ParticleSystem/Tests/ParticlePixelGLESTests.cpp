@@ -1,18 +1,23 @@
 // Particles drawn on Mesa through their render node: the camera's will-render list copies the live particles
 // into a geometry job that writes camera-facing quads into a per-frame vertex buffer, the render-node queue
 // fills the node from the draw record, and the node's draw operation draws the quads after the material's
-// pass. Each particle shows as a square of its size and colour at its position.
+// pass. Each particle shows as a square of its size and colour at its position. The last tests go through a
+// whole camera frame (culling, will-render list, render loop), whose view matrix mirrors z.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
@@ -31,12 +36,12 @@ struct KnownParticle
     uint32_t color; // RGBA32, red in the low byte
 };
 
-class ParticlePixelTest : public MeshDrawGLESTest
+class ParticlePixelTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        MeshDrawGLESTest::SetUp();
+        RenderLoopGLESTest::SetUp();
         m_Jobs = std::make_unique<GlobalJobQueueScope>();
         ResolveStaticMeshVertexFormats();
     }
@@ -51,10 +56,10 @@ protected:
         dynamic_array<Object*> materials(kMemTempAlloc);
         FindObjectsOfType(TypeOf<Material>(), materials, true);
         for (Object* made : materials)
-            if (std::find(m_Objects.begin(), m_Objects.end(), made) == m_Objects.end())
+            if (made != m_DefaultMaterial && std::find(m_Objects.begin(), m_Objects.end(), made) == m_Objects.end())
                 DeleteObjectAndUnregister(made);
         m_Jobs.reset();
-        MeshDrawGLESTest::TearDown();
+        RenderLoopGLESTest::TearDown();
     }
 
     // A stopped system in world space holding exactly the given particles.
@@ -79,6 +84,15 @@ protected:
             // Older particles first in the buffer.
             buffer.agePercent[i] = 0.5f - 0.1f * float(i);
             buffer.invStartLifetime[i] = 1.0f;
+            buffer.randomSeed[i] = 0x9E3779B9u * uint32_t(i + 1);
+            // Bounds around every particle, for a camera's culling.
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float low = particles[i].position[axis] - particles[i].size;
+                const float high = particles[i].position[axis] + particles[i].size;
+                state.boundsMin[axis] = i == 0 ? low : std::min(state.boundsMin[axis], low);
+                state.boundsMax[axis] = i == 0 ? high : std::max(state.boundsMax[axis], high);
+            }
         }
         return system;
     }
@@ -94,10 +108,11 @@ protected:
         return camera;
     }
 
-    void Draw(ParticleSystemRenderer& renderer, Material& material)
+    void Draw(ParticleSystemRenderer& renderer, Material& material,
+              const WillRenderCameraInfo& camera = IdentityCamera(), uint32_t stencil = 0)
     {
         BaseRenderer* renderers[1] = {&renderer};
-        BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, renderers, 1, IdentityCamera());
+        BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, renderers, 1, camera);
         renderertest::TestCulling culling;
         culling.Add(kSceneRangeDynamic, renderer);
         RenderNodeQueue queue(kMemRenderer);
@@ -105,16 +120,83 @@ protected:
         ASSERT_EQ(1, queue.GetNodeCount());
         const RenderNode& node = queue.GetNode(0);
         ASSERT_NE(nullptr, node.draw);
-        ClearTarget(ColorRGBAf(0, 0, 0, 1));
+        ClearTarget(ColorRGBAf(0, 0, 0, 1), 1.0f, stencil);
         const int32_t channels = ApplyPassWithIdentityView(material);
         ASSERT_GE(channels, 0);
-        m_Device->SetWorldMatrix(Matrix4x4f::identity);
+        // The node draws world-space vertices whatever matrix the loop left.
+        Matrix4x4f elsewhere;
+        elsewhere.SetTranslate(Vector3f(5, 5, 0));
+        m_Device->SetWorldMatrix(elsewhere);
         node.draw(queue, 0, uint32_t(channels), 0);
         queue.Clear(false);
+        m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+    }
+
+    ParticleSystemRenderer& RendererWith(const std::vector<KnownParticle>& particles, Material*& material)
+    {
+        ParticleSystem& system = SystemWith(particles);
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        material = ColoredMaterial(ColorRGBAf(1, 1, 1, 1));
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        return renderer;
+    }
+
+    // Width in pixels of the coloured run through the row of a coordinate.
+    static int RunWidth(const std::vector<Pixel>& frame, int row)
+    {
+        int width = 0;
+        for (int column = 0; column < 64; ++column)
+        {
+            const Pixel& p = frame[size_t(row * 64 + column)];
+            width += p[0] + p[1] + p[2] != 0 ? 1 : 0;
+        }
+        return width;
+    }
+    static bool Lit(const std::vector<Pixel>& frame, int column, int row)
+    {
+        const Pixel& p = frame[size_t(row * 64 + column)];
+        return p[0] + p[1] + p[2] != 0;
     }
 
     // Column or row of a coordinate in -1..1 on the 64-pixel target.
     static int PixelOf(float x) { return int(std::floor((x + 1.0f) * 32.0f)); }
+
+    // Left half red, right half green: which way round the quad shows.
+    Material* HalvesMaterial()
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(2, 1, 4, 0));
+        const ColorRGBA32 texels[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+        texture->SetPixels32(0, texels, 2);
+        texture->SetFilterMode(0);
+        texture->UploadTexture();
+        Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        material->SetTexture(GetPropertyID("_MainTex"), texture);
+        return material;
+    }
+    // A playing system of one white particle that the camera's culling finds.
+    ParticleSystemRenderer& OneParticle(const Vector3f& position, float size, Material& material)
+    {
+        ParticleSystem& system = SystemWith({{position, size, 0xFFFFFFFFu}});
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterial(material.GetInstanceID(), 0);
+        renderer.SetSystemActive(true, &system);
+        return renderer;
+    }
+    // Draws the camera's frame and takes the system away again.
+    std::vector<Pixel> RenderOnce(Camera& camera)
+    {
+        const std::vector<Pixel> pixels = Render(camera);
+        m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+        RecycleStandaloneDynamicBuffers();
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+        GetRendererScene().ApplyPendingChanges();
+        return pixels;
+    }
 
     std::unique_ptr<GlobalJobQueueScope> m_Jobs;
     GameObject* m_GameObject = nullptr;
@@ -143,8 +225,8 @@ TEST_F(ParticlePixelTest, KnownParticlesShowAsSquaresOfTheirSizeAndColour)
         const int column = PixelOf(particle.position.x), row = PixelOf(particle.position.y);
         const Pixel& centre = frame[size_t(row * 64 + column)];
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(expected[c], centre[c], 2) << "particle at " << particle.position.x << ", "
-                                                   << particle.position.y << " channel " << c;
+            EXPECT_NEAR(expected[c], centre[c], 2)
+                << "particle at " << particle.position.x << ", " << particle.position.y << " channel " << c;
         // Just inside and just outside each edge.
         const int inside = int(half * 32.0f) - 1, outside = int(half * 32.0f) + 1;
         for (int d : {-1, 1})
@@ -189,6 +271,295 @@ TEST_F(ParticlePixelTest, DistanceSortingDrawsTheNearerParticleInFront)
         }
         m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
         RecycleStandaloneDynamicBuffers();
+    }
+}
+
+TEST_F(ParticlePixelTest, SizeLimitsClampParticlesToAShareOfTheView)
+{
+    // An orthographic view 2 wide: a maximum of an eighth of it is 0.25 and a minimum of an eighth as well.
+    WillRenderCameraInfo camera = IdentityCamera();
+    camera.orthographic = 1;
+    camera.farPlaneWidth = 2.0f;
+    camera.farPlane = 10.0f;
+    struct Case
+    {
+        const char* name;
+        float size, minSize, maxSize;
+        int width;
+    };
+    const Case cases[] = {
+        {"large particle under a maximum", 1.5f, 0.0f, 0.125f, 8},
+        {"small particle over a minimum", 0.05f, 0.125f, 0.5f, 8},
+        {"within the limits", 0.5f, 0.0f, 0.5f, 16},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = nullptr;
+        ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, c.size, 0xFF0000FFu}}, material);
+        renderer.SetParticleSizeLimits(c.minSize, c.maxSize);
+        Draw(renderer, *material, camera);
+        const std::vector<Pixel> frame = CaptureAll();
+        EXPECT_NEAR(c.width, RunWidth(frame, 32), 1) << c.name;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+}
+
+TEST_F(ParticlePixelTest, QuadsHeldAgainstRollTurnByTheCameraRoll)
+{
+    // The camera record says the view rolls by an eighth of a turn while the view itself draws unrolled, so
+    // a quad that holds against the roll shows as a diamond.
+    WillRenderCameraInfo camera = IdentityCamera();
+    const float half = float(M_PI) / 8.0f;
+    camera.rotation = Quaternionf(0, 0, std::sin(half), std::cos(half));
+    for (bool allowRoll : {true, false})
+    {
+        Material* material = nullptr;
+        ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, 0.75f, 0xFF00FF00u}}, material);
+        renderer.SetAllowRoll(allowRoll);
+        Draw(renderer, *material, camera);
+        const std::vector<Pixel> frame = CaptureAll();
+        // Near a corner of the square, and along the axis beyond its half size within the diagonal.
+        const int corner = PixelOf(0.33f), beyond = PixelOf(0.45f), middle = PixelOf(0.0f);
+        EXPECT_EQ(allowRoll, Lit(frame, corner, corner)) << allowRoll;
+        EXPECT_EQ(!allowRoll, Lit(frame, beyond, middle)) << allowRoll;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+}
+
+TEST_F(ParticlePixelTest, LocalSimulationSpaceDrawsAtTheSystemsPlace)
+{
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, 0.25f, 0xFFFF0000u}}, material);
+    ParticleSystemState& state = m_GameObject->QueryComponent<ParticleSystem>()->GetState();
+    state.simulationMatrix.SetTranslate(Vector3f(0.5f, -0.5f, 0.0f));
+    state.simulationMatrix.InvertAffine(state.inverseSimulationMatrix);
+    Draw(renderer, *material);
+    const std::vector<Pixel> frame = CaptureAll();
+    EXPECT_TRUE(Lit(frame, PixelOf(0.5f), PixelOf(-0.5f)));
+    EXPECT_FALSE(Lit(frame, PixelOf(0.0f), PixelOf(0.0f)));
+}
+
+TEST_F(ParticlePixelTest, MaskInteractionDrawsInsideOrOutsideTheMask)
+{
+    // The sprite mask marks the stencil with 1: inside the mask everywhere, or nowhere.
+    struct Case
+    {
+        int32_t mask;
+        uint32_t stencil;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}, {2, 1, false}, {2, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        Material* material = nullptr;
+        ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, 0.5f, 0xFF0000FFu}}, material);
+        renderer.SetMaskInteraction(c.mask);
+        Draw(renderer, *material, IdentityCamera(), c.stencil);
+        EXPECT_EQ(c.drawn, Lit(CaptureAll(), 32, 32)) << "mask " << c.mask << " stencil " << c.stencil;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+}
+
+TEST_F(ParticlePixelTest, FlipMirrorsTheParticleTexture)
+{
+    // Left half red, right half green, bottom half dimmer, drawn through the particle shader.
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), texture);
+    ASSERT_TRUE(texture->InitTexture(2, 2, 4, 0));
+    const ColorRGBA32 texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}};
+    // Rows from the bottom: the dim row first.
+    const ColorRGBA32 rows[4] = {texels[2], texels[3], texels[0], texels[1]};
+    texture->SetPixels32(0, rows, 4);
+    texture->SetFilterMode(0);
+    texture->UploadTexture();
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    material->SetTexture(GetPropertyID("_MainTex"), texture);
+    struct Case
+    {
+        Vector3f flip;
+        Pixel leftTop, rightBottom;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 0), {255, 0, 0, 255}, {0, 128, 0, 255}},
+        {Vector3f(1, 0, 0), {0, 255, 0, 255}, {128, 0, 0, 255}},
+        {Vector3f(0, 1, 0), {128, 0, 0, 255}, {0, 255, 0, 255}},
+        {Vector3f(1, 1, 0), {0, 128, 0, 255}, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = SystemWith({{{0.0f, 0.0f, -1.0f}, 1.0f, 0xFFFFFFFFu}});
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        renderer.SetFlip(c.flip);
+        Draw(renderer, *material);
+        const std::vector<Pixel> frame = CaptureAll();
+        const Pixel& leftTop = frame[size_t(PixelOf(0.25f) * 64 + PixelOf(-0.25f))];
+        const Pixel& rightBottom = frame[size_t(PixelOf(-0.25f) * 64 + PixelOf(0.25f))];
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(c.leftTop[channel], leftTop[channel], 2) << c.flip.x << "," << c.flip.y;
+            EXPECT_NEAR(c.rightBottom[channel], rightBottom[channel], 2) << c.flip.x << "," << c.flip.y;
+        }
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+}
+
+TEST_F(ParticlePixelTest, CameraFrameDrawsParticlesTheRightWayRound)
+{
+    // The camera looks along +z from z = -10, two units wide: a unit particle covers the middle half.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = HalvesMaterial();
+    const int32_t alignments[] = {ParticleSystemRenderer::kAlignView, ParticleSystemRenderer::kAlignFacing};
+    for (int32_t alignment : alignments)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        renderer.SetRenderAlignment(alignment);
+        const std::vector<Pixel> pixels = RenderOnce(camera);
+        EXPECT_EQ((Pixel{255, 0, 0, 255}), At(pixels, 24, 32)) << "left, alignment " << alignment;
+        EXPECT_EQ((Pixel{0, 255, 0, 255}), At(pixels, 40, 32)) << "right, alignment " << alignment;
+        EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, 8, 32)) << "outside, alignment " << alignment;
+        EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, 32, 56)) << "above, alignment " << alignment;
+    }
+}
+
+TEST_F(ParticlePixelTest, CameraSizeLimitClampsANearParticle)
+{
+    // A perspective camera: the same particle near the camera is held to a tenth of the view's width.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    camera.SetOrthographic(false);
+    camera.SetFieldOfView(90.0f);
+    Material* material = HalvesMaterial();
+    for (float maxSize : {0.5f, 0.1f})
+    {
+        // 2 units in front of the camera the view is 4 wide: a 2-unit particle covers half of it.
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, -8), 2.0f, *material);
+        renderer.SetParticleSizeLimits(0.0f, maxSize);
+        const std::vector<Pixel> pixels = RenderOnce(camera);
+        int width = 0;
+        for (int x = 0; x < 64; ++x)
+            width += At(pixels, x, 32)[2] != 255 ? 1 : 0;
+        EXPECT_NEAR(maxSize == 0.5f ? 32 : 6, width, 1) << "maximum " << maxSize;
+    }
+}
+
+TEST_F(ParticlePixelTest, CustomStreamsCarryCustomDataToTheShader)
+{
+    // Position, Color, UV and Custom1XYZW: the shader tints each particle by its custom data.
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-CustomData.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    Texture2D* white = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), white);
+    ASSERT_TRUE(white->InitTexture(1, 1, 4, 0));
+    const ColorRGBA32 texel = {255, 255, 255, 255};
+    white->SetPixels32(0, &texel, 1);
+    white->UploadTexture();
+    material->SetTexture(GetPropertyID("_MainTex"), white);
+    ParticleSystem& system =
+        SystemWith({{{-0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}, {{0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
+    ParticleBuffer& buffer = system.GetParticles();
+    buffer.EnsureCustomData(0);
+    const float custom[2][4] = {{1.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+    for (size_t p = 0; p < 2; ++p)
+        for (int c = 0; c < 4; ++c)
+            buffer.customData[0][c][p] = custom[p][c];
+    ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    const uint8_t streams[] = {ParticleGeometry::kStreamPosition, ParticleGeometry::kStreamColor,
+                               ParticleGeometry::kStreamUV, ParticleGeometry::kStreamCustom1X + 3};
+    renderer.SetVertexStreams(streams, 4, true);
+    Draw(renderer, *material);
+    EXPECT_EQ(40u, renderer.GetDrawRecord().stride);
+    const std::vector<Pixel> frame = CaptureAll();
+    const Pixel& left = frame[size_t(32 * 64 + PixelOf(-0.5f))];
+    const Pixel& right = frame[size_t(32 * 64 + PixelOf(0.5f))];
+    EXPECT_NEAR(255, left[0], 2);
+    EXPECT_NEAR(128, left[1], 2);
+    EXPECT_NEAR(0, left[2], 2);
+    EXPECT_NEAR(0, right[0], 2);
+    EXPECT_NEAR(255, right[2], 2);
+    // The default streams give the shader no custom data: the particles go dark.
+    renderer.SetVertexStreams(streams, 4, false);
+    Draw(renderer, *material);
+    EXPECT_EQ(36u, renderer.GetDrawRecord().stride);
+    EXPECT_GT(250, CaptureAll()[size_t(32 * 64 + PixelOf(-0.5f))][0]);
+}
+
+TEST_F(ParticlePixelTest, ManyParticlesDrawInRangesOfTheSharedQuadIndices)
+{
+    // 40000 particles: three ranges of 16384, 16384 and 7232 with consecutive base vertices.
+    DrawRange ranges[4];
+    ASSERT_EQ(3u, ParticleGeometry::FillDrawRanges(40000, 10, ranges, 4));
+    const uint32_t particles[3] = {16384, 16384, 7232};
+    for (int r = 0; r < 3; ++r)
+    {
+        EXPECT_EQ(particles[r] * 6, ranges[r].indexCount);
+        EXPECT_EQ(particles[r] * 4, ranges[r].vertexCount);
+        EXPECT_EQ(10u + uint32_t(r) * 65536u, ranges[r].baseVertex);
+        EXPECT_EQ(0u, ranges[r].firstIndexByte);
+    }
+    // On screen: a particle of each later range where it belongs, the rest out of view.
+    std::vector<KnownParticle> many(40000, KnownParticle{{-5.0f, -5.0f, -1.0f}, 0.01f, 0xFFFFFFFFu});
+    many[20000] = {{-0.5f, -0.5f, -1.0f}, 0.25f, 0xFF00FF00u};
+    many[39999] = {{0.5f, 0.5f, -1.0f}, 0.25f, 0xFF0000FFu};
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith(many, material);
+    Draw(renderer, *material);
+    EXPECT_EQ(40000u, renderer.GetDrawRecord().particleCount);
+    const std::vector<Pixel> frame = CaptureAll();
+    const Pixel& second = frame[size_t(PixelOf(-0.5f) * 64 + PixelOf(-0.5f))];
+    const Pixel& third = frame[size_t(PixelOf(0.5f) * 64 + PixelOf(0.5f))];
+    EXPECT_GT(second[1], 250);
+    EXPECT_GT(third[0], 250);
+    EXPECT_FALSE(Lit(frame, 32, 32));
+}
+
+TEST_F(ParticlePixelTest, SpriteSheetsDrawTheirFramesWithTheSpritesTexture)
+{
+    // Two one-texel sprites of a red and green texture; the material has no texture of its own.
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), texture);
+    ASSERT_TRUE(texture->InitTexture(2, 1, 4, 0));
+    const ColorRGBA32 texels[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    texture->SetPixels32(0, texels, 2);
+    texture->SetFilterMode(0);
+    texture->UploadTexture();
+    Sprite* sprites[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        sprites[i] = Sprite::CreateSprite(texture, Rectf(float(i), 0, 1, 1), Vector2f(0.5f, 0.5f), 100.0f, 0, 0,
+                                          Vector4f(0, 0, 0, 0), false);
+        ASSERT_NE(nullptr, sprites[i]);
+        m_Objects.insert(m_Objects.begin(), sprites[i]);
+    }
+    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    for (float startFrame : {0.0f, 0.5f})
+    {
+        ParticleSystem& system = SystemWith({{{0.0f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
+        UVModule& uv = system.GetModules().uv;
+        uv.enabled = true;
+        uv.mode = UVModule::kModeSprites;
+        uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        uv.startFrame.Reset(MinMaxCurveMode::Scalar, startFrame);
+        uv.sprites.resize_initialized(2, SpriteData(), true);
+        for (int i = 0; i < 2; ++i)
+            uv.sprites[size_t(i)].sprite.SetInstanceID(sprites[i]->GetInstanceID());
+        ParticleSystemRenderer& renderer = *system.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        Draw(renderer, *material);
+        EXPECT_EQ(texture->GetTextureID(), renderer.GetDrawRecord().mainTextureOverride);
+        const Pixel centre = CaptureAll()[32 * 64 + 32];
+        EXPECT_NEAR(startFrame == 0.0f ? 255 : 0, centre[0], 2) << "start frame " << startFrame;
+        EXPECT_NEAR(startFrame == 0.0f ? 0 : 255, centre[1], 2) << "start frame " << startFrame;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
     }
 }
 } // namespace

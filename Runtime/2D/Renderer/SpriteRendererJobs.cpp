@@ -6,9 +6,11 @@
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -388,7 +390,7 @@ bool CheckSpriteNodeGeometry(const SharedMeshData& geometry, int32_t rendererID)
 
 uint32_t GetSpriteBatchIndexBudget(int32_t workerCount)
 {
-    return std::max<uint32_t>(kMaxBatchIndices / uint32_t(std::max(workerCount, 1)), 4000);
+    return GetDynamicBatchIndexThreshold(workerCount);
 }
 
 void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
@@ -641,11 +643,85 @@ bool SameBatchLayout(const VertexData& a, const VertexData& b, uint32_t batchCha
 }
 } // namespace
 
+namespace
+{
+// An instanced run: the first node's sprite geometry from its own device buffers, drawn as many times as the run
+// is long; each instance's matrix, colour and flips come from the instancing buffers.
+struct SpriteInstancedRun
+{
+    GfxDevice* device;
+    const RenderNodeQueue* queue;
+    uint32_t channels;
+    MeshDrawBuffers buffers;
+    MeshDrawRange range;
+};
+
+bool SpriteInstancedNodeSetup(void* userData, const BatchInstanceData& first)
+{
+    SpriteInstancedRun& run = *static_cast<SpriteInstancedRun*>(userData);
+    const SpriteNodeData* data = static_cast<const SpriteNodeData*>(run.queue->GetNode(first.nodeIndex).perTypeData);
+    return data != nullptr && data->geometry != nullptr && data->buffers != nullptr &&
+           GetSpriteMeshDrawBuffers(*data->geometry, *data->buffers, run.channels, run.buffers, run.range, false);
+}
+
+void DrawSpriteInstances(void* userData, uint32_t instanceCount)
+{
+    const SpriteInstancedRun& run = *static_cast<const SpriteInstancedRun*>(userData);
+    DrawMeshRangeInstanced(*run.device, run.buffers, run.range, instanceCount);
+}
+
+const SpriteNodeData* NodeDataOf(const RenderNodeQueue& queue, const BatchInstanceData& entry)
+{
+    return static_cast<const SpriteNodeData*>(queue.GetNode(entry.nodeIndex).perTypeData);
+}
+
+// The instancing batcher splits its runs by the nodes' sprite IDs. The pieces handed to it here also share a mask
+// interaction (one stencil state), and neighbours of one sprite ID share their geometry: a sliced or tiled
+// renderer draws geometry of its own under its sprite's ID.
+void DrawSpriteNodesInstanced(GfxDevice& device, const RenderNodeQueue& queue, const RenderNodeBatch& batch,
+                              uint32_t channels)
+{
+    const RenderNodeBatchInfo& info = *batch.info;
+    size_t head = 0;
+    while (head < batch.count)
+    {
+        const SpriteNodeData* data = NodeDataOf(queue, batch.instances[head]);
+        size_t end = head + 1;
+        for (const SpriteNodeData* previous = data; end < batch.count; ++end)
+        {
+            const SpriteNodeData* other = NodeDataOf(queue, batch.instances[end]);
+            if (data == nullptr || other == nullptr || other->maskInteraction != data->maskInteraction)
+                break;
+            if (other->geometry != previous->geometry && queue.GetNode(batch.instances[end].nodeIndex).geometryID ==
+                                                             queue.GetNode(batch.instances[end - 1].nodeIndex).geometryID)
+                break;
+            previous = other;
+        }
+        if (data != nullptr)
+        {
+            ApplyMaskInteraction(device, data->maskInteraction);
+            SpriteInstancedRun run = {&device, &queue, channels, {}, {}};
+            info.instancing->RenderNodes(device, queue, batch.instances + head, uint32_t(end - head), info.material,
+                                         &SpriteInstancedNodeSetup, &DrawSpriteInstances, &run);
+        }
+        head = end;
+    }
+}
+} // namespace
+
 void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
 {
     if (batch.count == 0)
         return;
     GfxDevice& device = GetGfxDevice();
+    if (batch.info != nullptr && batch.info->instancing != nullptr)
+    {
+        const RenderNode& first = queue.GetNode(batch.instances[0].nodeIndex);
+        if (const SpriteNodeData* data = static_cast<const SpriteNodeData*>(first.perTypeData))
+            ApplyNodeProperties(device, first, *data, batch.instances[0].subMeshIndex);
+        DrawSpriteNodesInstanced(device, queue, batch, channels);
+        return;
+    }
     {
         const RenderNode& first = queue.GetNode(batch.instances[0].nodeIndex);
         if (const SpriteNodeData* data = static_cast<const SpriteNodeData*>(first.perTypeData))

@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 
+#include "Tests/Support/GlobalJobQueueScope.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +75,55 @@ TEST_F(BatchRenderingPixelTest, DynamicallyBatchedQuadsReadBackAsTheQuadsDrawnOn
     EXPECT_EQ(kRed, At(pixels, 5, 5));
     EXPECT_EQ(kBlue, At(pixels, 2, 2));
     EXPECT_TRUE(reference == pixels);
+}
+
+// The same grid with four job workers writing the batch, for quads made of triangles, of one strip and of one
+// quad: a job takes at most 64 meshes, so the 100 meshes are two jobs of one draw; strips, whose joins read the
+// indices before them, take one job per draw, so two draws. Each reads back equal to the meshes drawn one by one.
+TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
+{
+    GlobalJobQueueScope jobs(4);
+    struct TopologyCase
+    {
+        const char* name;
+        int32_t topology;
+        std::vector<uint32_t> indices;
+        int32_t draws;
+    };
+    const TopologyCase cases[] = {
+        {"triangles", kPrimitiveTriangles, {0, 2, 1, 0, 3, 2}, 1},
+        {"strip", kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2},
+        {"quads", kPrimitiveQuads, {0, 1, 2, 3}, 1},
+    };
+    for (const TopologyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        mesh->SetVertices(corners, 4);
+        ASSERT_TRUE(mesh->SetIndices(c.indices.data(), uint32_t(c.indices.size()), 0, c.topology));
+        mesh->RecalculateBounds();
+        const auto makeGrid = [&](bool alone)
+        {
+            Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
+            for (int i = 0; i < kGrid * kGrid; ++i)
+                MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale)
+                    .SetMeshID(mesh->GetInstanceID());
+        };
+        makeGrid(true);
+        GfxDrawStats single = {};
+        const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
+        ClearScene();
+        makeGrid(false);
+        GfxDrawStats batched = {};
+        const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
+        ClearScene();
+        EXPECT_EQ(0, single.dynamicBatches);
+        EXPECT_EQ(c.draws, batched.dynamicBatches);
+        EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
+        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
+        EXPECT_TRUE(reference == pixels);
+    }
 }
 
 TEST_F(BatchRenderingPixelTest, StaticBatchSubMeshesReadBackAsTheQuadsDrawnOneByOne)

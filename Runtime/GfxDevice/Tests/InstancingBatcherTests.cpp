@@ -1,9 +1,14 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
 
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -334,6 +340,16 @@ InstancedProperty Record(const char* name, uint8_t kind, uint8_t shape, uint8_t 
     return p;
 }
 
+// The explicit-arrays copier with the sheet as its per-instance arrays and no material.
+void CopyInstancedPropertiesFromSheet(const dynamic_array<InstancedProperty>& properties, ShaderPropertySheet& sheet,
+                                      uint32_t first, uint32_t count, void* const* blocks)
+{
+    ExplicitInstanceSource source;
+    source.Init(&sheet, nullptr, nullptr, nullptr, 0, -1, nullptr);
+    CopyInstancedPropertiesFromArrays(properties, blocks, first, count, nullptr, source);
+    source.Release();
+}
+
 TEST(InstancingProps, CopierWritesRangesConvertsAndFillsPastTheArray)
 {
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
@@ -457,6 +473,286 @@ TEST(InstancingProps, WorldToObjectRowsAreTheInversesOfTheSheetsMatrices)
     // The fourth instance has no matrix: zeros, no read past the array.
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(0.0f, block[3 * 32 + size_t(i)]);
+    sheet->Release();
+}
+
+// Sprite runs: each node's renderer colour and flips go to the sprite rows, in float or half; a run whose first
+// node is not a sprite's warns once for the call and leaves both rows as they were.
+TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
+{
+    struct SpriteCase
+    {
+        ColorRGBAf color;
+        uint8_t flipX, flipY;
+        float flip[2];
+    };
+    // Components 0 and 1 read the same in either colour space; alpha is never converted.
+    const SpriteCase cases[] = {
+        {ColorRGBAf(1, 0, 1, 0.2f), 1, 0, {-1, 1}},
+        {ColorRGBAf(0, 1, 0, 1), 0, 1, {1, -1}},
+        {ColorRGBAf(1, 1, 1, 0.6f), 0, 0, {1, 1}},
+    };
+    const uint32_t count = 3;
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(count);
+    std::vector<SpriteNodeData> data(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        data[i] = SpriteNodeData{nullptr, nullptr, nullptr, cases[i].color, cases[i].flipX, cases[i].flipY, 0, nullptr};
+        queue.GetNode(i).perTypeData = &data[i];
+        queue.GetNode(i).draw = &DrawSpriteNode;
+        queue.GetNode(i).instanceID = 40 + int32_t(i);
+    }
+    std::vector<BatchInstanceData> records(count);
+    for (uint32_t i = 0; i < count; ++i)
+        records[i] = BatchInstanceData{i, 0, {}};
+    static BuiltinShaderParamValues builtins;
+
+    const uint16_t stride = 48;
+    for (const uint8_t kind : {uint8_t(kInstancedFloat), uint8_t(kInstancedHalf)})
+    {
+        SCOPED_TRACE(int(kind));
+        const uint32_t size = kind == kInstancedHalf ? 2 : 4;
+        dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+        properties.push_back(Record("zorva_SpriteRendererColorArray", kind, kInstancedVector, 4, 0, stride));
+        properties.push_back(Record("zorva_SpriteFlipArray", kind, kInstancedVector, 2, 24, stride));
+        std::vector<uint8_t> block(count * stride, 0xCD);
+        void* blocks[1] = {block.data()};
+        // From the second instance on: instance k of the range is node k + 1.
+        CopyInstancedPropertiesFromRenderNodes(properties, queue, records.data(), 1, 2, nullptr, builtins, blocks);
+        for (uint32_t k = 0; k < 2; ++k)
+        {
+            const SpriteCase& c = cases[k + 1];
+            float values[6];
+            for (uint32_t v = 0; v < 6; ++v)
+            {
+                const uint8_t* at = &block[k * stride + (v < 4 ? v * size : 24 + (v - 4) * size)];
+                if (kind == kInstancedHalf)
+                {
+                    uint16_t half;
+                    std::memcpy(&half, at, 2);
+                    values[v] = HalfToFloat(half);
+                }
+                else
+                    std::memcpy(&values[v], at, 4);
+            }
+            EXPECT_EQ(c.color.r, values[0]);
+            EXPECT_EQ(c.color.g, values[1]);
+            EXPECT_EQ(c.color.b, values[2]);
+            EXPECT_NEAR(c.color.a, values[3], 0.002f);
+            EXPECT_EQ(c.flip[0], values[4]);
+            EXPECT_EQ(c.flip[1], values[5]);
+        }
+        // Nothing is written past the range.
+        EXPECT_EQ(0xCD, block[2 * stride]);
+    }
+    // The first case's flip (1, 0) gives (-1, 1).
+    dynamic_array<InstancedProperty> flipOnly(kMemTempAlloc);
+    flipOnly.push_back(Record("zorva_SpriteFlipArray", kInstancedFloat, kInstancedVector, 2, 0, 8));
+    float flip[2] = {};
+    void* flipBlocks[1] = {flip};
+    CopyInstancedPropertiesFromRenderNodes(flipOnly, queue, records.data(), 0, 1, nullptr, builtins, flipBlocks);
+    EXPECT_EQ(-1.0f, flip[0]);
+    EXPECT_EQ(1.0f, flip[1]);
+
+    // A mesh renderer's node first: one warning naming it, both rows untouched, even for the sprite after it.
+    queue.GetNode(0).draw = nullptr;
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(Record("zorva_SpriteRendererColorArray", kInstancedFloat, kInstancedVector, 4, 0, stride));
+    properties.push_back(Record("zorva_SpriteFlipArray", kInstancedFloat, kInstancedVector, 2, 16, stride));
+    std::vector<uint8_t> block(count * stride, 0xCD);
+    void* blocks[1] = {block.data()};
+    LogCapture log;
+    CopyInstancedPropertiesFromRenderNodes(properties, queue, records.data(), 0, count, nullptr, builtins, blocks);
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values are "
+              "undefined.",
+              entries[0].message);
+    EXPECT_EQ(40, entries[0].instanceID);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0xCD; }));
+
+    // An integer sprite row is not one the nodes supply.
+    dynamic_array<InstancedProperty> integers(kMemTempAlloc);
+    integers.push_back(Record("zorva_SpriteFlipArray", kInstancedInt, kInstancedVector, 2, 0, 8));
+    log.Clear();
+    queue.GetNode(0).draw = &DrawSpriteNode;
+    CopyInstancedPropertiesFromRenderNodes(integers, queue, records.data(), 0, 1, nullptr, builtins, blocks);
+    EXPECT_EQ(1, log.Count("Instancing: Unhandled property 'zorva_SpriteFlipArray'. Values are undefined."));
+    for (uint32_t i = 0; i < count; ++i)
+        queue.GetNode(i).perTypeData = nullptr;
+    queue.Clear(false);
+}
+
+// The explicit-arrays source: per-instance arrays as far as they go, then the material's value or the default;
+// light-probe rows from the record when given; matrices picked by the index list, zeros for an index outside
+// the array and for instances past the list.
+TEST(InstancingProps, ExplicitArraysFallBackToTheMaterialAndPickMatricesByTheIndexList)
+{
+    const float tints[10][4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1},
+                                {5, 0, 0, 1}, {6, 0, 0, 1}, {7, 0, 0, 1}, {8, 0, 0, 1}, {9, 0, 0, 1}};
+    Matrix4x4f worlds[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        worlds[i].SetIdentity();
+        worlds[i].Get(0, 3) = float(10 * (i + 1));
+    }
+    ShaderPropertySheet* perInstance = ShaderPropertySheet::Create(kMemTempAlloc);
+    perInstance->SetArrayProperty(GetPropertyID("_Tint"), kShaderPropVector, tints, 10);
+    perInstance->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds, 3);
+    ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float materialTint[4] = {0.5f, 0.25f, 0, 1};
+    material->SetVector(GetPropertyID("_Tint"), materialTint);
+
+    const uint16_t stride = 128;
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    properties.push_back(Record("_Tint", kInstancedFloat, kInstancedVector, 4, 0, stride));
+    properties.push_back(Record("zorva_ProbesOcclusionArray", kInstancedFloat, kInstancedVector, 4, 16, stride));
+    properties.push_back(Record("zorva_SHArArray", kInstancedFloat, kInstancedVector, 4, 32, stride));
+    properties.push_back(Record("zorva_SHBrArray", kInstancedFloat, kInstancedVector, 4, 48, stride));
+    properties.push_back(Record("zorva_ObjectToWorldArray", kInstancedFloat, kInstancedMatrix, 16, 64, stride));
+    const Vector4f firstOrder[3] = {Vector4f(1, 2, 3, 4), Vector4f(5, 6, 7, 8), Vector4f(9, 10, 11, 12)};
+    const int32_t list[3] = {2, 0, 99};
+
+    struct Case
+    {
+        const char* name;
+        const ShaderPropertySheet* material;
+        const int32_t* indices;
+        // The tint of instances 10 to 15 and the x offset of instances 0 and 1.
+        float fallbackTint;
+        float offsets[2];
+    };
+    const Case cases[] = {
+        {"material, no list", material, nullptr, 0.5f, {10, 20}},
+        {"no material, list", nullptr, list, 0.0f, {30, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExplicitInstanceSource source;
+        source.Init(perInstance, firstOrder, nullptr, nullptr, 0, 3, c.indices);
+        EXPECT_EQ(ExplicitInstanceSource::kGivenFirstOrder, source.given);
+        // Without second-order values their group is written member by member.
+        EXPECT_EQ(0x1004u | 1u << 7, source.mergeSuppression);
+        std::vector<float> block(16 * stride / 4, 7.0f);
+        void* blocks[1] = {block.data()};
+        CopyInstancedPropertiesFromArrays(properties, blocks, 0, 16, c.material, source);
+        source.Release();
+        for (uint32_t k = 0; k < 16; ++k)
+        {
+            SCOPED_TRACE(k);
+            const float* instance = &block[k * stride / 4];
+            EXPECT_EQ(k < 10 ? float(k) : c.fallbackTint, instance[0]);
+            EXPECT_EQ(1.0f, instance[4 + 3]) << "the probe occlusion's default";
+            EXPECT_EQ(1.0f, instance[8]) << "the given first-order coefficient";
+            EXPECT_EQ(0.0f, instance[12]) << "no second-order value anywhere";
+            const float offset = instance[16 + 12];
+            if (k < 2)
+                EXPECT_EQ(c.offsets[k], offset);
+            else if (c.indices != nullptr || k >= 3)
+                EXPECT_TRUE(std::all_of(instance + 16, instance + 32, [](float v) { return v == 0.0f; }));
+        }
+    }
+    // The source's reference on the sheet lives from Init to Release; Assign takes one of its own.
+    const int before = perInstance->GetRefCount();
+    ExplicitInstanceSource a, b;
+    a.Init(perInstance, nullptr, nullptr, nullptr, 2, -1, nullptr);
+    b.InitDefault();
+    b.Assign(a);
+    b.Assign(b);
+    EXPECT_EQ(before + 2, perInstance->GetRefCount());
+    EXPECT_EQ(2, b.occlusionChannel);
+    a.Release();
+    b.Release();
+    EXPECT_EQ(before, perInstance->GetRefCount());
+    material->Release();
+    perInstance->Release();
+}
+
+// Built-in groups packed member after member are found and written as one block per instance: the same values as
+// member by member, and a 32-half matrix pair, which no source supplies, is reported once instead of written.
+TEST(InstancingProps, ContiguousBuiltinGroupsAreFoundAndWrittenAsOneBlock)
+{
+    struct GroupCase
+    {
+        const char* name;
+        std::vector<InstancedProperty> records;
+        uint32_t groups;
+    };
+    const uint8_t f = kInstancedFloat, v = kInstancedVector, m = kInstancedMatrix;
+    const GroupCase cases[] = {
+        {"matrix pair packed",
+         {Record("zorva_ObjectToWorldArray", f, m, 16, 0, 128), Record("zorva_WorldToObjectArray", f, m, 16, 64, 128)},
+         1u << kInstancedObjectToWorld},
+        {"matrix pair with a gap",
+         {Record("zorva_ObjectToWorldArray", f, m, 16, 0, 144), Record("zorva_WorldToObjectArray", f, m, 16, 80, 144)},
+         0},
+        {"first-order coefficients and the sprite pair",
+         {Record("zorva_SpriteFlipArray", f, v, 2, 0, 80), Record("zorva_SpriteRendererColorArray", f, v, 4, 8, 80),
+          Record("zorva_SHArArray", f, v, 4, 32, 80), Record("zorva_SHAgArray", f, v, 4, 48, 80),
+          Record("zorva_SHAbArray", f, v, 4, 64, 80)},
+         1u << kInstancedSpriteFlip | 1u << kInstancedSHFirst},
+        {"members of different kinds",
+         {Record("zorva_LightmapSTArray", f, v, 4, 0, 32),
+          Record("zorva_DynamicLightmapSTArray", kInstancedHalf, v, 4, 16, 32)},
+         0},
+        {"a group missing its last member",
+         {Record("zorva_SHBrArray", f, v, 4, 0, 48), Record("zorva_SHBgArray", f, v, 4, 16, 48),
+          Record("zorva_SHBbArray", f, v, 4, 32, 48)},
+         0},
+    };
+    for (const GroupCase& c : cases)
+    {
+        dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+        for (const InstancedProperty& record : c.records)
+            properties.push_back(record);
+        EXPECT_EQ(c.groups, FindContiguousBuiltinGroups(properties)) << c.name;
+    }
+
+    // The packed matrix pair written as one block gives what the two passes give.
+    Matrix4x4f worlds[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        worlds[i].SetIdentity();
+        worlds[i].Get(0, 0) = float(i + 2);
+        worlds[i].Get(2, 3) = float(i + 5);
+    }
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds, 2);
+    ExplicitInstanceSource source;
+    source.Init(sheet, nullptr, nullptr, nullptr, 0, -1, nullptr);
+    dynamic_array<InstancedProperty> pair(kMemTempAlloc);
+    for (const InstancedProperty& record : cases[0].records)
+        pair.push_back(record);
+    std::vector<float> merged(2 * 32, 7.0f), separate(2 * 32, 7.0f);
+    void* mergedBlocks[1] = {merged.data()};
+    void* separateBlocks[1] = {separate.data()};
+    CopyInstancedPropertiesFromArrays(pair, mergedBlocks, 0, 2, nullptr, source, cases[0].groups);
+    CopyInstancedPropertiesFromArrays(pair, separateBlocks, 0, 2, nullptr, source, 0);
+    EXPECT_TRUE(merged == separate);
+    EXPECT_EQ(3.0f, merged[32]);
+    EXPECT_EQ(-6.0f, merged[32 + 16 + 14]) << "the inverse's translation";
+
+    // In halves the pair is 32 components no source supplies: reported once by either copier, left unwritten.
+    dynamic_array<InstancedProperty> halves(kMemTempAlloc);
+    halves.push_back(Record("zorva_ObjectToWorldArray", kInstancedHalf, m, 16, 0, 64));
+    halves.push_back(Record("zorva_WorldToObjectArray", kInstancedHalf, m, 16, 32, 64));
+    const uint32_t groups = FindContiguousBuiltinGroups(halves);
+    EXPECT_EQ(1u << kInstancedObjectToWorld, groups);
+    std::vector<uint8_t> block(2 * 64, 0xCD);
+    void* blocks[1] = {block.data()};
+    LogCapture log;
+    CopyInstancedPropertiesFromArrays(halves, blocks, 0, 2, nullptr, source, groups);
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(2);
+    const BatchInstanceData records[2] = {{0, 0, {}}, {1, 0, {}}};
+    static BuiltinShaderParamValues builtins;
+    CopyInstancedPropertiesFromRenderNodes(halves, queue, records, 0, 2, nullptr, builtins, blocks, groups);
+    EXPECT_EQ(2, log.Count("Instancing: Unhandled property 'zorva_ObjectToWorldArray'. Values are undefined."));
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0xCD; }));
+    queue.Clear(false);
+    source.Release();
     sheet->Release();
 }
 } // namespace

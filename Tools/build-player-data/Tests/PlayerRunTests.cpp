@@ -642,7 +642,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 78,
+                      GetMonoManager()->GetScripts().size() == 80,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -1960,6 +1960,53 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
+// The sample's text field lies at (238, 1236, 132, 44) in GUI coordinates: a tap at (304, 76) from the bottom
+// opens the on-screen keyboard holding the field's text, the word typed after it shows in the field at the next
+// repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
+TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
+{
+    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 76\n4 up 304 76\n6 text hello\n"
+                                   "8 screenshot typed.png\n9 return\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("type.txt")}, status, "30", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t logged = 0;
+    for (size_t at = output.find("text field: "); at != std::string::npos; at = output.find("text field: ", at + 1))
+        ++logged;
+    EXPECT_EQ(1u, logged) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t line = output.find("text field: ");
+    EXPECT_NE(std::string::npos, output.find("text field: tap to typehello\n"))
+        << (line == std::string::npos ? std::string() : output.substr(line, 80));
+    EXPECT_EQ(std::string::npos, output.find("no text editor is open")) << "the tap opened the keyboard";
+
+    // Inside the field, the columns whose pixels differ from the field's own plate (read below the text, which
+    // sits at the top): with the word typed after the sample's text the text ends further right.
+    const auto lastTextColumn = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels)) << file;
+        if (height != 1334)
+            return -1;
+        const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
+        const uint8_t* plate = at(300, 1274);
+        int last = -1;
+        for (uint32_t y = 1239; y < 1268; ++y)
+            for (uint32_t x = 242; x < 366; ++x)
+            {
+                const uint8_t* p = at(x, y);
+                const int distance = std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]);
+                if (distance > 60)
+                    last = std::max(last, int(x));
+            }
+        return last;
+    };
+    const int before = lastTextColumn("before.png");
+    const int typed = lastTextColumn("typed.png");
+    EXPECT_GT(before, 280) << "\"tap to type\" is drawn";
+    EXPECT_GT(typed, before + 30) << "the field shows the keyboard's text";
+}
+
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units
 // from the bottom of the picture to its top.
 typedef std::array<int, 3> Rgb;
@@ -2021,6 +2068,9 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     EXPECT_TRUE(near(at(-0.59f, 0.5f), frame)) << "the panel's border";
     EXPECT_TRUE(near(at(0.5f, 0), Blend(at(-2.5f, 5.5f), frame, dim))) << "the panel's centre between the pieces";
     EXPECT_TRUE(near(at(-0.7f, 0.5f), at(-2.5f, 5.5f))) << "the background beside the panel";
+    // The looping particles, white, around their emitter and not beside it.
+    EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255})) << "the looping particles";
+    EXPECT_TRUE(near(at(-2.5f, 3.5f), at(-2.5f, 5.5f))) << "the background beside the particles";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)

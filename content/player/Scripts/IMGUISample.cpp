@@ -2,7 +2,9 @@
 // red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
 // bottom-left corner (where the board's screenshots look at nothing), and logs
 // "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
-// shows input reach a control.
+// shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
+// field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
+// "text field: <text>" whenever the field sets GUI.changed (the keyboard closing).
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -10,6 +12,7 @@
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 
 #include "Tarvik/Registration.h"
 
@@ -31,6 +34,10 @@ public:
         m_RedTexture = red;
         m_Red = Tarvik::New<GUIStyle>();
         m_Red->get_baseState()->set_background(red);
+        m_Text = Tarvik::String::New("tap to type");
+        // GUI.changed is only set from script; its change hook tells the sample when a control set it.
+        if (GUIUtility::guiChanged == nullptr)
+            GUIUtility::guiChanged = Tarvik::Action<>::FromLambda([] { s_ChangedSeen = true; });
     }
 
     // The texture is the sample's own: it goes with the sample, not with the scene's unused assets.
@@ -47,6 +54,11 @@ public:
         Event* current = Event::get_current();
         if (m_Red == nullptr || current == nullptr)
             return;
+        // First in the pass, so the flag (cleared as the pass begins) is set by the field alone.
+        s_ChangedSeen = false;
+        m_Text = GUI::EditText(Rect(238, 1236, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
+        if (s_ChangedSeen)
+            Debug::Log(Tarvik::String::Concat(Tarvik::String::New("text field: "), m_Text));
         if (current->get_type() == EventType::Repaint)
             m_Red->Draw(Rect(10, 10, 100, 40), GUIContent::get_Empty(), false, false, false, false);
         GUI::DrawBox(Rect(10, 1150, 220, 140), GUIContent::TempText("Sample GUI"),
@@ -58,6 +70,8 @@ public:
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
     ZorvaEngine::Texture2D* m_RedTexture = nullptr;
+    Tarvik::String* m_Text = nullptr;
+    static inline bool s_ChangedSeen = false;
 };
 } // namespace Sample
 

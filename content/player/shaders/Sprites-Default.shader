@@ -1,5 +1,6 @@
 # Sprite renderers' default material: the sprite's texture times its vertex colour (the renderer's colour) and
-# the material's _Color, blended over what is behind by alpha; the target's alpha is covered, never cut.
+# the material's _Color, blended over what is behind by alpha; the target's alpha is covered, never cut. Drawn
+# instanced for materials that enable it.
 shader Sprites/Default
 common ZorvaCommon.glsl
 property _MainTex texture white 2
@@ -18,3 +19,4 @@ dstAlpha 10
 zwrite 0
 cull 0
 variant SpritesDefault.glsl
+variant SpritesDefault.glsl INSTANCING_ON

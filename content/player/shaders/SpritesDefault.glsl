@@ -1,9 +1,29 @@
 // Sprite and particle vertices carry their colour; batched sprites and particles arrive in world space with an
 // identity matrix. Geometry written on the CPU already holds the renderer's colour and flips, so those draws
 // set _RendererColor and _Flip neutral; _AlphaTex replaces the texture's alpha when _EnableExternalAlpha is 1.
+// The instancing variant (GLSL ES 3.0) draws the sprite's own geometry (white where it has no colour) and reads
+// each instance's matrix, renderer colour and flips from the "ZorvaInstancing" block at gl_InstanceID +
+// zorva_BaseInstanceID.
+#if defined(INSTANCING_ON) && __VERSION__ >= 300
+#define ZORVA_INSTANCED
+#endif
 #ifdef VERTEX
+#ifdef ZORVA_INSTANCED
+struct ZorvaInstance
+{
+    highp mat4 zorva_ObjectToWorldArray;
+    highp vec4 zorva_SpriteRendererColorArray;
+    highp vec2 zorva_SpriteFlipArray;
+};
+layout(std140) uniform ZorvaInstancing
+{
+    ZorvaInstance zorva_Instances[128];
+};
+uniform highp float zorva_BaseInstanceID;
+#else
 uniform highp vec4 _Flip;
 uniform lowp vec4 _RendererColor;
+#endif
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
 ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
@@ -11,10 +31,20 @@ ZORVA_VARYING_OUT lowp vec4 color;
 ZORVA_VARYING_OUT highp vec2 uv;
 void main()
 {
-    color = in_COLOR0 * _RendererColor;
+#ifdef ZORVA_INSTANCED
+    ZorvaInstance instance = zorva_Instances[gl_InstanceID + int(zorva_BaseInstanceID)];
+    lowp vec4 rendererColor = instance.zorva_SpriteRendererColorArray;
+    highp vec2 flip = instance.zorva_SpriteFlipArray;
+    highp mat4 objectToWorld = instance.zorva_ObjectToWorldArray;
+#else
+    lowp vec4 rendererColor = _RendererColor;
+    highp vec2 flip = _Flip.xy;
+    highp mat4 objectToWorld = zorva_ObjectToWorld;
+#endif
+    color = in_COLOR0 * rendererColor;
     uv = in_TEXCOORD0;
-    highp vec4 position = vec4(in_POSITION0.xy * _Flip.xy, in_POSITION0.zw);
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * position);
+    highp vec4 position = vec4(in_POSITION0.xy * flip, in_POSITION0.zw);
+    gl_Position = zorva_MatrixVP * (objectToWorld * position);
 }
 #endif
 #ifdef FRAGMENT

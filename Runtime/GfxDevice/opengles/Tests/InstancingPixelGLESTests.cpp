@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/opengles/Tests/GfxDevicePixelTestGLES.h"
 
 #include <string>
@@ -35,6 +36,35 @@ constexpr const char* kColoredQuadBody = "precision highp float;\n"
                                          "void main() { fragColor = color; }\n"
                                          "#endif\n";
 
+// The same quad placed by an object-to-world matrix: per instance from "zorva_ObjectToWorldArray".
+constexpr const char* kMatrixQuadBody = "precision highp float;\n"
+                                        "#ifdef VERTEX\n"
+                                        "in vec4 in_POSITION0;\n"
+                                        "flat out vec4 color;\n"
+                                        "#ifdef INSTANCING_ON\n"
+                                        "struct InstanceData { mat4 zorva_ObjectToWorldArray; vec4 _Color; };\n"
+                                        "layout(std140) uniform ZorvaInstancing { InstanceData zorva_Instances[40]; };\n"
+                                        "uniform float zorva_BaseInstanceID;\n"
+                                        "void main() {\n"
+                                        "  InstanceData d = zorva_Instances[gl_InstanceID + int(zorva_BaseInstanceID)];\n"
+                                        "  color = d._Color;\n"
+                                        "  gl_Position = d.zorva_ObjectToWorldArray * vec4(in_POSITION0.xyz, 1.0);\n"
+                                        "}\n"
+                                        "#else\n"
+                                        "uniform mat4 _World;\n"
+                                        "uniform vec4 _Color;\n"
+                                        "void main() {\n"
+                                        "  color = _Color;\n"
+                                        "  gl_Position = _World * vec4(in_POSITION0.xyz, 1.0);\n"
+                                        "}\n"
+                                        "#endif\n"
+                                        "#endif\n"
+                                        "#ifdef FRAGMENT\n"
+                                        "flat in vec4 color;\n"
+                                        "out vec4 fragColor;\n"
+                                        "void main() { fragColor = color; }\n"
+                                        "#endif\n";
+
 constexpr int kQuads = 100;
 constexpr int kSize = 64;
 
@@ -47,10 +77,10 @@ protected:
         std::unique_ptr<GpuProgramParameters> parameters;
     };
 
-    Program Create(bool instanced)
+    Program Create(bool instanced, const char* body = kColoredQuadBody)
     {
         const std::string source =
-            std::string("#version 300 es\n") + (instanced ? "#define INSTANCING_ON\n" : "") + kColoredQuadBody;
+            std::string("#version 300 es\n") + (instanced ? "#define INSTANCING_ON\n" : "") + body;
         GpuProgramCreationParameters info;
         Program made;
         made.program.reset(m_Device->CreateGpuProgram(
@@ -137,7 +167,10 @@ TEST_F(InstancingPixelGLESTest, InstancedQuadsMatchTheQuadsDrawnOneByOne)
     ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
     Clear(0, 0, 0, 1);
     Use(instanced, *empty);
-    EXPECT_TRUE(batcher.DrawMeshInstanced(*m_Device, *arrays, kQuads, &DrawBatch, this));
+    ExplicitInstanceSource source;
+    source.Init(arrays, nullptr, nullptr, nullptr, 0, -1, nullptr);
+    EXPECT_TRUE(batcher.DrawMeshInstanced(*m_Device, source, nullptr, kQuads, &DrawBatch, this));
+    source.Release();
     const std::vector<uint8_t> actual = ReadBack();
     arrays->Release();
     empty->Release();
@@ -151,5 +184,86 @@ TEST_F(InstancingPixelGLESTest, InstancedQuadsMatchTheQuadsDrawnOneByOne)
     EXPECT_EQ(255, actual[cell + 1]);
     EXPECT_EQ(85, actual[cell + 2]);
     EXPECT_EQ(0, actual[size_t((kSize - 1) * kSize + kSize - 1) * 4]);
+}
+
+// A scripted draw with an index list: instance k is placed by matrix index[k] of the array and coloured by
+// colour k. The list picks the odd cells of an 8 x 8 grid in reverse; an index outside the array and the
+// instances past the list get zero matrices and draw nothing. The picture is the listed quads drawn one by one.
+TEST_F(InstancingPixelGLESTest, AnIndexListPicksEachInstancesMatrix)
+{
+    UpdateInstancingSupport();
+    ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
+    Program single = Create(false, kMatrixQuadBody);
+    Program instanced = Create(true, kMatrixQuadBody);
+    ASSERT_TRUE(single.program != nullptr && single.program->IsSupported());
+    ASSERT_TRUE(instanced.program != nullptr && instanced.program->IsSupported());
+    SetBackBuffer();
+    m_Device->SetViewport(RectInt(0, 0, kSize, kSize));
+
+    // Cells a quarter unit wide; every value is exact in binary, so both paths place the same pixels.
+    std::vector<Matrix4x4f> worlds(64);
+    for (int i = 0; i < 64; ++i)
+    {
+        worlds[size_t(i)].SetIdentity();
+        worlds[size_t(i)].Get(0, 0) = worlds[size_t(i)].Get(1, 1) = 0.125f;
+        worlds[size_t(i)].Get(0, 3) = -1.0f + 0.25f * float(i % 8) + 0.0625f;
+        worlds[size_t(i)].Get(1, 3) = -1.0f + 0.25f * float(i / 8) + 0.0625f;
+    }
+    std::vector<int32_t> list;
+    for (int i = 63; i > 0; i -= 2)
+        list.push_back(i);
+    list.push_back(1000);
+    const int32_t instances = int32_t(list.size()) + 2;
+    std::vector<float> colors(size_t(instances) * 4);
+    for (int k = 0; k < instances; ++k)
+    {
+        colors[size_t(k) * 4 + 0] = float(k % 4) / 3.0f;
+        colors[size_t(k) * 4 + 1] = float(k / 4 % 4) / 3.0f;
+        colors[size_t(k) * 4 + 2] = 1.0f;
+        colors[size_t(k) * 4 + 3] = 1.0f;
+    }
+
+    Clear(0, 0, 0, 1);
+    for (size_t k = 0; k + 1 < list.size(); ++k)
+    {
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+        sheet->SetMatrix(GetPropertyID("_World"), worlds[size_t(list[k])]);
+        sheet->SetVector(GetPropertyID("_Color"), &colors[k * 4]);
+        Use(single, *sheet);
+        sheet->Release();
+        DrawInstances(0);
+    }
+    const std::vector<uint8_t> expected = ReadBack();
+    ASSERT_TRUE(NoGLError());
+
+    const GpuProgramParameters* layouts[6] = {nullptr, instanced.parameters.get()};
+    InstancingBatcher batcher;
+    batcher.Init(layouts, 6);
+    ASSERT_EQ(40u, batcher.GetMaxInstances());
+    ShaderPropertySheet* arrays = ShaderPropertySheet::Create(kMemTempAlloc);
+    arrays->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds.data(), 64);
+    arrays->SetArrayProperty(GetPropertyID("_Color"), kShaderPropVector, colors.data(), instances);
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
+    Clear(0, 0, 0, 1);
+    Use(instanced, *empty);
+    ExplicitInstanceSource source;
+    source.Init(arrays, nullptr, nullptr, nullptr, 0, int32_t(list.size()), list.data());
+    // 35 instances: one batch of 40.
+    EXPECT_TRUE(batcher.DrawMeshInstanced(*m_Device, source, nullptr, instances, &DrawBatch, this));
+    source.Release();
+    const std::vector<uint8_t> actual = ReadBack();
+    arrays->Release();
+    empty->Release();
+    ASSERT_TRUE(NoGLError());
+
+    EXPECT_TRUE(expected == actual);
+    // Cell 63 (top right) is instance 0's colour, cell 62 beside it stays black; cell 1 is instance 31's.
+    const auto at = [&](int cell) { return size_t((cell / 8 * 8 + 4) * kSize + cell % 8 * 8 + 4) * 4; };
+    EXPECT_EQ(0, actual[at(63)]);
+    EXPECT_EQ(255, actual[at(63) + 2]);
+    EXPECT_EQ(0, actual[at(62) + 2]);
+    EXPECT_EQ(255, actual[at(1)]);
+    EXPECT_EQ(255, actual[at(1) + 1]);
+    EXPECT_EQ(255, actual[at(1) + 2]);
 }
 } // namespace
