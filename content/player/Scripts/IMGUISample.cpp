@@ -26,7 +26,7 @@ public:
     void Start()
     {
         using namespace ZorvaEngine;
-        Texture2D* red = m_RedTexture = Tarvik::New<Texture2D>(2, 2);
+        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
@@ -65,14 +65,6 @@ public:
                      GUI::get_activeSkin()->StyleByName("box"));
         if (GUI::PushButton(Rect(40, 1200, 160, 60), Tarvik::String::New("Press")))
             Debug::Log(Tarvik::String::New("clicked"));
-    }
-
-    // The texture was made here, not loaded: it goes with the component, not with the scene's assets.
-    void OnDestroy()
-    {
-        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
-            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
-        m_RedTexture = nullptr;
     }
 
 private:
