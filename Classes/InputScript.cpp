@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/Device.h"
 #include "iOS/Fingers.h"
+#include "iOS/TextInput.h"
 #include "iOS/View.h"
 
 #include <cerrno>
@@ -204,6 +205,15 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
             event.keyCode = static_cast<int32_t>(code);
             event.keyDown = state == "down";
         }
+        else if (what == "text")
+        {
+            event.kind = InputScriptEvent::kText;
+            event.file = std::string(NextToken(rest));
+            if (event.file.empty())
+                return Fail(error, m_Name, line, "text takes a word to type");
+        }
+        else if (what == "return")
+            event.kind = InputScriptEvent::kReturn;
         else if (what == "screenshot")
         {
             event.kind = InputScriptEvent::kScreenshot;
@@ -213,7 +223,8 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
             event.file = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
         }
         else
-            return Fail(error, m_Name, line, "\"" + std::string(what) + "\" is not down, move, up, key or screenshot");
+            return Fail(error, m_Name, line,
+                        "\"" + std::string(what) + "\" is not down, move, up, key, text, return or screenshot");
         if (!NextToken(rest).empty())
             return Fail(error, m_Name, line, "more than the event's values");
         m_Events.push_back(std::move(event));
@@ -251,6 +262,19 @@ void InputScript::PlayInput(int64_t frame)
         }
         case InputScriptEvent::kKey:
             SetKeyState(event.keyCode, event.keyDown);
+            break;
+        case InputScriptEvent::kText:
+        case InputScriptEvent::kReturn:
+            if (ios::TextInput* editor = ios::TextInput::FirstResponder())
+            {
+                if (event.kind == InputScriptEvent::kText)
+                    editor->insertText(ios::Utf16FromUtf8(event.file.c_str()));
+                else
+                    editor->returnKey();
+            }
+            else
+                PrintConsole("Input script %s, line %d: no text editor is open; the typing is skipped\n",
+                             m_Name.c_str(), event.line);
             break;
         case InputScriptEvent::kScreenshot:
             break;

@@ -6,12 +6,15 @@
 //   <frame> move <x> <y>          the finger moves there
 //   <frame> up <x> <y>            the finger moves there and leaves
 //   <frame> key <code> down|up    a hardware key (a key code of the legacy input, 1 to 669)
+//   <frame> text <word>           the word (UTF-8, no spaces) typed into the open text editor
+//   <frame> return                the return key of the open text editor
 //   <frame> screenshot <file>     the back buffer after that frame, as a PNG file
 //
 // Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are
 // screen pixels with the origin at the bottom left. Frame numbers never go backwards; blank lines are skipped. The
 // finger is one: a down while it is down, or a move or up while it is not, is refused. Touches take the path a finger
-// takes (the key window's hit test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A
+// takes (the key window's hit test, the view's touch callbacks, the shell's touch table); keys the shell's key path;
+// text and return go to the editor that is first responder (the on-screen keyboard's), as the window's typing does. A
 // screenshot's file is named relative to the script's folder and never leaves it. The script is outside input: its
 // size, its lines, its numbers and its names are checked before anything is played.
 
@@ -29,6 +32,8 @@ struct InputScriptEvent
         kMove,
         kUp,
         kKey,
+        kText,
+        kReturn,
         kScreenshot,
     };
 
@@ -39,7 +44,7 @@ struct InputScriptEvent
     float y = 0.0f;
     int32_t keyCode = 0;
     bool keyDown = false;
-    std::string file; // a screenshot's path: the script's folder joined with the name
+    std::string file; // a screenshot's path: the script's folder joined with the name; the typed word
 };
 
 class InputScript

@@ -2,6 +2,7 @@
 // are taken once each, after their frame.
 #include "Classes/InputScript.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "iOS/TextInput.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,10 @@ TEST(InputScript, EveryFaultNamesItsLine)
         {"-3 down 1 1\n", "line 1: \"-3\" is not a frame number"},
         {"1x down 1 1\n", "line 1: \"1x\" is not a frame number"},
         {"99999999999999999999 down 1 1\n", "line 1: \"99999999999999999999\" is not a frame number"},
-        {"1 tap 1 1\n", "line 1: \"tap\" is not down, move, up, key or screenshot"},
+        {"1 tap 1 1\n", "line 1: \"tap\" is not down, move, up, key, text, return or screenshot"},
+        {"1 text\n", "line 1: text takes a word to type"},
+        {"1 text ab cd\n", "line 1: more than the event's values"},
+        {"1 return now\n", "line 1: more than the event's values"},
         {"1 down 1\n", "line 1: a touch takes x and y"},
         {"1 down -1 5\n", "line 1: a touch takes x and y"},
         {"1 down 1e3 5\n", "line 1: a touch takes x and y"},
@@ -122,4 +126,33 @@ TEST(InputScript, AFileIsReadWithItsNameAndItsScreenshotsAreTakenOnceAfterTheirF
     InputScript bad;
     EXPECT_FALSE(bad.Load(folder.Path("bad.txt"), error));
     EXPECT_EQ("Input script " + folder.Path("bad.txt") + ", line 4: frame 2 comes after frame 4", error);
+}
+
+TEST(InputScript, TypedWordsAndReturnGoToTheOpenEditorAndAreSkippedWithoutOne)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 text h\xc3\xa9llo\n2 text !\n3 return\n4 text late\n", "", error)) << error;
+    ASSERT_EQ(InputScriptEvent::kText, script.Events()[0].kind);
+    EXPECT_EQ(InputScriptEvent::kReturn, script.Events()[2].kind);
+
+    struct Returns : ios::TextFieldDelegate
+    {
+        int returns = 0;
+        bool textFieldShouldReturn(ios::TextField&) override
+        {
+            ++returns;
+            return true;
+        }
+    } delegate;
+    ios::TextField field(ios::Rect{0, 0, 100, 20});
+    field.delegate = &delegate;
+    ASSERT_TRUE(field.becomeFirstResponder());
+    script.PlayInput(2);
+    EXPECT_EQ(u"h\u00e9llo!", field.text());
+    script.PlayInput(3);
+    EXPECT_EQ(1, delegate.returns);
+    field.resignFirstResponder();
+    script.PlayInput(4);
+    EXPECT_EQ(u"h\u00e9llo!", field.text()) << "with no editor open the word goes nowhere";
 }

@@ -1,8 +1,12 @@
 #include "ScriptAPI/IMGUI/GUI.h"
 
 #include "Runtime/Export/IMGUI/GUIBindings.h"
+#include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/Mathf.h"
+#include "ScriptAPI/Core/TouchScreenKeyboard.h"
 #include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUISettings.h"
+#include "ScriptAPI/TextRendering/Font.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
@@ -15,6 +19,7 @@
 namespace ZorvaEngine
 {
 Tarvik::DateTime (*GUI::s_Now)() = &Tarvik::DateTime::Now;
+bool (*GUI::s_KeyboardSupported)() = &TouchScreenKeyboard::get_keyboardSupported;
 int32_t GUI::scrollerControlId = 0;
 int32_t GUI::hotTextFieldId = -1;
 int32_t GUI::boxHint = 0;
@@ -71,6 +76,21 @@ GUIStyle* StyleOrThrow(GUIStyle* style)
     if (style == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     return style;
+}
+
+// The first maxLength units of the content's text, when a limit is set and the text is longer.
+void CutToMaxLength(GUIContent* content, int32_t maxLength)
+{
+    Tarvik::String* text = content->get_text();
+    if (maxLength >= 0 && text != nullptr && text->Length() > maxLength)
+        content->set_text(Tarvik::String::NewUtf16(text->View().data(), maxLength));
+}
+
+GUIContent* ContentOrThrow(GUIContent* content)
+{
+    if (content == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    return content;
 }
 
 // The button style of the active skin, read without the pass check.
@@ -391,6 +411,205 @@ bool GUI::ScrollbarStepButton(int32_t scrollerID, Rect position, GUIStyle* style
     return step;
 }
 
+Tarvik::String* GUI::EditText(Rect position, Tarvik::String* text, GUIStyle* style)
+{
+    GUIContent* content = GUIContent::TempText(text);
+    const int32_t id = GUIUtility::GetControlID(FocusType::Keyboard, position);
+    EditTextCore(position, id, content, false, -1, style);
+    return content->get_text();
+}
+
+void GUI::EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                       GUIStyle* style)
+{
+    EditTextCore(position, id, content, multiline, maxLength, style, nullptr, 0);
+}
+
+void GUI::EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                       GUIStyle* style, Tarvik::String* secureText)
+{
+    EditTextCore(position, id, content, multiline, maxLength, style, secureText, 0);
+}
+
+void GUI::EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                       GUIStyle* style, Tarvik::String* secureText, char16_t maskChar)
+{
+    GUIUtility::EnsureInGuiPass();
+    Tarvik::EnsureClassInitialized<GUI>();
+    ContentOrThrow(content);
+    StyleOrThrow(style);
+    CutToMaxLength(content, maxLength);
+    TextEditor* editor = GUIUtility::StateObjectFor<TextEditor>(id);
+    editor->set_text(content->get_text());
+    editor->SaveUndo();
+    editor->set_fieldRect(position);
+    editor->style = style;
+    editor->multiLine = multiline;
+    editor->controlId = id;
+    editor->CheckFocus();
+    if (s_KeyboardSupported())
+        HandleTouchTextInput(position, id, content, multiline, maxLength, style, secureText, maskChar, editor);
+    else
+        HandleDesktopTextInput(position, id, content, multiline, maxLength, style, editor);
+    editor->UpdateScrollForEvent(Event::get_current());
+}
+
+Tarvik::String* GUI::MaskedDisplayText(Tarvik::String* text, char16_t maskChar)
+{
+    const EventType type = CurrentEvent().get_type();
+    if (type != EventType::Repaint && type != EventType::MouseDown)
+        return text;
+    const std::u16string mask(size_t(text != nullptr ? text->Length() : 0), maskChar);
+    return Tarvik::String::NewUtf16(mask.data(), int32_t(mask.size()));
+}
+
+void GUI::HandleTouchTextInput(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                               GUIStyle* style, Tarvik::String* secureText, char16_t maskChar, TextEditor* editor)
+{
+    Event& current = CurrentEvent();
+    switch (current.get_type())
+    {
+    case EventType::MouseDown:
+        if (!position.Contains(MouseOf(current)))
+            return;
+        GUIUtility::set_hotControl(id);
+        if (hotTextFieldId != -1 && hotTextFieldId != id)
+            GUIUtility::StateObjectFor<TextEditor>(hotTextFieldId)->onScreenKeyboard = nullptr;
+        hotTextFieldId = id;
+        if (GUIUtility::get_keyboardControl() != id)
+            GUIUtility::set_keyboardControl(id);
+        editor->onScreenKeyboard = TouchScreenKeyboard::OpenKeyboard(
+            secureText != nullptr ? secureText : content->get_text(), TouchScreenKeyboardType::Default, true, multiline,
+            secureText != nullptr, false, Tarvik::String::New(""), 0);
+        current.Use();
+        return;
+    case EventType::Repaint:
+    {
+        if (TouchScreenKeyboard* keyboard = editor->onScreenKeyboard)
+        {
+            content->set_text(keyboard->get_text());
+            CutToMaxLength(content, maxLength);
+            if (keyboard->get_status() != 0)
+            {
+                editor->onScreenKeyboard = nullptr;
+                set_changed(true);
+            }
+        }
+        Tarvik::String* remembered = content->get_text();
+        if (secureText != nullptr)
+            content->set_text(MaskedDisplayText(remembered, maskChar));
+        style->Draw(position, content, id, false);
+        content->set_text(remembered);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void GUI::HandleDesktopTextInput(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                                 GUIStyle* style, TextEditor* editor)
+{
+    Event& current = CurrentEvent();
+    bool changed = false;
+    switch (current.get_type())
+    {
+    case EventType::MouseDown:
+    {
+        if (!position.Contains(MouseOf(current)))
+            break;
+        GUIUtility::set_hotControl(id);
+        GUIUtility::set_keyboardControl(id);
+        editor->focused = true;
+        editor->PlaceCaretAt(MouseOf(current));
+        GUISettings* settings = get_activeSkin()->get_settings();
+        const int32_t clicks = current.get_clickCount();
+        if (clicks == 2 && settings->get_wordOnDoubleClick())
+        {
+            editor->SelectWordAtCaret();
+            editor->SetDragUnit(TextEditor::DragUnit::Words);
+            editor->StartUnitDrag(true);
+        }
+        else if (clicks == 3 && settings->get_lineOnTripleClick())
+        {
+            editor->SelectParagraphAtCaret();
+            editor->StartUnitDrag(true);
+            editor->SetDragUnit(TextEditor::DragUnit::Paragraphs);
+        }
+        current.Use();
+        break;
+    }
+    case EventType::MouseUp:
+        if (GUIUtility::get_hotControl() != id)
+            break;
+        editor->StartUnitDrag(false);
+        GUIUtility::set_hotControl(0);
+        current.Use();
+        break;
+    case EventType::MouseDrag:
+        if (GUIUtility::get_hotControl() != id)
+            break;
+        if (current.get_shift())
+            editor->PlaceCaretAt(MouseOf(current));
+        else
+            editor->DragSelectTo(MouseOf(current));
+        current.Use();
+        break;
+    case EventType::KeyDown:
+    {
+        if (GUIUtility::get_keyboardControl() != id)
+            return;
+        if (editor->HandleKey(&current))
+        {
+            current.Use();
+            content->set_text(editor->get_text());
+            changed = true;
+            break;
+        }
+        const char16_t character = current.get_character();
+        if (current.get_keyCode() == KeyCode::Tab || character == u'\t')
+            return;
+        if (character == u'\n' && !multiline && !current.get_alt())
+            return;
+        Font* font = style->get_font();
+        if (!ZorvaEngine::Object::op_Implicit(font))
+            font = get_activeSkin()->get_font();
+        if (Font::HasCharacter(font, character) || character == u'\n')
+        {
+            editor->InsertChar(character);
+            changed = true;
+        }
+        else if (character == 0)
+        {
+            if (!Tarvik::String::IsNullOrEmpty(Input::get_compositionString()))
+            {
+                editor->ReplaceSelectionWith(Tarvik::String::New(""));
+                changed = true;
+            }
+            current.Use();
+        }
+        break;
+    }
+    case EventType::Repaint:
+        if (GUIUtility::get_keyboardControl() == id)
+            editor->DrawEditor(content->get_text());
+        else
+            style->Draw(position, content, id, false);
+        break;
+    default:
+        break;
+    }
+    if (GUIUtility::get_keyboardControl() == id)
+        GUIUtility::set_textFieldInput(true);
+    if (changed)
+    {
+        set_changed(true);
+        content->set_text(editor->get_text());
+        CutToMaxLength(content, maxLength);
+        current.Use();
+    }
+}
+
 void GUI::CallWindowDelegate(WindowFunction* function, int32_t id, int32_t, GUISkin* skin, int32_t, float, float,
                              GUIStyle*)
 {
@@ -656,6 +875,18 @@ TARVIK_REGISTER(ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine",
     r.Method("VScrollbar", &GUI::VScrollbar);
     r.Method("ScrollbarCore", &GUI::ScrollbarCore);
     r.Method("ScrollbarStepButton", &GUI::ScrollbarStepButton);
+    r.Method("EditText", &GUI::EditText);
+    r.Method("EditTextCore",
+             static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*)>(&GUI::EditTextCore));
+    r.Method("EditTextCore",
+             static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*, Tarvik::String*)>(
+                 &GUI::EditTextCore));
+    r.Method("EditTextCore",
+             static_cast<void (*)(Rect, int32_t, GUIContent*, bool, int32_t, GUIStyle*, Tarvik::String*, char16_t)>(
+                 &GUI::EditTextCore));
+    r.Method("MaskedDisplayText", &GUI::MaskedDisplayText);
+    r.Method("HandleTouchTextInput", &GUI::HandleTouchTextInput);
+    r.Method("HandleDesktopTextInput", &GUI::HandleDesktopTextInput);
     r.Method("CallWindowDelegate", &GUI::CallWindowDelegate);
 }
 

@@ -2,7 +2,9 @@
 // ZorvaEngine.GUI: the immediate-mode controls. Script code calls one function per control in every GUI pass;
 // the function draws the control in a repaint and reacts to input in the other events, answering the
 // control's new value. Labels, boxes, push and hold buttons, clip groups, sliders and scrollbars, and the
-// window body the engine runs for each window. ZorvaEngine.SliderState: what a slider keeps between passes.
+// window body the engine runs for each window, and text fields (each keeps a TextEditor as its state object),
+// fed by the on-screen keyboard where there is one, else by pointer and key events.
+// ZorvaEngine.SliderState: what a slider keeps between passes.
 
 #include "ScriptAPI/Core/Rect.h"
 #include "ScriptAPI/Core/Vector2.h"
@@ -10,6 +12,7 @@
 #include "ScriptAPI/IMGUI/GUISkin.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/GUIUtility.h"
+#include "ScriptAPI/IMGUI/TextEditor.h"
 
 #include "Tarvik/CommonClasses.h"
 #include "Tarvik/Delegate.h"
@@ -77,6 +80,26 @@ public:
                                bool horizontal);
     // True when the scrollbar must step now.
     static bool ScrollbarStepButton(int32_t scrollerID, Rect position, GUIStyle* style);
+
+    // A one-line field without length limit; answers the edited text.
+    static Tarvik::String* EditText(Rect position, Tarvik::String* text, GUIStyle* style);
+    // The content holds the result. A maximum length below 0 is no limit; a secure text makes a masked field
+    // whose clear text it is.
+    static void EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                             GUIStyle* style);
+    static void EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                             GUIStyle* style, Tarvik::String* secureText);
+    static void EditTextCore(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                             GUIStyle* style, Tarvik::String* secureText, char16_t maskChar);
+    // Mask characters in repaints and mouse presses (what is shown and hit), the text itself otherwise.
+    static Tarvik::String* MaskedDisplayText(Tarvik::String* text, char16_t maskChar);
+    static void HandleTouchTextInput(Rect position, int32_t id, GUIContent* content, bool multiline, int32_t maxLength,
+                                     GUIStyle* style, Tarvik::String* secureText, char16_t maskChar,
+                                     TextEditor* editor);
+    static void HandleDesktopTextInput(Rect position, int32_t id, GUIContent* content, bool multiline,
+                                       int32_t maxLength, GUIStyle* style, TextEditor* editor);
+    // Whether text fields use the on-screen keyboard (asked of the keyboard class); tests take the other path.
+    static bool (*s_KeyboardSupported)();
 
     // Engine entry point: the body of a window.
     static void CallWindowDelegate(WindowFunction* function, int32_t id, int32_t instanceID, GUISkin* skin,

@@ -82,7 +82,7 @@ public:
 
     static int32_t s_SkinMode;
     static int32_t s_OriginalID;
-    // Hooks other script modules may install; none does in this program.
+    // Hooks other script code may install (the sample GUI script watches guiChanged).
     static Tarvik::Action<>* takeCapture;
     static Tarvik::Action<>* releaseCapture;
     static Tarvik::Func<bool, int32_t, void*>* processEvent;

@@ -1,5 +1,6 @@
 // Fuzzes the player's input scripts the way "-input" takes them: the input is written as the script file,
-// read, then every frame's touches and keys are played into the input manager and its screenshots taken.
+// read, then every frame's touches and keys are played into the input manager, its words and returns into an
+// open text field, and its screenshots taken.
 // A screenshot's path must stay inside the script's folder, named with no "." or ".." segment.
 
 #include "Classes/InputScript.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "iOS/TextInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+
+    // The editor an opened keyboard would give; its text starts empty for every input.
+    static ios::TextField field(ios::Rect{0, 0, 100, 20});
+    field.setText(u"");
+    field.becomeFirstResponder();
 
     InputScript script;
     std::string error;

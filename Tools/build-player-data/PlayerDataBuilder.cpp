@@ -5,13 +5,14 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
+// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -675,6 +676,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
     }
+    // The sample unit skeleton left of the board.
+    SampleSkeleton sampleSkeleton;
+    if (!sampleSkeleton.Add(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, objects, uiError))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+        return false;
+    }
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
@@ -921,6 +929,10 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     ok = ok && CopyFileBytes(content + "/localization.txt", data + "/Raw/localization.txt");
+    // The sample unit skeleton: its data, its atlas and the atlas page, as the skeleton kit reads them.
+    mkdir((data + "/Raw/skeletons").c_str(), 0755);
+    for (const char* file : {"unit.json", "unit.atlas", "unit.png"})
+        ok = ok && CopyFileBytes(content + "/skeletons/" + file, data + "/Raw/skeletons/" + file);
     ok = ok && CopyFileBytes(content + "/Info.plist", outputFolder + "/Info.plist");
     ok = ok && CopyFileBytes(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;

@@ -17,10 +17,15 @@
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
+#include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/EventSystem/InputModules/StandaloneInputModule.h"
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
+#include "packages/ui/ScrollRect.h"
+#include "packages/ui/Scrollbar.h"
+#include "packages/ui/Slider.h"
+#include "packages/ui/Toggle.h"
 
 #include <algorithm>
 #include <fstream>
@@ -119,6 +124,127 @@ GameObject& NewUIObject(const char* name, GameObject* parent, const Placement& a
     objects.push_back(&gameObject);
     objects.push_back(&rect);
     return gameObject;
+}
+
+ZorvaEngine::RectTransform* ScriptRect(GameObject& gameObject)
+{
+    return ZorvaEngine::FromScriptingObject<ZorvaEngine::RectTransform>(
+        GetOrCreateScriptingWrapper(gameObject.QueryComponent<Transform>()));
+}
+
+// A new object with a canvas renderer and an image of the given sprite (none: plain colour) and colour.
+GameObject* NewImageObject(const char* name, GameObject* parent, const Placement& at, MonoScript& script,
+                           ZorvaEngine::Sprite* sprite, ZorvaEngine::Color color, std::vector<Object*>& objects,
+                           std::string& error, ZorvaEngine::UI::Image** made = nullptr)
+{
+    GameObject& gameObject = NewUIObject(name, parent, at, objects);
+    Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (renderer == nullptr)
+    {
+        error = "cannot add a canvas renderer";
+        return nullptr;
+    }
+    objects.push_back(renderer);
+    auto* image = AddScript<ZorvaEngine::UI::Image>(gameObject, script, objects, error);
+    if (image == nullptr)
+        return nullptr;
+    image->m_Sprite = sprite;
+    image->m_Color = color;
+    if (made != nullptr)
+        *made = image;
+    return &gameObject;
+}
+
+struct ControlScripts
+{
+    MonoScript* image;
+    MonoScript* toggle;
+    MonoScript* slider;
+    MonoScript* scrollbar;
+    MonoScript* scrollRect;
+    MonoScript* rectMask;
+};
+
+// A toggle that is on, a slider at 0.6 and a scroll view of a row of sprites with a bar below it, small, in
+// the corner between the GUI sample, the white button and the bottom of the screen.
+bool AddControls(GameObject& panel, const ControlScripts& s, const std::vector<ZorvaEngine::Sprite*>& sprites,
+                 std::vector<Object*>& objects, std::string& error)
+{
+    using ZorvaEngine::Color;
+    using ZorvaEngine::UI::Image;
+    const Vector2f centre(0.5f, 0.5f);
+    const Color white(1, 1, 1, 1), grey(0.35f, 0.35f, 0.4f, 1), green(0.3f, 0.85f, 0.4f, 1);
+
+    GameObject* toggleObject = NewImageObject("Toggle", &panel, {centre, centre, {-84, -413}, {20, 20}}, *s.image,
+                                              nullptr, white, objects, error);
+    Image* check = nullptr;
+    if (toggleObject == nullptr || NewImageObject("Checkmark", toggleObject, {centre, centre, {0, 0}, {16, 16}},
+                                                  *s.image, sprites[1], white, objects, error, &check) == nullptr)
+        return false;
+    auto* toggle = AddScript<ZorvaEngine::UI::Toggle>(*toggleObject, *s.toggle, objects, error);
+    if (toggle == nullptr)
+        return false;
+    toggle->graphic = check;
+    toggle->m_IsOn = true;
+
+    GameObject* sliderObject = NewImageObject("Slider", &panel, {centre, centre, {-37, -413}, {58, 8}}, *s.image,
+                                              nullptr, grey, objects, error);
+    if (sliderObject == nullptr)
+        return false;
+    GameObject& fillArea = NewUIObject("Fill Area", sliderObject, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, objects);
+    GameObject* fill = NewImageObject("Fill", &fillArea, {{0, 0}, {0.6f, 1}, {0, 0}, {0, 0}}, *s.image, nullptr, green,
+                                      objects, error);
+    GameObject& handleArea = NewUIObject("Handle Slide Area", sliderObject, {{0, 0}, {1, 1}, {0, 0}, {-8, 0}}, objects);
+    GameObject* handle = fill != nullptr ? NewImageObject("Handle", &handleArea, {{0.6f, 0}, {0.6f, 1}, {0, 0}, {8, 4}},
+                                                          *s.image, sprites[5], white, objects, error)
+                                         : nullptr;
+    auto* slider =
+        handle != nullptr ? AddScript<ZorvaEngine::UI::Slider>(*sliderObject, *s.slider, objects, error) : nullptr;
+    if (slider == nullptr)
+        return false;
+    slider->m_FillRect = ScriptRect(*fill);
+    slider->m_HandleRect = ScriptRect(*handle);
+    slider->m_Value = 0.6f;
+
+    // The masked view shows about five of the eight sprites; the bar below follows and drives the row.
+    GameObject* viewObject = NewImageObject("Scroll View", &panel, {centre, centre, {-49, -443}, {90, 30}}, *s.image,
+                                            nullptr, grey, objects, error);
+    if (viewObject == nullptr)
+        return false;
+    GameObject* viewport = NewImageObject("Viewport", viewObject, {{0, 0}, {1, 1}, {0, 2}, {-6, -12}}, *s.image,
+                                          nullptr, Color(0.2f, 0.2f, 0.25f, 1), objects, error);
+    if (viewport == nullptr ||
+        AddScript<ZorvaEngine::UI::RectMask2D>(*viewport, *s.rectMask, objects, error) == nullptr)
+        return false;
+    GameObject& content = NewUIObject("Content", viewport, {{0, 0}, {0, 1}, {0, 0}, {144, 0}}, objects);
+    static_cast<UI::RectTransform*>(content.QueryComponent<Transform>())->SetPivot(Vector2f(0, 0.5f));
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const Vector2f left(0, 0.5f);
+        if (NewImageObject("Item", &content, {left, left, {9.0f + 18.0f * float(i), 0}, {14, 14}}, *s.image,
+                           sprites[size_t(1 + i % 5)], white, objects, error) == nullptr)
+            return false;
+    }
+    GameObject* barObject = NewImageObject("Scrollbar Horizontal", viewObject, {{0, 0}, {1, 0}, {0, 3}, {-6, 3}},
+                                           *s.image, nullptr, Color(0.15f, 0.15f, 0.2f, 1), objects, error);
+    if (barObject == nullptr)
+        return false;
+    GameObject& slidingArea = NewUIObject("Sliding Area", barObject, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, objects);
+    GameObject* barHandle = NewImageObject("Handle", &slidingArea, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, *s.image, nullptr,
+                                           white, objects, error);
+    auto* bar = barHandle != nullptr ? AddScript<ZorvaEngine::UI::Scrollbar>(*barObject, *s.scrollbar, objects, error)
+                                     : nullptr;
+    if (bar == nullptr)
+        return false;
+    bar->m_HandleRect = ScriptRect(*barHandle);
+    auto* scroll = AddScript<ZorvaEngine::UI::ScrollRect>(*viewObject, *s.scrollRect, objects, error);
+    if (scroll == nullptr)
+        return false;
+    scroll->m_Content = ScriptRect(content);
+    scroll->m_Viewport = ScriptRect(*viewport);
+    scroll->m_Vertical = false;
+    scroll->m_HorizontalScrollbar = bar;
+    return true;
 }
 } // namespace sample_ui
 } // namespace
@@ -314,5 +440,17 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     if (AddScript<Image>(buttonObject, *imageScript, objects, error) == nullptr ||
         AddScript<ZorvaEngine::UI::Button>(buttonObject, *buttonScript, objects, error) == nullptr)
         return false;
-    return true;
+    const ControlScripts controls = {imageScript,
+                                     FindScript(scripts, "ZorvaEngine.UI.Toggle"),
+                                     FindScript(scripts, "ZorvaEngine.UI.Slider"),
+                                     FindScript(scripts, "ZorvaEngine.UI.Scrollbar"),
+                                     FindScript(scripts, "ZorvaEngine.UI.ScrollRect"),
+                                     FindScript(scripts, "ZorvaEngine.UI.RectMask2D")};
+    if (controls.toggle == nullptr || controls.slider == nullptr || controls.scrollbar == nullptr ||
+        controls.scrollRect == nullptr || controls.rectMask == nullptr)
+    {
+        error = "the toggle, slider, scrollbar, scroll rect and rect mask scripts are not all listed";
+        return false;
+    }
+    return AddControls(*panel, controls, sprites, objects, error);
 }

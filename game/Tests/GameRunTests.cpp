@@ -8,6 +8,7 @@
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/AttributionCallbackReceiver.h"
 #include "game/boot/GameBootstrap.h"
+#include "game/util/tweens/TweenWaits.h"
 #include "game/boot/backend/NotificationPlatform.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "game/boot/GameFlow.h"
@@ -528,6 +529,7 @@ TEST_F(BootstrapTest, OnlyTheFirstStateChangeDestroysTheSplashAndSetsTheTweenCap
     EXPECT_TRUE(Zorva::Kits::TweenKit::IsInitialized());
     EXPECT_EQ(1000, Zorva::Kits::TweenKit::TweenCapacity());
     EXPECT_EQ(200, Zorva::Kits::TweenKit::SequenceCapacity());
+    EXPECT_TRUE(Game::TweenModuleSetup::s_Initialized) << "the path handler is given to the kit with it";
 
     Zorva::Kits::TweenKit::SetCapacity(5, 5);
     f.menu->Finish("");

@@ -12,6 +12,9 @@
 #include "game/boot/profile/UnitColors.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
+#include "game/util/tweens/TweenWaits.h"
+
+#include "Platform/Kits/Tweening/TweenKit.h"
 
 #include "Modules/JSONSerialize/Public/JSONScriptingTraits.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -42,6 +45,10 @@ void GameTest::TearDown()
     Game::BoardDelay::Reset();
     Game::RewardRolls::set_Economy(nullptr);
     Game::ViewRegistry::SetPool(nullptr);
+    Game::ViewRegistry::ClearPrefabs();
+    // The module start-up runs once per run; each test starts as a fresh run would.
+    Game::TweenModuleSetup::s_Initialized = false;
+    Zorva::Kits::TweenKit::s_OrientOnPath = nullptr;
     Game::DeviceIdentity::Reset();
     Game::DeviceIdentity::Reader = nullptr;
     Game::GameServices::Reset();

@@ -89,7 +89,7 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
 
     EXPECT_EQ(message, service->Get<MessagePopup>(PopupService::kMessagePopup));
     EXPECT_EQ("KeyNotFoundException", RaisedBy([&] { service->GetObject(31); }).substr(0, 20));
-    EXPECT_EQ("InvalidCastException", RaisedBy([&] { service->Get<RatingPopup>(11); }).substr(0, 20));
+    EXPECT_EQ(nullptr, service->Get<RatingPopup>(11)) << "a popup of another class answers null";
     EXPECT_EQ("InvalidCastException", RaisedBy([&] { service->Show(11, Tarvik::String::New("text")); }).substr(0, 20));
     EXPECT_FALSE(service->IsOpen(11)) << "refused data opens nothing";
 }

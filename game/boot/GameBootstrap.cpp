@@ -4,6 +4,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/backend/EventParameters.h"
 #include "game/util/GameImage.h"
+#include "game/util/tweens/TweenWaits.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
@@ -132,6 +133,8 @@ void GameBootstrap::OnFirstStateChange()
     gameFlow->remove_StateChanged(m_FirstStateChange);
     Zorva::Kits::TweenKit::Init();
     Zorva::Kits::TweenKit::SetCapacity(kTweenCapacity, kSequenceCapacity);
+    // Before the first path tween that faces along its way.
+    TweenModuleSetup::Init();
 }
 } // namespace Game
 

@@ -1,7 +1,7 @@
 #pragma once
 // Objects registered under integer ids, looked up by id: the screens keep their popups and panels in one.
 // A lookup of an id that was never registered raises the dictionary's key-not-found error; a typed lookup
-// of an object of another class raises an invalid-cast error.
+// of an object of another class answers null.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Dictionary.h"
@@ -23,8 +23,8 @@ public:
     bool Contains(int32_t id) { return m_Objects->ContainsKey(id); }
     // KeyNotFoundException for an id never registered.
     Tarvik::Object* GetObject(int32_t id) { return (*m_Objects)[id]; }
-    // As GetObject, then InvalidCastException when the object is not a T.
-    template <class T> T* Get(int32_t id) { return Tarvik::Cast<T>(GetObject(id)); }
+    // As GetObject, then null when the object is not a T.
+    template <class T> T* Get(int32_t id) { return Tarvik::As<T>(GetObject(id)); }
     // The object under the id, or null when none is registered.
     Tarvik::Object* Find(int32_t id)
     {

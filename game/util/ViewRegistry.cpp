@@ -1,22 +1,35 @@
 #include "game/util/ViewRegistry.h"
 
+#include "game/board/model/UnitElement.h"
 #include "game/util/GameImage.h"
+#include "game/views/pieces/PooledView.h"
 
-#include "Tarvik/Exception.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/Path.h"
 #include "Tarvik/Registration.h"
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace Game
 {
 KeyedListMap* ViewRegistry::s_Pool = nullptr;
+Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* ViewRegistry::s_Prefabs = nullptr;
 
 KeyedListMap* ViewRegistry::get_Pool()
 {
     if (s_Pool == nullptr)
         s_Pool = Tarvik::New<KeyedListMap>();
     return s_Pool;
+}
+
+Tarvik::String* ViewRegistry::KeyOf(Tarvik::String* path)
+{
+    return Tarvik::Path::GetFileName(path);
 }
 
 void ViewRegistry::Register(IPooledView* view)
@@ -41,12 +54,13 @@ IPooledView* ViewRegistry::AsPooled(Tarvik::Object* view)
     const Tarvik::Class* klass = view->GetClass();
     for (std::size_t i = 0; i < s_Count; ++i)
         if (s_Seen[i].klass == klass)
-            return s_Seen[i].offset < 0 ? nullptr
-                                        : reinterpret_cast<IPooledView*>(reinterpret_cast<char*>(view) + s_Seen[i].offset);
+            return s_Seen[i].offset < 0
+                       ? nullptr
+                       : reinterpret_cast<IPooledView*>(reinterpret_cast<char*>(view) + s_Seen[i].offset);
     auto* pooled = Tarvik::As<IPooledView>(view);
     if (s_Count < s_Seen.size())
-        s_Seen[s_Count++] = Seen{klass, pooled == nullptr ? -1
-                                                          : reinterpret_cast<char*>(pooled) - reinterpret_cast<char*>(view)};
+        s_Seen[s_Count++] =
+            Seen{klass, pooled == nullptr ? -1 : reinterpret_cast<char*>(pooled) - reinterpret_cast<char*>(view)};
     return pooled;
 }
 
@@ -62,6 +76,69 @@ Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
     pooled->OnSpawn(1);
     return view;
 }
+
+bool ViewRegistry::TryGetPrefab(Tarvik::String* key, ZorvaEngine::Object*& prefab)
+{
+    prefab = nullptr;
+    return s_Prefabs != nullptr && key != nullptr && s_Prefabs->TryGetValue(key, prefab);
+}
+
+void* ViewRegistry::CreateObject(Tarvik::String* path, int32_t argument, ViewCast cast)
+{
+    Tarvik::String* key = KeyOf(path);
+    if (key == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("path");
+    if (Tarvik::Object* pooled = get_Pool()->Take(key))
+    {
+        void* view = cast(pooled);
+        if (view == nullptr)
+            Tarvik::Throw<Tarvik::InvalidCastException>();
+        Tarvik::Ref<IPooledView>(AsPooled(pooled))->OnSpawn(argument);
+        return view;
+    }
+    if (s_Prefabs == nullptr)
+        s_Prefabs = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    ZorvaEngine::Object* prefab = nullptr;
+    if (!s_Prefabs->TryGetValue(key, prefab))
+    {
+        // Cached even when nothing loads: a missing prefab is reported on every attempt, loaded once.
+        prefab = ZorvaEngine::Resources::Load(path, Tarvik::TypeOf<PooledView>());
+        s_Prefabs->Add(key, prefab);
+    }
+    if (ZorvaEngine::Object::op_Equality(prefab, nullptr))
+        ZorvaEngine::Debug::Log(Tarvik::String::New(key->ToUtf8() + " has no view prefab in the resources"));
+    ZorvaEngine::Object* copy = ZorvaEngine::Object::Instantiate(prefab);
+    void* view = cast(copy);
+    if (view == nullptr)
+        Tarvik::Throw<Tarvik::InvalidCastException>();
+    IPooledView* pooled = Tarvik::Ref<IPooledView>(AsPooled(copy)).operator->();
+    pooled->set_Key(key);
+    pooled->OnSpawn(argument);
+    return view;
+}
+
+Tarvik::String* ViewRegistry::InfoPath(IViewInfo* model)
+{
+    Tarvik::Ref<IViewInfo> info(model);
+    Tarvik::String* folder = info->get_Folder();
+    Tarvik::String* name = info->get_Name();
+    return Tarvik::String::New((folder == nullptr ? std::string() : folder->ToUtf8()) + "/" +
+                               (name == nullptr ? std::string() : name->ToUtf8()));
+}
+
+Tarvik::Object* ViewRegistry::CreateOfKind(int32_t kind, int32_t value)
+{
+    switch (kind)
+    {
+    case 1:
+        return CreateModel<ColouredElement>(value);
+    case 9:
+        return CreateModel<ElementKind9>(value);
+    default:
+        Tarvik::Throw<Tarvik::NotSupportedException>(
+            ("The view registry makes no model of element kind " + std::to_string(kind)).c_str());
+    }
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::IPooledView, Game::kGameImage, "Game", "IPooledView")
@@ -69,12 +146,24 @@ TARVIK_REGISTER(Game::IPooledView, Game::kGameImage, "Game", "IPooledView")
     r.Method("get_Key", &Game::IPooledView::get_Key);
     r.Method("set_Key", &Game::IPooledView::set_Key);
     r.Method("OnSpawn", &Game::IPooledView::OnSpawn);
+    r.Method("OnActivate", &Game::IPooledView::OnActivate);
+    r.Method("SetParent", &Game::IPooledView::SetParent);
+    r.Method("SetLocalPosition", &Game::IPooledView::SetLocalPosition);
+}
+TARVIK_REGISTER(Game::IViewInfo, Game::kGameImage, "Game", "IViewInfo")
+{
+    r.Method("get_Folder", &Game::IViewInfo::get_Folder);
+    r.Method("get_Name", &Game::IViewInfo::get_Name);
 }
 TARVIK_REGISTER(Game::ViewRegistry, Game::kGameImage, "Game", "ViewRegistry")
 {
-    r.Method("Register", &Game::ViewRegistry::Register);
-    r.Method("get_Pool", &Game::ViewRegistry::get_Pool);
-    r.Method("SetPool", &Game::ViewRegistry::SetPool);
-    r.Method("NewPool", &Game::ViewRegistry::NewPool);
-    r.StaticField("s_Pool", &Game::ViewRegistry::s_Pool);
+    using Game::ViewRegistry;
+    r.Method("Register", static_cast<void (*)(Game::IPooledView*)>(&ViewRegistry::Register));
+    r.Method("get_Pool", &ViewRegistry::get_Pool);
+    r.Method("SetPool", &ViewRegistry::SetPool);
+    r.Method("NewPool", &ViewRegistry::NewPool);
+    r.Method("KeyOf", &ViewRegistry::KeyOf);
+    r.Method("CreateOfKind", &ViewRegistry::CreateOfKind);
+    r.StaticField("s_Pool", &ViewRegistry::s_Pool);
+    r.StaticField("s_Prefabs", &ViewRegistry::s_Prefabs);
 }

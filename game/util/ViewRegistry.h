@@ -1,14 +1,26 @@
 #pragma once
-// The registry through which board views are recycled: a released view waits in the pool under its key
-// (the last component of its prefab's path) until it is handed out again. Main thread only.
+// The registry through which views are made from prefabs of the resources and recycled: a released view waits
+// in the pool under its key (the last component of its prefab's path) until it is handed out again. Prefabs
+// are loaded once per key and stay cached for the whole run, a failed load included. It also makes the
+// board's typed models. Main thread only.
 
 #include "game/util/KeyedListMap.h"
 
+#include "ScriptAPI/Core/Vector3.h"
+
 #include "Tarvik/ClassOf.h"
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
 #include <cstdint>
+
+namespace ZorvaEngine
+{
+class Object;
+class Transform;
+} // namespace ZorvaEngine
 
 namespace Game
 {
@@ -19,11 +31,29 @@ class IPooledView
 public:
     virtual Tarvik::String* get_Key() = 0;
     virtual void set_Key(Tarvik::String* key) = 0;
-    // The creation argument when the view is handed out; 0 when it is released.
+    // The creation argument when the view is handed out (1 shows it, 0 keeps it hidden); 0 when it is
+    // released.
     virtual void OnSpawn(int32_t argument) = 0;
+    // True when the view is taken back out of the pool as it is.
+    virtual void OnActivate(bool active) = 0;
+    virtual void SetParent(ZorvaEngine::Transform* parent) = 0;
+    virtual void SetLocalPosition(ZorvaEngine::Vector3 position) = 0;
 
 protected:
     ~IPooledView() = default;
+};
+
+// Models that name their own view prefab.
+class IViewInfo
+{
+    TARVIK_INTERFACE(IViewInfo)
+
+public:
+    virtual Tarvik::String* get_Folder() = 0;
+    virtual Tarvik::String* get_Name() = 0;
+
+protected:
+    ~IViewInfo() = default;
 };
 
 class ViewRegistry final : public Tarvik::Object
@@ -31,12 +61,61 @@ class ViewRegistry final : public Tarvik::Object
     TARVIK_CLASS(ViewRegistry, Tarvik::Object)
 
 public:
+    // The text after the last directory separator; the whole path when it has none.
+    static Tarvik::String* KeyOf(Tarvik::String* path);
+
+    // A pooled view under the path's key, or else a new copy of the path's prefab named by the key; either
+    // way told it is spawned with the argument. A copy that is not a T raises InvalidCastException; a path
+    // without a prefab logs "<key> has no view prefab in the resources" and fails as instantiating nothing
+    // does.
+    template <class T> static T* Create(Tarvik::String* path, int32_t argument)
+    {
+        return static_cast<T*>(
+            CreateObject(path, argument, [](Tarvik::Object* view) -> void* { return Tarvik::As<T>(view); }));
+    }
+    // Create with the path "<Folder>/<Name>" of the model.
+    template <class T> static T* CreateFromInfo(IViewInfo* model, int32_t argument)
+    {
+        return Create<T>(InfoPath(model), argument);
+    }
     // Releases the view: queued in the pool under its key, then told it is spawned with 0.
+    template <class T> static void Register(T* view) { Register(static_cast<IPooledView*>(view)); }
     static void Register(IPooledView* view);
+    // The oldest view queued under the key, or null; one that is not a T raises InvalidCastException after
+    // it has left the queue.
+    template <class T> static T* Take(KeyedListMap* pool, Tarvik::String* key)
+    {
+        Tarvik::Object* view = pool == nullptr ? nullptr : pool->Take(key);
+        return view == nullptr ? nullptr : Tarvik::Cast<T>(view);
+    }
+    // The oldest pooled view under the key, told it is active again; null when none is pooled.
+    template <class T> static T* Activate(Tarvik::String* key)
+    {
+        T* view = Take<T>(get_Pool(), key);
+        if (view != nullptr)
+            AsPooled(Tarvik::AsObject(view))->OnActivate(true);
+        return view;
+    }
+
+    // A new model whose first int field holds the value, initialised.
+    template <class T> static T* CreateModel(int32_t value)
+    {
+        T* model = Tarvik::New<T>();
+        model->ColorId = value;
+        model->InitializeOverlays();
+        return model;
+    }
+    // The model of an element kind that the registry makes (1: coloured pieces, 9: kind-9 elements), as T
+    // (null when of another class); NotSupportedException for any other kind.
+    template <class T> static T* CreateByKind(int32_t kind, int32_t value)
+    {
+        return Tarvik::As<T>(CreateOfKind(kind, value));
+    }
+    static Tarvik::Object* CreateOfKind(int32_t kind, int32_t value);
 
     using ViewFactory = Tarvik::Object* (*)(Tarvik::String* key);
     // A released view filed under the key, or else a new one from the factory; its key is set and it is told
-    // it is spawned with 1.
+    // it is spawned with 1. For views that are not made from prefabs.
     static Tarvik::Object* Spawn(Tarvik::String* key, ViewFactory make);
     // The object's pooled side, null when it has none: Tarvik::As, with the place of that side in each class
     // remembered (every object of a class has it at the same offset), as the C++ cast searches the whole
@@ -48,8 +127,19 @@ public:
     static KeyedListMap* get_Pool();
     // A level's set-up installs a new pool, so that views of an earlier level are not handed out.
     static void SetPool(KeyedListMap* pool) { s_Pool = pool; }
+    // The cached prefab view under the key; true when a load was tried (the prefab may be null).
+    static bool TryGetPrefab(Tarvik::String* key, ZorvaEngine::Object*& prefab);
+    // Forgets the cached prefabs: for tests, whose resources change between cases.
+    static void ClearPrefabs() { s_Prefabs = nullptr; }
 
-    // Public for the class's registration (a root of the collector); use the accessors.
+    // Public for the class's registration (roots of the collector); use the accessors.
     static KeyedListMap* s_Pool;
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_Prefabs;
+
+private:
+    // The view as the caller's class, null when it is not one.
+    using ViewCast = void* (*)(Tarvik::Object* view);
+    static void* CreateObject(Tarvik::String* path, int32_t argument, ViewCast cast);
+    static Tarvik::String* InfoPath(IViewInfo* model);
 };
 } // namespace Game

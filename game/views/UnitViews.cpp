@@ -132,6 +132,22 @@ void UnitView::OnSpawn(int32_t argument)
     Commit(Line(Name) << "spawn " << argument);
 }
 
+void UnitView::OnActivate(bool active)
+{
+    Commit(Line(Name) << "activate " << active);
+}
+
+void UnitView::SetParent(ZorvaEngine::Transform* parent)
+{
+    Commit(Line(Name) << "parent " << (parent == nullptr ? "none" : "set"));
+}
+
+void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
+{
+    Point = ZorvaEngine::Vector2(position.x, position.y);
+    Commit(Line(Name) << "local " << position.x << " " << position.y << " " << position.z);
+}
+
 void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);

@@ -52,6 +52,10 @@ public:
     Tarvik::String* get_Key() override { return m_Key; }
     void set_Key(Tarvik::String* key) override { m_Key = key; }
     void OnSpawn(int32_t argument) override;
+    // A headless view has no transform: taking it back out, re-parenting and placing it are journalled.
+    void OnActivate(bool active) override;
+    void SetParent(ZorvaEngine::Transform* parent) override;
+    void SetLocalPosition(ZorvaEngine::Vector3 position) override;
 
     // Moves to the grid point over the seconds, sped up by the factor.
     virtual void MoveTo(float x, float y, float seconds, float speed);

@@ -38,6 +38,20 @@ void Scrollbar::set_direction(Direction value)
     UpdateVisuals();
 }
 
+void Scrollbar::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const int32_t oldAxis = Axis();
+    const bool oldReverse = ReverseValue();
+    set_direction(direction);
+    if (!includeRectLayouts)
+        return;
+    auto* own = Tarvik::As<RectTransform>(get_transform());
+    if (Axis() != oldAxis)
+        RectTransformUtility::SwapLayoutAxes(own, true, true);
+    if (ReverseValue() != oldReverse)
+        RectTransformUtility::MirrorLayoutOnAxis(own, Axis(), true, true);
+}
+
 float Scrollbar::get_value()
 {
     if (m_NumberOfSteps > 1)
@@ -318,6 +332,7 @@ TARVIK_REGISTER(ZorvaEngine::UI::Scrollbar, ZorvaEngine::UI::kUIImage, "ZorvaEng
     r.Method("set_handleRect", &Scrollbar::set_handleRect);
     r.Method("get_direction", &Scrollbar::get_direction);
     r.Method("set_direction", &Scrollbar::set_direction);
+    r.Method("SetDirection", &Scrollbar::SetDirection);
     r.Method("get_value", &Scrollbar::get_value);
     r.Method("set_value", &Scrollbar::set_value);
     r.Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify);

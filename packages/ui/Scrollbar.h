@@ -52,6 +52,8 @@ public:
     void set_onValueChanged(ScrollEvent* value) { m_OnValueChanged = value; }
     float get_stepSize() { return m_NumberOfSteps > 1 ? 1.0f / float(m_NumberOfSteps - 1) : 0.1f; }
     virtual void Set(float input, bool sendCallback);
+    // With includeRectLayouts the control's own rect tree turns or mirrors with it.
+    void SetDirection(Direction direction, bool includeRectLayouts);
 
     void OnBeginDrag(PointerEventData* eventData) override;
     void OnDrag(PointerEventData* eventData) override;

@@ -48,6 +48,20 @@ void Slider::set_direction(Direction value)
     UpdateVisuals();
 }
 
+void Slider::SetDirection(Direction direction, bool includeRectLayouts)
+{
+    const int32_t oldAxis = Axis();
+    const bool oldReverse = ReverseValue();
+    set_direction(direction);
+    if (!includeRectLayouts)
+        return;
+    auto* own = Tarvik::As<RectTransform>(get_transform());
+    if (Axis() != oldAxis)
+        RectTransformUtility::SwapLayoutAxes(own, true, true);
+    if (ReverseValue() != oldReverse)
+        RectTransformUtility::MirrorLayoutOnAxis(own, Axis(), true, true);
+}
+
 void Slider::set_minValue(float value)
 {
     if (m_MinValue == value)
@@ -298,6 +312,37 @@ void Slider::OnEnable()
     UpdateVisuals();
 }
 
+void Slider::OnDidApplyAnimationProperties()
+{
+    // An animation may have written the value or the visuals directly: settle the value, then tell the
+    // listeners when what was shown differs from what the value says.
+    m_Value = ClampValue(m_Value);
+    const int32_t axis = Axis();
+    float oldNormalizedValue = get_normalizedValue();
+    if (m_FillContainerRect != nullptr)
+    {
+        if (m_FillImage != nullptr && m_FillImage->get_type() == Image::Type::Filled)
+            oldNormalizedValue = m_FillImage->get_fillAmount();
+        else
+        {
+            Vector2 anchorMin = m_FillRect->get_anchorMin();
+            Vector2 anchorMax = m_FillRect->get_anchorMax();
+            oldNormalizedValue = ReverseValue() ? 1.0f - On(anchorMin, axis) : On(anchorMax, axis);
+        }
+    }
+    else if (m_HandleContainerRect != nullptr)
+    {
+        Vector2 anchorMin = m_HandleRect->get_anchorMin();
+        oldNormalizedValue = ReverseValue() ? 1.0f - On(anchorMin, axis) : On(anchorMin, axis);
+    }
+    UpdateVisuals();
+    if (oldNormalizedValue != get_normalizedValue())
+    {
+        UISystemProfilerApi::AddMarker(Tarvik::String::New("Slider.value"), this);
+        m_OnValueChanged->Invoke(m_Value);
+    }
+}
+
 void Slider::OnRectTransformDimensionsChange()
 {
     Selectable::OnRectTransformDimensionsChange();
@@ -344,6 +389,7 @@ TARVIK_REGISTER(ZorvaEngine::UI::Slider, ZorvaEngine::UI::kUIImage, "ZorvaEngine
     r.Method("set_handleRect", &Slider::set_handleRect);
     r.Method("get_direction", &Slider::get_direction);
     r.Method("set_direction", &Slider::set_direction);
+    r.Method("SetDirection", &Slider::SetDirection);
     r.Method("get_minValue", &Slider::get_minValue);
     r.Method("set_minValue", &Slider::set_minValue);
     r.Method("get_maxValue", &Slider::get_maxValue);
@@ -369,4 +415,5 @@ TARVIK_REGISTER(ZorvaEngine::UI::Slider, ZorvaEngine::UI::kUIImage, "ZorvaEngine
     r.Method("FindSelectableOnDown", &Slider::FindSelectableOnDown);
     r.Method("OnEnable", &Slider::OnEnable);
     r.Method("OnRectTransformDimensionsChange", &Slider::OnRectTransformDimensionsChange);
+    r.Method("OnDidApplyAnimationProperties", &Slider::OnDidApplyAnimationProperties);
 }

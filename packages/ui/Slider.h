@@ -52,6 +52,8 @@ public:
     void set_onValueChanged(SliderEvent* value) { m_OnValueChanged = value; }
     float get_stepSize() { return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f; }
     virtual void Set(float input, bool sendCallback);
+    // With includeRectLayouts the control's own rect tree turns or mirrors with it.
+    void SetDirection(Direction direction, bool includeRectLayouts);
 
     void OnPointerDown(PointerEventData* eventData) override;
     void OnDrag(PointerEventData* eventData) override;
@@ -63,6 +65,7 @@ public:
     Selectable* FindSelectableOnDown() override;
     void OnEnable() override;
     void OnRectTransformDimensionsChange() override;
+    void OnDidApplyAnimationProperties() override;
 
     RectTransform* m_FillRect = nullptr;
     RectTransform* m_HandleRect = nullptr;

@@ -1,9 +1,13 @@
 // Events sent to GUI receivers: what a dispatch without receivers leaves, keyboard focus on clicks and Tab,
 // the queued events of a frame, the locked cursor, the order of receivers and windows by depth, control IDs
-// across passes, the event type controls see, and the refused push on a full display stack.
+// across passes, the event type controls see, the refused push on a full display stack, and the cursor
+// flash time that clicks and keys reset per display.
 
+#include "Modules/IMGUI/GUIUtility.h"
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/InspectorAttributes.h"
 #include "ScriptAPI/IMGUI/GUITargetAttribute.h"
@@ -456,5 +460,57 @@ TEST_F(GUIDispatchTest, ANamedControlKeepsItsNameAcrossDispatchesOnItsDisplay)
     EXPECT_EQ(-1, controls.at(core::string("field")).windowID);
     EXPECT_EQ(1u, controls.count(core::string("again")));
     EXPECT_TRUE(State().m_NamedControls.empty()) << "between events the names stay with the display";
+}
+
+TEST_F(GUIDispatchTest, TheCursorFlashTimeIsTheLastClickOrKeyOfTheDisplayBeingDispatched)
+{
+    static double s_Now = 100.0;
+    TimeManager::SetRealTimeSource(+[] { return s_Now; });
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    // What a caret drawn during each dispatch would count its blink from.
+    std::vector<std::pair<int32_t, float>> seen;
+    Receiver receiver("R");
+    receiver.mask = 0xff;
+    receiver.body = [&](GUIState& state, int32_t)
+    {
+        if (state.GetEvent().type != GUIEvent::kLayout)
+            seen.emplace_back(state.GetEvent().type, GUIUtility::Internal_GetCursorFlashOffset());
+    };
+    receiver.Join();
+    GUIEventManager& queue = GetEventQueue();
+    struct Case
+    {
+        int32_t type;
+        int32_t display;
+        float displayZeroAfter; // outside any dispatch: display 0's time
+        float seenInside;
+    };
+    // The clock reads 100 + 1 per case; the time manager starts at 100.
+    const Case cases[] = {
+        {GUIEvent::kMouseDown, 0, 1, 1}, {GUIEvent::kScrollWheel, 0, 1, 1}, {GUIEvent::kKeyDown, 0, 3, 3},
+        {GUIEvent::kMouseUp, 1, 3, 4},   {GUIEvent::kMouseDrag, 1, 3, 4},   {GUIEvent::kKeyUp, 0, 3, 3},
+        {GUIEvent::kMouseUp, 0, 7, 7},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << " type " << c.type << " display " << c.display);
+        s_Now = 101.0 + double(i);
+        seen.clear();
+        queue.ClearEvents();
+        queue.QueueEvent(MakeEvent(c.type, 5, 5, c.display));
+        GUIManager::SendQueuedEvents();
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ(c.type, seen[0].first);
+        EXPECT_FLOAT_EQ(c.seenInside, seen[0].second);
+        EXPECT_FLOAT_EQ(c.displayZeroAfter, GUIUtility::Internal_GetCursorFlashOffset());
+    }
+    queue.ClearEvents();
+    receiver.node.Unlink();
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 } // namespace

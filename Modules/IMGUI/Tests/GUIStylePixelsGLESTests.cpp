@@ -1,6 +1,7 @@
 // Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
 // narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only;
-// a script style drawn the same way.
+// a script style drawn the same way; a text editor's composition drawn at its caret; a selection over several
+// lines; a control holding the keyboard draws focused only inside the focused window.
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
@@ -12,20 +13,27 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/TextEditor.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -435,5 +443,274 @@ TEST_F(GUIStylePixelsGLESTest, AScriptStyleWithARedNormalBackgroundFillsExactlyI
         SCOPED_TRACE(byControlID ? "control ID -1" : "flags");
         ExpectFilled(CaptureAll(), {10, 10, 54, 50}, kRed);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ASelectionOverSeveralLinesFillsToTheRightEdgeThenWholeLinesThenToItsEnd)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(12);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // Invisible text: every selected pixel shows.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 0, 0);
+    GUIContent text;
+    const uint16_t lines[] = {'H', 'H', '\n', 'H', 'H', '\n', 'H', 'H'};
+    text.text.CopyFrom(lines, 8);
+    const Rectf rect(4, 4, 52, 56);
+    const int right = int(rect.x + rect.width);
+    struct Case
+    {
+        int32_t first, last;
+        bool lastLineDrawn; // false when the selection ends at the start of its line
+    };
+    const Case cases[] = {{1, 7, true}, {7, 1, true}, {1, 6, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " last " << c.last);
+        GUIState& state = BeginRepaint();
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, std::min(c.first, c.last));
+        const Vector2f q = style.GetCursorPixelPosition(state, rect, text, std::max(c.first, c.last));
+        const float lineHeight = style.GetLineHeight();
+        ASSERT_GT(lineHeight, 4.0f);
+        ASSERT_NEAR(p.y + 2 * lineHeight, q.y, 1.0f) << "the text has three lines";
+        ASSERT_LT(q.y + lineHeight, 64.0f);
+        if (!c.lastLineDrawn)
+        {
+            ASSERT_EQ(rect.x, q.x);
+        }
+        style.DrawWithTextSelection(state, rect, text, false, false, false, true, false, c.first, c.last,
+                                    ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 1, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        // Green columns [first, last] of a row; (-1, -1) when it has none.
+        auto greenSpan = [&](int y)
+        {
+            int minX = -1, maxX = -1;
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kGreen))
+                {
+                    minX = minX < 0 ? x : minX;
+                    maxX = x;
+                }
+            return std::pair<int, int>(minX, maxX);
+        };
+        struct Band
+        {
+            float top;
+            int from, to; // inclusive columns; from -1 when the band is empty
+        };
+        const Band bands[] = {
+            {p.y, int(std::lround(p.x)), right - 1},
+            {p.y + lineHeight, int(rect.x), right - 1},
+            {q.y, c.lastLineDrawn ? int(rect.x) : -1, c.lastLineDrawn ? int(std::lround(q.x)) : -1},
+        };
+        for (const Band& band : bands)
+        {
+            // The rows well inside the band; its edge rows may round either way.
+            for (int y = int(std::ceil(band.top)) + 1; y < int(band.top + lineHeight) - 1; ++y)
+            {
+                const std::pair<int, int> span = greenSpan(y);
+                if (band.from < 0)
+                {
+                    EXPECT_EQ(-1, span.first) << "row " << y;
+                    continue;
+                }
+                EXPECT_NEAR(band.from, span.first, 1) << "row " << y;
+                EXPECT_NEAR(band.to, span.second, 1) << "row " << y;
+            }
+        }
+        // Nothing above the first line or below the last.
+        for (int y = 0; y < 64; ++y)
+        {
+            if (float(y) < p.y - 1 || float(y) > q.y + lineHeight + 1)
+            {
+                EXPECT_EQ(-1, greenSpan(y).first) << "row " << y;
+            }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, AControlHoldingTheKeyboardDrawsFocusedOnlyInsideTheFocusedWindow)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    imguitest::InstallScriptHooks();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    GUIStyle control;
+    control.m_Normal.m_Background = SolidTexture(ColorRGBA32(0, 255, 0, 255)).GetInstanceID();
+    control.m_Focused.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    // One keyboard-focusable control filling each window, drawn as a text field draws itself.
+    int32_t controlIDs[3] = {};
+    imguitest::Steer().windowBody = [&](int32_t window)
+    {
+        GUIState& state = GetGUIState();
+        controlIDs[window] = state.GetControlID(1, kGUIFocusKeyboard);
+        if (state.GetEvent().type == GUIEvent::kRepaint)
+            control.Draw2(state, Rectf(0, 0, 24, 24), GUIContent(), controlIDs[window], false);
+    };
+    ScriptingObjectPtr function = imguitest::NewWindowFunction();
+    const Box windows[3] = {{}, {4, 4, 28, 28}, {36, 4, 60, 28}};
+    imguitest::Receiver declarer("Declarer");
+    declarer.body = [&](GUIState& state, int32_t)
+    {
+        if (state.GetEvent().type != GUIEvent::kLayout)
+            return;
+        for (int32_t id : {1, 2})
+            GUIWindowList::DeclareWindow(state, id, 0, Rectf(float(windows[id].x0), float(windows[id].y0), 24, 24),
+                                         function, GUIContent(), nullptr, nullptr, false, false);
+    };
+    declarer.Join();
+    GUIManager::RepaintDisplay(0);
+    ASSERT_NE(0, controlIDs[1]);
+    ASSERT_NE(controlIDs[1], controlIDs[2]);
+
+    struct Case
+    {
+        int32_t focusedWindow;  // clicked to take the focus
+        int32_t keyboardWindow; // whose control holds the keyboard
+        bool allowFocus;        // the display's allow-keyboard-focus flag
+        bool red[3];            // per window: drawn focused
+    };
+    const Case cases[] = {
+        {1, 1, true, {false, true, false}},
+        {2, 1, true, {false, false, false}},
+        {2, 2, true, {false, false, true}},
+        {2, 2, false, {false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "focused " << c.focusedWindow << " keyboard " << c.keyboardWindow
+                                        << " allow " << c.allowFocus);
+        const Box& clicked = windows[c.focusedWindow];
+        GUIEvent click = imguitest::MakeEvent(GUIEvent::kMouseDown, float(clicked.x0 + 2), float(clicked.y0 + 2));
+        GetGUIManager().DispatchEvent(click, true);
+        GUIDisplayFocusState& focus = GetGUIManager().GetFocusState(0);
+        ASSERT_NE(nullptr, focus.windowList);
+        ASSERT_EQ(c.focusedWindow, focus.windowList->GetFocusedWindowID());
+        focus.keyboardControl = controlIDs[c.keyboardWindow];
+        focus.allowKeyboardFocus = c.allowFocus ? 1 : 0;
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIManager::RepaintDisplay(0);
+        EXPECT_EQ(c.allowFocus ? 1 : 0, GetGUIManager().GetFocusState(0).allowKeyboardFocus)
+            << "a window's refusal ends with the window";
+        const std::vector<Pixel> pixels = CaptureAll();
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                Pixel expected = kBlue;
+                for (int w : {1, 2})
+                    if (windows[w].Contains(x, y))
+                        expected = c.red[w] ? kRed : kGreen;
+                const Pixel& p = At(pixels, x, 63 - y);
+                if (!SameColor(p, expected) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
+                                  << int(p[2]);
+            }
+        EXPECT_EQ(0, wrong);
+    }
+    GetGUIManager().GetFocusState(0).allowKeyboardFocus = 1;
+    declarer.node.Unlink();
+    imguitest::UninstallScriptHooks();
+}
+} // namespace
+
+namespace
+{
+// The editor draws an input method's composition at its caret as an underlined selection, in place of nothing:
+// the same pixels as the style drawing the composed text with that selection itself, and its own text stays.
+TEST_F(GUIStylePixelsGLESTest, AnEditorDrawsTheCompositionAtItsCaretAsASelectionAndKeepsItsText)
+{
+    UseBuiltinTextures();
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    imguitest::InstallScriptHooks();
+    InputManager* input = CreateObjectFromCode<InputManager>();
+    SetManagerInSlot(ManagerContext::kInputManager, input);
+    float (*savedClock)() = ZorvaEngine::GUIStyle::s_Realtime;
+    ZorvaEngine::GUIStyle::s_Realtime = [] { return 0.0f; }; // the caret in its visible half
+    GetGUIState().m_OnGUIDepth = 1;
+    ZorvaEngine::GUI::SetActiveSkin(nullptr);
+
+    TextRendering::Font& font = NewDynamicFont(16);
+    ZorvaEngine::GUIStyle* style = Tarvik::New<ZorvaEngine::GUIStyle>();
+    GUIStyle& native = *static_cast<GUIStyle*>(style->m_Ptr);
+    native.m_Font = font.GetInstanceID();
+    native.m_Normal.m_TextColor = native.m_Focused.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+    const ZorvaEngine::Rect rect(2, 4, 60, 30);
+    const int32_t id = 5;
+    ZorvaEngine::GUIUtility::set_keyboardControl(id);
+
+    const auto draw = [&](const std::function<void()>& body)
+    {
+        BeginRepaint();
+        body();
+        GUIState& state = GetGUIState();
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        return CaptureAll();
+    };
+    // Reference: the style itself with the composed text and the composition selected as one.
+    auto* composed = Tarvik::New<ZorvaEngine::GUIContent>(Tarvik::String::New("abcXYdef"));
+    const std::vector<Pixel> expected = draw([&] { style->DrawWithTextSelection(rect, composed, id, 3, 5, true); });
+
+    ZorvaEngine::TextEditor* editor = Tarvik::New<ZorvaEngine::TextEditor>();
+    editor->set_text(Tarvik::String::New("abcdef"));
+    editor->style = style;
+    editor->controlId = id;
+    editor->fieldRect = rect;
+    editor->set_caret(3);
+    editor->set_anchor(3);
+    input->SetCompositionString("XY");
+    const std::vector<Pixel> drawn = draw([&] { editor->DrawEditor(editor->get_text()); });
+    EXPECT_EQ("abcdef", editor->get_text()->ToUtf8());
+    EXPECT_EQ(3, editor->caret);
+
+    int differing = 0, green = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        differing += SameColor(drawn[i], expected[i]) ? 0 : 1;
+        green += drawn[i][1] > 128 && drawn[i][0] < 100 ? 1 : 0;
+    }
+    EXPECT_EQ(0, differing) << "the composition drawn where the composed text has it";
+    EXPECT_GT(green, 20) << "text was drawn";
+    // A selection running back from the caret is not shown twice around the composition: the text after it
+    // starts at the selection's far end.
+    editor->set_anchor(1);
+    const std::vector<Pixel> backwards = draw([&] { editor->DrawEditor(editor->get_text()); });
+    int differingBackwards = 0;
+    for (size_t i = 0; i < backwards.size(); ++i)
+        differingBackwards += SameColor(backwards[i], expected[i]) ? 0 : 1;
+    EXPECT_EQ(0, differingBackwards);
+    editor->set_anchor(3);
+
+    // The candidate window goes under the caret after the composition.
+    const ZorvaEngine::Vector2 end = style->GetCursorPixelPosition(ZorvaEngine::Rect(0, 0, 60, 30), composed, 5);
+    EXPECT_FLOAT_EQ(end.x + 2, input->GetCompositionCursorPos().x);
+    EXPECT_FLOAT_EQ(end.y + 4 + style->get_lineHeight(), input->GetCompositionCursorPos().y);
+
+    // A text shorter than the caret (the caller's text changed under the editor) still draws.
+    draw([&] { editor->DrawEditor(Tarvik::String::New("ab")); });
+    EXPECT_EQ("abcdef", editor->get_text()->ToUtf8());
+
+    // Without a composition the plain text shows: the two composed letters and their underline are gone.
+    input->SetCompositionString("");
+    const std::vector<Pixel> plain = draw([&] { editor->DrawEditor(editor->get_text()); });
+    int changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        changed += SameColor(plain[i], drawn[i]) ? 0 : 1;
+    EXPECT_GT(changed, 20);
+
+    GetGUIState().m_OnGUIDepth = 0;
+    ZorvaEngine::GUIStyle::s_Realtime = savedClock;
+    SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+    DeleteObjectAndUnregister(input);
+    imguitest::UninstallScriptHooks();
 }
 } // namespace

@@ -77,8 +77,13 @@ protected:
     {
         EngineTest::SetUp();
         imguitest::Steer() = imguitest::Steering();
-        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
+        m_Scripts =
+            WithTextRenderingScripts()
+                ? std::make_unique<scriptingtest::CoreModuleScriptScope>(
+                      "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll",
+                                                                               "ZorvaEngine.TextRenderingModule.dll"})
+                : std::make_unique<scriptingtest::CoreModuleScriptScope>(
+                      "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
         m_Log = std::make_unique<LogCapture>();
         InitializeIMGUIModule();
         imguitest::InstallScriptHooks();
@@ -91,6 +96,8 @@ protected:
         m_Scripts.reset();
         EngineTest::TearDown();
     }
+    // Fixtures whose styles hand out their fonts to scripts load the text module's classes too.
+    virtual bool WithTextRenderingScripts() const { return false; }
     static std::vector<std::string>& Calls() { return imguitest::Steer().calls; }
     static GUIState& State(int display = 0) { return GetGUIStateForDisplay(display); }
     // Dispatches a copy; answers the type that came back.

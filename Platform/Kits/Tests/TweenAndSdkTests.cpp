@@ -1,4 +1,4 @@
-// The tweening kit's set-up and float tweens on scaled and unscaled frame time, and the SDK stand-ins that
+// The tweening kit's set-up and value tweens on scaled and unscaled frame time, and the SDK stand-ins that
 // behave as absent SDKs.
 
 #include "Platform/Kits/Sdk/AttributionSdkKit.h"
@@ -39,13 +39,13 @@ TARVIK_REGISTER(TweenKitTests::Gauge, kitstest::kTestImage, "KitsTests", "Gauge"
 namespace
 {
 using TweenKitTests::Gauge;
-using Zorva::Kits::FloatTween;
+using Zorva::Kits::Tween;
 using Zorva::Kits::TweenKit;
 
 class TweenKitTest : public kitstest::KitsTest
 {
 protected:
-    static FloatTween* Tween(Gauge* gauge, float to, float seconds)
+    static Tween* Fill(Gauge* gauge, float to, float seconds)
     {
         return TweenKit::To(Tarvik::Func<float>::Create(gauge, &Gauge::Get),
                             Tarvik::Action<float>::Create(gauge, &Gauge::Set), to, seconds)
@@ -68,8 +68,8 @@ TEST_F(TweenKitTest, FloatTweensStepOnTheirOwnTimeAndCompleteOnceAtTheEndValue)
     Gauge* scaled = Tarvik::New<Gauge>();
     Gauge* unscaled = Tarvik::New<Gauge>();
     scaled->fill = 0.2f;
-    Tween(scaled, 1.0f, 0.3f);
-    Tween(unscaled, 1.0f, 0.3f)->SetUpdate(true);
+    Fill(scaled, 1.0f, 0.3f);
+    Fill(unscaled, 1.0f, 0.3f)->SetUpdate(true);
     EXPECT_TRUE(TweenKit::IsInitialized()) << "the first tween sets the kit up";
 
     // A paused game: scaled time stands still, unscaled time runs.
@@ -114,8 +114,8 @@ TEST_F(TweenKitTest, RunnerStepsTweensOnceAFrameOnTheEngineFrameTimes)
 
     Gauge* scaled = Tarvik::New<Gauge>();
     Gauge* unscaled = Tarvik::New<Gauge>();
-    Tween(scaled, 1.0f, 0.4f);
-    Tween(unscaled, 1.0f, 0.4f)->SetUpdate(true);
+    Fill(scaled, 1.0f, 0.4f);
+    Fill(unscaled, 1.0f, 0.4f)->SetUpdate(true);
     // The runner's first update comes with the next frame; a stopped time scale holds the scaled tween.
     time->SetTimeScale(0.0f);
     frame();
@@ -134,7 +134,7 @@ TEST_F(TweenKitTest, RunnerStepsTweensOnceAFrameOnTheEngineFrameTimes)
 TEST_F(TweenKitTest, KilledTweenStopsWithoutItsCallback)
 {
     Gauge* gauge = Tarvik::New<Gauge>();
-    FloatTween* tween = Tween(gauge, 10.0f, 1.0f);
+    Tween* tween = Fill(gauge, 10.0f, 1.0f);
     TweenKit::Update(0.5f, 0.5f);
     tween->Kill();
     TweenKit::Update(1.0f, 1.0f);

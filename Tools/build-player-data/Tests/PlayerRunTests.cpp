@@ -100,6 +100,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
@@ -390,11 +391,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 46 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 68 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 15 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 16 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -629,26 +630,28 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
             // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; the sample UI screen's nine (its
-            // canvas, the panel, the panel's five images and its button, and the event system's object); and the
-            // project context's object.
+            // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty (its
+            // canvas, the panel, the panel's five images and its button, the event system's object, and the
+            // toggle's two, the slider's five and the scroll view's fourteen); and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 43, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 65, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
-            // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
-            // text packages.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits (the
+            // skeleton components and data asset among them), the game (the unit pictures, the built-in quests and
+            // the quest and reward pictures among them) and the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 76,
+                      GetMonoManager()->GetScripts().size() == 83,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar, graphic raycaster, seven images, button, event system and input module; the GUI sample.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 26, 13,
+            // registrar, graphic raycaster, seven images, button, event system and input module, the controls'
+            // seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI sample; the sample
+            // skeleton's component and its data asset.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 50, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 13, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 34, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1021,9 +1024,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 84, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 128, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 15, 4, "fifteen roots");
+            Check(second.GetRootCount() == 16, 4, "sixteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1056,14 +1059,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 29, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 31, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 44, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 66, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1136,12 +1139,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 15"},
+     "Scene roots: 16"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 15"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 43", "Scene roots: 15"},
+     "Scene roots: 16"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 65", "Scene roots: 16"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1841,6 +1844,81 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
+// The sample's text field lies at (238, 1148, 132, 44) in GUI coordinates: a tap at (304, 164) from the bottom
+// opens the on-screen keyboard holding the field's text, the word typed after it shows in the field at the next
+// repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
+TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
+{
+    m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 164\n4 up 304 164\n6 text hello\n"
+                                   "8 screenshot typed.png\n9 return\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("type.txt")}, status, "30", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t logged = 0;
+    for (size_t at = output.find("text field: "); at != std::string::npos; at = output.find("text field: ", at + 1))
+        ++logged;
+    EXPECT_EQ(1u, logged) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t line = output.find("text field: ");
+    EXPECT_NE(std::string::npos, output.find("text field: tap to typehello\n"))
+        << (line == std::string::npos ? std::string() : output.substr(line, 80));
+    EXPECT_EQ(std::string::npos, output.find("no text editor is open")) << "the tap opened the keyboard";
+
+    // Inside the field, the columns whose pixels differ from the field's own plate (read below the text, which
+    // sits at the top): with the word typed after the sample's text the text ends further right.
+    const auto lastTextColumn = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels)) << file;
+        if (height != 1334)
+            return -1;
+        const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
+        const uint8_t* plate = at(300, 1186);
+        int last = -1;
+        for (uint32_t y = 1151; y < 1180; ++y)
+            for (uint32_t x = 242; x < 366; ++x)
+            {
+                const uint8_t* p = at(x, y);
+                const int distance = std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]);
+                if (distance > 60)
+                    last = std::max(last, int(x));
+            }
+        return last;
+    };
+    const int before = lastTextColumn("before.png");
+    const int typed = lastTextColumn("typed.png");
+    EXPECT_GT(before, 280) << "\"tap to type\" is drawn";
+    EXPECT_GT(typed, before + 30) << "the field shows the keyboard's text";
+}
+
+TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
+{
+    // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
+    // finger stays for more than the 0.1 s fade.
+    m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("hold.txt")}, status, "60", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const auto pixelAt = [&](const char* file, uint32_t x, uint32_t y)
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width == 750 && height == 1334) << file;
+        return width == 750 && height == 1334
+                   ? std::array<int, 3>{pixels[(size_t(y) * width + x) * 4], pixels[(size_t(y) * width + x) * 4 + 1],
+                                        pixels[(size_t(y) * width + x) * 4 + 2]}
+                   : std::array<int, 3>{-1, -1, -1};
+    };
+    const auto grey = [](std::array<int, 3> c, int level)
+    { return std::abs(c[0] - level) <= 2 && std::abs(c[1] - level) <= 2 && std::abs(c[2] - level) <= 2; };
+    const std::array<int, 3> held = pixelAt("held.png", 520, 1244);
+    EXPECT_TRUE(grey(held, 200)) << held[0] << " " << held[1] << " " << held[2] << ": the pressed tint";
+    const std::array<int, 3> after = pixelAt("after.png", 520, 1244);
+    EXPECT_TRUE(grey(after, 245)) << after[0] << " " << after[1] << " " << after[2] << ": selected after the tap";
+    EXPECT_NE(std::string::npos, output.find("Probe: the sample button was clicked (1)")) << "the tap clicked it";
+}
+
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units
 // from the bottom of the picture to its top.
 typedef std::array<int, 3> Rgb;
@@ -1905,6 +1983,29 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
     // The looping particles, white, around their emitter and not beside it.
     EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255})) << "the looping particles";
     EXPECT_TRUE(near(at(-2.5f, 3.5f), at(-2.5f, 5.5f))) << "the background beside the particles";
+}
+
+// The sample unit skeleton left of the board, read from the player's screenshot: its body, head and arm regions
+// in their flat page colours where its bones put them while it plays its looping "base" animation, which only
+// breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
+TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
+{
+    int status = -1;
+    const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("skeleton.png"), width, height, pixels) && width > 0 && height > 0);
+    const float x = sample_skeleton::kX, y = sample_skeleton::kY;
+    const auto at = [&](float dx, float dy) { return ScreenshotAt(pixels, width, height, x + dx, y + dy); };
+    EXPECT_EQ((Rgb{240, 140, 20}), at(0, 0.4f)) << "the body, 0.8 square above the root";
+    EXPECT_EQ((Rgb{240, 140, 20}), at(-0.3f, 0.1f));
+    EXPECT_EQ((Rgb{250, 220, 40}), at(0, 1.0f)) << "the head on its bone 0.6 above the body's";
+    EXPECT_EQ((Rgb{60, 200, 250}), at(0.47f, 0.5f)) << "the arm right of its joint";
+    EXPECT_EQ(at(-2.5f, 5.5f), at(-0.6f, 0.4f)) << "the background beside the body";
+    EXPECT_EQ(at(-2.5f, 5.5f), at(0.5f, 0.2f)) << "no glow on the effect bone";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)

@@ -2,7 +2,9 @@
 // red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
 // bottom-left corner (where the board's screenshots look at nothing), and logs
 // "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
-// shows input reach a control.
+// shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
+// field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
+// "text field: <text>" whenever the field sets GUI.changed (the keyboard closing).
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -10,6 +12,7 @@
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 
 #include "Tarvik/Registration.h"
 
@@ -23,13 +26,17 @@ public:
     void Start()
     {
         using namespace ZorvaEngine;
-        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
+        Texture2D* red = m_RedTexture = Tarvik::New<Texture2D>(2, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
         red->Apply();
         m_Red = Tarvik::New<GUIStyle>();
         m_Red->get_baseState()->set_background(red);
+        m_Text = Tarvik::String::New("tap to type");
+        // GUI.changed is only set from script; its change hook tells the sample when a control set it.
+        if (GUIUtility::guiChanged == nullptr)
+            GUIUtility::guiChanged = Tarvik::Action<>::FromLambda([] { s_ChangedSeen = true; });
     }
 
     void OnGUI()
@@ -38,6 +45,11 @@ public:
         Event* current = Event::get_current();
         if (m_Red == nullptr || current == nullptr)
             return;
+        // First in the pass, so the flag (cleared as the pass begins) is set by the field alone.
+        s_ChangedSeen = false;
+        m_Text = GUI::EditText(Rect(238, 1148, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
+        if (s_ChangedSeen)
+            Debug::Log(Tarvik::String::Concat(Tarvik::String::New("text field: "), m_Text));
         if (current->get_type() == EventType::Repaint)
             m_Red->Draw(Rect(10, 10, 100, 40), GUIContent::get_Empty(), false, false, false, false);
         GUI::DrawBox(Rect(10, 1150, 220, 140), GUIContent::TempText("Sample GUI"),
@@ -46,8 +58,19 @@ public:
             Debug::Log(Tarvik::String::New("clicked"));
     }
 
+    // The texture was made here, not loaded: it goes with the component, not with the scene's assets.
+    void OnDestroy()
+    {
+        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
+            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
+        m_RedTexture = nullptr;
+    }
+
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
+    ZorvaEngine::Texture2D* m_RedTexture = nullptr;
+    Tarvik::String* m_Text = nullptr;
+    static inline bool s_ChangedSeen = false;
 };
 } // namespace Sample
 
@@ -55,4 +78,5 @@ TARVIK_REGISTER(Sample::IMGUISample, "SampleScripts.dll", "Sample", "IMGUISample
 {
     r.Method("Start", &Sample::IMGUISample::Start);
     r.Method("OnGUI", &Sample::IMGUISample::OnGUI);
+    r.Method("OnDestroy", &Sample::IMGUISample::OnDestroy);
 }

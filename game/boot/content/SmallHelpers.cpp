@@ -112,7 +112,7 @@ TARVIK_REGISTER(HintScript1101, kGameImage, "Game", "HintScript1101")
 TARVIK_REGISTER(PositionedBoardView, kGameImage, "Game", "PositionedBoardView")
 {
     r.Field("target", &PositionedBoardView::target);
-    r.Method("SetPosition", &PositionedBoardView::SetPosition);
+    r.Method("SetPosition", static_cast<void (PositionedBoardView::*)(float, float)>(&PositionedBoardView::SetPosition));
     r.Method("Release", &PositionedBoardView::Release);
     r.Method("Refresh", &PositionedBoardView::Refresh);
     r.Method("Clear", &PositionedBoardView::Clear);

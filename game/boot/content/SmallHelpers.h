@@ -4,7 +4,7 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/HintScripts.h"
-#include "game/views/BoardViewBase.h"
+#include "game/views/pieces/PooledView.h"
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -77,17 +77,20 @@ protected:
     HintDialog* ClosingDialog() override;
 };
 
-class PositionedBoardView final : public BoardViewBase
+class PositionedBoardView final : public PooledView
 {
-    TARVIK_CLASS(PositionedBoardView, BoardViewBase)
+    TARVIK_CLASS(PositionedBoardView, PooledView)
 
 public:
+    using PooledView::SetPosition;
     // Moves the target to (x, y, 0) in the world.
     void SetPosition(float x, float y);
     // Hands the view back to the view registry.
     void Release() { ViewRegistry::Register(this); }
-    void Refresh() override {}
-    void Clear() override {}
+    void Refresh() {}
+    void Clear() {}
+    void OnShown() override {}
+    void OnHidden() override {}
 
     ZorvaEngine::Transform* target = nullptr;
 };

@@ -21,23 +21,6 @@ using ZorvaEngine::TextCore::GlyphRect;
 class SpriteAssetTest : public texttest::TextAssetTest
 {
 protected:
-    // A current-format asset with one image per (code point, name), image indices from 1.
-    RGX_SpriteAsset* Sprites(std::initializer_list<std::pair<uint32_t, const char*>> entries)
-    {
-        auto* asset = Kept(ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>());
-        asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
-        uint32_t index = 1;
-        for (const auto& [code, name] : entries)
-        {
-            auto* image =
-                Tarvik::New<RGX_SpriteImage>(index++, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
-            asset->m_spriteImages->Add(image);
-            auto* entry = Tarvik::New<RGX_SpriteEntry>(code, image);
-            entry->set_name(Tarvik::String::New(name));
-            asset->m_spriteEntries->Add(entry);
-        }
-        return asset;
-    }
     static Tarvik::List<RGX_SpriteAsset*>* List(std::initializer_list<RGX_SpriteAsset*> assets)
     {
         auto* list = Tarvik::New<Tarvik::List<RGX_SpriteAsset*>>();
@@ -69,7 +52,7 @@ TEST_F(SpriteAssetTest, LookupsKeepTheFirstEntryOfANameOrCodePoint)
     EXPECT_FALSE(asset->m_lookupsDirty);
     // The entry's name: the same name keeps its hash, another one is hashed.
     RGX_SpriteEntry* entry = (*asset->m_spriteEntries)[0];
-    EXPECT_EQ(RGX_TextElementType::Sprite, entry->m_ElementType);
+    EXPECT_EQ(RGX_ElementKind::Sprite, entry->m_ElementType);
     EXPECT_EQ(1.0f, entry->m_Scale);
     entry->m_HashCode = 5;
     entry->set_name(Tarvik::String::New("heart"));

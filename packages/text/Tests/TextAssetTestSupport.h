@@ -16,10 +16,12 @@
 #include "ScriptAPI/TextRendering/Font.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/core/RGX_ShaderProps.h"
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace texttest
 {
@@ -104,6 +106,24 @@ protected:
         ZorvaEngine::Shader* shader = ZorvaEngine::Shader::Find(Text(shaderName));
         EXPECT_NE(nullptr, shader) << shaderName;
         return Kept(Tarvik::New<ZorvaEngine::Material>(shader));
+    }
+    // A current-format sprite asset with one 8 x 8 image per (code point, name), image indices from 1.
+    Zorva::Text::RGX_SpriteAsset* Sprites(std::initializer_list<std::pair<uint32_t, const char*>> entries)
+    {
+        using namespace Zorva::Text;
+        auto* asset = Kept(ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>());
+        asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
+        uint32_t index = 1;
+        for (const auto& [code, name] : entries)
+        {
+            auto* image =
+                Tarvik::New<RGX_SpriteImage>(index++, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
+            asset->m_spriteImages->Add(image);
+            auto* entry = Tarvik::New<RGX_SpriteEntry>(code, image);
+            entry->set_name(Tarvik::String::New(name));
+            asset->m_spriteEntries->Add(entry);
+        }
+        return asset;
     }
     static Tarvik::List<RGX_FontAsset*>* Assets(std::initializer_list<RGX_FontAsset*> assets)
     {

@@ -130,7 +130,7 @@ bool InTree(RGX_FontAsset* asset, uint32_t unicode, bool searchFallbacks, Visite
 
 RGX_FontCharacter::RGX_FontCharacter()
 {
-    m_ElementType = RGX_TextElementType::Character;
+    m_ElementType = RGX_ElementKind::Character;
     m_Scale = 1.0f;
 }
 

@@ -122,7 +122,7 @@ RGX_SpriteImage::RGX_SpriteImage(uint32_t index, GlyphMetrics metrics, GlyphRect
 
 RGX_SpriteEntry::RGX_SpriteEntry()
 {
-    m_ElementType = RGX_TextElementType::Sprite;
+    m_ElementType = RGX_ElementKind::Sprite;
 }
 
 RGX_SpriteEntry::RGX_SpriteEntry(uint32_t unicode, RGX_SpriteImage* glyph) : RGX_SpriteEntry()

@@ -6,6 +6,7 @@
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/core/RGX_ShaderProps.h"
+#include "packages/text/core/RGX_TextInfo.h"
 
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "Tarvik/Exception.h"
@@ -47,6 +48,11 @@ bool SameBytes(ZorvaEngine::Color32 a, ZorvaEngine::Color32 b)
 
 RGX_TextBase::RGX_TextBase() : m_inputCharArray(Tarvik::Array<char16_t>::New(256)) {}
 
+RGX_TagStack<RGX_ColorGradient*> RGX_TextBase::NewGradientStack()
+{
+    return RGX_TagStack<RGX_ColorGradient*>(16);
+}
+
 void RGX_TextBase::Raise(uint8_t flags)
 {
     if (flags & kP)
@@ -57,16 +63,16 @@ void RGX_TextBase::Raise(uint8_t flags)
         m_isInputParsingRequired = true;
 }
 
-#define RGX_SETTER(name, type, field, flags, ...)                                                                  \
-    void RGX_TextBase::set_##name(type value)                                                                      \
-    {                                                                                                              \
-        if (!Assign(field, value))                                                                                 \
-            return;                                                                                                \
-        Raise(flags);                                                                                              \
-        __VA_ARGS__                                                                                                \
+#define RGX_SETTER(name, type, field, flags, ...)                                                                      \
+    void RGX_TextBase::set_##name(type value)                                                                          \
+    {                                                                                                                  \
+        if (!Assign(field, value))                                                                                     \
+            return;                                                                                                    \
+        Raise(flags);                                                                                                  \
+        __VA_ARGS__                                                                                                    \
     }
-#define RGX_VL                                                                                                     \
-    SetVerticesDirty();                                                                                            \
+#define RGX_VL                                                                                                         \
+    SetVerticesDirty();                                                                                                \
     SetLayoutDirty();
 #define RGX_V SetVerticesDirty();
 
@@ -512,6 +518,15 @@ TARVIK_REGISTER(Zorva::Text::RGX_TextBase, Zorva::Text::kTextImage, "Zorva.Text"
     r.Method("LayOutWithoutRendering", &T::LayOutWithoutRendering);
     r.Method("SetVertexColorGradient", &T::SetVertexColorGradient);
     r.Method("CreateMaterialInstance", &T::CreateMaterialInstance);
+    r.Field("m_textInfo", &T::m_textInfo).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("get_textInfo", &T::get_textInfo);
+    r.Method("get_mesh", &T::get_mesh);
+    r.Method("GrowLineInfo", &T::GrowLineInfo);
+    r.Method("ParsedText", &T::ParsedText);
+    r.Method("HexDigitValue", &T::HexDigitValue);
+    r.Method("ColorFromHexTag", &T::ColorFromHexTag);
+    r.Method("ColorFromHexRange", &T::ColorFromHexRange);
+    r.Method("ReadNumberList", &T::ReadNumberList);
 }
 
 TARVIK_REGISTER(Zorva::Text::RGX_VertexGradient, Zorva::Text::kTextImage, "Zorva.Text", "RGX_VertexGradient")

@@ -6,9 +6,16 @@
 
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Matrix4x4.h"
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector4.h"
+#include "packages/text/components/WordWrapState.h"
+#include "packages/text/core/RGX_FontStyleCounters.h"
+#include "packages/text/core/RGX_SmallRecords.h"
+#include "packages/text/core/RGX_TagAttribute.h"
+#include "packages/text/core/RGX_TagStack.h"
 #include "packages/text/core/TextImage.h"
+#include "packages/text/materials/MaterialReference.h"
 #include "packages/ui/Core/MaskableGraphic.h"
 
 #include "Tarvik/Array.h"
@@ -17,12 +24,15 @@
 #include "Tarvik/StringBuilder.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zorva::Text
 {
 class RGX_FontAsset;
 class RGX_SpriteAsset;
 class RGX_ColorGradient;
+class RGX_TextInfo;
+class RGX_SpriteAnimator;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -64,6 +74,19 @@ public:
     };
     static constexpr int32_t kRenderAll = 255;
     static constexpr float kUnsetLineHeight = -32767.0f;
+    static constexpr Color32 kWhite{255, 255, 255, 255};
+    static constexpr ZorvaEngine::Vector2 kLargePositiveVector{2147483648.0f, 2147483648.0f};
+    static constexpr ZorvaEngine::Vector2 kLargeNegativeVector{-2147483648.0f, -2147483648.0f};
+    static constexpr float kLargePositiveFloat = 32767.0f;
+    static constexpr float kLargeNegativeFloat = -32767.0f;
+    static constexpr int32_t kLargePositiveInt = 2147483647;
+    static constexpr int32_t kLargeNegativeInt = -2147483647;
+    // Units between '<' and '>' a tag may hold, and the attribute records of one tag (record 0 is the name).
+    static constexpr int32_t kTagBufferLength = 128;
+    static constexpr int32_t kTagAttributeCount = 8;
+    static constexpr int32_t kTagNumberListLength = 16;
+    // Where the sprite tag finds sprites when neither the text nor the settings name any.
+    static constexpr const char* kDefaultSpriteResource = "Sprite Assets/Default Sprite Asset";
 
     RGX_TextBase();
 
@@ -247,6 +270,29 @@ public:
     void FormattedArrayToParseBuffer();
     void BuilderToParseBuffer(Tarvik::StringBuilder* builder);
 
+    // Layout results.
+    virtual ZorvaEngine::Mesh* get_mesh() { return m_mesh; }
+    RGX_TextInfo* get_textInfo() const { return m_textInfo; }
+    // Records below the old length are kept; new ones get the inverted extents and the unset metrics.
+    void GrowLineInfo(int32_t size);
+    void SaveWrapState(WordWrapState& state, int32_t resumeIndex, int32_t characterIndex);
+    // Answers the parse-buffer index after which the layout continues.
+    int32_t RestoreWrapState(WordWrapState& state);
+    // The characters of the last layout; "" without text info.
+    Tarvik::String* ParsedText();
+
+    // Markup. `startIndex` is the record after the '<'; `endIndex` becomes the '>' when one was reached.
+    bool ParseMarkupTag(Tarvik::Array<RGX_UnicodeChar>* parseBuffer, int32_t startIndex, int32_t& endIndex);
+    static int32_t HexDigitValue(char16_t unit);
+    static Color32 ColorFromHexTag(Tarvik::Array<char16_t>* codes, int32_t tagLength);
+    static Color32 ColorFromHexRange(Tarvik::Array<char16_t>* codes, int32_t start, int32_t length);
+    // Index 0 never starts a value: -9999 with `last` 0.
+    static float ReadNumber(Tarvik::Array<char16_t>* codes, int32_t start, int32_t length, int32_t& last);
+    static float ReadNumber(Tarvik::Array<char16_t>* codes, int32_t start, int32_t length);
+    // Stores at most the array's length and answers how many numbers it stored.
+    static int32_t ReadNumberList(Tarvik::Array<char16_t>* codes, int32_t start, int32_t length,
+                                  Tarvik::Array<float>* values);
+
     // What the components implement; the base does nothing.
     virtual int32_t SizeLayoutArrays(Tarvik::Array<RGX_UnicodeChar>* parseBuffer)
     {
@@ -300,9 +346,8 @@ public:
     Tarvik::Array<char16_t>* m_inputCharArray = nullptr;
     int32_t m_charArrayLength = 0;
     Tarvik::Array<RGX_UnicodeChar>* m_parseBuffer = nullptr;
-    // Hashes of the styles opened during a conversion; the closing tag pops the innermost.
-    Tarvik::Array<int32_t>* m_styleStack = nullptr;
-    int32_t m_styleStackCount = 0;
+    // Hashes of the styles opened during a conversion; the closing tag pops the innermost. Item 0 is 0, no style.
+    RGX_TagStack<int32_t> m_styleStack{16};
     // Added before the integer part is taken, so printed digits come out rounded, for 0 to 9 decimals.
     static constexpr double kDecimalRoundingTable[10] = {5e-1, 5e-2, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
     // Styles expanding styles stop at this depth, so a style that opens itself ends.
@@ -430,7 +475,73 @@ public:
     int32_t m_layoutRecursionDepth = 0;
     bool m_isUsingLegacyAnimationComponent = false;
     bool m_autoSizeTextContainer = false;
+
+    // Layout results and working state.
+    RGX_TextInfo* m_textInfo = nullptr;
+    ZorvaEngine::Mesh* m_mesh = nullptr;
+    int32_t m_laidOutCount = 0;
+    int32_t m_lineVisibleCount = 0;
+    int32_t m_lineFirstChar = 0;
+    int32_t m_lineFirstVisibleChar = 0;
+    int32_t m_lineLastVisibleChar = 0;
+    int32_t m_currentLine = 0;
+    float m_largestCapHeight = 0.0f;
+    float m_textAscender = 0.0f;
+    float m_textDescender = 0.0f;
+    float m_lineAscender = 0.0f;
+    float m_lineDescender = 0.0f;
+    float m_lineStartAscender = 0.0f;
+    float m_penX = 0.0f;
+    float m_scriptScale = 1.0f;
+    float m_baselineShift = 0.0f;
+    float m_baselineDrop = 0.0f;
+    RGX_SpriteAsset* m_activeSpriteAsset = nullptr;
+    int32_t m_activeMaterialIndex = 0;
+    RGX_Extents m_textExtents{};
+    RGX_FontStyleCounters m_styleNesting{};
+    bool m_noBreak = false;
+
+    // Markup state.
+    Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);
+    Tarvik::Array<RGX_TagAttribute>* m_tagAttributes = Tarvik::Array<RGX_TagAttribute>::New(kTagAttributeCount);
+    Tarvik::Array<float>* m_tagNumberList = Tarvik::Array<float>::New(kTagNumberListLength);
+    // The unit of the numeric value that ended last in the tag just scanned.
+    TagValueUnit m_tagUnit = TagValueUnit::Pixels;
+    int32_t m_tagLength = 0;
+    bool m_markupSuspended = false;
+    bool m_isLayoutParsing = false;
     Color32 m_markupColor{255, 255, 255, 255};
+    RGX_TagStack<Color32> m_markupColorStack{16};
+    RGX_TagStack<Color32> m_underlineColors{16};
+    RGX_TagStack<Color32> m_strikethroughColors{16};
+    RGX_TagStack<Color32> m_highlightColors{16};
+    RGX_TagStack<RGX_ColorGradient*> m_gradientStack = NewGradientStack();
+    RGX_TagStack<float> m_pointSizeStack{16};
+    RGX_TagStack<float> m_blockIndentStack{16};
+    RGX_TagStack<int32_t> m_weightStack{8};
+    RGX_TagStack<float> m_baselineShiftStack{16};
+    RGX_TagStack<int32_t> m_actionIdStack{16};
+    RGX_TagStack<MaterialReference> m_materialReferenceStack{16};
+    RGX_TagStack<int32_t> m_alignmentStack{16};
+
+    // What the tags set besides the stacks.
+    RGX_ColorGradient* m_colorGradientTagPreset = nullptr;
+    float m_extraCharSpacing = 0.0f;
+    float m_fixedAdvance = 0.0f;
+    float m_blockIndent = 0.0f;
+    float m_firstLineIndent = 0.0f;
+    int32_t m_pageIndex = 0;
+    ZorvaEngine::Matrix4x4 m_glyphTransform{};
+    bool m_hasGlyphTransform = false;
+    Tarvik::Array<MaterialReference>* m_materialReferences = Tarvik::Array<MaterialReference>::New(32);
+    MaterialReference::Lookup* m_materialReferenceIndexLookup = Tarvik::New<MaterialReference::Lookup>();
+    RGX_SpriteAsset* m_cachedDefaultSprites = nullptr;
+    int32_t m_markupSpriteIndex = -1;
+    Color32 m_spriteTint{255, 255, 255, 255};
+    bool m_tintThisSprite = false;
+    // 0 a character, 1 a sprite.
+    int32_t m_elementKind = 0;
+    RGX_SpriteAnimator* m_spriteAnimator = nullptr;
 
     // Dirty flags.
     bool m_havePropertiesChanged = false;
@@ -462,6 +573,29 @@ private:
     void PushStyle(int32_t hash);
     int32_t PopStyle();
     void FormatToCharArray(Tarvik::String* format, float arg0, float arg1, float arg2);
+    // Out of line: the gradient class is only declared here.
+    static RGX_TagStack<RGX_ColorGradient*> NewGradientStack();
+    // The effect of the scanned tag, by its name hash; false for a name without an effect.
+    bool ApplyTagEffect(int32_t nameHash, int32_t startIndex);
+    float TagValue(int32_t record);
+    void Rescale();
+    bool TagLength(float value, TagValueUnit unit, bool percentAllowed, float whole, float& out) const;
+    bool OpenStyle(RGX_FontStyles style);
+    bool CloseStyle(RGX_FontStyles style);
+    bool OpenLine(RGX_FontStyles style, Color32& color, RGX_TagStack<Color32>& stack);
+    bool CloseLine(RGX_FontStyles style, Color32& color, RGX_TagStack<Color32>& stack);
+    bool OpenScript(RGX_FontStyles style);
+    bool CloseScript(RGX_FontStyles style);
+    bool ColorTag();
+    bool SizeTag();
+    bool MarginTag();
+    bool FontTag();
+    bool MaterialTag();
+    bool GradientTag();
+    bool LinkTag(bool opening, int32_t startIndex);
+    bool SpriteTag();
+    void StartSpriteAnimation(int32_t first, int32_t last, int32_t frameRate);
+    static void LogTagLine(const std::string& line);
 
     // The formatting setters write here and swap with m_inputCharArray when the result fits.
     Tarvik::Array<char16_t>* m_formatScratch = nullptr;

@@ -72,8 +72,8 @@ bool IsLow(int32_t unit)
 // What one kind of input decodes.
 struct RGX_TextBase::Conversion
 {
-    bool unicodeEscapes; // \U and \u
-    bool controlEscapes; // \n \r \t
+    bool unicodeEscapes;  // \U and \u
+    bool controlEscapes;  // \n \r \t
     bool backslashEscape; // a doubled backslash
     bool surrogates;
     bool tags;
@@ -104,24 +104,15 @@ void RGX_TextBase::Put(int32_t& w, int32_t code, int32_t index, int32_t length, 
 
 void RGX_TextBase::PushStyle(int32_t hash)
 {
-    if (m_styleStack == nullptr)
-        m_styleStack = Tarvik::Array<int32_t>::New(16);
-    if (m_styleStackCount == m_styleStack->Length())
-    {
-        auto* bigger = Tarvik::Array<int32_t>::New(m_styleStackCount * 2);
-        for (int32_t k = 0; k < m_styleStackCount; ++k)
-            (*bigger)[k] = (*m_styleStack)[k];
-        m_styleStack = bigger;
-    }
-    (*m_styleStack)[m_styleStackCount++] = hash;
+    m_styleStack.Push(hash);
 }
 
 int32_t RGX_TextBase::PopStyle()
 {
-    // An empty stack answers its bottom item, the hash of no style.
-    if (m_styleStackCount == 0)
-        return 0;
-    return (*m_styleStack)[--m_styleStackCount];
+    // With no style open this is the bottom item, the hash of no style.
+    const int32_t hash = m_styleStack.Current();
+    m_styleStack.Pop();
+    return hash;
 }
 
 // A style definition: the three tag rules apply to it, code points only.
@@ -181,12 +172,11 @@ bool RGX_TextBase::TryTag(const Unit* units, int32_t& i, int32_t end, int32_t& w
     return false;
 }
 
-template <class Unit>
-void RGX_TextBase::Convert(const Unit* units, int32_t begin, int32_t end, const Conversion& rules)
+template <class Unit> void RGX_TextBase::Convert(const Unit* units, int32_t begin, int32_t end, const Conversion& rules)
 {
     if (m_parseBuffer == nullptr)
         m_parseBuffer = Tarvik::Array<RGX_UnicodeChar>::New(8);
-    m_styleStackCount = 0;
+    m_styleStack.SetDefault(0);
     int32_t w = 0;
     for (int32_t i = begin; i < end;)
     {
@@ -239,8 +229,9 @@ void RGX_TextBase::Convert(const Unit* units, int32_t begin, int32_t end, const 
 void RGX_TextBase::StringToParseBuffer(Tarvik::String* text)
 {
     const bool serialized = m_inputSource == kSerializedText;
-    const Conversion rules{serialized, serialized && m_parseCtrlCharacters, serialized && m_parseCtrlCharacters,
-                           true, m_markupEnabled, true};
+    const Conversion rules{
+        serialized, serialized && m_parseCtrlCharacters, serialized && m_parseCtrlCharacters, true, m_markupEnabled,
+        true};
     Convert(text != nullptr ? text->Chars() : u"", 0, text != nullptr ? text->Length() : 0, rules);
 }
 

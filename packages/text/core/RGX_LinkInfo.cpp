@@ -1,6 +1,7 @@
 #include "packages/text/core/RGX_LinkInfo.h"
 
 #include "packages/text/components/RGX_TextBase.h"
+#include "packages/text/core/RGX_TextInfo.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -29,6 +30,21 @@ Tarvik::String* RGX_LinkInfo::LinkIdString()
         Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>();
     return Tarvik::String::NewUtf16(idText->Items(), idLength);
 }
+
+Tarvik::String* RGX_LinkInfo::LinkedText()
+{
+    if (textComponent == nullptr || textComponent->m_textInfo == nullptr ||
+        textComponent->m_textInfo->characterInfo == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    Tarvik::Array<RGX_CharacterInfo>& characters = *textComponent->m_textInfo->characterInfo;
+    const int32_t count = characterCount < 0 ? 0 : characterCount;
+    if (count > 0)
+        (void)characters[int64_t(firstCharacterIndex) + count - 1];
+    Tarvik::String* text = Tarvik::String::Allocate(count);
+    for (int32_t i = 0; i < count; ++i)
+        text->Chars()[i] = characters[int64_t(firstCharacterIndex) + i].character;
+    return text;
+}
 } // namespace Zorva::Text
 
 using namespace Zorva::Text;
@@ -45,4 +61,5 @@ TARVIK_REGISTER(RGX_LinkInfo, kTextImage, "Zorva.Text", "RGX_LinkInfo")
     r.Field("idText", &L::idText);
     r.Method("SetLinkId", &L::SetLinkId);
     r.Method("LinkIdString", &L::LinkIdString);
+    r.Method("LinkedText", &L::LinkedText);
 }

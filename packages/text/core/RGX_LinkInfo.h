@@ -23,6 +23,9 @@ struct RGX_LinkInfo
     void SetLinkId(Tarvik::Array<char16_t>* text, int32_t startIndex, int32_t length);
     // The first `idLength` units of `idText`; empty without a live text component.
     Tarvik::String* LinkIdString();
+    // The characters of the text component's records the link covers. System.IndexOutOfRangeException for a
+    // range past the records.
+    Tarvik::String* LinkedText();
 
     RGX_TextBase* textComponent = nullptr;
     int32_t idHash = 0;

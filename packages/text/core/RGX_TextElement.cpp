@@ -4,7 +4,7 @@
 
 using Zorva::Text::RGX_TextElement;
 
-TARVIK_REGISTER_ENUM(Zorva::Text::RGX_TextElementType, Zorva::Text::kTextImage, "Zorva.Text", "RGX_TextElementType");
+TARVIK_REGISTER_ENUM(Zorva::Text::RGX_ElementKind, Zorva::Text::kTextImage, "Zorva.Text", "RGX_ElementKind");
 
 TARVIK_REGISTER(RGX_TextElement, Zorva::Text::kTextImage, "Zorva.Text", "RGX_TextElement")
 {

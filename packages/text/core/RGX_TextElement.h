@@ -12,7 +12,7 @@
 
 namespace Zorva::Text
 {
-enum class RGX_TextElementType : uint8_t
+enum class RGX_ElementKind : uint8_t
 {
     Character = 1,
     Sprite = 2,
@@ -25,7 +25,7 @@ class RGX_TextElement : public Tarvik::Object
 public:
     RGX_TextElement() = default;
 
-    RGX_TextElementType get_elementType() const { return m_ElementType; }
+    RGX_ElementKind get_elementType() const { return m_ElementType; }
     uint32_t get_unicode() const { return m_Unicode; }
     void set_unicode(uint32_t value) { m_Unicode = value; }
     ZorvaEngine::TextCore::Glyph* get_glyph() const { return m_Glyph; }
@@ -35,7 +35,7 @@ public:
     float get_scale() const { return m_Scale; }
     void set_scale(float value) { m_Scale = value; }
 
-    RGX_TextElementType m_ElementType{};
+    RGX_ElementKind m_ElementType{};
     uint32_t m_Unicode = 0;
     ZorvaEngine::TextCore::Glyph* m_Glyph = nullptr;
     uint32_t m_GlyphIndex = 0;
@@ -43,4 +43,4 @@ public:
 };
 } // namespace Zorva::Text
 
-TARVIK_DECLARE_ENUM(Zorva::Text::RGX_TextElementType)
+TARVIK_DECLARE_ENUM(Zorva::Text::RGX_ElementKind)

@@ -105,4 +105,22 @@ TEST_F(ScrollbarTest, HoldingBelowTheHandlePagesDownBySizeUntilTheHandleCoversTh
     bar->OnPointerUp(press);
     EXPECT_FALSE(bar->isPointerDownAndNotDragging);
 }
+TEST_F(ScrollbarTest, SetDirectionTurnsTheBarAndItsTrackButTheHandleKeepsFollowingTheValue)
+{
+    Scrollbar* bar = NewBar(Scrollbar::Direction::BottomToTop, 0.2f);
+    bar->SetValueWithoutNotify(0.0f);
+    ZorvaEngine::RectTransform* own = RectOf(bar->get_gameObject());
+    ZorvaEngine::RectTransform* area = RectOf(bar->get_handleRect()->get_parent()->get_gameObject());
+    area->set_sizeDelta(Vector2(-2, -8));
+
+    bar->SetDirection(Scrollbar::Direction::LeftToRight, true);
+    EXPECT_EQ(Vector2(200, 20), own->get_sizeDelta()) << "turned to horizontal";
+    EXPECT_EQ(Vector2(-8, -2), area->get_sizeDelta());
+    EXPECT_EQ(Vector2(0, 0), bar->get_handleRect()->get_anchorMin());
+    EXPECT_FLOAT_EQ(0.2f, bar->get_handleRect()->get_anchorMax().x) << "the handle lies along the new axis";
+
+    bar->SetDirection(Scrollbar::Direction::RightToLeft, false);
+    EXPECT_EQ(Vector2(200, 20), own->get_sizeDelta());
+    EXPECT_FLOAT_EQ(0.8f, bar->get_handleRect()->get_anchorMin().x) << "reversed: the handle starts at the right";
+}
 } // namespace

@@ -1,7 +1,11 @@
 // Selectables: the state derived from the flags and the canvas groups, the pointer handlers, the registry and
-// its lazy compaction, the direction search, and the colour tint faded in unscaled time.
+// its lazy compaction, the direction search, the colour tint faded in unscaled time, and sprite swaps.
 
+#include "packages/ui/Image.h"
 #include "packages/ui/Tests/SelectableSupport.h"
+
+#include "Runtime/2D/Common/Sprite.h"
+#include "ScriptAPI/Core/Sprite.h"
 
 namespace
 {
@@ -153,6 +157,77 @@ TEST_F(SelectableTest, TheTintIsTheStatesColourTimesTheMultiplierFadedInUnscaled
 
     control->set_enabled(false);
     EXPECT_EQ(Color(1, 1, 1, 1), TintOf(control)) << "disabling clears the look at once";
+}
+
+TEST_F(SelectableTest, SpriteSwapShowsEachStatesSpriteOverTheImageAndNormalShowsItsOwn)
+{
+    ZorvaEngine::UI::EventSystem* system = NewEventSystem();
+    GameObject* go = UIObject("control", CanvasObject(), Vector2(40, 40));
+    AddComponent<UI::CanvasRenderer>(*Native(go));
+    auto* image = go->AddComponent<ZorvaEngine::UI::Image>();
+    ZorvaEngine::Sprite* sprites[5] = {};
+    for (ZorvaEngine::Sprite*& sprite : sprites)
+    {
+        sprite = ZorvaEngine::Sprite::Create(ScriptTexture(2, 2, {}), ZorvaEngine::Rect(0, 0, 2, 2),
+                                             Vector2(0.5f, 0.5f), 100.0f, 0, ZorvaEngine::SpriteMeshType::FullRect,
+                                             ZorvaEngine::Vector4(0, 0, 0, 0));
+        ASSERT_NE(nullptr, sprite);
+        m_Objects.insert(m_Objects.begin(), static_cast<::Sprite*>(sprite->GetCachedPtr()));
+    }
+    image->set_sprite(sprites[0]);
+    auto* control = go->AddComponent<Selectable>();
+    control->set_transition(Selectable::Transition::SpriteSwap);
+    ZorvaEngine::UI::SpriteState state{};
+    state.m_HighlightedSprite = sprites[1];
+    state.m_PressedSprite = sprites[2];
+    state.m_SelectedSprite = sprites[3];
+    state.m_DisabledSprite = sprites[4];
+    control->set_spriteState(state);
+    ASSERT_EQ(image, control->get_image());
+
+    struct Step
+    {
+        const char* name;
+        void (*act)(Selectable*, ZorvaEngine::UI::PointerEventData*, ZorvaEngine::UI::EventSystem*);
+        int shown;
+    };
+    const Step steps[] = {
+        {"normal", [](Selectable*, ZorvaEngine::UI::PointerEventData*, ZorvaEngine::UI::EventSystem*) {}, 0},
+        {"entered",
+         [](Selectable* c, ZorvaEngine::UI::PointerEventData* p, ZorvaEngine::UI::EventSystem*)
+         { c->OnPointerEnter(p); },
+         1},
+        {"pressed",
+         [](Selectable* c, ZorvaEngine::UI::PointerEventData* p, ZorvaEngine::UI::EventSystem*)
+         { c->OnPointerDown(p); },
+         2},
+        {"released and left: selected",
+         [](Selectable* c, ZorvaEngine::UI::PointerEventData* p, ZorvaEngine::UI::EventSystem*)
+         {
+             c->OnPointerUp(p);
+             c->OnPointerExit(p);
+         },
+         3},
+        {"not interactable",
+         [](Selectable* c, ZorvaEngine::UI::PointerEventData*, ZorvaEngine::UI::EventSystem*)
+         { c->set_interactable(false); },
+         4},
+        {"interactable, deselected",
+         [](Selectable* c, ZorvaEngine::UI::PointerEventData*, ZorvaEngine::UI::EventSystem* s)
+         {
+             c->set_interactable(true);
+             s->SetSelectedGameObject(nullptr);
+         },
+         0},
+    };
+    ZorvaEngine::UI::PointerEventData* pointer = Pointer(system, InputButton::Left);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.act(control, pointer, system);
+        EXPECT_EQ(sprites[step.shown], image->get_overrideSprite());
+        EXPECT_EQ(sprites[0], image->get_sprite()) << "the image's own sprite stays";
+    }
 }
 
 TEST(ColorBlockTest, ColoursCompareApproximatelyAndTheDurationExactly)

@@ -86,4 +86,77 @@ TEST_F(SliderTest, AlongItsAxisAMoveStepsTheValueAcrossItMovesTheSelection)
     EXPECT_FLOAT_EQ(0.6f, slider->get_value());
     EXPECT_EQ(above->get_gameObject(), system->get_currentSelectedGameObject());
 }
+TEST_F(SliderTest, SetDirectionTurnsOrMirrorsTheOwnRectTreeOnlyWhenAskedAndOnlyOnAChange)
+{
+    GameObject* fill = nullptr;
+    Slider* slider = NewSlider(fill);
+    ZorvaEngine::RectTransform* own = RectOf(slider->get_gameObject());
+    ZorvaEngine::RectTransform* area = RectOf(RectOf(fill)->get_parent()->get_gameObject());
+    own->set_pivot(Vector2(0.25f, 0.5f));
+    area->set_anchorMin(Vector2(0.1f, 0.2f));
+    area->set_anchorMax(Vector2(0.6f, 0.9f));
+    area->set_sizeDelta(Vector2(-10, -4));
+
+    slider->SetDirection(Slider::Direction::BottomToTop, false);
+    EXPECT_EQ(Vector2(200, 20), own->get_sizeDelta()) << "layouts left alone";
+    slider->SetDirection(Slider::Direction::LeftToRight, false);
+
+    // Turning to vertical swaps the axes of the whole tree; the own rect keeps its position.
+    slider->SetDirection(Slider::Direction::BottomToTop, true);
+    EXPECT_EQ(Slider::Direction::BottomToTop, slider->get_direction());
+    EXPECT_EQ(Vector2(20, 200), own->get_sizeDelta());
+    EXPECT_EQ(Vector2(0.5f, 0.25f), own->get_pivot());
+    EXPECT_EQ(Vector2(0.2f, 0.1f), area->get_anchorMin());
+    EXPECT_EQ(Vector2(0.9f, 0.6f), area->get_anchorMax());
+    EXPECT_EQ(Vector2(-4, -10), area->get_sizeDelta());
+
+    // Reversing on the same axis mirrors the tree on that axis only.
+    slider->SetDirection(Slider::Direction::TopToBottom, true);
+    EXPECT_EQ(Vector2(0.5f, 0.75f), own->get_pivot());
+    EXPECT_EQ(Vector2(0.2f, 0.4f), area->get_anchorMin());
+    EXPECT_EQ(Vector2(0.9f, 0.9f), area->get_anchorMax());
+
+    // The same direction again changes nothing.
+    slider->SetDirection(Slider::Direction::TopToBottom, true);
+    EXPECT_EQ(Vector2(0.5f, 0.75f), own->get_pivot());
+}
+
+int s_SliderSent = 0;
+float s_SliderLast = -1.0f;
+void CountSliderSent(float value)
+{
+    ++s_SliderSent;
+    s_SliderLast = value;
+}
+
+TEST_F(SliderTest, AfterAnAnimationTheValueIsSettledAndAChangedLookIsSent)
+{
+    GameObject* fill = nullptr;
+    Slider* slider = NewSlider(fill);
+    slider->set_fillRect(RectOf(fill));
+    slider->set_maxValue(10.0f);
+    slider->set_wholeNumbers(true);
+    slider->set_value(4.0f);
+    using Callback = ZorvaEngine::Events::ZorvaEventOf<float>::Callback;
+    slider->get_onValueChanged()->AddListener(Callback::Create<Callback>(&CountSliderSent));
+    s_SliderSent = 0;
+
+    // Nothing moved: nothing sent.
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(0, s_SliderSent);
+
+    // An animation wrote an unrounded value past the range: it is settled silently and the fill follows.
+    slider->m_Value = 12.4f;
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(10.0f, slider->m_Value);
+    EXPECT_EQ(Vector2(1, 1), RectOf(fill)->get_anchorMax());
+    EXPECT_EQ(1, s_SliderSent) << "the fill showed 0.4";
+    EXPECT_EQ(10.0f, s_SliderLast);
+
+    // An animation moved the fill only: it is put back, and the listeners hear of it.
+    RectOf(fill)->set_anchorMax(Vector2(0.3f, 1));
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(Vector2(1, 1), RectOf(fill)->get_anchorMax());
+    EXPECT_EQ(2, s_SliderSent);
+}
 } // namespace

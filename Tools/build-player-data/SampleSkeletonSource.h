@@ -1,0 +1,36 @@
+#pragma once
+// The sample unit skeleton in the first scene, left of the board: a game object with a mesh renderer and the
+// skeleton kit's scene component playing the unit's "base" animation in a loop, drawn from a skeleton data
+// asset over the unit's JSON text, its atlas text and a default-sprite material on its PNG page (all three
+// from "<content>/skeletons"). All of it is written into the scene's own file.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class Shader;
+
+namespace sample_skeleton
+{
+constexpr float kX = -1.55f;
+constexpr float kY = -0.5f;
+} // namespace sample_skeleton
+
+class SampleSkeleton
+{
+public:
+    SampleSkeleton() = default;
+    // The texts, the page and its material go once the scene is written; the game object with the scene's roots.
+    ~SampleSkeleton();
+    SampleSkeleton(const SampleSkeleton&) = delete;
+    SampleSkeleton& operator=(const SampleSkeleton&) = delete;
+
+    // False with `error` when a file is missing or unreadable or the kit's classes are not listed.
+    bool Add(const std::string& content, Shader* spriteShader, const std::vector<std::pair<int64_t, Object*>>& scripts,
+             std::vector<Object*>& objects, std::string& error);
+
+private:
+    std::vector<Object*> m_Assets;
+};

@@ -1,0 +1,269 @@
+// The view registry's prefab cache, pool and model creators, the pooled board views and their group, and the
+// per-owner child view cache, on prefabs listed as built-in resources.
+
+#include "game/Tests/GameTestFixture.h"
+#include "game/Tests/SceneCleanup.h"
+
+#include "game/board/model/UnitElement.h"
+#include "game/util/KeyedObjectMap.h"
+#include "game/util/ViewRegistry.h"
+#include "game/util/views/ChildViewCache.h"
+#include "game/views/pieces/PooledView.h"
+
+#include "Runtime/Mono/MonoScript.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace viewtest
+{
+// A view that counts its hooks and the spawn arguments it heard.
+class CountingView : public Game::PooledView
+{
+    TARVIK_CLASS(CountingView, Game::PooledView)
+
+public:
+    void OnShown() override { ++shown; }
+    void OnHidden() override { ++hidden; }
+    void OnSpawn(int32_t argument) override
+    {
+        lastSpawn = argument;
+        PooledView::OnSpawn(argument);
+    }
+    int32_t shown = 0;
+    int32_t hidden = 0;
+    int32_t lastSpawn = -1;
+};
+
+class OtherView final : public Game::PooledView
+{
+    TARVIK_CLASS(OtherView, Game::PooledView)
+
+public:
+    void OnShown() override {}
+    void OnHidden() override {}
+};
+
+class LocalView final : public Game::AttachedView
+{
+    TARVIK_CLASS(LocalView, Game::AttachedView)
+};
+// A model that names its own view.
+class InfoModel final : public Tarvik::Object, public Game::IViewInfo
+{
+    TARVIK_CLASS(InfoModel, Tarvik::Object)
+
+public:
+    Tarvik::String* get_Folder() override { return Tarvik::String::New("Board/Markers"); }
+    Tarvik::String* get_Name() override { return Tarvik::String::New("Ring.prefab"); }
+};
+
+} // namespace viewtest
+
+TARVIK_REGISTER(viewtest::CountingView, kitstest::kTestImage, "GameTests", "CountingView") {}
+TARVIK_REGISTER(viewtest::OtherView, kitstest::kTestImage, "GameTests", "OtherView") {}
+TARVIK_REGISTER(viewtest::LocalView, kitstest::kTestImage, "GameTests", "LocalView") {}
+
+namespace
+{
+using Game::ViewRegistry;
+using viewtest::CountingView;
+
+Tarvik::String* S(const char* text)
+{
+    return Tarvik::String::New(text);
+}
+
+class ViewRegistryTest : public gametest::GameTest
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        m_Cleanup.emplace();
+        // Script assets of the view classes, as the build lists them: copies of a prefab find their scripts by
+        // them.
+        for (Tarvik::Class* klass :
+             {CountingView::StaticClass(), viewtest::OtherView::StaticClass(), viewtest::LocalView::StaticClass()})
+            m_Scripts.push_back(CreateMonoScriptForClass(reinterpret_cast<ScriptingClassPtr>(klass))->GetInstanceID());
+    }
+    void TearDown() override
+    {
+        m_Cleanup->DestroyNew();
+        for (InstanceID id : m_Scripts)
+            DestroyObjectByInstanceID(id, false);
+        GameTest::TearDown();
+    }
+    std::vector<InstanceID> m_Scripts;
+    std::optional<gametest::SceneCleanup> m_Cleanup;
+    // A prefab (an inactive game object carrying the view) listed under the path.
+    template <class V> V* AddPrefab(const char* path)
+    {
+        auto* prefab = Tarvik::New<ZorvaEngine::GameObject>(S("prefab"));
+        V* view = prefab->AddComponent<V>();
+        AddResource(path, prefab);
+        return view;
+    }
+};
+
+TEST_F(ViewRegistryTest, ReleasedViewsComeBackInReleaseOrderKeepingTheirKeyAndHearTheNewArgument)
+{
+    AddPrefab<CountingView>("Board/Effects/Spark.prefab");
+    auto* first = ViewRegistry::Create<CountingView>(S("Board/Effects/Spark.prefab"), 1);
+    auto* second = ViewRegistry::Create<CountingView>(S("Board/Effects/Spark.prefab"), 1);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(first, second);
+    EXPECT_EQ("Spark.prefab", first->get_Key()->ToUtf8()) << "the key is the path's last component";
+    EXPECT_TRUE(first->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(1, first->shown);
+
+    ViewRegistry::Register(first);
+    ViewRegistry::Register(second);
+    EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(1, first->hidden);
+    EXPECT_EQ(0, first->lastSpawn);
+
+    // Another folder, same file name: the same pool.
+    EXPECT_EQ(first, ViewRegistry::Create<CountingView>(S("Other/Spark.prefab"), 0));
+    EXPECT_EQ(0, first->lastSpawn);
+    EXPECT_FALSE(first->get_gameObject()->get_activeSelf()) << "argument 0 hands the view out hidden";
+    EXPECT_EQ(second, ViewRegistry::Create<CountingView>(S("Board/Effects/Spark.prefab"), 1));
+    EXPECT_EQ(1, second->lastSpawn);
+    EXPECT_EQ("Spark.prefab", second->get_Key()->ToUtf8());
+    EXPECT_EQ(2, second->shown);
+
+    // Taken back out as it is.
+    ViewRegistry::Register(second);
+    EXPECT_EQ(nullptr, ViewRegistry::Activate<CountingView>(S("Nothing.prefab")));
+    EXPECT_EQ(second, ViewRegistry::Activate<CountingView>(S("Spark.prefab")));
+    EXPECT_TRUE(second->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(nullptr, ViewRegistry::Take<CountingView>(ViewRegistry::get_Pool(), S("Spark.prefab")));
+}
+
+TEST_F(ViewRegistryTest, AMissingPrefabLogsOnEveryAttemptButIsLoadedOnce)
+{
+    auto logged = []
+    { return std::count(Logged().begin(), Logged().end(), "Ghost.prefab has no view prefab in the resources"); };
+    EXPECT_EQ(
+        0u,
+        RaisedBy([] { ViewRegistry::Create<CountingView>(S("Board/Ghost.prefab"), 1); }).rfind("ArgumentException", 0));
+    EXPECT_EQ(1, logged());
+    ZorvaEngine::Object* cached = nullptr;
+    EXPECT_TRUE(ViewRegistry::TryGetPrefab(S("Ghost.prefab"), cached));
+    EXPECT_EQ(nullptr, cached);
+
+    // Listed only now: the failed load stays cached, so the next attempt logs and fails again.
+    AddPrefab<CountingView>("Board/Ghost.prefab");
+    EXPECT_NE("", RaisedBy([] { ViewRegistry::Create<CountingView>(S("Board/Ghost.prefab"), 1); }));
+    EXPECT_EQ(2, logged());
+}
+
+TEST_F(ViewRegistryTest, TypedLookupsRaiseForAViewOfAnotherClassAfterItLeftThePool)
+{
+    AddPrefab<viewtest::OtherView>("Views/Other.prefab");
+    EXPECT_EQ(0u, RaisedBy([] { ViewRegistry::Create<CountingView>(S("Views/Other.prefab"), 1); })
+                      .rfind("InvalidCastException", 0));
+    auto* other = ViewRegistry::Create<viewtest::OtherView>(S("Views/Other.prefab"), 1);
+    ViewRegistry::Register(other);
+    EXPECT_EQ(0u, RaisedBy([] { ViewRegistry::Take<CountingView>(ViewRegistry::get_Pool(), S("Other.prefab")); })
+                      .rfind("InvalidCastException", 0));
+    EXPECT_EQ(0, ViewRegistry::get_Pool()->CountOf(S("Other.prefab")));
+}
+
+TEST_F(ViewRegistryTest, ModelsNameTheirViewAndKindsMakeTheirModels)
+{
+    AddPrefab<CountingView>("Board/Markers/Ring.prefab");
+    auto* view = ViewRegistry::CreateFromInfo<CountingView>(Tarvik::New<viewtest::InfoModel>(), 1);
+    EXPECT_EQ("Ring.prefab", view->get_Key()->ToUtf8());
+
+    auto* piece = ViewRegistry::CreateByKind<Game::ElementBase>(1, 4);
+    auto* nine = ViewRegistry::CreateByKind<Game::ElementBase>(9, 2);
+    EXPECT_EQ(Game::ColouredElement::StaticClass(), piece->GetClass());
+    EXPECT_EQ(Game::ElementKind9::StaticClass(), nine->GetClass());
+    EXPECT_EQ(4, piece->ColorId);
+    EXPECT_EQ(2, nine->ColorId);
+    EXPECT_EQ(nullptr, ViewRegistry::CreateByKind<Game::ElementKind9>(1, 0)) << "a model of another class is null";
+    EXPECT_EQ("NotSupportedException: The view registry makes no model of element kind 2",
+              RaisedBy([] { ViewRegistry::CreateByKind<Game::ElementBase>(2, 0); }));
+}
+
+TEST_F(ViewRegistryTest, ChildViewsAreMadeOnceUnderTheOwnersParentAtItsOrigin)
+{
+    AddPrefab<CountingView>("Board/Bars/Health.prefab");
+    auto* host = Tarvik::New<ZorvaEngine::GameObject>(S("unit"));
+    host->get_transform()->set_position(ZorvaEngine::Vector3(5.0f, 6.0f, 6.0f));
+    auto* owner = Tarvik::New<Game::ChildViewCache>(host->get_transform());
+
+    auto* bar = Game::ChildViewCache::GetOrCreate<CountingView>(owner, S("Board/Bars/Health.prefab"));
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(bar, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S("Elsewhere/Health.prefab")));
+    EXPECT_EQ(1, bar->shown);
+    EXPECT_TRUE(ZorvaEngine::Object::op_Equality(host->get_transform(), bar->get_transform()->get_parent()));
+    EXPECT_FLOAT_EQ(5.0f, bar->get_Position().x);
+    EXPECT_EQ(bar, Game::ChildViewCache::Find<CountingView>(owner, S("Health.prefab")));
+    EXPECT_EQ(nullptr, Game::ChildViewCache::Find<CountingView>(owner, S("Shield.prefab")));
+    EXPECT_EQ(nullptr, Game::ChildViewCache::GetOrCreate<CountingView>(owner, S("Board/")));
+    EXPECT_EQ(0u, RaisedBy([&] { Game::ChildViewCache::Find<viewtest::OtherView>(owner, S("Health.prefab")); })
+                      .rfind("InvalidCastException", 0));
+}
+
+TEST_F(ViewRegistryTest, PooledViewsStandAtDepthYAttachedViewsKeepTheirLocalPoint)
+{
+    auto* plain = Tarvik::New<ZorvaEngine::GameObject>(S("plain"))->AddComponent<CountingView>();
+    auto* parent = Tarvik::New<ZorvaEngine::GameObject>(S("parent"));
+    parent->get_transform()->set_position(ZorvaEngine::Vector3(10.0f, 0.0f, 0.0f));
+    auto* attached = Tarvik::New<ZorvaEngine::GameObject>(S("attached"))->AddComponent<viewtest::LocalView>();
+    attached->SetParent(parent->get_transform());
+
+    plain->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 7.0f));
+    attached->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 7.0f));
+    const ZorvaEngine::Vector3 world = plain->get_Position();
+    const ZorvaEngine::Vector3 local = attached->get_transform()->get_localPosition();
+    EXPECT_EQ((std::vector<float>{2.0f, 3.0f, 3.0f}), (std::vector<float>{world.x, world.y, world.z}));
+    EXPECT_EQ((std::vector<float>{2.0f, 3.0f, 7.0f}), (std::vector<float>{local.x, local.y, local.z}));
+    EXPECT_FLOAT_EQ(12.0f, attached->get_Position().x);
+
+    plain->SetActive(true);
+    plain->SetActive(false);
+    EXPECT_EQ(1, plain->hidden);
+    EXPECT_FALSE(plain->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(ViewRegistryTest, AGroupHandsEveryViewBackOnceAndEndsEmpty)
+{
+    auto* group = Tarvik::New<Game::ViewGroup>(nullptr);
+    group->ReleaseAll();
+    EXPECT_EQ(0, group->get_Views()->Count());
+
+    AddPrefab<CountingView>("Board/Bars/Bar.prefab");
+    auto* a = ViewRegistry::Create<CountingView>(S("Board/Bars/Bar.prefab"), 1);
+    auto* b = ViewRegistry::Create<CountingView>(S("Board/Bars/Bar.prefab"), 1);
+    group->get_Views()->Add(S("a"), a);
+    group->get_Views()->Add(S("b"), b);
+    group->ReleaseAll();
+    EXPECT_EQ(0, group->get_Views()->Count());
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(S("Bar.prefab")));
+    EXPECT_EQ(1, a->hidden);
+    group->ReleaseAll();
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(S("Bar.prefab")));
+}
+
+TEST_F(ViewRegistryTest, KeyedObjectsOfAnotherClassAnswerNull)
+{
+    auto* map = Tarvik::New<Game::KeyedObjectMap>();
+    auto* model = Tarvik::New<viewtest::InfoModel>();
+    map->Register(17, model);
+    EXPECT_EQ(model, map->Get<viewtest::InfoModel>(17));
+    EXPECT_EQ(nullptr, map->Get<Game::KeyedObjectMap>(17));
+    EXPECT_EQ(0u, RaisedBy([&] { map->Get<viewtest::InfoModel>(18); }).rfind("KeyNotFoundException", 0));
+}
+} // namespace
+
+TARVIK_REGISTER(viewtest::InfoModel, kitstest::kTestImage, "GameTests", "InfoModel")
+{
+    r.Implements<Game::IViewInfo>();
+}
