@@ -18,7 +18,7 @@
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "ScriptAPI/Core/Material.h"
-#include "ScriptAPI/Core/Shader.h"
+#include "ScriptAPI/Core/Mesh.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
@@ -94,8 +94,10 @@ using ZorvaEngine::TextCore::Glyph;
 using ZorvaEngine::TextCore::GlyphMetrics;
 using ZorvaEngine::TextCore::GlyphRect;
 
-ZorvaEngine::Material* Kept(ZorvaEngine::Material* material)
+// A material on the error shader: the set-up pass only tells materials apart, it never draws with them.
+ZorvaEngine::Material* NewMaterial()
 {
+    auto* material = Tarvik::New<ZorvaEngine::Material>(Tarvik::String::New(""));
     Tarvik::NewStrongHandle(material);
     return material;
 }
@@ -113,7 +115,7 @@ RGX_FontAsset* MakeFont(uint32_t first, uint32_t last)
         asset->m_characters->Add(Tarvik::New<RGX_FontCharacter>(code, glyph));
     }
     asset->PrepareTables();
-    asset->m_defaultMaterial = Kept(Tarvik::New<ZorvaEngine::Material>(static_cast<ZorvaEngine::Shader*>(nullptr)));
+    asset->m_defaultMaterial = NewMaterial();
     return asset;
 }
 
@@ -131,7 +133,7 @@ RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
         entry->set_name(Tarvik::String::New(i == 0 ? "one" : "two"));
         asset->m_spriteEntries->Add(entry);
     }
-    asset->m_defaultMaterial = Kept(Tarvik::New<ZorvaEngine::Material>(static_cast<ZorvaEngine::Shader*>(nullptr)));
+    asset->m_defaultMaterial = NewMaterial();
     return asset;
 }
 
@@ -145,6 +147,9 @@ void MakeAssets(RGX_TextBase* text)
     text->m_fontAsset = own;
     text->m_sharedMaterial = own->m_defaultMaterial;
     text->m_spriteAsset = MakeSprites(0xE000, 2);
+    // One mesh for every input, as a text keeps its own; buffer 0 of each new text info draws on it.
+    text->m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
+    Tarvik::NewStrongHandle(text->m_mesh);
 
     auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<RGX_PackageSettings>();
     Tarvik::NewStrongHandle(settings);
