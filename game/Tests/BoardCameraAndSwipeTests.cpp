@@ -59,7 +59,7 @@ protected:
     void MakeMainCamera()
     {
         m_CameraObject = &NewGameObject("Main Camera");
-        AddComponent<::Camera>(*m_CameraObject);
+        AddComponent<::Camera>(*m_CameraObject).SetOrthographic(true); // as the battle scene's
         m_CameraObject->SetTag(kMainCameraTag);
     }
     static ZorvaEngine::Camera* Main() { return ZorvaEngine::Camera::get_main(); }
