@@ -214,33 +214,52 @@ Tarvik::String* GUILayoutEntry::ToString()
 
 // GUILayoutGroup ---------------------------------------------------------------------------------------------
 
-// One axis of a group's sizing, so that widths and heights share one procedure.
-struct GUILayoutGroup::Axis
+namespace
 {
-    float GUILayoutEntry::*min;
-    float GUILayoutEntry::*max;
-    int32_t GUILayoutEntry::*stretch;
-    int32_t (GUILayoutEntry::*leading)();
-    int32_t (GUILayoutEntry::*trailing)();
-    void (GUILayoutEntry::*measure)();
-    void (GUILayoutEntry::*place)(float, float);
-    float GUILayoutGroup::*contentMin;
-    float GUILayoutGroup::*contentMax;
-    int32_t GUILayoutGroup::*stretchSum;
-    int32_t GUILayoutGroup::*ownLeading;
-    int32_t GUILayoutGroup::*ownTrailing;
-    // The hand-over of margins to the parent is decided by the other axis's options.
-    bool GUILayoutGroup::*otherOptionGiven;
-    float Rect::*position;
-    float Rect::*size;
-    int32_t (RectOffset::*padLeading)();
-    int32_t (RectOffset::*padTrailing)();
-    float (GUIStyle::*fixedSize)();
-    bool (GUIStyle::*stretches)();
-    bool vertical;
-    // Widths of overlapping children include their margins; heights do not.
-    bool crossIncludesMargins;
-};
+// One axis of a group's sizing, so that widths and heights share one procedure.
+float& MinOf(GUILayoutEntry* e, bool vertical)
+{
+    return vertical ? e->minHeight : e->minWidth;
+}
+float& MaxOf(GUILayoutEntry* e, bool vertical)
+{
+    return vertical ? e->maxHeight : e->maxWidth;
+}
+int32_t& StretchOf(GUILayoutEntry* e, bool vertical)
+{
+    return vertical ? e->stretchY : e->stretchX;
+}
+int32_t LeadingOf(GUILayoutEntry* e, bool vertical)
+{
+    return vertical ? e->get_topMargin() : e->get_leftMargin();
+}
+int32_t TrailingOf(GUILayoutEntry* e, bool vertical)
+{
+    return vertical ? e->get_bottomMargin() : e->get_rightMargin();
+}
+void MeasureOf(GUILayoutEntry* e, bool vertical)
+{
+    if (vertical)
+        e->MeasureHeight();
+    else
+        e->MeasureWidth();
+}
+void PlaceOf(GUILayoutEntry* e, bool vertical, float position, float size)
+{
+    if (vertical)
+        e->PlaceY(position, size);
+    else
+        e->PlaceX(position, size);
+}
+int32_t PadLeading(RectOffset* padding, bool vertical)
+{
+    return vertical ? padding->get_top() : padding->get_left();
+}
+int32_t PadTrailing(RectOffset* padding, bool vertical)
+{
+    return vertical ? padding->get_bottom() : padding->get_right();
+}
+} // namespace
 
 GUILayoutGroup::GUILayoutGroup() : GUILayoutEntry(0, 0, 0, 0, nullptr)
 {
@@ -281,12 +300,12 @@ void GUILayoutGroup::ApplyLayoutOptions(LayoutOptions* options)
     }
 }
 
-void GUILayoutGroup::Measure(const Axis& a)
+void GUILayoutGroup::Measure(bool vertical)
 {
     RectOffset* padding = m_Style->get_padding();
     if (entries->Count() == 0)
     {
-        this->*a.min = this->*a.max = float((padding->*a.padLeading)() + (padding->*a.padTrailing)());
+        MinOf(this, vertical) = MaxOf(this, vertical) = float(PadLeading(padding, vertical) + PadTrailing(padding, vertical));
         return;
     }
     float contentMin = 0;
@@ -294,7 +313,7 @@ void GUILayoutGroup::Measure(const Axis& a)
     int32_t stretchSum = 0;
     int32_t lead = 0;
     int32_t trail = 0;
-    const bool stacking = stacksVertically == a.vertical;
+    const bool stacking = stacksVertically == vertical;
     bool first = true;
     if (stacking)
     {
@@ -302,25 +321,25 @@ void GUILayoutGroup::Measure(const Axis& a)
         for (int32_t i = 0; i < entries->Count(); ++i)
         {
             GUILayoutEntry* e = (*entries)[i];
-            (e->*a.measure)();
+            MeasureOf(e, vertical);
             if (e->joinsMargins)
             {
-                const float margin = first ? 0.0f : float(std::max(lastMargin, (e->*a.leading)()));
-                contentMin += e->*a.min + spacing + margin;
-                contentMax += e->*a.max + spacing + margin;
-                lastMargin = (e->*a.trailing)();
+                const float margin = first ? 0.0f : float(std::max(lastMargin, LeadingOf(e, vertical)));
+                contentMin += MinOf(e, vertical) + spacing + margin;
+                contentMax += MaxOf(e, vertical) + spacing + margin;
+                lastMargin = TrailingOf(e, vertical);
                 first = false;
             }
             else
             {
-                contentMin += e->*a.min;
-                contentMax += e->*a.max;
+                contentMin += MinOf(e, vertical);
+                contentMax += MaxOf(e, vertical);
             }
-            stretchSum += e->*a.stretch;
+            stretchSum += StretchOf(e, vertical);
         }
         contentMin -= spacing;
         contentMax -= spacing;
-        lead = ((*entries)[0]->*a.leading)();
+        lead = LeadingOf((*entries)[0], vertical);
         trail = lastMargin;
     }
     else
@@ -328,87 +347,87 @@ void GUILayoutGroup::Measure(const Axis& a)
         for (int32_t i = 0; i < entries->Count(); ++i)
         {
             GUILayoutEntry* e = (*entries)[i];
-            (e->*a.measure)();
+            MeasureOf(e, vertical);
             if (e->joinsMargins)
             {
-                const int32_t l = (e->*a.leading)();
-                const int32_t r = (e->*a.trailing)();
+                const int32_t l = LeadingOf(e, vertical);
+                const int32_t r = TrailingOf(e, vertical);
                 lead = first ? l : std::min(lead, l);
                 trail = first ? r : std::min(trail, r);
-                const float margins = a.crossIncludesMargins ? float(l + r) : 0.0f;
-                contentMin = std::max(e->*a.min + margins, contentMin);
-                contentMax = std::max(e->*a.max + margins, contentMax);
+                const float margins = !vertical ? float(l + r) : 0.0f;
+                contentMin = std::max(MinOf(e, vertical) + margins, contentMin);
+                contentMax = std::max(MaxOf(e, vertical) + margins, contentMax);
                 first = false;
             }
-            stretchSum += e->*a.stretch;
+            stretchSum += StretchOf(e, vertical);
         }
-        if (a.crossIncludesMargins)
+        if (!vertical)
         {
             contentMin -= float(lead + trail);
             contentMax -= float(lead + trail);
         }
     }
-    this->*a.contentMin = contentMin;
-    this->*a.contentMax = contentMax;
-    this->*a.stretchSum = stretchSum;
+    (vertical ? contentMinHeight : contentMinWidth) = contentMin;
+    (vertical ? contentMaxHeight : contentMaxWidth) = contentMax;
+    (vertical ? stretchSumY : stretchSumX) = stretchSum;
 
     float padLead = 0;
     float padTrail = 0;
-    if (IsEmptyStyle(m_Style) && !(this->*a.otherOptionGiven))
+    if (IsEmptyStyle(m_Style) && !(vertical ? widthOptionGiven : heightOptionGiven))
     {
-        this->*a.ownLeading = lead;
-        this->*a.ownTrailing = trail;
+        (vertical ? ownTopMargin : ownLeftMargin) = lead;
+        (vertical ? ownBottomMargin : ownRightMargin) = trail;
     }
     else
     {
-        padLead = float(std::max((padding->*a.padLeading)(), lead));
-        padTrail = float(std::max((padding->*a.padTrailing)(), trail));
+        padLead = float(std::max(PadLeading(padding, vertical), lead));
+        padTrail = float(std::max(PadTrailing(padding, vertical), trail));
     }
-    float& ownMin = this->*a.min;
-    float& ownMax = this->*a.max;
+    float& ownMin = MinOf(this, vertical);
+    float& ownMax = MaxOf(this, vertical);
     ownMin = std::max(ownMin, contentMin + padLead + padTrail);
     if (ownMax == 0)
     {
-        this->*a.stretch += stretchSum + ((m_Style->*a.stretches)() ? 1 : 0);
+        StretchOf(this, vertical) += stretchSum + ((vertical ? m_Style->get_stretchHeight() : m_Style->get_stretchWidth()) ? 1 : 0);
         ownMax = contentMax + padLead + padTrail;
     }
     else
-        this->*a.stretch = 0;
+        StretchOf(this, vertical) = 0;
     ownMax = std::max(ownMax, ownMin);
-    const float fixedSize = (m_Style->*a.fixedSize)();
+    const float fixedSize = (vertical ? m_Style->get_fixedHeight() : m_Style->get_fixedWidth());
     if (fixedSize != 0)
     {
         ownMin = ownMax = fixedSize;
-        this->*a.stretch = 0;
+        StretchOf(this, vertical) = 0;
     }
 }
 
-void GUILayoutGroup::Place(const Axis& a, float position, float size)
+void GUILayoutGroup::Place(bool vertical, float position, float size)
 {
-    rect.*a.position = position;
-    rect.*a.size = size;
+    (vertical ? rect.m_YMin : rect.m_XMin) = position;
+    (vertical ? rect.m_Height : rect.m_Width) = size;
     if (localOrigin)
         position = 0;
     const int32_t count = entries->Count();
     RectOffset* padding = m_Style->get_padding();
-    if (stacksVertically == a.vertical)
+    if (stacksVertically == vertical)
     {
         if (!IsEmptyStyle(m_Style))
         {
-            int32_t l = (padding->*a.padLeading)();
-            int32_t r = (padding->*a.padTrailing)();
+            int32_t l = PadLeading(padding, vertical);
+            int32_t r = PadTrailing(padding, vertical);
             if (count > 0)
             {
-                l = std::max(l, ((*entries)[0]->*a.leading)());
-                r = std::max(r, ((*entries)[count - 1]->*a.trailing)());
+                l = std::max(l, LeadingOf((*entries)[0], vertical));
+                r = std::max(r, TrailingOf((*entries)[count - 1], vertical));
             }
             position += float(l);
             size -= float(l + r);
         }
         const float avail = size - spacing * float(count - 1);
-        const float contentMin = this->*a.contentMin;
-        const float contentMax = this->*a.contentMax;
-        const int32_t stretchSum = this->*a.stretchSum;
+        const float contentMin = vertical ? contentMinHeight : contentMinWidth;
+        const float contentMax = vertical ? contentMaxHeight : contentMaxWidth;
+        const int32_t stretchSum = vertical ? stretchSumY : stretchSumX;
         const float t = contentMin == contentMax ? 0.0f : Clamp((avail - contentMin) / (contentMax - contentMin), 0, 1);
         const float extra = avail > contentMax && stretchSum > 0 ? (avail - contentMax) / float(stretchSum) : 0.0f;
         int32_t lastMargin = 0;
@@ -416,14 +435,14 @@ void GUILayoutGroup::Place(const Axis& a, float position, float size)
         for (int32_t i = 0; i < count; ++i)
         {
             GUILayoutEntry* e = (*entries)[i];
-            const float extent = Lerp(e->*a.min, e->*a.max, t) + extra * float(e->*a.stretch);
+            const float extent = Lerp(MinOf(e, vertical), MaxOf(e, vertical), t) + extra * float(StretchOf(e, vertical));
             if (e->joinsMargins)
             {
-                position += first ? 0.0f : float(std::max(lastMargin, (e->*a.leading)()));
-                lastMargin = (e->*a.trailing)();
+                position += first ? 0.0f : float(std::max(lastMargin, LeadingOf(e, vertical)));
+                lastMargin = TrailingOf(e, vertical);
                 first = false;
             }
-            (e->*a.place)(RoundEven(position), RoundEven(extent));
+            PlaceOf(e, vertical, RoundEven(position), RoundEven(extent));
             position += extent + spacing;
         }
         return;
@@ -434,70 +453,36 @@ void GUILayoutGroup::Place(const Axis& a, float position, float size)
         for (int32_t i = 0; i < count; ++i)
         {
             GUILayoutEntry* e = (*entries)[i];
-            const float l = float(std::max((e->*a.leading)(), (padding->*a.padLeading)()));
-            const float r = float(std::max((e->*a.trailing)(), (padding->*a.padTrailing)()));
+            const float l = float(std::max(LeadingOf(e, vertical), PadLeading(padding, vertical)));
+            const float r = float(std::max(TrailingOf(e, vertical), PadTrailing(padding, vertical)));
             const float extent = size - l - r;
-            (e->*a.place)(position + l, e->*a.stretch != 0 ? extent : Clamp(extent, e->*a.min, e->*a.max));
+            PlaceOf(e, vertical, position + l, StretchOf(e, vertical) != 0 ? extent : Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
         }
         return;
     }
     // The children's margins were handed to the parent: place them against the group's outer edges.
-    const float outerStart = position - float((this->*a.leading)());
-    const float outerSize = size + float((this->*a.leading)() + (this->*a.trailing)());
+    const float outerStart = position - float(LeadingOf(this, vertical));
+    const float outerSize = size + float(LeadingOf(this, vertical) + TrailingOf(this, vertical));
     for (int32_t i = 0; i < count; ++i)
     {
         GUILayoutEntry* e = (*entries)[i];
-        const float extent = outerSize - float((e->*a.leading)() + (e->*a.trailing)());
-        (e->*a.place)(outerStart + float((e->*a.leading)()),
-                      e->*a.stretch != 0 ? extent : Clamp(extent, e->*a.min, e->*a.max));
+        const float extent = outerSize - float(LeadingOf(e, vertical) + TrailingOf(e, vertical));
+        PlaceOf(e, vertical, outerStart + float(LeadingOf(e, vertical)),
+                      StretchOf(e, vertical) != 0 ? extent : Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
     }
-}
-
-const GUILayoutGroup::Axis* GUILayoutGroup::AxisX()
-{
-    static const GUILayoutGroup::Axis axis{
-        &GUILayoutEntry::minWidth,          &GUILayoutEntry::maxWidth,
-        &GUILayoutEntry::stretchX,          &GUILayoutEntry::get_leftMargin,
-        &GUILayoutEntry::get_rightMargin,   &GUILayoutEntry::MeasureWidth,
-        &GUILayoutEntry::PlaceX,            &GUILayoutGroup::contentMinWidth,
-        &GUILayoutGroup::contentMaxWidth,   &GUILayoutGroup::stretchSumX,
-        &GUILayoutGroup::ownLeftMargin,     &GUILayoutGroup::ownRightMargin,
-        &GUILayoutGroup::heightOptionGiven, &Rect::m_XMin,
-        &Rect::m_Width,                     &RectOffset::get_left,
-        &RectOffset::get_right,             &GUIStyle::get_fixedWidth,
-        &GUIStyle::get_stretchWidth,        false,
-        true};
-    return &axis;
-}
-
-const GUILayoutGroup::Axis* GUILayoutGroup::AxisY()
-{
-    static const GUILayoutGroup::Axis axis{
-        &GUILayoutEntry::minHeight,        &GUILayoutEntry::maxHeight,
-        &GUILayoutEntry::stretchY,         &GUILayoutEntry::get_topMargin,
-        &GUILayoutEntry::get_bottomMargin, &GUILayoutEntry::MeasureHeight,
-        &GUILayoutEntry::PlaceY,           &GUILayoutGroup::contentMinHeight,
-        &GUILayoutGroup::contentMaxHeight, &GUILayoutGroup::stretchSumY,
-        &GUILayoutGroup::ownTopMargin,     &GUILayoutGroup::ownBottomMargin,
-        &GUILayoutGroup::widthOptionGiven, &Rect::m_YMin,
-        &Rect::m_Height,                   &RectOffset::get_top,
-        &RectOffset::get_bottom,           &GUIStyle::get_fixedHeight,
-        &GUIStyle::get_stretchHeight,      true,
-        false};
-    return &axis;
 }
 
 void GUILayoutGroup::MeasureWidth()
 {
-    Measure(*AxisX());
+    Measure(false);
 }
 void GUILayoutGroup::MeasureHeight()
 {
-    Measure(*AxisY());
+    Measure(true);
 }
 void GUILayoutGroup::PlaceX(float x, float width)
 {
-    Place(*AxisX(), x, width);
+    Place(false, x, width);
 }
 void GUILayoutGroup::PlaceY(float y, float height)
 {
@@ -508,7 +493,7 @@ void GUILayoutGroup::PlaceY(float y, float height)
         rect.m_Height = height;
         return;
     }
-    Place(*AxisY(), y, height);
+    Place(true, y, height);
 }
 
 GUILayoutEntry* GUILayoutGroup::NextEntry()

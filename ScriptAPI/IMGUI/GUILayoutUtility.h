@@ -141,11 +141,9 @@ public:
     int32_t ownBottomMargin = 0;
 
 private:
-    struct Axis;
-    static const Axis* AxisX();
-    static const Axis* AxisY();
-    void Measure(const Axis& axis);
-    void Place(const Axis& axis, float position, float size);
+    // Widths (false) or heights (true).
+    void Measure(bool vertical);
+    void Place(bool vertical, float position, float size);
 };
 
 // The content of a scroll area: it sizes its content without the area's limits and shows bars where the
