@@ -6,8 +6,8 @@
 // field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
 // "text field: <text>" whenever the field sets GUI.changed (the keyboard closing). With automatic layout, a row
 // of two laid-out buttons pushed apart by a flexible spacer fills the fixed area (0, 0, 400, 60) at the top
-// left (drawn before the red style, which stays on top), and a scroll area of twenty labels sits under the text
-// field, in a fixed area of (240, 1196, 130, 90).
+// left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the fixed area
+// (160, 110, 130, 90), in the empty space left of the sample UI's upper board.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -76,7 +76,7 @@ public:
         AutoLayout::PushButton(Tarvik::String::New("Right"), nullptr);
         AutoLayout::EndRow();
         AutoLayout::EndFixedArea();
-        AutoLayout::BeginFixedArea(Rect(240, 1196, 130, 90));
+        AutoLayout::BeginFixedArea(Rect(160, 110, 130, 90));
         m_Scroll = AutoLayout::BeginScrollArea(m_Scroll, nullptr);
         for (int32_t i = 1; i <= 20; ++i)
             AutoLayout::DrawLabel(Tarvik::String::New(("label " + std::to_string(i)).c_str()), nullptr);
