@@ -5,8 +5,8 @@
 // shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
 // field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
 // "text field: <text>" whenever the field sets GUI.changed (the keyboard closing). With automatic layout, a row
-// of two laid-out buttons pushed apart by a flexible spacer fills the fixed area (0, 0, 400, 60) at the top
-// left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the fixed area
+// of two laid-out buttons pushed apart by a flexible spacer spans the bottom of the fixed area (0, 0, 400, 60)
+// at the top left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the fixed area
 // (160, 110, 130, 90), in the empty space left of the sample UI's upper board.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -79,6 +79,8 @@ public:
     {
         using namespace ZorvaEngine;
         AutoLayout::BeginFixedArea(Rect(0, 0, 400, 60));
+        // The row sits at the area's bottom: the screen's top-left corner shows the camera's background.
+        AutoLayout::FlexibleSpacer();
         AutoLayout::BeginRow(nullptr);
         AutoLayout::PushButton(Tarvik::String::New("Left"), nullptr);
         AutoLayout::FlexibleSpacer();
