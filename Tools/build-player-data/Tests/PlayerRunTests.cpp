@@ -1107,9 +1107,11 @@ uint32_t ReadUInt32(const std::string& bytes, size_t offset)
 // each), layer, name (length, characters, padding), tag and active flag; a transform is its game object
 // reference, ten floats, its child references (count, then the pairs) and its father.
 const size_t kReference = 12;
+// The fourth byte of the path ID: set, the reference names an object the file cannot hold, however many the
+// sample scene gains.
 size_t FirstComponentPathID(const std::string&)
 {
-    return 4 + 4;
+    return 4 + 4 + 3;
 }
 size_t GameObjectActiveFlag(const std::string& bytes)
 {
@@ -1118,7 +1120,7 @@ size_t GameObjectActiveFlag(const std::string& bytes)
 }
 size_t FirstChildPathID(const std::string&)
 {
-    return kReference + 40 + 4 + 4;
+    return kReference + 40 + 4 + 4 + 3;
 }
 size_t FatherPathID(const std::string& bytes)
 {
@@ -1138,9 +1140,9 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 // Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
 // 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 16"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
