@@ -52,7 +52,7 @@ GUIStyle* MarginStyle(int32_t left, int32_t right, int32_t top = 0, int32_t bott
     return style;
 }
 
-struct EntrySpec
+struct EntryLimits
 {
     float minWidth, maxWidth;
     int32_t stretch;
@@ -65,17 +65,17 @@ struct PlacedX
     float x, width;
 };
 
-GUILayoutGroup* RowOf(const std::vector<EntrySpec>& specs, float spacing)
+GUILayoutGroup* RowOf(const std::vector<EntryLimits>& limits, float spacing)
 {
     GUILayoutGroup* row = Tarvik::New<GUILayoutGroup>();
     row->stacksVertically = false;
     row->spacing = spacing;
-    for (const EntrySpec& spec : specs)
+    for (const EntryLimits& given : limits)
     {
-        GUILayoutEntry* entry = Tarvik::New<GUILayoutEntry>(spec.minWidth, spec.maxWidth, 10.0f, 10.0f,
-                                                            MarginStyle(spec.leftMargin, spec.rightMargin));
-        entry->stretchX = spec.stretch;
-        entry->joinsMargins = spec.joins;
+        GUILayoutEntry* entry = Tarvik::New<GUILayoutEntry>(given.minWidth, given.maxWidth, 10.0f, 10.0f,
+                                                            MarginStyle(given.leftMargin, given.rightMargin));
+        entry->stretchX = given.stretch;
+        entry->joinsMargins = given.joins;
         row->Append(entry);
     }
     return row;
@@ -90,7 +90,7 @@ TEST_F(GUILayoutTreeTest, ARowPlacesItsChildrenWithSpacingCollapsedMarginsStretc
     struct Case
     {
         const char* what;
-        std::vector<EntrySpec> entries;
+        std::vector<EntryLimits> entries;
         float spacing;
         float width;
         std::vector<PlacedX> expected;
