@@ -1964,6 +1964,31 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
 }
 
+// The sample's laid-out row spans the bottom of the fixed area (0, 0, 400, 60): the flexible spacer between its
+// two buttons puts the first at x 0 and makes the second end at x 400, where the background starts again.
+TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
+{
+    m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("row.txt")}, status, "10", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Layout replay")) << "every event replays what the layout recorded";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("row.png"), width, height, pixels));
+    ASSERT_GE(width, 420u);
+    const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
+    const auto isBackground = [&](uint32_t x, uint32_t y)
+    { return std::abs(at(x, y)[0] - 26) <= 1 && std::abs(at(x, y)[1] - 51) <= 1 && std::abs(at(x, y)[2] - 77) <= 1; };
+    // Read at y 55, under the red style and above the area's bottom edge; the area's top stays background.
+    EXPECT_FALSE(isBackground(0, 55)) << "the first button starts at 0";
+    EXPECT_FALSE(isBackground(399, 55)) << "the second button's last column";
+    EXPECT_TRUE(isBackground(400, 55)) << "right of the fixed area";
+    EXPECT_TRUE(isBackground(200, 55)) << "the spacer between the buttons";
+    EXPECT_TRUE(isBackground(3, 3)) << "above the row";
+}
+
 // The sample's text field lies at (238, 1148, 132, 44) in GUI coordinates: a tap at (304, 164) from the bottom
 // opens the on-screen keyboard holding the field's text, the word typed after it shows in the field at the next
 // repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
