@@ -1903,7 +1903,9 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     {
         const uint8_t* rgb = BoardPieceColour(colour);
         if (colour != 4)
+        {
             EXPECT_GT(share({rgb[0], rgb[1], rgb[2]}), 0.002) << "piece " << colour;
+        }
     }
     EXPECT_GT(share({120, 150, 210}), 0.005) << "the sample UI screen's frame panel";
 
