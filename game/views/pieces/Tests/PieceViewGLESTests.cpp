@@ -106,6 +106,10 @@ protected:
         TweenKit::Clear();
         BoardDelay::Reset();
         Tarvik::SetTaskClock(nullptr);
+        // The fixture's own objects (the camera) first: the clean-up would take them too.
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
         m_Cleanup->DestroyNew();
         for (InstanceID id : m_MonoScripts)
             DestroyObjectByInstanceID(id, false);
