@@ -876,8 +876,10 @@ bool NativeTextGenerator::Populate(const uint16_t* text, int32_t length, Font* f
         error |= layout.GetErrors();
         m_FontSizeUsed = F;
         const Rectf rect = layout.GetTextRect();
-        m_Width = fitRectToText && widthMode == 1 ? rect.width : W;
-        m_Height = fitRectToText && heightMode == 1 ? rect.height : H;
+        // Overflowing text is laid out without a limit but still placed in its rect by the anchor; the
+        // unlimited extent would put it half of FLT_MAX away.
+        m_Width = widthMode == 1 ? (fitRectToText ? rect.width : rectSize.x * scaleFactor) : W;
+        m_Height = heightMode == 1 ? (fitRectToText ? rect.height : rectSize.y * scaleFactor) : H;
         const Vector2f o = GetAnchorOffset(Vector2f(m_Width, m_Height), rect, anchor, pivot);
 
         m_Vertices.resize_uninitialized(vertices.size());

@@ -353,7 +353,7 @@ MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& 
 
 bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                      const std::vector<BuiltinShaderSource>& shaders, const std::vector<GameSettingsAsset>& settings,
-                     Material* spritesDefault, std::vector<Object*>& preloaded)
+                     Material* spritesDefault, Object* builtinFont, std::vector<Object*>& preloaded)
 {
     bool ok = false;
     const std::vector<std::string> lines = ReadSourceLines(content + "/level0.txt", ok);
@@ -671,7 +671,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     // The sample UI screen over the scene, with the sprites and the atlas it draws from.
     SampleUiScreen sampleUi;
     std::string uiError;
-    if (!sampleUi.Add(content, scripts, objects, uiError))
+    if (!sampleUi.Add(content, scripts, builtinFont, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
@@ -694,6 +694,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     NumberedObjects builtins = NumberBuiltinShaders(shaders);
     if (spritesDefault != nullptr)
         builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+    // The screen's texts use the built-in font.
+    builtins.emplace_back(kBuiltinFontFileID, builtinFont);
     const bool written = WriteNumberedObjects(numbered, path,
                                               {{kGlobalManagersAssets, scripts},
                                                {kDefaultResourcesPath, builtins},
@@ -868,7 +870,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         }
         // The first scene's tiles refer to built-in shaders, its sprites to the resources and that material.
         std::vector<Object*> preloaded;
-        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault, preloaded);
+        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault,
+                                   font.empty() ? nullptr : font.front().second, preloaded);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)

@@ -22,6 +22,7 @@
 #include "packages/ui/EventSystem/InputModules/StandaloneInputModule.h"
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
+#include "packages/ui/InputField.h"
 #include "packages/ui/ScrollRect.h"
 #include "packages/ui/Scrollbar.h"
 #include "packages/ui/Slider.h"
@@ -258,7 +259,7 @@ SampleUiScreen::~SampleUiScreen()
 }
 
 bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                         std::vector<Object*>& objects, std::string& error)
+                         Object* font, std::vector<Object*>& objects, std::string& error)
 {
     MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
     MonoScript* scalerScript = FindScript(scripts, "ZorvaEngine.UI.CanvasScaler");
@@ -452,5 +453,76 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         error = "the toggle, slider, scrollbar, scroll rect and rect mask scripts are not all listed";
         return false;
     }
-    return AddControls(*panel, controls, sprites, objects, error);
+    if (!AddControls(*panel, controls, sprites, objects, error))
+        return false;
+    return AddTexts(scripts, font, *panel, buttonObject, objects, error);
+}
+
+// Texts in the built-in font, in the screen's right half: the button's label, a rich-text line between the ring
+// and the button, and an input field with a placeholder in the band between the board and the icons.
+bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, GameObject& panel,
+                              GameObject& button, std::vector<Object*>& objects, std::string& error)
+{
+    using ZorvaEngine::UI::Text;
+    MonoScript* textScript = FindScript(scripts, "ZorvaEngine.UI.Text");
+    MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
+    MonoScript* fieldScript = FindScript(scripts, "ZorvaEngine.UI.InputField");
+    if (textScript == nullptr || imageScript == nullptr || fieldScript == nullptr || font == nullptr)
+    {
+        error = "the text and input field scripts or the built-in font are missing";
+        return false;
+    }
+    auto* scriptFont = ZorvaEngine::FromScriptingObject<ZorvaEngine::Font>(GetOrCreateScriptingWrapper(font));
+    const Placement fill{{0, 0}, {1, 1}, {0, 0}, {0, 0}};
+    auto label = [&](const char* name, GameObject& parent, const Placement& at, const char* value, int32_t size,
+                     ZorvaEngine::TextAnchor anchor, ZorvaEngine::Color color) -> Text*
+    {
+        GameObject& gameObject = NewUIObject(name, &parent, at, objects);
+        Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        Text* text = renderer != nullptr ? AddScript<Text>(gameObject, *textScript, objects, error) : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        objects.insert(objects.end() - 1, renderer);
+        text->m_FontData->m_Font = scriptFont;
+        text->m_FontData->m_FontSize = size;
+        text->m_FontData->m_Alignment = anchor;
+        text->m_Text = Tarvik::String::New(value);
+        text->m_Color = color;
+        return text;
+    };
+    using ZorvaEngine::TextAnchor;
+    if (label("Label", button, fill, "Press", 24, TextAnchor::MiddleCenter, ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1)) ==
+            nullptr ||
+        label("RichText", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {130, -352}, {200, 28}},
+              "<color=red>Zorva</color> <b>UI</b> text", 20, TextAnchor::MiddleCenter,
+              ZorvaEngine::Color(1, 1, 1, 1)) == nullptr)
+        return false;
+
+    GameObject& fieldObject =
+        NewUIObject("InputField", &panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {118, 190}, {200, 40}}, objects);
+    Component* fieldRenderer = AddComponent(fieldObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (fieldRenderer == nullptr)
+        return false;
+    objects.push_back(fieldRenderer);
+    auto* background = AddScript<ZorvaEngine::UI::Image>(fieldObject, *imageScript, objects, error);
+    // The texts come before the field in the file: a stored reference to a script component loads only once
+    // the component it names exists.
+    const Placement inner{{0, 0}, {1, 1}, {0, 0}, {-16, -8}};
+    Text* shown = background != nullptr ? label("Text", fieldObject, inner, "", 18, TextAnchor::MiddleLeft,
+                                                ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1))
+                                        : nullptr;
+    Text* placeholder = shown != nullptr ? label("Placeholder", fieldObject, inner, "Type here...", 18,
+                                                 TextAnchor::MiddleLeft, ZorvaEngine::Color(0.5f, 0.5f, 0.5f, 1))
+                                         : nullptr;
+    auto* field = placeholder != nullptr
+                      ? AddScript<ZorvaEngine::UI::InputField>(fieldObject, *fieldScript, objects, error)
+                      : nullptr;
+    if (field == nullptr)
+        return false;
+    shown->m_FontData->m_RichText = false;
+    placeholder->m_FontData->m_FontStyle = ZorvaEngine::FontStyle::Italic;
+    field->m_TargetGraphic = background;
+    field->m_TextComponent = shown;
+    field->m_Placeholder = placeholder;
+    return true;
 }

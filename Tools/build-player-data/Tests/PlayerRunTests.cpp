@@ -122,6 +122,7 @@
 #include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Screen.h"
+#include "iOS/TextInput.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -391,7 +392,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 68 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 73 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -632,26 +633,27 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
             // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty (its
             // canvas, the panel, the panel's five images and its button, the event system's object, and the
-            // toggle's two, the slider's five and the scroll view's fourteen); and the project context's object.
-            // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 65, 4, "game objects");
+            // toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the button's
+            // label, the rich-text line, the input field with its text and placeholder); and the project context's
+            // object. One more than the scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 70, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests and
             // the quest and reward pictures among them) and the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 83,
+                      GetMonoManager()->GetScripts().size() == 85,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar, graphic raycaster, seven images, button, event system and input module, the controls'
-            // seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI sample; the sample
-            // skeleton's component and its data asset.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 50, 13,
+            // registrar, graphic raycaster, eight images, button, event system, input module, four texts and input
+            // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
+            // sample; the sample skeleton's component and its data asset.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 56, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 34, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 39, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1024,7 +1026,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 128, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 138, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 16, 4, "sixteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1066,7 +1068,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 66, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 71, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1105,9 +1107,11 @@ uint32_t ReadUInt32(const std::string& bytes, size_t offset)
 // each), layer, name (length, characters, padding), tag and active flag; a transform is its game object
 // reference, ten floats, its child references (count, then the pairs) and its father.
 const size_t kReference = 12;
+// The fourth byte of the path ID: set, the reference names an object the file cannot hold, however many the
+// sample scene gains.
 size_t FirstComponentPathID(const std::string&)
 {
-    return 4 + 4;
+    return 4 + 4 + 3;
 }
 size_t GameObjectActiveFlag(const std::string& bytes)
 {
@@ -1116,7 +1120,7 @@ size_t GameObjectActiveFlag(const std::string& bytes)
 }
 size_t FirstChildPathID(const std::string&)
 {
-    return kReference + 40 + 4 + 4;
+    return kReference + 40 + 4 + 4 + 3;
 }
 size_t FatherPathID(const std::string& bytes)
 {
@@ -1136,15 +1140,15 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 // Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
 // 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 16"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 16"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 65", "Scene roots: 16"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 70", "Scene roots: 16"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1694,6 +1698,122 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
+}
+
+namespace
+{
+int s_EditEndedLines = 0;
+bool CountEditEnds(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Probe: the sample input field's edit ended with \"Zorva\"") != nullptr)
+        ++s_EditEndedLines;
+    return ConsoleToStandardError(type, format, args);
+}
+
+void PushKey(SDL_Keycode key)
+{
+    SDL_Event event = {};
+    event.key.type = SDL_KEYDOWN;
+    event.key.windowID = ios::HostWindow::WindowID();
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8)
+{
+    SDL_Event event = {};
+    event.text.type = SDL_TEXTINPUT;
+    event.text.windowID = ios::HostWindow::WindowID();
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", utf8);
+    SDL_PushEvent(&event);
+}
+
+// Taps the sample screen's input field once its screen shows, which opens the on-screen keyboard; types
+// "Zorva" into the keyboard as the window's text input, presses Return, which closes the keyboard, then closes
+// the window.
+class TypeController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        ZorvaAppController::callbackPresent(stats);
+        if (GetShellFlags().inactive || GetShellFlags().presentSuppressed)
+            return;
+        ++m_Presents;
+        Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
+        if (m_DownAt == 0)
+        {
+            ZorvaScene* scene = GetSceneManager().GetActiveScene();
+            GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
+            Transform* field =
+                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("InputField") : nullptr;
+            if (field == nullptr)
+                return;
+            m_DownAt = m_Presents;
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            const Vector3f centre = field->GetPosition();
+            m_X = centre.x / float(display.systemW);
+            m_Y = 1.0f - centre.y / float(display.systemH);
+            PushFinger(SDL_FINGERDOWN, m_X, m_Y);
+        }
+        if (m_Presents == m_DownAt + 2)
+            PushFinger(SDL_FINGERUP, m_X, m_Y);
+        // The tap activates the field, whose next late update opens the keyboard.
+        if (m_TypedAt == 0 && m_Presents > m_DownAt + 2 && ios::TextInput::FirstResponder() != nullptr)
+        {
+            m_TypedAt = m_Presents;
+            PushText("Zor");
+        }
+        Check(m_TypedAt != 0 || m_Presents < m_DownAt + 30, 24, "the tap opened the keyboard");
+        if (m_TypedAt == 0)
+            return;
+        if (m_Presents == m_TypedAt + 1)
+            PushText("va");
+        if (m_Presents == m_TypedAt + 4)
+        {
+            Check(s_EditEndedLines == 0, 25, "no end of edit while typing");
+            PushKey(SDLK_RETURN);
+        }
+        if (m_Presents == m_TypedAt + 8)
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    }
+
+private:
+    int m_Presents = 0;
+    int m_DownAt = 0;
+    int m_TypedAt = 0;
+    float m_X = 0;
+    float m_Y = 0;
+};
+} // namespace
+
+TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountEditEnds);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<TypeController>("TypeController") == 0, 4, "the application ends normally");
+            Check(s_EditEndedLines == 1, 5, "one end of edit with the typed text");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: listens to the end of edits of the sample input field\n(.|\n)*"
+        "Probe: the sample input field's edit ended with \"Zorva\"\n");
 }
 
 namespace

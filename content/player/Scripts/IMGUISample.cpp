@@ -26,17 +26,26 @@ public:
     void Start()
     {
         using namespace ZorvaEngine;
-        Texture2D* red = m_RedTexture = Tarvik::New<Texture2D>(2, 2);
+        Texture2D* red = Tarvik::New<Texture2D>(2, 2);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 2; ++x)
                 red->SetPixel(x, y, Color(1, 0, 0, 1));
         red->Apply();
+        m_RedTexture = red;
         m_Red = Tarvik::New<GUIStyle>();
         m_Red->get_baseState()->set_background(red);
         m_Text = Tarvik::String::New("tap to type");
         // GUI.changed is only set from script; its change hook tells the sample when a control set it.
         if (GUIUtility::guiChanged == nullptr)
             GUIUtility::guiChanged = Tarvik::Action<>::FromLambda([] { s_ChangedSeen = true; });
+    }
+
+    // The texture is the sample's own: it goes with the sample, not with the scene's unused assets.
+    void OnDestroy()
+    {
+        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
+            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
+        m_RedTexture = nullptr;
     }
 
     void OnGUI()
@@ -56,14 +65,6 @@ public:
                      GUI::get_activeSkin()->StyleByName("box"));
         if (GUI::PushButton(Rect(40, 1200, 160, 60), Tarvik::String::New("Press")))
             Debug::Log(Tarvik::String::New("clicked"));
-    }
-
-    // The texture was made here, not loaded: it goes with the component, not with the scene's assets.
-    void OnDestroy()
-    {
-        if (ZorvaEngine::Object::op_Implicit(m_RedTexture))
-            ZorvaEngine::Object::DestroyImmediate(m_RedTexture);
-        m_RedTexture = nullptr;
     }
 
 private:

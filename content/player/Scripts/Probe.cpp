@@ -31,6 +31,7 @@
 #include "ScriptAPI/TextRendering/TextGenerator.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/InputField.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -123,6 +124,7 @@ public:
         ProbeSpriteRenderer();
         ProbeCanvas();
         ProbeButton();
+        ProbeInputField();
         StartCoroutine(Ticks());
     }
 
@@ -153,6 +155,12 @@ public:
     {
         ++m_ButtonClicks;
         Say("the sample button was clicked (" + std::to_string(m_ButtonClicks) + ")");
+    }
+
+    // One line each time an edit of the sample screen's input field ends, with its text.
+    void OnEditEnded(Tarvik::String* text)
+    {
+        Say("the sample input field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -431,6 +439,22 @@ private:
         Say("listens to the clicks of the sample button");
     }
 
+    // UI text input: an end-edit listener on the sample screen's input field.
+    void ProbeInputField()
+    {
+        using namespace ZorvaEngine;
+        GameObject* found = GameObject::Find(Tarvik::String::New("InputField"));
+        auto* field = found != nullptr ? found->GetComponent<UI::InputField>() : nullptr;
+        if (!Object::op_Implicit(field))
+        {
+            Say("found no sample input field");
+            return;
+        }
+        using Callback = Events::ZorvaEventOf<Tarvik::String*>::Callback;
+        field->get_onEndEdit()->AddListener(Callback::Create<Callback>(this, &Probe::OnEditEnded));
+        Say("listens to the end of edits of the sample input field");
+    }
+
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
     void ProbeEvents()
     {
@@ -507,4 +531,5 @@ TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
     r.Method("Ticks", &Sample::Probe::Ticks);
     r.Method("OnRelayed", &Sample::Probe::OnRelayed);
     r.Method("OnButtonClicked", &Sample::Probe::OnButtonClicked);
+    r.Method("OnEditEnded", &Sample::Probe::OnEditEnded);
 }
