@@ -80,6 +80,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -1207,24 +1208,27 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
 INSTANTIATE_TEST_SUITE_P(SampleData, CorruptDataTest, ::testing::ValuesIn(kCorruptions),
                          [](const ::testing::TestParamInfo<ByteCorruption>& info) { return info.param.name; });
 
-// A script component of the sample's UI class on `form`, stored under `localID`, its own script asset under
-// `localID - 10` (read before every component).
+// A script component of the sample's UI class on `form`, stored under `localID`; its script asset stays in the
+// player-data file it was loaded from, which `files` names.
 ZorvaEngine::UI::Selectable* NewScriptComponent(GameObject& form, const char* className, int64_t localID,
                                                 std::vector<std::pair<int64_t, Object*>>& numbered,
-                                                ScriptingObjectPtr& instance)
+                                                std::vector<ObjectFileReference>& files, ScriptingObjectPtr& instance)
 {
-    MonoScript* loaded = nullptr;
+    MonoScript* script = nullptr;
     dynamic_array<Object*> scripts(kMemTempAlloc);
     FindObjectsOfType(TypeOf<MonoScript>(), scripts, false);
     for (Object* object : scripts)
         if (static_cast<MonoScript*>(object)->GetFullClassName() == className)
-            loaded = static_cast<MonoScript*>(object);
-    Check(loaded != nullptr, 30, "the sample's UI scripts are loaded");
-    // The file carries its own script assets, so that it needs no other file.
-    MonoScript* script = CreateObjectFromCode<MonoScript>();
-    script->Init("", loaded->GetScriptClassName(), loaded->GetNameSpace(), loaded->GetAssemblyName());
-    script->Rebuild();
-    numbered.insert(numbered.begin(), {localID - 10, script});
+            script = static_cast<MonoScript*>(object);
+    SerializedObjectIdentifier stored;
+    Check(script != nullptr &&
+              GetPersistentManager().InstanceIDToSerializedObjectIdentifier(script->GetInstanceID(), stored),
+          30, "the sample's UI scripts are loaded from the player data");
+    const std::string path = GetPersistentManager().FileIndexToPath(stored.serializedFileIndex).c_str();
+    auto file = std::find_if(files.begin(), files.end(), [&](const ObjectFileReference& f) { return f.path == path; });
+    if (file == files.end())
+        file = files.insert(files.end(), ObjectFileReference{path, {}});
+    file->objects.push_back({stored.localIdentifierInFile, script});
     auto& host = *static_cast<MonoBehaviour*>(AddComponent(form, TypeOf<MonoBehaviour>(), nullptr, nullptr));
     host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
     instance = NewObjectConstructedLogged(script->GetScriptClass());
@@ -1240,64 +1244,63 @@ TEST_F(PlayerRunTest, ScriptFieldsFindScriptComponentsStoredBeforeAfterAndAtThem
 {
     using namespace ZorvaEngine::UI;
     BuildSampleData();
-    EXPECT_EXIT(
+    // A lambda: the braced lists' commas would split the death test's macro arguments.
+    const auto run = [this]
+    {
+        StartPlayer(Bundle());
+        const std::string path = Bundle() + "/Data/references.level";
         {
-            StartPlayer(Bundle());
-            const std::string path = Bundle() + "/Data/references.level";
-            {
-                GameObject& form = CreateGameObject("Form", "RectTransform", nullptr);
-                std::vector<std::pair<int64_t, Object*>> numbered = {
-                    {20, &form},
-                    {21, form.QueryComponent<Transform>()},
-                    {22, AddComponent(form, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr)}};
-                // Stored in this order: the button, the field, the field's text.
-                ScriptingObjectPtr button, field, text;
-                Selectable* before = NewScriptComponent(form, "ZorvaEngine.UI.Button", 23, numbered, button);
-                auto* input = static_cast<InputField*>(
-                    NewScriptComponent(form, "ZorvaEngine.UI.InputField", 24, numbered, field));
-                NewScriptComponent(form, "ZorvaEngine.UI.Text", 25, numbered, text);
-                input->m_TextComponent = Tarvik::As<Text>(reinterpret_cast<Tarvik::Object*>(text));
-                input->m_Navigation.m_SelectOnUp = input;
-                input->m_Navigation.m_SelectOnDown = before;
-                before->m_Navigation.m_SelectOnDown = input;
-                const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
-                std::ofstream(path, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-                DestroyObjectHighLevel(&form);
-                for (const auto& entry : numbered)
-                    if (entry.first < 20)
-                        DestroyObjectHighLevel(entry.second);
-            }
-            SceneLoadSource source;
-            source.scenePath = source.levelFileName = path.c_str();
-            LoadSceneOperation* load =
-                GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadAdditive, 0, false);
-            Check(load != nullptr, 32, "load started");
-            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-            ZorvaScene& scene = load->GetScene();
-            load->Release();
-            GameObject* form = FindRoot(scene, "Form");
-            Check(form != nullptr, 33, "the form is loaded");
-            Button* button = nullptr;
-            InputField* input = nullptr;
-            Text* text = nullptr;
-            for (int i = 0; i < form->GetComponentCount(); ++i)
-            {
-                auto* script =
-                    reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&form->GetComponentAtIndex(i)));
-                button = button != nullptr ? button : Tarvik::As<Button>(script);
-                input = input != nullptr ? input : Tarvik::As<InputField>(script);
-                text = text != nullptr ? text : Tarvik::As<Text>(script);
-            }
-            Check(button != nullptr && input != nullptr && text != nullptr, 34, "the three script components");
-            Check(input->m_TextComponent == text, 35, "a reference to a component stored later");
-            Check(input->m_Navigation.m_SelectOnDown == button, 36, "a reference to a component stored earlier");
-            Check(input->m_Navigation.m_SelectOnUp == input, 37, "a reference to the component itself");
-            Check(button->m_Navigation.m_SelectOnDown == input, 38, "the earlier one's reference to a later one");
-            Check(GetSceneManager().UnloadSceneSync(scene, 0), 39, "unloaded");
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+            GameObject& form = CreateGameObject("Form", "RectTransform", nullptr);
+            std::vector<std::pair<int64_t, Object*>> numbered = {
+                {20, &form},
+                {21, form.QueryComponent<Transform>()},
+                {22, AddComponent(form, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr)}};
+            // Stored in this order: the button, the field, the field's text.
+            std::vector<ObjectFileReference> files;
+            ScriptingObjectPtr button, field, text;
+            Selectable* before = NewScriptComponent(form, "ZorvaEngine.UI.Button", 23, numbered, files, button);
+            auto* input = static_cast<InputField*>(
+                NewScriptComponent(form, "ZorvaEngine.UI.InputField", 24, numbered, files, field));
+            NewScriptComponent(form, "ZorvaEngine.UI.Text", 25, numbered, files, text);
+            input->m_TextComponent = Tarvik::As<Text>(reinterpret_cast<Tarvik::Object*>(text));
+            input->m_Navigation.m_SelectOnUp = input;
+            input->m_Navigation.m_SelectOnDown = before;
+            before->m_Navigation.m_SelectOnDown = input;
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered, files).Write();
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            DestroyObjectHighLevel(&form);
+        }
+        SceneLoadSource source;
+        source.scenePath = source.levelFileName = path.c_str();
+        LoadSceneOperation* load =
+            GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadAdditive, 0, false);
+        Check(load != nullptr, 32, "load started");
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        ZorvaScene& scene = load->GetScene();
+        load->Release();
+        GameObject* form = FindRoot(scene, "Form");
+        Check(form != nullptr, 33, "the form is loaded");
+        Button* button = nullptr;
+        InputField* input = nullptr;
+        Text* text = nullptr;
+        for (int i = 0; i < form->GetComponentCount(); ++i)
+        {
+            auto* script =
+                reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&form->GetComponentAtIndex(i)));
+            button = button != nullptr ? button : Tarvik::As<Button>(script);
+            input = input != nullptr ? input : Tarvik::As<InputField>(script);
+            text = text != nullptr ? text : Tarvik::As<Text>(script);
+        }
+        Check(button != nullptr && input != nullptr && text != nullptr, 34, "the three script components");
+        Check(input->m_TextComponent == text, 35, "a reference to a component stored later");
+        Check(input->m_Navigation.m_SelectOnDown == button, 36, "a reference to a component stored earlier");
+        Check(input->m_Navigation.m_SelectOnUp == input, 37, "a reference to the component itself");
+        Check(button->m_Navigation.m_SelectOnDown == input, 38, "the earlier one's reference to a later one");
+        Check(GetSceneManager().UnloadSceneSync(scene, 0), 39, "unloaded");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQuitAgain)
