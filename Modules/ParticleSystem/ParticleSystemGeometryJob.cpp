@@ -1,9 +1,13 @@
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -11,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -718,3 +723,249 @@ BatchDraw GetBatchDraw(int32_t mask)
     return kDraws[mask >= 0 && mask <= 2 ? mask : 0];
 }
 } // namespace ParticleGeometry
+
+// ---- Persistent geometry buffer pools
+
+bool ParticleGeometryBufferPools::CanServe(const GfxDevice& device)
+{
+    return GetGraphicsCaps().hasPersistentGeometryBuffers && !IsRestartModeDevice(device) &&
+           device.GetDeviceOption() == 0;
+}
+
+uint64_t ParticleGeometryBufferPools::GrownSize(uint64_t bytes)
+{
+    // Single precision on purpose: the sizes stay those the pools have always grown to.
+    const float exponent = std::ceil(std::log(float(std::max<uint64_t>(bytes, 1))) / 0.4054651f);
+    return uint64_t(std::pow(1.5f, exponent));
+}
+
+GfxBuffer* ParticleGeometryBufferPools::CreatePoolBuffer(GfxDevice& device, uint32_t pool, uint64_t size)
+{
+    if (size == 0 || size > 0xFFFFFFFFull)
+        return nullptr;
+    GfxBufferDesc desc;
+    desc.size = uint32_t(size);
+    desc.target = pool == kVertexPool ? kGfxBufferTargetVertex : kGfxBufferTargetIndex;
+    desc.usage = kGfxBufferUsagePersistent;
+    desc.stride = pool == kVertexPool ? 0 : 2;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.InitializeBuffer(buffer, nullptr, 0);
+    return buffer;
+}
+
+DynamicBufferHandle ParticleGeometryBufferPools::Acquire(GfxDevice& device, uint32_t kind, uint64_t bytes)
+{
+    DynamicBufferHandle empty = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+    if (!CanServe(device) || (kind != kDynamicBufferVertex && kind != kDynamicBufferIndex))
+        return empty;
+    if (!IsCreated())
+        Create();
+    m_Lock.ReadLock();
+    Pool& pool = m_Pools[kind == kDynamicBufferVertex ? kVertexPool : kIndexPool];
+    const uint32_t slot = m_AcquisitionSlot;
+    bool metFree = false;
+    for (Entry& entry : pool.entries)
+    {
+        if (entry.taken[slot])
+            continue;
+        metFree = true;
+        if (entry.write != nullptr && entry.buffer != nullptr && entry.buffer->GetSize() >= bytes)
+        {
+            entry.taken[slot] = 1;
+            m_Lock.ReadUnlock();
+            return DynamicBufferHandle{entry.buffer, 1, kind, nullptr, entry.write};
+        }
+    }
+    // Misses grow the pool for the frames to come.
+    if (!metFree)
+        ++pool.wantedCount;
+    const Entry& first = pool.entries[0];
+    if (first.buffer == nullptr || first.buffer->GetSize() < bytes)
+        pool.wantedSize = std::max(pool.wantedSize, GrownSize(bytes));
+    m_Lock.ReadUnlock();
+    return empty;
+}
+
+void ParticleGeometryBufferPools::Create()
+{
+    // The buffers come from the maintenance, on the thread and device that map them (a recording device's
+    // render thread), so that one device makes, maps and deletes every pool buffer.
+    for (uint32_t index : {uint32_t(kVertexPool), uint32_t(kIndexPool)})
+    {
+        Pool& pool = m_Pools[index];
+        pool.wantedSize = index == kVertexPool ? kInitialVertexBytes : kInitialIndexBytes;
+        pool.entries.push_back(Entry{nullptr, nullptr, {0, 0}});
+        pool.wantedCount = pool.entries.size();
+    }
+}
+
+void ParticleGeometryBufferPools::Maintain(GfxDevice& device, int32_t event)
+{
+    if (event == 0)
+    {
+        m_AcquisitionSlot ^= 1u;
+        return;
+    }
+    // The jobs that write into taken buffers finish before those buffers are touched.
+    if (IsCreated())
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->CompleteDeferredFences(true);
+    for (GfxBuffer* buffer : m_DeletionQueue)
+        device.DeleteBuffer(buffer);
+    m_DeletionQueue.clear();
+    const uint32_t slot = m_MaintenanceSlot;
+    for (uint32_t index : {uint32_t(kVertexPool), uint32_t(kIndexPool)})
+    {
+        Pool& pool = m_Pools[index];
+        // Sizes past what a device buffer holds stay wishes.
+        if (pool.entries.empty() || pool.wantedSize > 0xFFFFFFFFull)
+            continue;
+        const Entry& first = pool.entries[0];
+        if (first.buffer == nullptr || first.buffer->GetSize() < pool.wantedSize)
+        {
+            m_Lock.WriteLock();
+            for (Entry& entry : pool.entries)
+            {
+                if (entry.buffer != nullptr)
+                {
+                    if (entry.write != nullptr && !entry.taken[slot])
+                        device.EndBufferWrite(entry.buffer, 0);
+                    m_DeletionQueue.push_back(entry.buffer);
+                }
+                entry.buffer = CreatePoolBuffer(device, index, pool.wantedSize);
+                entry.write = nullptr;
+            }
+            m_Lock.WriteUnlock();
+        }
+        if (pool.entries.size() < pool.wantedCount)
+        {
+            m_Lock.WriteLock();
+            while (pool.entries.size() < pool.wantedCount)
+                pool.entries.push_back(Entry{CreatePoolBuffer(device, index, pool.wantedSize), nullptr, {0, 0}});
+            m_Lock.WriteUnlock();
+        }
+    }
+    m_Lock.ReadLock();
+    for (Pool& pool : m_Pools)
+    {
+        for (Entry& entry : pool.entries)
+        {
+            if (entry.buffer == nullptr)
+                continue;
+            if (m_ShuttingDown)
+            {
+                if (entry.write != nullptr && !entry.taken[slot])
+                    device.EndBufferWrite(entry.buffer, 0);
+                entry.write = nullptr;
+            }
+            else if (entry.taken[slot] || entry.write == nullptr)
+            {
+                entry.write = device.BeginBufferWrite(entry.buffer, 0, entry.buffer->GetSize());
+                entry.taken[slot] = 0;
+            }
+        }
+    }
+    m_MaintenanceSlot ^= 1u;
+    m_ShuttingDown = false;
+    m_Lock.ReadUnlock();
+}
+
+void ParticleGeometryBufferPools::MarkShuttingDown()
+{
+    m_Lock.WriteLock();
+    m_ShuttingDown = true;
+    m_Lock.WriteUnlock();
+}
+
+void ParticleGeometryBufferPools::Release(GfxDevice& device)
+{
+    for (GfxBuffer* buffer : m_DeletionQueue)
+        device.DeleteBuffer(buffer);
+    m_DeletionQueue.clear_dealloc();
+    for (Pool& pool : m_Pools)
+    {
+        for (const Entry& entry : pool.entries)
+            if (entry.buffer != nullptr)
+                device.DeleteBuffer(entry.buffer);
+        pool.entries.clear_dealloc();
+        pool.wantedSize = 0;
+        pool.wantedCount = 0;
+    }
+}
+
+namespace
+{
+ParticleGeometryBufferPools* s_GeometryPools = nullptr;
+// The device whose callbacks run the maintenance; the pools serve only it.
+GfxDevice* s_PoolCallbackDevice = nullptr;
+} // namespace
+
+DynamicBufferHandle AcquirePooledGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t bytes)
+{
+    if (s_PoolCallbackDevice == nullptr)
+    {
+        device.AddDeviceCallback(&MaintainParticleGeometryBufferPools);
+        s_PoolCallbackDevice = &device;
+    }
+    DynamicBufferHandle empty = {nullptr, 0, kDynamicBufferNone, nullptr, nullptr};
+    // Buffers of another device are never handed to this one.
+    if (!ParticleGeometryBufferPools::CanServe(device) || s_PoolCallbackDevice != &device)
+        return empty;
+    if (s_GeometryPools == nullptr || !s_GeometryPools->IsCreated())
+        CreateParticleGeometryBufferPools();
+    return s_GeometryPools->Acquire(device, kind, bytes);
+}
+
+void CreateParticleGeometryBufferPools()
+{
+    if (s_GeometryPools == nullptr)
+        s_GeometryPools = ZORVA_NEW(ParticleGeometryBufferPools, kMemParticles)();
+    s_GeometryPools->Create();
+    CallbackArray<>& shutdown = GetModuleCallbackRecord().playerShutdown;
+    if (!shutdown.IsRegistered(&ShutdownParticleGeometryBufferPools))
+        shutdown.Register(&ShutdownParticleGeometryBufferPools);
+}
+
+void MaintainParticleGeometryBufferPools(GfxDevice* device, int32_t event)
+{
+    if (device == nullptr)
+        return;
+    if (event == kGfxDeviceGoing)
+    {
+        // The buffers are this device's: they go with it, and a later device starts the pools afresh.
+        if (device == s_PoolCallbackDevice)
+        {
+            s_PoolCallbackDevice = nullptr;
+            if (s_GeometryPools != nullptr)
+            {
+                s_GeometryPools->Release(*device);
+                ZORVA_DELETE(s_GeometryPools, kMemParticles);
+                s_GeometryPools = nullptr;
+            }
+        }
+        return;
+    }
+    if (s_GeometryPools != nullptr)
+        s_GeometryPools->Maintain(*device, event);
+}
+
+void ShutdownParticleGeometryBufferPools()
+{
+    GfxDevice* device = s_PoolCallbackDevice;
+    s_PoolCallbackDevice = nullptr;
+    if (device != nullptr && s_GeometryPools != nullptr && s_GeometryPools->IsCreated())
+    {
+        s_GeometryPools->MarkShuttingDown();
+        device->RemoveDeviceCallback(&MaintainParticleGeometryBufferPools);
+        // A maintenance already recorded for the render thread and the last draws from the buffers are done
+        // before the buffers go.
+        device->WaitOnCPUFence(device->InsertCPUFence());
+        s_GeometryPools->Release(*device);
+    }
+    else if (device != nullptr)
+        device->RemoveDeviceCallback(&MaintainParticleGeometryBufferPools);
+    if (s_GeometryPools != nullptr)
+        ZORVA_DELETE(s_GeometryPools, kMemParticles);
+    s_GeometryPools = nullptr;
+}

@@ -2,7 +2,8 @@
 // Particle billboards built in geometry jobs. For every camera that sees a particle renderer the scheduler
 // copies what the writers read of the live particles (positions, sizes, rotations, drawn colours, sheet
 // frames) in drawing order into one job input, so a system edited or destroyed while its job runs does not
-// reach this frame's vertices. The job writes four vertices a particle into the camera's per-frame buffer;
+// reach this frame's vertices. The job writes four vertices a particle into the camera's buffer (a persistent
+// pool buffer where the device keeps one mapped, else a per-frame one);
 // the render node draws them as quads with the device's shared quad indices, 16384 particles a range.
 
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -10,10 +11,14 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class GfxBuffer;
+class GfxDevice;
 class MeshVertexFormat;
 class ParticleBuffer;
 class RenderNodeQueue;
@@ -234,3 +239,78 @@ BatchDraw GetBatchDraw(int32_t maskInteraction);
 // Whether the billboard format is resolved (outside a graphics session it is not).
 bool HasBillboardFormat();
 } // namespace ParticleGeometry
+
+// Device buffers that stay mapped for writing across frames, handed out whole to the particle geometry of
+// one camera render instead of a per-frame buffer. Each buffer remembers in which of two frame slots it was
+// taken; the device's callback between frames re-maps what was taken, replaces buffers that proved too
+// small and adds buffers when every one was taken. Sizes and counts only grow.
+class ParticleGeometryBufferPools
+{
+public:
+    enum : uint32_t
+    {
+        kVertexPool = 0,
+        kIndexPool = 1,
+        kInitialVertexBytes = 32768,
+        kInitialIndexBytes = 8192,
+    };
+    struct Entry
+    {
+        GfxBuffer* buffer;
+        // Null while the buffer is not mapped for writing.
+        void* write;
+        uint8_t taken[2];
+    };
+    struct Pool
+    {
+        dynamic_array<Entry> entries{kMemParticles};
+        uint64_t wantedSize = 0;
+        uint64_t wantedCount = 0;
+    };
+
+    ParticleGeometryBufferPools() = default;
+    ParticleGeometryBufferPools(const ParticleGeometryBufferPools&) = delete;
+    ParticleGeometryBufferPools& operator=(const ParticleGeometryBufferPools&) = delete;
+
+    // Devices whose buffers may stay mapped while drawn, that append to dynamic buffers and have a device.
+    static bool CanServe(const GfxDevice& device);
+    // A whole mapped buffer of at least `bytes` for kind 1 (vertices) or 2 (indices), taken for this frame
+    // slot; an empty handle (null buffer) when the pools cannot serve, after noting what was missing.
+    DynamicBufferHandle Acquire(GfxDevice& device, uint32_t kind, uint64_t bytes);
+    // One entry a pool; the next maintenance gives it its buffer and maps it.
+    void Create();
+    // The device callback: event 0 flips the acquisition slot; any other event deletes replaced buffers,
+    // grows the pools to what was wanted and maps what the maintenance slot took.
+    void Maintain(GfxDevice& device, int32_t event);
+    // The next maintenance unmaps every buffer.
+    void MarkShuttingDown();
+    // Deletes every buffer; the caller has made sure the GPU no longer reads them.
+    void Release(GfxDevice& device);
+
+    bool IsCreated() const { return !m_Pools[kVertexPool].entries.empty(); }
+    const Pool& GetPool(uint32_t index) const { return m_Pools[index]; }
+    uint32_t GetAcquisitionSlot() const { return m_AcquisitionSlot; }
+    uint32_t GetMaintenanceSlot() const { return m_MaintenanceSlot; }
+    size_t GetDeletionQueueSize() const { return m_DeletionQueue.size(); }
+
+    // The smallest power of 1.5 not below `bytes`, in whole bytes.
+    static uint64_t GrownSize(uint64_t bytes);
+
+private:
+    static GfxBuffer* CreatePoolBuffer(GfxDevice& device, uint32_t pool, uint64_t size);
+
+    Pool m_Pools[2];
+    dynamic_array<GfxBuffer*> m_DeletionQueue{kMemParticles};
+    uint32_t m_AcquisitionSlot = 0;
+    uint32_t m_MaintenanceSlot = 0;
+    bool m_ShuttingDown = false;
+    ReadWriteLock m_Lock;
+};
+
+// The player's pools. The first call registers their maintenance with the device; an empty handle sends the
+// caller to a per-frame buffer.
+DynamicBufferHandle AcquirePooledGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t bytes);
+void CreateParticleGeometryBufferPools();
+void MaintainParticleGeometryBufferPools(GfxDevice* device, int32_t event);
+// Player shut-down: unmaps at the device's next maintenance, waits for the device and deletes the buffers.
+void ShutdownParticleGeometryBufferPools();

@@ -678,8 +678,11 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         return;
     }
     GfxDevice& device = GetGfxDevice();
-    DynamicBufferHandle buffer =
-        AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex, uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+    // A persistent pool buffer when the device has one free and large enough, else a buffer of this frame.
+    DynamicBufferHandle buffer = AcquirePooledGeometryBuffer(device, kDynamicBufferVertex, total);
+    if (buffer.buffer == nullptr)
+        buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
+                                                uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu)));
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     for (size_t i = 0; i < group->count; ++i)
     {
@@ -706,7 +709,7 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.batchDraw = ParticleGeometry::GetBatchDraw(renderer.GetMaskInteraction());
     node.cleanup = nullptr;
     // A node with a texture of its own draws alone.
-    node.batchFlags = data->record.mainTextureOverride == 0 ? kRenderNodeBatchable : 0;
+    node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
     // Nodes of one vertex layout batch together.
     node.batchParameter = renderer.GetVertexLayout().hash;
     return true;

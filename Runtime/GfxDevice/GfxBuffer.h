@@ -22,6 +22,9 @@ enum GfxBufferUsage : uint32_t
     kGfxBufferUsageStatic = 0,
     kGfxBufferUsageDynamic = 1,
     kGfxBufferUsageStream = 2,
+    // Storage that stays mapped for writing while the GPU draws from it (devices with persistent geometry
+    // buffers only); the writer keeps the GPU off the bytes it rewrites.
+    kGfxBufferUsagePersistent = 5,
 };
 
 struct GfxBufferDesc

@@ -139,6 +139,15 @@ void GfxDevice::AddDeviceCallback(GfxDeviceCallback callback)
     m_DeviceCallbacks.push_back(callback);
 }
 
+void GfxDevice::RemoveDeviceCallback(GfxDeviceCallback callback)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_DeviceCallbacks.size(); ++i)
+        if (m_DeviceCallbacks[i] != callback)
+            m_DeviceCallbacks[kept++] = m_DeviceCallbacks[i];
+    m_DeviceCallbacks.resize_uninitialized(kept);
+}
+
 void GfxDevice::LinkDeviceObject(GfxDeviceListNode& node)
 {
     if (m_DeviceObjects.next == &node)
@@ -204,6 +213,11 @@ void GfxDevice::ReleaseBaseResources()
     if (m_ImmediateMode != nullptr)
         ZORVA_DELETE(m_ImmediateMode, m_MemLabel);
     m_ImmediateMode = nullptr;
+    // Taken first: a callback may not outlive the device it was registered with.
+    dynamic_array<GfxDeviceCallback> callbacks(kMemTempAlloc);
+    callbacks.swap(m_DeviceCallbacks);
+    for (GfxDeviceCallback callback : callbacks)
+        callback(this, kGfxDeviceGoing);
     // The thread and standalone dynamic buffers are this device's buffers.
     ReleaseStandaloneDynamicBuffers(*this);
     for (GfxBuffer*& buffer : m_DefaultVertexBuffers)

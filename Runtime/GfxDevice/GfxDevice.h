@@ -87,6 +87,8 @@ public:
                                     int32_t streamCount, const DrawRange* ranges, int32_t rangeCount,
                                     VertexDeclaration* declaration);
     void AddDeviceCallback(GfxDeviceCallback callback);
+    // Every registration of the callback goes; one not registered is ignored.
+    void RemoveDeviceCallback(GfxDeviceCallback callback);
     void LinkDeviceObject(GfxDeviceListNode& node);
     void UnlinkDeviceObject(GfxDeviceListNode& node);
     const GfxDeviceListNode& GetDeviceObjectList() const { return m_DeviceObjects; }

@@ -170,8 +170,10 @@ typedef void GeometryJobForEachFunc(void* records, unsigned index);
 typedef void GeometryJobPostFunc(const JobFence& fence);
 // Called with (device, 1) on the thread that drives the device.
 typedef void (*GfxDeviceFunction)(GfxDevice* device, int32_t flag);
-// Phase 0 then 1 of InvokeDeviceCallbacks.
+// Phase 0 then 1 of InvokeDeviceCallbacks; kGfxDeviceGoing once when the device releases its resources,
+// while it can still delete what the callback made with it.
 typedef void (*GfxDeviceCallback)(GfxDevice* device, int32_t phase);
+constexpr int32_t kGfxDeviceGoing = -1;
 typedef void (*GfxPluginEventCallback)(int32_t eventType, int32_t eventID);
 typedef void (*GfxPluginTextureUpdateCallback)(int32_t eventID, void* request);
 typedef void (*GfxPluginStateCallback)(void* userData);

@@ -143,6 +143,8 @@ struct GraphicsCaps
     bool hasZeroStrideVertexStreams = false;
     // Dynamic buffers may append chunks within a frame; without it each chunk restarts at the buffer's start.
     bool hasDynamicBufferAppend = false;
+    // Geometry buffers may stay mapped for writing across frames (kGfxBufferUsagePersistent).
+    bool hasPersistentGeometryBuffers = false;
     bool needsFullTextureUploads = false;
     bool hasGPUFence = false;
     bool hasMipStreaming = false;

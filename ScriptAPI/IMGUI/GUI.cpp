@@ -31,6 +31,7 @@ int32_t GUI::scrollAreaHint = 0;
 int32_t GUI::troughSide = 0;
 Tarvik::DateTime GUI::nextStepTime = {};
 GUISkin* GUI::s_Skin = nullptr;
+Tarvik::List<ScrollViewState*>* GUI::scrollAreaStack = nullptr;
 
 namespace
 {
@@ -610,17 +611,6 @@ void GUI::HandleDesktopTextInput(Rect position, int32_t id, GUIContent* content,
     }
 }
 
-void GUI::CallWindowDelegate(WindowFunction* function, int32_t id, int32_t, GUISkin* skin, int32_t, float, float,
-                             GUIStyle*)
-{
-    // Laying out the window's content (its forced size among the options) comes with automatic layout.
-    GUISkin* remembered = get_activeSkin();
-    set_activeSkin(skin);
-    if (function != nullptr)
-        function->Invoke(id);
-    set_activeSkin(remembered);
-}
-
 // SliderHandler ---------------------------------------------------------------------------------------------
 
 SliderHandler::SliderHandler(Rect position, float currentValue, float size, float start, float end, GUIStyle* slider,
@@ -830,6 +820,16 @@ TARVIK_REGISTER(ZorvaEngine::SliderState, ZorvaEngine::kIMGUIModuleImage, "Zorva
     r.Field("isDragging", &SliderState::isDragging);
 }
 
+TARVIK_REGISTER(ZorvaEngine::ScrollViewState, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine", "ScrollViewState")
+{
+    using ZorvaEngine::ScrollViewState;
+    r.Field("areaRect", &ScrollViewState::areaRect);
+    r.Field("visibleArea", &ScrollViewState::visibleArea);
+    r.Field("contentRect", &ScrollViewState::contentRect);
+    r.Field("scrollPosition", &ScrollViewState::scrollPosition);
+    r.Field("pendingApply", &ScrollViewState::pendingApply);
+}
+
 TARVIK_REGISTER(ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine", "GUI")
 {
     using ZorvaEngine::GUI;
@@ -848,6 +848,7 @@ TARVIK_REGISTER(ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine",
     r.StaticField("troughSide", &GUI::troughSide);
     r.StaticField("nextStepTime", &GUI::nextStepTime);
     r.StaticField("s_Skin", &GUI::s_Skin);
+    r.StaticField("scrollAreaStack", &GUI::scrollAreaStack);
     r.Method("set_changed", &GUI::set_changed);
     r.Method("get_usePageScrollbars", &GUI::get_usePageScrollbars);
     r.Method("GrabMouseControl", &GUI::GrabMouseControl);
@@ -888,6 +889,11 @@ TARVIK_REGISTER(ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage, "ZorvaEngine",
     r.Method("HandleTouchTextInput", &GUI::HandleTouchTextInput);
     r.Method("HandleDesktopTextInput", &GUI::HandleDesktopTextInput);
     r.Method("CallWindowDelegate", &GUI::CallWindowDelegate);
+    r.Method("BeginScrollArea", &GUI::BeginScrollArea);
+    r.Method("EndScrollArea", &GUI::EndScrollArea);
+    r.Method("ShowModalWindow", &GUI::ShowModalWindow);
+    r.Method("ShowModalWindowContent", &GUI::ShowModalWindowContent);
+    r.Method("Internal_DoModalWindow", &GUI::Internal_DoModalWindow);
 }
 
 TARVIK_REGISTER_NESTED(ZorvaEngine::GUI::WindowFunction, ZorvaEngine::GUI, ZorvaEngine::kIMGUIModuleImage,

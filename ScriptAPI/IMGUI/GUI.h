@@ -4,7 +4,10 @@
 // control's new value. Labels, boxes, push and hold buttons, clip groups, sliders and scrollbars, and the
 // window body the engine runs for each window, and text fields (each keeps a TextEditor as its state object),
 // fed by the on-screen keyboard where there is one, else by pointer and key events.
-// ZorvaEngine.SliderState: what a slider keeps between passes.
+// Scroll areas show part of a larger content with bars where needed; modal windows are kept and drawn by the
+// engine, which runs their bodies through CallWindowDelegate.
+// ZorvaEngine.SliderState: what a slider keeps between passes. ZorvaEngine.ScrollViewState: what a scroll area
+// keeps between passes (a wheel movement waits there for the next BeginScrollArea).
 
 #include "ScriptAPI/Core/Rect.h"
 #include "ScriptAPI/Core/Vector2.h"
@@ -16,6 +19,7 @@
 
 #include "Tarvik/CommonClasses.h"
 #include "Tarvik/Delegate.h"
+#include "Tarvik/List.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
@@ -31,6 +35,18 @@ public:
     float dragStartPos = 0;
     float dragStartValue = 0;
     bool isDragging = false;
+};
+
+class ScrollViewState final : public Tarvik::Object
+{
+    TARVIK_CLASS(ScrollViewState, Tarvik::Object)
+
+public:
+    Rect areaRect;
+    Rect visibleArea;
+    Rect contentRect;
+    Vector2 scrollPosition;
+    bool pendingApply = false;
 };
 
 class GUI final : public Tarvik::Object
@@ -101,7 +117,22 @@ public:
     // Whether text fields use the on-screen keyboard (asked of the keyboard class); tests take the other path.
     static bool (*s_KeyboardSupported)();
 
-    // Engine entry point: the body of a window.
+    // Answers the scroll position to use: the wheel's movement when one waits, else the given one moved by the
+    // bars. Every event but a used one takes seven control IDs.
+    static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect contentRect, bool alwaysShowX,
+                                   bool alwaysShowY, GUIStyle* barStyleX, GUIStyle* barStyleY, GUIStyle* background);
+    // A wheel event over the area scrolls it by 20 units per unit of delta and is used.
+    static void EndScrollArea(bool handleScrollWheel);
+    // Answers the window's rectangle.
+    static Rect ShowModalWindow(int32_t id, Rect clientRect, WindowFunction* function, Tarvik::String* title,
+                                GUIStyle* style);
+    static Rect ShowModalWindowContent(int32_t id, Rect clientRect, WindowFunction* function, GUIContent* content,
+                                       GUIStyle* style, GUISkin* skin);
+    static Rect Internal_DoModalWindow(int32_t id, int32_t instanceID, Rect clientRect, WindowFunction* function,
+                                       GUIContent* content, GUIStyle* style, Tarvik::Object* skin);
+
+    // Engine entry point: the body of a window. With automatic layout its content is laid out on its own, a
+    // forced size given as fixed width and height; the skin in use before comes back unless the body throws.
     static void CallWindowDelegate(WindowFunction* function, int32_t id, int32_t instanceID, GUISkin* skin,
                                    int32_t forceRect, float width, float height, GUIStyle* style);
 
@@ -121,6 +152,8 @@ public:
     static int32_t troughSide;
     static Tarvik::DateTime nextStepTime;
     static GUISkin* s_Skin;
+    // The open scroll areas, innermost last.
+    static Tarvik::List<ScrollViewState*>* scrollAreaStack;
 
 private:
     // The shared click logic of push buttons; a not-on answer is a click when run with on false.

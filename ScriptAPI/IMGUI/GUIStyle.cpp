@@ -44,6 +44,9 @@ Tarvik::InternalCall<GUIStyle_set_wordWrap_Function> s_SetWordWrap("ZorvaEngine.
 Tarvik::InternalCall<GUIStyle_get_imagePosition_Function> s_GetImagePosition("ZorvaEngine.GUIStyle::get_imagePosition()");
 Tarvik::InternalCall<GUIStyle_set_imagePosition_Function>
     s_SetImagePosition("ZorvaEngine.GUIStyle::set_imagePosition(ZorvaEngine.ImagePosition)");
+Tarvik::InternalCall<GUIStyle_get_stretchWidth_Function> s_GetStretchWidth("ZorvaEngine.GUIStyle::get_stretchWidth()");
+Tarvik::InternalCall<GUIStyle_set_stretchWidth_Function>
+    s_SetStretchWidth("ZorvaEngine.GUIStyle::set_stretchWidth(System.Boolean)");
 Tarvik::InternalCall<GUIStyle_get_stretchHeight_Function> s_GetStretchHeight("ZorvaEngine.GUIStyle::get_stretchHeight()");
 Tarvik::InternalCall<GUIStyle_set_stretchHeight_Function>
     s_SetStretchHeight("ZorvaEngine.GUIStyle::set_stretchHeight(System.Boolean)");
@@ -232,6 +235,14 @@ int32_t GUIStyle::get_imagePosition()
 void GUIStyle::set_imagePosition(int32_t value)
 {
     s_SetImagePosition(ToScriptingObject(this), value);
+}
+bool GUIStyle::get_stretchWidth()
+{
+    return s_GetStretchWidth(ToScriptingObject(this));
+}
+void GUIStyle::set_stretchWidth(bool value)
+{
+    s_SetStretchWidth(ToScriptingObject(this), value);
 }
 bool GUIStyle::get_stretchHeight()
 {
@@ -482,6 +493,8 @@ TARVIK_REGISTER(ZorvaEngine::GUIStyle, ZorvaEngine::kIMGUIModuleImage, "ZorvaEng
     r.Method("set_wordWrap", &GUIStyle::set_wordWrap);
     r.Method("get_imagePosition", &GUIStyle::get_imagePosition);
     r.Method("set_imagePosition", &GUIStyle::set_imagePosition);
+    r.Method("get_stretchWidth", &GUIStyle::get_stretchWidth);
+    r.Method("set_stretchWidth", &GUIStyle::set_stretchWidth);
     r.Method("get_stretchHeight", &GUIStyle::get_stretchHeight);
     r.Method("set_stretchHeight", &GUIStyle::set_stretchHeight);
     r.Method("get_lineHeight", &GUIStyle::get_lineHeight);

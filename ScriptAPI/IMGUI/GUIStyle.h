@@ -88,6 +88,8 @@ public:
     void set_wordWrap(bool value);
     int32_t get_imagePosition();
     void set_imagePosition(int32_t value);
+    bool get_stretchWidth();
+    void set_stretchWidth(bool value);
     bool get_stretchHeight();
     void set_stretchHeight(bool value);
     // The native line height rounded to whole pixels, halves to even (14.5 reads 14, 15.5 reads 16).

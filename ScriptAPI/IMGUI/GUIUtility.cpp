@@ -5,6 +5,7 @@
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
+#include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Invoke.h"
@@ -153,17 +154,23 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILa
     s_OriginalID = instanceID;
     GUI::set_activeSkin(nullptr);
     GUI::set_changed(false);
-    // The layout pass of an automatic-layout behaviour begins here once automatic layout exists.
-    (void)useGUILayout;
+    if (useGUILayout != 0)
+        GUILayoutUtility::BeginOwner(instanceID);
 }
 
 void GUIUtility::EndGUI(int32_t layoutType)
 {
     try
     {
-        // Layout kinds 1 and 2 lay out the behaviour's groups and windows once automatic layout exists; the
-        // control-ID list of the behaviour is the one the engine selected for the pass.
-        (void)layoutType;
+        Event* current = Event::get_current();
+        if (current != nullptr && current->get_type() == EventType::Layout)
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::RunLayout();
+            else if (layoutType == 2)
+                GUILayoutUtility::RunFullScreenLayout();
+        }
+        GUILayoutUtility::SelectState(s_OriginalID, false);
         GUIContent::ClearTemporaries();
     }
     catch (...)

@@ -5,18 +5,26 @@
 // every attribute value it recorded, and the tags take effect. The first byte chooses no-parse mode, whether the
 // units are read as 16-bit units (a string and the character array) or 32-bit code points, and whether the tags
 // run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
-// byte's top bits).
+// byte's top bits). Then the character set-up pass resolves every code point of the buffer to a glyph or sprite of
+// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers.
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
+#include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Mesh.h"
+#include "packages/text/assets/RGX_FontAsset.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/text/components/RGX_TextBase.h"
+#include "packages/text/core/RGX_MeshInfo.h"
 #include "packages/text/core/RGX_TextInfo.h"
 
 #include "Tarvik/Array.h"
@@ -82,6 +90,101 @@ void ScanAll(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool su
     }
 }
 
+using ZorvaEngine::TextCore::Glyph;
+using ZorvaEngine::TextCore::GlyphMetrics;
+using ZorvaEngine::TextCore::GlyphRect;
+
+// A material on the error shader: the set-up pass only tells materials apart, it never draws with them.
+ZorvaEngine::Material* NewMaterial()
+{
+    auto* material = Tarvik::New<ZorvaEngine::Material>(Tarvik::String::New(""));
+    Tarvik::NewStrongHandle(material);
+    return material;
+}
+
+// A prepared static font asset with one glyph for each code point of [first, last].
+RGX_FontAsset* MakeFont(uint32_t first, uint32_t last)
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>();
+    Tarvik::NewStrongHandle(asset);
+    asset->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
+    for (uint32_t code = first; code <= last; ++code)
+    {
+        auto* glyph = Tarvik::New<Glyph>(code, GlyphMetrics(1, 1, 0, 1, 1), GlyphRect(0, 0, 1, 1), 1.0f, 0);
+        asset->m_glyphs->Add(glyph);
+        asset->m_characters->Add(Tarvik::New<RGX_FontCharacter>(code, glyph));
+    }
+    asset->PrepareTables();
+    asset->m_defaultMaterial = NewMaterial();
+    return asset;
+}
+
+RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>();
+    Tarvik::NewStrongHandle(asset);
+    asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto* image =
+            Tarvik::New<RGX_SpriteImage>(i + 1, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
+        asset->m_spriteImages->Add(image);
+        auto* entry = Tarvik::New<RGX_SpriteEntry>(first + i, image);
+        entry->set_name(Tarvik::String::New(i == 0 ? "one" : "two"));
+        asset->m_spriteEntries->Add(entry);
+    }
+    asset->m_defaultMaterial = NewMaterial();
+    return asset;
+}
+
+// The text's font covers ASCII with one fallback for Latin-1; the settings add a global fallback for Greek and a
+// default sprite asset; the text's own sprites are two private-use code points.
+void MakeAssets(RGX_TextBase* text)
+{
+    RGX_FontAsset* own = MakeFont(32, 126);
+    own->m_fallbackFontAssets = Tarvik::New<Tarvik::List<RGX_FontAsset*>>();
+    own->m_fallbackFontAssets->Add(MakeFont(0xA0, 0xFF));
+    text->m_fontAsset = own;
+    text->m_sharedMaterial = own->m_defaultMaterial;
+    text->m_spriteAsset = MakeSprites(0xE000, 2);
+    // One mesh for every input, as a text keeps its own; buffer 0 of each new text info draws on it.
+    text->m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
+    Tarvik::NewStrongHandle(text->m_mesh);
+
+    auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<RGX_PackageSettings>();
+    Tarvik::NewStrongHandle(settings);
+    settings->globalFallbackFontAssets = Tarvik::New<Tarvik::List<RGX_FontAsset*>>();
+    settings->globalFallbackFontAssets->Add(MakeFont(0x391, 0x3C9));
+    settings->defaultSpriteAsset = MakeSprites(0x2600, 2);
+    RGX_PackageSettings::s_instance = settings;
+}
+
+// The set-up pass on the buffer; every record it wrote points inside the references and the buffers cover them.
+void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool preferred)
+{
+    text->m_measuringPreferred = preferred;
+    const int32_t count = text->PrepareCharacters(buffer);
+    const RGX_TextInfo& info = *text->m_textInfo;
+    Check(count >= 0 && count <= buffer->Length() && count <= info.characterInfo->Length());
+    const int32_t references = text->m_materialReferenceIndexLookup->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RGX_CharacterInfo& record = (*info.characterInfo)[i];
+        Check(record.materialReferenceIndex >= 0 && record.materialReferenceIndex < references);
+        Check(record.textElement != nullptr || record.elementType == RGX_TextElementType::Character);
+    }
+    if (preferred)
+    {
+        Check(text->m_isInputParsingRequired && !text->m_measuringPreferred);
+        return;
+    }
+    Check(info.materialCount == references && info.meshInfo->Length() >= info.materialCount);
+    const RGX_MeshInfo& first = (*info.meshInfo)[0];
+    Check(first.positions != nullptr &&
+          first.positions->Length() >= 4 * std::min((*text->m_materialReferences)[0].referenceCount,
+                                                    RGX_MeshInfo::kMaxFlatQuads));
+}
+
 RGX_StyleSheet* MakeSheet()
 {
     auto* sheet = ZorvaEngine::ScriptableObject::CreateInstance<RGX_StyleSheet>();
@@ -109,6 +212,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Tarvik::NewStrongHandle(RGX_StyleSheet::s_instance);
     s_Text = Tarvik::New<RGX_TextBase>();
     Tarvik::NewStrongHandle(s_Text);
+    MakeAssets(s_Text);
     return 0;
 }
 
@@ -136,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(string->Chars(), bytes, size_t(units) * 2);
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
+            SetUp(text, text->m_parseBuffer, (options & 8) != 0);
 
             if (units <= text->m_inputCharArray->Length())
             {
@@ -153,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t i = 0; i < count; ++i)
                 std::memcpy(&(*buffer)[i].unicode, bytes + size_t(i) * 4, 4);
             ScanAll(text, buffer, suspended);
+            SetUp(text, buffer, (options & 8) != 0);
         }
     }
     catch (const Tarvik::ThrownException&)

@@ -14,6 +14,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/TurnOutcomeStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
@@ -490,5 +491,45 @@ TEST_F(BoardControllerTest, TeardownHandsTheBoardsViewsBackToThePool)
     m_Controller->Teardown();
     EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(pieceKey)) << "a second teardown hands nothing back twice";
     EXPECT_EQ(piece, ViewRegistry::Spawn(pieceKey, make));
+}
+} // namespace
+
+namespace
+{
+TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilTheLevelEnds)
+{
+    std::vector<std::string> requests;
+    auto* heard = Tarvik::Action<SwapRequestSignal*>::FromLambda(
+        [&requests](SwapRequestSignal* r)
+        {
+            requests.push_back(std::to_string(r->Position.m_X) + "," + std::to_string(r->Position.m_Y) + " " +
+                               std::to_string(r->Direction.m_X) + "," + std::to_string(r->Direction.m_Y));
+        });
+    Bus()->Subscribe<SwapRequestSignal>(heard);
+    LevelData* board = m_Controller->Board;
+    auto* swiped = Tarvik::New<ColouredElement>();
+    auto* other = Tarvik::New<ColouredElement>();
+    board->GetCell(1, 0)->Element = other;
+    board->GetCell(0, 1)->Element = swiped; // column 1, row 0
+    struct Case
+    {
+        Tarvik::Object* model;
+        ZorvaEngine::Vector2Int direction;
+        const char* expected; // "" when nothing is requested
+    };
+    for (const Case& c : {Case{swiped, {-1, 0}, "1,0 -1,0"}, Case{other, {0, 1}, "0,1 0,1"},
+                          Case{Tarvik::New<ColouredElement>(), {1, 0}, ""}, Case{nullptr, {1, 0}, ""}})
+    {
+        requests.clear();
+        Bus()->Fire(Tarvik::New<UnitSwipedSignal>(c.model, c.direction));
+        EXPECT_EQ(c.expected[0] == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.expected},
+                  requests)
+            << c.expected;
+    }
+    requests.clear();
+    m_Controller->Teardown();
+    Bus()->Fire(Tarvik::New<UnitSwipedSignal>(swiped, ZorvaEngine::Vector2Int(1, 0)));
+    EXPECT_TRUE(requests.empty()) << "a torn-down level takes no swipes";
+    Bus()->Unsubscribe<SwapRequestSignal>(heard);
 }
 } // namespace

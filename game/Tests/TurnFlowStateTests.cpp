@@ -19,6 +19,7 @@
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/views/ColouredElement.h"
+#include "game/views/steps/BoardCameraStep.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/TransferStep.h"
@@ -110,6 +111,7 @@ TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
                            {0, 2, ElementFlagSyncStep::StaticClass()},
                            {0, 3, RaisedCellStep::StaticClass()},
                            {0, 4, IntroWaitStep::StaticClass()},
+                           {0, 5, BoardCameraStep::StaticClass()},
                            {3, 2, TransferStep::StaticClass()},
                            {6, 1, CameraMoveStep::StaticClass()},
                            {7, 1, ScoreKeeperStep::StaticClass()},

@@ -28,6 +28,7 @@ ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, Bo
     ElementView* view =
         SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
                   {static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y), 0.0f});
+    view->Model = element;
     level->SetElementView(element->get_Uid(), view);
     view->SetGridPosition(target->Position);
     return element;
@@ -51,6 +52,7 @@ ElementView* ElementPlacement::ShowElement(ElementBase* element, BoardCell* cell
     const ZorvaEngine::Vector2 point = BoardQuery::DisplayPoint(target);
     ElementView* view =
         SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(), {point.x, point.y, 0.0f});
+    view->Model = element;
     Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
     view->SetGridPosition(target->Position);
     return view;

@@ -1,7 +1,15 @@
 #include "game/views/UnitViews.h"
 
+#include "game/board/ui/BoardSignals.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
+#include "game/views/pieces/SwipeTracker.h"
+
+#include "packages/ui/EventSystem/EventData.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 
 #include "ScriptAPI/Core/Random.h"
 
@@ -370,8 +378,37 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Method("RemovePart", &UnitView::RemovePart);
 }
 
+void ElementView::ListenToSwipes()
+{
+    Swipe = Tarvik::New<SwipeTracker>();
+    Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::Create(this, &ElementView::OnSwipe));
+}
+
+void ElementView::OnPress(ZorvaEngine::UI::PointerEventData* eventData)
+{
+    Swipe->Press(eventData);
+}
+
+void ElementView::OnDrag(ZorvaEngine::UI::PointerEventData* eventData)
+{
+    Swipe->Drag(eventData);
+}
+
+void ElementView::OnSwipe(ZorvaEngine::Vector2Int direction)
+{
+    Zorva::Kits::ProjectContext::Get()
+        ->get_Container()
+        ->Resolve<Zorva::Kits::SignalBus>()
+        ->Fire(Tarvik::New<UnitSwipedSignal>(Model, direction));
+}
+
 TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
 {
+    r.Field("Model", &ElementView::Model);
+    r.Field("swipeTracker", &ElementView::Swipe);
+    r.Method("OnPress", &ElementView::OnPress);
+    r.Method("OnDrag", &ElementView::OnDrag);
+    r.Method("OnSwipe", &ElementView::OnSwipe);
     r.Field("IdleAllowed", &ElementView::IdleAllowed);
     r.Field("Leaving", &ElementView::Leaving);
     r.Field("MoveSeconds", &ElementView::MoveSeconds);

@@ -19,8 +19,14 @@
 #include <string>
 #include <vector>
 
+namespace ZorvaEngine::UI
+{
+class PointerEventData;
+}
+
 namespace Game
 {
+class SwipeTracker;
 class TypedHandler;
 
 // One attacker's replay: the actions run at launch, at the hit and when the attack is over.
@@ -94,9 +100,9 @@ class ElementView : public UnitView
     TARVIK_CLASS(ElementView, UnitView)
 
 public:
-    ElementView() = default;
-    explicit ElementView(const char* name) : UnitView(name) {}
-    explicit ElementView(Tarvik::String* name) : UnitView(name) {}
+    ElementView() { ListenToSwipes(); }
+    explicit ElementView(const char* name) : UnitView(name) { ListenToSwipes(); }
+    explicit ElementView(Tarvik::String* name) : UnitView(name) { ListenToSwipes(); }
 
     // A new element view named by its pool key: the view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
@@ -150,6 +156,15 @@ public:
     // The charge meter's fill, 0 to 1.
     void SetFill(float ratio);
 
+    // The event system's press and drag on the view, measured by the swipe tracker.
+    void OnPress(ZorvaEngine::UI::PointerEventData* eventData);
+    void OnDrag(ZorvaEngine::UI::PointerEventData* eventData);
+    // Each direction the tracker raises goes to the board as a UnitSwipedSignal with the view's element.
+    void OnSwipe(ZorvaEngine::Vector2Int direction);
+
+    // The element the view shows (set where the view is placed for it); a swipe names it.
+    Tarvik::Object* Model = nullptr;
+    SwipeTracker* Swipe = nullptr;
     bool IdleAllowed = true;
     bool Leaving = false;
     bool Moving = false;
@@ -159,6 +174,9 @@ public:
     // The queued moves: seconds and target, side by side.
     Tarvik::List<float>* MoveSeconds = Tarvik::New<Tarvik::List<float>>();
     Tarvik::List<ZorvaEngine::Vector3>* MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
+
+private:
+    void ListenToSwipes();
 };
 
 class MovingElementView final : public ElementView

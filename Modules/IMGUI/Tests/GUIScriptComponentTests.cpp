@@ -5,6 +5,7 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/SendMouseEvents.h"
 #include "ScriptAPI/IMGUI/Event.h"

@@ -20,7 +20,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/IMGUI/AutoLayout.h"
 #include "ScriptAPI/IMGUI/GUI.h"
+#include "ScriptAPI/IMGUI/GUIUtility.h"
 #include "ScriptAPI/IMGUI/GUIStyle.h"
 #include "ScriptAPI/IMGUI/TextEditor.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
@@ -711,6 +713,59 @@ TEST_F(GUIStylePixelsGLESTest, AnEditorDrawsTheCompositionAtItsCaretAsASelection
     ZorvaEngine::GUIStyle::s_Realtime = savedClock;
     SetManagerInSlot(ManagerContext::kInputManager, nullptr);
     DeleteObjectAndUnregister(input);
+    imguitest::UninstallScriptHooks();
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, TwoLaidOutButtonsInARowStandWhereTheLayoutPutsThem)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    imguitest::InstallScriptHooks();
+    using ZorvaEngine::AutoLayout;
+    Texture2D& red = SolidTexture(ColorRGBA32(255, 0, 0, 255));
+    ZorvaEngine::GUIStyle* style = Tarvik::New<ZorvaEngine::GUIStyle>();
+    style->get_normal()->set_background(
+        ZorvaEngine::FromScriptingObject<ZorvaEngine::Texture2D>(ScriptingWrapperFor(&red)));
+    auto* previousScreen = ZorvaEngine::GUILayoutUtility::s_ScreenSize;
+    ZorvaEngine::GUILayoutUtility::s_ScreenSize = [] { return ZorvaEngine::Vector2(64, 64); };
+    // A fixed area from (4, 8), 56 wide: the spacer pushes the second 12-wide button to the area's right edge.
+    imguitest::Receiver row("Row");
+    row.body = [&](GUIState&, int32_t layoutType)
+    {
+        ZorvaEngine::GUIUtility::BeginGUI(0, 9, 1);
+        AutoLayout::BeginFixedArea(ZorvaEngine::Rect(4, 8, 56, 20));
+        AutoLayout::BeginRow(nullptr);
+        AutoLayout::PushButton(ZorvaEngine::GUIContent::get_Empty(), style,
+                               AutoLayout::Options({AutoLayout::WidthOption(12), AutoLayout::HeightOption(10)}));
+        AutoLayout::FlexibleSpacer();
+        AutoLayout::PushButton(ZorvaEngine::GUIContent::get_Empty(), style,
+                               AutoLayout::Options({AutoLayout::WidthOption(12), AutoLayout::HeightOption(10)}));
+        AutoLayout::EndRow();
+        AutoLayout::EndFixedArea();
+        ZorvaEngine::GUIUtility::EndGUI(layoutType);
+    };
+    row.Join();
+    m_Device->SetRenderTargets(BackBufferSetup());
+    m_Device->SetViewport(RectInt(0, 0, 64, 64));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    GUIManager::RepaintDisplay(0);
+    const std::vector<Pixel> pixels = CaptureAll();
+    const Box buttons[2] = {{4, 8, 16, 18}, {48, 8, 60, 18}};
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool inside = buttons[0].Contains(x, y) || buttons[1].Contains(x, y);
+            const Pixel& p = At(pixels, x, 63 - y);
+            if (!SameColor(p, inside ? kRed : kBlue) && wrong++ < 4)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
+                              << int(p[2]);
+        }
+    EXPECT_EQ(0, wrong);
+    row.node.Unlink();
+    ZorvaEngine::GUILayoutUtility::s_ScreenSize = previousScreen;
     imguitest::UninstallScriptHooks();
 }
 } // namespace

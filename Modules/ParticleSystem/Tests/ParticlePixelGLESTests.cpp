@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
@@ -563,3 +564,187 @@ TEST_F(ParticlePixelTest, SpriteSheetsDrawTheirFramesWithTheSpritesTexture)
     }
 }
 } // namespace
+
+// The pools on Mesa, whose GLES device keeps buffers mapped (GL_EXT_buffer_storage). Each case runs its steps
+// on fresh pools: 'A' asks for a buffer of a kind and size and expects it served or refused, 'M' runs the
+// device callback with an event.
+TEST_F(ParticlePixelTest, GeometryBufferPoolsGrowFromTheirMisses)
+{
+    ASSERT_TRUE(GetGraphicsCaps().hasPersistentGeometryBuffers);
+    struct Step
+    {
+        char op;
+        uint32_t kind;
+        uint64_t value;
+        bool served;
+    };
+    const uint32_t V = kDynamicBufferVertex, I = kDynamicBufferIndex;
+    // The first request makes the pools and is refused: their buffers come with the next maintenance.
+    const Step M1 = {'M', 0, 1, false}, M0 = {'M', 0, 0, false}, first = {'A', V, 100, false};
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        uint64_t vertexSize, vertexCount;
+        size_t vertexEntries;
+        uint64_t indexSize;
+        uint32_t acquisitionSlot, maintenanceSlot;
+    };
+    const Case cases[] = {
+        {"a buffer not mapped yet is skipped", {{'A', V, 100, false}}, 32768, 1, 1, 8192, 0, 0},
+        {"a larger request grows every vertex buffer to the next power of 1.5",
+         {M1, {'A', V, 100000, false}, M1, {'A', V, 100000, true}},
+         127834,
+         1,
+         1,
+         8192,
+         0,
+         0},
+        {"a second request in a frame adds a buffer",
+         {first, M1, {'A', V, 100, true}, {'A', V, 100, false}, M1, {'A', V, 100, true}},
+         32768,
+         2,
+         2,
+         8192,
+         0,
+         0},
+        {"event 0 only flips the acquisition slot",
+         {first, M1, {'A', V, 100, true}, M0, {'A', V, 100, true}, {'A', V, 100, false}},
+         32768,
+         2,
+         1,
+         8192,
+         1,
+         1},
+        {"one request a frame keeps one buffer",
+         {first, M1, {'A', V, 100, true}, M0, M1, {'A', V, 100, true}, M0, M1, {'A', V, 100, true}},
+         32768,
+         1,
+         1,
+         8192,
+         0,
+         1},
+        {"index requests grow only the index pool",
+         {{'A', I, 9000, false}, M1, {'A', I, 9000, true}, {'A', V, 100, true}},
+         32768,
+         1,
+         1,
+         11222,
+         0,
+         1},
+    };
+    GfxDevice& device = GetGfxDevice();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleGeometryBufferPools pools;
+        struct Released
+        {
+            ParticleGeometryBufferPools& pools;
+            GfxDevice& device;
+            ~Released() { pools.Release(device); }
+        } released{pools, device};
+        size_t maintenances = 0;
+        for (size_t s = 0; s < c.steps.size(); ++s)
+        {
+            const Step& step = c.steps[s];
+            if (step.op == 'M')
+            {
+                pools.Maintain(device, int32_t(step.value));
+                maintenances += step.value != 0 ? 1 : 0;
+                continue;
+            }
+            const DynamicBufferHandle handle = pools.Acquire(device, step.kind, step.value);
+            EXPECT_EQ(step.served, handle.buffer != nullptr) << "step " << s;
+            if (handle.buffer != nullptr)
+            {
+                EXPECT_EQ(step.kind, handle.kind);
+                EXPECT_GE(handle.buffer->GetSize(), step.value);
+                ASSERT_NE(nullptr, handle.mapped);
+                // The mapping takes the whole request.
+                std::memset(handle.mapped, 0xA5, size_t(step.value));
+            }
+        }
+        const ParticleGeometryBufferPools::Pool& vertices = pools.GetPool(ParticleGeometryBufferPools::kVertexPool);
+        const ParticleGeometryBufferPools::Pool& indices = pools.GetPool(ParticleGeometryBufferPools::kIndexPool);
+        EXPECT_EQ(c.vertexSize, vertices.wantedSize);
+        EXPECT_EQ(c.vertexCount, vertices.wantedCount);
+        ASSERT_EQ(c.vertexEntries, vertices.entries.size());
+        EXPECT_EQ(c.indexSize, indices.wantedSize);
+        if (maintenances > 0)
+        {
+            for (const ParticleGeometryBufferPools::Entry& entry : vertices.entries)
+            {
+                ASSERT_NE(nullptr, entry.buffer);
+                EXPECT_EQ(c.vertexSize, entry.buffer->GetSize());
+                EXPECT_NE(nullptr, entry.write);
+            }
+            EXPECT_EQ(c.indexSize, indices.entries[0].buffer->GetSize());
+        }
+        EXPECT_EQ(c.acquisitionSlot, pools.GetAcquisitionSlot());
+        EXPECT_EQ(c.maintenanceSlot, pools.GetMaintenanceSlot());
+    }
+}
+
+TEST_F(ParticlePixelTest, GeometryBufferPoolsRefuseDevicesWithoutPersistentBuffers)
+{
+    const uint64_t sizes[][2] = {{1, 1}, {432, 437}, {32768, 37876}, {100000, 127834}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(size[1], ParticleGeometryBufferPools::GrownSize(size[0])) << size[0];
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool persistent = caps.hasPersistentGeometryBuffers;
+    caps.hasPersistentGeometryBuffers = false;
+    ParticleGeometryBufferPools pools;
+    GfxDevice& device = GetGfxDevice();
+    pools.Maintain(device, 1);
+    EXPECT_EQ(nullptr, pools.Acquire(device, kDynamicBufferVertex, 100).buffer);
+    EXPECT_FALSE(pools.IsCreated());
+    // Particles keep drawing from the frame's own buffer.
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, 0.5f, 0xFF00FF00u}}, material);
+    Draw(renderer, *material);
+    device.InvokeDeviceCallbacks();
+    Draw(renderer, *material);
+    caps.hasPersistentGeometryBuffers = persistent;
+    EXPECT_EQ(nullptr, renderer.GetDrawRecord().buffer.mapped);
+    EXPECT_GT(CaptureAll()[size_t(32 * 64 + 32)][1], 250);
+}
+
+// Particles written into a persistent pool buffer draw the same pixels as from the frame's own buffer, and the
+// next frame rewrites that buffer in place.
+TEST_F(ParticlePixelTest, PooledBuffersDrawTheSamePixelsAsFrameBuffers)
+{
+    ASSERT_TRUE(GetGraphicsCaps().hasPersistentGeometryBuffers);
+    const std::vector<KnownParticle> particles = {
+        {{-0.5f, -0.5f, -1.0f}, 0.5f, 0xFF0000FFu},
+        {{0.5f, 0.5f, -1.0f}, 0.25f, 0xFF00FF00u},
+        {{0.5f, -0.5f, -1.0f}, 0.5f, 0xFFFF0000u},
+    };
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith(particles, material);
+    GfxDevice& device = GetGfxDevice();
+    // The first request meets pools whose buffers the device has not mapped yet.
+    Draw(renderer, *material);
+    EXPECT_EQ(nullptr, renderer.GetDrawRecord().buffer.mapped);
+    const std::vector<Pixel> fromFrameBuffer = CaptureAll();
+    EXPECT_GT(fromFrameBuffer[size_t(PixelOf(-0.5f) * 64 + PixelOf(-0.5f))][0], 250);
+
+    device.InvokeDeviceCallbacks();
+    Draw(renderer, *material);
+    const DynamicBufferHandle pooled = renderer.GetDrawRecord().buffer;
+    ASSERT_NE(nullptr, pooled.mapped);
+    EXPECT_EQ(fromFrameBuffer, CaptureAll());
+
+    // Next frame, the first particle moved: the same buffer shows it at its new place only.
+    ParticleBuffer& buffer = renderer.GetGameObject().QueryComponent<ParticleSystem>()->GetParticles();
+    buffer.position[0][0] = 0.0f;
+    buffer.position[1][0] = 0.5f;
+    device.InvokeDeviceCallbacks();
+    Draw(renderer, *material);
+    EXPECT_EQ(pooled.buffer, renderer.GetDrawRecord().buffer.buffer);
+    const std::vector<Pixel> moved = CaptureAll();
+    EXPECT_FALSE(Lit(moved, PixelOf(-0.5f), PixelOf(-0.5f)));
+    EXPECT_GT(moved[size_t(PixelOf(0.5f) * 64 + PixelOf(0.0f))][0], 250);
+    EXPECT_GT(moved[size_t(PixelOf(0.5f) * 64 + PixelOf(0.5f))][1], 250);
+}

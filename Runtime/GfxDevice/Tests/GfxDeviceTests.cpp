@@ -238,6 +238,18 @@ TEST_F(GfxDeviceTest, PluginEventsAndCallbacks)
     const std::vector<std::pair<GfxDevice*, int32_t>> expected = {
         {&device, 0}, {&device, 10}, {&device, 1}, {&device, 11}};
     EXPECT_EQ(expected, s_Invocations);
+    // A removed callback is no longer called; the device's release calls the rest once as it goes.
+    GfxDeviceCallback second = [](GfxDevice* d, int32_t phase) { s_Invocations.push_back({d, 20 + phase}); };
+    device.AddDeviceCallback(second);
+    device.RemoveDeviceCallback(second);
+    s_Invocations.clear();
+    device.ReleaseBaseResources();
+    const std::vector<std::pair<GfxDevice*, int32_t>> going = {{&device, kGfxDeviceGoing},
+                                                               {&device, 10 + kGfxDeviceGoing}};
+    EXPECT_EQ(going, s_Invocations);
+    s_Invocations.clear();
+    device.InvokeDeviceCallbacks();
+    EXPECT_TRUE(s_Invocations.empty());
 
     const uint32_t fence = device.CreateAsyncFence();
     EXPECT_EQ(fence + 1, device.CreateAsyncFence());

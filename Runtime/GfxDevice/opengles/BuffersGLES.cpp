@@ -44,13 +44,32 @@ BufferGLES::BufferGLES(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Usage(Dat
 BufferGLES::~BufferGLES()
 {
     BufferManagerGLES& manager = GetBufferManagerGLES();
-    manager.ReleaseBuffer(m_Data);
+    // Immutable storage cannot serve the pool's other users: it goes with its buffer.
+    if (m_Data != nullptr && m_Data->GetPersistentMapping() != nullptr)
+        ZORVA_DELETE(m_Data, kMemGfxDevice);
+    else
+        manager.ReleaseBuffer(m_Data);
     manager.ReleaseBuffer(m_Counter);
+}
+
+bool BufferGLES::IsPersistent() const
+{
+    return m_Desc.usage == kGfxBufferUsagePersistent && GetGraphicsCaps().hasPersistentGeometryBuffers;
 }
 
 void BufferGLES::EnsureDataBuffer(uint64_t size)
 {
     BufferManagerGLES& manager = GetBufferManagerGLES();
+    if (IsPersistent())
+    {
+        // Never orphaned: the mapping is the point of the buffer.
+        if (m_Data == nullptr)
+        {
+            m_Data = ZORVA_NEW(DataBufferGLES, kMemGfxDevice)(manager, m_Desc.size, m_Usage);
+            m_Data->AllocatePersistentStorage(m_Desc.size);
+        }
+        return;
+    }
     // A buffer the GPU may still read is orphaned: it goes back to the pool and a fresh one takes its place.
     if (m_Data != nullptr && (m_Data->GetSize() < size || m_Data->IsInUseByGPU()))
     {
@@ -102,6 +121,16 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t length)
         ErrorString("Illegal offset/size in BeginBufferWrite()");
         return nullptr;
     }
+    if (IsPersistent())
+    {
+        EnsureDataBuffer(size);
+        uint8_t* mapping = static_cast<uint8_t*>(m_Data->GetPersistentMapping());
+        if (mapping == nullptr)
+            return nullptr;
+        m_Data->WaitForGPU();
+        m_WriteOffset = offset;
+        return mapping + offset;
+    }
     if (GetGraphicsCaps().gles.hasMapBufferRange)
     {
         uint32_t access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -134,6 +163,13 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t length)
 
 void BufferGLES::EndWrite(uint64_t bytesWritten)
 {
+    // Coherent mapping: the bytes are visible to the GPU already.
+    if (IsPersistent())
+    {
+        if (m_Data != nullptr)
+            m_Data->MarkWritten();
+        return;
+    }
     if (m_Mapped)
     {
         m_Data->Flush(0, bytesWritten);

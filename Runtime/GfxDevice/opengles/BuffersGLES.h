@@ -57,6 +57,10 @@ public:
     // The storage written in place (never orphaned: the GPU may hold results in it).
     DataBufferGLES* EnsureStorage();
 
+    // Persistent usage on a device that has persistent geometry buffers: one immutable GL buffer of its own,
+    // kept mapped; writes go straight into it.
+    bool IsPersistent() const;
+
 private:
     void EnsureDataBuffer(uint64_t size);
 

@@ -78,8 +78,42 @@ void DataBufferGLES::AllocateStorage(uint64_t size, const void* data)
     m_Allocated = 1;
 }
 
+void* DataBufferGLES::AllocatePersistentStorage(uint64_t size)
+{
+    ApiGLES& api = m_Manager.Api();
+    if (m_Name == 0)
+    {
+        GLuint name = 0;
+        api.gl.glGenBuffers(1, &name);
+        m_Name = name;
+    }
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT_EXT | GL_MAP_COHERENT_BIT_EXT;
+    const uint32_t target = api.BindBuffer(m_Name, UpdateKind());
+    api.gl.glBufferStorageEXT(target, GLsizeiptr(size), nullptr, flags);
+    m_PersistentMapping = api.gl.glMapBufferRange(target, 0, GLsizeiptr(size), flags);
+    m_Size = size;
+    m_LastAllocation = m_Manager.GetFrame();
+    m_Allocated = 1;
+    return m_PersistentMapping;
+}
+
+void DataBufferGLES::WaitForGPU()
+{
+    ApiGLES& api = m_Manager.Api();
+    if (api.gl.glFenceSync == nullptr || api.gl.glClientWaitSync == nullptr)
+        return;
+    GLsync sync = api.gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (sync == nullptr)
+        return;
+    api.gl.glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    api.gl.glDeleteSync(sync);
+}
+
 void DataBufferGLES::EnsureStorage(uint64_t size)
 {
+    // Immutable storage is never reallocated.
+    if (m_PersistentMapping != nullptr)
+        return;
     if (!m_Allocated || m_Size < size)
         AllocateStorage(size, nullptr);
 }

@@ -37,6 +37,11 @@ public:
     DataBufferGLES& operator=(const DataBufferGLES&) = delete;
 
     void AllocateStorage(uint64_t size, const void* data);
+    // Immutable storage mapped for writing once and for good (coherent); null when the driver refuses.
+    void* AllocatePersistentStorage(uint64_t size);
+    // Blocks until the GPU has finished every command issued so far: a persistent buffer is rewritten in
+    // place, so its last draw must be done first.
+    void WaitForGPU();
     void EnsureStorage(uint64_t size);
     void Upload(uint64_t offset, uint64_t length, const void* data);
     void* Map(uint64_t offset, uint64_t length, uint32_t access);
@@ -53,6 +58,7 @@ public:
     uint32_t GetLastUse() const { return m_LastUse; }
     uint32_t GetLastWrite() const { return m_LastWrite; }
     bool HasStorage() const { return m_Allocated != 0; }
+    void* GetPersistentMapping() const { return m_PersistentMapping; }
     // After a context loss the name no longer means anything: nothing is deleted.
     void ForgetName() { m_Name = 0; }
 
@@ -66,6 +72,7 @@ private:
     uint32_t m_GLUsage;
     uint8_t m_Allocated = 0;
     uint8_t m_ReadOnlyMapping = 0;
+    void* m_PersistentMapping = nullptr;
     uint32_t m_LastAllocation = 0;
     uint32_t m_LastWrite = 0;
     uint32_t m_LastUse = 0;

@@ -215,6 +215,7 @@ typedef void(GL_APIENTRYP ZorvaPFNGLCLEARDEPTHPROC)(double depth);
     GLES_ENTRY_POINT(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC)                                                        \
     GLES_ENTRY_POINT(glUnmapBuffer, PFNGLUNMAPBUFFERPROC)                                                              \
     GLES_ENTRY_POINT(glFlushMappedBufferRange, PFNGLFLUSHMAPPEDBUFFERRANGEPROC)                                        \
+    GLES_ENTRY_POINT(glBufferStorageEXT, PFNGLBUFFERSTORAGEEXTPROC)                                                    \
     GLES_ENTRY_POINT(glGetIntegeri_v, PFNGLGETINTEGERI_VPROC)                                                          \
     GLES_ENTRY_POINT(glCopyBufferSubData, PFNGLCOPYBUFFERSUBDATAPROC)                                                  \
     GLES_ENTRY_POINT(glBindVertexArray, PFNGLBINDVERTEXARRAYPROC)                                                      \
@@ -268,7 +269,7 @@ struct GLESEntryPoints
 };
 
 constexpr size_t kGLESEntryPointCount = sizeof(GLESEntryPoints) / sizeof(void*);
-static_assert(kGLESEntryPointCount == 232, "the entry-point table has 232 slots");
+static_assert(kGLESEntryPointCount == 233, "the entry-point table has 233 slots");
 
 // The slot names in table order; the name of a slot is also its core function's name.
 extern const char* const kGLESEntryPointNames[kGLESEntryPointCount];

@@ -72,6 +72,7 @@
     X(GL_EXT_discard_framebuffer)                                                                                      \
     X(GL_EXT_disjoint_timer_query)                                                                                     \
     X(GL_EXT_draw_buffers)                                                                                             \
+    X(GL_EXT_buffer_storage)                                                                                           \
     X(GL_EXT_draw_elements_base_vertex)                                                                                \
     X(GL_EXT_draw_instanced)                                                                                           \
     X(GL_EXT_float_blend)                                                                                              \
@@ -182,7 +183,7 @@ enum GLExtension : uint32_t
 #undef GLES_DECLARE_EXTENSION
         kGLExtensionCount
 };
-static_assert(kGLExtensionCount == 148, "148 known GL extensions");
+static_assert(kGLExtensionCount == 149, "149 known GL extensions");
 
 // WebGL-style names, reported without the "GL_" prefix.
 enum WebGLExtension : uint32_t

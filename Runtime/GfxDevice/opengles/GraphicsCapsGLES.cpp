@@ -508,6 +508,9 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     gles.hasMapBufferRange =
         desktop || es3 || (free && (HasExtension(kGL_EXT_map_buffer_range) || HasExtension(kGL_ARB_map_buffer_range)));
     gles.hasCopyBuffer = desktop || es3 || (free && HasExtension(kGL_ARB_copy_buffer));
+    gles.hasBufferStorage =
+        gles.hasMapBufferRange && HasExtension(kGL_EXT_buffer_storage) && api.gl.glBufferStorageEXT != nullptr;
+    caps.hasPersistentGeometryBuffers = gles.hasBufferStorage;
     gles.hasVertexArrayObjects = InRange(level, 3, 13);
 
     // 26.

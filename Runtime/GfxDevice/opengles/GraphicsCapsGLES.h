@@ -85,6 +85,7 @@ struct GraphicsCapsGLES
     bool hasSamplerObjects = false;
     bool hasMapBuffer = false;
     bool hasMapBufferRange = false;
+    bool hasBufferStorage = false;
     bool hasCopyBuffer = false;
     bool hasVertexArrayObjects = false;
     bool hasDrawIndirect = false;

@@ -1116,9 +1116,11 @@ uint32_t ReadUInt32(const std::string& bytes, size_t offset)
 // each), layer, name (length, characters, padding), tag and active flag; a transform is its game object
 // reference, ten floats, its child references (count, then the pairs) and its father.
 const size_t kReference = 12;
+// The fourth byte of the path ID: set, the reference names an object the file cannot hold, however many the
+// sample scene gains.
 size_t FirstComponentPathID(const std::string&)
 {
-    return 4 + 4;
+    return 4 + 4 + 3;
 }
 size_t GameObjectActiveFlag(const std::string& bytes)
 {
@@ -1127,7 +1129,7 @@ size_t GameObjectActiveFlag(const std::string& bytes)
 }
 size_t FirstChildPathID(const std::string&)
 {
-    return kReference + 40 + 4 + 4;
+    return kReference + 40 + 4 + 4 + 3;
 }
 size_t FatherPathID(const std::string& bytes)
 {
@@ -1147,9 +1149,9 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 // Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
 // 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0xF0, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 16"},
     {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
@@ -2005,7 +2007,9 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     {
         const uint8_t* rgb = BoardPieceColour(colour);
         if (colour != 4)
+        {
             EXPECT_GT(share({rgb[0], rgb[1], rgb[2]}), 0.002) << "piece " << colour;
+        }
     }
     EXPECT_GT(share({120, 150, 210}), 0.005) << "the sample UI screen's frame panel";
 
@@ -2064,6 +2068,31 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_TRUE(isBackground(120, 1147)) << "above the box";
     EXPECT_FALSE(isBackground(45, 1255)) << "the button";
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
+}
+
+// The sample's laid-out row spans the bottom of the fixed area (0, 0, 400, 60): the flexible spacer between its
+// two buttons puts the first at x 0 and makes the second end at x 400, where the background starts again.
+TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
+{
+    m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("row.txt")}, status, "10", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Layout replay")) << "every event replays what the layout recorded";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("row.png"), width, height, pixels));
+    ASSERT_GE(width, 420u);
+    const auto at = [&](uint32_t x, uint32_t y) { return &pixels[(size_t(y) * width + x) * 4]; };
+    const auto isBackground = [&](uint32_t x, uint32_t y)
+    { return std::abs(at(x, y)[0] - 26) <= 1 && std::abs(at(x, y)[1] - 51) <= 1 && std::abs(at(x, y)[2] - 77) <= 1; };
+    // Read at y 55, under the red style and above the area's bottom edge; the area's top stays background.
+    EXPECT_FALSE(isBackground(0, 55)) << "the first button starts at 0";
+    EXPECT_FALSE(isBackground(399, 55)) << "the second button's last column";
+    EXPECT_TRUE(isBackground(400, 55)) << "right of the fixed area";
+    EXPECT_TRUE(isBackground(200, 55)) << "the spacer between the buttons";
+    EXPECT_TRUE(isBackground(3, 3)) << "above the row";
 }
 
 // The sample's text field lies at (238, 1148, 132, 44) in GUI coordinates: a tap at (304, 164) from the bottom

@@ -4,10 +4,14 @@
 // "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
 // shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
 // field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
-// "text field: <text>" whenever the field sets GUI.changed (the keyboard closing).
+// "text field: <text>" whenever the field sets GUI.changed (the keyboard closing). With automatic layout, a row
+// of two laid-out buttons pushed apart by a flexible spacer spans the bottom of the fixed area (0, 0, 400, 60)
+// at the top left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the fixed area
+// (160, 110, 130, 90), in the empty space left of the sample UI's upper board.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/IMGUI/AutoLayout.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUIContent.h"
@@ -15,6 +19,8 @@
 #include "ScriptAPI/IMGUI/GUIUtility.h"
 
 #include "Tarvik/Registration.h"
+
+#include <string>
 
 namespace Sample
 {
@@ -59,6 +65,8 @@ public:
         m_Text = GUI::EditText(Rect(238, 1148, 132, 44), m_Text, GUI::get_activeSkin()->StyleByName("textfield"));
         if (s_ChangedSeen)
             Debug::Log(Tarvik::String::Concat(Tarvik::String::New("text field: "), m_Text));
+        if (get_useGUILayout())
+            LaidOut();
         if (current->get_type() == EventType::Repaint)
             m_Red->Draw(Rect(10, 10, 100, 40), GUIContent::get_Empty(), false, false, false, false);
         GUI::DrawBox(Rect(10, 1150, 220, 140), GUIContent::TempText("Sample GUI"),
@@ -67,10 +75,31 @@ public:
             Debug::Log(Tarvik::String::New("clicked"));
     }
 
+    void LaidOut()
+    {
+        using namespace ZorvaEngine;
+        AutoLayout::BeginFixedArea(Rect(0, 0, 400, 60));
+        // The row sits at the area's bottom: the screen's top-left corner shows the camera's background.
+        AutoLayout::FlexibleSpacer();
+        AutoLayout::BeginRow(nullptr);
+        AutoLayout::PushButton(Tarvik::String::New("Left"), nullptr);
+        AutoLayout::FlexibleSpacer();
+        AutoLayout::PushButton(Tarvik::String::New("Right"), nullptr);
+        AutoLayout::EndRow();
+        AutoLayout::EndFixedArea();
+        AutoLayout::BeginFixedArea(Rect(160, 110, 130, 90));
+        m_Scroll = AutoLayout::BeginScrollArea(m_Scroll, nullptr);
+        for (int32_t i = 1; i <= 20; ++i)
+            AutoLayout::DrawLabel(Tarvik::String::New(("label " + std::to_string(i)).c_str()), nullptr);
+        AutoLayout::EndScrollArea();
+        AutoLayout::EndFixedArea();
+    }
+
 private:
     ZorvaEngine::GUIStyle* m_Red = nullptr;
     ZorvaEngine::Texture2D* m_RedTexture = nullptr;
     Tarvik::String* m_Text = nullptr;
+    ZorvaEngine::Vector2 m_Scroll;
     static inline bool s_ChangedSeen = false;
 };
 } // namespace Sample

@@ -234,6 +234,8 @@ UnitView* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element
 {
     auto* view = Tarvik::Cast<UnitView>(SpawnElementView(element));
     view->PlaceAt(static_cast<float>(point.m_X), static_cast<float>(point.m_Y));
+    if (auto* elementView = Tarvik::As<ElementView>(view))
+        elementView->Model = element;
     Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
     return view;
 }

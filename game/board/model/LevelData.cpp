@@ -170,16 +170,21 @@ Tarvik::List<ZorvaEngine::Vector3>* LevelData::BuildCameraPath()
     const auto anySpawnTotal = [](Tarvik::List<TypedHandler*>* handlers)
     {
         bool found = false;
+        // A handler made without a definition (a scripted mission) is no spawn-timed one.
         for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(handlers))
-            found = Tarvik::Ref<MissionDefinition>(Tarvik::Ref<TypedHandler>(handler)->get_Definition())->get_Kind() ==
-                        kSpawnTotalKind ||
-                    found;
+        {
+            MissionDefinition* definition = Tarvik::Ref<TypedHandler>(handler)->get_Definition();
+            found = (definition != nullptr && definition->get_Kind() == kSpawnTotalKind) || found;
+        }
         return found;
     };
+    // Before BuildMissions there are no handlers: the path is then the plain one over the stages.
     bool spawnTotal = false;
-    for (auto& entry : *Tarvik::Ref<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>(m_StageMissions))
-        spawnTotal = anySpawnTotal(entry.value) || spawnTotal;
-    spawnTotal = anySpawnTotal(m_ActiveMissions) || spawnTotal;
+    if (m_StageMissions != nullptr)
+        for (auto& entry : *m_StageMissions)
+            spawnTotal = anySpawnTotal(entry.value) || spawnTotal;
+    if (m_ActiveMissions != nullptr)
+        spawnTotal = anySpawnTotal(m_ActiveMissions) || spawnTotal;
 
     auto* path = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
     const int32_t last = Stages->Count() - 1;

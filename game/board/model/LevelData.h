@@ -142,7 +142,7 @@ public:
     // ((from + to - 1) / 2, -10) as real numbers.
     static ZorvaEngine::Vector3 StageCenter(LevelStage* stage);
     ZorvaEngine::Vector3 get_StageCameraPosition();
-    // The camera's way over the stages (after BuildMissions): with a kind-6 mission anywhere, the last
+    // The camera's way over the stages: with a kind-6 mission anywhere (once BuildMissions has run), the last
     // stage's then the first stage's camera position; otherwise every stage's, last first.
     Tarvik::List<ZorvaEngine::Vector3>* BuildCameraPath();
 

@@ -3,11 +3,13 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -33,6 +35,8 @@ BoardController::BoardController()
     // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
     m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
     Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+    m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
+    Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
     Builder = Tarvik::New<LevelBuilder>();
 }
 
@@ -192,10 +196,25 @@ void BoardController::ThrowIfLevelCancelled()
 
 void BoardController::Unsubscribe()
 {
+    if (m_SwipeHandler != nullptr)
+        Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
+    m_SwipeHandler = nullptr;
     if (m_WaitHandler == nullptr)
         return;
     Bus->Unsubscribe<DelayRequestedSignal>(m_WaitHandler);
     m_WaitHandler = nullptr;
+}
+
+void BoardController::OnUnitSwiped(UnitSwipedSignal* signal)
+{
+    if (signal == nullptr || signal->Model == nullptr || Board == nullptr)
+        return;
+    for (BoardCell* cell : *Cells())
+        if (static_cast<Tarvik::Object*>(cell->Element) == signal->Model)
+        {
+            Bus->Fire(Tarvik::New<SwapRequestSignal>(cell->Position, signal->Direction));
+            return;
+        }
 }
 
 void BoardController::Teardown()
@@ -210,6 +229,10 @@ void BoardController::Teardown()
         Board->ReleaseMissions();
         Board->ReleaseViews();
     }
+    // A swipe after the level's end swaps nothing.
+    if (m_SwipeHandler != nullptr)
+        Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
+    m_SwipeHandler = nullptr;
     Cancellation->Cancel();
 }
 
@@ -230,6 +253,8 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("Board", &BoardController::Board);
     r.Field("Cancellation", &BoardController::Cancellation);
     r.Field("waitHandler", &BoardController::m_WaitHandler);
+    r.Field("swipeHandler", &BoardController::m_SwipeHandler);
+    r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);
     r.Method("AttachCellSteps", &BoardController::AttachCellSteps);

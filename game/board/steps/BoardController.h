@@ -24,6 +24,7 @@ namespace Game
 class BoardCell;
 class BoardStep;
 class DelayRequestedSignal;
+class UnitSwipedSignal;
 class LevelBuilder;
 class LevelData;
 
@@ -90,7 +91,12 @@ public:
     LevelBuilder* Builder = nullptr;
     LevelData* Board = nullptr;
     LevelCancellation* Cancellation = Tarvik::New<LevelCancellation>();
+    // The board's input: a swipe on an element's view becomes a swap request at the element's cell, in the
+    // swipe's direction; a swipe on a view whose element is on no cell of the board is dropped.
+    void OnUnitSwiped(UnitSwipedSignal* signal);
+
     Tarvik::Action<>* m_WaitHandler = nullptr;
+    Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
 
 private:
     Tarvik::Async<> RunStates();

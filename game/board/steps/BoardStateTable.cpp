@@ -32,6 +32,7 @@
 #include "game/meta/LevelEndStep.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BestMoveHintStep.h"
+#include "game/views/steps/BoardCameraStep.h"
 #include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/ElementTurnSteps.h"
 #include "game/views/steps/FallAnimationStep.h"
@@ -140,6 +141,7 @@ struct Table
         slots[0][1] = &MakeStep<ElementFlagSyncStep>;
         slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
+        slots[0][4] = &MakeStep<BoardCameraStep>;
         slots[1][0] = &MakeStep<GravityStep>;
         slots[1][3] = &MakeStep<SpecialSpawnerStep>;
         slots[1][4] = &MakeStep<SpawnerStep>;

@@ -56,6 +56,11 @@ TARVIK_REGISTER(SwapRequestSignal, kGameImage, "Game", "SwapRequestSignal")
     r.Field("Position", &SwapRequestSignal::Position);
     r.Field("Direction", &SwapRequestSignal::Direction);
 }
+TARVIK_REGISTER(UnitSwipedSignal, kGameImage, "Game", "UnitSwipedSignal")
+{
+    r.Field("Model", &UnitSwipedSignal::Model);
+    r.Field("Direction", &UnitSwipedSignal::Direction);
+}
 TARVIK_REGISTER(BoardModeSignal, kGameImage, "Game", "BoardModeSignal")
 {
     r.Field("Mode", &BoardModeSignal::Mode);

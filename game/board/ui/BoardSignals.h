@@ -148,6 +148,20 @@ public:
     ZorvaEngine::Vector2Int Direction{0, 0};
 };
 
+// A swipe that began on a unit's view: the view's model object (the element) and the grid direction.
+class UnitSwipedSignal final : public SignalBase
+{
+    TARVIK_CLASS(UnitSwipedSignal, SignalBase)
+
+public:
+    UnitSwipedSignal() = default;
+    UnitSwipedSignal(Tarvik::Object* model, ZorvaEngine::Vector2Int direction) : Model(model), Direction(direction)
+    {
+    }
+    Tarvik::Object* Model = nullptr;
+    ZorvaEngine::Vector2Int Direction{0, 0};
+};
+
 // The board's input mode; mode 2 takes no swaps.
 class BoardModeSignal final : public SignalBase
 {

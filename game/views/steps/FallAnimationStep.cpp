@@ -103,6 +103,7 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
                 if (view == nullptr)
                     continue;
                 view->Setup(element->GetState());
+                view->Model = element;
                 level->SetElementView(element->get_Uid(), view);
                 view->SetPosition(Vector3(Record->Target.x, Record->Target.y, Record->Target.y));
                 view->SetGridPosition(cell->Position);

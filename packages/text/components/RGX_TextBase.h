@@ -33,6 +33,8 @@ class RGX_SpriteAsset;
 class RGX_ColorGradient;
 class RGX_TextInfo;
 class RGX_SpriteAnimator;
+class RGX_FontCharacter;
+struct RGX_CharacterInfo;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -294,11 +296,13 @@ public:
                                   Tarvik::Array<float>* values);
 
     // What the components implement; the base does nothing.
-    virtual int32_t SizeLayoutArrays(Tarvik::Array<RGX_UnicodeChar>* parseBuffer)
-    {
-        (void)parseBuffer;
-        return 0;
-    }
+    // Gives every code point of the buffer its glyph or sprite, font asset and material, counts the characters
+    // per material and sizes the records and buffers the layout fills. Answers the characters set up.
+    virtual int32_t PrepareCharacters(Tarvik::Array<RGX_UnicodeChar>* parseBuffer);
+    // Records grow by powers of two up to 1024, then by 256.
+    static int32_t BlockLength(int32_t count);
+    // A mesh buffer holds no more characters (65532 vertices).
+    static constexpr int32_t kMaxCharactersPerMaterial = 16383;
     virtual void UseFontAsset() {}
     virtual void SetSharedMaterial(Material* material) { (void)material; }
     virtual Material* GetMaterialInstance(Material* material)
@@ -500,6 +504,7 @@ public:
     RGX_Extents m_textExtents{};
     RGX_FontStyleCounters m_styleNesting{};
     bool m_noBreak = false;
+    int32_t m_sizedCharacterCount = 0;
 
     // Markup state.
     Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);
@@ -596,6 +601,20 @@ private:
     bool SpriteTag();
     void StartSpriteAnimation(int32_t first, int32_t last, int32_t frameRate);
     static void LogTagLine(const std::string& line);
+
+    // The set-up pass. The records step answers false when a preferred-size run stopped it before any sizing.
+    bool PrepareCharacterRecords(Tarvik::Array<RGX_UnicodeChar>* parseBuffer);
+    void ResetCharacterSetUp();
+    int32_t AddSetUpReference(Material* material, RGX_FontAsset* fontAsset, RGX_SpriteAsset* spriteAsset);
+    RGX_CharacterInfo& NextSetUpRecord();
+    void SetUpCharacter(RGX_UnicodeChar& entry, int32_t savedMaterialIndex);
+    void SetUpSprite(const RGX_UnicodeChar& entry, uint32_t code, RGX_SpriteAsset* asset, int32_t index,
+                     int32_t savedMaterialIndex);
+    RGX_FontCharacter* FindSetUpGlyph(uint32_t c, bool& alternate, RGX_FontAsset*& found,
+                                      RGX_SpriteAsset*& spriteAsset, int32_t& spriteIndex);
+    RGX_FontCharacter* FindMissingGlyph(RGX_UnicodeChar& entry, uint32_t& shown, bool& alternate,
+                                        RGX_FontAsset*& found);
+    void SizeMeshBuffer(int32_t j, ZorvaEngine::Mesh* mesh, bool volumetric, int32_t shrinkVertices);
 
     // The formatting setters write here and swap with m_inputCharArray when the result fits.
     Tarvik::Array<char16_t>* m_formatScratch = nullptr;

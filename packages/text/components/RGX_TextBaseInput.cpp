@@ -257,7 +257,7 @@ void RGX_TextBase::ParseInputText()
         FormattedArrayToParseBuffer();
     if (m_parseBuffer == nullptr)
         StringToParseBuffer(nullptr);
-    SizeLayoutArrays(m_parseBuffer);
+    PrepareCharacters(m_parseBuffer);
 }
 
 void RGX_TextBase::MarkInputChanged()

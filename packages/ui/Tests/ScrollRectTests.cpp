@@ -193,10 +193,10 @@ TEST_F(ScrollRectTest, WheelStepsStopAtTheEdgeWhenClampedAndTurnOnAOneAxisRect)
     }
 }
 
-int s_Changes = 0;
+int s_ValueChanges = 0;
 void CountChange(Vector2)
 {
-    ++s_Changes;
+    ++s_ValueChanges;
 }
 
 TEST_F(ScrollRectTest, NormalizedPositionsMoveTheContentAndTheBarsFollowOnlyOnAChange)
@@ -208,7 +208,7 @@ TEST_F(ScrollRectTest, NormalizedPositionsMoveTheContentAndTheBarsFollowOnlyOnAC
     rect->set_verticalScrollbar(bar);
     using Callback = ScrollRect::ScrollRectEvent::Callback;
     rect->get_onValueChanged()->AddListener(Callback::Create<Callback>(&CountChange));
-    s_Changes = 0;
+    s_ValueChanges = 0;
     EXPECT_FLOAT_EQ(0.5f, rect->get_verticalNormalizedPosition());
 
     // 0.00004 of the 200 hidden units is under 0.01: nothing moves and the speed stays.
@@ -223,11 +223,11 @@ TEST_F(ScrollRectTest, NormalizedPositionsMoveTheContentAndTheBarsFollowOnlyOnAC
     EXPECT_FLOAT_EQ(0.75f, rect->get_verticalNormalizedPosition());
 
     LateFrame(rect, 0.02);
-    EXPECT_EQ(1, s_Changes);
+    EXPECT_EQ(1, s_ValueChanges);
     EXPECT_FLOAT_EQ(0.75f, bar->get_value());
     EXPECT_FLOAT_EQ(1.0f / 3.0f, bar->get_size()) << "100 of 300 units seen";
     LateFrame(rect, 0.02);
-    EXPECT_EQ(1, s_Changes) << "nothing changed";
+    EXPECT_EQ(1, s_ValueChanges) << "nothing changed";
 
     // The bar drives the content back.
     bar->set_value(0.0f);
