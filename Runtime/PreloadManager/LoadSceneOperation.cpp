@@ -153,6 +153,8 @@ void LoadSceneOperation::Perform()
     for (size_t position : awakened)
         withScene.push_back(ids[position]);
     manager.MoveToQueue(withScene.data(), withScene.size(), m_AwakeFromLoadQueue, kMutexLock);
+    // Taken while level 1 is still held, so that no other load's integration sweeps them up unpublished.
+    m_DeferredReferences = TakeDeferredScriptReferences();
     dynamic_array<InstanceID>& sceneOwned = m_Scene->GetOwnedObjects();
     for (size_t position : owned)
         if (ids[position] != kInstanceIDNone)
@@ -205,6 +207,9 @@ void LoadSceneOperation::IntegrateMainThread()
     }
 
     m_AwakeFromLoadQueue.PublishInstanceIDs();
+    // A script field naming a script component stored later in the file gets it now, before anything awakes.
+    StoreDeferredScriptReferences(m_DeferredReferences);
+    m_DeferredReferences.clear();
     // The scene's own objects belong to the scene from now on, not to its (closed) file: they are scene
     // roots, unloaded with the scene and never reloaded from the file.
     PersistentManager& persistent = GetPersistentManager();

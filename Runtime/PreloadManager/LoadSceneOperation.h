@@ -4,6 +4,7 @@
 // earlier than the frame after loading finished, and only once scene activation is allowed.
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/DeferredScriptReferences.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
@@ -31,6 +32,8 @@ private:
     ZorvaScene* m_Scene;
     core::string m_ScenePath;
     AwakeFromLoadQueue m_AwakeFromLoadQueue;
+    // Script fields of the load that name a script component read after them, stored once the scene publishes.
+    DeferredScriptReferences m_DeferredReferences;
     int32_t m_LoadMode;
     std::atomic<bool> m_AllowSceneActivation{true};
     bool m_IntegrationDeferred = false;

@@ -5,26 +5,17 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Mutex.h"
 
-#include <vector>
-
 namespace
 {
-struct DeferredReference
-{
-    void* slot;
-    InstanceID instanceID;
-    ScriptingClassPtr expectedClass;
-};
-
 Mutex& DeferredMutex()
 {
     static Mutex mutex;
     return mutex;
 }
 
-std::vector<DeferredReference>& Deferred()
+DeferredScriptReferences& Deferred()
 {
-    static std::vector<DeferredReference> deferred;
+    static DeferredScriptReferences deferred;
     return deferred;
 }
 } // namespace
@@ -37,12 +28,20 @@ void DeferScriptReference(void* slot, InstanceID instanceID, ScriptingClassPtr e
 
 void ResolveDeferredScriptReferences()
 {
-    std::vector<DeferredReference> pending;
-    {
-        Mutex::AutoLock lock(DeferredMutex());
-        pending.swap(Deferred());
-    }
-    for (const DeferredReference& entry : pending)
+    StoreDeferredScriptReferences(TakeDeferredScriptReferences());
+}
+
+DeferredScriptReferences TakeDeferredScriptReferences()
+{
+    DeferredScriptReferences taken;
+    Mutex::AutoLock lock(DeferredMutex());
+    taken.swap(Deferred());
+    return taken;
+}
+
+void StoreDeferredScriptReferences(const DeferredScriptReferences& references)
+{
+    for (const DeferredScriptReference& entry : references)
     {
         ScriptingObjectPtr target = GetOrCreateScriptingWrapper(Object::IDToPointer(entry.instanceID));
         if (target == nullptr || (entry.expectedClass != nullptr &&

@@ -258,8 +258,8 @@ inline bool ReadCount(FastBinaryRead& pass, size_t minimumElementSize, int32_t& 
 // An engine object's script wrapper by instance ID, as a reference field of that class may hold it; an object of
 // another class reads as null. During a threaded load nothing is loaded here: an object of the files being read
 // that is not in memory yet is produced for the load to read, as the native references' objects are. A script
-// asset produced so has no script instance until its own read: its field (`slot`, when given) is stored when the
-// load integrates.
+// asset of the load that is not read yet (produced here, or earlier by another reference to it) has no script
+// instance until its own read: its field (`slot`, when given) is stored when the load integrates.
 inline ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, TransferInstructionFlags flags,
                                                       ScriptingClassPtr expectedClass, void* slot = nullptr)
 {
@@ -270,18 +270,16 @@ inline ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, Tra
     {
         PersistentManager* manager = GetPersistentManagerPtr();
         Object* object = Object::IDToPointerLocked(instanceID);
-        bool produced = false;
         if (object == nullptr && manager != nullptr)
         {
             object = manager->FindReadObject(instanceID);
             if (object == nullptr)
-            {
                 object = manager->ProduceForReference(instanceID, kLockFlagNone);
-                produced = object != nullptr;
-            }
         }
         result = object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
-        if (result == nullptr && produced && slot != nullptr && object->HasOwnScriptInstance())
+        if (result == nullptr && slot != nullptr && object != nullptr && manager != nullptr &&
+            object->HasOwnScriptInstance() && manager->FindReadObject(instanceID) == nullptr &&
+            manager->FindEntryObject(instanceID, kLockFlagNone) == object)
             DeferScriptReference(slot, instanceID, expectedClass);
     }
     else

@@ -42,6 +42,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
+#include "Modules/UI/CanvasRenderer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -66,6 +67,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -76,6 +78,9 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -93,6 +98,7 @@
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/PNGFile.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
@@ -131,6 +137,9 @@
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/text/core/RGX_TextTools.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/InputField.h"
 
 namespace
 {
@@ -1200,6 +1209,101 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
 
 INSTANTIATE_TEST_SUITE_P(SampleData, CorruptDataTest, ::testing::ValuesIn(kCorruptions),
                          [](const ::testing::TestParamInfo<ByteCorruption>& info) { return info.param.name; });
+
+// A script component of the sample's UI class on `form`, stored under `localID`; its script asset stays in the
+// player-data file it was loaded from, which `files` names.
+ZorvaEngine::UI::Selectable* NewScriptComponent(GameObject& form, const char* className, int64_t localID,
+                                                std::vector<std::pair<int64_t, Object*>>& numbered,
+                                                std::vector<ObjectFileReference>& files, ScriptingObjectPtr& instance)
+{
+    MonoScript* script = nullptr;
+    dynamic_array<Object*> scripts(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<MonoScript>(), scripts, false);
+    for (Object* object : scripts)
+        if (static_cast<MonoScript*>(object)->GetFullClassName() == className)
+            script = static_cast<MonoScript*>(object);
+    SerializedObjectIdentifier stored;
+    Check(script != nullptr &&
+              GetPersistentManager().InstanceIDToSerializedObjectIdentifier(script->GetInstanceID(), stored),
+          30, "the sample's UI scripts are loaded from the player data");
+    const std::string path = GetPersistentManager().FileIndexToPath(stored.serializedFileIndex).c_str();
+    auto file = std::find_if(files.begin(), files.end(), [&](const ObjectFileReference& f) { return f.path == path; });
+    if (file == files.end())
+        file = files.insert(files.end(), ObjectFileReference{path, {}});
+    file->objects.push_back({stored.localIdentifierInFile, script});
+    auto& host = *static_cast<MonoBehaviour*>(AddComponent(form, TypeOf<MonoBehaviour>(), nullptr, nullptr));
+    host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    instance = NewObjectConstructedLogged(script->GetScriptClass());
+    Check(instance != nullptr, 31, "a script instance");
+    host.GetManagedMonoReference().RebuildInstanceBase(host, script->GetScriptClass(), instance);
+    numbered.push_back({localID, &host});
+    return Tarvik::As<ZorvaEngine::UI::Selectable>(reinterpret_cast<Tarvik::Object*>(instance));
+}
+
+// A script component a script field names is found wherever the scene file stores it: after the field's own
+// component (the input field's text), before it (a button) or the field's component itself.
+TEST_F(PlayerRunTest, ScriptFieldsFindScriptComponentsStoredBeforeAfterAndAtThemselves)
+{
+    using namespace ZorvaEngine::UI;
+    BuildSampleData();
+    // A lambda: the braced lists' commas would split the death test's macro arguments.
+    const auto run = [this]
+    {
+        StartPlayer(Bundle());
+        const std::string path = Bundle() + "/Data/references.level";
+        {
+            GameObject& form = CreateGameObject("Form", "RectTransform", nullptr);
+            std::vector<std::pair<int64_t, Object*>> numbered = {
+                {20, &form},
+                {21, form.QueryComponent<Transform>()},
+                {22, AddComponent(form, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr)}};
+            // Stored in this order: the button, the field, the field's text.
+            std::vector<ObjectFileReference> files;
+            ScriptingObjectPtr button, field, text;
+            Selectable* before = NewScriptComponent(form, "ZorvaEngine.UI.Button", 23, numbered, files, button);
+            auto* input = static_cast<InputField*>(
+                NewScriptComponent(form, "ZorvaEngine.UI.InputField", 24, numbered, files, field));
+            NewScriptComponent(form, "ZorvaEngine.UI.Text", 25, numbered, files, text);
+            input->m_TextComponent = Tarvik::As<Text>(reinterpret_cast<Tarvik::Object*>(text));
+            input->m_Navigation.m_SelectOnUp = input;
+            input->m_Navigation.m_SelectOnDown = before;
+            before->m_Navigation.m_SelectOnDown = input;
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered, files).Write();
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            DestroyObjectHighLevel(&form);
+        }
+        SceneLoadSource source;
+        source.scenePath = source.levelFileName = path.c_str();
+        LoadSceneOperation* load =
+            GetSceneManager().StartSceneLoad(source, RuntimeSceneManager::kLoadAdditive, 0, false);
+        Check(load != nullptr, 32, "load started");
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        ZorvaScene& scene = load->GetScene();
+        load->Release();
+        GameObject* form = FindRoot(scene, "Form");
+        Check(form != nullptr, 33, "the form is loaded");
+        Button* button = nullptr;
+        InputField* input = nullptr;
+        Text* text = nullptr;
+        for (int i = 0; i < form->GetComponentCount(); ++i)
+        {
+            auto* script =
+                reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&form->GetComponentAtIndex(i)));
+            button = button != nullptr ? button : Tarvik::As<Button>(script);
+            input = input != nullptr ? input : Tarvik::As<InputField>(script);
+            text = text != nullptr ? text : Tarvik::As<Text>(script);
+        }
+        Check(button != nullptr && input != nullptr && text != nullptr, 34, "the three script components");
+        Check(input->m_TextComponent == text, 35, "a reference to a component stored later");
+        Check(input->m_Navigation.m_SelectOnDown == button, 36, "a reference to a component stored earlier");
+        Check(input->m_Navigation.m_SelectOnUp == input, 37, "a reference to the component itself");
+        Check(button->m_Navigation.m_SelectOnDown == input, 38, "the earlier one's reference to a later one");
+        Check(GetSceneManager().UnloadSceneSync(scene, 0), 39, "unloaded");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQuitAgain)
 {
