@@ -163,7 +163,10 @@ void CanvasRenderer::RegisterTransform()
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (t == nullptr || dispatch == nullptr)
         return;
+    // A transform that damaged data left outside any hierarchy has nothing to listen to.
     TransformAccess access = t->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
     dispatch->SetSystemInterested(*access.hierarchy, access.index, gCanvasRendererTransformGlobalTRSChangeSystem, true);
     dispatch->SetSystemInterested(*access.hierarchy, access.index, gCanvasRendererSiblingHierarchyChangeSystem, true);
     m_Registered = true;
@@ -179,6 +182,8 @@ void CanvasRenderer::UnregisterTransform()
     if (t == nullptr || dispatch == nullptr)
         return;
     TransformAccess access = t->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
     dispatch->SetSystemInterested(*access.hierarchy, access.index, gCanvasRendererTransformGlobalTRSChangeSystem,
                                   false);
     dispatch->SetSystemInterested(*access.hierarchy, access.index, gCanvasRendererSiblingHierarchyChangeSystem, false);

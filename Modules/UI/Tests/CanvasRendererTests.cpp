@@ -155,3 +155,20 @@ TEST_F(CanvasRendererTest, ARendererOutlivesADisabledCanvasThatGoes)
     EXPECT_EQ(m_Canvas, r.GetCanvas()) << "the next canvas up takes it";
 }
 } // namespace
+
+namespace
+{
+// Damaged scene data can leave a transform outside any hierarchy when its renderer wakes up (a renderer its
+// game object does not list, added back by the repair): the renderer then has no transform changes to listen
+// to, and waking and sleeping it must not touch a hierarchy.
+TEST_F(CanvasRendererTest, ARendererOnATransformOutsideAnyHierarchyWakesAndGoesQuietly)
+{
+    GameObject& go = NewUIObject("detached");
+    Transform& transform = *go.GetTransformPtr();
+    transform.ReleaseTreeBlock();
+    ASSERT_EQ(nullptr, transform.GetTransformAccessNoFence().hierarchy);
+    AddComponent<CanvasRenderer>(go);
+    go.SetActive(false);
+    go.SetActive(true);
+}
+} // namespace
