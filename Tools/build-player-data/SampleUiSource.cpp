@@ -505,8 +505,6 @@ bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& sc
         return false;
     objects.push_back(fieldRenderer);
     auto* background = AddScript<ZorvaEngine::UI::Image>(fieldObject, *imageScript, objects, error);
-    // The texts come before the field in the file: a stored reference to a script component loads only once
-    // the component it names exists.
     const Placement inner{{0, 0}, {1, 1}, {0, 0}, {-16, -8}};
     Text* shown = background != nullptr ? label("Text", fieldObject, inner, "", 18, TextAnchor::MiddleLeft,
                                                 ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1))
