@@ -7,6 +7,8 @@
 // run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
 // byte's top bits). Then the character set-up pass resolves every code point of the buffer to a glyph or sprite of
 // a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers.
+// With option bit 16 the layout pass then lays the string's buffer out, with wrapping, overflow mode, area and
+// auto-sizing chosen from the input's length.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,9 +110,20 @@ RGX_FontAsset* MakeFont(uint32_t first, uint32_t last)
     auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>();
     Tarvik::NewStrongHandle(asset);
     asset->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
+    // Face metrics that give the layout pass real sizes to work with.
+    auto& face = asset->m_faceMetrics;
+    face.m_PointSize = 12;
+    face.m_Scale = 1;
+    face.m_LineHeight = 15;
+    face.m_AscentLine = 10;
+    face.m_CapLine = 9;
+    face.m_DescentLine = -3;
+    face.m_SubscriptSize = 0.5f;
+    face.m_SuperscriptSize = 0.5f;
+    face.m_TabWidth = 4;
     for (uint32_t code = first; code <= last; ++code)
     {
-        auto* glyph = Tarvik::New<Glyph>(code, GlyphMetrics(1, 1, 0, 1, 1), GlyphRect(0, 0, 1, 1), 1.0f, 0);
+        auto* glyph = Tarvik::New<Glyph>(code, GlyphMetrics(6, 10, 0, 9, 7), GlyphRect(0, 0, 6, 10), 1.0f, 0);
         asset->m_glyphs->Add(glyph);
         asset->m_characters->Add(Tarvik::New<RGX_FontCharacter>(code, glyph));
     }
@@ -185,6 +198,30 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
                                                     RGX_MeshInfo::kMaxFlatQuads));
 }
 
+// The layout pass over what the set-up pass prepared; every pass of a request stays inside the records, lines
+// and the pass limit.
+void LayOut(RGX_TextBase* text, size_t length)
+{
+    text->m_isLayoutParsing = false;
+    text->m_orthographicMode = true;
+    text->m_wrapWords = (length & 1) != 0;
+    text->m_overflow = int32_t((length / 2) % 7);
+    text->m_enableAutoSizing = (length / 14) % 2 != 0;
+    text->m_autoSizeMinimum = 4;
+    text->m_autoSizeMaximum = 40;
+    text->m_fontSize = text->m_fontSizeBase = 12;
+    text->m_innerWidth = 40.0f + float(length % 5) * 60.0f;
+    text->m_marginHeight = 20.0f + float(length % 3) * 50.0f;
+    text->m_firstVisibleCharacter = int32_t(length % 4);
+    text->ResetLayoutRequest();
+    text->GenerateMesh();
+    const RGX_TextInfo& info = *text->m_textInfo;
+    Check(text->m_laidOutCount >= 0 && text->m_laidOutCount <= info.characterInfo->Length());
+    Check(text->m_currentLine >= 0 && text->m_currentLine < info.lineInfo->Length());
+    Check(text->m_layoutPassCount >= 0 && text->m_layoutPassCount <= 21);
+    text->m_firstVisibleCharacter = 0;
+}
+
 RGX_StyleSheet* MakeSheet()
 {
     auto* sheet = ZorvaEngine::ScriptableObject::CreateInstance<RGX_StyleSheet>();
@@ -241,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
             SetUp(text, text->m_parseBuffer, (options & 8) != 0);
+            if ((options & 24) == 16)
+                LayOut(text, length);
 
             if (units <= text->m_inputCharArray->Length())
             {

@@ -134,7 +134,7 @@ TEST_F(GlyphPlacementTest, RightToLeftMovesThePenBeforeEachGlyph)
 
 TEST_F(GlyphPlacementTest, SpriteByCodePointIsWhiteAndByTagKeepsTheTagColour)
 {
-    m_text->m_spriteAsset = Sprites({{0x2605, "star"}});
+    m_text->m_spriteAsset = SpriteSheet({{0x2605, "star"}});
     m_text->m_spriteTint = {255, 0, 0, 255};
     ASSERT_TRUE(Lay(u"A\u2605"));
     ASSERT_EQ(RGX_TextElementType::Sprite, Rec(1).elementType);

@@ -155,6 +155,12 @@ protected:
         asset->m_defaultMaterial = MaterialOf(RGX_ShaderProps::kBitmapShaderName);
         return asset;
     }
+    RGX_SpriteAsset* SpriteSheet(std::initializer_list<std::pair<uint32_t, const char*>> entries)
+    {
+        RGX_SpriteAsset* asset = Sprites(entries);
+        asset->m_defaultMaterial = MaterialOf(RGX_SpriteAsset::kShaderName);
+        return asset;
+    }
     uint32_t GlyphIndexOf(char16_t code)
     {
         RGX_FontCharacter* character = nullptr;

@@ -111,7 +111,7 @@ TEST_F(LayoutWalkTest, ElementWithNothingToShowIsSkippedAndTheNextTakesItsRecord
     EXPECT_EQ(u"AC", Characters());
 
     // A sprite whose entry is not in its asset's table.
-    m_text->m_spriteAsset = Sprites({{0x2605, "star"}});
+    m_text->m_spriteAsset = SpriteSheet({{0x2605, "star"}});
     m_text->set_text(Tarvik::String::New("A\xE2\x98\x85" "B"));
     m_text->ParseInputText();
     ASSERT_EQ(RGX_TextElementType::Sprite, (*m_text->get_textInfo()->characterInfo)[1].elementType);
@@ -130,11 +130,11 @@ TEST_F(LayoutWalkTest, NoFontOrNoCharacterTableWarnsAndTouchesNothing)
     {
         m_text->m_fontAsset = font;
         m_text->Forget();
-        LogCapture log;
+        m_Log->Clear();
         m_text->ResetLayoutRequest();
         m_text->GenerateMesh();
-        EXPECT_EQ(1, log.Count(std::to_string(m_text->GetInstanceID())));
-        EXPECT_EQ(1, log.Count("has no font asset with a character table"));
+        EXPECT_EQ(1, m_Log->Count(std::to_string(m_text->GetInstanceID())));
+        EXPECT_EQ(1, m_Log->Count("has no font asset with a character table"));
         EXPECT_TRUE(m_text->clears.empty());
         EXPECT_EQ(0, m_text->m_layoutPassCount);
         EXPECT_EQ(2, Count());

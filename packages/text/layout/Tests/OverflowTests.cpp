@@ -96,7 +96,8 @@ TEST_F(OverflowTest, LineSpacingIsSqueezedFirstAndOnlyFromTheSecondLine)
     m_text->m_marginHeight = 15;
     m_text->m_lineSpacingMax = -2;
     AutoSize(5, 72, 10);
-    ASSERT_TRUE(Lay(u"AAAAAA"));
+    // The space gives the wrap a break, so the first size step comes from the height.
+    ASSERT_TRUE(Lay(u"AA AA"));
     ASSERT_GE(m_text->passes.size(), 4u);
     const float spacing[] = {0, -1, -2};
     for (int32_t k = 0; k < 3; ++k)
@@ -174,10 +175,10 @@ TEST_F(OverflowTest, MissingEllipsisWarnsNamingTheFontAndStillCuts)
     m_font->set_name(Tarvik::String::New("Sample Font"));
     m_text->m_overflow = 1;
     m_text->m_innerWidth = 35;
-    LogCapture log;
+    m_Log->Clear();
     ASSERT_TRUE(Lay(u"AAAAA"));
-    EXPECT_EQ(1, log.Count("Sample Font"));
-    EXPECT_EQ(1, log.Count("U+2026"));
+    EXPECT_EQ(1, m_Log->Count("Sample Font"));
+    EXPECT_EQ(1, m_Log->Count("U+2026"));
     ASSERT_EQ(3, Count());
     EXPECT_EQ(u'\u2026', Rec(2).character);
     EXPECT_NE(nullptr, Rec(2).textElement);
