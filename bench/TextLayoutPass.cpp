@@ -2,6 +2,8 @@
 // wrapped at 300 units, against one loop that places the same prepared glyphs' quads by their advances (the
 // same records and glyph metrics, no tags, kerning, styles or line breaks). Items are characters. One run.
 
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Mesh.h"
@@ -35,10 +37,13 @@ constexpr int32_t kCharacters = 1000;
 
 std::u16string Paragraph()
 {
-    const std::u16string words[] = {u"Match ", u"<b>three</b> ", u"gems ", u"<color=#ff8000>fast</color> ", u"to ",
-                                    u"<size=20>charge</size> ", u"the ", u"<i>attack</i> ", u"bar, ", u"then "};
+    const std::u16string words[] = {u"Match ", u"<b>three</b> ",
+                                    u"gems ",  u"<color=#ff8000>fast</color> ",
+                                    u"to ",    u"<size=20>charge</size> ",
+                                    u"the ",   u"<i>attack</i> ",
+                                    u"bar, ",  u"then "};
     std::u16string text;
-    for (size_t i = 0; text.size() < 2000; ++i)
+    for (size_t i = 0; text.size() < 3000; ++i)
         text += words[i % 10];
     // 1,000 characters outside tags; a style left open at the cut changes nothing for the layout.
     std::u16string cut;
@@ -90,7 +95,9 @@ struct World
         font->m_atlasWidth = 1024;
         font->m_atlasHeight = 16;
         font->PrepareTables();
-        font->m_defaultMaterial = Tarvik::New<ZorvaEngine::Material>(Tarvik::String::New(""));
+        // A material of no shader: the layout only needs one to exist.
+        font->m_defaultMaterial = reinterpret_cast<ZorvaEngine::Material*>(
+            GetOrCreateScriptingWrapper(::Material::CreateMaterial(nullptr, 0)));
 
         auto* components = Tarvik::Array<Tarvik::SystemType*>::New(1);
         (*components)[0] = Tarvik::TypeOf<ZorvaEngine::RectTransform>();

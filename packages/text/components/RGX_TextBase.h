@@ -551,6 +551,10 @@ public:
     RGX_TextElement* m_ellipsisElement = nullptr;
     WordWrapState m_lastBreakState{};
     WordWrapState m_lineStartState{};
+    // What the layout pass hands the vertex pass beside the records.
+    float m_layoutBaseScale = 0.0f;
+    float m_maxVisibleDescender = 0.0f;
+    int32_t m_displayedPageIndex = 0;
 
     // Markup state.
     Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);

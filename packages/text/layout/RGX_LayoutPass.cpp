@@ -249,6 +249,9 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Element(int32_t& i)
     {
         record.visible = false;
         record.character = 0x200B;
+        // Not left to an earlier layout's values, which later steps read back.
+        record.lineNumber = s.m_currentLine;
+        record.pageNumber = s.m_pageIndex;
         ++s.m_laidOutCount;
         return Flow::Next;
     }
@@ -424,7 +427,8 @@ bool RGX_LayoutPass::TakeElement(RGX_CharacterInfo& record, uint32_t& c, int32_t
         s.m_activeFontAsset = record.fontAsset;
         s.m_activeMaterial = record.material;
         s.m_activeMaterialIndex = record.materialReferenceIndex;
-        s.m_fontScale = smallCapsFactor * ScaleAt(FaceOf(s.m_activeFontAsset), s.m_activeFontSize) * s.FontScaleFactor();
+        s.m_fontScale =
+            smallCapsFactor * ScaleAt(FaceOf(s.m_activeFontAsset), s.m_activeFontSize) * s.FontScaleFactor();
         const Glyph* glyph = s.m_currentElement->get_glyph();
         elementScale = s.m_fontScale * s.m_scriptScale * s.m_currentElement->get_scale() * glyph->m_Scale;
         record.elementType = RGX_TextElementType::Character;
@@ -452,8 +456,8 @@ bool RGX_LayoutPass::TakeElement(RGX_CharacterInfo& record, uint32_t& c, int32_t
     const float f = ScaleAt(face, s.m_activeFontSize) * s.FontScaleFactor();
     const Glyph* glyph = s.m_currentElement->get_glyph();
     const float height = glyph->m_Metrics.m_Height;
-    elementScale = height == 0.0f ? 0.0f
-                                  : f * (face.m_AscentLine / height * s.m_currentElement->get_scale() * glyph->m_Scale);
+    elementScale =
+        height == 0.0f ? 0.0f : f * (face.m_AscentLine / height * s.m_currentElement->get_scale() * glyph->m_Scale);
     record.elementType = RGX_TextElementType::Sprite;
     record.scale = f;
     record.spriteAsset = s.m_activeSpriteAsset;
@@ -529,9 +533,8 @@ void RGX_LayoutPass::PlaceQuad(RGX_CharacterInfo& record, uint32_t c, bool alter
     // 9. Right to left: the pen moves before the glyph.
     if (s.m_isRightToLeftText)
     {
-        s.m_penX -= (s.m_extraCharSpacing +
-                     ps * (s.m_wordSpacing + spacingAdjustment + boldAdvanceFactor * m.m_HorizontalAdvance +
-                           normalSpacing)) *
+        s.m_penX -= (s.m_extraCharSpacing + ps * (s.m_wordSpacing + spacingAdjustment +
+                                                  boldAdvanceFactor * m.m_HorizontalAdvance + normalSpacing)) *
                     w;
         if (c == 0x200B || IsWhiteSpace(c))
             s.m_penX -= ps * s.m_wordSpacing;
@@ -658,7 +661,8 @@ void RGX_LayoutPass::Advance(uint32_t c)
         return;
     }
     if (s.m_fixedAdvance != 0.0f)
-        s.m_penX += w * (s.m_extraCharSpacing + s.m_fixedAdvance - monoShift + ps * (spacingAdjustment + normalSpacing));
+        s.m_penX +=
+            w * (s.m_extraCharSpacing + s.m_fixedAdvance - monoShift + ps * (spacingAdjustment + normalSpacing));
     else if (s.m_isRightToLeftText)
     {
         s.m_penX -= ps * pairAdjustment.m_XAdvance;
@@ -686,6 +690,9 @@ RGX_LayoutPass::Flow RGX_LayoutPass::AfterLoop()
         return SizeStepEnd();
     }
     s.m_isCharacterWrapping = false;
+    s.m_layoutBaseScale = baseScale;
+    s.m_maxVisibleDescender = maxVisibleDescender;
+    s.m_displayedPageIndex = displayedPageIndex;
     if (s.m_laidOutCount == 0)
     {
         s.ClearLayoutGeometry(RGX_TextBase::LayoutClear::NothingLaidOut);

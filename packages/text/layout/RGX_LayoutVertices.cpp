@@ -86,7 +86,8 @@ void RGX_TextBase::StoreGlyphVertices(float padding, float stylePadding, Color32
 {
     RGX_CharacterInfo& record = (*m_textInfo->characterInfo)[m_laidOutCount];
     SetCorners(record, color);
-    const ZorvaEngine::TextCore::Glyph* glyph = record.textElement == nullptr ? nullptr : record.textElement->get_glyph();
+    const ZorvaEngine::TextCore::Glyph* glyph =
+        record.textElement == nullptr ? nullptr : record.textElement->get_glyph();
     if (glyph == nullptr)
         return;
     RGX_FontAsset* font = record.fontAsset;

@@ -39,9 +39,9 @@ bool RGX_LayoutPass::IsLeading(uint32_t c)
         breakRulesRead = true;
         // The settings' rule files are optional: without them no character is held back.
         RGX_PackageSettings* settings = RGX_PackageSettings::s_instance;
-        if (settings != nullptr && (settings->lineBreakRules != nullptr ||
-                                    (settings->leadingCharactersFile != nullptr &&
-                                     settings->followingCharactersFile != nullptr)))
+        if (settings != nullptr &&
+            (settings->lineBreakRules != nullptr ||
+             (settings->leadingCharactersFile != nullptr && settings->followingCharactersFile != nullptr)))
             breakRules = RGX_PackageSettings::get_lineBreakRules();
     }
     return breakRules != nullptr && InSet(breakRules->leadingCharacters, c);
@@ -60,7 +60,8 @@ void RGX_LayoutPass::BreakPoint(int32_t i, uint32_t c)
         return;
     const bool breaks = IsWhiteSpace(c) || c == '-' || c == 0xAD || c == 0x200B;
     const bool neverBreaks = c == 0xA0 || c == 0x2007 || c == 0x2011 || c == 0x202F || c == 0x2060;
-    const auto take = [&] {
+    const auto take = [&]
+    {
         s.SaveWrapState(s.m_lastBreakState, i, s.m_laidOutCount);
         firstWordOfLine = false;
         s.m_isCharacterWrapping = false;
@@ -72,8 +73,7 @@ void RGX_LayoutPass::BreakPoint(int32_t i, uint32_t c)
         const int32_t count = s.m_laidOutCount;
         if (firstWordOfLine || breakAnywhere)
             take();
-        else if (!IsLeading(c) && count < s.m_sizedCharacterCount - 1 &&
-                 !IsFollowing(Record(count + 1).character))
+        else if (!IsLeading(c) && count < s.m_sizedCharacterCount - 1 && !IsFollowing(Record(count + 1).character))
             take();
         else
             firstWordOfLine = false;
@@ -147,8 +147,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Wrap(int32_t& i)
     {
         const RGX_CharacterInfo& next = Record(s.m_laidOutCount);
         const float h = next.ascender - next.baseLine;
-        s.m_baselineDrop +=
-            h - s.m_lineDescender + baseScale * (lineGap + s.m_lineSpacing + s.m_lineSpacingDelta);
+        s.m_baselineDrop += h - s.m_lineDescender + baseScale * (lineGap + s.m_lineSpacing + s.m_lineSpacingDelta);
         s.m_lineStartAscender = h;
     }
     else
@@ -223,10 +222,8 @@ void RGX_LayoutPass::CloseLine(bool endForm, float ascender, float descender)
     line.width = areaLimitWidth;
     if (endForm && line.characterCount == 1)
         line.alignment = s.m_currentAlignment;
-    const RGX_CharacterInfo& advanced =
-        !endForm || lastVisible.visible ? lastVisible : Record(line.lastCharacterIndex);
-    line.maxAdvance =
-        advanced.xAdvance - placementScale * (spacingAdjustment + normalSpacing) - s.m_extraCharSpacing;
+    const RGX_CharacterInfo& advanced = !endForm || lastVisible.visible ? lastVisible : Record(line.lastCharacterIndex);
+    line.maxAdvance = advanced.xAdvance - placementScale * (spacingAdjustment + normalSpacing) - s.m_extraCharSpacing;
     line.baseline = -s.m_baselineDrop;
     line.ascender = ascender;
     line.descender = descender;

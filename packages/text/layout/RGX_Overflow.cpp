@@ -137,7 +137,8 @@ RGX_LayoutPass::Flow RGX_LayoutPass::VerticalFit(int32_t& i, uint32_t c)
 
     // The buffer position of the last record that fits, and whether the one after it exists.
     const int32_t fitting = lastFittingIndex >= 0 ? Record(lastFittingIndex).index : -1;
-    const auto cutAt = [&](int32_t position, int32_t code) {
+    const auto cutAt = [&](int32_t position, int32_t code)
+    {
         if (position >= 0 && position < buffer->Length())
             (*buffer)[position].unicode = code;
     };

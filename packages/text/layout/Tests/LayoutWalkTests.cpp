@@ -112,7 +112,8 @@ TEST_F(LayoutWalkTest, ElementWithNothingToShowIsSkippedAndTheNextTakesItsRecord
 
     // A sprite whose entry is not in its asset's table.
     m_text->m_spriteAsset = SpriteSheet({{0x2605, "star"}});
-    m_text->set_text(Tarvik::String::New("A\xE2\x98\x85" "B"));
+    m_text->set_text(Tarvik::String::New("A\xE2\x98\x85"
+                                         "B"));
     m_text->ParseInputText();
     ASSERT_EQ(RGX_TextElementType::Sprite, (*m_text->get_textInfo()->characterInfo)[1].elementType);
     (*m_text->get_textInfo()->characterInfo)[1].spriteIndex = 7;
@@ -140,6 +141,50 @@ TEST_F(LayoutWalkTest, NoFontOrNoCharacterTableWarnsAndTouchesNothing)
         EXPECT_EQ(2, Count());
         EXPECT_FLOAT_EQ(11.0f, Rec(1).bottomLeft.x);
     }
+}
+
+TEST_F(LayoutWalkTest, RequestStartsFromTheRequestedSizeAndClearedAdjustments)
+{
+    struct Case
+    {
+        bool autoSize;
+        float requested;
+        float size;
+    };
+    for (const Case& c : {Case{true, 100, 72}, Case{true, 4, 10}, Case{true, 30, 30}, Case{false, 100, 36}})
+    {
+        SCOPED_TRACE(testing::Message() << c.autoSize << " " << c.requested);
+        m_text->m_enableAutoSizing = c.autoSize;
+        m_text->m_autoSizeMinimum = 10;
+        m_text->m_autoSizeMaximum = 72;
+        m_text->m_fontSize = 36;
+        m_text->m_fontSizeBase = c.requested;
+        m_text->m_layoutPassCount = 9;
+        m_text->m_widthSqueezeStep = 0.2f;
+        m_text->m_lineSpacingDelta = -3;
+        m_text->m_isCharacterWrapping = true;
+        m_text->m_wasTruncated = true;
+        m_text->ResetLayoutRequest();
+        EXPECT_EQ(c.size, m_text->m_fontSize);
+        EXPECT_EQ(10.0f, m_text->m_autoSizeLow);
+        EXPECT_EQ(72.0f, m_text->m_autoSizeHigh);
+        EXPECT_EQ(0, m_text->m_layoutPassCount);
+        EXPECT_EQ(0.0f, m_text->m_widthSqueezeStep);
+        EXPECT_EQ(0.0f, m_text->m_lineSpacingDelta);
+        EXPECT_FALSE(m_text->m_isCharacterWrapping);
+        EXPECT_FALSE(m_text->m_wasTruncated);
+    }
+}
+
+TEST_F(LayoutWalkTest, VisibleDescenderStopsAtTheVisibleLineLimit)
+{
+    m_text->m_maxVisibleLines = 1;
+    ASSERT_TRUE(Lay(u"A\nA\nA"));
+    EXPECT_FLOAT_EQ(-26.0f, m_text->m_textDescender);
+    EXPECT_FLOAT_EQ(-14.0f, m_text->m_maxVisibleDescender);
+    m_text->m_useMaxVisibleDescender = false;
+    ASSERT_TRUE(Lay(u"A\nA\nB"));
+    EXPECT_FLOAT_EQ(-26.0f, m_text->m_maxVisibleDescender);
 }
 
 TEST_F(LayoutWalkTest, ColourTagsReachTheRecordsUnlessOverridden)

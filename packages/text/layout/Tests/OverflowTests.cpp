@@ -40,7 +40,8 @@ TEST_F(OverflowTest, TextThatFitsGrowsByBisectionUpToTheMaximumAndStops)
 {
     AutoSize(10, 72, 10);
     ASSERT_TRUE(Lay(u"A"));
-    const std::vector<float> expected = {10, 41, 56.5f, 64.25f, 68.15f, 70.1f, 71.05f, 71.55f, 71.8f, 71.9f, 71.95f, 72};
+    const std::vector<float> expected = {10,     41,     56.5f, 64.25f, 68.15f, 70.1f,
+                                         71.05f, 71.55f, 71.8f, 71.9f,  71.95f, 72};
     ASSERT_EQ(expected.size(), m_text->passes.size());
     for (size_t k = 0; k < expected.size(); ++k)
         EXPECT_NEAR(expected[k], m_text->passes[k].fontSize, 1e-4f) << k;
