@@ -213,6 +213,9 @@ void LayOut(RGX_TextBase* text, size_t length)
     text->m_innerWidth = 40.0f + float(length % 5) * 60.0f;
     text->m_marginHeight = 20.0f + float(length % 3) * 50.0f;
     text->m_firstVisibleCharacter = int32_t(length % 4);
+    // A pass that ends before it starts (no text) leaves the walk's state as an earlier input left it.
+    text->m_laidOutCount = 0;
+    text->m_currentLine = 0;
     text->ResetLayoutRequest();
     text->GenerateMesh();
     const RGX_TextInfo& info = *text->m_textInfo;

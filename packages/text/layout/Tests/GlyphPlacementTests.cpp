@@ -162,6 +162,8 @@ TEST_F(GlyphPlacementTest, SoftHyphenGetsAVisibleZeroSizeQuadAndMovesOnlyByTagSp
     EXPECT_FLOAT_EQ(10.0f, hyphen.topRight.x);
     EXPECT_FLOAT_EQ(hyphen.bottomLeft.y, hyphen.topRight.y);
     EXPECT_FLOAT_EQ(10.0f, hyphen.xAdvance);
+    // No height, no aspect (rather than 0 / 0).
+    EXPECT_EQ(0.0f, hyphen.aspectRatio);
     EXPECT_FLOAT_EQ(10.0f, Rec(2).origin);
     // The hyphen does not count among the line's visible characters.
     EXPECT_EQ(2, LineOf(0).visibleCharacterCount);

@@ -123,6 +123,19 @@ TEST_F(LayoutWalkTest, ElementWithNothingToShowIsSkippedAndTheNextTakesItsRecord
     EXPECT_FLOAT_EQ(10.0f, Rec(1).origin);
 }
 
+// A buffer changed after the set-up pass has elements without prepared records: the walk ends at the last record.
+TEST_F(LayoutWalkTest, ElementsPastThePreparedRecordsAreNotLaidOut)
+{
+    m_text->set_text(Tarvik::String::New("AB"));
+    m_text->ParseInputText();
+    m_text->StringToParseBuffer(Tarvik::String::New("ABCDEFGHIJKL"));
+    m_text->ResetLayoutRequest();
+    m_text->GenerateMesh();
+    EXPECT_EQ(1, m_text->completed);
+    EXPECT_EQ(u"AB", Characters());
+    EXPECT_EQ(1, LineOf(0).lastCharacterIndex);
+}
+
 TEST_F(LayoutWalkTest, NoFontOrNoCharacterTableWarnsAndTouchesNothing)
 {
     ASSERT_TRUE(Lay(u"AB"));

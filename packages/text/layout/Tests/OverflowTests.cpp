@@ -222,6 +222,12 @@ TEST_F(OverflowTest, PagesCountFromZeroAndRecordTheFirstOverflowOnce)
     m_text->m_overflow = 5;
     m_text->m_wrapWords = true;
     m_text->m_innerWidth = 35;
+    // A larger text first leaves deeper page descenders behind: each page starts its own.
+    m_text->m_fontSize = 20;
+    m_text->m_marginHeight = 25;
+    ASSERT_TRUE(Lay(u"AAA"));
+    ASSERT_FLOAT_EQ(-4.0f, (*m_text->get_textInfo()->pageInfo)[1].descender);
+    m_text->m_fontSize = 10;
     m_text->m_marginHeight = 15;
     ASSERT_TRUE(Lay(u"AAAAAAAAA"));
     ASSERT_EQ(9, Count());
