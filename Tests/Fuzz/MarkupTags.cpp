@@ -198,8 +198,8 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
                                                     RGX_MeshInfo::kMaxFlatQuads));
 }
 
-// The layout pass over what the set-up pass prepared; every pass of a request stays inside the records, lines
-// and the pass limit.
+// The layout pass over what the set-up pass prepared; every pass of a request stays inside the records and
+// lines, and the chain of passes ends.
 void LayOut(RGX_TextBase* text, size_t length)
 {
     text->m_isLayoutParsing = false;
@@ -221,7 +221,9 @@ void LayOut(RGX_TextBase* text, size_t length)
     const RGX_TextInfo& info = *text->m_textInfo;
     Check(text->m_laidOutCount >= 0 && text->m_laidOutCount <= info.characterInfo->Length());
     Check(text->m_currentLine >= 0 && text->m_currentLine < info.lineInfo->Length());
-    Check(text->m_layoutPassCount >= 0 && text->m_layoutPassCount <= 21);
+    // Size steps stop after 21 passes; each ellipsis, truncation or soft-hyphen pass shortens or changes the
+    // buffer once, so the chain is bounded by its length.
+    Check(text->m_layoutPassCount >= 0 && text->m_layoutPassCount <= 21 + int32_t(length));
     text->m_firstVisibleCharacter = 0;
 }
 
