@@ -38,7 +38,7 @@ bool RGX_LayoutPass::IsLeading(uint32_t c)
     {
         breakRulesRead = true;
         // The settings' rule files are optional: without them no character is held back.
-        RGX_PackageSettings* settings = RGX_PackageSettings::s_instance;
+        RGX_PackageSettings* settings = RGX_PackageSettings::get_instance();
         if (settings != nullptr &&
             (settings->lineBreakRules != nullptr ||
              (settings->leadingCharactersFile != nullptr && settings->followingCharactersFile != nullptr)))
