@@ -3,6 +3,9 @@
 // loop summing the same glyphs' scaled advances from the same font's character table and breaking lines at
 // spaces. The font is a static font asset of printable ASCII, so that no glyph is rendered. One run.
 
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "bench/BenchmarkMain.h"
 #include "bench/CoreScriptDomain.h"
 #include "packages/text/assets/RGX_FontAsset.h"
@@ -74,8 +77,11 @@ struct World
         kept.push_back(Tarvik::NewStrongHandle(go));
         text = go->AddComponent<RGX_TextBase>();
         text->m_fontAsset = font;
-        text->m_sharedMaterial = Tarvik::New<ZorvaEngine::Material>(Tarvik::String::New(""));
+        // Any live material: measuring only needs the set-up to have one to refer characters to.
+        ::Material* material = ::Material::CreateMaterial(CreateObjectFromCode<::Shader>(), 0);
+        text->m_sharedMaterial = reinterpret_cast<ZorvaEngine::Material*>(GetOrCreateScriptingWrapper(material));
         kept.push_back(Tarvik::NewStrongHandle(text->m_sharedMaterial));
+        font->m_defaultMaterial = text->m_sharedMaterial;
         text->m_fontSize = kFontSize;
         text->m_wrapWords = true;
         text->m_innerWidth = kWrapWidth;

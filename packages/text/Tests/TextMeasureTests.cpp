@@ -44,6 +44,8 @@ TEST_F(TextMeasurePassTest, SizesFollowTheFontMetrics)
              Case{u"Hello Hello Hello", none, 25, true, 63.51f, 17.01f},
              // One word wider than the area breaks between characters: three lines.
              Case{u"HelloHelloHe", none, 25, true, 49.51f, 17.01f},
+             // The second line's word does not fit either: it goes back to the same break, and "Hi " counts once.
+             Case{u"Hi HelloHello", none, 25, true, 49.51f, 17.01f},
              // Tabs stop on multiples of the tab width (6 x 0.5), at least one tab size on.
              Case{u"H\tH", none, 100000, false, 15.01f, 5.01f},
              Case{u"He\tH", none, 100000, false, 18.01f, 5.01f},
@@ -254,6 +256,9 @@ TEST_F(TextMeasurePassTest, WithoutAFontAssetTheTextMeasuresNothingAndWarns)
     m_text->ParseInputText();
     EXPECT_EQ(0.0f, m_text->ComputePreferredValues(kSize, Vector2(1000, 1000), true).x);
     EXPECT_EQ(1, m_Log->Count("has no font asset to measure with"));
+    // Without a material no character was set up: only the rounding is left, and nothing raises.
+    m_text->m_sharedMaterial = nullptr;
+    EXPECT_FLOAT_EQ(0.01f, Measure(u"Hello").x);
 }
 
 TEST_F(TextMeasurePassTest, CharactersWithoutAGlyphAreSkippedWithoutShiftingTheRest)

@@ -143,7 +143,9 @@ restart:
     m_activeFontAsset = m_fontAsset;
     m_activeMaterial = m_sharedMaterial;
     m_activeMaterialIndex = 0;
-    m_materialReferenceStack.SetDefault(MaterialReference(0, m_fontAsset, nullptr, m_sharedMaterial, m_padding));
+    // A reference needs both materials; a text lacking one had no characters set up to measure either.
+    if (m_sharedMaterial != nullptr && m_fontAsset->m_defaultMaterial != nullptr)
+        m_materialReferenceStack.SetDefault(MaterialReference(0, m_fontAsset, nullptr, m_sharedMaterial, m_padding));
 
     const int32_t n = m_sizedCharacterCount;
     if (m_measureRecords == nullptr || m_measureRecords->Length() < n)
