@@ -36,8 +36,8 @@ constexpr float kWrapWidth = 300;
 
 std::u16string Paragraph()
 {
-    const std::u16string words[] = {u"Match ", u"three ", u"gems ", u"fast ", u"to ",
-                                    u"charge ", u"the ",  u"attack ", u"bar, ", u"then "};
+    const std::u16string words[] = {u"Match ",  u"three ", u"gems ",   u"fast ", u"to ",
+                                    u"charge ", u"the ",   u"attack ", u"bar, ", u"then "};
     std::u16string text;
     for (size_t i = 0; text.size() < 1000; ++i)
         text += words[i % 10];
@@ -65,7 +65,8 @@ struct World
         for (uint32_t c = 32; c < 127; ++c)
         {
             const float advance = c == ' ' ? 25.0f : float(40 + c % 13);
-            auto* glyph = Tarvik::New<Glyph>(c, GlyphMetrics(advance, 70, 0, 70, advance), GlyphRect(0, 0, 1, 1), 1.0f, 0);
+            auto* glyph =
+                Tarvik::New<Glyph>(c, GlyphMetrics(advance, 70, 0, 70, advance), GlyphRect(0, 0, 1, 1), 1.0f, 0);
             font->m_glyphs->Add(glyph);
             font->m_characters->Add(Tarvik::New<RGX_FontCharacter>(c, glyph));
         }

@@ -50,9 +50,9 @@ protected:
         face.m_SubscriptSize = 0.5f;
         asset->m_faceMetrics = face;
         const std::pair<uint32_t, float> glyphs[] = {
-            {'H', 12},   {'e', 9},    {'l', 4},    {'o', 10},    {'i', 4},     {' ', 5},     {'-', 6},
-            {0xA0, 5},   {0x202F, 5}, {0xAD, 6},   {'A', 10},    {'V', 10},    {0x4E00, 10}, {0x4E8C, 10},
-            {0x4E09, 10}, {0x56DB, 10}, {'_', 5}, {0x2026, 10},
+            {'H', 12},    {'e', 9},     {'l', 4},     {'o', 10},    {'i', 4},  {' ', 5},
+            {'-', 6},     {0xA0, 5},    {0x202F, 5},  {0xAD, 6},    {'A', 10}, {'V', 10},
+            {0x4E00, 10}, {0x4E8C, 10}, {0x4E09, 10}, {0x56DB, 10}, {'_', 5},  {0x2026, 10},
         };
         uint32_t index = 1;
         for (const auto& [code, advance] : glyphs)

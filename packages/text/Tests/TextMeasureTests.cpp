@@ -93,8 +93,8 @@ TEST_F(TextMeasurePassTest, LinesBreakOnlyAfterBreakingCharacters)
         int32_t secondLine;
     };
     m_text->m_wrapWords = true;
-    for (const Case& c : {Case{u' ', 7}, Case{u'-', 7}, Case{0x200B, 7}, Case{0xAD, 7}, Case{0xA0, 3},
-                          Case{0x2011, 3}, Case{0x202F, 3}, Case{0x2060, 3}})
+    for (const Case& c : {Case{u' ', 7}, Case{u'-', 7}, Case{0x200B, 7}, Case{0xAD, 7}, Case{0xA0, 3}, Case{0x2011, 3},
+                          Case{0x202F, 3}, Case{0x2060, 3}})
     {
         SCOPED_TRACE(int(c.x));
         std::u16string text = u"Hi Hel";

@@ -220,8 +220,7 @@ restart:
             return ComputePreferredValues(fontSize, marginSize, false);
         }
         m_autoSizeHigh = fontSize;
-        const float size =
-            std::max(fontSize - std::max((fontSize - m_autoSizeLow) * 0.5f, 0.05f), m_autoSizeMinimum);
+        const float size = std::max(fontSize - std::max((fontSize - m_autoSizeLow) * 0.5f, 0.05f), m_autoSizeMinimum);
         if (m_layoutRecursionDepth >= kMeasureMaxRecursion)
             return Vector2(wrappedWidth, height);
         return ComputePreferredValues(MeasureToGrid(size), marginSize, false);
@@ -341,7 +340,8 @@ restart:
             const uint32_t glyphIndex = element->m_GlyphIndex;
             RGX_CharacterInfo* next = m_laidOutCount < n - 1 ? record(m_laidOutCount + 1) : nullptr;
             if (next != nullptr && next->textElement != nullptr)
-                if (RGX_PairAdjustment* pair = MeasurePair(m_activeFontAsset, glyphIndex, next->textElement->m_GlyphIndex))
+                if (RGX_PairAdjustment* pair =
+                        MeasurePair(m_activeFontAsset, glyphIndex, next->textElement->m_GlyphIndex))
                 {
                     adjustment = pair->m_First.m_GlyphValueRecord;
                     if (pair->m_Flags & kMeasureNoSpacingPairFlag)
@@ -365,10 +365,10 @@ restart:
                         (glyph.m_Metrics.m_Width / 2.0f + glyph.m_Metrics.m_HorizontalBearingX) * advanceScale;
             m_penX += monoShift;
         }
-        const float boldFactor = m_elementKind == 0 && !fromWeightTypeface &&
-                                         MeasureHasStyle(m_activeFontStyle, RGX_FontStyles::Bold)
-                                     ? 1.0f + faceAsset->m_boldSpacing * 0.01f
-                                     : 1.0f;
+        const float boldFactor =
+            m_elementKind == 0 && !fromWeightTypeface && MeasureHasStyle(m_activeFontStyle, RGX_FontStyles::Bold)
+                ? 1.0f + faceAsset->m_boldSpacing * 0.01f
+                : 1.0f;
 
         // Vertical metrics of the element and of its line.
         scratch.baseLine = 0.0f - m_baselineDrop + m_baselineShift;
@@ -476,8 +476,8 @@ restart:
             }
         }
         else if (m_fixedAdvance != 0.0f)
-            m_penX += (m_fixedAdvance - monoShift + (characterSpacing + faceAsset->m_regularSpacingOffset) * advanceScale +
-                       m_extraCharSpacing) *
+            m_penX += (m_fixedAdvance - monoShift +
+                       (characterSpacing + faceAsset->m_regularSpacingOffset) * advanceScale + m_extraCharSpacing) *
                       squeeze;
         else
             m_penX += ((glyph.m_Metrics.m_HorizontalAdvance * boldFactor + characterSpacing +
@@ -519,9 +519,8 @@ restart:
                 SaveWrapState(breakPoint, i, m_laidOutCount);
                 ++m_currentLine;
                 if (m_fixedLineHeight == kUnsetLineHeight)
-                    m_baselineDrop +=
-                        0.0f - m_lineDescender + ascender +
-                        (lineGap + m_lineSpacing + m_paragraphSpacing + m_autoLineSpacing) * baseScale;
+                    m_baselineDrop += 0.0f - m_lineDescender + ascender +
+                                      (lineGap + m_lineSpacing + m_paragraphSpacing + m_autoLineSpacing) * baseScale;
                 else
                     m_baselineDrop += m_fixedLineHeight + (m_lineSpacing + m_paragraphSpacing) * baseScale;
                 m_lineAscender = kLargeNegativeFloat;
@@ -555,7 +554,8 @@ restart:
                     firstWordOfLine = false;
                 }
                 else if ((rules != nullptr && MeasureInSet(rules->leadingCharacters, c)) || last ||
-                         (rules != nullptr && next != nullptr && MeasureInSet(rules->followingCharacters, nextCharacter)))
+                         (rules != nullptr && next != nullptr &&
+                          MeasureInSet(rules->followingCharacters, nextCharacter)))
                     firstWordOfLine = false;
                 else
                 {
