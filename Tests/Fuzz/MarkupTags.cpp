@@ -6,9 +6,9 @@
 // units are read as 16-bit units (a string and the character array) or 32-bit code points, and whether the tags
 // run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
 // byte's top bits). Then the character set-up pass resolves every code point of the buffer to a glyph or sprite of
-// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers.
-// With option bit 16 the layout pass then lays the string's buffer out, with wrapping, overflow mode, area and
-// auto-sizing chosen from the input's length.
+// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers,
+// and the measuring pass lays the buffer out. With option bit 16 and not 8 the layout pass then lays the
+// string's buffer out too, with wrapping, overflow mode, area and auto-sizing chosen from the input's length.
 
 #include <cstddef>
 #include <cstdint>
@@ -202,6 +202,10 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
 // lines, and the chain of passes ends.
 void LayOut(RGX_TextBase* text, size_t length)
 {
+    // The next input's measuring starts from the text as this one found it.
+    const bool orthographic = text->m_orthographicMode, autoSize = text->m_enableAutoSizing;
+    const int32_t overflow = text->m_overflow;
+    const float size = text->m_fontSize, width = text->m_innerWidth, height = text->m_marginHeight;
     text->m_isLayoutParsing = false;
     text->m_orthographicMode = true;
     text->m_wrapWords = (length & 1) != 0;
@@ -225,6 +229,25 @@ void LayOut(RGX_TextBase* text, size_t length)
     // buffer once, so the chain is bounded by its length.
     Check(text->m_layoutPassCount >= 0 && text->m_layoutPassCount <= 21 + int32_t(length));
     text->m_firstVisibleCharacter = 0;
+    text->m_orthographicMode = orthographic;
+    text->m_enableAutoSizing = autoSize;
+    text->m_overflow = overflow;
+    text->m_fontSize = size;
+    text->m_innerWidth = width;
+    text->m_marginHeight = height;
+}
+
+// The measuring pass over what the set-up left, wrapping and searching a size as the option bits say, in an
+// area as wide as the top bits make it; it must end, whatever the markup changed.
+void Measure(RGX_TextBase* text, uint8_t options)
+{
+    text->m_wrapWords = (options & 16) != 0;
+    text->m_autoSizeMinimum = text->m_autoSizeLow = 4;
+    text->m_autoSizeMaximum = text->m_autoSizeHigh = 40;
+    text->m_maxWidthSqueeze = 3;
+    text->m_widthSqueezeStep = 0;
+    text->m_layoutRecursionDepth = 0;
+    text->ComputePreferredValues(36, ZorvaEngine::Vector2(float(options & 0xE0) + 10, 1000), (options & 8) == 0);
 }
 
 RGX_StyleSheet* MakeSheet()
@@ -283,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
             SetUp(text, text->m_parseBuffer, (options & 8) != 0);
+            Measure(text, options);
             if ((options & 24) == 16)
                 LayOut(text, length);
 
@@ -303,6 +327,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::memcpy(&(*buffer)[i].unicode, bytes + size_t(i) * 4, 4);
             ScanAll(text, buffer, suspended);
             SetUp(text, buffer, (options & 8) != 0);
+            // Unterminated: the measuring pass stops at the buffer's end too.
+            text->m_parseBuffer = buffer;
+            Measure(text, options);
         }
     }
     catch (const Tarvik::ThrownException&)

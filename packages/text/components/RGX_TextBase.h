@@ -4,6 +4,7 @@
 // vertex, layout or material rebuild through the virtual operations, which the components implement; here
 // they do nothing, so a property change never lays out at once.
 
+#include "ScriptAPI/Core/Bounds.h"
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Matrix4x4.h"
@@ -34,8 +35,8 @@ class RGX_ColorGradient;
 class RGX_TextInfo;
 class RGX_SpriteAnimator;
 class RGX_FontCharacter;
-class RGX_TextElement;
 struct RGX_CharacterInfo;
+class RGX_TextElement;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -234,6 +235,43 @@ public:
     void set_pageToDisplay(int32_t value);
     ZorvaEngine::Vector4 get_margin() const { return m_margin; }
     void set_margin(ZorvaEngine::Vector4 value);
+
+    // Measuring: preferred sizes from the measuring pass, cached until a component marks them dirty; rendered
+    // sizes and bounds from the character records of the last layout.
+    float get_preferredWidth();
+    float get_preferredHeight();
+    float GetPreferredWidth();
+    float GetPreferredHeight();
+    float GetPreferredWidth(ZorvaEngine::Vector2 margin);
+    float GetPreferredHeight(ZorvaEngine::Vector2 margin);
+    ZorvaEngine::Vector2 GetPreferredValues();
+    ZorvaEngine::Vector2 GetPreferredValues(float width, float height);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text, float width, float height);
+    ZorvaEngine::Vector2 GetRenderedValues();
+    ZorvaEngine::Vector2 GetRenderedValues(bool onlyVisible);
+    float get_renderedWidth() { return GetRenderedValues().x; }
+    float get_renderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedWidth() { return GetRenderedValues().x; }
+    float GetRenderedWidth(bool onlyVisible) { return GetRenderedValues(onlyVisible).x; }
+    float GetRenderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedHeight(bool onlyVisible) { return GetRenderedValues(onlyVisible).y; }
+    ZorvaEngine::Bounds GetTextBounds();
+    ZorvaEngine::Bounds GetTextBounds(bool onlyVisible);
+    ZorvaEngine::Bounds get_textBounds();
+    ZorvaEngine::Bounds get_bounds();
+    // Measures the parse buffer at a size inside an area of marginSize, laying it out as the mesh generation
+    // does but making no geometry; with ignoreAutoSizing false it searches a size that fits.
+    virtual ZorvaEngine::Vector2 ComputePreferredValues(float fontSize, ZorvaEngine::Vector2 marginSize,
+                                                        bool ignoreAutoSizing);
+    virtual ZorvaEngine::Bounds ComputeCompoundBounds() { return ZorvaEngine::Bounds(); }
+
+    // Preparing a text object: the package settings' defaults, the underline and ellipsis characters of its
+    // font asset, the typeface of a weight.
+    void ApplySettingsDefaults();
+    void LoadSpecialCharacters(RGX_FontAsset* asset);
+    RGX_FontAsset* FontAssetForWeight(int32_t weight);
+    void CollapseTag(Tarvik::Array<int32_t>* codes, int32_t insertionIndex, int32_t tagLength, int32_t character);
 
     // Bookkeeping.
     bool get_havePropertiesChanged() const { return m_havePropertiesChanged; }
@@ -542,13 +580,9 @@ public:
     RGX_FontStyleCounters m_styleNesting{};
     bool m_noBreak = false;
     int32_t m_sizedCharacterCount = 0;
-    // Layout-pass state beside the fields the tags share.
+    // Layout-pass state beside the fields the tags and the measuring share.
     int32_t m_lineLastChar = 0;
-    float m_lineSpacingDelta = 0.0f;
-    bool m_isCharacterWrapping = false;
     int32_t m_layoutPassCount = 0;
-    RGX_TextElement* m_currentElement = nullptr;
-    RGX_TextElement* m_ellipsisElement = nullptr;
     WordWrapState m_lastBreakState{};
     WordWrapState m_lineStartState{};
     // What the layout pass hands the vertex pass beside the records.
@@ -597,6 +631,16 @@ public:
     // 0 a character, 1 a sprite.
     int32_t m_elementKind = 0;
     RGX_SpriteAnimator* m_spriteAnimator = nullptr;
+
+    // Measuring state: one scratch record per character, the current word breaking between characters, the
+    // line spacing an auto-sizing layout adds, and the element measured last.
+    Tarvik::Array<RGX_CharacterInfo>* m_measureRecords = nullptr;
+    bool m_wrapByCharacter = false;
+    float m_autoLineSpacing = 0.0f;
+    RGX_TextElement* m_lastTextElement = nullptr;
+    // The special characters of the primary font asset, or none.
+    RGX_FontCharacter* m_underlineCharacter = nullptr;
+    RGX_FontCharacter* m_ellipsisCharacter = nullptr;
 
     // Dirty flags.
     bool m_havePropertiesChanged = false;

@@ -63,9 +63,9 @@ void RGX_TextBase::ResetLayoutRequest()
         m_fontSize = std::clamp(m_fontSizeBase, m_autoSizeMinimum, std::max(m_autoSizeMinimum, m_autoSizeMaximum));
     m_autoSizeHigh = m_autoSizeMaximum;
     m_autoSizeLow = m_autoSizeMinimum;
-    m_lineSpacingDelta = 0.0f;
+    m_autoLineSpacing = 0.0f;
     m_widthSqueezeStep = 0.0f;
-    m_isCharacterWrapping = false;
+    m_wrapByCharacter = false;
     m_wasTruncated = false;
 }
 
@@ -421,16 +421,16 @@ bool RGX_LayoutPass::TakeElement(RGX_CharacterInfo& record, uint32_t& c, int32_t
     RGX_TextBase& s = t;
     if (!isSprite)
     {
-        s.m_currentElement = record.textElement;
-        if (s.m_currentElement == nullptr || s.m_currentElement->get_glyph() == nullptr)
+        s.m_lastTextElement = record.textElement;
+        if (s.m_lastTextElement == nullptr || s.m_lastTextElement->get_glyph() == nullptr)
             return false;
         s.m_activeFontAsset = record.fontAsset;
         s.m_activeMaterial = record.material;
         s.m_activeMaterialIndex = record.materialReferenceIndex;
         s.m_fontScale =
             smallCapsFactor * ScaleAt(FaceOf(s.m_activeFontAsset), s.m_activeFontSize) * s.FontScaleFactor();
-        const Glyph* glyph = s.m_currentElement->get_glyph();
-        elementScale = s.m_fontScale * s.m_scriptScale * s.m_currentElement->get_scale() * glyph->m_Scale;
+        const Glyph* glyph = s.m_lastTextElement->get_glyph();
+        elementScale = s.m_fontScale * s.m_scriptScale * s.m_lastTextElement->get_scale() * glyph->m_Scale;
         record.elementType = RGX_TextElementType::Character;
         record.scale = elementScale;
         padding = s.m_activeMaterialIndex == 0 ? s.m_padding : s.SubMeshPadding(s.m_activeMaterialIndex);
@@ -439,14 +439,14 @@ bool RGX_LayoutPass::TakeElement(RGX_CharacterInfo& record, uint32_t& c, int32_t
 
     s.m_activeSpriteAsset = record.spriteAsset;
     s.m_markupSpriteIndex = record.spriteIndex;
-    s.m_currentElement = nullptr;
+    s.m_lastTextElement = nullptr;
     if (Alive(s.m_activeSpriteAsset))
     {
         Tarvik::List<RGX_SpriteEntry*>* table = s.m_activeSpriteAsset->get_spriteCharacterTable();
         if (table != nullptr && record.spriteIndex >= 0 && record.spriteIndex < table->Count())
-            s.m_currentElement = (*table)[record.spriteIndex];
+            s.m_lastTextElement = (*table)[record.spriteIndex];
     }
-    if (s.m_currentElement == nullptr || s.m_currentElement->get_glyph() == nullptr)
+    if (s.m_lastTextElement == nullptr || s.m_lastTextElement->get_glyph() == nullptr)
         return false;
     if (c == '<')
         c = 0xE000 + uint32_t(record.spriteIndex);
@@ -454,10 +454,10 @@ bool RGX_LayoutPass::TakeElement(RGX_CharacterInfo& record, uint32_t& c, int32_t
         s.m_spriteTint = RGX_TextBase::kWhite;
     const FaceInfo face = FaceOf(s.m_activeFontAsset);
     const float f = ScaleAt(face, s.m_activeFontSize) * s.FontScaleFactor();
-    const Glyph* glyph = s.m_currentElement->get_glyph();
+    const Glyph* glyph = s.m_lastTextElement->get_glyph();
     const float height = glyph->m_Metrics.m_Height;
     elementScale =
-        height == 0.0f ? 0.0f : f * (face.m_AscentLine / height * s.m_currentElement->get_scale() * glyph->m_Scale);
+        height == 0.0f ? 0.0f : f * (face.m_AscentLine / height * s.m_lastTextElement->get_scale() * glyph->m_Scale);
     record.elementType = RGX_TextElementType::Sprite;
     record.scale = f;
     record.spriteAsset = s.m_activeSpriteAsset;
@@ -496,7 +496,7 @@ void RGX_LayoutPass::Kerning()
     auto* lookup = s.m_activeFontAsset->m_pairAdjustmentTable->m_recordLookup;
     if (lookup == nullptr)
         return;
-    const uint32_t g = s.m_currentElement->get_glyphIndex();
+    const uint32_t g = s.m_lastTextElement->get_glyphIndex();
     const int32_t count = s.m_laidOutCount;
     RGX_PairAdjustment* pair = nullptr;
     if (count < s.m_sizedCharacterCount - 1 && Record(count + 1).textElement != nullptr)
@@ -526,7 +526,7 @@ void RGX_LayoutPass::PlaceQuad(RGX_CharacterInfo& record, uint32_t c, bool alter
     RGX_TextBase& s = t;
     RGX_FontAsset* font = s.m_activeFontAsset;
     const float normalSpacing = Alive(font) ? font->m_regularSpacingOffset : 0.0f;
-    const auto& m = s.m_currentElement->get_glyph()->m_Metrics;
+    const auto& m = s.m_lastTextElement->get_glyph()->m_Metrics;
     const float ps = placementScale;
     const float w = widthFactor;
 
@@ -647,7 +647,7 @@ void RGX_LayoutPass::Advance(uint32_t c)
     const float normalSpacing = Alive(font) ? font->m_regularSpacingOffset : 0.0f;
     const float ps = placementScale;
     const float w = widthFactor;
-    const float advance = s.m_currentElement->get_glyph()->m_Metrics.m_HorizontalAdvance;
+    const float advance = s.m_lastTextElement->get_glyph()->m_Metrics.m_HorizontalAdvance;
     const bool space = c == 0x200B || IsWhiteSpace(c);
     if (c == 9)
     {
@@ -681,7 +681,7 @@ void RGX_LayoutPass::Advance(uint32_t c)
 RGX_LayoutPass::Flow RGX_LayoutPass::AfterLoop()
 {
     RGX_TextBase& s = t;
-    if (!s.m_isCharacterWrapping && s.m_enableAutoSizing && s.m_autoSizeHigh - s.m_autoSizeLow > 0.051f &&
+    if (!s.m_wrapByCharacter && s.m_enableAutoSizing && s.m_autoSizeHigh - s.m_autoSizeLow > 0.051f &&
         s.m_fontSize < s.m_autoSizeMaximum)
     {
         s.m_autoSizeLow = s.m_fontSize;
@@ -689,7 +689,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::AfterLoop()
         s.m_fontSize = float(int32_t(std::min(s.m_fontSize, s.m_autoSizeMaximum) * 20.0f + 0.5f)) / 20.0f;
         return SizeStepEnd();
     }
-    s.m_isCharacterWrapping = false;
+    s.m_wrapByCharacter = false;
     s.m_layoutBaseScale = baseScale;
     s.m_maxVisibleDescender = maxVisibleDescender;
     s.m_displayedPageIndex = displayedPageIndex;

@@ -100,7 +100,7 @@ void RGX_TextBase::StoreSpriteVertices(Color32 color)
 {
     RGX_CharacterInfo& record = (*m_textInfo->characterInfo)[m_laidOutCount];
     SetCorners(record, color);
-    const ZorvaEngine::TextCore::Glyph* glyph = m_currentElement == nullptr ? nullptr : m_currentElement->get_glyph();
+    const ZorvaEngine::TextCore::Glyph* glyph = m_lastTextElement == nullptr ? nullptr : m_lastTextElement->get_glyph();
     if (glyph == nullptr)
         return;
     ZorvaEngine::Texture* sheet =

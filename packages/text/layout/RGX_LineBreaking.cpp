@@ -64,7 +64,7 @@ void RGX_LayoutPass::BreakPoint(int32_t i, uint32_t c)
     {
         s.SaveWrapState(s.m_lastBreakState, i, s.m_laidOutCount);
         firstWordOfLine = false;
-        s.m_isCharacterWrapping = false;
+        s.m_wrapByCharacter = false;
     };
     if (breaks && (!s.m_noBreak || ignoreNoBreak) && !neverBreaks)
         take();
@@ -78,14 +78,15 @@ void RGX_LayoutPass::BreakPoint(int32_t i, uint32_t c)
         else
             firstWordOfLine = false;
     }
-    else if (firstWordOfLine || s.m_isCharacterWrapping || breakAnywhere)
+    else if (firstWordOfLine || s.m_wrapByCharacter || breakAnywhere)
         s.SaveWrapState(s.m_lastBreakState, i, s.m_laidOutCount);
 }
 
 RGX_LayoutPass::Flow RGX_LayoutPass::LineWidthTest(int32_t& i)
 {
     RGX_TextBase& s = t;
-    const float advance = s.m_isRightToLeftText ? 0.0f : s.m_currentElement->get_glyph()->m_Metrics.m_HorizontalAdvance;
+    const float advance =
+        s.m_isRightToLeftText ? 0.0f : s.m_lastTextElement->get_glyph()->m_Metrics.m_HorizontalAdvance;
     const float width = std::fabs(s.m_penX) + advance * widthFactor * elementScale;
     const int32_t horizontal = s.m_currentAlignment & 0xFF;
     const float limit = horizontal == 8 || horizontal == 16 ? areaLimitWidth * 1.05f : areaLimitWidth;
@@ -105,12 +106,12 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Wrap(int32_t& i)
     {
         if (s.m_enableAutoSizing && s.m_fontSize > s.m_autoSizeMinimum)
             return Shrink(true);
-        if (!s.m_isCharacterWrapping)
+        if (!s.m_wrapByCharacter)
         {
             if (!ignoreNoBreak)
                 ignoreNoBreak = true;
             else
-                s.m_isCharacterWrapping = true;
+                s.m_wrapByCharacter = true;
         }
         else
             breakAnywhere = true;
@@ -147,7 +148,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Wrap(int32_t& i)
     {
         const RGX_CharacterInfo& next = Record(s.m_laidOutCount);
         const float h = next.ascender - next.baseLine;
-        s.m_baselineDrop += h - s.m_lineDescender + baseScale * (lineGap + s.m_lineSpacing + s.m_lineSpacingDelta);
+        s.m_baselineDrop += h - s.m_lineDescender + baseScale * (lineGap + s.m_lineSpacing + s.m_autoLineSpacing);
         s.m_lineStartAscender = h;
     }
     else
@@ -261,7 +262,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::LineEnd(int32_t i, uint32_t c)
     NextLine();
     if (s.m_fixedLineHeight == RGX_TextBase::kUnsetLineHeight)
         s.m_baselineDrop += elementAscender - s.m_lineDescender +
-                            baseScale * (lineGap + s.m_lineSpacing + s.m_paragraphSpacing + s.m_lineSpacingDelta);
+                            baseScale * (lineGap + s.m_lineSpacing + s.m_paragraphSpacing + s.m_autoLineSpacing);
     else
         s.m_baselineDrop += s.m_fixedLineHeight + baseScale * (s.m_lineSpacing + s.m_paragraphSpacing);
     ignoreNoBreak = false;

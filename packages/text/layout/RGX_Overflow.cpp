@@ -65,7 +65,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::Shrink(bool fromWidth)
 void RGX_LayoutPass::GiveEllipsis(RGX_CharacterInfo& record)
 {
     RGX_TextBase& s = t;
-    if (s.m_ellipsisElement == nullptr)
+    if (s.m_ellipsisCharacter == nullptr)
     {
         ZorvaEngine::Debug::LogWarning(Tarvik::String::New("The font asset " + NameOf(s.m_fontAsset) +
                                                            " has no ellipsis (U+2026): the text is cut without it."),
@@ -74,7 +74,7 @@ void RGX_LayoutPass::GiveEllipsis(RGX_CharacterInfo& record)
     }
     const MaterialReference& main = (*s.m_materialReferences)[0];
     record.character = 0x2026;
-    record.textElement = s.m_ellipsisElement;
+    record.textElement = s.m_ellipsisCharacter;
     record.fontAsset = main.fontAsset;
     record.material = main.material;
     record.materialReferenceIndex = 0;
@@ -123,10 +123,10 @@ RGX_LayoutPass::Flow RGX_LayoutPass::VerticalFit(int32_t& i, uint32_t c)
         return Flow::Go;
     if (s.m_enableAutoSizing)
     {
-        if (s.m_lineSpacingDelta > s.m_lineSpacingMax && s.m_currentLine > 0)
+        if (s.m_autoLineSpacing > s.m_lineSpacingMax && s.m_currentLine > 0)
         {
             s.m_layoutPassCount = 0;
-            s.m_lineSpacingDelta -= 1.0f;
+            s.m_autoLineSpacing -= 1.0f;
             return Regenerate();
         }
         if (s.m_fontSize > s.m_autoSizeMinimum)

@@ -60,7 +60,7 @@ public:
     }
     void GenerateMesh() override
     {
-        passes.push_back({m_fontSize, m_widthSqueezeStep, m_lineSpacingDelta});
+        passes.push_back({m_fontSize, m_widthSqueezeStep, m_autoLineSpacing});
         if (LayOutText())
             ++completed;
     }

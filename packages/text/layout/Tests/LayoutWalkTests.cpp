@@ -174,8 +174,8 @@ TEST_F(LayoutWalkTest, RequestStartsFromTheRequestedSizeAndClearedAdjustments)
         m_text->m_fontSizeBase = c.requested;
         m_text->m_layoutPassCount = 9;
         m_text->m_widthSqueezeStep = 0.2f;
-        m_text->m_lineSpacingDelta = -3;
-        m_text->m_isCharacterWrapping = true;
+        m_text->m_autoLineSpacing = -3;
+        m_text->m_wrapByCharacter = true;
         m_text->m_wasTruncated = true;
         m_text->ResetLayoutRequest();
         EXPECT_EQ(c.size, m_text->m_fontSize);
@@ -183,8 +183,8 @@ TEST_F(LayoutWalkTest, RequestStartsFromTheRequestedSizeAndClearedAdjustments)
         EXPECT_EQ(72.0f, m_text->m_autoSizeHigh);
         EXPECT_EQ(0, m_text->m_layoutPassCount);
         EXPECT_EQ(0.0f, m_text->m_widthSqueezeStep);
-        EXPECT_EQ(0.0f, m_text->m_lineSpacingDelta);
-        EXPECT_FALSE(m_text->m_isCharacterWrapping);
+        EXPECT_EQ(0.0f, m_text->m_autoLineSpacing);
+        EXPECT_FALSE(m_text->m_wrapByCharacter);
         EXPECT_FALSE(m_text->m_wasTruncated);
     }
 }

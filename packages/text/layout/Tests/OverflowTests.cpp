@@ -21,12 +21,6 @@ protected:
         m_text->m_fontSizeBase = requested;
     }
     static bool OnGrid(float size) { return std::fabs(size * 20.0f - std::round(size * 20.0f)) < 1e-3f; }
-    RGX_TextElement* Ellipsis()
-    {
-        RGX_FontCharacter* ellipsis = nullptr;
-        m_font->get_characterLookup()->TryGetValue(0x2026, ellipsis);
-        return ellipsis;
-    }
     std::vector<bool> Visibility(RecordingText* on = nullptr) const
     {
         std::vector<bool> v;
@@ -150,11 +144,11 @@ TEST_F(OverflowTest, EllipsisReplacesTheLastFittingCharacterOrClearsOnTheFirstLi
 {
     m_text->m_overflow = 1;
     m_text->m_innerWidth = 35;
-    m_text->m_ellipsisElement = Ellipsis();
-    ASSERT_NE(nullptr, m_text->m_ellipsisElement);
+    m_text->LoadSpecialCharacters(m_font);
+    ASSERT_NE(nullptr, m_text->m_ellipsisCharacter);
     ASSERT_TRUE(Lay(u"AAAAA"));
     EXPECT_EQ(u"AA\u2026", Characters());
-    EXPECT_EQ(m_text->m_ellipsisElement, Rec(2).textElement);
+    EXPECT_EQ(m_text->m_ellipsisCharacter, Rec(2).textElement);
     EXPECT_TRUE(Rec(2).visible);
     EXPECT_TRUE(m_text->m_wasTruncated);
 
@@ -163,7 +157,7 @@ TEST_F(OverflowTest, EllipsisReplacesTheLastFittingCharacterOrClearsOnTheFirstLi
     m_text->m_marginHeight = 15;
     ASSERT_TRUE(Lay(u"AAAAAAAAA"));
     EXPECT_EQ(u"AA\u2026", Characters());
-    EXPECT_EQ(m_text->m_ellipsisElement, Rec(2).textElement);
+    EXPECT_EQ(m_text->m_ellipsisCharacter, Rec(2).textElement);
 
     // Too tall on the first line: nothing is drawn.
     m_text->m_marginHeight = 5;
@@ -183,7 +177,7 @@ TEST_F(OverflowTest, MissingEllipsisWarnsNamingTheFontAndStillCuts)
     ASSERT_EQ(3, Count());
     EXPECT_EQ(u'\u2026', Rec(2).character);
     EXPECT_NE(nullptr, Rec(2).textElement);
-    EXPECT_NE(m_text->m_ellipsisElement, Rec(2).textElement);
+    EXPECT_NE(m_text->m_ellipsisCharacter, Rec(2).textElement);
 }
 
 TEST_F(OverflowTest, LinkedTextTakesTheRestOrAllOfIt)
