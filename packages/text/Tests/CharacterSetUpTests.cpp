@@ -316,6 +316,14 @@ TEST_F(CharacterSetUpTest, EveryFurtherMaterialDrawsOnASubMeshObjectThatStaysFor
         EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(sub));
         EXPECT_EQ(m_fallback->m_defaultMaterial, sub->get_sharedMaterial()) << "keeps its material for reuse";
     }
+
+    // An object destroyed from outside counts as missing: the next pass that needs it makes another.
+    ZorvaEngine::Object::DestroyImmediate(sub->get_gameObject());
+    ASSERT_EQ(1, PrepareForMesh(u"C"));
+    RGX_SubMesh* remade = (*m_subMeshes)[1];
+    ASSERT_TRUE(ZorvaEngine::Object::op_Implicit(remade));
+    EXPECT_NE(sub, remade);
+    EXPECT_EQ(remade->get_mesh(), MeshBuffer(1).mesh);
 }
 
 TEST_F(CharacterSetUpTest, TheMaterialCopyPastTheLimitGetsASubMeshAndVolumetricTextEightVertices)

@@ -110,7 +110,8 @@ int32_t RGX_TextBase::PrepareWithSubMeshes(Tarvik::Array<RGX_UnicodeChar>* parse
         {
             const MaterialReference& reference = (*m_materialReferences)[j];
             SubMesh*& subMesh = (*subMeshObjects)[j];
-            if (subMesh == nullptr)
+            // A destroyed object counts as missing.
+            if (!Alive(subMesh))
             {
                 subMesh = SubMesh::AddSubTextObject(this, reference);
                 // Made afresh below on the new object's mesh.
@@ -130,7 +131,7 @@ int32_t RGX_TextBase::PrepareWithSubMeshes(Tarvik::Array<RGX_UnicodeChar>* parse
     }
 
     for (int32_t j = materials; j < subMeshObjects->Length() && (*subMeshObjects)[j] != nullptr; ++j)
-        if (j < info.meshInfo->Length())
+        if (j < info.meshInfo->Length() && Alive((*subMeshObjects)[j]))
             Variant::Retire((*info.meshInfo)[j], (*subMeshObjects)[j]);
     return m_sizedCharacterCount;
 }
