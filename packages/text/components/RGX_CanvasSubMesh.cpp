@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_SubMeshShared.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_ShaderProps.h"
 #include "packages/text/materials/RGX_MaterialRegistry.h"
@@ -20,13 +21,7 @@
 
 namespace Zorva::Text
 {
-namespace
-{
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
-} // namespace
+using SubMeshShared::Alive;
 
 RGX_CanvasSubMesh* RGX_CanvasSubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {
@@ -45,12 +40,8 @@ RGX_CanvasSubMesh* RGX_CanvasSubMesh::AddSubTextObject(RGX_TextBase* owner, Mate
 
     auto* subMesh = go->AddComponent<RGX_CanvasSubMesh>();
     subMesh->m_CanvasRenderer = go->GetComponent<CanvasRenderer>();
-    subMesh->m_textComponent = owner;
+    SubMeshShared::TakeReference(*subMesh, owner, materialReference);
     subMesh->m_materialReferenceIndex = materialReference.index;
-    subMesh->m_fontAsset = materialReference.fontAsset;
-    subMesh->m_spriteAsset = materialReference.spriteAsset;
-    subMesh->m_isDefaultMaterial = materialReference.isDefaultMaterial;
-    subMesh->m_sharedMaterial = materialReference.material;
     subMesh->m_Material = materialReference.material;
     subMesh->m_padding = subMesh->GetPaddingForMaterial();
     subMesh->SetMaterialDirty();
@@ -79,45 +70,25 @@ void RGX_CanvasSubMesh::set_material(Material* value)
         if (m_sharedMaterial->GetInstanceID() == value->GetInstanceID())
             return;
     }
-    m_material = value;
-    m_sharedMaterial = value;
-    m_padding = GetPaddingForMaterial();
-    SetVerticesDirty();
-    SetMaterialDirty();
+    SubMeshShared::StoreMaterial(*this, value);
 }
 
 void RGX_CanvasSubMesh::set_fallbackMaterial(Material* value)
 {
-    if (m_fallbackMaterial == value)
+    if (!SubMeshShared::HoldFallback(*this, value))
         return;
-    if (m_fallbackMaterial != nullptr)
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-    m_fallbackMaterial = value;
-    RGX_MaterialRegistry::RetainAtlasCopy(value);
-    m_sharedMaterial = value;
     m_Material = value;
-    m_padding = GetPaddingForMaterial();
     SetMaterialDirty();
 }
 
 ZorvaEngine::Material* RGX_CanvasSubMesh::GetMaterial(Material* source)
 {
-    if (!Alive(m_material) || (source != nullptr && m_material->GetInstanceID() != source->GetInstanceID()))
-        m_material = CreateMaterialInstance(source);
-    m_sharedMaterial = m_material;
-    m_padding = GetPaddingForMaterial();
-    SetVerticesDirty();
-    SetMaterialDirty();
-    return m_sharedMaterial;
+    return SubMeshShared::Instance(*this, source);
 }
 
 ZorvaEngine::Mesh* RGX_CanvasSubMesh::get_mesh()
 {
-    if (!Alive(m_mesh))
-    {
-        m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
-        m_mesh->set_hideFlags(ZorvaEngine::HideFlags::HideAndDontSave);
-    }
+    SubMeshShared::MakeMesh(*this);
     return m_mesh;
 }
 
@@ -152,9 +123,7 @@ ZorvaEngine::Material* RGX_CanvasSubMesh::GetModifiedMaterial(Material* baseMate
 
 float RGX_CanvasSubMesh::GetPaddingForMaterial(Material* material)
 {
-    const bool extra = m_textComponent != nullptr && m_textComponent->get_extraPadding();
-    const bool bold = m_textComponent != nullptr && m_textComponent->get_isUsingBold();
-    return RGX_ShaderProps::ComputePadding(material, extra, bold);
+    return SubMeshShared::Padding(*this, material);
 }
 
 void RGX_CanvasSubMesh::UpdateMeshPadding(bool extraPadding, bool isUsingBold)
@@ -164,13 +133,8 @@ void RGX_CanvasSubMesh::UpdateMeshPadding(bool extraPadding, bool isUsingBold)
 
 void RGX_CanvasSubMesh::SetVerticesDirty()
 {
-    if (!IsActive())
-        return;
-    if (Alive(m_textComponent))
-    {
-        m_textComponent->set_havePropertiesChanged(true);
-        m_textComponent->SetVerticesDirty();
-    }
+    if (IsActive())
+        SubMeshShared::AskOwnerForLayout(*this);
 }
 
 void RGX_CanvasSubMesh::SetMaterialDirty()
@@ -247,25 +211,16 @@ void RGX_CanvasSubMesh::OnDisable()
         RGX_MaterialRegistry::ReleaseStencilCopy(m_MaskMaterial);
         m_MaskMaterial = nullptr;
     }
-    if (m_fallbackMaterial != nullptr)
-    {
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-        m_fallbackMaterial = nullptr;
-    }
+    SubMeshShared::ReleaseFallback(*this);
     MaskableGraphic::OnDisable();
 }
 
 void RGX_CanvasSubMesh::OnDestroy()
 {
-    if (m_mesh != nullptr)
-        ZorvaEngine::Object::DestroyImmediate(m_mesh);
+    SubMeshShared::DestroyMesh(*this);
     if (m_MaskMaterial != nullptr)
         RGX_MaterialRegistry::ReleaseStencilCopy(m_MaskMaterial);
-    if (m_fallbackMaterial != nullptr)
-    {
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-        m_fallbackMaterial = nullptr;
-    }
+    SubMeshShared::ReleaseFallback(*this);
     m_isRegisteredForEvents = false;
     RecalculateClipping();
 }

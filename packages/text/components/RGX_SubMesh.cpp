@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_SubMeshShared.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_ShaderProps.h"
 #include "packages/text/materials/RGX_MaterialRegistry.h"
@@ -21,13 +22,7 @@
 
 namespace Zorva::Text
 {
-namespace
-{
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
-} // namespace
+using SubMeshShared::Alive;
 
 RGX_SubMesh* RGX_SubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {
@@ -47,11 +42,7 @@ RGX_SubMesh* RGX_SubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReferenc
     go->set_layer(owner->get_gameObject()->get_layer());
 
     subMesh->m_meshFilter = go->GetComponent<MeshFilter>();
-    subMesh->m_textComponent = owner;
-    subMesh->m_fontAsset = materialReference.fontAsset;
-    subMesh->m_spriteAsset = materialReference.spriteAsset;
-    subMesh->m_isDefaultMaterial = materialReference.isDefaultMaterial;
-    subMesh->m_sharedMaterial = materialReference.material;
+    SubMeshShared::TakeReference(*subMesh, owner, materialReference);
     subMesh->m_padding = subMesh->GetPaddingForMaterial();
     subMesh->UpdateMaterial();
 
@@ -84,47 +75,26 @@ void RGX_SubMesh::set_material(Material* value)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     if (m_sharedMaterial->GetInstanceID() == value->GetInstanceID())
         return;
-    m_material = value;
-    m_sharedMaterial = value;
-    m_padding = GetPaddingForMaterial();
-    SetVerticesDirty();
-    SetMaterialDirty();
+    SubMeshShared::StoreMaterial(*this, value);
 }
 
 void RGX_SubMesh::set_fallbackMaterial(Material* value)
 {
-    if (m_fallbackMaterial == value)
-        return;
-    if (m_fallbackMaterial != nullptr)
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-    m_fallbackMaterial = value;
-    RGX_MaterialRegistry::RetainAtlasCopy(value);
-    m_sharedMaterial = value;
-    m_padding = GetPaddingForMaterial();
-    UpdateMaterial();
+    if (SubMeshShared::HoldFallback(*this, value))
+        UpdateMaterial();
 }
 
 ZorvaEngine::Material* RGX_SubMesh::GetMaterial(Material* source)
 {
     get_renderer();
-    if (!Alive(m_material) || (source != nullptr && m_material->GetInstanceID() != source->GetInstanceID()))
-        m_material = CreateMaterialInstance(source);
-    m_sharedMaterial = m_material;
-    m_padding = GetPaddingForMaterial();
-    SetVerticesDirty();
-    SetMaterialDirty();
-    return m_sharedMaterial;
+    return SubMeshShared::Instance(*this, source);
 }
 
 ZorvaEngine::Mesh* RGX_SubMesh::get_mesh()
 {
-    if (!Alive(m_mesh))
-    {
-        m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
-        m_mesh->set_hideFlags(ZorvaEngine::HideFlags::HideAndDontSave);
+    if (SubMeshShared::MakeMesh(*this))
         if (ZorvaEngine::MeshFilter* filter = get_meshFilter(); Alive(filter))
             filter->set_mesh(m_mesh);
-    }
     return m_mesh;
 }
 
@@ -144,9 +114,7 @@ ZorvaEngine::MeshFilter* RGX_SubMesh::get_meshFilter()
 
 float RGX_SubMesh::GetPaddingForMaterial()
 {
-    const bool extra = m_textComponent != nullptr && m_textComponent->get_extraPadding();
-    const bool bold = m_textComponent != nullptr && m_textComponent->get_isUsingBold();
-    return RGX_ShaderProps::ComputePadding(m_sharedMaterial, extra, bold);
+    return SubMeshShared::Padding(*this, m_sharedMaterial);
 }
 
 void RGX_SubMesh::UpdateMeshPadding(bool extraPadding, bool isUsingBold)
@@ -156,13 +124,8 @@ void RGX_SubMesh::UpdateMeshPadding(bool extraPadding, bool isUsingBold)
 
 void RGX_SubMesh::SetVerticesDirty()
 {
-    if (!get_enabled())
-        return;
-    if (Alive(m_textComponent))
-    {
-        m_textComponent->set_havePropertiesChanged(true);
-        m_textComponent->SetVerticesDirty();
-    }
+    if (get_enabled())
+        SubMeshShared::AskOwnerForLayout(*this);
 }
 
 void RGX_SubMesh::UpdateMaterial()
@@ -199,22 +162,13 @@ void RGX_SubMesh::OnDisable()
 {
     if (ZorvaEngine::MeshFilter* filter = get_meshFilter(); Alive(filter))
         filter->set_sharedMesh(nullptr);
-    if (m_fallbackMaterial != nullptr)
-    {
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-        m_fallbackMaterial = nullptr;
-    }
+    SubMeshShared::ReleaseFallback(*this);
 }
 
 void RGX_SubMesh::OnDestroy()
 {
-    if (m_mesh != nullptr)
-        ZorvaEngine::Object::DestroyImmediate(m_mesh);
-    if (m_fallbackMaterial != nullptr)
-    {
-        RGX_MaterialRegistry::ReleaseAtlasCopy(m_fallbackMaterial);
-        m_fallbackMaterial = nullptr;
-    }
+    SubMeshShared::DestroyMesh(*this);
+    SubMeshShared::ReleaseFallback(*this);
     m_isRegisteredForEvents = false;
 }
 } // namespace Zorva::Text
