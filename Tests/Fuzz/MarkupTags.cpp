@@ -9,8 +9,8 @@
 // a small font asset, its fallback and the settings' fallback, and of the player's sample assets: the dynamic
 // default font asset over the built-in font (its atlas filled on the OpenGL ES device as code points arrive) and
 // the sample icons as the default sprite asset; it sizes the records and buffers, and, as the 3D or the canvas
-// text (a bit of the first byte) on a game object, makes, re-materialises and retires the sub-mesh objects of the
-// further materials, which persist from input to input as a text's do.
+// text (two bits of the first byte) on a game object, makes, re-materialises and retires the sub-mesh objects of
+// the further materials, which persist from input to input as a text's do. The measuring pass lays the buffer out.
 
 #include <cstddef>
 #include <cstdint>
@@ -311,6 +311,19 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
         CheckSubMeshes(text, s_SubMeshes, !text->m_isVolumetricText);
 }
 
+// The measuring pass over what the set-up left, wrapping and searching a size as the option bits say, in an
+// area as wide as the top bits make it; it must end, whatever the markup changed.
+void Measure(RGX_TextBase* text, uint8_t options)
+{
+    text->m_wrapWords = (options & 16) != 0;
+    text->m_autoSizeMinimum = text->m_autoSizeLow = 4;
+    text->m_autoSizeMaximum = text->m_autoSizeHigh = 40;
+    text->m_maxWidthSqueeze = 3;
+    text->m_widthSqueezeStep = 0;
+    text->m_layoutRecursionDepth = 0;
+    text->ComputePreferredValues(36, ZorvaEngine::Vector2(float(options & 0xE0) + 10, 1000), (options & 8) == 0);
+}
+
 RGX_StyleSheet* MakeSheet()
 {
     auto* sheet = ZorvaEngine::ScriptableObject::CreateInstance<RGX_StyleSheet>();
@@ -408,7 +421,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || s_Text == nullptr)
         return 0;
     const uint8_t options = data[0];
-    const bool canvas = (options & 16) != 0;
+    // Apart from the wrapping the measuring takes from bit 4: every pairing of the two occurs.
+    const bool canvas = (((options >> 4) ^ (options >> 7)) & 1) != 0;
     const bool suspended = (options & 1) != 0;
     const uint8_t* bytes = data + 1;
     const size_t length = size - 1;
@@ -432,6 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
             SetUp(text, text->m_parseBuffer, (options & 8) != 0, canvas);
+            Measure(text, options);
 
             if (units <= text->m_inputCharArray->Length())
             {
@@ -450,6 +465,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::memcpy(&(*buffer)[i].unicode, bytes + size_t(i) * 4, 4);
             ScanAll(text, buffer, suspended);
             SetUp(text, buffer, (options & 8) != 0, canvas);
+            // Unterminated: the measuring pass stops at the buffer's end too.
+            text->m_parseBuffer = buffer;
+            Measure(text, options);
         }
     }
     catch (const Tarvik::ThrownException&)
