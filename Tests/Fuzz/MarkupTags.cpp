@@ -12,9 +12,9 @@
 // text (two bits of the first byte) on a game object, makes, re-materialises and retires the sub-mesh objects of
 // the further materials, which persist from input to input as a text's do. The measuring pass lays the buffer out.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -22,35 +22,35 @@
 #include <string>
 #include <vector>
 
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
-#include "Modules/TextRendering/Public/Font.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "ScriptAPI/Core/ScriptableObject.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
-#include "ScriptAPI/Core/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Mesh.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/Texture.h"
-#include "ScriptAPI/UI/Canvas.h"
 #include "ScriptAPI/TextCore/FontEngine.h"
 #include "ScriptAPI/TextRendering/Font.h"
+#include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Support/ScriptFieldsBringUp.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
-#include "packages/text/components/RGX_CanvasSubMesh.h"
-#include "packages/text/components/RGX_SubMesh.h"
-#include "packages/text/core/RGX_ShaderProps.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
+#include "packages/text/components/RGX_CanvasSubMesh.h"
+#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_MeshInfo.h"
+#include "packages/text/core/RGX_ShaderProps.h"
 #include "packages/text/core/RGX_TextInfo.h"
 
 #include "Tarvik/Array.h"
@@ -154,8 +154,7 @@ RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
     asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
     for (uint32_t i = 0; i < count; ++i)
     {
-        auto* image =
-            Tarvik::New<RGX_SpriteImage>(i + 1, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
+        auto* image = Tarvik::New<RGX_SpriteImage>(i + 1, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
         asset->m_spriteImages->Add(image);
         auto* entry = Tarvik::New<RGX_SpriteEntry>(first + i, image);
         entry->set_name(Tarvik::String::New(i == 0 ? "one" : "two"));
@@ -202,9 +201,9 @@ RGX_SpriteAsset* MakeSampleSprites()
     const float cell = float(kTextIconCell);
     for (int32_t i = 0; i < int32_t(std::size(kTextSampleIcons)); ++i)
     {
-        auto* image = Tarvik::New<RGX_SpriteImage>(uint32_t(i), GlyphMetrics(cell, cell, 0, cell * 0.875f, cell),
-                                                   GlyphRect(i * kTextIconCell, 0, kTextIconCell, kTextIconCell),
-                                                   1.0f, 0);
+        auto* image =
+            Tarvik::New<RGX_SpriteImage>(uint32_t(i), GlyphMetrics(cell, cell, 0, cell * 0.875f, cell),
+                                         GlyphRect(i * kTextIconCell, 0, kTextIconCell, kTextIconCell), 1.0f, 0);
         asset->m_spriteImages->Add(image);
         auto* entry = Tarvik::New<RGX_SpriteEntry>(kTextSampleIcons[i].codePoint, image);
         entry->set_name(Tarvik::String::New(kTextSampleIcons[i].name));
@@ -303,8 +302,8 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
     Check(info.materialCount == references && info.meshInfo->Length() >= info.materialCount);
     const RGX_MeshInfo& first = (*info.meshInfo)[0];
     Check(first.positions != nullptr &&
-          first.positions->Length() >= 4 * std::min((*text->m_materialReferences)[0].referenceCount,
-                                                    RGX_MeshInfo::kMaxFlatQuads));
+          first.positions->Length() >=
+              4 * std::min((*text->m_materialReferences)[0].referenceCount, RGX_MeshInfo::kMaxFlatQuads));
     if (canvas)
         CheckSubMeshes(text, s_CanvasSubMeshes, false);
     else

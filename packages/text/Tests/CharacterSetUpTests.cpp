@@ -5,8 +5,8 @@
 #include "ScriptAPI/Core/Mesh.h"
 #include "packages/text/Tests/SubMeshTestSupport.h"
 #include "packages/text/Tests/TextObjectTestSupport.h"
-#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/core/RGX_MeshInfo.h"
 #include "packages/text/core/RGX_TextInfo.h"
 

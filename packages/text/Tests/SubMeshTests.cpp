@@ -181,7 +181,8 @@ TEST_F(SubMeshTest, TheSameMaterialAgainChangesNothingAndTheFallbackHoldsOneRefe
     Material* copyB = RGX_MaterialRegistry::AcquireAtlasCopy(green, Coloured(255, 255, 0, "Yellow"));
     ASSERT_NE(copyA, copyB);
 
-    auto run = [&](auto* sub, RGX_TextBase* text, const char* variant) {
+    auto run = [&](auto* sub, RGX_TextBase* text, const char* variant)
+    {
         SCOPED_TRACE(variant);
         text->m_havePropertiesChanged = false;
         sub->set_material(green);

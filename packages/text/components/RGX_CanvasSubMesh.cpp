@@ -1,16 +1,16 @@
 #include "packages/text/components/RGX_CanvasSubMesh.h"
 
+#include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Mesh.h"
 #include "ScriptAPI/Core/RectTransform.h"
-#include "ScriptAPI/UI/CanvasRenderer.h"
-#include "packages/text/components/RGX_RebuildManager.h"
-#include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
+#include "ScriptAPI/UI/CanvasRenderer.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_RebuildManager.h"
 #include "packages/text/components/RGX_SubMeshShared.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_ShaderProps.h"
@@ -26,8 +26,8 @@ using SubMeshShared::Alive;
 RGX_CanvasSubMesh* RGX_CanvasSubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {
     using namespace ZorvaEngine;
-    Tarvik::String* name = Tarvik::String::Concat(Tarvik::String::New("Text Canvas Sub Mesh "),
-                                                  materialReference.material->get_name());
+    Tarvik::String* name =
+        Tarvik::String::Concat(Tarvik::String::New("Text Canvas Sub Mesh "), materialReference.material->get_name());
     auto* go = Tarvik::New<GameObject>(name);
     auto* rect = go->AddComponent<RectTransform>();
     // Placed once the rect transform has replaced the plain one.

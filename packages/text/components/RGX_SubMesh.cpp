@@ -6,10 +6,10 @@
 #include "ScriptAPI/Core/Mesh.h"
 #include "ScriptAPI/Core/Quaternion.h"
 #include "ScriptAPI/Core/Renderer.h"
+#include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/Vector3.h"
 #include "ScriptAPI/Core/Vector4.h"
-#include "ScriptAPI/Core/SerializationAttributes.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/components/RGX_SubMeshShared.h"
@@ -27,8 +27,8 @@ using SubMeshShared::Alive;
 RGX_SubMesh* RGX_SubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {
     using namespace ZorvaEngine;
-    Tarvik::String* name = Tarvik::String::Concat(Tarvik::String::New("Text Sub Mesh "),
-                                                  materialReference.material->get_name());
+    Tarvik::String* name =
+        Tarvik::String::Concat(Tarvik::String::New("Text Sub Mesh "), materialReference.material->get_name());
     auto* types = Tarvik::Array<Tarvik::SystemType*>::New(1);
     (*types)[0] = Tarvik::TypeOf<RGX_SubMesh>();
     auto* go = Tarvik::New<GameObject>(name, types);
