@@ -650,10 +650,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views and the skeletal views among them) and the UI
-            // and text packages.
+            // and text packages (the texts' two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 104,
+                      GetMonoManager()->GetScripts().size() == 106,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

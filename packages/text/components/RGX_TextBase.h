@@ -4,6 +4,7 @@
 // vertex, layout or material rebuild through the virtual operations, which the components implement; here
 // they do nothing, so a property change never lays out at once.
 
+#include "ScriptAPI/Core/Bounds.h"
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Matrix4x4.h"
@@ -34,7 +35,10 @@ class RGX_ColorGradient;
 class RGX_TextInfo;
 class RGX_SpriteAnimator;
 class RGX_FontCharacter;
+class RGX_SubMesh;
+class RGX_CanvasSubMesh;
 struct RGX_CharacterInfo;
+class RGX_TextElement;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -234,6 +238,43 @@ public:
     ZorvaEngine::Vector4 get_margin() const { return m_margin; }
     void set_margin(ZorvaEngine::Vector4 value);
 
+    // Measuring: preferred sizes from the measuring pass, cached until a component marks them dirty; rendered
+    // sizes and bounds from the character records of the last layout.
+    float get_preferredWidth();
+    float get_preferredHeight();
+    float GetPreferredWidth();
+    float GetPreferredHeight();
+    float GetPreferredWidth(ZorvaEngine::Vector2 margin);
+    float GetPreferredHeight(ZorvaEngine::Vector2 margin);
+    ZorvaEngine::Vector2 GetPreferredValues();
+    ZorvaEngine::Vector2 GetPreferredValues(float width, float height);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text, float width, float height);
+    ZorvaEngine::Vector2 GetRenderedValues();
+    ZorvaEngine::Vector2 GetRenderedValues(bool onlyVisible);
+    float get_renderedWidth() { return GetRenderedValues().x; }
+    float get_renderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedWidth() { return GetRenderedValues().x; }
+    float GetRenderedWidth(bool onlyVisible) { return GetRenderedValues(onlyVisible).x; }
+    float GetRenderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedHeight(bool onlyVisible) { return GetRenderedValues(onlyVisible).y; }
+    ZorvaEngine::Bounds GetTextBounds();
+    ZorvaEngine::Bounds GetTextBounds(bool onlyVisible);
+    ZorvaEngine::Bounds get_textBounds();
+    ZorvaEngine::Bounds get_bounds();
+    // Measures the parse buffer at a size inside an area of marginSize, laying it out as the mesh generation
+    // does but making no geometry; with ignoreAutoSizing false it searches a size that fits.
+    virtual ZorvaEngine::Vector2 ComputePreferredValues(float fontSize, ZorvaEngine::Vector2 marginSize,
+                                                        bool ignoreAutoSizing);
+    virtual ZorvaEngine::Bounds ComputeCompoundBounds() { return ZorvaEngine::Bounds(); }
+
+    // Preparing a text object: the package settings' defaults, the underline and ellipsis characters of its
+    // font asset, the typeface of a weight.
+    void ApplySettingsDefaults();
+    void LoadSpecialCharacters(RGX_FontAsset* asset);
+    RGX_FontAsset* FontAssetForWeight(int32_t weight);
+    void CollapseTag(Tarvik::Array<int32_t>* codes, int32_t insertionIndex, int32_t tagLength, int32_t character);
+
     // Bookkeeping.
     bool get_havePropertiesChanged() const { return m_havePropertiesChanged; }
     void set_havePropertiesChanged(bool value);
@@ -299,6 +340,12 @@ public:
     // Gives every code point of the buffer its glyph or sprite, font asset and material, counts the characters
     // per material and sizes the records and buffers the layout fills. Answers the characters set up.
     virtual int32_t PrepareCharacters(Tarvik::Array<RGX_UnicodeChar>* parseBuffer);
+    // What the 3D and the canvas text run for it: the records and buffer 0 as above, then a mesh buffer and a
+    // sub-mesh object for every further material; objects past the materials in use are emptied, not destroyed.
+    int32_t PrepareCharactersForMesh(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                     Tarvik::Array<RGX_SubMesh*>*& subMeshObjects);
+    int32_t PrepareCharactersForCanvas(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                       Tarvik::Array<RGX_CanvasSubMesh*>*& subMeshObjects);
     // Records grow by powers of two up to 1024, then by 256.
     static int32_t BlockLength(int32_t count);
     // A mesh buffer holds no more characters (65532 vertices).
@@ -548,6 +595,16 @@ public:
     int32_t m_elementKind = 0;
     RGX_SpriteAnimator* m_spriteAnimator = nullptr;
 
+    // Measuring state: one scratch record per character, the current word breaking between characters, the
+    // line spacing an auto-sizing layout adds, and the element measured last.
+    Tarvik::Array<RGX_CharacterInfo>* m_measureRecords = nullptr;
+    bool m_wrapByCharacter = false;
+    float m_autoLineSpacing = 0.0f;
+    RGX_TextElement* m_lastTextElement = nullptr;
+    // The special characters of the primary font asset, or none.
+    RGX_FontCharacter* m_underlineCharacter = nullptr;
+    RGX_FontCharacter* m_ellipsisCharacter = nullptr;
+
     // Dirty flags.
     bool m_havePropertiesChanged = false;
     bool m_isCalculateSizeRequired = false;
@@ -615,6 +672,9 @@ private:
     RGX_FontCharacter* FindMissingGlyph(RGX_UnicodeChar& entry, uint32_t& shown, bool& alternate,
                                         RGX_FontAsset*& found);
     void SizeMeshBuffer(int32_t j, ZorvaEngine::Mesh* mesh, bool volumetric, int32_t shrinkVertices);
+    template <class Variant>
+    int32_t PrepareWithSubMeshes(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                 Tarvik::Array<typename Variant::SubMesh*>*& subMeshObjects);
 
     // The formatting setters write here and swap with m_inputCharArray when the result fits.
     Tarvik::Array<char16_t>* m_formatScratch = nullptr;
