@@ -11,17 +11,11 @@ namespace ZorvaEngine
 namespace
 {
 Tarvik::InternalCall<ParticleSystem_Play_Function> s_Play("ZorvaEngine.ParticleSystem::Play(System.Boolean)");
-Tarvik::InternalCall<ParticleSystem_IsAlive_Function> s_IsAlive("ZorvaEngine.ParticleSystem::IsAlive(System.Boolean)");
 } // namespace
 
 void ParticleSystem::Play(bool withChildren)
 {
     s_Play(ToScriptingObject(this), withChildren);
-}
-
-bool ParticleSystem::IsAlive(bool withChildren)
-{
-    return s_IsAlive(ToScriptingObject(this), withChildren);
 }
 } // namespace ZorvaEngine
 
@@ -29,5 +23,4 @@ TARVIK_REGISTER(ZorvaEngine::ParticleSystem, ZorvaEngine::kParticleSystemModuleI
 {
     using ZorvaEngine::ParticleSystem;
     r.Method("Play", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play));
-    r.Method("IsAlive", static_cast<bool (ParticleSystem::*)(bool)>(&ParticleSystem::IsAlive));
 }

@@ -1,6 +1,5 @@
 #pragma once
-// ZorvaEngine.ParticleSystem of the particle module, as far as scripts start systems and ask whether they
-// still run.
+// ZorvaEngine.ParticleSystem of the particle module, as far as scripts start systems.
 
 #include "ScriptAPI/Core/Component.h"
 
@@ -18,7 +17,5 @@ public:
     void Play() { Play(true); }
     // With withChildren, every system below this one's transform plays too.
     void Play(bool withChildren);
-    bool IsAlive() { return IsAlive(true); }
-    bool IsAlive(bool withChildren);
 };
 } // namespace ZorvaEngine

@@ -5,7 +5,5 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 typedef void ParticleSystem_Play_Function(ScriptingObjectPtr self, bool withChildren);
-typedef bool ParticleSystem_IsAlive_Function(ScriptingObjectPtr self, bool withChildren);
 
 void Register_ZorvaEngine_ParticleSystem_Play();
-void Register_ZorvaEngine_ParticleSystem_IsAlive();

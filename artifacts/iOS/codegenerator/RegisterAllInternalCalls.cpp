@@ -328,7 +328,6 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem
     Register_ZorvaEngine_ParticleSystem_Play();
-    Register_ZorvaEngine_ParticleSystem_IsAlive();
     // ZorvaEngine.Playables.PlayableHandle
     Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
     Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();
