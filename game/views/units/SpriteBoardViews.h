@@ -43,8 +43,8 @@ public:
     void RemoveLayer();
     void SpawnLayerEffect();
     void PlayDestroyEffect();
-    void SetSorting(Tarvik::String* layerName, int32_t order);
-    void ResetSorting();
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
+    void ResetSorting() override;
     ZorvaEngine::Vector2 FlatPosition();
     void OnShown() override {}
     void OnHidden() override {}
@@ -64,8 +64,8 @@ class RandomPairSpriteView : public PooledView
 public:
     // One index for both renderers, each equally likely.
     void Randomize();
-    void SetSorting(Tarvik::String* layerName, int32_t order);
-    void ResetSorting();
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
+    void ResetSorting() override;
     void OnShown() override {}
     void OnHidden() override {}
 
@@ -89,7 +89,7 @@ public:
     void set_Cell(ZorvaEngine::Vector2Int value) { cell = value; }
     void SetVisible(bool on);
     ZorvaEngine::Vector2 FlatPosition();
-    void SetSorting(Tarvik::String* layerName, int32_t order);
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
     // For the prefab's animation and input events: CellSignal, or CellCommandSignal with command 0, 2 or 1.
     void NotifyCell();
     void NotifyCommand0();
