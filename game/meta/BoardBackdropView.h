@@ -5,8 +5,8 @@
 // shows on the view's own label or, when the prefab has an anchor for it, on a badge made under the anchor.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
-#include "Tarvik/Delegate.h"
 #include "ScriptAPI/Core/Vector2Int.h"
+#include "Tarvik/Delegate.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 
 void ParticleSystem_CUSTOM_Play(ScriptingObjectPtr self, bool withChildren)
 {
-    RunCheckedInternalCall<ParticleSystem, void>(
-        self, [&](ParticleSystem& system, ScriptingExceptionPtr&) { system.PlayWithChildren(withChildren); });
+    RunCheckedInternalCall<ParticleSystem, void>(self, [&](ParticleSystem& system, ScriptingExceptionPtr&)
+                                                 { system.PlayWithChildren(withChildren); });
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(ParticleSystem, Play)

@@ -82,7 +82,8 @@ void BoardFocusOverlay::Lift(BoardCell* cell, bool addMarker)
     ElementBase* element = target->Element;
     if (element == nullptr || element->Overlays == nullptr)
         return;
-    ViewContainer* elementViews = Tarvik::Ref<ViewContainer>(provider->ElementContainer(element->get_Uid())).operator->();
+    ViewContainer* elementViews =
+        Tarvik::Ref<ViewContainer>(provider->ElementContainer(element->get_Uid())).operator->();
     for (BoardElementBase* sub : *element->Overlays)
     {
         if (Tarvik::Ref<BoardElementBase>(sub)->get_TypeId() == kUnliftedSubItemType)
@@ -134,7 +135,9 @@ void BoardFocusOverlay::RestoreAll()
     {
         ElementBase* element = entry.key->Element;
         ViewContainer* elementViews =
-            Tarvik::Ref<ViewContainer>(provider->ElementContainer(Tarvik::Ref<ElementBase>(element)->get_Uid())).operator->();
+            Tarvik::Ref<ViewContainer>(provider->ElementContainer(Tarvik::Ref<ElementBase>(element)->get_Uid()))
+                .
+                operator->();
         Tarvik::Ref<PooledView>(elementViews->Find(entry.value->get_Uid()))->SetSorting(Text(kAttachmentsLayer), 0);
     }
     liftedSubItems->Clear();

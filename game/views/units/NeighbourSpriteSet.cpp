@@ -18,22 +18,38 @@ ZorvaEngine::Sprite* NeighbourSpriteSet::Get(int32_t mask)
 {
     switch (mask)
     {
-    case 1: return left;
-    case 2: return right;
-    case 3: return leftRight;
-    case 4: return up;
-    case 5: return leftUp;
-    case 6: return rightUp;
-    case 7: return leftRightUp;
-    case 8: return down;
-    case 9: return leftDown;
-    case 10: return rightDown;
-    case 11: return leftRightDown;
-    case 12: return upDown;
-    case 13: return leftUpDown;
-    case 14: return rightUpDown;
-    case 15: return all;
-    default: return none;
+    case 1:
+        return left;
+    case 2:
+        return right;
+    case 3:
+        return leftRight;
+    case 4:
+        return up;
+    case 5:
+        return leftUp;
+    case 6:
+        return rightUp;
+    case 7:
+        return leftRightUp;
+    case 8:
+        return down;
+    case 9:
+        return leftDown;
+    case 10:
+        return rightDown;
+    case 11:
+        return leftRightDown;
+    case 12:
+        return upDown;
+    case 13:
+        return leftUpDown;
+    case 14:
+        return rightUpDown;
+    case 15:
+        return all;
+    default:
+        return none;
     }
 }
 
@@ -55,7 +71,8 @@ void ConnectedSpriteView::UpdateSprite(Tarvik::List<BoardCell*>* neighbours)
         if (cell != nullptr && cell->get_Kind() == kCellGap)
             mask |= kBits[i];
     }
-    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)->set_sprite(Tarvik::Ref<NeighbourSpriteSet>(spriteSet)->Get(mask));
+    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)
+        ->set_sprite(Tarvik::Ref<NeighbourSpriteSet>(spriteSet)->Get(mask));
 }
 
 int32_t DecoratedConnectedSpriteView::MaskOf(Tarvik::List<BoardCell*>* neighbours)

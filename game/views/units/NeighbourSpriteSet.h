@@ -27,22 +27,22 @@ public:
     ZorvaEngine::Sprite* Get(int32_t mask);
 
     // In their declared order.
-    ZorvaEngine::Sprite* up = nullptr;               // 4
-    ZorvaEngine::Sprite* down = nullptr;             // 8
-    ZorvaEngine::Sprite* left = nullptr;             // 1
-    ZorvaEngine::Sprite* right = nullptr;            // 2
-    ZorvaEngine::Sprite* leftUp = nullptr;           // 5
-    ZorvaEngine::Sprite* rightUp = nullptr;          // 6
-    ZorvaEngine::Sprite* leftDown = nullptr;         // 9
-    ZorvaEngine::Sprite* rightDown = nullptr;        // 10
-    ZorvaEngine::Sprite* upDown = nullptr;           // 12
-    ZorvaEngine::Sprite* leftRight = nullptr;        // 3
-    ZorvaEngine::Sprite* all = nullptr;              // 15
-    ZorvaEngine::Sprite* none = nullptr;             // 0
-    ZorvaEngine::Sprite* leftRightDown = nullptr;    // 11
-    ZorvaEngine::Sprite* leftRightUp = nullptr;      // 7
-    ZorvaEngine::Sprite* rightUpDown = nullptr;      // 14
-    ZorvaEngine::Sprite* leftUpDown = nullptr;       // 13
+    ZorvaEngine::Sprite* up = nullptr;            // 4
+    ZorvaEngine::Sprite* down = nullptr;          // 8
+    ZorvaEngine::Sprite* left = nullptr;          // 1
+    ZorvaEngine::Sprite* right = nullptr;         // 2
+    ZorvaEngine::Sprite* leftUp = nullptr;        // 5
+    ZorvaEngine::Sprite* rightUp = nullptr;       // 6
+    ZorvaEngine::Sprite* leftDown = nullptr;      // 9
+    ZorvaEngine::Sprite* rightDown = nullptr;     // 10
+    ZorvaEngine::Sprite* upDown = nullptr;        // 12
+    ZorvaEngine::Sprite* leftRight = nullptr;     // 3
+    ZorvaEngine::Sprite* all = nullptr;           // 15
+    ZorvaEngine::Sprite* none = nullptr;          // 0
+    ZorvaEngine::Sprite* leftRightDown = nullptr; // 11
+    ZorvaEngine::Sprite* leftRightUp = nullptr;   // 7
+    ZorvaEngine::Sprite* rightUpDown = nullptr;   // 14
+    ZorvaEngine::Sprite* leftUpDown = nullptr;    // 13
 };
 
 // A tile joined along the vertical axis to gap neighbours.

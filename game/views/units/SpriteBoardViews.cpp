@@ -237,7 +237,8 @@ void StandaloneSpriteView::SetParent(ZorvaEngine::Transform* parent)
 void StandaloneSpriteView::RandomizeSprite()
 {
     Tarvik::Ref<Tarvik::List<ZorvaEngine::Sprite*>> list(sprites);
-    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)->set_sprite((*list)[ZorvaEngine::Random::Range(0, list->Count())]);
+    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)
+        ->set_sprite((*list)[ZorvaEngine::Random::Range(0, list->Count())]);
 }
 
 void StandaloneSpriteView::NotifyCell()

@@ -10,7 +10,6 @@
 
 #include "Tarvik/Exception.h"
 
-
 namespace focusoverlaytest
 {
 class TypedEffect final : public Game::CellEffectBase
@@ -51,7 +50,8 @@ public:
             lines.push_back(line->ToUtf8());
         return lines;
     }
-    Tarvik::Dictionary<int32_t, Game::PooledView*>* views = Tarvik::New<Tarvik::Dictionary<int32_t, Game::PooledView*>>();
+    Tarvik::Dictionary<int32_t, Game::PooledView*>* views =
+        Tarvik::New<Tarvik::Dictionary<int32_t, Game::PooledView*>>();
     Tarvik::List<Tarvik::String*>* log = Tarvik::New<Tarvik::List<Tarvik::String*>>();
 };
 
@@ -66,7 +66,8 @@ public:
     Game::PooledView* TransientView(Game::BoardCell*) override { return transient; }
     Tarvik::List<Game::WideItem*>* WideItemsAt(Game::BoardCell*) override { return wide; }
 
-    Tarvik::Dictionary<int32_t, Game::PooledView*>* views = Tarvik::New<Tarvik::Dictionary<int32_t, Game::PooledView*>>();
+    Tarvik::Dictionary<int32_t, Game::PooledView*>* views =
+        Tarvik::New<Tarvik::Dictionary<int32_t, Game::PooledView*>>();
     Container* cell = nullptr;
     Container* element = nullptr;
     Game::PooledView* transient = nullptr;

@@ -4,21 +4,21 @@
 // green, blue, yellow, white), the board's pause gate and a fresh view pool, the task clock moved by hand,
 // and engine frames on a fake clock that run start messages and coroutines.
 
+#include "game/board/model/BoardCell.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/meta/BoardBackdropView.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/LinkSegmentView.h"
+#include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/GroupView.h"
 #include "game/views/pieces/MarkerViews.h"
 #include "game/views/pieces/PipRow.h"
-#include "game/meta/BoardBackdropView.h"
-#include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/TutorialHandView.h"
 #include "game/views/units/NeighbourSpriteSet.h"
-#include "game/views/units/SpriteBoardViews.h"
 #include "game/views/units/ScreenSizeFitter.h"
-#include "game/board/model/BoardCell.h"
+#include "game/views/units/SpriteBoardViews.h"
 
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -95,16 +95,27 @@ protected:
                                                Zorva::Text::kTextImage, ZorvaEngine::kParticleSystemModuleImage,
                                                ZorvaEngine::kSpriteMaskModuleImage});
         m_Cleanup.emplace();
-        for (Tarvik::Class* klass :
-             {LevelSpriteView::StaticClass(), CounterSpriteView::StaticClass(), PipRow::StaticClass(),
-              GroupView::StaticClass(), BarView::StaticClass(), DualBarView::StaticClass(),
-              NumberPopupView::StaticClass(), ScreenSizeFitter::StaticClass(), ConnectedSpriteView::StaticClass(),
-              DecoratedConnectedSpriteView::StaticClass(), LayeredSpriteView::StaticClass(),
-              RandomPairSpriteView::StaticClass(), VariantSpriteView::StaticClass(),
-              StandaloneSpriteView::StaticClass(), FlyingEffectView::StaticClass(),
-              EffectSpawnerView::StaticClass(), SpriteSwitcherView::StaticClass(),
-              TutorialHandView::StaticClass(), BoardBackdropView::StaticClass(), ParticleEffectView::StaticClass(),
-              BoardCounterBadge::StaticClass()})
+        for (Tarvik::Class* klass : {LevelSpriteView::StaticClass(),
+                                     CounterSpriteView::StaticClass(),
+                                     PipRow::StaticClass(),
+                                     GroupView::StaticClass(),
+                                     BarView::StaticClass(),
+                                     DualBarView::StaticClass(),
+                                     NumberPopupView::StaticClass(),
+                                     ScreenSizeFitter::StaticClass(),
+                                     ConnectedSpriteView::StaticClass(),
+                                     DecoratedConnectedSpriteView::StaticClass(),
+                                     LayeredSpriteView::StaticClass(),
+                                     RandomPairSpriteView::StaticClass(),
+                                     VariantSpriteView::StaticClass(),
+                                     StandaloneSpriteView::StaticClass(),
+                                     FlyingEffectView::StaticClass(),
+                                     EffectSpawnerView::StaticClass(),
+                                     SpriteSwitcherView::StaticClass(),
+                                     TutorialHandView::StaticClass(),
+                                     BoardBackdropView::StaticClass(),
+                                     ParticleEffectView::StaticClass(),
+                                     BoardCounterBadge::StaticClass()})
             m_MonoScripts.push_back(
                 CreateMonoScriptForClass(reinterpret_cast<ScriptingClassPtr>(klass))->GetInstanceID());
         m_SpritesDefault = Material::CreateMaterial(LoadPlayerDataShader("Sprites-Default.shader"), 0);
@@ -168,7 +179,10 @@ protected:
             ZorvaEngine::FromScriptingObject<ZorvaEngine::Material>(GetOrCreateScriptingWrapper(m_SpritesDefault)));
         return renderer;
     }
-    ZorvaEngine::UI::Slider* NewSlider(const char* name) { return Object(name)->AddComponent<ZorvaEngine::UI::Slider>(); }
+    ZorvaEngine::UI::Slider* NewSlider(const char* name)
+    {
+        return Object(name)->AddComponent<ZorvaEngine::UI::Slider>();
+    }
     Tarvik::List<ZorvaEngine::Sprite*>* SpriteList(int count)
     {
         auto* list = Tarvik::New<Tarvik::List<ZorvaEngine::Sprite*>>();

@@ -5,9 +5,9 @@
 #include "game/board/config/CellSignals.h"
 #include "game/views/pieces/Tests/PieceViewFixture.h"
 
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
@@ -60,10 +60,7 @@ protected:
         auto* engineObject = Tarvik::Cast<ZorvaEngine::Object>(scriptObject);
         m_Resources->AddResource(path, PPtr<::Object>(static_cast<::Object*>(engineObject->GetCachedPtr())));
     }
-    Pixel CentreAt(float worldX)
-    {
-        return At(Render(*m_Camera), 32 + int(worldX * 8.0f), 32);
-    }
+    Pixel CentreAt(float worldX) { return At(Render(*m_Camera), 32 + int(worldX * 8.0f), 32); }
     Tarvik::Array<ZorvaEngine::Sprite*>* SpriteArray(std::initializer_list<int> indices)
     {
         auto* array = Tarvik::Array<ZorvaEngine::Sprite*>::New(int32_t(indices.size()));
@@ -163,9 +160,11 @@ TEST_F(SpriteViewTest, AVariantShowsItsSpriteOnlyWhenSetAndReportsItsCell)
     EXPECT_EQ(kBlack, CentreAt(0.0f));
 
     std::vector<std::string> heard;
-    Bus()->Subscribe<CellSignal>(Tarvik::Action<CellSignal*>::FromLambda([&heard](CellSignal* s)
+    Bus()->Subscribe<CellSignal>(Tarvik::Action<CellSignal*>::FromLambda(
+        [&heard](CellSignal* s)
         { heard.push_back("cell " + std::to_string(s->Cell.m_X) + "," + std::to_string(s->Cell.m_Y)); }));
-    Bus()->Subscribe<CellCommandSignal>(Tarvik::Action<CellCommandSignal*>::FromLambda([&heard](CellCommandSignal* s)
+    Bus()->Subscribe<CellCommandSignal>(Tarvik::Action<CellCommandSignal*>::FromLambda(
+        [&heard](CellCommandSignal* s)
         { heard.push_back("command " + std::to_string(s->Command) + " at " + std::to_string(s->Cell.m_X)); }));
     variant->set_Cell(Vector2Int(4, 2));
     variant->NotifyCell();
@@ -459,7 +458,8 @@ protected:
                                  BoardBackdropView::kBackgroundSprite, BoardBackdropView::kMaskSprite,
                                  BoardBackdropView::kOverlaySprite, BoardBackdropView::kBadgeIconSprite})
         {
-            ::Sprite* native = UnitSprite(m_GreenTexture = PatternTexture([](int, int) { return ColorRGBA32(0, 255, 0, 255); }));
+            ::Sprite* native =
+                UnitSprite(m_GreenTexture = PatternTexture([](int, int) { return ColorRGBA32(0, 255, 0, 255); }));
             native->SetName(name);
             SpriteAtlasData placement;
             placement.texture = PPtr<::Texture2D>(m_GreenTexture);
@@ -467,8 +467,8 @@ protected:
             atlas->AddPackedSprite(*native, placement);
         }
         (void)green;
-        AddResource(BoardBackdropView::kAtlasPath,
-                    ZorvaEngine::FromScriptingObject<ZorvaEngine::U2D::SpriteAtlas>(GetOrCreateScriptingWrapper(atlas)));
+        AddResource(BoardBackdropView::kAtlasPath, ZorvaEngine::FromScriptingObject<ZorvaEngine::U2D::SpriteAtlas>(
+                                                       GetOrCreateScriptingWrapper(atlas)));
 
         ZorvaEngine::GameObject* go = Object("Backdrop");
         m_View = go->AddComponent<BoardBackdropView>();
@@ -483,9 +483,9 @@ protected:
     void TearDown() override
     {
         // The atlas hands out a copy of its sprite on every request: the copies go with the test.
-        for (ZorvaEngine::SpriteRenderer* renderer : {m_View->firstFrameRenderer, m_View->secondFrameRenderer,
-                                                      m_View->backgroundRenderer, m_View->overlayRenderer,
-                                                      m_View->badgeIconRenderer})
+        for (ZorvaEngine::SpriteRenderer* renderer :
+             {m_View->firstFrameRenderer, m_View->secondFrameRenderer, m_View->backgroundRenderer,
+              m_View->overlayRenderer, m_View->badgeIconRenderer})
             Forget(renderer->get_sprite());
         Forget(m_View->mask->get_sprite());
         SpriteViewTest::TearDown();
@@ -501,7 +501,10 @@ protected:
             m_Objects.insert(m_Objects.begin(), native);
     }
     std::string Label() { return Tarvik::Ref<Tarvik::String>(m_View->countLabel->get_text())->ToUtf8(); }
-    static std::string Text(Zorva::Text::RGX_TextBase* text) { return Tarvik::Ref<Tarvik::String>(text->get_text())->ToUtf8(); }
+    static std::string Text(Zorva::Text::RGX_TextBase* text)
+    {
+        return Tarvik::Ref<Tarvik::String>(text->get_text())->ToUtf8();
+    }
     void FireRows(int32_t rows)
     {
         auto* signal = Tarvik::New<RowsLeftSignal>();
@@ -547,14 +550,14 @@ TEST_F(BackdropTest, TheBackgroundScalesToTheStageAndEmptySpritesComeFromTheAtla
         EXPECT_EQ(1.0f, scale.z);
     }
     EXPECT_NEAR(1.3007f, 9.0f / 7.0f + 0.015f, 1e-4f);
-    for (ZorvaEngine::SpriteRenderer* renderer : {m_View->firstFrameRenderer, m_View->secondFrameRenderer,
-                                                  m_View->backgroundRenderer, m_View->overlayRenderer})
+    for (ZorvaEngine::SpriteRenderer* renderer :
+         {m_View->firstFrameRenderer, m_View->secondFrameRenderer, m_View->backgroundRenderer, m_View->overlayRenderer})
         ASSERT_NE(nullptr, renderer->get_sprite());
     EXPECT_NE(nullptr, m_View->mask->get_sprite());
     EXPECT_EQ(50, m_View->overlayRenderer->get_sortingOrder());
     // The atlas's background drawn: green where the background stands, only it being left on.
-    for (ZorvaEngine::SpriteRenderer* renderer : {m_View->firstFrameRenderer, m_View->secondFrameRenderer,
-                                                  m_View->overlayRenderer, m_View->badgeIconRenderer})
+    for (ZorvaEngine::SpriteRenderer* renderer :
+         {m_View->firstFrameRenderer, m_View->secondFrameRenderer, m_View->overlayRenderer, m_View->badgeIconRenderer})
         renderer->set_enabled(false);
     m_View->backgroundRenderer->get_transform()->set_position(Vector3(-2.0f, 0.0f, 0.0f));
     EXPECT_EQ(kGreen, CentreAt(-2.0f));
@@ -629,7 +632,8 @@ TEST_F(SpriteViewTest, AParticleEffectPlaysWhenShownAndGoesBackToThePoolASecondL
     ::ParticleSystem& child = AddComponent<::ParticleSystem>(below);
     child.Stop(::ParticleSystem::kStopEmittingAndClear);
     SetParent(child.GetGameObject(), &native.GetGameObject());
-    view->particles = ZorvaEngine::FromScriptingObject<ZorvaEngine::ParticleSystem>(GetOrCreateScriptingWrapper(&native));
+    view->particles =
+        ZorvaEngine::FromScriptingObject<ZorvaEngine::ParticleSystem>(GetOrCreateScriptingWrapper(&native));
     ViewRegistry::Register(view);
     ASSERT_FALSE(native.IsPlaying());
 
