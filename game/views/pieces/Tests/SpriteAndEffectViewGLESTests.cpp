@@ -119,6 +119,17 @@ TEST_F(SpriteViewTest, ALayeredSpriteLosesALayerPerHitAndKeepsItsLastSprite)
         ++step;
     }
 
+    // The destroy effect stands where the view does; the variant effect where it is asked, by its own rule.
+    LayeredSpriteView* destroyed = Pooled<LayeredSpriteView>("LayerDestroy");
+    layered->get_transform()->set_position(Vector3(1.0f, 2.0f, 5.0f));
+    layered->PlayDestroyEffect();
+    EXPECT_TRUE(destroyed->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Vector3(1.0f, 2.0f, 2.0f), destroyed->get_transform()->get_position());
+    LayeredSpriteView* changed = Pooled<LayeredSpriteView>("VariantChange");
+    VariantSpriteView::SpawnEffectAt(-1.0f, 3.0f, 9.0f);
+    EXPECT_TRUE(changed->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(Vector3(-1.0f, 3.0f, 3.0f), changed->get_transform()->get_position());
+
     layered->SetSorting(S("Overlay"), 1);
     EXPECT_EQ(1, layered->spriteRenderer->get_sortingOrder());
     layered->ResetSorting();
