@@ -34,6 +34,18 @@ float AudioClip::get_length()
     return s_clip_get_length(ToScriptingObject(this));
 }
 
+void AudioClip::InvokePCMReaderCallback_Internal(Tarvik::Array<float>* data)
+{
+    if (m_PcmReadHandler != nullptr)
+        m_PcmReadHandler->Invoke(data);
+}
+
+void AudioClip::InvokePCMSetPositionCallback_Internal(int32_t position)
+{
+    if (m_PcmSetPositionHandler != nullptr)
+        m_PcmSetPositionHandler->Invoke(position);
+}
+
 float AudioSource::get_volume()
 {
     return s_get_volume(ToScriptingObject(this));
@@ -102,7 +114,12 @@ void AudioSource::Stop()
 
 TARVIK_REGISTER(ZorvaEngine::AudioClip, ZorvaEngine::kAudioModuleImage, "ZorvaEngine", "AudioClip")
 {
-    r.Method("get_length", &ZorvaEngine::AudioClip::get_length);
+    using ZorvaEngine::AudioClip;
+    r.Field("m_PcmReadHandler", &AudioClip::m_PcmReadHandler).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_PcmSetPositionHandler", &AudioClip::m_PcmSetPositionHandler).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("get_length", &AudioClip::get_length);
+    r.Method("InvokePCMReaderCallback_Internal", &AudioClip::InvokePCMReaderCallback_Internal);
+    r.Method("InvokePCMSetPositionCallback_Internal", &AudioClip::InvokePCMSetPositionCallback_Internal);
 }
 
 TARVIK_REGISTER(ZorvaEngine::AudioSource, ZorvaEngine::kAudioModuleImage, "ZorvaEngine", "AudioSource")

@@ -6,6 +6,9 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
 
+#include "Tarvik/Array.h"
+#include "Tarvik/Delegate.h"
+
 #include <cstdint>
 
 namespace ZorvaEngine
@@ -17,10 +20,20 @@ class AudioClip final : public Object
     TARVIK_CLASS(AudioClip, Object)
 
 public:
+    using PCMReaderCallback = Tarvik::Action<Tarvik::Array<float>*>;
+    using PCMSetPositionCallback = Tarvik::Action<int32_t>;
+
     AudioClip() = default;
 
     // Seconds.
     float get_length();
+
+    // The engine's entry points for a clip fed by script: each calls its handler when one is set.
+    void InvokePCMReaderCallback_Internal(Tarvik::Array<float>* data);
+    void InvokePCMSetPositionCallback_Internal(int32_t position);
+
+    PCMReaderCallback* m_PcmReadHandler = nullptr;
+    PCMSetPositionCallback* m_PcmSetPositionHandler = nullptr;
 };
 
 class AudioSource final : public Behaviour
