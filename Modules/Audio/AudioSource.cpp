@@ -96,7 +96,8 @@ void AudioSource::CheckConsistency()
     Super::CheckConsistency();
     m_Volume = ClampAudioValue(m_Volume, 0.0f, 1.0f);
     m_Priority = std::clamp(m_Priority, 0, 256);
-    m_Pitch = ClampAudioValue(m_Pitch, -3.0f, 3.0f);
+    // Damaged data's NaN pitch plays at the normal rate, not backwards at the fastest.
+    m_Pitch = std::isnan(m_Pitch) ? 1.0f : ClampAudioValue(m_Pitch, -3.0f, 3.0f);
     m_DopplerLevel = ClampAudioValue(m_DopplerLevel, 0.0f, 5.0f);
     if (!(m_MinDistance > 0.0f))
         m_MinDistance = 0.0f;

@@ -39,6 +39,12 @@ public:
     void SetLoop(bool loop) { m_Loop = loop; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    int32_t GetPriority() const { return m_Priority; }
+    float GetMinDistance() const { return m_MinDistance; }
+    float GetMaxDistance() const { return m_MaxDistance; }
+    bool GetSpatializePostEffects() const { return m_SpatializePostEffects; }
+    const AnimationCurve& GetPanLevelCurve() const { return m_PanLevelCustomCurve; }
+    const AnimationCurve& GetReverbZoneMixCurve() const { return m_ReverbZoneMixCustomCurve; }
 
     void Play();
     void Stop();
