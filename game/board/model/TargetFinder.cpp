@@ -264,7 +264,27 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             }
         }
 
-    std::vector<AttackTarget*> kept;
+    // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
+    // that runs inside another, through the event below, takes a list of its own.
+    thread_local std::vector<AttackTarget*> t_Kept;
+    thread_local bool t_KeptInUse = false;
+    std::vector<AttackTarget*> own;
+    const bool reused = !t_KeptInUse;
+    std::vector<AttackTarget*>& kept = reused ? t_Kept : own;
+    struct Release
+    {
+        bool reused;
+        std::vector<AttackTarget*>& kept;
+        ~Release()
+        {
+            if (!reused)
+                return;
+            kept.clear();
+            t_KeptInUse = false;
+        }
+    } release{reused, kept};
+    if (reused)
+        t_KeptInUse = true;
     for (AttackTarget* target : *targets)
         if (target->get_Damageable()->get_Health() != 0)
             kept.push_back(target);
