@@ -1,10 +1,12 @@
 // The window base on real components and the registry that drives it: waking hidden and silent, sounds and
 // hooks per show, sibling order, the timed show's hide, background and root, destruction and duplicates;
-// back navigation by sibling index; the message box, confirm window, two-button panel and chapter range.
+// back navigation by sibling index; the message box, confirm window, two-button panel and chapter range;
+// the level tables of the content.
 
 #include "game/Tests/FramesFixture.h"
 #include "game/Tests/SceneCleanup.h"
 #include "game/meta/AudioManager.h"
+#include "game/ui/battle/LevelTables.h"
 #include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
@@ -471,5 +473,52 @@ TEST_F(WindowTest, AChapterRangeStartsEmptyAndItsTextChangesOnlyInTheWord)
     const std::string pending = range->ToString()->ToUtf8();
     EXPECT_EQ("chapters 2 to 4 (idle)", idle);
     EXPECT_EQ("chapters 2 to 4 (pending)", pending);
+}
+} // namespace
+
+namespace
+{
+using namespace Game;
+
+class LevelTableTest : public gametest::GameTest
+{
+};
+
+TEST_F(LevelTableTest, EntriesComeFromTheLevelsRowAndValuesStopAtTheLastOne)
+{
+    auto* table = Tarvik::New<LevelTable>();
+    for (int32_t level = 1; level <= 3; ++level)
+    {
+        auto* row = Tarvik::New<LevelTableRow>();
+        row->DefaultEntry = Tarvik::New<LevelTableEntry>(0, 100 * level);
+        row->Entries = Tarvik::New<Tarvik::List<LevelTableEntry*>>();
+        row->Entries->Add(Tarvik::New<LevelTableEntry>(7, 10 * level));
+        table->Rows->Add(row);
+    }
+    const struct
+    {
+        int32_t id, level, required;
+    } entries[] = {{7, 0, 10}, {7, 1, 10}, {7, 3, 30}, {5, 2, 200}, {5, -4, 100}};
+    for (const auto& c : entries)
+        EXPECT_EQ(c.required, table->GetEntry(c.id, c.level)->get_Required()) << c.id << " at " << c.level;
+    EXPECT_EQ("ArgumentException: The level table has 3 rows", RaisedBy([&] { table->GetEntry(7, 4); }));
+
+    auto* values = Tarvik::New<LevelValueTable>();
+    auto* record = Tarvik::New<LevelValueRecord>();
+    record->Id = 2;
+    record->Values = Tarvik::Array<int32_t>::New(3);
+    (*record->Values)[0] = 5;
+    (*record->Values)[1] = 6;
+    (*record->Values)[2] = 9;
+    auto* empty = Tarvik::New<LevelValueRecord>();
+    empty->Id = 3;
+    values->Records->Add(record);
+    values->Records->Add(empty);
+    const struct
+    {
+        int32_t id, level, value;
+    } cases[] = {{2, 1, 5}, {2, 3, 9}, {2, 8, 9}, {2, 0, 0}, {2, -3, 0}, {3, 2, 0}, {4, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, values->GetValue(c.id, c.level)) << c.id << " at " << c.level;
 }
 } // namespace
