@@ -1,12 +1,16 @@
 // The screens' small widgets on real components: the sprite toggle that skips an unchanged state, loading
 // dots stepping every quarter second, the icon label's locked look, the reward row's amount or text, and the
-// score bar's marks placed by threshold and lit by score.
+// score bar's marks placed by threshold and lit by score; the number texts and the price labels.
 
 #include "game/Tests/FramesFixture.h"
 #include "game/Tests/SceneCleanup.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/ui/SmallWidgets.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/NumberText.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/shop/PriceLabels.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,5 +196,74 @@ TEST_F(WidgetTest, TheStarBarPlacesMarksByThresholdShareAndLightsThemByScore)
     (*bar->marks)[2] = nullptr;
     EXPECT_NE("", RaisedBy([&] { bar->SetScore(50); })) << "a missing mark fails";
     EXPECT_FALSE((*bar->marks)[1]->on) << "after handling the marks that exist";
+}
+} // namespace
+
+namespace
+{
+using namespace Game;
+
+TEST_F(WidgetTest, NumbersGroupAndShortenPastFiveDigits)
+{
+    const struct
+    {
+        int32_t value;
+        const char* grouped;
+        const char* compact;
+    } cases[] = {{0, "0", "0"},
+                 {999, "999", "999"},
+                 {99999, "99,999", "99,999"},
+                 {100000, "100,000", "100K"},
+                 {1999999, "1,999,999", "1,999K"},
+                 {-1234, "-1,234", "-1,234"},
+                 {INT32_MIN, "-2,147,483,648", "-2,147,483,648"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.grouped, NumberText::Grouped(c.value)->ToUtf8());
+        EXPECT_EQ(c.compact, NumberText::Compact(c.value)->ToUtf8());
+    }
+}
+
+TEST_F(WidgetTest, PriceLabelsStyleByWhatThePlayerCanPayAndTheCoinLabelFollowsTheBalanceWhileEnabled)
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->SetCoins(50);
+    GameObject* styles = Object("Styles");
+    GameObject* rich = Object("Rich", styles);
+    GameObject* poor = Object("Poor", styles);
+
+    GameObject* host = Object("Price");
+    host->SetActive(false);
+    auto* coins = host->AddComponent<CoinPriceLabel>();
+    coins->text = host->AddComponent<RGX_TextBase>();
+    coins->profile = profile;
+    coins->affordableStyle = rich;
+    coins->unaffordableStyle = poor;
+    coins->SetPrice(50);
+    EXPECT_EQ(" <sprite=2> <style=Rich>50", TextOf(coins->text)) << "equal coins can pay; no caption, separators stay";
+    coins->SetPrice(1200);
+    EXPECT_EQ(" <sprite=2> <style=Poor>1,200", TextOf(coins->text));
+    profile->SetCoins(5000);
+    EXPECT_EQ(" <sprite=2> <style=Poor>1,200", TextOf(coins->text)) << "a disabled label keeps its text";
+    host->SetActive(true);
+    EXPECT_EQ(" <sprite=2> <style=Rich>1,200", TextOf(coins->text)) << "caught up when enabled";
+    profile->SetCoins(10);
+    EXPECT_EQ(" <sprite=2> <style=Poor>1,200", TextOf(coins->text)) << "enabled: follows the balance";
+
+    auto* meter = Tarvik::New<EnergyMeter>();
+    meter->set_MaxEnergy(15);
+    meter->set_Energy(3);
+    GameObject* energyHost = Object("Energy");
+    auto* energy = energyHost->AddComponent<EnergyPriceLabel>();
+    energy->text = energyHost->AddComponent<RGX_TextBase>();
+    energy->energy = meter;
+    energy->affordableStyle = rich;
+    energy->unaffordableStyle = poor;
+    energy->SetCost(5);
+    EXPECT_EQ(" <sprite=0> <style=Poor>5", TextOf(energy->text));
+    meter->unlimited = true;
+    energy->SetCost(5);
+    EXPECT_EQ(" <sprite=0> <style=Rich>price.energy.unlimited", TextOf(energy->text))
+        << "unlimited: affordable, the unlimited text instead of the cost";
 }
 } // namespace
