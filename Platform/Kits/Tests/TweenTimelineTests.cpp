@@ -172,6 +172,27 @@ TEST_F(TweenTimelineTest, ASequenceRunsJoinedTweensTogetherAndCompletesAfterItsI
     EXPECT_EQ(0, TweenKit::ActiveCount());
 }
 
+TEST_F(TweenTimelineTest, ALoopingSequenceThereAndBackOnOnePropertyStartsEachLoopFromItsStart)
+{
+    // The way back, not reached at the start of a new loop, rewinds first: the way there has the last word.
+    Sequence* sequence = TweenKit::NewSequence();
+    sequence->Append(MoveX(4.0f, 1.0f)->SetEase(Ease::Linear));
+    sequence->Append(MoveX(0.0f, 1.0f)->SetEase(Ease::Linear));
+    sequence->SetLoops(-1);
+    for (int loop = 0; loop < 3; ++loop)
+    {
+        Run(0.5f);
+        EXPECT_NEAR(2.0f, probe->x, 1e-4f) << "half way there; loop " << loop;
+        Run(0.5f);
+        EXPECT_NEAR(4.0f, probe->x, 1e-4f) << loop;
+        Run(0.5f);
+        EXPECT_NEAR(2.0f, probe->x, 1e-4f) << "half way back; loop " << loop;
+        Run(0.5f);
+        EXPECT_NEAR(0.0f, probe->x, 1e-4f) << "back at the start; loop " << loop;
+    }
+    sequence->Kill();
+}
+
 TEST_F(TweenTimelineTest, CompletingWithCallbacksRunsTheCallbackAndKillingDoesNot)
 {
     struct Case

@@ -514,6 +514,17 @@ void Sequence::ApplyAt(float loopTime, int32_t loopIndex)
 {
     const float at = EasedFraction(loopTime, loopIndex) * m_duration;
     const int32_t count = m_items->Count();
+    // Items not reached (again) go back to their start values first, the latest first, so that an earlier
+    // item reached now on the same property has the last word: a looping move there and back again would
+    // otherwise end each new loop where the way back starts.
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        Tween* item = (*m_items)[i];
+        if (!item->m_active || at - (*m_starts)[i] - item->m_delay >= 0.0f)
+            continue;
+        if (item->m_started && (item->m_time > 0.0f || item->m_complete))
+            item->GotoTime(0.0f, false);
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         Tween* item = (*m_items)[i];
@@ -521,12 +532,7 @@ void Sequence::ApplyAt(float loopTime, int32_t loopIndex)
             continue;
         const float local = at - (*m_starts)[i] - item->m_delay;
         if (local < 0.0f)
-        {
-            // Not reached (again): back to its start values once it has played.
-            if (item->m_started && (item->m_time > 0.0f || item->m_complete))
-                item->GotoTime(0.0f, false);
             continue;
-        }
         const float full = item->Duration(true);
         if (item->m_complete && local >= full)
             continue;

@@ -36,6 +36,7 @@
 #include "Runtime/Export/Misc/PlayableHandleBindings.h"
 #include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
+#include "Runtime/Export/Particles/ParticleSystemBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
@@ -325,6 +326,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
+    // ZorvaEngine.ParticleSystem
+    Register_ZorvaEngine_ParticleSystem_Play();
     // ZorvaEngine.Playables.PlayableHandle
     Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
     Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();
