@@ -45,8 +45,7 @@ protected:
         Tarvik::SetTaskClock(&m_Tasks);
         if (!TweenKit::IsInitialized())
             TweenKit::Init();
-        Zorva::Kits::LocalizationTable::set_Current(
-            Zorva::Kits::LocalizationTable::FromText("loading.text=Loading\n"));
+        Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText("loading.text=Loading\n"));
         bus = Tarvik::New<Zorva::Kits::SignalBus>();
         registry = Tarvik::New<KeyedObjectMap>();
     }

@@ -4,8 +4,8 @@
 
 #include "game/Tests/GameTestFixture.h"
 
-#include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/MessageBoxArgs.h"
+#include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/RatingPopup.h"
 

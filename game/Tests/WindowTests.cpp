@@ -40,7 +40,8 @@ std::vector<std::string>& Heard()
 }
 void Sound(Tarvik::String* name, int32_t mode, float volume)
 {
-    Heard().push_back("sound " + name->ToUtf8() + " " + std::to_string(mode) + " " + std::to_string(volume).substr(0, 3));
+    Heard().push_back("sound " + name->ToUtf8() + " " + std::to_string(mode) + " " +
+                      std::to_string(volume).substr(0, 3));
 }
 void Hidden()
 {
@@ -254,8 +255,7 @@ TEST_F(WindowTest, BackgroundFollowsTheRootAndAWindowWithoutOneTouchesOnlyItsRoo
 TEST_F(WindowTest, TheRegistryKeepsTheFirstWindowOfAnIdAndForgetsOnlyTheDestroyedOne)
 {
     auto* log = Tarvik::New<windowtest::RegistrationLog>();
-    registry->add_Registered(
-        Tarvik::Action<int32_t, IWindow*>::Create(log, &windowtest::RegistrationLog::On));
+    registry->add_Registered(Tarvik::Action<int32_t, IWindow*>::Create(log, &windowtest::RegistrationLog::On));
     TestWindow* first = NewWindow<TestWindow>("First", 40);
     TestWindow* duplicate = NewWindow<TestWindow>("Duplicate", 40);
     NewWindow<TestWindow>("Other", 42);
@@ -365,8 +365,8 @@ TEST_F(MessageBoxTest, EachButtonRunsItsActionOnceAndCancelFirstLeadsTheRow)
         const char* heard;
         int firstChild; // 0 confirm, 1 cancel
     };
-    const Case cases[] = {{false, 0, "confirmed", 0}, {true, 1, "cancelled", 1}, {true, 2, "cancelled", 1},
-                          {false, 3, "cancelled", 0}};
+    const Case cases[] = {
+        {false, 0, "confirmed", 0}, {true, 1, "cancelled", 1}, {true, 2, "cancelled", 1}, {false, 3, "cancelled", 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button);
@@ -404,13 +404,12 @@ TEST_F(MessageBoxTest, ConfirmWithoutActionOnlyHidesAndAnActionMayShowTheBoxAgai
     static KeyedObjectMap* s_Registry;
     s_Registry = registry;
     MessageBoxArgs* chained = Args(true, false);
-    chained->onConfirm = Tarvik::Action<>::Create(
-        +[]
-        {
-            auto* notice = Tarvik::New<MessageBoxArgs>();
-            notice->message = Tarvik::String::New("Bought");
-            s_Registry->Show(11, notice);
-        });
+    chained->onConfirm = Tarvik::Action<>::Create(+[]
+                                                  {
+                                                      auto* notice = Tarvik::New<MessageBoxArgs>();
+                                                      notice->message = Tarvik::String::New("Bought");
+                                                      s_Registry->Show(11, notice);
+                                                  });
     registry->Show(11, chained);
     Click(box->confirmButton);
     EXPECT_TRUE(box->get_IsShown());

@@ -13,7 +13,7 @@ namespace Game
 namespace
 {
 MessageBoxArgs* TwoButtons(const char* messageKey, const char* firstKey, const char* secondKey, Tarvik::Action<>* first,
-                      Tarvik::Action<>* second)
+                           Tarvik::Action<>* second)
 {
     auto* data = Tarvik::New<MessageBoxArgs>();
     data->message = Zorva::Kits::LocalizationTable::Text(messageKey);

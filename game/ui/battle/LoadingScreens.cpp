@@ -70,8 +70,8 @@ void LoadingScreen::OnEnable()
     bus->Subscribe<ContentProgressSignal>(m_FractionHandler);
     Tarvik::Ref<ZorvaEngine::GameObject>(barGroup)->SetActive(false);
     Tarvik::Ref<ZorvaEngine::UI::Image>(fillImage)->set_fillAmount(0.0f);
-    Tarvik::Ref<ZorvaEngine::UI::Text>(label)->set_text(Zorva::Kits::LocalizationTable::Text(
-        labelKey == nullptr ? "" : labelKey->ToUtf8().c_str()));
+    Tarvik::Ref<ZorvaEngine::UI::Text>(label)->set_text(
+        Zorva::Kits::LocalizationTable::Text(labelKey == nullptr ? "" : labelKey->ToUtf8().c_str()));
     Tarvik::Ref<ZorvaEngine::GameObject>(preparingIndicator)->SetActive(true);
 }
 
@@ -81,8 +81,7 @@ void LoadingScreen::OnDisable()
     if (m_CountHandler == nullptr)
         return;
     if (ZorvaEngine::Object::op_Implicit(label))
-        label->set_text(
-            Zorva::Kits::LocalizationTable::Text(labelKey == nullptr ? "" : labelKey->ToUtf8().c_str()));
+        label->set_text(Zorva::Kits::LocalizationTable::Text(labelKey == nullptr ? "" : labelKey->ToUtf8().c_str()));
     if (signalBus != nullptr)
     {
         signalBus->Unsubscribe<ContentPackagesSignal>(m_CountHandler);
@@ -208,8 +207,8 @@ Tarvik::Async<> DownloadPopup::PlayCharacter(bool show, bool alternative)
     Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState> state(
         Tarvik::Ref<Zorva::Kits::Skeletons::SkeletonGraphic>(character)->get_AnimationState());
     Tarvik::Ref<Zorva::Kits::Skeletons::TrackEntry> entry(state->SetAnimation(0, animation, false));
-    entry->add_Complete(Zorva::Kits::Skeletons::TrackEntry::CompleteHandler::Create(
-        this, &DownloadPopup::OnCharacterAnimationDone));
+    entry->add_Complete(
+        Zorva::Kits::Skeletons::TrackEntry::CompleteHandler::Create(this, &DownloadPopup::OnCharacterAnimationDone));
     co_await counter->get_Notifier();
     if (show)
         state->SetAnimation(0, idleAnimation, true);

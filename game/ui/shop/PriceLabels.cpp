@@ -50,8 +50,7 @@ Tarvik::String* PriceText::Line(Tarvik::String* captionKey, int32_t icon, ZorvaE
                                 Tarvik::String* amount)
 {
     const std::string key = Utf8(captionKey);
-    const std::string caption =
-        key.empty() ? std::string() : Utf8(Zorva::Kits::LocalizationTable::Text(key.c_str()));
+    const std::string caption = key.empty() ? std::string() : Utf8(Zorva::Kits::LocalizationTable::Text(key.c_str()));
     return Tarvik::String::New(caption + kSeparator + IconTag(icon) + kSeparator + StyleTag(style) + Utf8(amount));
 }
 
@@ -102,8 +101,8 @@ void CoinPriceLabel::Refresh()
 {
     const int32_t coins = Tarvik::Ref<PlayerProfile>(get_Profile())->get_Coins();
     Tarvik::Ref<RGX_TextBase>(text)->set_text(PriceText::Line(captionKey, PriceText::kCoinIcon,
-                                                             coins < price ? unaffordableStyle : affordableStyle,
-                                                             NumberText::Grouped(price)));
+                                                              coins < price ? unaffordableStyle : affordableStyle,
+                                                              NumberText::Grouped(price)));
 }
 
 void CoinPriceLabel::OnEnable()
@@ -140,8 +139,8 @@ void EnergyPriceLabel::Refresh()
     const bool affordable = unlimited || meter->get_Current() >= cost;
     Tarvik::String* amount = unlimited ? Zorva::Kits::LocalizationTable::Text(PriceText::kUnlimitedKey)
                                        : Tarvik::String::New(std::to_string(cost));
-    Tarvik::Ref<RGX_TextBase>(text)->set_text(PriceText::Line(
-        captionKey, PriceText::kEnergyIcon, affordable ? affordableStyle : unaffordableStyle, amount));
+    Tarvik::Ref<RGX_TextBase>(text)->set_text(
+        PriceText::Line(captionKey, PriceText::kEnergyIcon, affordable ? affordableStyle : unaffordableStyle, amount));
 }
 
 void EnergyPriceLabel::OnEnable()
