@@ -373,3 +373,58 @@ TEST_F(TweenTimelineTest, PunchesAndShakesMoveAboutTheStartAndEndOnIt)
     EXPECT_EQ(2.0f, probe->p.y);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TweenTimelineTest, ATextTurnsIntoItsEndCharacterByCharacterAndEndsExactlyOnIt)
+{
+    namespace Scramble = Zorva::Kits::ScrambleMode;
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        bool richText;
+        int32_t scramble;
+        const char* chars;
+        const char* halfway;  // at 0.5 s of 1 s, linear; "" when the rest is scrambled
+        const char* expected; // the shown prefix when scrambled
+    };
+    const Case cases[] = {
+        {"the start's rest follows the end's first half", "abcdef", "WXYZ", false, Scramble::None, nullptr, "WXcdef",
+         nullptr},
+        {"tags count as no characters and come whole", "abcdef", "<b>Hi</b> you", true, Scramble::None, nullptr,
+         "<b>Hi</b> def", nullptr},
+        {"without rich text a tag is text", "", "<b>Hi</b>", false, Scramble::None, nullptr, "<b>Hi", nullptr},
+        {"the rest is scrambled from the custom set", "abcdef", "12345678", false, Scramble::Custom, "#", "1234####",
+         nullptr},
+        {"numerals scramble to digits", "", "abcdefgh", false, Scramble::Numerals, nullptr, "", "abcd"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* holder = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+        holder->Add(Tarvik::String::New(c.start));
+        Zorva::Kits::TextTween* tween =
+            TweenKit::To(Tarvik::Func<Tarvik::String*>::FromLambda([holder] { return (*holder)[0]; }),
+                         Tarvik::Action<Tarvik::String*>::FromLambda([holder](Tarvik::String* s) { (*holder)[0] = s; }),
+                         Tarvik::String::New(c.end), 1.0f);
+        tween->SetOptions(c.richText, c.scramble, c.chars == nullptr ? nullptr : Tarvik::String::New(c.chars));
+        tween->SetEase(Ease::Linear);
+        TweenKit::Update(0.5f, 0.5f);
+        const std::string shown = (*holder)[0]->ToUtf8();
+        if (c.expected == nullptr)
+            EXPECT_EQ(c.halfway, shown);
+        else
+        {
+            ASSERT_EQ(8u, shown.size());
+            EXPECT_EQ(c.expected, shown.substr(0, 4));
+            for (char ch : shown.substr(4))
+                EXPECT_TRUE(ch >= '0' && ch <= '9') << shown;
+        }
+        TweenKit::Update(0.5f, 0.5f);
+        EXPECT_EQ(c.end, (*holder)[0]->ToUtf8());
+        EXPECT_FALSE(tween->IsActive());
+    }
+}
+} // namespace

@@ -97,7 +97,11 @@ TEST_F(SpriteViewTest, ALayeredSpriteLosesALayerPerHitAndKeepsItsLastSprite)
     layered->SetPosition(Vector3(1.0f, 0.0f, 0.0f));
     std::vector<LayeredSpriteView*> effects;
     for (int i = 0; i < 3; ++i)
+    {
+        // The effects land on the view's own place: hidden, so that only the view's layer is read back there.
         effects.push_back(Pooled<LayeredSpriteView>("LayerImpact"));
+        effects.back()->get_gameObject()->GetComponent<ZorvaEngine::SpriteRenderer>()->set_enabled(false);
+    }
 
     layered->Setup(Tarvik::Box(int32_t(3)));
     EXPECT_EQ(2, layered->layerIndex);
