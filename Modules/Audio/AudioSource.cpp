@@ -145,13 +145,26 @@ void AudioSource::Play()
     m_PlayStart = Now();
 }
 
-void AudioSource::Stop()
+void AudioSource::Stop(bool stopOneShots)
 {
     m_Playing = false;
+    if (stopOneShots)
+        m_OneShotsPlaying = false;
+}
+
+void AudioSource::PlayOneShot(AudioClip* clip, float)
+{
+    if (clip == nullptr)
+        return;
+    const double end = Now() + static_cast<double>(clip->GetLength());
+    m_OneShotsEnd = m_OneShotsPlaying ? std::max(m_OneShotsEnd, end) : end;
+    m_OneShotsPlaying = true;
 }
 
 bool AudioSource::IsPlaying() const
 {
+    if (m_OneShotsPlaying && Now() < m_OneShotsEnd)
+        return true;
     if (!m_Playing)
         return false;
     const AudioClip* clip = GetAudioClip();

@@ -47,8 +47,12 @@ public:
     const AnimationCurve& GetReverbZoneMixCurve() const { return m_ReverbZoneMixCustomCurve; }
 
     void Play();
-    void Stop();
-    // Playing with a clip whose length has not yet passed since Play (any time when looping).
+    // Stops the source's own clip and, unless told otherwise, every one-shot.
+    void Stop(bool stopOneShots = true);
+    // Plays the clip once beside the source's own clip: the source counts as playing until it ends.
+    void PlayOneShot(AudioClip* clip, float volumeScale);
+    // Playing with a clip whose length has not yet passed since Play (any time when looping), or a one-shot
+    // still running.
     bool IsPlaying() const;
 
 protected:
@@ -84,4 +88,6 @@ private:
 
     bool m_Playing = false;
     double m_PlayStart = 0.0;
+    double m_OneShotsEnd = 0.0;
+    bool m_OneShotsPlaying = false;
 };

@@ -1,6 +1,7 @@
 #include "ScriptAPI/Audio/AudioSource.h"
 
 #include "Runtime/Export/Audio/AudioBindings.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 
 #include "Tarvik/InternalCalls.h"
@@ -27,6 +28,8 @@ InternalCall<AudioSource_get_isPlaying_Function> s_get_isPlaying("ZorvaEngine.Au
 InternalCall<AudioSource_PlayHelper_Function>
     s_PlayHelper("ZorvaEngine.AudioSource::PlayHelper(ZorvaEngine.AudioSource,System.UInt64)");
 InternalCall<AudioSource_Stop_Function> s_Stop("ZorvaEngine.AudioSource::Stop(System.Boolean)");
+InternalCall<AudioSource_PlayOneShotHelper_Function> s_PlayOneShotHelper(
+    "ZorvaEngine.AudioSource::PlayOneShotHelper(ZorvaEngine.AudioSource,ZorvaEngine.AudioClip,System.Single)");
 } // namespace
 
 float AudioClip::get_length()
@@ -110,6 +113,16 @@ void AudioSource::Stop()
 {
     s_Stop(ToScriptingObject(this), true);
 }
+
+void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
+{
+    if (!Object::op_Implicit(clip))
+    {
+        Debug::LogWarning(Tarvik::String::New("PlayOneShot was called with a null audio clip."));
+        return;
+    }
+    s_PlayOneShotHelper(ToScriptingObject(this), ToScriptingObject(clip), volumeScale);
+}
 } // namespace ZorvaEngine
 
 TARVIK_REGISTER(ZorvaEngine::AudioClip, ZorvaEngine::kAudioModuleImage, "ZorvaEngine", "AudioClip")
@@ -138,6 +151,7 @@ TARVIK_REGISTER(ZorvaEngine::AudioSource, ZorvaEngine::kAudioModuleImage, "Zorva
     r.Method("get_isPlaying", &AudioSource::get_isPlaying);
     r.Method("Play", &AudioSource::Play);
     r.Method("Stop", &AudioSource::Stop);
+    r.Method("PlayOneShot", &AudioSource::PlayOneShot);
     r.Method("GetPitch", &AudioSource::GetPitch);
     r.Method("SetPitch", &AudioSource::SetPitch);
 }

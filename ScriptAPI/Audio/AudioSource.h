@@ -59,6 +59,8 @@ public:
     bool get_isPlaying();
     void Play();
     void Stop();
+    // A null or destroyed clip only warns.
+    void PlayOneShot(AudioClip* clip, float volumeScale);
 
     static float GetPitch(AudioSource* source);
     static void SetPitch(AudioSource* source, float value);

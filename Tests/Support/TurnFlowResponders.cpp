@@ -2,7 +2,7 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/MetaSignals.h"
 #include "game/views/UnitViews.h"
 
@@ -103,7 +103,7 @@ TurnFlowResponders::~TurnFlowResponders()
 
 RecordingAudio::RecordingAudio()
 {
-    AudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
+    GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
         [this](Tarvik::String* name, int32_t mode, float volume)
         {
             std::ostringstream line;
@@ -114,6 +114,6 @@ RecordingAudio::RecordingAudio()
 
 RecordingAudio::~RecordingAudio()
 {
-    AudioManager::Output = nullptr;
+    GameAudioManager::Output = nullptr;
 }
 } // namespace gametest

@@ -16,7 +16,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
@@ -52,7 +52,7 @@ protected:
         Stats()->DefaultBossHealth = Ints({100, 200, 300});
         ZorvaEngine::Random::InitState(11);
         m_Sounds.clear();
-        AudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
+        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
             [this](Tarvik::String* name, int32_t, float) { m_Sounds.push_back(name->ToUtf8()); });
         m_BoardChanges = 0;
         m_OnChange = Tarvik::Action<>::FromLambda([this] { ++m_BoardChanges; });
@@ -61,7 +61,7 @@ protected:
     void TearDown() override
     {
         Bus()->Unsubscribe<BoardChangeSignal>(m_OnChange);
-        AudioManager::Output = nullptr;
+        GameAudioManager::Output = nullptr;
         BoardRules::SetEffectRoutine(nullptr);
         ClockedBoardTest::TearDown();
     }

@@ -27,7 +27,7 @@
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
@@ -73,14 +73,14 @@ protected:
         Bus()->Subscribe<MoveMadeSignal>(m_MoveMade);
         m_Sounds = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
             [this](Tarvik::String* name, int32_t, float) { m_Played.push_back(name->ToUtf8()); });
-        AudioManager::Output = m_Sounds;
+        GameAudioManager::Output = m_Sounds;
         UnitView::Journal().clear();
         ViewRegistry::NewPool();
     }
     void TearDown() override
     {
         Bus()->Unsubscribe<MoveMadeSignal>(m_MoveMade);
-        AudioManager::Output = nullptr;
+        GameAudioManager::Output = nullptr;
         Tarvik::SetTaskClock(nullptr);
         UnitView::Journal().clear();
         BoardTest::TearDown();

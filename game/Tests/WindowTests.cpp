@@ -5,7 +5,7 @@
 
 #include "game/Tests/FramesFixture.h"
 #include "game/Tests/SceneCleanup.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/LevelTables.h"
 #include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/ConfirmWindow.h"
@@ -121,7 +121,7 @@ protected:
         FramesTest::SetUp();
         m_Cleanup.emplace();
         Heard().clear();
-        AudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::Create(&windowtest::Sound);
+        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::Create(&windowtest::Sound);
         Zorva::Kits::LocalizationTable::set_Current(
             Zorva::Kits::LocalizationTable::FromText("popup.button.ok=OK\npopup.button.cancel=Cancel\n"));
         registry = Tarvik::New<KeyedObjectMap>();
@@ -131,7 +131,7 @@ protected:
     {
         m_Cleanup->DestroyNew();
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
-        AudioManager::Output = nullptr;
+        GameAudioManager::Output = nullptr;
         FramesTest::TearDown();
     }
 

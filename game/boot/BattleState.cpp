@@ -12,7 +12,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
@@ -108,9 +108,9 @@ void BattleState::SetUpLevel()
     if (args->levelEntry != nullptr && level->Turns != nullptr)
         level->Turns->OfferValues = args->levelEntry->OfferValues->ToArray();
 
-    AudioManager::Stop(AudioManager::kMusicChannel);
-    if (level->Music == nullptr || level->Music->Length() == 0 || !AudioManager::PlayMusic(level->Music))
-        AudioManager::PlayDefaultMusic();
+    GameAudioManager::StopAll(GameAudioManager::kMusic);
+    if (level->Music == nullptr || level->Music->Length() == 0 || !GameAudioManager::PlayMusic(level->Music, false))
+        GameAudioManager::PlayMusic(Tarvik::String::New(GameAudioManager::kDefaultMusic), false);
 
     board = Tarvik::New<BoardController>();
     board->StartLevel(level, args->level);

@@ -99,9 +99,21 @@ void AudioSource_CUSTOM_PlayHelper(ScriptingObjectPtr source, uint64_t delay)
                                         });
 }
 
-void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self, bool)
+void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self, bool stopOneShots)
 {
-    RunCheckedInternalCall<AudioSource>(self, [](AudioSource& source, ScriptingExceptionPtr&) { source.Stop(); });
+    RunCheckedInternalCall<AudioSource>(self, [&](AudioSource& source, ScriptingExceptionPtr&)
+                                        { source.Stop(stopOneShots); });
+}
+
+void AudioSource_CUSTOM_PlayOneShotHelper(ScriptingObjectPtr source, ScriptingObjectPtr clip, float volumeScale)
+{
+    RunCheckedInternalCall<AudioSource>(
+        source,
+        [&](AudioSource& s, ScriptingExceptionPtr&)
+        {
+            s.PlayOneShot(PPtr<AudioClip>::FromInstanceID(GetInstanceIDFromScriptingWrapper(clip)).Dereference(),
+                          volumeScale);
+        });
 }
 
 float AudioClip_CUSTOM_get_length(ScriptingObjectPtr self)
@@ -123,4 +135,5 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, set_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, get_isPlaying)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, PlayHelper)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, Stop)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioSource, PlayOneShotHelper)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AudioClip, get_length)

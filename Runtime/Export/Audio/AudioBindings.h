@@ -19,6 +19,8 @@ typedef void AudioSource_set_clip_Function(ScriptingObjectPtr self, ScriptingObj
 typedef bool AudioSource_get_isPlaying_Function(ScriptingObjectPtr self);
 typedef void AudioSource_PlayHelper_Function(ScriptingObjectPtr source, uint64_t delay);
 typedef void AudioSource_Stop_Function(ScriptingObjectPtr self, bool stopOneShots);
+typedef void AudioSource_PlayOneShotHelper_Function(ScriptingObjectPtr source, ScriptingObjectPtr clip,
+                                                    float volumeScale);
 typedef float AudioClip_get_length_Function(ScriptingObjectPtr self);
 
 void Register_ZorvaEngine_AudioSource_get_volume();
@@ -34,4 +36,5 @@ void Register_ZorvaEngine_AudioSource_set_clip();
 void Register_ZorvaEngine_AudioSource_get_isPlaying();
 void Register_ZorvaEngine_AudioSource_PlayHelper();
 void Register_ZorvaEngine_AudioSource_Stop();
+void Register_ZorvaEngine_AudioSource_PlayOneShotHelper();
 void Register_ZorvaEngine_AudioClip_get_length();

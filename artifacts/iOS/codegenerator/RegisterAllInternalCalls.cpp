@@ -122,6 +122,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_AudioSource_get_isPlaying();
     Register_ZorvaEngine_AudioSource_PlayHelper();
     Register_ZorvaEngine_AudioSource_Stop();
+    Register_ZorvaEngine_AudioSource_PlayOneShotHelper();
     // ZorvaEngine.AssetBundle
     Register_ZorvaEngine_AssetBundle_LoadFromFile_Internal();
     Register_ZorvaEngine_AssetBundle_LoadAsset_Internal();

@@ -11,7 +11,7 @@
 #include "game/board/steps/AbilitySignals.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/profile/UnitColors.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
@@ -153,7 +153,7 @@ Tarvik::Async<> VolleyAbilityStep::Volley()
             DelayedHitAsync(column, ColumnTarget(column, collected), static_cast<int32_t>(seconds * 1000.0f));
         UnitView* projectile = AbilityDamage::ShowEffect(kProjectileKey, ZorvaEngine::Vector2(start.x, start.y));
         projectile->MoveTo(end.x, end.y, seconds, 1.0f);
-        AudioManager::PlaySound(Tarvik::String::New(kVolleySound), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(kVolleySound), 0, 1.0f);
     }
     co_await BoardDelay::Wait(static_cast<int32_t>(longest * 1000.0f));
 }

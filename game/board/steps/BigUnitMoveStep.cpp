@@ -6,7 +6,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/UnitStepSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
@@ -129,7 +129,7 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
 
 void BigUnitMoveStep::MoveAnchor(UnitElement* unit, BigEffectBase* marker, ZorvaEngine::Vector2Int position)
 {
-    AudioManager::PlaySound(Tarvik::String::New(kMoveSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kMoveSound), 0, 1.0f);
     ElementView* unitView = ViewOf(unit);
     ElementPlacement::SpawnView(kMoveEffect, unitView != nullptr ? unitView->get_Position() : ZorvaEngine::Vector3{});
     BoardCell* from = Tarvik::Ref<BoardCell>(CellOf(position)).operator->();

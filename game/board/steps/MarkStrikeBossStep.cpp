@@ -5,7 +5,7 @@
 #include "game/board/model/Bosses.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
@@ -62,7 +62,7 @@ void MarkStrikeBossStep::ShowArmed(BossKind104* boss, bool armed)
     if (ElementView* view = ViewOf(boss))
     {
         view->ShowState("armed", armed ? 1 : 0);
-        AudioManager::PlaySound(Tarvik::String::New(armed ? "boss_armed" : "boss_disarmed"), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(armed ? "boss_armed" : "boss_disarmed"), 0, 1.0f);
         view->ShowState("health_permille", static_cast<int32_t>(boss->get_HealthRatio() * 1000.0f));
         view->ShowState("health_bar", armed ? 0 : 1);
     }
@@ -93,7 +93,7 @@ Tarvik::Async<> MarkStrikeBossStep::Withdraw(BossKind104* boss)
         if (ElementView* view = ViewOf(cell->Element))
         {
             view->PlayAnimation(Tarvik::String::New("flash"), false, 1.0f);
-            AudioManager::PlaySound(Tarvik::String::New("marker_flash"), 0, 1.0f);
+            GameAudioManager::PlaySound(Tarvik::String::New("marker_flash"), 0, 1.0f);
         }
     }
     co_await BoardDelay::Wait(kFlashMs);

@@ -6,7 +6,7 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
@@ -29,7 +29,7 @@ const char* const kHitEffect = "Board/Effects/StatusHit";
 
 void Play(const char* sound, int32_t mode)
 {
-    AudioManager::PlaySound(Tarvik::String::New(sound), mode, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(sound), mode, 1.0f);
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "game/board/steps/AbilitySignals.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/profile/UnitColors.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
@@ -204,7 +204,7 @@ Tarvik::Task* ColorSweepStep::ExecuteAsync()
         meter->Sources->Add(cell);
     Selection->Clear();
     ResetMeter();
-    AudioManager::PlaySound(Tarvik::String::New(kSweepSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kSweepSound), 0, 1.0f);
     return Tarvik::Task::get_CompletedTask();
 }
 

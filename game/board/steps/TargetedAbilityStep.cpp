@@ -6,7 +6,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/AbilitySignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
 
@@ -195,7 +195,7 @@ void TargetedAbilityStep::OnPointer(BoardPointer* message)
     ClearPreview();
     ApplyAt(position);
     Preview(false, CanApplyAt(position), nullptr);
-    AudioManager::PlaySound(Tarvik::String::New(kConfirmSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kConfirmSound), 0, 1.0f);
 }
 
 void TargetedAbilityStep::ClearPreview()

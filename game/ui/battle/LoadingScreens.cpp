@@ -1,7 +1,7 @@
 #include "game/ui/battle/LoadingScreens.h"
 
 #include "game/board/config/GameSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/util/GameImage.h"
 
@@ -123,7 +123,7 @@ void DownloadPopup::OnEnable()
         m_CountHandler = Tarvik::Action<ContentPackagesSignal*>::Create(this, &DownloadPopup::OnCountProgress);
         m_FractionHandler = Tarvik::Action<ContentProgressSignal*>::Create(this, &DownloadPopup::OnFractionProgress);
     }
-    AudioManager::PlaySound(Tarvik::String::New(kOpenSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kOpenSound), 0, 1.0f);
     ZorvaEngine::Screen::set_sleepTimeout(kNeverSleep);
     Tarvik::Ref<ZorvaEngine::UI::Slider> bar(slider);
     bar->set_value(0.0f);

@@ -1,6 +1,6 @@
 #include "game/ui/windows/WindowBase.h"
 
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
@@ -54,14 +54,14 @@ bool WindowBase::get_IsShown()
 
 void WindowBase::Show()
 {
-    AudioManager::PlaySound(get_ShowSound(), 1, 1.0f);
+    GameAudioManager::PlaySound(get_ShowSound(), 1, 1.0f);
     OnBeforeShow();
     Reveal();
 }
 
 void WindowBase::Show(Tarvik::Object* args)
 {
-    AudioManager::PlaySound(get_ShowSound(), 1, 1.0f);
+    GameAudioManager::PlaySound(get_ShowSound(), 1, 1.0f);
     OnBeforeShow(args);
     Reveal();
 }
@@ -98,7 +98,7 @@ Tarvik::Enumerator WindowBase::HideAfter(float seconds)
 void WindowBase::Hide()
 {
     if (ready)
-        AudioManager::PlaySound(get_HideSound(), 1, 1.0f);
+        GameAudioManager::PlaySound(get_HideSound(), 1, 1.0f);
     OnHiding();
     RootOf(root)->SetActive(false);
     if (ZorvaEngine::Object::op_Inequality(background, nullptr))

@@ -1,6 +1,6 @@
 #include "game/views/pieces/GroupView.h"
 
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/MarkerViews.h"
@@ -51,7 +51,7 @@ void GroupView::ShowCells()
     }
     Tarvik::Ref<PooledView> last(ViewRegistry::Create<PooledView>(key, 1));
     last->SetPosition(ZorvaEngine::Vector3(static_cast<float>(anchor.get_x()), static_cast<float>(anchor.get_y()), 0.0f));
-    AudioManager::PlaySound(get_SoundKey(), 0, 1.0f);
+    GameAudioManager::PlaySound(get_SoundKey(), 0, 1.0f);
 }
 
 void GroupView::Relay()

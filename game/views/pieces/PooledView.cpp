@@ -1,6 +1,6 @@
 #include "game/views/pieces/PooledView.h"
 
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/ViewSignals.h"
 
@@ -81,7 +81,7 @@ void AttachedView::SetParent(ZorvaEngine::Transform* parent)
 
 void AttachedView::PlaySound()
 {
-    AudioManager::PlaySound(get_SoundKey(), 1, 1.0f);
+    GameAudioManager::PlaySound(get_SoundKey(), 1, 1.0f);
 }
 
 void AttachedView::FireTapped()

@@ -1,6 +1,6 @@
 #include "game/views/pieces/SkeletalElementView.h"
 
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/MarkerViews.h"
@@ -31,7 +31,7 @@ void SkeletalElementView::SpawnCellMarkers()
     for (const ZorvaEngine::Vector2Int& cell : *Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(cells))
         PieceSpawn::Effect(PieceViewKeys::kMarkerEffect,
                            ZorvaEngine::Vector3(float(cell.get_x()), float(cell.get_y()), 0.0f));
-    AudioManager::PlaySound(get_SoundKey(), 0, 1.0f);
+    GameAudioManager::PlaySound(get_SoundKey(), 0, 1.0f);
 }
 
 void SkeletalElementView::Initialize()

@@ -5,7 +5,7 @@
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
@@ -137,7 +137,7 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     pending->Clear();
     Record = nullptr;
     static Tarvik::String* const s_FallSound = Tarvik::String::New(kFallSound);
-    AudioManager::PlaySound(s_FallSound, 3, 1.0f);
+    GameAudioManager::PlaySound(s_FallSound, 3, 1.0f);
     co_await BoardDelay::Wait(longest + kMarginMs);
     Active = false;
 }

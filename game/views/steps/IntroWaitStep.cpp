@@ -5,7 +5,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/UnitColors.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -55,7 +55,7 @@ Tarvik::Async<> IntroWaitStep::Run()
 
 void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal* signal)
 {
-    AudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
     Gate->Release();
     // The boosters taken into the level are the profile's equipped ones.
     ClientState::get_Instance()->OnLevelStarted(Tarvik::Ref<IntroAnswerSignal>(signal)->Level,

@@ -8,7 +8,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/backend/ClientState.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardElementBase.h"
@@ -137,7 +137,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     int32_t index = 0;
     for (; index < marked->Count() && !Finished(); ++index)
     {
-        AudioManager::PlaySound(Tarvik::String::New(kStrikeSound), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(kStrikeSound), 0, 1.0f);
         co_await BoardDelay::Wait(kStrikeWaitMs);
         Tracks->Clear();
         BoardCell* cell = (*marked)[index];
@@ -190,7 +190,7 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
     shown->Count = remaining - 1;
     shown->Flag = true;
     SignalBus->Fire(shown);
-    AudioManager::PlaySound(Tarvik::String::New(kTokenSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kTokenSound), 0, 1.0f);
     co_await BoardDelay::Wait(kTokenMs);
 }
 

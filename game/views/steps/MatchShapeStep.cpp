@@ -7,7 +7,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/StageGrid.h"
 #include "game/boot/profile/UnitColors.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
@@ -427,7 +427,7 @@ void MatchShapeStep::ShowEffects()
         }
     }
     if (groups->Count() > 0)
-        AudioManager::PlaySound(large ? s_LargeSound : s_Sound, 3, 1.0f);
+        GameAudioManager::PlaySound(large ? s_LargeSound : s_Sound, 3, 1.0f);
 }
 
 TARVIK_REGISTER(MatchShapeStep, kGameImage, "Game", "MatchShapeStep")

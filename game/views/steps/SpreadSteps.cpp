@@ -9,7 +9,7 @@
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -219,9 +219,9 @@ Tarvik::Async<> GrowerStep::Run()
         Shoot(cell, BoardQuery::FindRandomPlainCell(level, cell));
     if (FiringShooters->Count() > 0)
     {
-        AudioManager::PlaySound(Tarvik::String::New(kShotSound), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(kShotSound), 0, 1.0f);
         co_await BoardDelay::Wait(kWaitMs);
-        AudioManager::PlaySound(Tarvik::String::New(kImpactSound), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(kImpactSound), 0, 1.0f);
     }
 }
 
@@ -252,7 +252,7 @@ Tarvik::Async<> GrowerStep::TransformElement(BoardCell* cell, OverlayKind1* feat
     ElementBase* grown = BoardFactory::CreateElementAtTier(type, feature->Tier);
     cell->Element = grown;
     ElementPlacement::ShowElement(grown, cell, Context);
-    AudioManager::PlaySound(Tarvik::String::New(kGrowSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kGrowSound), 0, 1.0f);
     ViewRegistry::Register(effect);
 }
 

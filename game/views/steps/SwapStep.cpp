@@ -6,7 +6,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/GameLog.h"
 #include "game/util/ViewRegistry.h"
@@ -55,7 +55,7 @@ void SwapStep::OnSwapRequest(SwapRequestSignal* request)
         return;
     Request = request;
     Pending = true;
-    AudioManager::PlaySound(Tarvik::String::New(kSwapSound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(kSwapSound), 0, 1.0f);
 }
 
 ZorvaEngine::Vector2Int SwapStep::PositionOf(BoardCell* cell)

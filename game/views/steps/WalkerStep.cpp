@@ -9,7 +9,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/meta/ElementPlacement.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/util/GameImage.h"
@@ -108,7 +108,7 @@ Tarvik::Async<> WalkerStep::Run()
 
     if (anyMoved)
     {
-        AudioManager::PlaySound(Tarvik::String::New(kWalkSound), 0, 1.0f);
+        GameAudioManager::PlaySound(Tarvik::String::New(kWalkSound), 0, 1.0f);
         for (BoardCell* arrival : *PortalArrivals)
             if (auto* view = level->GetElementView<ElementView>(Tarvik::Ref<ElementBase>(arrival->Element)->get_Uid()))
                 view->SetPosition(

@@ -1,7 +1,7 @@
 #include "game/views/units/SpriteBoardViews.h"
 
 #include "game/board/config/CellSignals.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -90,7 +90,7 @@ void LayeredSpriteView::SpawnLayerEffect()
 void LayeredSpriteView::PlayDestroyEffect()
 {
     SpawnAt(Keys::kDestroyEffect, Tarvik::Ref<ZorvaEngine::Transform>(get_CachedTransform())->get_position());
-    AudioManager::PlaySound(Tarvik::String::New(Keys::kDestroySound), 0, 1.0f);
+    GameAudioManager::PlaySound(Tarvik::String::New(Keys::kDestroySound), 0, 1.0f);
 }
 
 void LayeredSpriteView::SetSorting(Tarvik::String* layerName, int32_t order)
