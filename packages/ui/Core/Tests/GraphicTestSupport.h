@@ -19,6 +19,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
@@ -41,7 +42,8 @@ protected:
         CanvasPixelsTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "UI Graphics Domain",
-            std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
+            std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
         m_Log = std::make_unique<LogCapture>();
         // Frames on a clock moved by hand; routines and end-of-frame destroys wait in the delayed calls.
         s_Now = 10.0;
