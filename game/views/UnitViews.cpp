@@ -75,8 +75,8 @@ public:
         if (!UnitView::Journalling())
             return *this;
         char digits[32];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value),
-                                                       std::chars_format::general, 6);
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value), std::chars_format::general, 6);
         Text().append(digits, end.ptr);
         return *this;
     }
@@ -129,7 +129,8 @@ bool IsDestroyedView(const Tarvik::Object* object)
 }
 void InstallDestroyedTest()
 {
-    static const bool s_Installed = [] {
+    static const bool s_Installed = []
+    {
         Tarvik::SetDestroyedTest(UnitView::StaticClass(), &IsDestroyedView);
         return true;
     }();
@@ -287,8 +288,7 @@ void UnitView::FlyToMeter(float seconds)
     Commit(Line(Name) << "fly " << seconds);
 }
 
-Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::PlayAnimation(Tarvik::String* name, bool restart,
-                                                                      float speed)
+Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
 {
     Commit(Line(Name) << "play " << name << (restart ? " restart " : " ") << speed);
     Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
@@ -300,7 +300,8 @@ Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::PlayAnimation(Tarvik::St
         skeleton->set_enabled(true);
     }
     Zorva::Kits::Skeletons::TrackEntry* entry =
-        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())->SetAnimation(0, name, false);
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())
+            ->SetAnimation(0, name, false);
     if (m_TrackComplete == nullptr)
         m_TrackComplete =
             Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>::Create(this, &ElementView::OnTrackComplete);
@@ -340,7 +341,8 @@ namespace
 void RunFreezeCheck(Tarvik::Object* state)
 {
     auto* pair = Tarvik::Cast<Tarvik::List<Tarvik::Object*>>(state);
-    Tarvik::Cast<ElementView>((*pair)[0])->FreezeIfStillCurrent(Tarvik::As<Zorva::Kits::Skeletons::TrackEntry>((*pair)[1]));
+    Tarvik::Cast<ElementView>((*pair)[0])
+        ->FreezeIfStillCurrent(Tarvik::As<Zorva::Kits::Skeletons::TrackEntry>((*pair)[1]));
 }
 
 Tarvik::String* AnimationNameOf(Zorva::Kits::Skeletons::TrackEntry* entry)
@@ -356,8 +358,8 @@ void ElementView::FreezeIfStillCurrent(Zorva::Kits::Skeletons::TrackEntry* entry
     if (skeleton == nullptr)
         return;
     Tarvik::String* done = AnimationNameOf(entry);
-    Tarvik::String* current =
-        AnimationNameOf(Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())->GetCurrent(0));
+    Tarvik::String* current = AnimationNameOf(
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())->GetCurrent(0));
     if (done == nullptr || current == nullptr || !Tarvik::String::Equals(done, current))
         return;
     skeleton->freeze = true;
@@ -808,10 +810,8 @@ void ElementView::OnDrag(ZorvaEngine::UI::PointerEventData* eventData)
 
 void ElementView::OnSwipe(ZorvaEngine::Vector2Int direction)
 {
-    Zorva::Kits::ProjectContext::Get()
-        ->get_Container()
-        ->Resolve<Zorva::Kits::SignalBus>()
-        ->Fire(Tarvik::New<UnitSwipedSignal>(Model, direction));
+    Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>()->Fire(
+        Tarvik::New<UnitSwipedSignal>(Model, direction));
 }
 
 TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
