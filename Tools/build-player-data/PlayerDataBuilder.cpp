@@ -5,10 +5,10 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
-// (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
-// launch image. Objects are made by the engine and written through its own transfer
-// functions, so the player reads exactly what the engine writes; references into another file go through
+// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the
+// application package below "Data/Raw/content" (from "<content>/game/app-package"); beside "Data", the bundle's
+// information property list "Info.plist" and its launch image. Objects are made by the engine and written through its
+// own transfer functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -19,6 +19,7 @@
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,8 +32,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -278,11 +279,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
             graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
         // The halos and lens flares draw with the built-in shaders of their kinds.
         if (name == "Hidden/Internal-Halo")
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(
-                static_cast<Shader*>(shader.second));
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
         if (name == "Hidden/Internal-Flare")
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(
-                static_cast<Shader*>(shader.second));
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.
@@ -393,7 +394,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false, light = false, mesh = false, group = false, hasSprite = false;
+        bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
+        Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
         SceneSpriteLine sprite;
         if (ok && fields >> keyword)
@@ -429,6 +431,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
             if (ok && keyword == "sprite")
                 ok = hasSprite = ReadSceneSpriteLine(fields, sprite, keyword);
+            // "collider <width> <height>" adds a 2D box collider of that size: what presses hit.
+            if (ok && keyword == "collider")
+            {
+                ok = collider = static_cast<bool>(fields >> colliderSize.x >> colliderSize.y);
+                keyword.clear();
+                fields >> keyword;
+            }
             if (ok && keyword == "particles")
             {
                 ok = static_cast<bool>(fields >> particleKind);
@@ -549,6 +558,15 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             objects.push_back(filter);
             objects.push_back(renderer);
         }
+        if (collider)
+        {
+            auto* box =
+                static_cast<BoxCollider2D*>(AddComponent(gameObject, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+            if (box == nullptr)
+                return false;
+            box->SetSize(colliderSize);
+            objects.push_back(box);
+        }
         std::string spriteError;
         if ((group && !AddSceneSortingGroup(gameObject, groupOrder, objects)) ||
             (hasSprite &&
@@ -646,9 +664,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     if (const auto row = byName.find("Row0"); row != byName.end())
     {
         std::string error;
-        if (!MakeSpriteMaskSample(*row->second->QueryComponent<Transform>(),
-                                  FindBuiltinShader(shaders, kSpriteShaderFileID),
-                                  FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
+        if (!MakeSpriteMaskSample(
+                *row->second->QueryComponent<Transform>(), FindBuiltinShader(shaders, kSpriteShaderFileID),
+                FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             DestroySpriteMaskSampleAssets(maskSampleAssets);

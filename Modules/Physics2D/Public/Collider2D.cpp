@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/Public/Collider2D.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -42,6 +43,23 @@ Transform* TransformOf(const Component& component)
 {
     GameObject* go = component.GetGameObjectPtr();
     return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+}
+
+// The point of the world plane in the collider's local x and y: the transform's plane axes are the first two
+// columns of its matrix as the plane sees them. False when they span no area (a scale of 0, or a turn that
+// stands the collider edge-on), which leaves nothing to hit.
+bool PlaneLocalPoint(Transform& transform, const Vector2f& worldPoint, Vector2f& local)
+{
+    const Matrix4x4f m = transform.GetLocalToWorldMatrix();
+    const float ux = m.Get(0, 0), uy = m.Get(1, 0);
+    const float vx = m.Get(0, 1), vy = m.Get(1, 1);
+    const float det = ux * vy - vx * uy;
+    if (!(std::fabs(det) > 1e-6f))
+        return false;
+    const float dx = worldPoint.x - m.Get(0, 3);
+    const float dy = worldPoint.y - m.Get(1, 3);
+    local = Vector2f((dx * vy - vx * dy) / det, (ux * dy - dx * uy) / det);
+    return true;
 }
 } // namespace
 
@@ -152,11 +170,9 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 bool BoxCollider2D::OverlapPoint(const Vector2f& worldPoint)
 {
     Transform* transform = TransformOf(*this);
-    if (transform == nullptr)
+    Vector2f local;
+    if (transform == nullptr || !PlaneLocalPoint(*transform, worldPoint, local))
         return false;
-    // Into the collider's plane at its own depth, then its local space.
-    const Vector3f local =
-        transform->GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(worldPoint.x, worldPoint.y, GetDepth()));
     const float dx = std::max(std::fabs(local.x - m_Offset.x) - m_Size.x * 0.5f, 0.0f);
     const float dy = std::max(std::fabs(local.y - m_Offset.y) - m_Size.y * 0.5f, 0.0f);
     return dx * dx + dy * dy <= m_EdgeRadius * m_EdgeRadius;

@@ -24,8 +24,9 @@ class RayIntersection2DTest : public EngineTest
 protected:
     void TearDown() override
     {
-        for (GameObject* go : m_Objects)
-            DestroyGameObject(*go);
+        // Children (made later) before their parents.
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyGameObject(**it);
         EXPECT_TRUE(Collider2D::GetActiveColliders().empty()) << "a destroyed collider stayed listed";
         EngineTest::TearDown();
     }
@@ -81,6 +82,35 @@ TEST_F(RayIntersection2DTest, ABoxIsMetInsideItsTurnedAndScaledOutlineAndNowhere
     box.SetSize(Vector2f(0.5f, 0.5f));
     EXPECT_TRUE(Met(Vector3f(9.55f, 1.05f, -10)).empty());
     EXPECT_EQ(Names{"box"}, Met(Vector3f(10, 2, -10)));
+}
+
+TEST_F(RayIntersection2DTest, ACollidersOutlineFollowsItsParents)
+{
+    // A row at (0, 1) holding boxes at its x 0, 1 and 2, as a board row holds its pieces.
+    GameObject& row = NewGameObject("row");
+    m_Objects.push_back(&row);
+    row.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1, 0));
+    const char* names[3] = {"left", "middle", "right"};
+    for (int i = 0; i < 3; ++i)
+    {
+        BoxCollider2D& box = Collider<BoxCollider2D>(names[i], Vector3f(0, 0, 0));
+        SetParent(box.GetGameObject(), &row);
+        box.GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(i), 0, 0));
+        box.SetSize(Vector2f(0.9f, 0.9f));
+    }
+    EXPECT_EQ(Names{"left"}, Met(Vector3f(0, 1, -10)));
+    EXPECT_EQ(Names{"middle"}, Met(Vector3f(1.2f, 0.7f, -10)));
+    EXPECT_EQ(Names{"right"}, Met(Vector3f(2, 1.4f, -10)));
+    EXPECT_TRUE(Met(Vector3f(0, 0, -10)).empty());
+
+    // Squashed flat, or turned edge-on to the plane, a box has no area to hit.
+    BoxCollider2D& flat = Collider<BoxCollider2D>("flat", Vector3f(5, 5, 0), 0, Vector3f(0, 1, 1));
+    EXPECT_TRUE(Met(Vector3f(5, 5, -10)).empty());
+    flat.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_EQ(Names{"flat"}, Met(Vector3f(5, 5, -10)));
+    flat.GetGameObject().QueryComponent<Transform>()->SetLocalRotation(
+        EulerToQuaternion(Vector3f(0, 3.14159265f / 2, 0)));
+    EXPECT_TRUE(Met(Vector3f(5, 5, -10)).empty());
 }
 
 TEST_F(RayIntersection2DTest, ACircleGrowsWithTheLargerPlaneScaleAndFollowsItsOffset)
