@@ -5,10 +5,10 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the
-// application package below "Data/Raw/content" (from "<content>/game/app-package"); beside "Data", the bundle's
-// information property list "Info.plist" and its launch image. Objects are made by the engine and written through its
-// own transfer functions, so the player reads exactly what the engine writes; references into another file go through
+// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
+// (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
+// launch image. Objects are made by the engine and written through its own transfer
+// functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -32,8 +32,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
-#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -279,11 +279,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
             graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
         // The halos and lens flares draw with the built-in shaders of their kinds.
         if (name == "Hidden/Internal-Halo")
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader =
-                PPtr<Shader>(static_cast<Shader*>(shader.second));
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(
+                static_cast<Shader*>(shader.second));
         if (name == "Hidden/Internal-Flare")
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader =
-                PPtr<Shader>(static_cast<Shader*>(shader.second));
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(
+                static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.
@@ -664,9 +664,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     if (const auto row = byName.find("Row0"); row != byName.end())
     {
         std::string error;
-        if (!MakeSpriteMaskSample(
-                *row->second->QueryComponent<Transform>(), FindBuiltinShader(shaders, kSpriteShaderFileID),
-                FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
+        if (!MakeSpriteMaskSample(*row->second->QueryComponent<Transform>(),
+                                  FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                  FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             DestroySpriteMaskSampleAssets(maskSampleAssets);
