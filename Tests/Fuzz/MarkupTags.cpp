@@ -6,7 +6,8 @@
 // units are read as 16-bit units (a string and the character array) or 32-bit code points, and whether the tags
 // run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
 // byte's top bits). Then the character set-up pass resolves every code point of the buffer to a glyph or sprite of
-// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers.
+// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers,
+// and the measuring pass lays the buffer out.
 
 #include <cstddef>
 #include <cstdint>
@@ -185,6 +186,19 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
                                                     RGX_MeshInfo::kMaxFlatQuads));
 }
 
+// The measuring pass over what the set-up left, wrapping and searching a size as the option bits say, in an
+// area as wide as the top bits make it; it must end, whatever the markup changed.
+void Measure(RGX_TextBase* text, uint8_t options)
+{
+    text->m_wrapWords = (options & 16) != 0;
+    text->m_autoSizeMinimum = text->m_autoSizeLow = 4;
+    text->m_autoSizeMaximum = text->m_autoSizeHigh = 40;
+    text->m_maxWidthSqueeze = 3;
+    text->m_widthSqueezeStep = 0;
+    text->m_layoutRecursionDepth = 0;
+    text->ComputePreferredValues(36, ZorvaEngine::Vector2(float(options & 0xE0) + 10, 1000), (options & 8) == 0);
+}
+
 RGX_StyleSheet* MakeSheet()
 {
     auto* sheet = ZorvaEngine::ScriptableObject::CreateInstance<RGX_StyleSheet>();
@@ -241,6 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
             SetUp(text, text->m_parseBuffer, (options & 8) != 0);
+            Measure(text, options);
 
             if (units <= text->m_inputCharArray->Length())
             {
@@ -259,6 +274,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::memcpy(&(*buffer)[i].unicode, bytes + size_t(i) * 4, 4);
             ScanAll(text, buffer, suspended);
             SetUp(text, buffer, (options & 8) != 0);
+            // Unterminated: the measuring pass stops at the buffer's end too.
+            text->m_parseBuffer = buffer;
+            Measure(text, options);
         }
     }
     catch (const Tarvik::ThrownException&)

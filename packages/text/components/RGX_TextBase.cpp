@@ -527,6 +527,13 @@ TARVIK_REGISTER(Zorva::Text::RGX_TextBase, Zorva::Text::kTextImage, "Zorva.Text"
     r.Method("ColorFromHexTag", &T::ColorFromHexTag);
     r.Method("ColorFromHexRange", &T::ColorFromHexRange);
     r.Method("ReadNumberList", &T::ReadNumberList);
+    r.Method("get_preferredWidth", &T::get_preferredWidth);
+    r.Method("get_preferredHeight", &T::get_preferredHeight);
+    r.Method("get_renderedWidth", &T::get_renderedWidth);
+    r.Method("get_renderedHeight", &T::get_renderedHeight);
+    r.Method("ApplySettingsDefaults", &T::ApplySettingsDefaults);
+    r.Method("LoadSpecialCharacters", &T::LoadSpecialCharacters);
+    r.Method("FontAssetForWeight", &T::FontAssetForWeight);
 }
 
 TARVIK_REGISTER(Zorva::Text::RGX_VertexGradient, Zorva::Text::kTextImage, "Zorva.Text", "RGX_VertexGradient")

@@ -4,6 +4,7 @@
 // vertex, layout or material rebuild through the virtual operations, which the components implement; here
 // they do nothing, so a property change never lays out at once.
 
+#include "ScriptAPI/Core/Bounds.h"
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Matrix4x4.h"
@@ -35,6 +36,7 @@ class RGX_TextInfo;
 class RGX_SpriteAnimator;
 class RGX_FontCharacter;
 struct RGX_CharacterInfo;
+class RGX_TextElement;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
 struct RGX_VertexGradient
@@ -233,6 +235,43 @@ public:
     void set_pageToDisplay(int32_t value);
     ZorvaEngine::Vector4 get_margin() const { return m_margin; }
     void set_margin(ZorvaEngine::Vector4 value);
+
+    // Measuring: preferred sizes from the measuring pass, cached until a component marks them dirty; rendered
+    // sizes and bounds from the character records of the last layout.
+    float get_preferredWidth();
+    float get_preferredHeight();
+    float GetPreferredWidth();
+    float GetPreferredHeight();
+    float GetPreferredWidth(ZorvaEngine::Vector2 margin);
+    float GetPreferredHeight(ZorvaEngine::Vector2 margin);
+    ZorvaEngine::Vector2 GetPreferredValues();
+    ZorvaEngine::Vector2 GetPreferredValues(float width, float height);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text);
+    ZorvaEngine::Vector2 GetPreferredValues(Tarvik::String* text, float width, float height);
+    ZorvaEngine::Vector2 GetRenderedValues();
+    ZorvaEngine::Vector2 GetRenderedValues(bool onlyVisible);
+    float get_renderedWidth() { return GetRenderedValues().x; }
+    float get_renderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedWidth() { return GetRenderedValues().x; }
+    float GetRenderedWidth(bool onlyVisible) { return GetRenderedValues(onlyVisible).x; }
+    float GetRenderedHeight() { return GetRenderedValues().y; }
+    float GetRenderedHeight(bool onlyVisible) { return GetRenderedValues(onlyVisible).y; }
+    ZorvaEngine::Bounds GetTextBounds();
+    ZorvaEngine::Bounds GetTextBounds(bool onlyVisible);
+    ZorvaEngine::Bounds get_textBounds();
+    ZorvaEngine::Bounds get_bounds();
+    // Measures the parse buffer at a size inside an area of marginSize, laying it out as the mesh generation
+    // does but making no geometry; with ignoreAutoSizing false it searches a size that fits.
+    virtual ZorvaEngine::Vector2 ComputePreferredValues(float fontSize, ZorvaEngine::Vector2 marginSize,
+                                                        bool ignoreAutoSizing);
+    virtual ZorvaEngine::Bounds ComputeCompoundBounds() { return ZorvaEngine::Bounds(); }
+
+    // Preparing a text object: the package settings' defaults, the underline and ellipsis characters of its
+    // font asset, the typeface of a weight.
+    void ApplySettingsDefaults();
+    void LoadSpecialCharacters(RGX_FontAsset* asset);
+    RGX_FontAsset* FontAssetForWeight(int32_t weight);
+    void CollapseTag(Tarvik::Array<int32_t>* codes, int32_t insertionIndex, int32_t tagLength, int32_t character);
 
     // Bookkeeping.
     bool get_havePropertiesChanged() const { return m_havePropertiesChanged; }
@@ -547,6 +586,16 @@ public:
     // 0 a character, 1 a sprite.
     int32_t m_elementKind = 0;
     RGX_SpriteAnimator* m_spriteAnimator = nullptr;
+
+    // Measuring state: one scratch record per character, the current word breaking between characters, the
+    // line spacing an auto-sizing layout adds, and the element measured last.
+    Tarvik::Array<RGX_CharacterInfo>* m_measureRecords = nullptr;
+    bool m_wrapByCharacter = false;
+    float m_autoLineSpacing = 0.0f;
+    RGX_TextElement* m_lastTextElement = nullptr;
+    // The special characters of the primary font asset, or none.
+    RGX_FontCharacter* m_underlineCharacter = nullptr;
+    RGX_FontCharacter* m_ellipsisCharacter = nullptr;
 
     // Dirty flags.
     bool m_havePropertiesChanged = false;
