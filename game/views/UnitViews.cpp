@@ -546,7 +546,6 @@ void ElementView::Retire()
     ClearMoves();
     PlayAnimation(Tarvik::String::New(kBaseAnimation), true, 100.0f);
     PooledView::SetPosition(ZorvaEngine::Vector3(kParked, kParked, kParked));
-    get_CachedTransform()->set_position(ZorvaEngine::Vector3(kParked, kParked, kParked));
     SetActive(true);
 }
 
