@@ -6,26 +6,51 @@
 // units are read as 16-bit units (a string and the character array) or 32-bit code points, and whether the tags
 // run as in a layout pass (links, actions and spacing fix-ups into a text info, at a character count from the
 // byte's top bits). Then the character set-up pass resolves every code point of the buffer to a glyph or sprite of
-// a small font asset, its fallback, the settings' fallback and sprite assets, and sizes the records and buffers,
-// and the measuring pass lays the buffer out.
+// a small font asset, its fallback and the settings' fallback, and of the player's sample assets: the dynamic
+// default font asset over the built-in font (its atlas filled on the OpenGL ES device as code points arrive) and
+// the sample icons as the default sprite asset; it sizes the records and buffers, and, as the 3D or the canvas
+// text (two bits of the first byte) on a game object, makes, re-materialises and retires the sub-mesh objects of
+// the further materials, which persist from input to input as a text's do. The measuring pass lays the buffer out.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "ScriptAPI/Core/ScriptableObject.h"
-#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Mesh.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/TextCore/FontEngine.h"
+#include "ScriptAPI/TextRendering/Font.h"
+#include "ScriptAPI/UI/Canvas.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
+#include "Tools/build-player-data/TextPackageSource.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
+#include "packages/text/components/RGX_CanvasSubMesh.h"
+#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_MeshInfo.h"
+#include "packages/text/core/RGX_ShaderProps.h"
 #include "packages/text/core/RGX_TextInfo.h"
 
 #include "Tarvik/Array.h"
@@ -42,7 +67,9 @@ bool Quiet(LogType, const char*, va_list)
     return false;
 }
 
+// The 3D text and the canvas text, each with the table of sub-mesh objects it keeps.
 RGX_TextBase* s_Text = nullptr;
+RGX_TextBase* s_CanvasText = nullptr;
 
 void Check(bool condition)
 {
@@ -127,8 +154,7 @@ RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
     asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
     for (uint32_t i = 0; i < count; ++i)
     {
-        auto* image =
-            Tarvik::New<RGX_SpriteImage>(i + 1, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
+        auto* image = Tarvik::New<RGX_SpriteImage>(i + 1, GlyphMetrics(8, 8, 0, 8, 8), GlyphRect(0, 0, 8, 8), 1.0f, 0);
         asset->m_spriteImages->Add(image);
         auto* entry = Tarvik::New<RGX_SpriteEntry>(first + i, image);
         entry->set_name(Tarvik::String::New(i == 0 ? "one" : "two"));
@@ -138,33 +164,127 @@ RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
     return asset;
 }
 
-// The text's font covers ASCII with one fallback for Latin-1; the settings add a global fallback for Greek and a
-// default sprite asset; the text's own sprites are two private-use code points.
-void MakeAssets(RGX_TextBase* text)
+// The sample's default font asset: dynamic over the built-in font, its atlas empty until code points arrive.
+RGX_FontAsset* MakeSampleFont()
+{
+    if (ZorvaEngine::TextCore::LowLevel::FontEngine::InitializeFontEngine() != 0)
+        return nullptr;
+    std::string error;
+    std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);
+    if (objects.empty())
+        return nullptr;
+    auto* font = static_cast<TextRendering::Font*>(objects[0].second);
+    font->AwakeFromLoad(kDidLoadFromDisk);
+    RGX_FontAsset* asset =
+        RGX_FontAsset::CreateFromFont(reinterpret_cast<ZorvaEngine::Font*>(GetOrCreateScriptingWrapper(font)));
+    if (asset == nullptr)
+        return nullptr;
+    Tarvik::NewStrongHandle(asset);
+    // As the sample's: the first addition at run time resizes and fills the readable, empty atlas.
+    if (auto* atlas = static_cast<::Texture2D*>(static_cast<::Object*>((*asset->m_atlases)[0]->GetCachedPtr())))
+        atlas->SetIsReadable(true);
+    if (asset->m_defaultMaterial == nullptr)
+    {
+        asset->m_defaultMaterial = NewMaterial();
+        RGX_ShaderProps::InitPropertyIds();
+        asset->m_defaultMaterial->SetTexture(RGX_ShaderProps::PropAtlas, (*asset->m_atlases)[0]);
+    }
+    return asset;
+}
+
+// The sample icons with the player's code points and names, one 32-pixel cell each.
+RGX_SpriteAsset* MakeSampleSprites()
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>();
+    Tarvik::NewStrongHandle(asset);
+    asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
+    const float cell = float(kTextIconCell);
+    for (int32_t i = 0; i < int32_t(std::size(kTextSampleIcons)); ++i)
+    {
+        auto* image =
+            Tarvik::New<RGX_SpriteImage>(uint32_t(i), GlyphMetrics(cell, cell, 0, cell * 0.875f, cell),
+                                         GlyphRect(i * kTextIconCell, 0, kTextIconCell, kTextIconCell), 1.0f, 0);
+        asset->m_spriteImages->Add(image);
+        auto* entry = Tarvik::New<RGX_SpriteEntry>(kTextSampleIcons[i].codePoint, image);
+        entry->set_name(Tarvik::String::New(kTextSampleIcons[i].name));
+        asset->m_spriteEntries->Add(entry);
+    }
+    asset->BuildLookups();
+    asset->m_defaultMaterial = NewMaterial();
+    return asset;
+}
+
+// The texts' font covers ASCII with one fallback for Latin-1; the settings add a global fallback for Greek, the
+// sample's dynamic default font asset and its icons as the default sprite asset; the texts' own sprites are two
+// private-use code points. Both texts share the assets, each keeps its own mesh.
+void MakeAssets(std::initializer_list<RGX_TextBase*> texts)
 {
     RGX_FontAsset* own = MakeFont(32, 126);
     own->m_fallbackFontAssets = Tarvik::New<Tarvik::List<RGX_FontAsset*>>();
     own->m_fallbackFontAssets->Add(MakeFont(0xA0, 0xFF));
-    text->m_fontAsset = own;
-    text->m_sharedMaterial = own->m_defaultMaterial;
-    text->m_spriteAsset = MakeSprites(0xE000, 2);
-    // One mesh for every input, as a text keeps its own; buffer 0 of each new text info draws on it.
-    text->m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
-    Tarvik::NewStrongHandle(text->m_mesh);
+    RGX_SpriteAsset* sprites = MakeSprites(0xE000, 2);
+    for (RGX_TextBase* text : texts)
+    {
+        text->m_fontAsset = own;
+        text->m_sharedMaterial = own->m_defaultMaterial;
+        text->m_spriteAsset = sprites;
+        // One mesh for every input; buffer 0 of each new text info draws on it.
+        text->m_mesh = Tarvik::New<ZorvaEngine::Mesh>();
+        Tarvik::NewStrongHandle(text->m_mesh);
+    }
 
     auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<RGX_PackageSettings>();
     Tarvik::NewStrongHandle(settings);
     settings->globalFallbackFontAssets = Tarvik::New<Tarvik::List<RGX_FontAsset*>>();
     settings->globalFallbackFontAssets->Add(MakeFont(0x391, 0x3C9));
-    settings->defaultSpriteAsset = MakeSprites(0x2600, 2);
+    settings->defaultFontAsset = MakeSampleFont();
+    settings->defaultSpriteAsset = MakeSampleSprites();
     RGX_PackageSettings::s_instance = settings;
 }
 
+// A text on a game object of its own, as the components are.
+RGX_TextBase* MakeText()
+{
+    auto* go = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Text"));
+    Tarvik::NewStrongHandle(go);
+    go->AddComponent<ZorvaEngine::RectTransform>();
+    return go->AddComponent<RGX_TextBase>();
+}
+Tarvik::Array<RGX_SubMesh*>* s_SubMeshes = nullptr;
+Tarvik::Array<RGX_CanvasSubMesh*>* s_CanvasSubMeshes = nullptr;
+
+// Every further material in use has its object, alive, drawing it from a buffer on the object's own mesh; objects
+// past them are kept, the 3D ones with nothing left to draw.
+template <class SubMesh> void CheckSubMeshes(RGX_TextBase* text, Tarvik::Array<SubMesh*>* subMeshes, bool flat)
+{
+    const RGX_TextInfo& info = *text->m_textInfo;
+    Check(subMeshes != nullptr && subMeshes->Length() >= info.materialCount);
+    for (int32_t j = 1; j < info.materialCount; ++j)
+    {
+        SubMesh* subMesh = (*subMeshes)[j];
+        Check(ZorvaEngine::Object::op_Implicit(subMesh));
+        const RGX_MeshInfo& buffer = (*info.meshInfo)[j];
+        Check(buffer.mesh == subMesh->get_mesh() && buffer.positions != nullptr);
+        Check(buffer.positions->Length() >=
+              4 * std::min((*text->m_materialReferences)[j].referenceCount, RGX_MeshInfo::kMaxFlatQuads));
+        Check(subMesh->get_sharedMaterial() != nullptr);
+    }
+    for (int32_t j = info.materialCount; flat && j < std::min(subMeshes->Length(), info.meshInfo->Length()); ++j)
+    {
+        const RGX_MeshInfo& buffer = (*info.meshInfo)[j];
+        if ((*subMeshes)[j] == nullptr || buffer.positions == nullptr)
+            continue;
+        for (const ZorvaEngine::Vector3& p : *buffer.positions)
+            Check(p.x == 0 && p.y == 0 && p.z == 0);
+    }
+}
+
 // The set-up pass on the buffer; every record it wrote points inside the references and the buffers cover them.
-void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool preferred)
+void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool preferred, bool canvas)
 {
     text->m_measuringPreferred = preferred;
-    const int32_t count = text->PrepareCharacters(buffer);
+    const int32_t count = canvas ? text->PrepareCharactersForCanvas(buffer, s_CanvasSubMeshes)
+                                 : text->PrepareCharactersForMesh(buffer, s_SubMeshes);
     const RGX_TextInfo& info = *text->m_textInfo;
     Check(count >= 0 && count <= buffer->Length() && count <= info.characterInfo->Length());
     const int32_t references = text->m_materialReferenceIndexLookup->Count();
@@ -182,8 +302,12 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
     Check(info.materialCount == references && info.meshInfo->Length() >= info.materialCount);
     const RGX_MeshInfo& first = (*info.meshInfo)[0];
     Check(first.positions != nullptr &&
-          first.positions->Length() >= 4 * std::min((*text->m_materialReferences)[0].referenceCount,
-                                                    RGX_MeshInfo::kMaxFlatQuads));
+          first.positions->Length() >=
+              4 * std::min((*text->m_materialReferences)[0].referenceCount, RGX_MeshInfo::kMaxFlatQuads));
+    if (canvas)
+        CheckSubMeshes(text, s_CanvasSubMeshes, false);
+    else
+        CheckSubMeshes(text, s_SubMeshes, !text->m_isVolumetricText);
 }
 
 // The measuring pass over what the set-up left, wrapping and searching a size as the option bits say, in an
@@ -216,31 +340,97 @@ RGX_StyleSheet* MakeSheet()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// The script runtime with the text package open beside the engine modules whose classes it uses, so that engine
+// objects made here get wrappers of their own script classes (the canvas renderer's and the font's among them).
+void BringUpScripts()
 {
-    BringUpScriptFields("Markup Fuzz Domain", kTextImage);
+    BringUpObjectModel();
+    Tarvik::InitializeRuntime();
+    ScriptingDomainSettings settings;
+    settings.name = "Markup Fuzz Domain";
+    ScriptingCreateRootDomain(settings);
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
+    auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
+                                                              kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    // The engine's object class is looked up in the script library itself; engine classes in the modules.
+    for (const auto& [image, type] : {std::pair<const char*, int32_t>{"ZorvaEngine.dll", 0},
+                                      {ZorvaEngine::kCoreModuleImage, 2},
+                                      {ZorvaEngine::kUIModuleImage, 2},
+                                      {ZorvaEngine::kTextCoreModuleImage, 2},
+                                      {ZorvaEngine::kTextRenderingModuleImage, 2},
+                                      {kTextImage, 0}})
+    {
+        names.push_back(core::string(image));
+        types.push_back(type);
+    }
+    manager->SetAssemblyList(names, types);
+    manager->OpenAssemblies();
+    SetManagerInSlot(ManagerContext::kMonoManager, manager);
+    CommonScriptingClasses::Initialize(manager->GetCommonClasses());
+    CoreScriptingClasses::Get();
+    manager->RebuildEngineClassMaps();
+}
+
+// Option byte, then the text as 16-bit units.
+void WriteSeed(const std::string& folder, const char* name, uint8_t options, const char16_t* text)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.put(char(options));
+    out.write(reinterpret_cast<const char*>(text), std::streamsize(std::char_traits<char16_t>::length(text) * 2));
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+    {
+        // Every source of glyphs and sprites at once: own font, its fallback, the global fallback, the sample font
+        // (the euro sign and a CJK character), the text's sprites, the sample icons; then fewer materials.
+        const char16_t* all = u"A\u00e9\u03a9<b>\u20ac</b>\u4e2d\ue001<sprite=1>\u2605\u2665 ";
+        WriteSeed(corpus, "mesh-all", 0, all);
+        WriteSeed(corpus, "canvas-all", 16, all);
+        WriteSeed(corpus, "canvas-ascii", 16, u"plain <i>text</i>");
+        WriteSeed(corpus, "mesh-preferred", 8, all);
+    }
+    BringUpScripts();
     SetConsoleLogCallback(&Quiet);
     RegisterAllInternalCalls();
     RGX_StyleSheet::s_instance = MakeSheet();
     RGX_StyleSheet::s_instance->LoadStyleDictionaryInternal();
     Tarvik::NewStrongHandle(RGX_StyleSheet::s_instance);
-    s_Text = Tarvik::New<RGX_TextBase>();
+    // The dynamic font's atlas is a texture of the device.
+    if (fuzzdevice::StartGLESDevice() == nullptr)
+        return 0;
+    s_Text = MakeText();
     Tarvik::NewStrongHandle(s_Text);
-    MakeAssets(s_Text);
+    s_CanvasText = MakeText();
+    Tarvik::NewStrongHandle(s_CanvasText);
+    s_SubMeshes = Tarvik::Array<RGX_SubMesh*>::New(0);
+    Tarvik::NewStrongHandle(s_SubMeshes);
+    s_CanvasSubMeshes = Tarvik::Array<RGX_CanvasSubMesh*>::New(0);
+    Tarvik::NewStrongHandle(s_CanvasSubMeshes);
+    MakeAssets({s_Text, s_CanvasText});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
+    if (size < 1 || s_Text == nullptr)
         return 0;
     const uint8_t options = data[0];
+    // Apart from the wrapping the measuring takes from bit 4: every pairing of the two occurs.
+    const bool canvas = (((options >> 4) ^ (options >> 7)) & 1) != 0;
     const bool suspended = (options & 1) != 0;
     const uint8_t* bytes = data + 1;
     const size_t length = size - 1;
-    RGX_TextBase* text = s_Text;
+    RGX_TextBase* text = canvas ? s_CanvasText : s_Text;
     text->m_isLayoutParsing = (options & 4) != 0;
-    text->m_textInfo = text->m_isLayoutParsing ? Tarvik::New<RGX_TextInfo>() : nullptr;
+    // A layout pass starts on a new text info; otherwise the set-up keeps the last one, as a text does, so that
+    // buffers and sub-mesh objects of an earlier input are reused or retired.
+    if (text->m_isLayoutParsing)
+        text->m_textInfo = Tarvik::New<RGX_TextInfo>();
     // Within the eight character records a new text info has, as a layout keeps it.
     text->m_laidOutCount = (options >> 5) & 7;
 
@@ -254,7 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(string->Chars(), bytes, size_t(units) * 2);
             text->StringToParseBuffer(string);
             ScanAll(text, text->m_parseBuffer, suspended);
-            SetUp(text, text->m_parseBuffer, (options & 8) != 0);
+            SetUp(text, text->m_parseBuffer, (options & 8) != 0, canvas);
             Measure(text, options);
 
             if (units <= text->m_inputCharArray->Length())
@@ -273,7 +463,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t i = 0; i < count; ++i)
                 std::memcpy(&(*buffer)[i].unicode, bytes + size_t(i) * 4, 4);
             ScanAll(text, buffer, suspended);
-            SetUp(text, buffer, (options & 8) != 0);
+            SetUp(text, buffer, (options & 8) != 0, canvas);
             // Unterminated: the measuring pass stops at the buffer's end too.
             text->m_parseBuffer = buffer;
             Measure(text, options);

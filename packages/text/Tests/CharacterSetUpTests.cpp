@@ -2,8 +2,11 @@
 // the fallbacks and the missing-glyph rules; material counts and their limit; how records and buffers are sized.
 
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Mesh.h"
+#include "packages/text/Tests/SubMeshTestSupport.h"
 #include "packages/text/Tests/TextObjectTestSupport.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/core/RGX_MeshInfo.h"
 #include "packages/text/core/RGX_TextInfo.h"
 
@@ -57,6 +60,13 @@ protected:
         m_buffer = Buffer(text);
         return m_text->PrepareCharacters(m_buffer);
     }
+    // The 3D text's form of the pass, with its table of sub-mesh objects.
+    int32_t PrepareForMesh(const std::u16string& text)
+    {
+        m_buffer = Buffer(text);
+        return m_text->PrepareCharactersForMesh(m_buffer, m_subMeshes);
+    }
+    RGX_MeshInfo& MeshBuffer(int32_t j) const { return (*m_text->get_textInfo()->meshInfo)[j]; }
     const RGX_CharacterInfo& Record(int32_t i) const { return (*m_text->get_textInfo()->characterInfo)[i]; }
     const MaterialReference& Reference(int32_t i) const { return (*m_text->m_materialReferences)[i]; }
     int32_t Records() const { return m_text->get_textInfo()->characterInfo->Length(); }
@@ -68,6 +78,7 @@ protected:
     RGX_FontAsset* m_default = nullptr;
     RGX_TextBase* m_text = nullptr;
     Tarvik::Array<RGX_UnicodeChar>* m_buffer = nullptr;
+    Tarvik::Array<RGX_SubMesh*>* m_subMeshes = nullptr;
 };
 
 TEST_F(CharacterSetUpTest, EmptyBufferSetsUpNothingWithOneMaterial)
@@ -261,5 +272,107 @@ TEST_F(CharacterSetUpTest, APreferredSizeRunStopsBeforeAnySizing)
     EXPECT_EQ(fallbackMaterial, Record(1).material) << "the records are set up";
     EXPECT_FALSE(m_text->m_measuringPreferred);
     EXPECT_TRUE(m_text->m_isInputParsingRequired);
+}
+TEST_F(CharacterSetUpTest, EveryFurtherMaterialDrawsOnASubMeshObjectThatStaysForReuse)
+{
+    ASSERT_EQ(3, PrepareForMesh(u"ACA"));
+    ASSERT_NE(nullptr, m_subMeshes);
+    EXPECT_EQ(4, m_subMeshes->Length()) << "two materials and one spare, rounded up";
+    EXPECT_EQ(nullptr, (*m_subMeshes)[0]) << "the text draws its own material";
+    RGX_SubMesh* sub = (*m_subMeshes)[1];
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(m_text->get_transform(), sub->get_transform()->get_parent());
+    EXPECT_EQ(m_fallback->m_defaultMaterial, sub->get_sharedMaterial());
+    EXPECT_EQ(m_fallback->m_defaultMaterial, sub->get_fallbackMaterial());
+    EXPECT_EQ(m_own->m_defaultMaterial, sub->get_fallbackSourceMaterial());
+    EXPECT_EQ(m_fallback, sub->get_fontAsset());
+    EXPECT_EQ(m_fallback->m_defaultMaterial, sub->GetRendererMaterial());
+    EXPECT_EQ(sub->get_mesh(), MeshBuffer(1).mesh) << "buffer 1 on the object's own mesh";
+    ASSERT_NE(nullptr, MeshBuffer(1).positions);
+    EXPECT_GE(MeshBuffer(1).positions->Length(), 4);
+    EXPECT_EQ(m_text->get_mesh(), MeshBuffer(0).mesh);
+
+    // The next pass with the same materials keeps object and buffer.
+    Tarvik::Array<ZorvaEngine::Vector3>* positions = MeshBuffer(1).positions;
+    ASSERT_EQ(2, PrepareForMesh(u"CA"));
+    EXPECT_EQ(sub, (*m_subMeshes)[1]);
+    EXPECT_EQ(positions, MeshBuffer(1).positions);
+    EXPECT_EQ(1, m_text->get_transform()->get_childCount());
+
+    // Retired past the materials in use: its vertices cleared and uploaded, the object kept.
+    for (const std::u16string& text : {std::u16string(u"AB"), std::u16string()})
+    {
+        SCOPED_TRACE(text.size());
+        (*positions)[0] = ZorvaEngine::Vector3(1, 2, 3);
+        sub->get_mesh()->set_vertices(positions);
+        PrepareForMesh(text);
+        EXPECT_EQ(1, m_text->get_textInfo()->materialCount);
+        EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), (*positions)[0]);
+        Tarvik::Array<ZorvaEngine::Vector3>* uploaded = sub->get_mesh()->get_vertices();
+        ASSERT_NE(nullptr, uploaded);
+        ASSERT_GT(uploaded->Length(), 0);
+        EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), (*uploaded)[0]);
+        EXPECT_EQ(sub, (*m_subMeshes)[1]);
+        EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(sub));
+        EXPECT_EQ(m_fallback->m_defaultMaterial, sub->get_sharedMaterial()) << "keeps its material for reuse";
+    }
+
+    // An object destroyed from outside counts as missing: the next pass that needs it makes another.
+    ZorvaEngine::Object::DestroyImmediate(sub->get_gameObject());
+    ASSERT_EQ(1, PrepareForMesh(u"C"));
+    RGX_SubMesh* remade = (*m_subMeshes)[1];
+    ASSERT_TRUE(ZorvaEngine::Object::op_Implicit(remade));
+    EXPECT_NE(sub, remade);
+    EXPECT_EQ(remade->get_mesh(), MeshBuffer(1).mesh);
+}
+
+TEST_F(CharacterSetUpTest, TheMaterialCopyPastTheLimitGetsASubMeshAndVolumetricTextEightVertices)
+{
+    const int32_t limit = RGX_TextBase::kMaxCharactersPerMaterial;
+    ASSERT_EQ(limit + 1, PrepareForMesh(std::u16string(size_t(limit) + 1, u'A')));
+    ASSERT_EQ(2, m_text->get_textInfo()->materialCount);
+    ZorvaEngine::Material* copy = Kept(Reference(1).material);
+    RGX_SubMesh* sub = (*m_subMeshes)[1];
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(copy, sub->get_sharedMaterial());
+    EXPECT_EQ(nullptr, sub->get_fallbackMaterial()) << "a copy of the text's own material is no fallback";
+    EXPECT_GE(MeshBuffer(0).positions->Length(), 4 * limit);
+    EXPECT_GE(MeshBuffer(1).positions->Length(), 4);
+
+    m_text->m_isVolumetricText = true;
+    ASSERT_EQ(100, PrepareForMesh(std::u16string(100, u'A')));
+    EXPECT_GE(MeshBuffer(0).positions->Length(), 8 * 100) << "a box of eight vertices a character";
+}
+
+TEST_F(CharacterSetUpTest, MatchedPresetsDrawAFallbackWithTheTextsMaterialOnTheFallbacksAtlas)
+{
+    m_settings->matchMaterialPresets = true;
+    auto atlas = [&] { return Kept(Tarvik::New<ZorvaEngine::Texture2D>(4, 4, ZorvaEngine::TextureFormat(1), false)); };
+    ZorvaEngine::Material* own = m_own->m_defaultMaterial;
+    ZorvaEngine::Material* fallback = m_fallback->m_defaultMaterial;
+    own->set_mainTexture(atlas());
+    fallback->set_mainTexture(atlas());
+    own->SetFloat(Tarvik::String::New("_OutlineWidth"), 0.25f);
+    fallback->SetFloat(Tarvik::String::New("_Spread"), 7.0f);
+
+    ASSERT_EQ(3, PrepareForMesh(u"ACA"));
+    ZorvaEngine::Material* copy = Kept(Record(1).material);
+    EXPECT_NE(own, copy);
+    EXPECT_NE(fallback, copy);
+    EXPECT_EQ(fallback->get_mainTexture(), copy->get_mainTexture()) << "the fallback's atlas";
+    EXPECT_EQ(7.0f, copy->GetFloat(Tarvik::String::New("_Spread")));
+    EXPECT_EQ(0.25f, copy->GetFloat(Tarvik::String::New("_OutlineWidth"))) << "the text's own look";
+    EXPECT_EQ(own, Reference(1).fallbackMaterial);
+    EXPECT_EQ(own, Record(2).material) << "the next character is back on the text's material";
+
+    // The sub-mesh object holds the one reference; later passes share the copy and hold it no more.
+    RGX_SubMesh* sub = (*m_subMeshes)[1];
+    ASSERT_NE(nullptr, sub);
+    EXPECT_EQ(copy, sub->get_fallbackMaterial());
+    EXPECT_EQ(own, sub->get_fallbackSourceMaterial());
+    EXPECT_EQ(1, texttest::AtlasCopyCount(copy));
+    ASSERT_EQ(1, PrepareForMesh(u"C"));
+    EXPECT_EQ(copy, Record(0).material);
+    EXPECT_EQ(1, texttest::AtlasCopyCount(copy));
 }
 } // namespace charactersetuptest

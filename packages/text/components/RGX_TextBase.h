@@ -35,6 +35,8 @@ class RGX_ColorGradient;
 class RGX_TextInfo;
 class RGX_SpriteAnimator;
 class RGX_FontCharacter;
+class RGX_SubMesh;
+class RGX_CanvasSubMesh;
 struct RGX_CharacterInfo;
 class RGX_TextElement;
 
@@ -338,6 +340,12 @@ public:
     // Gives every code point of the buffer its glyph or sprite, font asset and material, counts the characters
     // per material and sizes the records and buffers the layout fills. Answers the characters set up.
     virtual int32_t PrepareCharacters(Tarvik::Array<RGX_UnicodeChar>* parseBuffer);
+    // What the 3D and the canvas text run for it: the records and buffer 0 as above, then a mesh buffer and a
+    // sub-mesh object for every further material; objects past the materials in use are emptied, not destroyed.
+    int32_t PrepareCharactersForMesh(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                     Tarvik::Array<RGX_SubMesh*>*& subMeshObjects);
+    int32_t PrepareCharactersForCanvas(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                       Tarvik::Array<RGX_CanvasSubMesh*>*& subMeshObjects);
     // Records grow by powers of two up to 1024, then by 256.
     static int32_t BlockLength(int32_t count);
     // A mesh buffer holds no more characters (65532 vertices).
@@ -664,6 +672,9 @@ private:
     RGX_FontCharacter* FindMissingGlyph(RGX_UnicodeChar& entry, uint32_t& shown, bool& alternate,
                                         RGX_FontAsset*& found);
     void SizeMeshBuffer(int32_t j, ZorvaEngine::Mesh* mesh, bool volumetric, int32_t shrinkVertices);
+    template <class Variant>
+    int32_t PrepareWithSubMeshes(Tarvik::Array<RGX_UnicodeChar>* parseBuffer,
+                                 Tarvik::Array<typename Variant::SubMesh*>*& subMeshObjects);
 
     // The formatting setters write here and swap with m_inputCharArray when the result fits.
     Tarvik::Array<char16_t>* m_formatScratch = nullptr;
