@@ -668,17 +668,21 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
-    // The sample UI screen over the scene, with the sprites and the atlas it draws from.
-    SampleUiScreen sampleUi;
+    // The sample UI screen over the scene, with the sprites and the atlas it draws from and its button's
+    // character.
+    SampleSkeleton sampleSkeleton;
     std::string uiError;
-    if (!sampleUi.Add(content, scripts, builtinFont, objects, uiError))
+    Shader* spriteShader = FindBuiltinShader(shaders, kSpriteShaderFileID);
+    SampleUiScreen sampleUi;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* buttonCharacter =
+        sampleSkeleton.MakeAsset(content, "button", spriteShader, scripts, objects, uiError);
+    if (buttonCharacter == nullptr || !sampleUi.Add(content, scripts, builtinFont, buttonCharacter, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
     }
     // The sample unit skeleton left of the board.
-    SampleSkeleton sampleSkeleton;
-    if (!sampleSkeleton.Add(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, objects, uiError))
+    if (!sampleSkeleton.Add(content, spriteShader, scripts, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;

@@ -44,48 +44,48 @@ SampleSkeleton::~SampleSkeleton()
         DestroyObjectHighLevel(*it);
 }
 
-bool SampleSkeleton::Add(const std::string& content, Shader* spriteShader,
-                         const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
-                         std::string& error)
+Zorva::Kits::Skeletons::SkeletonDataAsset*
+SampleSkeleton::MakeAsset(const std::string& content, const std::string& name, Shader* spriteShader,
+                          const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                          std::string& error)
 {
     MonoScript* assetScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonDataAsset");
-    MonoScript* componentScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
-    if (assetScript == nullptr || componentScript == nullptr || spriteShader == nullptr)
+    if (assetScript == nullptr || spriteShader == nullptr)
     {
-        error = "the skeleton data asset and skeleton component scripts or the sprite shader are missing";
-        return false;
+        error = "the skeleton data asset script or the sprite shader is missing";
+        return nullptr;
     }
     const std::string folder = content + "/skeletons/";
     TextAsset* texts[2] = {};
-    const char* names[2] = {"unit.json", "unit.atlas"};
+    const std::string names[2] = {name + ".json", name + ".atlas"};
     for (int i = 0; i < 2; ++i)
     {
         const std::vector<uint8_t> bytes = ReadBytes(folder + names[i]);
         if (bytes.empty())
         {
             error = "cannot read " + folder + names[i];
-            return false;
+            return nullptr;
         }
         texts[i] = CreateObjectFromCode<TextAsset>();
         m_Assets.push_back(texts[i]);
-        texts[i]->SetName(names[i]);
+        texts[i]->SetName(names[i].c_str());
         texts[i]->SetScript(core::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         objects.push_back(texts[i]);
     }
-    const std::vector<uint8_t> png = ReadBytes(folder + "unit.png");
+    const std::vector<uint8_t> png = ReadBytes(folder + name + ".png");
     Texture2D* page = CreateObjectFromCode<Texture2D>();
     m_Assets.push_back(page);
-    page->SetName("unit.png");
+    page->SetName((name + ".png").c_str());
     if (png.empty() || !LoadImageIntoTexture(*page, png.data(), png.size(), false))
     {
-        error = "cannot read " + folder + "unit.png";
-        return false;
+        error = "cannot read " + folder + name + ".png";
+        return nullptr;
     }
     page->SetFilterMode(0);
     objects.push_back(page);
     Material* material = Material::CreateMaterial(spriteShader, 0);
     m_Assets.push_back(material);
-    material->SetName("unit");
+    material->SetName(name.c_str());
     // The shader is not parsed here: the page goes into the saved properties directly.
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture.SetInstanceID(page->GetInstanceID());
     objects.push_back(material);
@@ -102,15 +102,32 @@ bool SampleSkeleton::Add(const std::string& content, Shader* spriteShader,
     if (asset == nullptr)
     {
         error = "no skeleton data asset instance";
-        return false;
+        return nullptr;
     }
-    assetHost->SetName("unit");
+    assetHost->SetName(name.c_str());
     asset->skeletonJSON = ScriptOf<ZorvaEngine::TextAsset>(*texts[0]);
     asset->atlasText = ScriptOf<ZorvaEngine::TextAsset>(*texts[1]);
     asset->materials = Tarvik::Array<ZorvaEngine::Material*>::New(1);
     (*asset->materials)[0] = ScriptOf<ZorvaEngine::Material>(*material);
     asset->scale = 0.01f;
     objects.push_back(assetHost);
+    return asset;
+}
+
+bool SampleSkeleton::Add(const std::string& content, Shader* spriteShader,
+                         const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                         std::string& error)
+{
+    MonoScript* componentScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
+    if (componentScript == nullptr)
+    {
+        error = "the skeleton component script is missing";
+        return false;
+    }
+    Zorva::Kits::Skeletons::SkeletonDataAsset* asset =
+        MakeAsset(content, "unit", spriteShader, scripts, objects, error);
+    if (asset == nullptr)
+        return false;
 
     GameObject& unit = CreateGameObject("SkeletonUnit", "Transform", nullptr);
     Transform& transform = *unit.QueryComponent<Transform>();
@@ -136,7 +153,8 @@ bool SampleSkeleton::Add(const std::string& content, Shader* spriteShader,
         return false;
     }
     host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
-    auto* component = Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(reinterpret_cast<Tarvik::Object*>(instance));
+    auto* component =
+        Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(reinterpret_cast<Tarvik::Object*>(instance));
     component->skeletonDataAsset = asset;
     component->AnimationName = Tarvik::String::New("base");
     component->loop = true;

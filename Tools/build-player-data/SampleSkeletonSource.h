@@ -12,6 +12,11 @@
 class Object;
 class Shader;
 
+namespace Zorva::Kits::Skeletons
+{
+class SkeletonDataAsset;
+}
+
 namespace sample_skeleton
 {
 constexpr float kX = -1.55f;
@@ -30,6 +35,12 @@ public:
     // False with `error` when a file is missing or unreadable or the kit's classes are not listed.
     bool Add(const std::string& content, Shader* spriteShader, const std::vector<std::pair<int64_t, Object*>>& scripts,
              std::vector<Object*>& objects, std::string& error);
+    // A data asset over "<content>/skeletons/<name>.json", its atlas and its PNG page, with its texts, page and
+    // material, appended to the objects; null with `error` when a file is missing or unreadable.
+    Zorva::Kits::Skeletons::SkeletonDataAsset* MakeAsset(const std::string& content, const std::string& name,
+                                                         Shader* spriteShader,
+                                                         const std::vector<std::pair<int64_t, Object*>>& scripts,
+                                                         std::vector<Object*>& objects, std::string& error);
 
 private:
     std::vector<Object*> m_Assets;

@@ -2,6 +2,7 @@
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/views/pieces/AnimatedButton.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/Core/RectMask2D.h"
@@ -258,8 +260,46 @@ SampleUiScreen::~SampleUiScreen()
         DestroyObjectHighLevel(asset);
 }
 
+namespace
+{
+// The button's animated character at its left end: a skeleton graphic at rest, and the animated button that
+// plays it on taps and now and then by itself.
+bool AddButtonCharacter(GameObject& button, ZorvaEngine::UI::Button& clicks,
+                        Zorva::Kits::Skeletons::SkeletonDataAsset* asset,
+                        const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                        std::string& error)
+{
+    MonoScript* graphicScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonGraphic");
+    MonoScript* animatedScript = FindScript(scripts, "Game.AnimatedButton");
+    if (graphicScript == nullptr || animatedScript == nullptr || asset == nullptr)
+    {
+        error = "the skeleton graphic and animated button scripts or the character's data are missing";
+        return false;
+    }
+    GameObject& character = NewUIObject("Character", &button, {{0, 0.5f}, {0, 0.5f}, {30, -6}, {60, 60}}, objects);
+    Component* renderer = AddComponent(character, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (renderer == nullptr)
+    {
+        error = "cannot add a canvas renderer";
+        return false;
+    }
+    objects.push_back(renderer);
+    auto* graphic = AddScript<Zorva::Kits::Skeletons::SkeletonGraphic>(character, *graphicScript, objects, error);
+    auto* animated = AddScript<Game::AnimatedButton>(button, *animatedScript, objects, error);
+    if (graphic == nullptr || animated == nullptr)
+        return false;
+    graphic->skeletonDataAsset = asset;
+    graphic->startingAnimation = Tarvik::String::New(Game::AnimatedButton::kRestAnimation);
+    graphic->startingLoop = false;
+    animated->button = &clicks;
+    animated->character = graphic;
+    return true;
+}
+} // namespace
+
 bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair<int64_t, Object*>>& scripts,
-                         Object* font, std::vector<Object*>& objects, std::string& error)
+                         Object* font, Zorva::Kits::Skeletons::SkeletonDataAsset* character,
+                         std::vector<Object*>& objects, std::string& error)
 {
     MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
     MonoScript* scalerScript = FindScript(scripts, "ZorvaEngine.UI.CanvasScaler");
@@ -438,8 +478,10 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
         return false;
     }
     objects.push_back(buttonRenderer);
-    if (AddScript<Image>(buttonObject, *imageScript, objects, error) == nullptr ||
-        AddScript<ZorvaEngine::UI::Button>(buttonObject, *buttonScript, objects, error) == nullptr)
+    if (AddScript<Image>(buttonObject, *imageScript, objects, error) == nullptr)
+        return false;
+    auto* button = AddScript<ZorvaEngine::UI::Button>(buttonObject, *buttonScript, objects, error);
+    if (button == nullptr || !AddButtonCharacter(buttonObject, *button, character, scripts, objects, error))
         return false;
     const ControlScripts controls = {imageScript,
                                      FindScript(scripts, "ZorvaEngine.UI.Toggle"),

@@ -16,6 +16,11 @@
 class GameObject;
 class Object;
 
+namespace Zorva::Kits::Skeletons
+{
+class SkeletonDataAsset;
+}
+
 class SampleUiScreen
 {
 public:
@@ -26,9 +31,10 @@ public:
     SampleUiScreen& operator=(const SampleUiScreen&) = delete;
 
     // Appends the screen's game objects, components and assets to the scene's objects; false with `error`
-    // when a sprite file is missing or unreadable or a script class is not listed. The texts use `font`.
+    // when a sprite file is missing or unreadable or a script class is not listed. The texts use `font`; the
+    // button's animated character is drawn from `character`.
     bool Add(const std::string& content, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
-             std::vector<Object*>& objects, std::string& error);
+             Zorva::Kits::Skeletons::SkeletonDataAsset* character, std::vector<Object*>& objects, std::string& error);
 
 private:
     bool AddTexts(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, GameObject& panel,

@@ -401,7 +401,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 73 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 74 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -640,30 +640,31 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
             // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty (its
-            // canvas, the panel, the panel's five images and its button, the event system's object, and the
-            // toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the button's
-            // label, the rich-text line, the input field with its text and placeholder); and the project context's
-            // object. One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 70, 4, "game objects");
+            // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
+            // canvas, the panel, the panel's five images, its button and the button's character, the event system's
+            // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
+            // button's label, the rich-text line, the input field with its text and placeholder); and the project
+            // context's object. One more than the scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 71, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
-            // the quest and reward pictures and the board's piece views among them) and the UI and text packages
-            // (the texts' two kinds of sub-mesh object among them).
+            // the quest and reward pictures, the board's piece views and the skeletal views among them) and the UI
+            // and text packages (the texts' two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 103,
+                      GetMonoManager()->GetScripts().size() == 118,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
             // registrar, graphic raycaster, eight images, button, event system, input module, four texts and input
             // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
-            // sample; the sample skeleton's component and its data asset.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 56, 13,
+            // sample; the sample skeleton's component and its data asset; the button's character graphic, its
+            // data asset and the animated button.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 59, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 39, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 40, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1036,7 +1037,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 138, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 140, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 16, 4, "sixteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1078,7 +1079,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 71, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 72, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1158,7 +1159,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 16"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 70", "Scene roots: 16"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 71", "Scene roots: 16"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2258,6 +2259,40 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
     EXPECT_EQ((Rgb{60, 200, 250}), at(0.47f, 0.5f)) << "the arm right of its joint";
     EXPECT_EQ(at(-2.5f, 5.5f), at(-0.6f, 0.4f)) << "the background beside the body";
     EXPECT_EQ(at(-2.5f, 5.5f), at(0.5f, 0.2f)) << "no glow on the effect bone";
+}
+
+// The sample button's animated character on the UI canvas (800 x 600 reference, width and height matched
+// halfway): its body and head where the bones put them at the button's left end, and its arm beside the body,
+// wherever an idle flourish may have turned it.
+TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
+{
+    int status = -1;
+    const std::string output = PlayGame({"-screenshot", m_Folder.Path("button.png")}, status, "60", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("button.png"), width, height, pixels) && width > 0 && height > 0);
+    const float scale = std::sqrt(float(width) / 800 * float(height) / 600);
+    // A canvas point, from the canvas's centre with y up.
+    const auto at = [&](float x, float y)
+    {
+        const uint32_t column = std::min(width - 1, uint32_t(std::max(0.0f, float(width) / 2 + x * scale)));
+        const uint32_t row = std::min(height - 1, uint32_t(std::max(0.0f, float(height) / 2 - y * scale)));
+        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // The button spans (0, -430) to (200, -370); the character's root stands at (30, -406).
+    EXPECT_EQ((Rgb{255, 200, 0}), at(30, -412)) << "the body, 30 square about the root";
+    EXPECT_EQ((Rgb{255, 200, 0}), at(20, -396));
+    EXPECT_EQ((Rgb{120, 40, 200}), at(30, -384)) << "the head on its bone 22 above";
+    EXPECT_EQ(at(185, -425), at(8, -384)) << "the button's own colour beside the head";
+    bool arm = false;
+    for (float x = 46; x <= 62 && !arm; x += 1)
+        for (float y = -410; y <= -380 && !arm; y += 1)
+            arm = at(x, y) == Rgb{255, 80, 160};
+    EXPECT_TRUE(arm) << "the arm right of the body";
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)

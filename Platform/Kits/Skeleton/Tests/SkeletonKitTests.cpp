@@ -360,7 +360,7 @@ TEST_F(SkeletonKitTest, TheSampleUnitHasItsAimAndEffectBonesSkinsAndAnimations)
     ASSERT_NE(nullptr, unit.data) << error;
     for (const char* bone : {"aim", "effect"})
         EXPECT_GE(unit.data->FindBone(bone), 0) << bone;
-    for (const char* animation : {"base", "attention", "attack", "idle2"})
+    for (const char* animation : {"base", "hit", "attention", "attack", "idle2"})
         EXPECT_NE(nullptr, unit.data->FindAnimation(animation)) << animation;
     for (const char* skin : {"unit1", "unit2", "unit3"})
         EXPECT_NE(nullptr, unit.data->FindSkin(skin)) << skin;
