@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
 
 #include <cmath>
 
@@ -35,12 +36,7 @@ struct CasterPlaneBuilder
 
     Vector3f ClipToWorld(const Vector3f& clip) const
     {
-        const Matrix4x4f& m = *inverseCullingMatrix;
-        const float x = m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12];
-        const float y = m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13];
-        const float z = m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14];
-        const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
-        Vector3f p = std::fabs(w) <= 1e-7f ? Vector3f(0, 0, 0) : Vector3f(x / w, y / w, z / w);
+        Vector3f p = ProjectHomogeneous(MultiplyPoint4(*inverseCullingMatrix, clip));
         if (!orthographic)
             p = cameraPosition + (p - cameraPosition) * (clip.z < 0.0f ? nearScale : farScale);
         return p;

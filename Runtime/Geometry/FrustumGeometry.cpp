@@ -94,17 +94,15 @@ bool ExtrudeToBoxBorder(const Vector3f& v, const Vector3f& direction, const MinM
 }
 } // namespace
 
+Vector3f ProjectHomogeneous(const Vector4f& p)
+{
+    return std::fabs(p.w) <= 1e-7f ? Vector3f(0, 0, 0) : Vector3f(p.x / p.w, p.y / p.w, p.z / p.w);
+}
+
 void GetFrustumCorners(const Matrix4x4f& m, Vector3f corners[8])
 {
     for (int i = 0; i < 8; ++i)
-    {
-        const float* p = kFrustumDeviceCorners[i];
-        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        const float z = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
-        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
-        corners[i] = std::fabs(w) <= 1e-7f ? Vector3f(0, 0, 0) : Vector3f(x / w, y / w, z / w);
-    }
+        corners[i] = ProjectHomogeneous(MultiplyPoint4(m, Vector3f(kFrustumDeviceCorners[i])));
 }
 
 void GetFrustumSliceCorners(const Vector3f corners[8], float nearFraction, float farFraction, Vector3f out[8])
@@ -202,10 +200,7 @@ bool GetProjectedBounds(const Vector3f* points, const uint8_t* vertexCounts, int
             return false;
         for (int i = 0; i < count; ++i)
         {
-            const Vector3f& p = next[i];
-            clip[i] =
-                Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                         m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]);
+            clip[i] = MultiplyPoint4(m, next[i]);
         }
         next += count;
         const int afterW =

@@ -6,9 +6,20 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+
+// M (p, 1) without the divide by w.
+inline Vector4f MultiplyPoint4(const Matrix4x4f& m, const Vector3f& p)
+{
+    return Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]);
+}
+
+// The point divided by w; a point on the w = 0 plane (|w| <= 1e-7) becomes the origin.
+Vector3f ProjectHomogeneous(const Vector4f& p);
 
 // Corners in device order: 0 (-1,-1,-1), 1 (+1,-1,-1), 2 (+1,+1,-1), 3 (-1,+1,-1), then the same at z = +1;
 // corner i + 4 lies behind corner i.

@@ -51,11 +51,6 @@ DirectionalCascadeFitInput MakeInput(int32_t cascades, float cameraX = 0)
     return in;
 }
 
-Vector4f CascadeClip(const Matrix4x4f& m, const Vector3f& p)
-{
-    return Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]);
-}
 } // namespace
 
 TEST(ShadowCascadeFit, TilesLayOutTheAtlasAndEachCascadeCoversItsSlice)
@@ -80,7 +75,7 @@ TEST(ShadowCascadeFit, TilesLayOutTheAtlasAndEachCascadeCoversItsSlice)
             ASSERT_TRUE(cascade.enabled) << k;
             // A point on the view axis inside the cascade's slice lands inside the cascade's own tile.
             const float depth = 0.5f * (cascade.splitNear + cascade.splitFar);
-            const Vector4f t = CascadeClip(fit.worldToShadow[k], Vector3f(0, 0, depth));
+            const Vector4f t = MultiplyPoint4(fit.worldToShadow[k], Vector3f(0, 0, depth));
             const float column = float(k % fit.gridColumns), row = float(k / fit.gridColumns);
             EXPECT_GT(t.x, column / fit.gridColumns);
             EXPECT_LT(t.x, (column + 1) / fit.gridColumns);
@@ -115,7 +110,7 @@ TEST(ShadowCascadeFit, OnlySeveralCascadesKeepATenTexelBorder)
         ASSERT_GT(points.size(), 0u);
         float reachX = 0;
         for (const Vector3f& p : points)
-            reachX = std::max(reachX, std::fabs(CascadeClip(cascade.viewProjection, p).x));
+            reachX = std::max(reachX, std::fabs(MultiplyPoint4(cascade.viewProjection, p).x));
         // Snapping shifts the window by less than a texel.
         const float texel = 2.0f / float(fit.tileWidth);
         const float expected = count == 1 ? 1.0f : 1.0f / (1.0f + 10.0f / float(fit.tileWidth));
@@ -157,7 +152,7 @@ TEST(ShadowCascadeFit, DisabledCascadesNearPlaneOffsetAndStableFit)
     {
         EXPECT_FALSE(fit.cascades[k].enabled);
         // Samples fall at the far depth: nothing is in shadow there.
-        const Vector4f t = CascadeClip(fit.worldToShadow[k], Vector3f(3, 4, 5));
+        const Vector4f t = MultiplyPoint4(fit.worldToShadow[k], Vector3f(3, 4, 5));
         EXPECT_EQ(0.0f, t.x);
         EXPECT_EQ(0.0f, t.z);
         EXPECT_EQ(1.0f, t.w);

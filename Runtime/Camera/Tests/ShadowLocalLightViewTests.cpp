@@ -1,17 +1,9 @@
 #include "Runtime/Camera/ShadowLocalLightViews.h"
+#include "Runtime/Geometry/FrustumGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-Vector4f LocalLightClip(const Matrix4x4f& m, const Vector3f& p)
-{
-    return Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]);
-}
-} // namespace
 
 TEST(ShadowLocalLightViews, NearPlaneByRangeAndLightSetting)
 {
@@ -36,16 +28,16 @@ TEST(ShadowLocalLightViews, EachCubeFaceLooksAlongItsAxis)
         EXPECT_FLOAT_EQ(1.0f, Dot(axes[face], faces.direction[face]));
         Matrix4x4f viewProjection = faces.projection[face];
         viewProjection *= faces.view[face];
-        const Vector4f ahead = LocalLightClip(viewProjection, light + axes[face] * 5);
+        const Vector4f ahead = MultiplyPoint4(viewProjection, light + axes[face] * 5);
         ASSERT_GT(ahead.w, 0.0f);
         EXPECT_NEAR(0.0f, ahead.x / ahead.w, 1e-5f);
         EXPECT_NEAR(0.0f, ahead.y / ahead.w, 1e-5f);
         EXPECT_GT(ahead.z / ahead.w, -1.0f);
         EXPECT_LT(ahead.z / ahead.w, 1.0f);
         // The far plane sits just past the range.
-        const Vector4f atRange = LocalLightClip(viewProjection, light + axes[face] * 10);
+        const Vector4f atRange = MultiplyPoint4(viewProjection, light + axes[face] * 10);
         EXPECT_LT(atRange.z / atRange.w, 1.0f);
-        EXPECT_LT(LocalLightClip(viewProjection, light - axes[face] * 5).w, 0.0f);
+        EXPECT_LT(MultiplyPoint4(viewProjection, light - axes[face] * 5).w, 0.0f);
     }
 
     struct Case
@@ -80,17 +72,17 @@ TEST(ShadowLocalLightViews, SpotMapCoversTheCone)
         Matrix4x4f view, projection;
         const Matrix4x4f worldToShadow =
             CalculateSpotLightShadowMatrices(worldToLocal, 1, 10, 0.2f, reversed, view, projection);
-        const Vector4f centre = LocalLightClip(worldToShadow, Vector3f(0, 0, 5));
+        const Vector4f centre = MultiplyPoint4(worldToShadow, Vector3f(0, 0, 5));
         EXPECT_NEAR(0.5f, centre.x / centre.w, 1e-5f);
         EXPECT_NEAR(0.5f, centre.y / centre.w, 1e-5f);
         const float depth = centre.z / centre.w;
         EXPECT_GT(depth, 0.0f);
         EXPECT_LT(depth, 1.0f);
-        const Vector4f edge = LocalLightClip(worldToShadow, Vector3f(5, -5, 5));
+        const Vector4f edge = MultiplyPoint4(worldToShadow, Vector3f(5, -5, 5));
         EXPECT_NEAR(1.0f, edge.x / edge.w, 1e-5f);
         EXPECT_NEAR(0.0f, edge.y / edge.w, 1e-5f);
         // Nearer is smaller in the plain depth range and larger in the reversed one.
-        const Vector4f nearer = LocalLightClip(worldToShadow, Vector3f(0, 0, 2));
+        const Vector4f nearer = MultiplyPoint4(worldToShadow, Vector3f(0, 0, 2));
         EXPECT_EQ(!reversed, nearer.z / nearer.w < depth);
     }
 }
