@@ -1,4 +1,6 @@
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/ShadowCascades.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +187,84 @@ TEST(ShadowCascadeFit, DisabledCascadesNearPlaneOffsetAndStableFit)
         // The sphere's centre is in front of the camera, in world space.
         EXPECT_GT(fit.cascades[k].sphereCentre.z, 0.0f);
     }
+}
+
+namespace
+{
+CascadeCasterCullInput MakeCullInput(const DirectionalCascadeFitInput& fitInput)
+{
+    CascadeCasterCullInput in;
+    Matrix4x4f culling;
+    fitInput.inverseCullingMatrix.InvertFull(culling);
+    ExtractProjectionPlanes(culling, in.shadowCullingPlanes);
+    in.shadowCullingPlanes[5] = Plane(0, 0, -1, fitInput.shadowDistance);
+    in.inverseCullingMatrix = fitInput.inverseCullingMatrix;
+    in.cameraPosition = fitInput.cameraToWorld.GetPosition();
+    in.orthographic = false;
+    in.nearPlane = fitInput.nearPlane;
+    in.farPlane = fitInput.farPlane;
+    in.shadowDistance = fitInput.shadowDistance;
+    in.lightRight = fitInput.lightRight;
+    in.lightUp = fitInput.lightUp;
+    in.lightForward = fitInput.lightForward;
+    in.shadowProjection = fitInput.shadowProjection;
+    return in;
+}
+
+// A light travelling forward and down, 45 degrees.
+void TiltLight(DirectionalCascadeFitInput& in)
+{
+    const float a = std::sqrt(0.5f);
+    in.lightRight = Vector3f(1, 0, 0);
+    in.lightUp = Vector3f(0, a, a);
+    in.lightForward = Vector3f(0, -a, a);
+}
+} // namespace
+
+TEST(ShadowCascadeCasters, SplitMasksByFitAndCascadePlanes)
+{
+    const AABB boxes[3] = {AABB(Vector3f(0, 0, 1), Vector3f(0.2f, 0.2f, 0.2f)),
+                           AABB(Vector3f(0, 0, 15), Vector3f(0.2f, 0.2f, 0.2f)),
+                           AABB(Vector3f(500, 0, 300), Vector3f(0.2f, 0.2f, 0.2f))};
+    uint8_t masks[3];
+    CascadeCasterPlanes planes;
+
+    // One cascade in close fit: every caster, near, far or nowhere near the view, is in cascade 0.
+    DirectionalCascadeFitInput fitInput = MakeInput(1);
+    TiltLight(fitInput);
+    DirectionalCascadeFit fit;
+    FitDirectionalShadowCascades(fitInput, fit);
+    CullCastersByCascades(MakeCullInput(fitInput), fit, 1, boxes, 3, masks, planes);
+    for (uint8_t mask : masks)
+        EXPECT_EQ(1, mask);
+    EXPECT_EQ(0, planes.counts[0]);
+
+    // Four cascades in close fit: the slices' own near and far planes leave the far caster out of the first
+    // cascade, whose slice ends near the camera, and keep the near one there.
+    fitInput = MakeInput(4);
+    TiltLight(fitInput);
+    FitDirectionalShadowCascades(fitInput, fit);
+    CullCastersByCascades(MakeCullInput(fitInput), fit, 4, boxes, 3, masks, planes);
+    EXPECT_GT(planes.counts[0], 0);
+    EXPECT_NE(0, masks[0] & 1);
+    EXPECT_EQ(0, masks[1] & 1);
+    EXPECT_NE(0, masks[1] & 8);
+
+    // Stable fit: spheres decide; a caster far off the view is in none, the near caster starts in cascade 0.
+    fitInput.shadowProjection = 1;
+    FitDirectionalShadowCascades(fitInput, fit);
+    CullCastersByCascades(MakeCullInput(fitInput), fit, 4, boxes, 3, masks, planes);
+    EXPECT_NE(0, masks[0] & 1);
+    EXPECT_EQ(0, masks[2]);
+
+    dynamic_array<int32_t> lists[2] = {dynamic_array<int32_t>(kMemTempAlloc), dynamic_array<int32_t>(kMemTempAlloc)};
+    const uint8_t split[4] = {1, 3, 2, 0};
+    const int32_t indices[4] = {10, 11, 12, 13};
+    CombineSplitCasterLists(split, indices, 4, 2, lists);
+    ASSERT_EQ(2u, lists[0].size());
+    EXPECT_EQ(10, lists[0][0]);
+    EXPECT_EQ(11, lists[0][1]);
+    ASSERT_EQ(2u, lists[1].size());
+    EXPECT_EQ(11, lists[1][0]);
+    EXPECT_EQ(12, lists[1][1]);
 }
