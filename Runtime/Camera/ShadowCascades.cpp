@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
+#include "Runtime/Geometry/Intersection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,29 @@ Matrix4x4f FarDepthMatrix(bool reversedZ)
     return m;
 }
 } // namespace
+
+bool ComputeShadowCasterFitBox(const AABB* casterBoxes, int32_t count, const Plane cameraPlanes[6], bool directional,
+                               AABB& box)
+{
+    if (count <= 0)
+        return false;
+    const float inf = std::numeric_limits<float>::infinity();
+    MinMaxAABB inView(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+    MinMaxAABB outOfView = inView;
+    bool anyInView = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const bool visible = directional && IntersectAABBFrustum(casterBoxes[i], cameraPlanes);
+        MinMaxAABB& target = visible ? inView : outOfView;
+        target.Encapsulate(casterBoxes[i].GetMin());
+        target.Encapsulate(casterBoxes[i].GetMax());
+        anyInView = anyInView || visible;
+    }
+    if (!anyInView)
+        inView = outOfView;
+    box = AABB(inView.GetCenter(), inView.GetExtent());
+    return true;
+}
 
 void FitDirectionalShadowCascades(const DirectionalCascadeFitInput& in, DirectionalCascadeFit& fit)
 {

@@ -60,4 +60,12 @@ struct DirectionalCascadeFit
     int32_t cascadesUsed = 0;
 };
 
+struct Plane;
+
+// The box cascades are fitted to: for a directional light, the casters that touch the camera's culling planes;
+// when none does, every caster, so that shadows thrown into the view from outside it still get a map.
+// Other lights take every caster. Returns false (box untouched) without casters.
+bool ComputeShadowCasterFitBox(const AABB* casterBoxes, int32_t count, const Plane cameraPlanes[6], bool directional,
+                               AABB& box);
+
 void FitDirectionalShadowCascades(const DirectionalCascadeFitInput& input, DirectionalCascadeFit& fit);

@@ -268,3 +268,35 @@ TEST(ShadowCascadeCasters, SplitMasksByFitAndCascadePlanes)
     EXPECT_EQ(11, lists[1][0]);
     EXPECT_EQ(12, lists[1][1]);
 }
+
+TEST(ShadowCascadeFit, CastersOutsideTheViewStillGetFittedCascades)
+{
+    DirectionalCascadeFitInput in = MakeInput(2);
+    Matrix4x4f culling;
+    in.inverseCullingMatrix.InvertFull(culling);
+    Plane planes[6];
+    ExtractProjectionPlanes(culling, planes);
+
+    // One caster in view and one far off to the side: the in-view one alone is fitted for a directional light.
+    const AABB mixed[2] = {AABB(Vector3f(0, 0, 5), Vector3f(1, 1, 1)), AABB(Vector3f(-400, 0, 5), Vector3f(1, 1, 1))};
+    AABB box;
+    ASSERT_TRUE(ComputeShadowCasterFitBox(mixed, 2, planes, true, box));
+    EXPECT_FLOAT_EQ(0.0f, box.m_Center.x);
+    EXPECT_FLOAT_EQ(1.0f, box.m_Extent.x);
+    // Other lights take both.
+    ASSERT_TRUE(ComputeShadowCasterFitBox(mixed, 2, planes, false, box));
+    EXPECT_FLOAT_EQ(-200.0f, box.m_Center.x);
+
+    // Every caster above the view (the camera looks along +z, the casters sit high over it): their union.
+    const AABB above[2] = {AABB(Vector3f(-3, 60, 5), Vector3f(1, 1, 1)), AABB(Vector3f(3, 60, 8), Vector3f(1, 1, 1))};
+    ASSERT_TRUE(ComputeShadowCasterFitBox(above, 2, planes, true, box));
+    EXPECT_FLOAT_EQ(0.0f, box.m_Center.x);
+    EXPECT_FLOAT_EQ(4.0f, box.m_Extent.x);
+    in.casterBox = box;
+    DirectionalCascadeFit fit;
+    FitDirectionalShadowCascades(in, fit);
+    EXPECT_TRUE(fit.cascades[0].enabled);
+    EXPECT_TRUE(fit.cascades[1].enabled);
+
+    EXPECT_FALSE(ComputeShadowCasterFitBox(above, 0, planes, true, box));
+}
