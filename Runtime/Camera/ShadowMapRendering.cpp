@@ -178,7 +178,7 @@ bool RenderDirectionalShadowMap(RenderLoopContext& context, const SharedLightDat
         deviceWorldToShadow.Get(i, i) = 0.5f;
         deviceWorldToShadow.Get(i, 3) = 0.5f;
     }
-    deviceWorldToShadow *= device.GetBuiltinParamValues().matrices[kBuiltinMatrixProjection];
+    deviceWorldToShadow *= device.GetDeviceProjectionMatrix();
     deviceWorldToShadow *= cascade.view;
     UpdateDeviceFrustumPlanes(device);
     // The light's bias in clip depth: world units over the cascade's depth range.
