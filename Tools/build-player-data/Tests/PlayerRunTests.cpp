@@ -649,11 +649,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
-            // the quest and reward pictures, the board's piece views and the skeletal views among them) and the UI
-            // and text packages (the texts' two kinds of sub-mesh object among them).
+            // the quest and reward pictures, the board's piece views, the skeletal views and the eighteen windows
+            // and widgets among them) and the UI and text packages (the texts' two kinds of sub-mesh object among
+            // them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 118,
+                      GetMonoManager()->GetScripts().size() == 136,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
