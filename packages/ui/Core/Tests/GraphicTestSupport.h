@@ -19,6 +19,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
@@ -39,7 +40,8 @@ protected:
     void SetUp() override
     {
         CanvasPixelsTest::SetUp();
-        std::vector<const char*> images{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage};
+        std::vector<const char*> images{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage,
+                                        ZorvaEngine::kPhysics2DModuleImage};
         for (const char* image : ExtraScriptImages())
             images.push_back(image);
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>("UI Graphics Domain", images);
