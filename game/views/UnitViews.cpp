@@ -15,7 +15,7 @@
 #include "Platform/Kits/Tweening/TweenKit.h"
 
 #include "game/boot/profile/SharedConstants.h"
-#include "game/meta/AudioManager.h"
+#include "game/meta/services/GameAudioManager.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
@@ -521,7 +521,7 @@ void ElementView::Attack(ZorvaEngine::Vector3 target, float timeScale)
     }
     PlayAnimation(Tarvik::String::New(std::to_string(Kind) + kAttackAnimationSuffix), false, timeScale);
     SetSorting(Tarvik::String::New(kAttackSortingLayer), kAttackSortingOrder);
-    AudioManager::PlaySound(SoundNames::RandomUnitSound(), 0, ZorvaEngine::Random::Range(0.6f, 1.0f));
+    GameAudioManager::PlaySound(SoundNames::RandomUnitSound(), 0, ZorvaEngine::Random::Range(0.6f, 1.0f));
 }
 
 void ElementView::Retire()
