@@ -65,6 +65,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
@@ -858,6 +859,11 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                          static_cast<TextRendering::Font*>(font.front().second),
                                          FindBuiltinShader(shaders, kTextDistanceFieldShaderFileID),
                                          FindBuiltinShader(shaders, kTextSpriteShaderFileID), error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        if (ok && !MakeAudioDatabaseAssets(contentFolder + "/game/audio", scripts, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

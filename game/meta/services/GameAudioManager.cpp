@@ -1,5 +1,6 @@
 #include "game/meta/services/GameAudioManager.h"
 
+#include "game/util/AssetAttributes.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Audio/AudioSource.h"
@@ -276,8 +277,15 @@ void GameAudioManager::set_IsSoundMuted(bool value)
     s_SoundMuted = value;
 }
 
+namespace
+{
+constexpr char kDatabaseMenu[] = "Resources/Audio Database";
+constexpr char kDatabaseFileName[] = "Audio Database";
+} // namespace
+
 TARVIK_REGISTER(AudioEntry, kGameImage, "Game", "AudioEntry")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("Name", &AudioEntry::Name);
     r.Field("Channel", &AudioEntry::Channel);
     r.Field("Volume", &AudioEntry::Volume);
@@ -290,6 +298,7 @@ TARVIK_REGISTER(AudioEntry, kGameImage, "Game", "AudioEntry")
 
 TARVIK_REGISTER(DefaultAudioDatabase, kGameImage, "Game", "DefaultAudioDatabase")
 {
+    r.Attribute<AssetCreationMenuAttribute>(&AssetMenu<kDatabaseMenu, kDatabaseFileName>);
     r.Field("Entries", &DefaultAudioDatabase::Entries);
     r.Field("Databases", &DefaultAudioDatabase::Databases);
 }
