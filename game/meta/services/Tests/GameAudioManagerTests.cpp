@@ -47,9 +47,10 @@ protected:
     }
     void TearDown() override
     {
-        if (ZorvaEngine::GameObject* host = ZorvaEngine::GameObject::Find(Str(GameAudioManager::kHostName)))
-            ZorvaEngine::Object::DestroyImmediate(host);
-        GameAudioManager::Reset();
+        Restart();
+        for (DefaultAudioDatabase* database : m_Databases)
+            ZorvaEngine::Object::DestroyImmediate(database);
+        m_Databases.clear();
         for (int kind : {0, 1})
             ZorvaEngine::PlayerPrefs::DeleteKey(Key(kind));
         AudioSource::SetClock(nullptr);
@@ -58,6 +59,13 @@ protected:
         m_Clips.clear();
         m_Scripts.reset();
         EngineTest::TearDown();
+    }
+    // As after a new start of the game: the host object is gone and the manager starts afresh.
+    static void Restart()
+    {
+        if (ZorvaEngine::GameObject* host = ZorvaEngine::GameObject::Find(Str(GameAudioManager::kHostName)))
+            ZorvaEngine::Object::DestroyImmediate(host);
+        GameAudioManager::Reset();
     }
     static Tarvik::String* Str(const char* text) { return Tarvik::String::New(text); }
     static Tarvik::String* Key(int kind)
@@ -90,6 +98,8 @@ protected:
         sounds->Entries->Add(Entry("swoosh", 2, NewClip("swoosh", 3.0f)));
         sounds->Entries->Add(Entry("coin", 5, NewClip("coin", 1.0f)));
         auto* music = ZorvaEngine::ScriptableObject::CreateInstance<DefaultAudioDatabase>();
+        m_Databases.push_back(sounds);
+        m_Databases.push_back(music);
         music->Entries->Add(Entry("theme", 0, NewClip("theme", 60.0f)));
         sounds->Databases->Add(music);
         return sounds;
@@ -115,6 +125,7 @@ protected:
     LogCapture m_Log;
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
     std::vector<AudioClip*> m_Clips;
+    std::vector<DefaultAudioDatabase*> m_Databases;
 };
 
 TEST_F(GameAudioManagerTest, ModesDecideWhetherASoundOnABusyChannelPlays)
@@ -137,7 +148,7 @@ TEST_F(GameAudioManagerTest, ModesDecideWhetherASoundOnABusyChannelPlays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.second) + " mode " + std::to_string(c.mode));
-        GameAudioManager::Reset();
+        Restart();
         GameAudioManager::LoadDatabase(Database(), false);
         s_Now = 100.0;
         GameAudioManager::PlaySound(Str("hit"), 0, 1.0f);
@@ -146,8 +157,6 @@ TEST_F(GameAudioManagerTest, ModesDecideWhetherASoundOnABusyChannelPlays)
         GameAudioManager::PlaySound(Str(c.second), c.mode, 1.0f);
         s_Now = 101.2;
         EXPECT_EQ(AnyPlaying(), c.playingLater);
-        if (ZorvaEngine::GameObject* host = ZorvaEngine::GameObject::Find(Str(GameAudioManager::kHostName)))
-            ZorvaEngine::Object::DestroyImmediate(host);
     }
 }
 
@@ -176,7 +185,7 @@ TEST_F(GameAudioManagerTest, MuteFlagsAreStoredSavedAndReadAfterARestart)
     EXPECT_EQ(ZorvaEngine::PlayerPrefs::GetInt(Key(1), 0), 1);
     EXPECT_TRUE(GameAudioManager::get_IsMusicMuted());
 
-    GameAudioManager::Reset();
+    Restart();
     EXPECT_TRUE(GameAudioManager::get_IsMusicMuted());
     EXPECT_FALSE(GameAudioManager::get_IsSoundMuted());
     // Music plays while muted; sounds do not play at all while muted.
