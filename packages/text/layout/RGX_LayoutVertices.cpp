@@ -41,9 +41,14 @@ void SetCorners(RGX_CharacterInfo& record, ZorvaEngine::Color32 color)
     record.vertexTopLeft.position = record.topLeft;
     record.vertexTopRight.position = record.topRight;
     record.vertexBottomRight.position = record.bottomRight;
+    // The second coordinates start from zero in every generation: a mapping that leaves them as they are
+    // would otherwise repack the last generation's packed values and grow them without bound.
     for (RGX_Vertex* v :
          {&record.vertexBottomLeft, &record.vertexTopLeft, &record.vertexTopRight, &record.vertexBottomRight})
+    {
         v->color = color;
+        v->uv2 = Vector2{};
+    }
 }
 } // namespace
 

@@ -254,6 +254,26 @@ TEST_F(VertexPassTest, ZeroExtentsMapToZeroNotToNaN)
     }
 }
 
+TEST_F(VertexPassTest, MappingsThatKeepTheirValuesDoNotGrowOverGenerations)
+{
+    struct Case
+    {
+        int32_t horizontal;
+        int32_t vertical;
+    };
+    for (Case c : {Case{4, 1}, Case{1, 4}, Case{3, 3}})
+    {
+        m_text->m_horizontalMapping = c.horizontal;
+        m_text->m_verticalMapping = c.vertical;
+        ASSERT_TRUE(Draw(u"ab"));
+        const Vector2 first = Rec(1).vertexTopRight.uv2;
+        for (int32_t generation = 0; generation < 5; ++generation)
+            ASSERT_TRUE(Draw(u"ab"));
+        EXPECT_EQ(first, Rec(1).vertexTopRight.uv2) << c.horizontal << c.vertical;
+        EXPECT_TRUE(std::isfinite((*Buffer().texCoords1)[6].x)) << c.horizontal << c.vertical;
+    }
+}
+
 TEST_F(VertexPassTest, CharactersPastTheLimitCollapseButStayInTheBuffer)
 {
     m_text->m_maxVisibleCharacters = 2;
