@@ -95,6 +95,8 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
+void RegisterPhysics2DClasses();
 // The "SpriteMask" module (Modules/SpriteMask).
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
@@ -222,7 +224,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Grid", nullptr},
     {"Localization", &RegisterLocalizationClasses},
     {"Physics", nullptr},
-    {"Physics2D", nullptr},
+    {"Physics2D", &RegisterPhysics2DClasses},
     {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", &RegisterSpriteShapeClasses},
     {"Streaming", nullptr},

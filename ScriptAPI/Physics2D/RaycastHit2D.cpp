@@ -1,6 +1,7 @@
 #include "ScriptAPI/Physics2D/RaycastHit2D.h"
 
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Physics2D/Collider2D.h"
 
 #include "Tarvik/Registration.h"
 
@@ -8,7 +9,8 @@ namespace ZorvaEngine
 {
 Component* RaycastHit2D::get_collider() const
 {
-    return Tarvik::As<Component>(Object::FindObjectFromInstanceID(m_Collider));
+    // Only a 2D collider counts: an ID that now names another object gives null.
+    return Tarvik::As<Collider2D>(Object::FindObjectFromInstanceID(m_Collider));
 }
 } // namespace ZorvaEngine
 

@@ -9,9 +9,12 @@
 
 namespace scriptingtest
 {
-CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName) : CoreModuleScriptScope(domainName, {}) {}
+CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName)
+    : CoreModuleScriptScope(domainName, std::vector<const char*>())
+{
+}
 
-CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName, std::initializer_list<const char*> moduleImages)
+CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName, const std::vector<const char*>& moduleImages)
 {
     StartScriptDomain(domainName);
     static const bool registered = []

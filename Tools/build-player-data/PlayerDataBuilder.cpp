@@ -19,6 +19,7 @@
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -393,7 +394,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false, light = false, mesh = false, group = false, hasSprite = false;
+        bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
+        Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
         SceneSpriteLine sprite;
         if (ok && fields >> keyword)
@@ -429,6 +431,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
             if (ok && keyword == "sprite")
                 ok = hasSprite = ReadSceneSpriteLine(fields, sprite, keyword);
+            // "collider <width> <height>" adds a 2D box collider of that size: what presses hit.
+            if (ok && keyword == "collider")
+            {
+                ok = collider = static_cast<bool>(fields >> colliderSize.x >> colliderSize.y);
+                keyword.clear();
+                fields >> keyword;
+            }
             if (ok && keyword == "particles")
             {
                 ok = static_cast<bool>(fields >> particleKind);
@@ -548,6 +557,15 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             tileRenderer.SetMaterial(tileMaterial->GetInstanceID(), 0);
             objects.push_back(filter);
             objects.push_back(renderer);
+        }
+        if (collider)
+        {
+            auto* box =
+                static_cast<BoxCollider2D*>(AddComponent(gameObject, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+            if (box == nullptr)
+                return false;
+            box->SetSize(colliderSize);
+            objects.push_back(box);
         }
         std::string spriteError;
         if ((group && !AddSceneSortingGroup(gameObject, groupOrder, objects)) ||

@@ -456,7 +456,11 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
             image->m_FillAmount = 0.75f;
         }
         if (panel == nullptr)
+        {
+            // The panel frames the whole screen: presses go through it to the board beneath.
+            image->m_RaycastTarget = false;
             panel = &gameObject;
+        }
     }
 
     // Taps reach the screen's controls through an event system reading the engine's input and the canvas's

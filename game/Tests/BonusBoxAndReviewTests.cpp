@@ -13,7 +13,7 @@
 #include "game/ui/map/ChapterView.h"
 #include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/RatingPopup.h"
 
@@ -279,6 +279,6 @@ TEST_F(MenuServicesTest, TheNotEnoughEnergyPopupShowsTheCostAndTellsItsClosing)
     m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
     m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
     EXPECT_EQ(1, closed) << "once, when it closes";
-    EXPECT_EQ(0u, RaisedBy([&] { popup->ShowWith(Tarvik::String::New("5")); }).rfind("InvalidCastException", 0));
+    EXPECT_EQ(0u, RaisedBy([&] { popup->Show(Tarvik::String::New("5")); }).rfind("InvalidCastException", 0));
 }
 } // namespace

@@ -18,7 +18,7 @@
 #include "game/boot/profile/TextFormat.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/MessagePopup.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -332,7 +332,7 @@ TEST_F(ContentUpdateTest, ServerFetchesOnlyTheFirstChangedChapterAfterConsent)
     const std::string chapter2 = ContentUrls::RelativePackagePath(2, ContentKind::ChapterInfo, 2);
     EXPECT_EQ(std::vector<std::string>{chapter2}, m_Server.Requested());
     EXPECT_EQ("New content of 2 KB.", m_Message->get_Data()->message->ToUtf8());
-    EXPECT_EQ("Download", m_Message->get_Data()->firstButtonText->ToUtf8());
+    EXPECT_EQ("Download", m_Message->get_Data()->confirmLabel->ToUtf8());
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}}), updatetest::Seen().packages);
     // One package of one block: the chapter's whole share at once, then the run's end.
     EXPECT_EQ((std::vector<float>{0.0f, 0.2f + 0.79999995f, 1.0f}), updatetest::Seen().progress);
@@ -568,24 +568,24 @@ TEST_F(ContentUpdateTest, PackageAddressesComeFromChapterKindAndVersionOnly)
 
 TEST_F(ContentUpdateTest, PopupsCarryTheirTextsAndActions)
 {
-    PopupData* missing = ContentPopups::ChapterContentMissing(-3);
+    MessageBoxArgs* missing = ContentPopups::ChapterContentMissing(-3);
     EXPECT_EQ("Chapter -3 is missing.", missing->message->ToUtf8());
     EXPECT_TRUE(missing->singleButton);
 
     int32_t runs = 0;
     int32_t* counter = &runs;
     auto* retry = Tarvik::Action<>::FromLambda([counter] { ++*counter; });
-    PopupData* failed = ContentPopups::UpdateFailed(retry, retry);
+    MessageBoxArgs* failed = ContentPopups::UpdateFailed(retry, retry);
     m_Popups->Show(PopupService::kMessagePopup, failed);
     m_Message->PressFirst();
     m_Popups->Show(PopupService::kMessagePopup, failed);
     m_Message->PressClose();
     EXPECT_EQ(2, runs) << "the one button and the view's closing buttons run the same action";
 
-    PopupData* tooOld = ContentPopups::AppUpdateRequired(retry, nullptr);
+    MessageBoxArgs* tooOld = ContentPopups::AppUpdateRequired(retry, nullptr);
     EXPECT_FALSE(tooOld->singleButton);
-    EXPECT_TRUE(tooOld->secondButtonFirst);
-    EXPECT_FALSE(ContentPopups::AppUpdateRequiredForChapter(retry, nullptr)->secondButtonFirst);
+    EXPECT_TRUE(tooOld->cancelFirst);
+    EXPECT_FALSE(ContentPopups::AppUpdateRequiredForChapter(retry, nullptr)->cancelFirst);
 }
 
 TEST_F(ContentUpdateTest, TextFormatNumbersBytesAndIdentifiers)

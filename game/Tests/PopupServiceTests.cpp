@@ -4,8 +4,8 @@
 
 #include "game/Tests/GameTestFixture.h"
 
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/MessagePopup.h"
-#include "game/ui/windows/PopupData.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/RatingPopup.h"
 
@@ -65,13 +65,13 @@ protected:
         GameTest::TearDown();
     }
 
-    static PopupData* Question(const char* text, bool single)
+    static MessageBoxArgs* Question(const char* text, bool single)
     {
-        auto* data = Tarvik::New<PopupData>();
+        auto* data = Tarvik::New<MessageBoxArgs>();
         data->message = Tarvik::String::New(text);
         data->singleButton = single;
-        data->firstAction = Tarvik::Action<>::Create(&popuptest::Accepted);
-        data->secondAction = Tarvik::Action<>::Create(&popuptest::Declined);
+        data->onConfirm = Tarvik::Action<>::Create(&popuptest::Accepted);
+        data->onCancel = Tarvik::Action<>::Create(&popuptest::Declined);
         return data;
     }
 
@@ -85,7 +85,7 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
     service->Open(12);
     service->Close(12);
     EXPECT_FALSE(service->IsOpen(12));
-    EXPECT_FALSE(service->AnyOpen());
+    EXPECT_FALSE(service->AnyBackableShown());
 
     EXPECT_EQ(message, service->Get<MessagePopup>(PopupService::kMessagePopup));
     EXPECT_EQ("KeyNotFoundException", RaisedBy([&] { service->GetObject(31); }).substr(0, 20));
@@ -96,9 +96,9 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
 
 TEST_F(PopupServiceTest, ButtonsRunTheirActionsCloseAndShowDefaultsAndOrder)
 {
-    PopupData* single = Question("Download 3 MB?", true);
-    EXPECT_EQ("OK", single->firstButtonText->ToUtf8());
-    EXPECT_EQ("Cancel", single->secondButtonText->ToUtf8());
+    MessageBoxArgs* single = Question("Download 3 MB?", true);
+    EXPECT_EQ("OK", single->confirmLabel->ToUtf8());
+    EXPECT_EQ("Cancel", single->secondLabel->ToUtf8());
 
     service->Show(11, single);
     EXPECT_TRUE(service->IsOpen(11));
@@ -110,9 +110,9 @@ TEST_F(PopupServiceTest, ButtonsRunTheirActionsCloseAndShowDefaultsAndOrder)
     message->PressFirst();
     EXPECT_EQ(std::vector<std::string>{"declined"}, popuptest::Answers()) << "a closed popup answers nothing";
 
-    PopupData* both = Question("Update?", false);
-    both->secondButtonFirst = true;
-    both->firstAction = nullptr;
+    MessageBoxArgs* both = Question("Update?", false);
+    both->cancelFirst = true;
+    both->onConfirm = nullptr;
     service->Show(11, both);
     EXPECT_EQ("Message popup: Update? [Cancel] [OK]", Logged().back());
     EXPECT_EQ(2, message->get_LeadingButton());
@@ -132,9 +132,9 @@ TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
     rating->PressRate();
     service->Back();
     EXPECT_FALSE(service->IsOpen(31));
-    EXPECT_TRUE(service->AnyOpen());
+    EXPECT_TRUE(service->AnyBackableShown());
     service->Back();
-    EXPECT_FALSE(service->AnyOpen());
+    EXPECT_FALSE(service->AnyBackableShown());
     service->Back();
     EXPECT_EQ((std::vector<std::string>{"rated", "declined"}), popuptest::Answers());
 

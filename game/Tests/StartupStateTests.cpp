@@ -14,7 +14,7 @@
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/MessagePopup.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 
 #include "ScriptAPI/Core/PlayerPrefs.h"

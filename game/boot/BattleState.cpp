@@ -116,11 +116,11 @@ void BattleState::SetUpLevel()
     board->StartLevel(level, args->level);
     boardView->Show(level);
 
-    if (auto* startPopup = Tarvik::As<LevelStartPopup>(popups->FindPopup(LevelStartPopup::kId)))
+    if (auto* startPopup = Tarvik::As<LevelStartPopup>(popups->Find(LevelStartPopup::kId)))
     {
         hud->Show(args->levelEntry, level);
         resultPopup->Reset();
-        startPopup->ShowWith(Tarvik::Box(args->level));
+        startPopup->Show(Tarvik::Box(args->level));
     }
 }
 
@@ -152,7 +152,7 @@ void BattleState::TryRetry()
     if (m_EnergyClosedHandler == nullptr)
         m_EnergyClosedHandler = Tarvik::Action<>::Create(this, &BattleState::OnEnergyPopupClosed);
     energyPopup->add_Closed(m_EnergyClosedHandler);
-    energyPopup->ShowWith(Tarvik::Box(cost));
+    energyPopup->Show(Tarvik::Box(cost));
 }
 
 void BattleState::OnEnergyPopupClosed()

@@ -4,7 +4,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/ChapterAsset.h"
 #include "game/ui/map/ChapterView.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
@@ -66,12 +66,12 @@ void BonusBoxIndex::OpenNearest()
         return;
     }
     const int32_t value = (*waiting)[nearest];
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->singleButton = false;
     // Chapters are shown counting from 1.
     data->message = Zorva::Kits::LocalizationTable::Text(kNearestBoxKey, Tarvik::Box(nearest + 1));
     ChapterView* view = chapterView;
-    data->firstAction = Tarvik::Action<>::FromLambda([view, nearest, value]
+    data->onConfirm = Tarvik::Action<>::FromLambda([view, nearest, value]
                                                      { view->GoToChapter(nearest, Tarvik::New<ChapterFocus>(value)); });
     popups->Show(PopupService::kMessagePopup, data);
 }

@@ -10,7 +10,7 @@
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/LockCounter.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 

@@ -10,8 +10,24 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Skeleton/SkeletonAnimation.h"
+#include "Platform/Kits/Tweening/Tween.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
 
+#include "game/boot/profile/SharedConstants.h"
+#include "game/meta/AudioManager.h"
+
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Renderer.h"
+#include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/SerializationAttributes.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Metadata.h"
+#include "Tarvik/TypeOf.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
@@ -59,8 +75,8 @@ public:
         if (!UnitView::Journalling())
             return *this;
         char digits[32];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value),
-                                                       std::chars_format::general, 6);
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value), std::chars_format::general, 6);
         Text().append(digits, end.ptr);
         return *this;
     }
@@ -102,19 +118,72 @@ void AttackTrack::Clear()
     Finish->Clear();
 }
 
-UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::New("view")) {}
+namespace
+{
+// A headless view has no peer and never had one: checked references call it as a live object. Installed on
+// the first view made, after the engine objects' own test (the class's is replaced in place).
+bool IsDestroyedView(const Tarvik::Object* object)
+{
+    const auto* view = static_cast<const UnitView*>(object);
+    return view->m_CachedPtr == nullptr && view->m_Bound;
+}
+void InstallDestroyedTest()
+{
+    static const bool s_Installed = []
+    {
+        Tarvik::SetDestroyedTest(UnitView::StaticClass(), &IsDestroyedView);
+        return true;
+    }();
+    (void)s_Installed;
+}
+} // namespace
 
-UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name)) {}
+UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::New("view"))
+{
+    InstallDestroyedTest();
+}
 
-UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name).operator->()), m_Key(name) {}
+UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name))
+{
+    InstallDestroyedTest();
+}
+
+UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name).operator->()), m_Key(name)
+{
+    InstallDestroyedTest();
+}
 
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
     return Tarvik::New<UnitView>(key);
 }
 
+bool& ElementView::FromPrefabs()
+{
+    static bool s_On = false;
+    return s_On;
+}
+
 Tarvik::Object* ElementView::Make(Tarvik::String* key)
 {
+    if (FromPrefabs())
+    {
+        // Loaded once per path, a missing prefab included.
+        static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
+            Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+        ZorvaEngine::Object* prefab = nullptr;
+        if (!s_Prefabs->TryGetValue(key, prefab))
+        {
+            prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<ElementView>());
+            s_Prefabs->Set(key, prefab);
+        }
+        if (ZorvaEngine::Object::op_Implicit(prefab))
+            if (auto* view = Tarvik::As<ElementView>(ZorvaEngine::Object::Instantiate(prefab)))
+            {
+                view->Name = key;
+                return view;
+            }
+    }
     return Tarvik::New<ElementView>(key);
 }
 
@@ -135,25 +204,57 @@ void UnitView::Note(const std::string& call)
     Commit(Line(Name) << call);
 }
 
+bool UnitView::get_IsHeadless()
+{
+    if (m_CachedPtr != nullptr)
+        m_Bound = true;
+    return !m_Bound;
+}
+
+void UnitView::Awake()
+{
+    m_Bound = true;
+}
+
+Tarvik::String* UnitView::get_Key()
+{
+    return get_IsHeadless() ? m_Key : PooledView::get_Key();
+}
+
+void UnitView::set_Key(Tarvik::String* key)
+{
+    m_Key = key;
+    if (!get_IsHeadless())
+        PooledView::set_Key(key);
+}
+
 void UnitView::OnSpawn(int32_t argument)
 {
     Commit(Line(Name) << "spawn " << argument);
+    if (!get_IsHeadless())
+        PooledView::OnSpawn(argument);
 }
 
 void UnitView::OnActivate(bool active)
 {
     Commit(Line(Name) << "activate " << active);
+    if (!get_IsHeadless())
+        PooledView::OnActivate(active);
 }
 
 void UnitView::SetParent(ZorvaEngine::Transform* parent)
 {
     Commit(Line(Name) << "parent " << (parent == nullptr ? "none" : "set"));
+    if (!get_IsHeadless())
+        PooledView::SetParent(parent);
 }
 
 void UnitView::SetLocalPosition(ZorvaEngine::Vector3 position)
 {
     Point = ZorvaEngine::Vector2(position.x, position.y);
     Commit(Line(Name) << "local " << position.x << " " << position.y << " " << position.z);
+    if (!get_IsHeadless())
+        PooledView::SetLocalPosition(position);
 }
 
 void UnitView::MoveTo(float x, float y, float seconds, float speed)
@@ -187,9 +288,271 @@ void UnitView::FlyToMeter(float seconds)
     Commit(Line(Name) << "fly " << seconds);
 }
 
-void ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
+Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
 {
     Commit(Line(Name) << "play " << name << (restart ? " restart " : " ") << speed);
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
+    if (skeleton == nullptr)
+        return nullptr;
+    if (AutoUnfreeze || restart)
+    {
+        skeleton->freeze = false;
+        skeleton->set_enabled(true);
+    }
+    Zorva::Kits::Skeletons::TrackEntry* entry =
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())
+            ->SetAnimation(0, name, false);
+    if (m_TrackComplete == nullptr)
+        m_TrackComplete =
+            Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>::Create(this, &ElementView::OnTrackComplete);
+    if (entry != nullptr)
+        entry->add_Complete(m_TrackComplete);
+    skeleton->timeScale = speed;
+    return skeleton;
+}
+
+void ElementView::PlayBaseAnimation()
+{
+    PlayAnimation(Tarvik::String::New(kBaseAnimation), false, 1.0f);
+}
+
+namespace
+{
+void RunFreezeCheck(Tarvik::Object* state);
+}
+
+void ElementView::OnTrackComplete(Zorva::Kits::Skeletons::TrackEntry* entry)
+{
+    // After the frame: a clip started later in it keeps the skeleton running.
+    auto* pair = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+    pair->Add(this);
+    pair->Add(entry);
+    Tarvik::SynchronizationContext* context = Tarvik::SynchronizationContext::get_Current();
+    static Tarvik::SendOrPostCallback* const s_Check =
+        Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&RunFreezeCheck);
+    if (context != nullptr)
+        context->Post(s_Check, pair);
+    else
+        RunFreezeCheck(pair);
+}
+
+namespace
+{
+void RunFreezeCheck(Tarvik::Object* state)
+{
+    auto* pair = Tarvik::Cast<Tarvik::List<Tarvik::Object*>>(state);
+    Tarvik::Cast<ElementView>((*pair)[0])
+        ->FreezeIfStillCurrent(Tarvik::As<Zorva::Kits::Skeletons::TrackEntry>((*pair)[1]));
+}
+
+Tarvik::String* AnimationNameOf(Zorva::Kits::Skeletons::TrackEntry* entry)
+{
+    Zorva::Kits::Skeletons::Animation* animation = entry != nullptr ? entry->get_Animation() : nullptr;
+    return animation != nullptr ? animation->get_Name() : nullptr;
+}
+} // namespace
+
+void ElementView::FreezeIfStillCurrent(Zorva::Kits::Skeletons::TrackEntry* entry)
+{
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
+    if (skeleton == nullptr)
+        return;
+    Tarvik::String* done = AnimationNameOf(entry);
+    Tarvik::String* current = AnimationNameOf(
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(skeleton->get_AnimationState())->GetCurrent(0));
+    if (done == nullptr || current == nullptr || !Tarvik::String::Equals(done, current))
+        return;
+    skeleton->freeze = true;
+    skeleton->set_enabled(false);
+}
+
+Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::get_Skeleton()
+{
+    if (get_IsHeadless())
+        return nullptr;
+    if (!ZorvaEngine::Object::op_Implicit(m_Skeleton))
+    {
+        m_Skeleton = GetComponentInChildren<Zorva::Kits::Skeletons::SkeletonAnimation>();
+        if (ZorvaEngine::Object::op_Implicit(m_Skeleton))
+            m_Skeleton->singleSubmesh = false;
+        else
+            m_Skeleton = nullptr;
+    }
+    return m_Skeleton;
+}
+
+ZorvaEngine::Renderer* ElementView::get_SkeletonRenderer()
+{
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
+    if (skeleton == nullptr)
+        return nullptr;
+    if (!ZorvaEngine::Object::op_Implicit(m_SkeletonRenderer))
+    {
+        m_SkeletonRenderer = skeleton->GetComponent<ZorvaEngine::Renderer>();
+        if (!ZorvaEngine::Object::op_Implicit(m_SkeletonRenderer))
+            m_SkeletonRenderer = nullptr;
+    }
+    return m_SkeletonRenderer;
+}
+
+namespace
+{
+Zorva::Kits::Skeletons::Bone* FindBone(Zorva::Kits::Skeletons::SkeletonAnimation* skeleton, const char* name)
+{
+    Zorva::Kits::Skeletons::Skeleton* pose = skeleton != nullptr ? skeleton->get_Skeleton() : nullptr;
+    return pose != nullptr ? pose->FindBone(std::string_view(name)) : nullptr;
+}
+} // namespace
+
+Zorva::Kits::Skeletons::Bone* ElementView::get_AimBone()
+{
+    if (m_AimBone == nullptr)
+        m_AimBone = FindBone(get_Skeleton(), kAimBone);
+    return m_AimBone;
+}
+
+Zorva::Kits::Skeletons::Bone* ElementView::get_EffectBone()
+{
+    if (m_EffectBone == nullptr)
+        m_EffectBone = FindBone(get_Skeleton(), kEffectBone);
+    return m_EffectBone;
+}
+
+void ElementView::ResetAim()
+{
+    if (Zorva::Kits::Skeletons::Bone* aim = get_AimBone())
+    {
+        aim->set_X(0);
+        aim->set_Y(0);
+    }
+}
+
+void ElementView::SetSkeletonMaterial(ZorvaEngine::Material* material)
+{
+    ZorvaEngine::Renderer* renderer = get_SkeletonRenderer();
+    if (renderer != nullptr && ZorvaEngine::Object::op_Implicit(material))
+        renderer->set_sharedMaterial(material);
+}
+
+void ElementView::SetVisible(bool visible)
+{
+    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
+        renderer->set_enabled(visible);
+}
+
+void ElementView::SetSorting(Tarvik::String* layer, int32_t order)
+{
+    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
+    {
+        renderer->set_sortingLayerName(layer);
+        renderer->set_sortingOrder(order);
+    }
+}
+
+Tarvik::Task* ElementView::IdleRoutine()
+{
+    if (get_IsHeadless())
+        return Tarvik::Task::get_CompletedTask();
+    return BaseIdle(m_IdleGeneration);
+}
+
+void ElementView::StartIdle()
+{
+    Attacking = false;
+    ResetAim();
+    ++m_IdleGeneration;
+    m_Idle = IdleRoutine();
+}
+
+Tarvik::Async<> ElementView::BaseIdle(int32_t generation)
+{
+    constexpr int32_t kSecond = 1000;
+    co_await Tarvik::Task::Delay((5 + ZorvaEngine::Random::Range(0, 10)) * kSecond);
+    while (generation == m_IdleGeneration && !Attacking && !Moving && !Attention)
+    {
+        const int32_t variant = ZorvaEngine::Random::Range(1, get_IdleVariantCount());
+        PlayAnimation(Tarvik::String::New(std::string(kIdleVariantPrefix) + std::to_string(variant)), false, 1.0f);
+        co_await Tarvik::Task::Delay((5 + ZorvaEngine::Random::Range(0, 25)) * kSecond);
+    }
+}
+
+void ElementView::StartAttention()
+{
+    Attention = true;
+    ++m_AttentionGeneration;
+    m_AttentionTask = AttentionRoutine(m_AttentionGeneration);
+}
+
+void ElementView::StopAttention()
+{
+    Attention = false;
+    ++m_AttentionGeneration;
+}
+
+Tarvik::Async<> ElementView::AttentionRoutine(int32_t generation)
+{
+    while (Attention && generation == m_AttentionGeneration)
+    {
+        co_await Tarvik::Task::Delay(5000);
+        if (!Attention || generation != m_AttentionGeneration)
+            break;
+        PlayAnimation(Tarvik::String::New(kAttentionAnimation), false, 1.0f);
+        co_await Tarvik::Task::Delay(2000);
+    }
+}
+
+void ElementView::Attack(ZorvaEngine::Vector3 target, float timeScale)
+{
+    Commit(Line(Name) << "attack " << target.x << " " << target.y << " " << timeScale);
+    if (get_IsHeadless())
+        return;
+    if (ZorvaEngine::Object::op_Implicit(SelectionMarker))
+        SelectionMarker->SetActive(true);
+    Attacking = true;
+    ++m_IdleGeneration;
+    SetSkeletonMaterial(AttackMaterial);
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
+    if (Zorva::Kits::Skeletons::Bone* aim = get_AimBone())
+    {
+        const ZorvaEngine::Vector3 at = get_CachedTransform()->get_position();
+        const ZorvaEngine::Vector3 local = skeleton->get_transform()->get_localPosition();
+        aim->set_X(target.x - at.x - local.x);
+        aim->set_Y(target.y - at.y - local.y);
+    }
+    PlayAnimation(Tarvik::String::New(std::to_string(Kind) + kAttackAnimationSuffix), false, timeScale);
+    SetSorting(Tarvik::String::New(kAttackSortingLayer), kAttackSortingOrder);
+    AudioManager::PlaySound(SoundNames::RandomUnitSound(), 0, ZorvaEngine::Random::Range(0.6f, 1.0f));
+}
+
+void ElementView::Retire()
+{
+    Commit(Line(Name) << "retire");
+    if (get_IsHeadless())
+        return;
+    if (ZorvaEngine::Object::op_Implicit(SelectionMarker))
+        SelectionMarker->SetActive(false);
+    // Kinds 3 to 5 leave their effect where they stand, the others at their effect bone; without one, at
+    // the view.
+    ZorvaEngine::Vector3 point = get_CachedTransform()->get_position();
+    Zorva::Kits::Skeletons::Bone* effect = get_EffectBone();
+    if ((Kind < 3 || Kind > 5) && effect != nullptr)
+        point = get_Skeleton()->get_transform()->TransformPoint(
+            ZorvaEngine::Vector3(effect->get_WorldX(), effect->get_WorldY(), 0));
+    SpawnRetireEffect(point);
+    SetSkeletonMaterial(DefaultMaterial);
+    ++m_IdleGeneration;
+    SetSorting(Tarvik::String::New(kNormalSortingLayer), 0);
+    Tarvik::Ref<ViewGroup>(Attached)->ReleaseAll();
+    ClearMoves();
+    PlayAnimation(Tarvik::String::New(kBaseAnimation), true, 100.0f);
+    PooledView::SetPosition(ZorvaEngine::Vector3(kParked, kParked, kParked));
+    SetActive(true);
+}
+
+void ElementView::SpawnRetireEffect(ZorvaEngine::Vector3 point)
+{
+    auto* view = ViewRegistry::Create<PooledView>(Tarvik::String::New(kRetireEffect), 1);
+    Tarvik::Ref<PooledView>(view)->SetPosition(point);
 }
 
 void ElementView::StopMove()
@@ -202,6 +565,8 @@ void UnitView::PlaceAt(float x, float y)
 {
     Point = ZorvaEngine::Vector2(x, y);
     Commit(Line(Name) << "place " << x << " " << y);
+    if (!get_IsHeadless())
+        PooledView::SetPosition(ZorvaEngine::Vector3(x, y, y));
 }
 
 void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
@@ -227,6 +592,11 @@ void ElementView::SetIdleAllowed(bool allowed)
 void ElementView::Setup(Tarvik::Object* data)
 {
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
+    if (get_IsHeadless())
+        return;
+    Kind = Tarvik::Unbox<int32_t>(data);
+    SetSkeletonMaterial(DefaultMaterial);
+    ResetAim();
 }
 
 void ElementView::ShowHint(ZorvaEngine::Vector2Int direction)
@@ -275,11 +645,18 @@ void ElementView::SetFill(float ratio)
     Commit(Line(Name) << "fill " << ratio);
 }
 
+ZorvaEngine::Vector3 ElementView::get_Position()
+{
+    return get_IsHeadless() ? Position : PooledView::get_Position();
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
     Point = ZorvaEngine::Vector2(position.x, position.y);
     Commit(Line(Name) << "position " << Position.x << " " << Position.y << " " << Position.z);
+    if (!get_IsHeadless())
+        PooledView::SetPosition(position);
 }
 
 void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds)
@@ -287,6 +664,17 @@ void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, flo
     Commit(Line(Name) << "tween " << point.x << " " << point.y << " " << seconds);
     Position = ZorvaEngine::Vector3(point.x, point.y, point.y);
     Point = point;
+    if (!get_IsHeadless())
+    {
+        // The transform moves over the seconds; the callback runs when it arrives.
+        m_MoveDone = done;
+        if (m_MoveEnded == nullptr)
+            m_MoveEnded = Tarvik::Action<>::Create(this, &ElementView::MoveEnded);
+        Moving = true;
+        Zorva::Kits::TweenKit::Move(get_CachedTransform(), Position, seconds)->OnComplete(m_MoveEnded);
+        PlayBaseAnimation();
+        return;
+    }
     if (done == nullptr)
         return;
     Tarvik::SynchronizationContext* context = Tarvik::SynchronizationContext::get_Current();
@@ -322,8 +710,31 @@ void ElementView::PlayMoves()
 {
     const int32_t count = MovePoints->Count();
     Commit(Line(Name) << "path " << count << " " << QueuedMillis());
-    if (count > 0)
+    if (count == 0)
+        return;
+    if (get_IsHeadless())
+    {
         SetPosition((*MovePoints)[count - 1]);
+        return;
+    }
+    // The queue as one path, each leg over its own seconds.
+    Zorva::Kits::Sequence* path = Zorva::Kits::TweenKit::NewSequence();
+    for (int32_t i = 0; i < count; ++i)
+        path->Append(Zorva::Kits::TweenKit::Move(get_CachedTransform(), (*MovePoints)[i], (*MoveSeconds)[i]));
+    if (m_MoveEnded == nullptr)
+        m_MoveEnded = Tarvik::Action<>::Create(this, &ElementView::MoveEnded);
+    m_MoveDone = nullptr;
+    Moving = true;
+    path->OnComplete(m_MoveEnded);
+}
+
+void ElementView::MoveEnded()
+{
+    Moving = false;
+    Tarvik::Action<>* done = m_MoveDone;
+    m_MoveDone = nullptr;
+    if (done != nullptr)
+        done->Invoke();
 }
 
 void ElementView::ClearMoves()
@@ -371,6 +782,7 @@ TARVIK_REGISTER(AttackTrack, kGameImage, "Game", "AttackTrack")
 TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
 {
     r.Implements<IPooledView>();
+    r.Method("Awake", &UnitView::Awake);
     r.Field("Name", &UnitView::Name);
     r.Field("key", &UnitView::m_Key);
     r.Method("MoveTo", &UnitView::MoveTo);
@@ -380,6 +792,7 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
 
 void ElementView::ListenToSwipes()
 {
+    Attached = Tarvik::New<ViewGroup>(this);
     Swipe = Tarvik::New<SwipeTracker>();
     Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::Create(this, &ElementView::OnSwipe));
 }
@@ -396,14 +809,32 @@ void ElementView::OnDrag(ZorvaEngine::UI::PointerEventData* eventData)
 
 void ElementView::OnSwipe(ZorvaEngine::Vector2Int direction)
 {
-    Zorva::Kits::ProjectContext::Get()
-        ->get_Container()
-        ->Resolve<Zorva::Kits::SignalBus>()
-        ->Fire(Tarvik::New<UnitSwipedSignal>(Model, direction));
+    Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>()->Fire(
+        Tarvik::New<UnitSwipedSignal>(Model, direction));
 }
 
 TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
 {
+    using ZorvaEngine::SerializeField;
+    r.Implements<ZorvaEngine::UI::IEventSystemHandler>();
+    r.Implements<ZorvaEngine::UI::IPointerDownHandler>();
+    r.Implements<ZorvaEngine::UI::IDragHandler>();
+    r.Field("AutoUnfreeze", &ElementView::AutoUnfreeze);
+    r.Field("Tag", &ElementView::Tag);
+    r.Field("kind", &ElementView::Kind);
+    r.Field("attention", &ElementView::Attention);
+    r.Field("attacking", &ElementView::Attacking);
+    r.Field("selectionMarker", &ElementView::SelectionMarker).Attribute<SerializeField>();
+    r.Field("defaultMaterial", &ElementView::DefaultMaterial).Attribute<SerializeField>();
+    r.Field("attackMaterial", &ElementView::AttackMaterial).Attribute<SerializeField>();
+    r.Field("attachedViews", &ElementView::Attached);
+    r.Method("OnPointerDown", &ElementView::OnPointerDown);
+    r.Method("Attack", &ElementView::Attack);
+    r.Method("Retire", &ElementView::Retire);
+    r.Method("StartIdle", &ElementView::StartIdle);
+    r.Method("StartAttention", &ElementView::StartAttention);
+    r.Method("StopAttention", &ElementView::StopAttention);
+    r.Method("Setup", &ElementView::Setup);
     r.Field("Model", &ElementView::Model);
     r.Field("swipeTracker", &ElementView::Swipe);
     r.Method("OnPress", &ElementView::OnPress);

@@ -1,10 +1,15 @@
 #pragma once
-// The board views the turn steps drive, as headless views: each notes every call it receives in one shared
-// journal ("name call arguments", in call order) and finishes at once, so that the steps run without a
-// renderer and their calls can be read back. The attack step's timed phases are the `AttackTrack` lists.
+// The board views the turn steps drive. A view is a pooled script component on its prefab's copy, or, made
+// without a game object (the board played without drawing), a headless view. Either way it notes every call it
+// receives in one shared journal ("name call arguments", in call order) while journalling is on; a headless
+// view then finishes at once, so that the steps run without a renderer and their calls can be read back. The
+// attack step's timed phases are the `AttackTrack` lists.
 
 #include "game/board/config/GameSignals.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/pieces/PooledView.h"
+
+#include "packages/ui/EventSystem/EventInterfaces.h"
 
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -19,10 +24,22 @@
 #include <string>
 #include <vector>
 
+namespace ZorvaEngine
+{
+class GameObject;
+class Material;
+class Renderer;
+} // namespace ZorvaEngine
 namespace ZorvaEngine::UI
 {
 class PointerEventData;
 }
+namespace Zorva::Kits::Skeletons
+{
+class Bone;
+class SkeletonAnimation;
+class TrackEntry;
+} // namespace Zorva::Kits::Skeletons
 
 namespace Game
 {
@@ -45,9 +62,9 @@ public:
 };
 
 // The view of anything the attack step touches: units, overlays, cell effects and barricades.
-class UnitView : public Tarvik::Object, public IPooledView
+class UnitView : public PooledView
 {
-    TARVIK_CLASS(UnitView, Tarvik::Object)
+    TARVIK_CLASS(UnitView, PooledView)
 
 public:
     UnitView();
@@ -55,13 +72,20 @@ public:
     // Named by the string itself (strings never change): a pooled view takes its key as its name.
     explicit UnitView(Tarvik::String* name);
 
-    Tarvik::String* get_Key() override { return m_Key; }
-    void set_Key(Tarvik::String* key) override { m_Key = key; }
+    // No game object was ever behind it: the view was made by a headless factory. A component whose game
+    // object is gone is not headless but destroyed, as any engine object.
+    bool get_IsHeadless();
+    // The engine bound the view to its game object.
+    void Awake();
+    Tarvik::String* get_Key() override;
+    void set_Key(Tarvik::String* key) override;
     void OnSpawn(int32_t argument) override;
-    // A headless view has no transform: taking it back out, re-parenting and placing it are journalled.
+    // Taking it back out, re-parenting and placing it are journalled; a component also does them.
     void OnActivate(bool active) override;
     void SetParent(ZorvaEngine::Transform* parent) override;
     void SetLocalPosition(ZorvaEngine::Vector3 position) override;
+    void OnShown() override {}
+    void OnHidden() override {}
 
     // Moves to the grid point over the seconds, sped up by the factor.
     virtual void MoveTo(float x, float y, float seconds, float speed);
@@ -88,14 +112,19 @@ public:
     void Note(const std::string& call);
 
     Tarvik::String* Name = nullptr;
+    // Set once the view has had a game object.
+    bool m_Bound = false;
     ZorvaEngine::Vector2 Point{0.0f, 0.0f};
     float Scale = 1.0f; // uniform, as tweens leave it
     Tarvik::String* m_Key = nullptr;
 };
 
 // The base view of board elements: animations, instant placement and three busy flags (the leaving flag
-// and the two its own animations hold).
-class ElementView : public UnitView
+// and the two its own animations hold). As a component its picture is the skeleton among its children: the
+// unit kind picks the attack clip, an idle routine plays idle variants while it stands, an attention routine
+// nags, a press and drag on its collider becomes swipe directions, and a finished one-shot clip freezes the
+// skeleton on its last pose.
+class ElementView : public UnitView, public ZorvaEngine::UI::IPointerDownHandler, public ZorvaEngine::UI::IDragHandler
 {
     TARVIK_CLASS(ElementView, UnitView)
 
@@ -104,17 +133,59 @@ public:
     explicit ElementView(const char* name) : UnitView(name) { ListenToSwipes(); }
     explicit ElementView(Tarvik::String* name) : UnitView(name) { ListenToSwipes(); }
 
-    // A new element view named by its pool key: the view factory of ViewRegistry::Spawn.
+    // Fixed names of the skeleton data and the sorting layers.
+    static constexpr const char* kBaseAnimation = "base";
+    static constexpr const char* kAttentionAnimation = "attention";
+    static constexpr const char* kIdleVariantPrefix = "idle_";
+    static constexpr const char* kAttackAnimationSuffix = "_attack";
+    static constexpr const char* kAimBone = "aim";
+    static constexpr const char* kEffectBone = "effect";
+    static constexpr const char* kNormalSortingLayer = "Default";
+    static constexpr const char* kAttackSortingLayer = "Attack";
+    static constexpr int32_t kAttackSortingOrder = 51;
+    // The pooled effect a retiring unit leaves.
+    static constexpr const char* kRetireEffect = "Effects/UnitRetire";
+    // Where a retired view waits, active, far outside the board.
+    static constexpr float kParked = 1000.0f;
+
+    // A new element view under its pool key (a resources path): a copy of the path's prefab where the
+    // resources hold one, else a headless view. The view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
-    // Plays the clip once; restart re-enables the skeleton first.
-    void PlayAnimation(Tarvik::String* name, bool restart, float speed);
+    // On where a scene draws the board: the resources hold the element prefabs then. Off (the board played
+    // without drawing, which has no resources), every element view is headless.
+    static bool& FromPrefabs();
+    // Plays the clip once on track 0 at the time scale; restart (or AutoUnfreeze) unfreezes and enables the
+    // skeleton first. The skeleton; null for a headless view or without one.
+    Zorva::Kits::Skeletons::SkeletonAnimation* PlayAnimation(Tarvik::String* name, bool restart, float speed);
+    void PlayBaseAnimation();
+    // Freezes the skeleton after the frame in which the clip completed, unless another clip is current.
+    void OnTrackComplete(Zorva::Kits::Skeletons::TrackEntry* entry);
+    void FreezeIfStillCurrent(Zorva::Kits::Skeletons::TrackEntry* entry);
+    // The skeleton among the children, its renderer and two of its bones, looked up once found.
+    Zorva::Kits::Skeletons::SkeletonAnimation* get_Skeleton();
+    ZorvaEngine::Renderer* get_SkeletonRenderer();
+    Zorva::Kits::Skeletons::Bone* get_AimBone();
+    Zorva::Kits::Skeletons::Bone* get_EffectBone();
+    virtual int32_t get_IdleVariantCount() { return 4; }
+    void StartIdle();
+    void SetVisible(bool visible);
+    void SetSorting(Tarvik::String* layer, int32_t order);
+    // Aims at the world point (z ignored) and plays the kind's attack clip at the time scale.
+    void Attack(ZorvaEngine::Vector3 target, float timeScale);
+    // Leaves the retire effect, snaps to the base pose and parks the view.
+    void Retire();
+    // The effect at the point where the unit retires.
+    virtual void SpawnRetireEffect(ZorvaEngine::Vector3 point);
+    void StartAttention();
+    void StopAttention();
+    void ClearAttention() { Attention = false; }
     void StopMove();
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
 
     // The mover side. World positions stand at z = y, whatever z is given.
-    ZorvaEngine::Vector3 get_Position() { return Position; }
-    void SetPosition(ZorvaEngine::Vector3 position);
+    ZorvaEngine::Vector3 get_Position() override;
+    void SetPosition(ZorvaEngine::Vector3 position) override;
     using UnitView::MoveTo;
     // Ends at once at (x, y, y); the callback (may be null) runs at the next drain of the main thread.
     void MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds);
@@ -126,8 +197,9 @@ public:
     void PlayMoves();
     void ClearMoves();
 
-    // The idle animations the view plays while it stands; ends for good once the view is busy.
-    virtual Tarvik::Task* IdleRoutine() { return Tarvik::Task::get_CompletedTask(); }
+    // The idle animations the view plays while it stands; ends for good once the view is busy. A headless view
+    // has none.
+    virtual Tarvik::Task* IdleRoutine();
 
     // Animation hooks of the element kinds.
     virtual void OnSwapped() {}
@@ -136,8 +208,8 @@ public:
 
     // Whether the element may play its idle clips: off while it carries a feature of the kind that holds it.
     void SetIdleAllowed(bool allowed);
-    // Re-reads the element's view data.
-    void Setup(Tarvik::Object* data);
+    // Re-reads the element's view data; a component takes a boxed unit kind.
+    void Setup(Tarvik::Object* data) override;
     // The hint marks: (0, 0) for a piece of the line, else the way the piece would move.
     void ShowHint(ZorvaEngine::Vector2Int direction);
     void HideHint();
@@ -158,7 +230,8 @@ public:
 
     // The event system's press and drag on the view, measured by the swipe tracker.
     void OnPress(ZorvaEngine::UI::PointerEventData* eventData);
-    void OnDrag(ZorvaEngine::UI::PointerEventData* eventData);
+    void OnPointerDown(ZorvaEngine::UI::PointerEventData* eventData) override { OnPress(eventData); }
+    void OnDrag(ZorvaEngine::UI::PointerEventData* eventData) override;
     // Each direction the tracker raises goes to the board as a UnitSwipedSignal with the view's element.
     void OnSwipe(ZorvaEngine::Vector2Int direction);
 
@@ -175,8 +248,42 @@ public:
     Tarvik::List<float>* MoveSeconds = Tarvik::New<Tarvik::List<float>>();
     Tarvik::List<ZorvaEngine::Vector3>* MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
 
+    // Every animation request unfreezes and enables the skeleton first.
+    bool AutoUnfreeze = false;
+    // The board's own slot; the view never reads it.
+    int32_t Tag = 0;
+    // The unit kind (1 to 6) of the last Setup.
+    int32_t Kind = 0;
+    bool Attention = false;
+    bool Attacking = false;
+    // Set on the prefab; each may be missing.
+    ZorvaEngine::GameObject* SelectionMarker = nullptr;
+    ZorvaEngine::Material* DefaultMaterial = nullptr;
+    ZorvaEngine::Material* AttackMaterial = nullptr;
+    // Views attached to this one (markers, bars), released when the unit retires.
+    ViewGroup* Attached = nullptr;
+
 private:
     void ListenToSwipes();
+    void ResetAim();
+    void SetSkeletonMaterial(ZorvaEngine::Material* material);
+    void MoveEnded();
+    Tarvik::Async<> BaseIdle(int32_t generation);
+    Tarvik::Async<> AttentionRoutine(int32_t generation);
+
+    Zorva::Kits::Skeletons::SkeletonAnimation* m_Skeleton = nullptr;
+    ZorvaEngine::Renderer* m_SkeletonRenderer = nullptr;
+    Zorva::Kits::Skeletons::Bone* m_AimBone = nullptr;
+    Zorva::Kits::Skeletons::Bone* m_EffectBone = nullptr;
+    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_TrackComplete = nullptr;
+    Tarvik::Action<>* m_MoveEnded = nullptr;
+    // Waiting for the end of the current move.
+    Tarvik::Action<>* m_MoveDone = nullptr;
+    Tarvik::Task* m_Idle = nullptr;
+    Tarvik::Task* m_AttentionTask = nullptr;
+    // A routine runs while its generation is the current one: starting anew or stopping moves it on.
+    int32_t m_IdleGeneration = 0;
+    int32_t m_AttentionGeneration = 0;
 };
 
 class MovingElementView final : public ElementView

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -511,6 +512,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     GfxDevice& device = GetGfxDevice();
     ForwardShaderRenderLoop* loop = PrepareForwardShaderRenderLoop(context, list, results, opaque, noDynamicBatching);
 
+    // The main light's shadow map is drawn before the camera's target is set up for the objects.
+    ForwardShadowMap shadowMap;
+    SharedLightData* shadowLight = opaque ? FindShadowedDirectionalLight(results) : nullptr;
+    if (shadowLight != nullptr)
+        RenderDirectionalShadowMap(context, *shadowLight, shadowMap);
+
     device.SetViewMatrix(context.worldToCamera);
     if (clearCameraTarget)
         context.camera->ClearWithSkybox(false);
@@ -526,6 +533,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     ForwardShaderRenderLoopScratch* scratch =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc);
     scratch->passContext.CopyFrom(GetCameraRenderPassContext());
+    if (shadowLight != nullptr)
+        BindForwardShadowMap(shadowMap, *shadowLight, scratch->passContext);
     context.AddRef();
     scratch->context = &context;
     scratch->firstItem = 0;
@@ -543,4 +552,5 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     device.SetViewMatrix(context.worldToCamera);
     context.camera->ExecuteEventCommandBuffers(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     device.ReleaseAsyncCommandArg(loop);
+    ReleaseForwardShadowMap(shadowMap);
 }

@@ -321,7 +321,8 @@ void GfxDeviceGLES::SetTextureParams(TextureID id, int32_t dimension, int32_t fi
     settings.anisoLevel = anisoLevel;
     settings.mipBias = mipBias;
     settings.hasMipmaps = texture->mipCount > 1;
-    settings.compareMode = 1;
+    // Left as the texture has it: a shadow map keeps the compare mode its creation gave it.
+    settings.compareMode = -1;
     m_Api.ApplySamplerSettings(texture->format, texture->target, settings, 1);
 }
 

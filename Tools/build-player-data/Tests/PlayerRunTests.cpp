@@ -43,8 +43,10 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "Modules/UI/CanvasRenderer.h"
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -108,6 +110,7 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentUrls.h"
@@ -649,19 +652,21 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
-            // the quest and reward pictures, the board's piece views and the skeletal views among them) and the UI
-            // and text packages (the texts' two kinds of sub-mesh object among them).
+            // the quest and reward pictures, the board's piece views, its element views, the skeletal views and
+            // the eighteen windows and widgets among them) and the UI and text packages (the texts' two kinds of
+            // sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 118,
+                      GetMonoManager()->GetScripts().size() == 140,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
             // registrar, graphic raycaster, eight images, button, event system, input module, four texts and input
             // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
-            // data asset and the animated button.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 59, 13,
+            // data asset and the animated button; the board pieces' five element views and the main camera's 2D
+            // raycaster.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 65, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 40, 9, "rect transforms");
@@ -1151,11 +1156,13 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 // Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
 // 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 0, 0xF0, 0,
+    // Objects 5 and 6: the board's game object and transform, after the main camera's four; 8 is the first
+    // row's transform.
+    {"UnresolvedComponent", "level0", 5, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 16"},
-    {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
+    {"FatherIsOwnChild", "level0", 6, &FatherPathID, 0, 8, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 16"},
@@ -1711,6 +1718,68 @@ TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheAppl
                 "Probe: touch count 1; touch 0 Ended at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
                 "-> applicationWillResignActive\\(\\)\n(.|\n)*"
                 "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
+}
+
+namespace
+{
+int s_SwipePresents = 0;
+
+// A press over the board's top left piece (an element view at (0, 1), the main camera's centre) and a drag to
+// the right, through the window's mouse; every swipe the board's bus carries is printed.
+class SwipeController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        ZorvaAppController::callbackPresent(stats);
+        if (!shown)
+            return;
+        ++s_SwipePresents;
+        if (s_SwipePresents == 3)
+        {
+            Zorva::Kits::ProjectContext::Get()
+                ->get_Container()
+                ->Resolve<Zorva::Kits::SignalBus>()
+                ->Subscribe<Game::UnitSwipedSignal>(Tarvik::Action<Game::UnitSwipedSignal*>::FromLambda(
+                    [](Game::UnitSwipedSignal* swipe)
+                    { std::fprintf(stderr, "swipe %d %d\n", swipe->Direction.m_X, swipe->Direction.m_Y); }));
+            PushMouse(SDL_MOUSEBUTTONDOWN, 187, 333);
+        }
+        if (s_SwipePresents == 4)
+            PushMouse(SDL_MOUSEMOTION, 197, 334);
+        if (s_SwipePresents == 5)
+            PushMouse(SDL_MOUSEMOTION, 217, 334);
+        if (s_SwipePresents == 6)
+            PushMouse(SDL_MOUSEBUTTONUP, 217, 334);
+        if (s_SwipePresents == 8)
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    }
+};
+
+void RunSwipedApplication(const std::function<void()>& prepareHost)
+{
+    dup2(2, 1);
+    prepareHost();
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+    Check(RunApplicationWith<SwipeController>("SwipeController") == 0, 3, "the application ends normally");
+    Check(s_SwipePresents >= 8, 4, "frames shown in the window");
+    ios::HostWindow::Close();
+    ZorvaReleaseRenderingAPI();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+    std::_Exit(0);
+}
+} // namespace
+
+TEST_F(PlayerRunTest, AMouseDragOverABoardPieceRaisesItsSwipeOnTheBoardsBus)
+{
+    BuildSampleData();
+    // The window's mouse becomes a touch, the event system's 2D raycaster finds the piece's collider, and the
+    // piece's element view measures the drag: one swipe to the right while the drag stays beyond the threshold.
+    EXPECT_EXIT(RunSwipedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*swipe 1 0\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
 }
 
 namespace

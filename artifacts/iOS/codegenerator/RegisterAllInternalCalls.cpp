@@ -39,6 +39,7 @@
 #include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
 #include "Runtime/Export/Particles/ParticleSystemBindings.h"
+#include "Runtime/Export/Physics2D/Physics2DBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
@@ -134,6 +135,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Behaviour_get_enabled();
     Register_ZorvaEngine_Behaviour_set_enabled();
     Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.BoxCollider2D
+    Register_ZorvaEngine_BoxCollider2D_set_size_Injected();
     // ZorvaEngine.Camera
     Register_ZorvaEngine_Camera_Calls();
     // ZorvaEngine.Canvas
@@ -142,6 +145,11 @@ void RegisterAllInternalCalls()
     RegisterCanvasGroupInternalCalls();
     // ZorvaEngine.CanvasRenderer
     RegisterCanvasRendererInternalCalls();
+    // ZorvaEngine.CircleCollider2D
+    Register_ZorvaEngine_CircleCollider2D_set_radius();
+    // ZorvaEngine.Collider2D
+    Register_ZorvaEngine_Collider2D_set_isTrigger();
+    Register_ZorvaEngine_Collider2D_set_offset_Injected();
     // ZorvaEngine.Component
     Register_ZorvaEngine_Component_get_transform();
     Register_ZorvaEngine_Component_get_gameObject();
@@ -355,6 +363,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem
     Register_ZorvaEngine_ParticleSystem_Play();
+    // ZorvaEngine.Physics2D
+    Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     // ZorvaEngine.Playables.PlayableHandle
     Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
     Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();

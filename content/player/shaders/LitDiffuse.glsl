@@ -1,15 +1,23 @@
 // Lambert diffuse from one light: a directional light (w of _WorldSpaceLightPos0 0) by its direction, any
-// other by the direction to its position, without falloff.
+// other by the direction to its position, without falloff. With SHADOWS_DEPTH the main light is dimmed by
+// _LightShadowData.x where the light's shadow map holds something nearer to the light.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
 ZORVA_VARYING_OUT highp vec3 worldPosition;
 ZORVA_VARYING_OUT highp vec3 worldNormal;
+#if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
+uniform highp mat4 zorva_WorldToShadow0;
+ZORVA_VARYING_OUT highp vec4 shadowCoord;
+#endif
 void main()
 {
     highp vec4 world = zorva_ObjectToWorld * in_POSITION0;
     worldPosition = world.xyz;
     worldNormal = mat3(zorva_ObjectToWorld) * in_NORMAL0;
+#if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
+    shadowCoord = zorva_WorldToShadow0 * world;
+#endif
     gl_Position = zorva_MatrixVP * world;
 }
 #endif
@@ -19,11 +27,20 @@ ZORVA_VARYING_IN highp vec3 worldNormal;
 uniform lowp vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
+#if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
+ZORVA_VARYING_IN highp vec4 shadowCoord;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+#endif
 ZORVA_FRAGMENT_OUTPUT
 void main()
 {
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w;
     highp float diffuse = max(0.0, dot(normalize(worldNormal), normalize(toLight)));
+#if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    diffuse *= mix(_LightShadowData.x, 1.0, lit);
+#endif
     ZORVA_FRAG_COLOR = vec4(_Color.rgb * _LightColor0.rgb * diffuse, 1.0);
 }
 #endif

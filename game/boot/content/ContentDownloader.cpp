@@ -7,7 +7,7 @@
 #include "game/boot/profile/TextFormat.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/LockCounter.h"
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
@@ -186,16 +186,16 @@ Tarvik::Async<bool> ContentDownloader::AskConsentAsync(int64_t totalBytes)
     auto* consent = Tarvik::New<ContentConsent>();
     consent->counter = Tarvik::New<LockCounter>();
     consent->counter->Acquire();
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->singleButton = true;
-    data->firstAction = Tarvik::Action<>::FromLambda(
+    data->onConfirm = Tarvik::Action<>::FromLambda(
         [consent]
         {
             consent->given = true;
             consent->counter->Release();
         });
-    data->secondAction = Tarvik::Action<>::FromLambda([consent] { consent->counter->Release(); });
-    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(kConsentButtonKey);
+    data->onCancel = Tarvik::Action<>::FromLambda([consent] { consent->counter->Release(); });
+    data->confirmLabel = Zorva::Kits::LocalizationTable::Text(kConsentButtonKey);
     data->message = Zorva::Kits::LocalizationTable::Text(kConsentMessageKey, TextFormat::FormatBytes(totalBytes));
     if (popupService == nullptr)
         Tarvik::detail::ThrowNullReference();

@@ -1,6 +1,6 @@
 #include "game/boot/content/ContentPopups.h"
 
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -12,60 +12,60 @@ namespace Game
 {
 namespace
 {
-PopupData* TwoButtons(const char* messageKey, const char* firstKey, const char* secondKey, Tarvik::Action<>* first,
-                      Tarvik::Action<>* second)
+MessageBoxArgs* TwoButtons(const char* messageKey, const char* firstKey, const char* secondKey, Tarvik::Action<>* first,
+                           Tarvik::Action<>* second)
 {
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->message = Zorva::Kits::LocalizationTable::Text(messageKey);
     data->singleButton = false;
-    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(firstKey);
-    data->secondButtonText = Zorva::Kits::LocalizationTable::Text(secondKey);
-    data->firstAction = first;
-    data->secondAction = second;
+    data->confirmLabel = Zorva::Kits::LocalizationTable::Text(firstKey);
+    data->secondLabel = Zorva::Kits::LocalizationTable::Text(secondKey);
+    data->onConfirm = first;
+    data->onCancel = second;
     return data;
 }
 } // namespace
 
-PopupData* ContentPopups::Error()
+MessageBoxArgs* ContentPopups::Error()
 {
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->message = Tarvik::String::New(kErrorText);
     return data;
 }
 
-PopupData* ContentPopups::ChapterContentMissing(int32_t chapter)
+MessageBoxArgs* ContentPopups::ChapterContentMissing(int32_t chapter)
 {
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->message = Zorva::Kits::LocalizationTable::Text(kChapterMissingKey, Tarvik::Box(chapter));
     return data;
 }
 
-PopupData* ContentPopups::AppUpdateRequired(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction)
+MessageBoxArgs* ContentPopups::AppUpdateRequired(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel)
 {
-    PopupData* data = TwoButtons(kAppUpdateKey, kUpdateButtonKey, kLaterButtonKey, firstAction, secondAction);
-    data->secondButtonFirst = true;
+    MessageBoxArgs* data = TwoButtons(kAppUpdateKey, kUpdateButtonKey, kLaterButtonKey, onConfirm, onCancel);
+    data->cancelFirst = true;
     return data;
 }
 
-PopupData* ContentPopups::AppUpdateRequiredForChapter(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction)
+MessageBoxArgs* ContentPopups::AppUpdateRequiredForChapter(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel)
 {
-    return TwoButtons(kAppUpdateForChapterKey, kUpdateButtonKey, kLaterButtonKey, firstAction, secondAction);
+    return TwoButtons(kAppUpdateForChapterKey, kUpdateButtonKey, kLaterButtonKey, onConfirm, onCancel);
 }
 
-PopupData* ContentPopups::UpdateFailed(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction)
+MessageBoxArgs* ContentPopups::UpdateFailed(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel)
 {
-    auto* data = Tarvik::New<PopupData>();
+    auto* data = Tarvik::New<MessageBoxArgs>();
     data->message = Zorva::Kits::LocalizationTable::Text(kUpdateFailedKey);
     data->singleButton = true;
-    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(kRetryButtonKey);
-    data->firstAction = firstAction;
-    data->secondAction = secondAction;
+    data->confirmLabel = Zorva::Kits::LocalizationTable::Text(kRetryButtonKey);
+    data->onConfirm = onConfirm;
+    data->onCancel = onCancel;
     return data;
 }
 
-PopupData* ContentPopups::LoadingFailed(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction)
+MessageBoxArgs* ContentPopups::LoadingFailed(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel)
 {
-    return TwoButtons(kLoadingFailedKey, kReloadButtonKey, kQuitButtonKey, firstAction, secondAction);
+    return TwoButtons(kLoadingFailedKey, kReloadButtonKey, kQuitButtonKey, onConfirm, onCancel);
 }
 } // namespace Game
 

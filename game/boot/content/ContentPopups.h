@@ -10,7 +10,7 @@
 
 namespace Game
 {
-class PopupData;
+class MessageBoxArgs;
 
 class ContentPopups final : public Tarvik::Object
 {
@@ -29,13 +29,13 @@ public:
     static constexpr const char* kReloadButtonKey = "popup.button.reload";
     static constexpr const char* kQuitButtonKey = "popup.button.quit";
 
-    static PopupData* Error();
-    static PopupData* ChapterContentMissing(int32_t chapter);
+    static MessageBoxArgs* Error();
+    static MessageBoxArgs* ChapterContentMissing(int32_t chapter);
     // Two buttons, the second (later) placed first.
-    static PopupData* AppUpdateRequired(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction);
-    static PopupData* AppUpdateRequiredForChapter(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction);
+    static MessageBoxArgs* AppUpdateRequired(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel);
+    static MessageBoxArgs* AppUpdateRequiredForChapter(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel);
     // One button; closing the popup otherwise runs the second action.
-    static PopupData* UpdateFailed(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction);
-    static PopupData* LoadingFailed(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction);
+    static MessageBoxArgs* UpdateFailed(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel);
+    static MessageBoxArgs* LoadingFailed(Tarvik::Action<>* onConfirm, Tarvik::Action<>* onCancel);
 };
 } // namespace Game

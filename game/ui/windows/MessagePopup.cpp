@@ -1,6 +1,6 @@
 #include "game/ui/windows/MessagePopup.h"
 
-#include "game/ui/windows/PopupData.h"
+#include "game/ui/windows/MessageBoxArgs.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -26,22 +26,22 @@ bool MessagePopup::get_SecondButtonVisible() const
 
 int32_t MessagePopup::get_LeadingButton() const
 {
-    return m_Data != nullptr && m_Data->secondButtonFirst ? 2 : 1;
+    return m_Data != nullptr && m_Data->cancelFirst ? 2 : 1;
 }
 
 void MessagePopup::ReceiveData(Tarvik::Object* data)
 {
-    m_Data = Tarvik::Cast<PopupData>(data);
+    m_Data = Tarvik::Cast<MessageBoxArgs>(data);
 }
 
 void MessagePopup::OnShown()
 {
     ++m_ShownCount;
     std::string line = "Message popup: " + Utf8(m_Data != nullptr ? m_Data->message : nullptr);
-    std::string first = "[" + Utf8(m_Data != nullptr ? m_Data->firstButtonText : nullptr) + "]";
+    std::string first = "[" + Utf8(m_Data != nullptr ? m_Data->confirmLabel : nullptr) + "]";
     if (get_SecondButtonVisible())
     {
-        std::string second = "[" + Utf8(m_Data->secondButtonText) + "]";
+        std::string second = "[" + Utf8(m_Data->secondLabel) + "]";
         line += get_LeadingButton() == 2 ? " " + second + " " + first : " " + first + " " + second;
     }
     else
@@ -53,7 +53,7 @@ void MessagePopup::OnShown()
 
 void MessagePopup::PressFirst()
 {
-    Answer(m_Data != nullptr ? m_Data->firstAction : nullptr);
+    Answer(m_Data != nullptr ? m_Data->onConfirm : nullptr);
 }
 
 void MessagePopup::PressSecond()
@@ -64,7 +64,7 @@ void MessagePopup::PressSecond()
 
 void MessagePopup::PressClose()
 {
-    Answer(m_Data != nullptr ? m_Data->secondAction : nullptr);
+    Answer(m_Data != nullptr ? m_Data->onCancel : nullptr);
 }
 
 void MessagePopup::Answer(Tarvik::Action<>* action)

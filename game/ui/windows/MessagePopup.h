@@ -14,7 +14,7 @@
 
 namespace Game
 {
-class PopupData;
+class MessageBoxArgs;
 
 class MessagePopup final : public PopupView
 {
@@ -23,7 +23,7 @@ class MessagePopup final : public PopupView
 public:
     MessagePopup() = default;
 
-    PopupData* get_Data() const { return m_Data; }
+    MessageBoxArgs* get_Data() const { return m_Data; }
     bool get_SecondButtonVisible() const;
     // 1 when the first button leads, 2 when the second does.
     int32_t get_LeadingButton() const;
@@ -41,14 +41,14 @@ public:
     void remove_Shown(Tarvik::Action<MessagePopup*>* handler) { Tarvik::RemoveHandler(m_Shown, handler); }
 
 protected:
-    // InvalidCastException for data that is not a PopupData.
+    // InvalidCastException for data that is not a MessageBoxArgs.
     void ReceiveData(Tarvik::Object* data) override;
     void OnShown() override;
 
 private:
     void Answer(Tarvik::Action<>* action);
 
-    PopupData* m_Data = nullptr;
+    MessageBoxArgs* m_Data = nullptr;
     int32_t m_ShownCount = 0;
     Tarvik::Action<MessagePopup*>* m_Shown = nullptr;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// The popups of the game screens by id, and the panels the screens keep beside them. Opening an id that has
-// no popup registered does nothing, so flows may ask for screens that a headless run does not have. Which
-// popups are open is each popup's own state; the back key goes to the one opened last. One per container:
-// the game's parts resolve it there.
+// The window registry as the game flow's states use it: besides the registry's own operations, lenient
+// calls for windows that a run may not have (a headless run has no screens). One per container: the game's
+// parts resolve it there, and the windows take it from there when they wake.
 
 #include "game/util/KeyedObjectMap.h"
 
@@ -19,21 +18,21 @@ class PopupService final : public KeyedObjectMap
     TARVIK_CLASS(PopupService, KeyedObjectMap)
 
 public:
-    // The generic message popup, shown with a PopupData.
-    static constexpr int32_t kMessagePopup = 11;
+    // The message box, shown with a MessageBoxArgs.
+    static constexpr int32_t kMessagePopup = WindowIds::kMessageBoxWindow;
 
     PopupService() = default;
 
-    void Open(int32_t id);
-    // Hands the data to the popup under the id and opens it; without effect when none is registered.
-    void Show(int32_t id, Tarvik::Object* data);
-    void Close(int32_t id);
-    // The back action of the popup opened last; nothing when none is open.
-    void Back();
-    bool IsOpen(int32_t id);
-    bool AnyOpen();
+    // As KeyedObjectMap's; a headless popup also learns the id it stands under.
+    void Register(int32_t id, Tarvik::Object* object) override;
+    using KeyedObjectMap::Register;
 
-    // The popup under the id, or null when none is registered or the object there is a panel.
-    PopupView* FindPopup(int32_t id);
+    void Open(int32_t id) { Show(id); }
+    // Hides the window under the id; nothing when none is registered.
+    void Close(int32_t id);
+    // False also when no window is registered under the id.
+    bool IsOpen(int32_t id);
+    // The back key: the topmost back-navigable window goes back; nothing when none is shown.
+    void Back();
 };
 } // namespace Game

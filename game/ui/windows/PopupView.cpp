@@ -5,9 +5,17 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Game
 {
 int64_t PopupView::s_Openings = 0;
+
+int32_t PopupView::get_SiblingIndex()
+{
+    return static_cast<int32_t>(std::min<int64_t>(m_OpenOrder, std::numeric_limits<int32_t>::max()));
+}
 
 void PopupView::Show()
 {
@@ -16,10 +24,20 @@ void PopupView::Show()
     OnShown();
 }
 
-void PopupView::ShowWith(Tarvik::Object* data)
+void PopupView::Show(Tarvik::Object* data)
 {
     ReceiveData(data);
     Show();
+}
+
+void PopupView::ShowFor(float)
+{
+    Tarvik::Throw<Tarvik::NotSupportedException>("This popup runs no timer");
+}
+
+void PopupView::ShowFor(Tarvik::Object*, float)
+{
+    Tarvik::Throw<Tarvik::NotSupportedException>("This popup runs no timer");
 }
 
 void PopupView::Hide()
@@ -28,6 +46,8 @@ void PopupView::Hide()
         return;
     m_Open = false;
     OnHidden();
+    if (m_Hidden != nullptr)
+        m_Hidden->Invoke();
 }
 
 void PopupView::ReceiveData(Tarvik::Object*)
@@ -38,9 +58,13 @@ void PopupView::ReceiveData(Tarvik::Object*)
 
 TARVIK_REGISTER(Game::PopupView, Game::kGameImage, "Game", "PopupView")
 {
-    r.Method("Show", &Game::PopupView::Show);
-    r.Method("ShowWith", &Game::PopupView::ShowWith);
-    r.Method("Hide", &Game::PopupView::Hide);
-    r.Method("Back", &Game::PopupView::Back);
-    r.Method("get_IsOpen", &Game::PopupView::get_IsOpen);
+    using Game::PopupView;
+    r.Implements<Game::IWindow>();
+    r.Method("get_Id", &PopupView::get_Id);
+    r.Method("get_IsShown", &PopupView::get_IsShown);
+    r.Method("Show", static_cast<void (PopupView::*)()>(&PopupView::Show));
+    r.Method("Show", static_cast<void (PopupView::*)(Tarvik::Object*)>(&PopupView::Show));
+    r.Method("Hide", &PopupView::Hide);
+    r.Method("Back", &PopupView::Back);
+    r.Method("get_IsOpen", &PopupView::get_IsOpen);
 }

@@ -19,6 +19,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
@@ -39,9 +40,11 @@ protected:
     void SetUp() override
     {
         CanvasPixelsTest::SetUp();
-        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "UI Graphics Domain",
-            std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
+        std::vector<const char*> images{ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage,
+                                        ZorvaEngine::kPhysics2DModuleImage};
+        for (const char* image : ExtraScriptImages())
+            images.push_back(image);
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>("UI Graphics Domain", images);
         m_Log = std::make_unique<LogCapture>();
         // Frames on a clock moved by hand; routines and end-of-frame destroys wait in the delayed calls.
         s_Now = 10.0;
@@ -85,6 +88,8 @@ protected:
         m_Scripts.reset();
         CanvasPixelsTest::TearDown();
     }
+    // Assemblies of scripts built on the UI package (the game's windows), opened beside it.
+    virtual std::vector<const char*> ExtraScriptImages() const { return {}; }
     static void ResetPackageState()
     {
         using namespace ZorvaEngine::UI;

@@ -1,13 +1,15 @@
 // Raycasters: the graphic raycaster's depth order, what it never hits, reversed graphics on a camera canvas,
 // displays and the viewport's edge; the physics raycaster's camera, ordering and buffers through stand-in
-// queries put in the query cache.
+// queries put in the query cache, and the 2D raycaster through the engine's own 2D query and colliders.
 
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 #include "packages/ui/EventSystem/Tests/EventSystemTestSupport.h"
 
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ZorvaEngine::UI;
 using V2 = ZorvaEngine::Vector2;
@@ -220,9 +222,10 @@ TEST_F(RaycasterTest, APhysicsRaycasterHitsNearestFirstThroughItsCameraAndNothin
 
 TEST_F(RaycasterTest, A2DPhysicsRaycasterKeepsTheQuerysOrderAndMeasuresFromTheCamera)
 {
+    // A hit names a 2D collider; the stand-in query reports two far from where they stand.
     const char* names[2] = {"first", "second"};
     for (int32_t i = 0; i < 2; ++i)
-        s_Colliders[i] = UIObject(names[i], nullptr)->get_transform()->GetInstanceID();
+        s_Colliders[i] = AddComponent<::BoxCollider2D>(NewUIObject(names[i])).GetInstanceID();
     PhysicsQueryCache::get_instance()->getRayIntersectionAll =
         PhysicsQueryCache::GetRayIntersectionAllFunction2D::FromLambda<
             PhysicsQueryCache::GetRayIntersectionAllFunction2D>(
@@ -247,4 +250,47 @@ TEST_F(RaycasterTest, A2DPhysicsRaycasterKeepsTheQuerysOrderAndMeasuresFromTheCa
     EXPECT_FLOAT_EQ(5.0f, (*m_Results)[0].distance) << "from the camera at the origin to (3, 4)";
     EXPECT_FLOAT_EQ(1.0f, (*m_Results)[1].distance);
     EXPECT_EQ(1.0f, (*m_Results)[1].index);
+}
+
+TEST_F(RaycasterTest, A2DPhysicsRaycasterFindsTheEnginesCollidersUnderThePointerInDepthOrder)
+{
+    // The query cache binds the engine's own 2D query: nothing is put in its place here.
+    ::GameObject& cameraObject = NewUIObject("camera");
+    ::Camera& camera = AddComponent<::Camera>(cameraObject);
+    // One world unit per pixel, the screen's centre (200, 150) over the origin.
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(150);
+    Script<ZorvaEngine::GameObject>(cameraObject)->get_transform()->set_position(ZorvaEngine::Vector3(0, 0, -10));
+    Script<ZorvaEngine::GameObject>(cameraObject)->AddComponent<Physics2DRaycaster>();
+    const auto place = [this](const char* name, float x, float z) -> ::GameObject&
+    {
+        ::GameObject& go = NewUIObject(name);
+        Script<ZorvaEngine::GameObject>(go)->get_transform()->set_position(ZorvaEngine::Vector3(x, 0, z));
+        return go;
+    };
+    ::BoxCollider2D& back = AddComponent<::BoxCollider2D>(place("back", 0, 5));
+    back.SetSize(Vector2f(60, 60));
+    ::BoxCollider2D& front = AddComponent<::BoxCollider2D>(place("front", 0, 0));
+    front.SetSize(Vector2f(40, 40));
+    ::CircleCollider2D& circle = AddComponent<::CircleCollider2D>(place("circle", 100, 0));
+    circle.SetRadius(20);
+
+    EXPECT_EQ((std::vector<std::string>{"front", "back"}), HitsAt(V2(200, 150)));
+    EXPECT_EQ((std::vector<std::string>{"back"}), HitsAt(V2(225, 150))) << "outside the smaller box only";
+    EXPECT_EQ((std::vector<std::string>{"circle"}), HitsAt(V2(315, 150)));
+    EXPECT_TRUE(HitsAt(V2(250, 150)).empty());
+    EXPECT_TRUE(HitsAt(V2(200, 200)).empty());
+    // From the camera to the point hit, which a 2D hit places at z 0.
+    HitsAt(V2(210, 160));
+    EXPECT_FLOAT_EQ(std::sqrt(200.0f + 100.0f), (*m_Results)[0].distance);
+    EXPECT_NEAR(10.0f, (*m_Results)[1].worldPosition.x, 1e-3f);
+    EXPECT_NEAR(10.0f, (*m_Results)[1].worldPosition.y, 1e-3f);
+    EXPECT_EQ(0.0f, (*m_Results)[1].worldPosition.z);
+
+    front.SetEnabled(false);
+    EXPECT_EQ((std::vector<std::string>{"back"}), HitsAt(V2(200, 150)));
+    // A camera that does not draw the colliders' layer does not hit them.
+    front.SetEnabled(true);
+    camera.SetCullingMask(1 << 5);
+    EXPECT_TRUE(HitsAt(V2(200, 150)).empty());
 }

@@ -1,0 +1,46 @@
+#pragma once
+// How large a light's shadow map is, the shadow keywords of a pass context and the shadow-fade values the
+// lit shaders read. Plain functions of their inputs and the device's capabilities, so they can be checked
+// without a device.
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+#include <cstdint>
+
+struct GraphicsCaps;
+class ShaderKeywordSet;
+
+// Built-in keyword indices of the shadow variants.
+enum ShadowKeyword
+{
+    kShadowKeywordDepth = 5,
+    kShadowKeywordScreen = 6,
+    kShadowKeywordCube = 7,
+    kShadowKeywordSoft = 8,
+    kShadowKeywordSplitSpheres = 9,
+    kShadowKeywordSingleCascade = 10,
+};
+
+// The largest map the light type gets at the resolution shift (3 minus the level), within the device's limit.
+int32_t GetShadowMapMaxSize(const GraphicsCaps& caps, int32_t lightType, int32_t customResolution,
+                            int32_t resolutionShift);
+// The map's side in pixels. projectedSize is the light's screen rectangle as fractions of the viewport.
+int32_t CalculateShadowMapSize(const GraphicsCaps& caps, float viewportWidth, float viewportHeight, int32_t lightType,
+                               const Vector2f& projectedSize, int32_t resolutionShift, int32_t customResolution);
+
+void SetShadowKeywords(ShaderKeywordSet& keywords, int32_t lightType, int32_t shadowType, int32_t shadowProjection,
+                       bool screenSpace, bool softAllowed);
+void ClearShadowKeywords(ShaderKeywordSet& keywords);
+
+// Where a directional light's cascades split along the view: distances[0] is the near plane,
+// distances[cascadeCount] the shadow distance, the slots above the count are each 1.01 times the one below
+// (fractions alike). Two cascades split at split2, four at split4 (x, y, z).
+void CalculateCascadeSplits(int32_t cascadeCount, float nearPlane, float shadowDistance, float split2,
+                            const Vector3f& split4, float distances[5], float fractions[5]);
+// How far along the view a stable-fit cascade sphere's centre sits, as a fraction of the shadow distance.
+float GetCascadeSphereFactor(float fieldOfView, bool orthographic);
+
+// The `_LightShadowData` vector: x 1 - strength, then the fade from fadeEnd - 0.2 fadeDistance to fadeEnd.
+Vector4f ComputeLightShadowData(float cameraFarClip, float strength, float fadeDistance, float fadeEnd);

@@ -1,0 +1,156 @@
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+// An orthographic camera whose clip space is world space: the cube [-1, 1]^3, looking along +z.
+struct UnitOrthoFrustum
+{
+    Matrix4x4f cullingMatrix;
+    Plane planes[6];
+
+    UnitOrthoFrustum()
+    {
+        cullingMatrix.SetIdentity();
+        ExtractProjectionPlanes(cullingMatrix, planes);
+    }
+};
+
+bool InsideAll(const Plane* planes, int count, const Vector3f& p)
+{
+    for (int i = 0; i < count; ++i)
+        if (planes[i].GetDistanceToPoint(p) < -1e-4f)
+            return false;
+    return true;
+}
+
+const bool kNoneExcluded[6] = {};
+} // namespace
+
+TEST(ShadowCasterPlanes, DirectionalLightKeepsOnlyPlanesThatFaceIt)
+{
+    UnitOrthoFrustum frustum;
+    Plane out[kMaxShadowCasterCullingPlanes];
+    // Light travelling along the view: the side planes are perpendicular to it and are no caster planes of
+    // their own; the far plane is, and its four edges give the side bounds back as silhouette planes.
+    const int count =
+        CalculateShadowCasterCullingPlanes(true, frustum.planes, frustum.cullingMatrix, Vector3f(0, 0, -1),
+                                           kLightDirectional, Vector3f(0, 0, 1), out, kNoneExcluded, 1, 1);
+    ASSERT_EQ(5, count);
+    EXPECT_FLOAT_EQ(-1.0f, out[0].normal.z);
+    struct Probe
+    {
+        const char* name;
+        Vector3f point;
+        bool caster;
+    };
+    const Probe probes[] = {
+        {"in view", {0, 0, 0}, true},
+        {"behind the camera, throws into the view", {0.5f, 0.5f, -50}, true},
+        {"beyond the far plane", {0, 0, 1.5f}, false},
+        {"beside the view", {1.5f, 0, 0}, false},
+        {"below the view", {0, -1.5f, -3}, false},
+    };
+    for (const Probe& probe : probes)
+    {
+        SCOPED_TRACE(probe.name);
+        EXPECT_EQ(probe.caster, InsideAll(out, count, probe.point));
+    }
+}
+
+TEST(ShadowCasterPlanes, EdgesParallelToADirectionalLightGiveNoSilhouette)
+{
+    UnitOrthoFrustum frustum;
+    // Tilted toward -x: the left plane faces the light, so its two side edges (running along z) are silhouette
+    // edges; nearly parallel to the light they give no plane.
+    struct Case
+    {
+        float tilt;
+        int count;
+    };
+    // left, far; far's edges to bottom, right and top; near's edge to left; the side edges only when tilted enough.
+    const Case cases[] = {{0.0005f, 6}, {0.01f, 8}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tilt);
+        Plane out[kMaxShadowCasterCullingPlanes];
+        const Vector3f light = Normalize(Vector3f(-c.tilt, 0, 1));
+        EXPECT_EQ(c.count,
+                  CalculateShadowCasterCullingPlanes(true, frustum.planes, frustum.cullingMatrix, Vector3f(0, 0, -1),
+                                                     kLightDirectional, light, out, kNoneExcluded, 1, 1));
+    }
+}
+
+TEST(ShadowCasterPlanes, LocalLightJustOutsideAPlaneMovesItThroughTheLight)
+{
+    UnitOrthoFrustum frustum;
+    struct Case
+    {
+        float x;
+        bool keepsLeft;
+    };
+    const Case cases[] = {{-1.005f, true}, {-1.02f, false}, {-0.5f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        const Vector3f light(c.x, 0, 0);
+        Plane out[kMaxShadowCasterCullingPlanes];
+        const int count =
+            CalculateShadowCasterCullingPlanes(true, frustum.planes, frustum.cullingMatrix, Vector3f(0, 0, -1),
+                                               kLightPoint, light, out, kNoneExcluded, 1, 1);
+        bool leftKept = false;
+        for (int i = 0; i < count; ++i)
+        {
+            // The left plane itself, not a silhouette plane leaning toward it.
+            if (out[i].normal.x > 0.999f && std::fabs(out[i].normal.y) < 1e-6f && std::fabs(out[i].normal.z) < 1e-6f)
+            {
+                leftKept = true;
+                // Moved only when the light was outside; never left with the light outside it.
+                EXPECT_GE(out[i].GetDistanceToPoint(light), -1e-6f);
+                EXPECT_NEAR(c.x < -1.0f ? -c.x : 1.0f, out[i].distance, 1e-6f);
+            }
+            EXPECT_GE(out[i].GetDistanceToPoint(light), -1e-4f) << "plane " << i << " leaves out the light";
+        }
+        EXPECT_EQ(c.keepsLeft, leftKept);
+    }
+}
+
+TEST(ShadowCasterPlanes, NeverMoreThanTenPlanesAndTheViewStaysInside)
+{
+    // A perspective camera at the origin looking along +z, 60 degrees, near 0.3, far 20.
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 20.0f);
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1, 1, -1));
+    Matrix4x4f culling = projection;
+    culling *= view;
+    Matrix4x4f inverse;
+    ASSERT_TRUE(culling.InvertFull(inverse));
+    Plane planes[6];
+    ExtractProjectionPlanes(culling, planes);
+
+    std::mt19937 random(118);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        const Vector3f v(unit(random), unit(random), unit(random));
+        if (Magnitude(v) < 0.05f)
+            continue;
+        const bool directional = trial % 2 == 0;
+        const Vector3f lightVector = directional ? Normalize(v) : v * 30.0f;
+        Plane out[kMaxShadowCasterCullingPlanes];
+        const int count = CalculateShadowCasterCullingPlanes(false, planes, inverse, Vector3f(0, 0, 0),
+                                                             directional ? kLightDirectional : kLightPoint, lightVector,
+                                                             out, kNoneExcluded, 1, 1);
+        ASSERT_LE(count, kMaxShadowCasterCullingPlanes);
+        // Everything the camera sees may throw a shadow on itself: it must survive the caster planes.
+        for (const Vector3f& p : {Vector3f(0, 0, 1), Vector3f(0.5f, -0.5f, 5), Vector3f(-3, 2, 10)})
+            EXPECT_TRUE(InsideAll(out, count, p)) << "trial " << trial;
+    }
+}

@@ -1,0 +1,372 @@
+// The element view as a script component over a skeleton child, drawn on Mesa: a press and drag on its 2D
+// collider reach its swipe tracker through the 2D raycaster and the event handlers; finished one-shot clips freeze
+// the skeleton unless a later clip is current, the attack aims its bone and lifts the sorting, the attention
+// and idle routines keep to one running routine, and a retired unit leaves its effect at the view or at its
+// effect bone by kind and leaves the board.
+
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/PooledView.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/KitsImage.h"
+#include "Platform/Kits/Skeleton/SkeletonAnimation.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
+
+#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Renderer.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
+#include "ScriptAPI/UI/Canvas.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
+#include "game/views/pieces/SwipeTracker.h"
+#include "packages/ui/EventSystem/EventData.h"
+#include "packages/ui/EventSystem/EventSystem.h"
+#include "packages/ui/EventSystem/ExecuteEvents.h"
+#include "packages/ui/EventSystem/RaycasterRegistry.h"
+#include "packages/ui/EventSystem/Raycasters/PhysicsQueryCache.h"
+#include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
+
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace
+{
+using namespace Game;
+using shaderdraw::Pixel;
+using Zorva::Kits::Skeletons::SkeletonAnimation;
+using ZorvaEngine::Vector3;
+
+// The test rig with an aim and an effect bone and the view's clips, each 0.1 s long.
+std::string ViewRig()
+{
+    std::string json = skeletontest::RigWith(R"({"name": "child", "parent": "root", "length": 0.5})",
+                                             R"({"name": "child", "parent": "root", "length": 0.5},
+    {"name": "aim", "parent": "root"},
+    {"name": "effect", "parent": "root", "x": 0.75, "y": 0.25})");
+    const std::string clip = R"({"bones": {"root": {"translate": [{"time": 0}, {"time": 0.1}]}}})";
+    std::string clips;
+    for (const char* name : {"base", "attention", "idle_1", "idle_2", "idle_3", "1_attack", "4_attack"})
+        clips += std::string("\"") + name + "\": " + clip + ",\n";
+    const std::string at = "\"animations\": {";
+    json.replace(json.find(at), at.size(), at + clips);
+    return json;
+}
+
+class ElementViewComponentTest : public SpriteRenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        SpriteRenderLoopTest::SetUp();
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "Element View Tests Domain",
+            std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
+        m_Script =
+            CreateMonoScriptForClass(reinterpret_cast<ScriptingClassPtr>(ElementView::StaticClass()))->GetInstanceID();
+        m_EffectScript =
+            CreateMonoScriptForClass(reinterpret_cast<ScriptingClassPtr>(AttachedView::StaticClass()))->GetInstanceID();
+        s_Now = 10.0;
+        TimeManager::SetRealTimeSource(+[] { return s_Now; });
+        m_Time = CreateObjectFromCode<TimeManager>();
+        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
+        m_Time->ResetTime(true);
+        m_Time->SetMaximumDeltaTime(2.0f);
+        m_Time->Update();
+        m_Time->Update();
+        m_Shader = LoadPlayerDataShader("Sprites-Default.shader");
+        ASSERT_NE(nullptr, m_Shader);
+        Tarvik::SetTaskClock(&m_Clock);
+        // Work posted in a frame runs at its end, as the player's loop drains it.
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        ViewRegistry::NewPool();
+        ZorvaEngine::UI::EventSystem::m_EventSystems = nullptr;
+        ZorvaEngine::UI::RaycasterRegistry::s_Raycasters = nullptr;
+        ZorvaEngine::UI::PhysicsQueryCache::s_Instance = nullptr;
+        UnitView::Journal().clear();
+        UnitView::Journalling() = true;
+    }
+    void TearDown() override
+    {
+        UnitView::Journalling() = false;
+        UnitView::Journal().clear();
+        // A swipe fires on the project's bus, which the first one made.
+        if (Zorva::Kits::ProjectContext::HasInstance())
+        {
+            ZorvaEngine::GameObject* context = Zorva::Kits::ProjectContext::Get()->get_GameObject();
+            Zorva::Kits::ProjectContext::Shutdown();
+            if (ZorvaEngine::Object::op_Implicit(context))
+                ZorvaEngine::Object::DestroyImmediate(context);
+        }
+        Zorva::Kits::TweenKit::Clear();
+        Tarvik::SetTaskClock(nullptr);
+        ViewRegistry::NewPool();
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DestroyObjectHighLevel(*it);
+        m_Made.clear();
+        DestroyObjectByInstanceID(m_Script, false);
+        DestroyObjectByInstanceID(m_EffectScript, false);
+        for (InstanceID id : m_MoreScripts)
+            DestroyObjectByInstanceID(id, false);
+        SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+        DeleteObjectAndUnregister(m_Time);
+        TimeManager::SetRealTimeSource(nullptr);
+        m_Scripts.reset();
+        SpriteRenderLoopTest::TearDown();
+    }
+
+    // A view at (x, y) whose skeleton child stands at its origin, set up with the kind.
+    ElementView* View(float x, float y, int32_t kind)
+    {
+        GameObject& go = NewGameObject("unit");
+        m_GameObjects.push_back(&go);
+        GameObject& rig = NewGameObject("skeleton");
+        SetParent(rig, &go);
+        AddComponent<::MeshRenderer>(rig);
+        auto* material = skeletontest::ScriptOf<ZorvaEngine::Material>(*Material::CreateMaterial(m_Shader, 0));
+        m_Made.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+        m_Skeleton = skeletontest::ScriptOf<ZorvaEngine::GameObject>(rig)->AddComponent<SkeletonAnimation>();
+        m_Skeleton->skeletonDataAsset = skeletontest::RigAsset(m_Made, material, ViewRig());
+        m_Skeleton->Initialize(false);
+        auto* view = skeletontest::ScriptOf<ZorvaEngine::GameObject>(go)->AddComponent<ElementView>();
+        EXPECT_FALSE(view->get_IsHeadless());
+        view->SetPosition(Vector3(x, y, 0));
+        view->Setup(Tarvik::Box(kind));
+        Frame();
+        return view;
+    }
+    // One frame: the clock, the skeleton's update and mesh, then the posted script work.
+    void Frame(double seconds = 1.0 / 60)
+    {
+        s_Now += seconds;
+        m_Time->Update();
+        if (m_Skeleton->get_enabled())
+        {
+            m_Skeleton->Update();
+            m_Skeleton->LateUpdate();
+        }
+        for (int i = 0; i < 4; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    void Pass(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 100)
+        {
+            m_Clock.Advance(100);
+            for (int i = 0; i < 4; ++i)
+                ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+        }
+    }
+    int Plays(const std::string& clip)
+    {
+        const std::string line = "view play " + clip + " 1";
+        return static_cast<int>(std::count(UnitView::Journal().begin(), UnitView::Journal().end(), line));
+    }
+    bool Frozen() { return m_Skeleton->freeze && !m_Skeleton->get_enabled(); }
+    // A pooled effect view under the retire effect's key.
+    AttachedView* PooledEffect()
+    {
+        GameObject& go = NewGameObject("UnitRetire");
+        m_GameObjects.push_back(&go);
+        auto* effect = skeletontest::ScriptOf<ZorvaEngine::GameObject>(go)->AddComponent<AttachedView>();
+        ViewRegistry::Register(effect);
+        return effect;
+    }
+
+    static inline double s_Now = 10.0;
+    TimeManager* m_Time = nullptr;
+    Shader* m_Shader = nullptr;
+    SkeletonAnimation* m_Skeleton = nullptr;
+    InstanceID m_Script = kInstanceIDNone;
+    InstanceID m_EffectScript = kInstanceIDNone;
+    std::vector<InstanceID> m_MoreScripts;
+    std::vector<::Object*> m_Made;
+    Tarvik::VirtualTaskClock m_Clock;
+    std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+};
+
+Tarvik::String* S(const char* text)
+{
+    return Tarvik::String::New(text);
+}
+
+TEST_F(ElementViewComponentTest, APressAndDragOnTheViewsColliderReachItsSwipeTrackerThroughThe2DRaycaster)
+{
+    using namespace ZorvaEngine::UI;
+    // The main camera (one unit is 32 pixels, the origin at pixel (32, 32)) with the 2D raycaster.
+    for (Tarvik::Class* klass : {Physics2DRaycaster::StaticClass()})
+        m_MoreScripts.push_back(CreateMonoScriptForClass(reinterpret_cast<ScriptingClassPtr>(klass))->GetInstanceID());
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.GetGameObject().SetTag(5);
+    auto* raycaster =
+        skeletontest::ScriptOf<ZorvaEngine::GameObject>(camera.GetGameObject())->AddComponent<Physics2DRaycaster>();
+    ElementView* view = View(0.5f, 0.25f, 1);
+    GameObject& unit = *static_cast<::Component*>(view->GetCachedPtr())->GetGameObjectPtr();
+    AddComponent<::BoxCollider2D>(unit).SetSize(Vector2f(0.5f, 0.5f));
+    std::vector<ZorvaEngine::Vector2Int> raised;
+    view->Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::FromLambda(
+        [&raised](ZorvaEngine::Vector2Int d) { raised.push_back(d); }));
+
+    auto* pointer = Tarvik::New<PointerEventData>(nullptr);
+    auto* results = Tarvik::New<Tarvik::List<RaycastResult>>();
+    const auto hitAt = [&](float px, float py) -> ZorvaEngine::GameObject*
+    {
+        pointer->position = ZorvaEngine::Vector2(px, py);
+        results->Clear();
+        raycaster->Raycast(pointer, results);
+        return results->Count() > 0 ? (*results)[0].m_GameObject : nullptr;
+    };
+    EXPECT_EQ(nullptr, hitAt(32, 32)) << "beside the collider";
+    ZorvaEngine::GameObject* pressed = hitAt(48, 40);
+    ASSERT_NE(nullptr, pressed) << "over the collider at (0.5, 0.25)";
+    EXPECT_EQ(view->get_gameObject(), pressed);
+    EXPECT_EQ(view->get_gameObject(),
+              ExecuteEvents::ExecuteHierarchy(pressed, pointer, ExecuteEvents::get_pointerDownHandler()));
+    // 3 pixels is under the threshold of 0.125 units; 12 pixels down is a swipe down.
+    pointer->position = ZorvaEngine::Vector2(48, 37);
+    EXPECT_TRUE(ExecuteEvents::Execute(pressed, pointer, ExecuteEvents::get_dragHandler()));
+    EXPECT_TRUE(raised.empty());
+    pointer->position = ZorvaEngine::Vector2(46, 28);
+    ExecuteEvents::Execute(pressed, pointer, ExecuteEvents::get_dragHandler());
+    ASSERT_EQ(1u, raised.size());
+    EXPECT_EQ(ZorvaEngine::Vector2Int(0, -1), raised[0]);
+}
+
+TEST_F(ElementViewComponentTest, AFinishedClipFreezesTheSkeletonUnlessALaterClipIsCurrent)
+{
+    ElementView* view = View(0, 0, 1);
+    EXPECT_EQ(m_Skeleton, view->PlayAnimation(S("base"), false, 1.0f));
+    Frame(0.2);
+    EXPECT_TRUE(Frozen()) << "the one-shot clip ended";
+
+    // Not forced and without AutoUnfreeze: the clip is set, the skeleton stays frozen.
+    view->PlayAnimation(S("idle_1"), false, 1.0f);
+    EXPECT_TRUE(Frozen());
+    EXPECT_EQ("idle_1", m_Skeleton->get_AnimationState()->GetCurrent(0)->get_Animation()->get_Name()->ToUtf8());
+
+    // Forced: thawed; a clip started in the frame its predecessor completed keeps the skeleton running.
+    view->PlayAnimation(S("base"), true, 1.0f);
+    EXPECT_FALSE(Frozen());
+    s_Now += 0.2;
+    m_Time->Update();
+    m_Skeleton->Update();
+    view->PlayAnimation(S("attention"), false, 1.0f);
+    Frame();
+    EXPECT_FALSE(Frozen()) << "the completed clip is no longer current";
+    Frame(0.2);
+    EXPECT_TRUE(Frozen()) << "until the current one ends";
+
+    view->AutoUnfreeze = true;
+    view->PlayAnimation(S("idle_2"), false, 1.0f);
+    EXPECT_FALSE(Frozen());
+}
+
+TEST_F(ElementViewComponentTest, AnAttackAimsItsBoneLiftsItsSortingAndTheIdleRestartResetsTheAim)
+{
+    ElementView* view = View(2, 3, 1);
+    m_Skeleton->get_transform()->set_localPosition(Vector3(0.5f, 0, 0));
+    view->Attack(Vector3(5, 7, 9), 2.0f);
+    ASSERT_NE(nullptr, view->get_AimBone());
+    EXPECT_FLOAT_EQ(2.5f, view->get_AimBone()->get_X()) << "(5 - 2) less the skeleton's own 0.5";
+    EXPECT_FLOAT_EQ(4.0f, view->get_AimBone()->get_Y());
+    EXPECT_EQ("1_attack", m_Skeleton->get_AnimationState()->GetCurrent(0)->get_Animation()->get_Name()->ToUtf8());
+    EXPECT_FLOAT_EQ(2.0f, m_Skeleton->timeScale);
+    EXPECT_EQ(ElementView::kAttackSortingOrder, view->get_SkeletonRenderer()->get_sortingOrder());
+    EXPECT_TRUE(view->Attacking);
+
+    view->StartIdle();
+    EXPECT_FALSE(view->Attacking);
+    EXPECT_FLOAT_EQ(0.0f, view->get_AimBone()->get_X());
+    EXPECT_FLOAT_EQ(0.0f, view->get_AimBone()->get_Y());
+}
+
+TEST_F(ElementViewComponentTest, TheAttentionAndIdleRoutinesEachRunOnceAndEndWhenTheViewIsBusy)
+{
+    ElementView* view = View(0, 0, 1);
+    view->StartAttention();
+    view->StartAttention();
+    Pass(5000);
+    EXPECT_EQ(1, Plays("attention")) << "one routine after two starts";
+    Pass(7000);
+    EXPECT_EQ(2, Plays("attention")) << "5 s after the 2 s pause";
+    view->StopAttention();
+    Pass(20000);
+    EXPECT_EQ(2, Plays("attention"));
+
+    // The idle routine plays a variant 5 to 14 s after its start and the next at least 5 s later; started
+    // twice, only the second routine plays. It ends for good once the view attacks.
+    const auto idlePlays = [this] { return Plays("idle_1") + Plays("idle_2") + Plays("idle_3"); };
+    ZorvaEngine::Random::InitState(7);
+    view->StartIdle();
+    view->StartIdle();
+    std::vector<int> playedAt; // in tenths of a second
+    for (int tenth = 1; tenth <= 600; ++tenth)
+    {
+        const int before = idlePlays();
+        Pass(100);
+        if (idlePlays() > before)
+            playedAt.push_back(tenth);
+        EXPECT_LE(idlePlays() - before, 1) << "two routines played at once";
+    }
+    ASSERT_GE(playedAt.size(), 2u);
+    EXPECT_GE(playedAt[0], 50);
+    EXPECT_LE(playedAt[0], 140);
+    for (size_t i = 1; i < playedAt.size(); ++i)
+        EXPECT_GE(playedAt[i] - playedAt[i - 1], 50) << "a second routine would play in between";
+    const int idles = idlePlays();
+    view->Attack(Vector3(1, 1, 0), 1.0f);
+    view->Attacking = false; // the routine ended at the attack; clearing the flag does not restart it
+    Pass(60000);
+    EXPECT_EQ(idles, idlePlays());
+}
+
+TEST_F(ElementViewComponentTest, ARetiredUnitLeavesItsEffectByKindSnapsToItsBasePoseAndLeavesTheBoard)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    const Pixel red = {255, 0, 0, 255};
+    const Pixel black = {0, 0, 0, 255};
+    const struct
+    {
+        int32_t kind;
+        float effectX, effectY; // from the view at (0, 0)
+    } cases[] = {{4, 0, 0}, {1, 0.75f, 0.25f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ElementView* view = View(0, 0, c.kind);
+        AttachedView* effect = PooledEffect();
+        EXPECT_EQ(red, At(Render(camera), 32 - 16, 32)) << "the body left of the root";
+        view->Retire();
+        const Vector3 at = effect->get_transform()->get_position();
+        EXPECT_NEAR(c.effectX, at.x, 1e-4f);
+        EXPECT_NEAR(c.effectY, at.y, 1e-4f);
+        EXPECT_EQ(Vector3(ElementView::kParked, ElementView::kParked, ElementView::kParked), view->get_Position());
+        EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(0, view->get_SkeletonRenderer()->get_sortingOrder());
+        Frame(0.05);
+        EXPECT_TRUE(Frozen()) << "the base pose at time scale 100 ends within the frame";
+        EXPECT_EQ(black, At(Render(camera), 32 - 16, 32)) << "parked off the board";
+        view->get_gameObject()->SetActive(false);
+    }
+}
+} // namespace
