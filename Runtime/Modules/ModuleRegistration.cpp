@@ -79,6 +79,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
 void RegisterParticlesModule();
+// The "Animation" module (Modules/Animation).
+void RegisterAnimationClasses();
+// The "Audio" module (Modules/Audio).
+void RegisterAudioClasses();
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
@@ -208,11 +212,11 @@ struct ModuleClassEntry
 // the program. Modules without engine classes have no entry.
 const ModuleClassEntry kModuleClassOrder[] = {
     {"ParticleSystem", &RegisterParticleSystemClasses},
-    {"Animation", nullptr},
+    {"Animation", &RegisterAnimationClasses},
     {"UI", &RegisterUIClasses},
     {"AI", nullptr},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
-    {"Audio", nullptr},
+    {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
     {"Director", nullptr},
     {"Grid", nullptr},

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/Animator.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
@@ -306,6 +310,24 @@ void WriteSeeds(const std::string& folder)
     WriteSeed(folder, "font-builtin-and-localization.assets", ObjectFileWriter(objects).Write());
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
+
+    // A clip and a speaker whose source plays it, with an animator that was given parameters and a legacy player.
+    AudioClip* clip = CreateObjectFromCode<AudioClip>();
+    clip->SetName("click");
+    clip->SetLength(0.25f);
+    GameObject& speaker = CreateGameObject("SeedSpeaker", "Transform", "AudioSource", "Animator", "Animation",
+                                           static_cast<const char*>(nullptr));
+    speaker.QueryComponent<AudioSource>()->SetAudioClip(clip);
+    speaker.QueryComponent<AudioSource>()->SetVolume(0.5f);
+    speaker.QueryComponent<Animator>()->SetBool(Animator::StringToHash("Open"), true);
+    WriteSeed(folder, "audio-and-animation.assets",
+              ObjectFileWriter({{1, clip},
+                                {2, speaker.QueryComponent<AudioSource>()},
+                                {3, speaker.QueryComponent<Animator>()},
+                                {4, speaker.QueryComponent<Animation>()}})
+                  .Write());
+    DestroyObjectHighLevel(&speaker);
+    DestroyObjectHighLevel(clip);
 
     std::vector<GameObject*> gameObjects;
     std::vector<std::pair<int64_t, Object*>> cameras = {{1, fuzzcameras::MakeGraphicsSettings()}};

@@ -1,10 +1,11 @@
 // The typed queries over a cell's effects and an element's overlays: the earlier of two parts of a class is
 // found and a derived class matches; merging keeps the list length; consuming the remainder takes the overlay
-// off and raises SubItemRemoved. And the small listener list of the game's library.
+// off and raises SubItemRemoved. And the small listener list and valued lock counter of the game's library.
 
 #include "game/Tests/GameTestFixture.h"
 
 #include "game/util/lookups/ListenerList.h"
+#include "game/util/lookups/LockCounterOf.h"
 #include "game/util/lookups/PartQueries.h"
 #include "game/views/ColouredElement.h"
 
@@ -207,5 +208,25 @@ TEST_F(ListenerListTest, EveryListenerHearsInOrderOnceForEachTimeItWasAdded)
     EXPECT_EQ("InvalidOperationException: refused", RaisedBy([&] { list->Notify(-1); }));
     EXPECT_EQ(3, once->heard->Count());
     EXPECT_EQ(3, twice->heard->Count()) << "after the one that raised, no one hears";
+}
+
+TEST_F(ListenerListTest, AValuedLockCounterKeepsItsValueAndFulfilsAsACounter)
+{
+    auto* plain = Tarvik::New<Game::LockCounterOf<int32_t>>();
+    EXPECT_EQ(0, plain->get_Value()) << "the value keeps its default";
+    EXPECT_EQ(0, plain->count);
+    auto* named = Tarvik::New<Game::LockCounterOf<Tarvik::String*>>(Tarvik::String::New("reward"));
+    EXPECT_EQ("reward", named->get_Value()->ToUtf8());
+    EXPECT_NE(nullptr, Tarvik::As<Game::LockCounter>(static_cast<Tarvik::Object*>(named)))
+        << "a counter to whoever waits on counters";
+
+    Tarvik::TaskOf<bool>* notifier = named->get_Notifier();
+    named->Acquire()->Acquire();
+    named->Release();
+    EXPECT_FALSE(notifier->get_IsCompleted());
+    named->set_Value(Tarvik::String::New("done"));
+    named->Release();
+    EXPECT_TRUE(notifier->get_IsCompleted()) << "the fall to zero fulfils it";
+    EXPECT_EQ("done", named->get_Value()->ToUtf8());
 }
 } // namespace

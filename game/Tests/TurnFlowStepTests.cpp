@@ -34,6 +34,10 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
+#include "Runtime/Camera/Camera.h"
+#include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Registration.h"
@@ -358,45 +362,68 @@ TEST_F(ViewRequestTest, TheRunWaitsForTheReplyAndAGrantKeepsTheLevelGoing)
     turns->CleanUp();
 }
 
-TEST_F(TurnFlowTest, TheCameraGlidesAtItsSpeedAndASkipTriplesTheRest)
+TEST_F(TurnFlowTest, TheMainCameraMovesAtItsSpeedAndASkipTriplesTheRest)
 {
+    // Frames of 1/16 s (exact in binary) on both tween clocks, then the queued continuations.
+    const auto frames = [](int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Zorva::Kits::TweenKit::Update(0.0625f, 0.0625f);
+        Drain();
+    };
     int32_t moves = 0;
     Bus()->Subscribe<CameraMoveSignal>(Tarvik::Action<>::FromLambda([&moves] { ++moves; }));
-    auto* camera = Tarvik::New<BoardCamera>();
     auto* target = Tarvik::New<turnflowtest::Spot>(ZorvaEngine::Vector3(6.0f, 8.0f, 0.0f)); // 10 units
+    auto* step = Tarvik::New<CameraMoveStep>(target);
 
-    auto* step = Tarvik::New<CameraMoveStep>(target, camera);
+    // No main camera: a warning, and the step does not wait.
+    step->Enter();
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(WasLogged("CameraMoveStep: no main camera"));
+    EXPECT_EQ(0, moves);
+    step->Exit();
+
+    ::GameObject& cameraObject = NewGameObject("Main Camera");
+    AddComponent<::Camera>(cameraObject).SetOrthographic(true);
+    cameraObject.SetTag(5); // the main camera's tag
+    ZorvaEngine::Transform* camera = ZorvaEngine::Camera::get_main()->get_transform();
     step->Enter();
     Tarvik::Task* run = step->Execute();
     EXPECT_EQ(1, moves);
-    Advance(750);
-    EXPECT_NEAR(3.0f, camera->Position.x, 1e-3f) << "half way";
-    Advance(740);
+    frames(23);
     EXPECT_FALSE(run->get_IsCompleted());
-    Advance(10);
+    EXPECT_LT(camera->get_position().y, 8.0f);
+    frames(1);
     EXPECT_TRUE(run->get_IsCompletedSuccessfully()) << "1.5 s";
-    EXPECT_NEAR(8.0f, camera->Position.y, 1e-6f);
+    EXPECT_EQ(ZorvaEngine::Vector3(6.0f, 8.0f, 0.0f), camera->get_position());
     step->Exit();
 
-    // Back to the start: 600 ms at full speed, then the other 900 ms of the glide in 300.
+    // Back to the start: 0.5 s at full speed, then the other 1.0 s of the move in a third of it.
     target->At = ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f);
     step->Enter();
     run = step->Execute();
-    Advance(600);
+    frames(8);
     Fire(Tarvik::New<BoardSkipSignal>());
     Fire(Tarvik::New<BoardSkipSignal>()); // a second skip changes nothing
-    Advance(290);
+    EXPECT_TRUE(step->Skipped);
+    frames(5);
     EXPECT_FALSE(run->get_IsCompleted());
-    Advance(10);
-    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    frames(1);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully()) << "0.5 s + 1.0 s / 3";
+    EXPECT_EQ(ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f), camera->get_position());
     step->Exit();
 
-    // Standing at the target: done at once. A skip after Exit is not heard.
+    // Standing at the target: a zero-length move that ends on the next frame. A skip after Exit is not heard.
     step->Enter();
-    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_FALSE(step->Skipped) << "reset on every Enter";
+    run = step->Execute();
+    frames(1);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
     step->Exit();
     Fire(Tarvik::New<BoardSkipSignal>());
     EXPECT_FALSE(step->Skipped);
+    Zorva::Kits::TweenKit::Clear();
+    DestroyGameObject(cameraObject);
 }
 
 // --- transfers ---------------------------------------------------------------------------------------

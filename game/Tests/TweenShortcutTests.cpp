@@ -153,6 +153,47 @@ TEST_F(TweenShortcutTest, BlendableColoursAddUpAndGradientsSpendTheRestOnTheLast
     EXPECT_EQ(1.0f, sprite->get_color().b);
 }
 
+TEST_F(TweenShortcutTest, MappingAnAnchoredPositionPutsTheCentreOfOneRectangleOverTheOther)
+{
+    // World centre of a rectangle: its position plus the offset from its pivot to its middle.
+    auto centre = [](ZorvaEngine::RectTransform* t)
+    {
+        const ZorvaEngine::Rect r = t->get_rect();
+        const ZorvaEngine::Vector3 p = t->get_position();
+        return Vector2(p.x + r.get_xMin() + r.get_width() * 0.5f, p.y + r.get_yMin() + r.get_height() * 0.5f);
+    };
+    struct Case
+    {
+        const char* name;
+        Vector2 fromPivot;
+        Vector2 toPivot;
+        Vector2 toParentAt;
+    };
+    const Case cases[] = {{"centred pivots, sibling parents", Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0)},
+                          {"corner pivots, the target's parent moved", Vector2(0, 0), Vector2(1, 1), Vector2(30, -20)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZorvaEngine::RectTransform* from = Rect();
+        from->set_sizeDelta(Vector2(40.0f, 20.0f));
+        from->set_pivot(c.fromPivot);
+        from->set_anchoredPosition(Vector2(100.0f, 50.0f));
+        ZorvaEngine::RectTransform* parent = Rect();
+        parent->set_sizeDelta(Vector2(300.0f, 200.0f));
+        parent->set_anchoredPosition(c.toParentAt);
+        ZorvaEngine::RectTransform* to = Rect();
+        to->SetParent(parent, false);
+        to->set_sizeDelta(Vector2(10.0f, 16.0f));
+        to->set_pivot(c.toPivot);
+        to->set_anchoredPosition(Vector2(-7.0f, 3.0f));
+
+        const Vector2 mapped = UiTweens::MapAnchoredPosition(from, to);
+        to->set_anchoredPosition(mapped);
+        EXPECT_NEAR(centre(from).x, centre(to).x, 1e-3f);
+        EXPECT_NEAR(centre(from).y, centre(to).y, 1e-3f);
+    }
+}
+
 TEST_F(TweenShortcutTest, WaitsEndWhenTheirConditionOnTheTweenHolds)
 {
     auto* image = Object("fill")->AddComponent<ZorvaEngine::UI::Image>();

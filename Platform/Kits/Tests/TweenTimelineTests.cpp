@@ -172,6 +172,27 @@ TEST_F(TweenTimelineTest, ASequenceRunsJoinedTweensTogetherAndCompletesAfterItsI
     EXPECT_EQ(0, TweenKit::ActiveCount());
 }
 
+TEST_F(TweenTimelineTest, ALoopingSequenceThereAndBackOnOnePropertyStartsEachLoopFromItsStart)
+{
+    // The way back, not reached at the start of a new loop, rewinds first: the way there has the last word.
+    Sequence* sequence = TweenKit::NewSequence();
+    sequence->Append(MoveX(4.0f, 1.0f)->SetEase(Ease::Linear));
+    sequence->Append(MoveX(0.0f, 1.0f)->SetEase(Ease::Linear));
+    sequence->SetLoops(-1);
+    for (int loop = 0; loop < 3; ++loop)
+    {
+        Run(0.5f);
+        EXPECT_NEAR(2.0f, probe->x, 1e-4f) << "half way there; loop " << loop;
+        Run(0.5f);
+        EXPECT_NEAR(4.0f, probe->x, 1e-4f) << loop;
+        Run(0.5f);
+        EXPECT_NEAR(2.0f, probe->x, 1e-4f) << "half way back; loop " << loop;
+        Run(0.5f);
+        EXPECT_NEAR(0.0f, probe->x, 1e-4f) << "back at the start; loop " << loop;
+    }
+    sequence->Kill();
+}
+
 TEST_F(TweenTimelineTest, CompletingWithCallbacksRunsTheCallbackAndKillingDoesNot)
 {
     struct Case
@@ -350,5 +371,60 @@ TEST_F(TweenTimelineTest, PunchesAndShakesMoveAboutTheStartAndEndOnIt)
     TweenKit::Update(0.0625f, 0.0625f);
     EXPECT_EQ(1.0f, probe->p.x);
     EXPECT_EQ(2.0f, probe->p.y);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TweenTimelineTest, ATextTurnsIntoItsEndCharacterByCharacterAndEndsExactlyOnIt)
+{
+    namespace Scramble = Zorva::Kits::ScrambleMode;
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        bool richText;
+        int32_t scramble;
+        const char* chars;
+        const char* halfway;  // at 0.5 s of 1 s, linear; "" when the rest is scrambled
+        const char* expected; // the shown prefix when scrambled
+    };
+    const Case cases[] = {
+        {"the start's rest follows the end's first half", "abcdef", "WXYZ", false, Scramble::None, nullptr, "WXcdef",
+         nullptr},
+        {"tags count as no characters and come whole", "abcdef", "<b>Hi</b> you", true, Scramble::None, nullptr,
+         "<b>Hi</b> def", nullptr},
+        {"without rich text a tag is text", "", "<b>Hi</b>", false, Scramble::None, nullptr, "<b>Hi", nullptr},
+        {"the rest is scrambled from the custom set", "abcdef", "12345678", false, Scramble::Custom, "#", "1234####",
+         nullptr},
+        {"numerals scramble to digits", "", "abcdefgh", false, Scramble::Numerals, nullptr, "", "abcd"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* holder = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+        holder->Add(Tarvik::String::New(c.start));
+        Zorva::Kits::TextTween* tween =
+            TweenKit::To(Tarvik::Func<Tarvik::String*>::FromLambda([holder] { return (*holder)[0]; }),
+                         Tarvik::Action<Tarvik::String*>::FromLambda([holder](Tarvik::String* s) { (*holder)[0] = s; }),
+                         Tarvik::String::New(c.end), 1.0f);
+        tween->SetOptions(c.richText, c.scramble, c.chars == nullptr ? nullptr : Tarvik::String::New(c.chars));
+        tween->SetEase(Ease::Linear);
+        TweenKit::Update(0.5f, 0.5f);
+        const std::string shown = (*holder)[0]->ToUtf8();
+        if (c.expected == nullptr)
+            EXPECT_EQ(c.halfway, shown);
+        else
+        {
+            ASSERT_EQ(8u, shown.size());
+            EXPECT_EQ(c.expected, shown.substr(0, 4));
+            for (char ch : shown.substr(4))
+                EXPECT_TRUE(ch >= '0' && ch <= '9') << shown;
+        }
+        TweenKit::Update(0.5f, 0.5f);
+        EXPECT_EQ(c.end, (*holder)[0]->ToUtf8());
+        EXPECT_FALSE(tween->IsActive());
+    }
 }
 } // namespace

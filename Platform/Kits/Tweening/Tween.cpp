@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 namespace Zorva::Kits
 {
@@ -514,6 +516,17 @@ void Sequence::ApplyAt(float loopTime, int32_t loopIndex)
 {
     const float at = EasedFraction(loopTime, loopIndex) * m_duration;
     const int32_t count = m_items->Count();
+    // Items not reached (again) go back to their start values first, the latest first, so that an earlier
+    // item reached now on the same property has the last word: a looping move there and back again would
+    // otherwise end each new loop where the way back starts.
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        Tween* item = (*m_items)[i];
+        if (!item->m_active || at - (*m_starts)[i] - item->m_delay >= 0.0f)
+            continue;
+        if (item->m_started && (item->m_time > 0.0f || item->m_complete))
+            item->GotoTime(0.0f, false);
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         Tween* item = (*m_items)[i];
@@ -521,12 +534,7 @@ void Sequence::ApplyAt(float loopTime, int32_t loopIndex)
             continue;
         const float local = at - (*m_starts)[i] - item->m_delay;
         if (local < 0.0f)
-        {
-            // Not reached (again): back to its start values once it has played.
-            if (item->m_started && (item->m_time > 0.0f || item->m_complete))
-                item->GotoTime(0.0f, false);
             continue;
-        }
         const float full = item->Duration(true);
         if (item->m_complete && local >= full)
             continue;
@@ -597,6 +605,121 @@ void PathTween::ApplyAt(float loopTime, int32_t loopIndex)
     TweenKit::OrientOnPath(this, ZorvaEngine::Quaternion::LookRotation(direction, ZorvaEngine::Vector3::get_up()),
                            m_orientTransform);
 }
+
+namespace
+{
+constexpr std::u16string_view kScrambleAll = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::u16string_view kScrambleUpper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::u16string_view kScrambleLower = u"abcdefghijklmnopqrstuvwxyz";
+constexpr std::u16string_view kScrambleNumerals = u"0123456789";
+
+std::u16string_view TweenTextView(const Tarvik::String* text)
+{
+    return text == nullptr ? std::u16string_view() : text->View();
+}
+
+// The length of the tag that starts at i ('<' to the next '>'), 0 when none starts there.
+size_t RichTagLength(std::u16string_view text, size_t i)
+{
+    if (text[i] != u'<')
+        return 0;
+    const size_t close = text.find(u'>', i + 1);
+    return close == std::u16string_view::npos ? 0 : close - i + 1;
+}
+
+// The text without its tags.
+std::u16string VisibleText(std::u16string_view text, bool richText)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t tag = richText ? RichTagLength(text, i) : 0;
+        if (tag == 0)
+            out.push_back(text[i]);
+        i += tag == 0 ? 1 : tag;
+    }
+    return out;
+}
+} // namespace
+
+TextTween* TextTween::SetOptions(bool richText, int32_t scrambleMode, Tarvik::String* scrambleChars)
+{
+    m_richText = richText;
+    m_scrambleMode = scrambleMode;
+    m_scrambleChars = scrambleChars;
+    return this;
+}
+
+void TextTween::Startup()
+{
+    m_start = m_getter->Invoke();
+}
+
+Tarvik::String* TextTween::TextAt(float eased) const
+{
+    const std::u16string_view end = TweenTextView(m_end);
+    if (eased >= 1.0f)
+        return m_end == nullptr ? Tarvik::String::New("") : m_end;
+    const std::u16string visibleEnd = VisibleText(end, m_richText);
+    const size_t reached =
+        static_cast<size_t>(std::round(std::clamp(eased, 0.0f, 1.0f) * static_cast<float>(visibleEnd.size())));
+    // The end's text up to its reached-th visible character, tags on the way included.
+    std::u16string out;
+    size_t shown = 0;
+    for (size_t i = 0; i < end.size() && shown < reached;)
+    {
+        const size_t tag = m_richText ? RichTagLength(end, i) : 0;
+        out.append(end.substr(i, tag == 0 ? 1 : tag));
+        shown += tag == 0 ? 1 : 0;
+        i += tag == 0 ? 1 : tag;
+    }
+    std::u16string_view set;
+    switch (m_scrambleMode)
+    {
+    case ScrambleMode::All:
+        set = kScrambleAll;
+        break;
+    case ScrambleMode::Uppercase:
+        set = kScrambleUpper;
+        break;
+    case ScrambleMode::Lowercase:
+        set = kScrambleLower;
+        break;
+    case ScrambleMode::Numerals:
+        set = kScrambleNumerals;
+        break;
+    case ScrambleMode::Custom:
+        set = TweenTextView(m_scrambleChars);
+        break;
+    default:
+        break;
+    }
+    if (!set.empty())
+    {
+        for (size_t k = reached; k < visibleEnd.size(); ++k)
+        {
+            uint32_t h =
+                (m_seed + static_cast<uint32_t>(k) * 0x9E3779B1u) ^ static_cast<uint32_t>(m_position * 1000.0f);
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            out.push_back(set[h % set.size()]);
+        }
+    }
+    else
+    {
+        const std::u16string visibleStart = VisibleText(TweenTextView(m_start), m_richText);
+        if (reached < visibleStart.size())
+            out.append(visibleStart.substr(reached));
+    }
+    return Tarvik::String::NewUtf16(out.data(), static_cast<int32_t>(out.size()));
+}
+
+void TextTween::ApplyAt(float loopTime, int32_t loopIndex)
+{
+    m_setter->Invoke(TextAt(EasedFraction(loopTime, loopIndex)));
+}
+
 } // namespace Zorva::Kits
 
 TARVIK_REGISTER(Zorva::Kits::Tween, Zorva::Kits::kImage, "Zorva.Kits.Tweening", "Tween")
@@ -647,5 +770,15 @@ TARVIK_REGISTER(Zorva::Kits::PathTween, Zorva::Kits::kImage, "Zorva.Kits.Tweenin
     r.Field("m_setter", &PathTween::m_setter).Flags(Tarvik::FieldAttributes::Private);
     r.Field("m_waypoints", &PathTween::m_waypoints).Flags(Tarvik::FieldAttributes::Private);
     r.Field("m_points", &PathTween::m_points).Flags(Tarvik::FieldAttributes::Private);
+}
+TARVIK_REGISTER(Zorva::Kits::TextTween, Zorva::Kits::kImage, "Zorva.Kits.Tweening", "TextTween")
+{
+    using Zorva::Kits::TextTween;
+    r.Field("m_getter", &TextTween::m_getter).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_setter", &TextTween::m_setter).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_start", &TextTween::m_start).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_end", &TextTween::m_end).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_scrambleChars", &TextTween::m_scrambleChars).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("SetOptions", &TextTween::SetOptions);
 }
 TARVIK_REGISTER(Zorva::Kits::DelayedCallTween, Zorva::Kits::kImage, "Zorva.Kits.Tweening", "DelayedCallTween") {}

@@ -16,6 +16,7 @@
 #include "Tarvik/Array.h"
 #include "Tarvik/Delegate.h"
 #include "Tarvik/List.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
 
@@ -271,6 +272,51 @@ public:
     }
     // The point at a fraction of the path's length.
     ZorvaEngine::Vector3 PointAt(float fraction) const;
+
+protected:
+    void Startup() override;
+    void ApplyAt(float loopTime, int32_t loopIndex) override;
+};
+
+// How a text tween fills the characters it has not yet reached: with the start text's, or with random
+// characters of a set.
+namespace ScrambleMode
+{
+enum : int32_t
+{
+    None = 0,
+    All = 1, // letters of both cases and digits
+    Uppercase = 2,
+    Lowercase = 3,
+    Numerals = 4,
+    Custom = 5, // the characters given with the options
+};
+}
+
+// A text that turns into the end text character by character: the first eased fraction of the end's
+// characters shows, followed by the rest of the start text, or by as many scrambled characters as the end
+// still lacks. With rich text, tags count as no characters and are copied whole. The end is exactly the
+// end text.
+class TextTween final : public Tween
+{
+    TARVIK_CLASS(TextTween, Tween)
+
+public:
+    TextTween() = default;
+
+    TextTween* SetOptions(bool richText, int32_t scrambleMode = ScrambleMode::None,
+                          Tarvik::String* scrambleChars = nullptr);
+    // The text at an eased fraction (tests and the step).
+    Tarvik::String* TextAt(float eased) const;
+
+    Tarvik::Func<Tarvik::String*>* m_getter = nullptr;
+    Tarvik::Action<Tarvik::String*>* m_setter = nullptr;
+    Tarvik::String* m_start = nullptr;
+    Tarvik::String* m_end = nullptr;
+    Tarvik::String* m_scrambleChars = nullptr;
+    int32_t m_scrambleMode = ScrambleMode::None;
+    bool m_richText = false;
+    uint32_t m_seed = 1;
 
 protected:
     void Startup() override;

@@ -127,6 +127,20 @@ Tweener* TweenKit::To(Tarvik::Func<float>* getter, Tarvik::Action<float>* setter
     return tween;
 }
 
+TextTween* TweenKit::To(Tarvik::Func<Tarvik::String*>* getter, Tarvik::Action<Tarvik::String*>* setter,
+                        Tarvik::String* endValue, float duration)
+{
+    CheckCallbacks(getter, setter);
+    auto* tween = Tarvik::New<TextTween>();
+    tween->m_getter = getter;
+    tween->m_setter = setter;
+    tween->m_end = endValue;
+    tween->m_duration = std::max(0.0f, duration);
+    tween->m_seed = s_Seed++;
+    Add(tween);
+    return tween;
+}
+
 Tweener* TweenKit::To(Tarvik::Func<ZorvaEngine::Vector2>* getter, Tarvik::Action<ZorvaEngine::Vector2>* setter,
                       ZorvaEngine::Vector2 endValue, float duration)
 {

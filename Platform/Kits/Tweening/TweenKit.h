@@ -52,6 +52,9 @@ public:
                        ZorvaEngine::Vector3 endValue, float duration);
     static Tweener* To(Tarvik::Func<ZorvaEngine::Color>* getter, Tarvik::Action<ZorvaEngine::Color>* setter,
                        ZorvaEngine::Color endValue, float duration);
+    // A text from the getter's to endValue (options on the tween: rich text, scrambling).
+    static TextTween* To(Tarvik::Func<Tarvik::String*>* getter, Tarvik::Action<Tarvik::String*>* setter,
+                         Tarvik::String* endValue, float duration);
     // Only the colour's alpha moves.
     static Tweener* ToAlpha(Tarvik::Func<ZorvaEngine::Color>* getter, Tarvik::Action<ZorvaEngine::Color>* setter,
                             float endAlpha, float duration);

@@ -194,7 +194,7 @@ TEST_F(ScriptingManagerTest, EngineClassesMapToTheScriptClassOfTheirNearestAnces
 TEST_F(ScriptingManagerTest, AssemblySlotsAnswerNamesOnlyForLoadedImages)
 {
     dynamic_array<core::string> names(m_Manager->GetAssemblyNames());
-    names.push_back("ZorvaEngine.AudioModule.dll");
+    names.push_back("ZorvaEngine.VehiclesModule.dll");
     dynamic_array<int32_t> types(m_Manager->GetAssemblyTypes());
     types.push_back(0);
     m_Manager->SetAssemblyList(names, types);
@@ -203,7 +203,7 @@ TEST_F(ScriptingManagerTest, AssemblySlotsAnswerNamesOnlyForLoadedImages)
     EXPECT_STREQ("ZorvaEngine.CoreModule.dll", m_Manager->GetAssemblyName(1).c_str());
     EXPECT_STREQ("", m_Manager->GetAssemblyName(count - 1).c_str());
     EXPECT_STREQ("", m_Manager->GetAssemblyName(count).c_str());
-    EXPECT_EQ(nullptr, m_Manager->FindModuleClass("Object", "Audio"));
+    EXPECT_EQ(nullptr, m_Manager->FindModuleClass("Object", "Vehicles"));
     EXPECT_EQ(ClassOf<TestCore::ZObject>(), m_Manager->FindModuleClass("Object", "Core"));
     EXPECT_TRUE(m_Manager->GetDebuggerOption().empty());
     EXPECT_EQ(nullptr, m_Manager->CreateObjectOfClass(nullptr));

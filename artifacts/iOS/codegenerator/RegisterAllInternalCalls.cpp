@@ -6,8 +6,10 @@
 #include "Runtime/Export/IMGUI/IMGUIBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/2D/SpriteBindings.h"
+#include "Runtime/Export/Animation/AnimationBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
+#include "Runtime/Export/Audio/AudioBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/Camera/GUILayerBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Export/Misc/PlayableHandleBindings.h"
 #include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
+#include "Runtime/Export/Particles/ParticleSystemBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
@@ -62,6 +65,8 @@ void RegisterAllInternalCalls()
     Register_Zorva_Collections_LowLevel_Unsafe_UnsafeUtility_Free();
     // Zorva.Jobs.JobHandle
     Register_Zorva_Jobs_JobHandle_ScheduleBatchedJobs();
+    // ZorvaEngine.Animation
+    Register_ZorvaEngine_Animation_get_isPlaying();
     // ZorvaEngine.AnimationCurve
     Register_ZorvaEngine_AnimationCurve_Internal_Create();
     Register_ZorvaEngine_AnimationCurve_Internal_Destroy();
@@ -75,6 +80,13 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_AnimationCurve_get_postWrapMode();
     Register_ZorvaEngine_AnimationCurve_set_preWrapMode();
     Register_ZorvaEngine_AnimationCurve_set_postWrapMode();
+    // ZorvaEngine.Animator
+    Register_ZorvaEngine_Animator_StringToHash();
+    Register_ZorvaEngine_Animator_SetBoolID();
+    Register_ZorvaEngine_Animator_GetBoolID();
+    Register_ZorvaEngine_Animator_SetTriggerID();
+    Register_ZorvaEngine_Animator_ResetTriggerID();
+    Register_ZorvaEngine_Animator_GetTriggerID();
     // ZorvaEngine.Application
     Register_ZorvaEngine_Application_Quit();
     Register_ZorvaEngine_Application_CanStreamedLevelBeLoaded();
@@ -94,6 +106,22 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Application_set_targetFrameRate();
     Register_ZorvaEngine_Application_SetLogCallbackDefined();
     Register_ZorvaEngine_Application_get_internetReachability();
+    // ZorvaEngine.AudioClip
+    Register_ZorvaEngine_AudioClip_get_length();
+    // ZorvaEngine.AudioSource
+    Register_ZorvaEngine_AudioSource_get_volume();
+    Register_ZorvaEngine_AudioSource_set_volume();
+    Register_ZorvaEngine_AudioSource_GetPitch();
+    Register_ZorvaEngine_AudioSource_SetPitch();
+    Register_ZorvaEngine_AudioSource_get_mute();
+    Register_ZorvaEngine_AudioSource_set_mute();
+    Register_ZorvaEngine_AudioSource_get_loop();
+    Register_ZorvaEngine_AudioSource_set_loop();
+    Register_ZorvaEngine_AudioSource_get_clip();
+    Register_ZorvaEngine_AudioSource_set_clip();
+    Register_ZorvaEngine_AudioSource_get_isPlaying();
+    Register_ZorvaEngine_AudioSource_PlayHelper();
+    Register_ZorvaEngine_AudioSource_Stop();
     // ZorvaEngine.AssetBundle
     Register_ZorvaEngine_AssetBundle_LoadFromFile_Internal();
     Register_ZorvaEngine_AssetBundle_LoadAsset_Internal();
@@ -325,6 +353,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
+    // ZorvaEngine.ParticleSystem
+    Register_ZorvaEngine_ParticleSystem_Play();
     // ZorvaEngine.Playables.PlayableHandle
     Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
     Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();

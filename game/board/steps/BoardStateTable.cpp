@@ -102,9 +102,7 @@ template <class T> T* Registered()
 }
 BoardStep* MakeCameraMove(LevelData* board)
 {
-    BoardCamera* camera = Registered<BoardCamera>();
-    return Tarvik::New<CameraMoveStep>(Tarvik::New<BoardFocus>(board),
-                                       camera != nullptr ? camera : Tarvik::New<BoardCamera>());
+    return Tarvik::New<CameraMoveStep>(Tarvik::New<BoardFocus>(board));
 }
 BoardStep* MakeLevelEnd(LevelData* board)
 {

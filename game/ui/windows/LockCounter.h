@@ -12,7 +12,7 @@
 
 namespace Game
 {
-class LockCounter final : public Tarvik::Object
+class LockCounter : public Tarvik::Object
 {
     TARVIK_CLASS(LockCounter, Tarvik::Object)
 

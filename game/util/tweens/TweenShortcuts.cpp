@@ -2,13 +2,16 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Audio/AudioSource.h"
 #include "ScriptAPI/Core/Gradient.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/UI/Canvas.h"
+#include "ScriptAPI/UI/RectTransformUtility.h"
 #include "packages/ui/Core/Graphic.h"
 #include "packages/ui/Core/MeshEffects.h"
+#include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Layout/LayoutElement.h"
 #include "packages/ui/Slider.h"
@@ -202,6 +205,25 @@ Tweener* MaterialScaleOffset(ZorvaEngine::Material* m, Vector2 endValue, int32_t
 }
 } // namespace
 
+// ---- audio ----
+
+Tweener* AudioTweens::TweenVolume(ZorvaEngine::AudioSource* target, float endValue, float duration)
+{
+    auto* t = target;
+    return Make<float>(
+        t, [t] { return Tarvik::Ref<ZorvaEngine::AudioSource>(t)->get_volume(); },
+        [t](float v) { Tarvik::Ref<ZorvaEngine::AudioSource>(t)->set_volume(v); }, std::clamp(endValue, 0.0f, 1.0f),
+        duration);
+}
+
+Tweener* AudioTweens::TweenPitch(ZorvaEngine::AudioSource* target, float endValue, float duration)
+{
+    auto* t = target;
+    return Make<float>(
+        t, [t] { return ZorvaEngine::AudioSource::GetPitch(t); },
+        [t](float v) { ZorvaEngine::AudioSource::SetPitch(t, v); }, endValue, duration);
+}
+
 // ---- sprites ----
 
 Tweener* SpriteTweens::TweenColor(ZorvaEngine::SpriteRenderer* target, Color endValue, float duration)
@@ -237,6 +259,41 @@ Sequence* SpriteTweens::TweenGradientColor(ZorvaEngine::SpriteRenderer* target, 
 }
 
 // ---- UI ----
+
+namespace
+{
+// From the pivot to the centre of the rectangle.
+Vector2 CentreOffset(ZorvaEngine::RectTransform* t)
+{
+    const ZorvaEngine::Rect rect = R(t)->get_rect();
+    return Vector2(rect.get_width() * 0.5f + rect.get_xMin(), rect.get_height() * 0.5f + rect.get_yMin());
+}
+} // namespace
+
+TextTween* UiTweens::TweenText(ZorvaEngine::UI::Text* target, Tarvik::String* endValue, float duration, bool richText,
+                               int32_t scrambleMode, Tarvik::String* scrambleChars)
+{
+    using ZorvaEngine::UI::Text;
+    auto* t = target;
+    TextTween* tween =
+        TweenKit::To(Tarvik::Func<Tarvik::String*>::FromLambda([t] { return Tarvik::Ref<Text>(t)->get_text(); }),
+                     Tarvik::Action<Tarvik::String*>::FromLambda([t](Tarvik::String* text)
+                                                                 { Tarvik::Ref<Text>(t)->set_text(text); }),
+                     endValue, duration);
+    tween->SetOptions(richText, scrambleMode, scrambleChars);
+    tween->SetTarget(target);
+    return tween;
+}
+
+Vector2 UiTweens::MapAnchoredPosition(ZorvaEngine::RectTransform* from, ZorvaEngine::RectTransform* to)
+{
+    using ZorvaEngine::RectTransformUtility;
+    const Vector2 screen =
+        RectTransformUtility::WorldPointToScreen(nullptr, R(from)->get_position()) + CentreOffset(from);
+    Vector2 local(0.0f, 0.0f);
+    RectTransformUtility::ScreenPointToRectLocal(to, screen, nullptr, local);
+    return R(to)->get_anchoredPosition() + local - CentreOffset(to);
+}
 
 Tweener* UiTweens::TweenFade(ZorvaEngine::CanvasGroup* target, float endValue, float duration)
 {
@@ -545,6 +602,11 @@ TARVIK_REGISTER(Game::TweenShortcutState, Game::kGameImage, "Game", "TweenShortc
 {
     r.Field("sequence", &Game::TweenShortcutState::sequence);
 }
+TARVIK_REGISTER(Game::AudioTweens, Game::kGameImage, "Game", "AudioTweens")
+{
+    r.Method("TweenVolume", &Game::AudioTweens::TweenVolume);
+    r.Method("TweenPitch", &Game::AudioTweens::TweenPitch);
+}
 TARVIK_REGISTER(Game::SpriteTweens, Game::kGameImage, "Game", "SpriteTweens")
 {
     r.Method("TweenColor", &Game::SpriteTweens::TweenColor);
@@ -560,6 +622,8 @@ TARVIK_REGISTER(Game::UiTweens, Game::kGameImage, "Game", "UiTweens")
     r.Method("TweenAnchoredPositionY", &Game::UiTweens::TweenAnchoredPositionY);
     r.Method("TweenValue", &Game::UiTweens::TweenValue);
     r.Method("JumpAnchoredPosition", &Game::UiTweens::JumpAnchoredPosition);
+    r.Method("MapAnchoredPosition", &Game::UiTweens::MapAnchoredPosition);
+    r.Method("TweenText", &Game::UiTweens::TweenText);
 }
 TARVIK_REGISTER(Game::MaterialTweens, Game::kGameImage, "Game", "MaterialTweens")
 {

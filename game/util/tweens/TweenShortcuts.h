@@ -3,7 +3,7 @@
 // the tweening kit animates, fixes the options that belong to the property and makes the component the
 // tween's target, so that the kit's operations by target reach it. The composite shortcuts build jumps,
 // gradients, blendable colours, punches and shakes from several tweens or their own arithmetic. Shortcuts of
-// audio sources and mixers and of rigid bodies come with those modules. Main thread only.
+// audio mixers and of rigid bodies come with those modules. Main thread only.
 
 #include "Platform/Kits/Tweening/TweenKit.h"
 
@@ -13,6 +13,7 @@
 
 namespace ZorvaEngine
 {
+class AudioSource;
 class CanvasGroup;
 class Gradient;
 class Material;
@@ -25,13 +26,25 @@ class Image;
 class LayoutElement;
 class Outline;
 class Slider;
+class Text;
 } // namespace UI
 } // namespace ZorvaEngine
 
 namespace Game
 {
 using Zorva::Kits::Sequence;
+using Zorva::Kits::TextTween;
 using Zorva::Kits::Tweener;
+
+class AudioTweens final : public Tarvik::Object
+{
+    TARVIK_CLASS(AudioTweens, Tarvik::Object)
+
+public:
+    // The end is clamped to [0, 1].
+    static Tweener* TweenVolume(ZorvaEngine::AudioSource* target, float endValue, float duration);
+    static Tweener* TweenPitch(ZorvaEngine::AudioSource* target, float endValue, float duration);
+};
 
 class SpriteTweens final : public Tarvik::Object
 {
@@ -96,6 +109,10 @@ public:
     static Tweener* TweenSizeDelta(ZorvaEngine::RectTransform* target, ZorvaEngine::Vector2 endValue, float duration,
                                    bool snapping = false);
     static Tweener* TweenValue(ZorvaEngine::UI::Slider* target, float endValue, float duration, bool snapping = false);
+    // The text turns into the end text character by character (Zorva::Kits::ScrambleMode for the rest).
+    static TextTween* TweenText(ZorvaEngine::UI::Text* target, Tarvik::String* endValue, float duration,
+                                bool richText = true, int32_t scrambleMode = Zorva::Kits::ScrambleMode::None,
+                                Tarvik::String* scrambleChars = nullptr);
     // Jumps of the given power towards the end, the last landing on it.
     static Sequence* JumpAnchoredPosition(ZorvaEngine::RectTransform* target, ZorvaEngine::Vector2 endValue,
                                           float jumpPower, int32_t numJumps, float duration, bool snapping = false);
@@ -108,6 +125,9 @@ public:
     static Tweener* ShakeAnchoredPosition(ZorvaEngine::RectTransform* target, float duration,
                                           ZorvaEngine::Vector2 strength, int32_t vibrato = 10, float randomness = 90.0f,
                                           bool snapping = false, bool fadeOut = true);
+    // The anchored position that puts the centre of `to`'s rectangle over the centre of `from`'s, both seen
+    // on the screen without a camera.
+    static ZorvaEngine::Vector2 MapAnchoredPosition(ZorvaEngine::RectTransform* from, ZorvaEngine::RectTransform* to);
 };
 
 class MaterialTweens final : public Tarvik::Object

@@ -71,7 +71,7 @@ public:
     void Awake();
     void OnShown() override;
     void OnHidden() override;
-    virtual void SetSorting(Tarvik::String* layerName, int32_t order);
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
 
     ZorvaEngine::Renderer* sortingRenderer = nullptr;
     ZorvaEngine::SpriteRenderer* mainRenderer = nullptr;
@@ -104,7 +104,7 @@ public:
     void ApplySprite();
     void Decrement();
     void SetVisible(bool visible);
-    void SetSorting(Tarvik::String* layerName, int32_t order);
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
     ZorvaEngine::Vector2 Position2D();
 
     ZorvaEngine::SpriteRenderer* spriteRenderer = nullptr;
@@ -156,7 +156,7 @@ public:
     // Hands the held bar back to the registry, then refreshes.
     void ReleaseBar();
     virtual void RefreshView() {}
-    void SetSorting(Tarvik::String* layerName, int32_t order);
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
     void SpawnMark();
     void SpawnHit();
 

@@ -131,6 +131,8 @@ TARVIK_REGISTER(Game::PooledView, Game::kGameImage, "Game", "PooledView")
     r.Method("SetParent", &PooledView::SetParent);
     r.Method("OnShown", &PooledView::OnShown);
     r.Method("OnHidden", &PooledView::OnHidden);
+    r.Method("SetSorting", &PooledView::SetSorting);
+    r.Method("ResetSorting", &PooledView::ResetSorting);
     r.Method("SetActive", &PooledView::SetActive);
     r.Method("get_Key", &PooledView::get_Key);
     r.Method("set_Key", &PooledView::set_Key);

@@ -42,6 +42,10 @@ public:
     void SetParent(ZorvaEngine::Transform* parent) override;
     virtual void OnShown() = 0;
     virtual void OnHidden() = 0;
+    // Draws the view on the sorting layer at the order, and back on its own; views that draw nothing of
+    // their own ignore both.
+    virtual void SetSorting(Tarvik::String*, int32_t) {}
+    virtual void ResetSorting() {}
     // The game object's active flag, then OnShown or OnHidden.
     void SetActive(bool active);
 

@@ -6,6 +6,12 @@
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tweening/Tween.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
+
+#include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Registration.h"
 
@@ -13,6 +19,12 @@
 #include <cmath>
 
 using namespace Game;
+using Zorva::Kits::TweenKit;
+
+namespace
+{
+constexpr const char* kNoCameraLine = "CameraMoveStep: no main camera; the camera move is skipped";
+}
 
 ViewRequestStep::ViewRequestStep(TurnLimit* model, int32_t parameter)
 {
@@ -56,10 +68,10 @@ Tarvik::Async<> ViewRequestStep::Run()
         model->Flag = true;
 }
 
-CameraMoveStep::CameraMoveStep(IWorldPosition* target, BoardCamera* camera)
-    : Target(Tarvik::AsObject(target)), Camera(camera)
+CameraMoveStep::CameraMoveStep(IWorldPosition* target) : Target(Tarvik::AsObject(target))
 {
     m_Skip = Tarvik::Action<>::Create(this, &CameraMoveStep::OnSkip);
+    m_Arrived = Tarvik::Action<>::Create(this, &CameraMoveStep::OnArrived);
 }
 
 Tarvik::Task* CameraMoveStep::Enter()
@@ -77,54 +89,42 @@ Tarvik::Task* CameraMoveStep::Exit()
 
 void CameraMoveStep::OnSkip()
 {
-    if (Skipped || !Moving)
+    if (Skipped || Tween == nullptr)
         return;
     Skipped = true;
-    TimeScale = kSkipScale;
+    Tween->set_timeScale(kSkipScale);
 }
 
 void CameraMoveStep::OnArrived()
 {
+    Tween = nullptr;
     Lock->Release();
 }
 
 Tarvik::Task* CameraMoveStep::Execute()
 {
+    if (ZorvaEngine::Camera::get_main() == nullptr)
+    {
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoCameraLine));
+        return Tarvik::Task::get_CompletedTask();
+    }
     return Run();
 }
 
 Tarvik::Async<> CameraMoveStep::Run()
 {
-    auto* target = Tarvik::As<IWorldPosition>(Target);
-    BoardCamera* camera = Tarvik::Ref<BoardCamera>(Camera).operator->();
-    const ZorvaEngine::Vector3 to = Tarvik::Ref<IWorldPosition>(target)->get_WorldPosition();
-    const ZorvaEngine::Vector3 from = camera->Position;
+    const ZorvaEngine::Vector3 to = Tarvik::Ref<IWorldPosition>(Tarvik::As<IWorldPosition>(Target))->get_WorldPosition();
+    ZorvaEngine::Transform* camera = ZorvaEngine::Camera::get_main()->get_transform();
+    const ZorvaEngine::Vector3 from = camera->get_position();
     const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     Lock = Tarvik::New<LockCounter>();
     Lock->Acquire();
-    Glide(from, to, distance * static_cast<float>(kMillisPerUnit));
+    LockCounter* lock = Lock;
+    Tween = TweenKit::Move(camera, to, distance * static_cast<float>(kMillisPerUnit) / 1000.0f);
+    Tween->OnComplete(m_Arrived);
     SignalBus->Fire<CameraMoveSignal>();
-    co_await Lock->get_Notifier();
-}
-
-Tarvik::Async<> CameraMoveStep::Glide(ZorvaEngine::Vector3 from, ZorvaEngine::Vector3 to, float durationMs)
-{
-    BoardCamera* camera = Camera;
-    Moving = true;
-    TimeScale = 1.0f;
-    float elapsed = 0.0f;
-    while (elapsed < durationMs)
-    {
-        co_await Tarvik::Task::Delay(kFrameMs);
-        elapsed += static_cast<float>(kFrameMs) * TimeScale;
-        const float t = std::min(1.0f, elapsed / durationMs);
-        camera->Position = ZorvaEngine::Vector3(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
-                                                from.z + (to.z - from.z) * t);
-    }
-    camera->Position = to;
-    Moving = false;
-    OnArrived();
+    co_await lock->get_Notifier();
 }
 
 TARVIK_REGISTER(ViewRequestStep, kGameImage, "Game", "ViewRequestStep")
@@ -162,11 +162,12 @@ TARVIK_REGISTER(BoardCamera, kGameImage, "Game", "BoardCamera")
 TARVIK_REGISTER(CameraMoveStep, kGameImage, "Game", "CameraMoveStep")
 {
     r.Field("Target", &CameraMoveStep::Target);
-    r.Field("Camera", &CameraMoveStep::Camera);
+    r.Field("Tween", &CameraMoveStep::Tween);
     r.Field("Lock", &CameraMoveStep::Lock);
     r.Field("Skipped", &CameraMoveStep::Skipped);
     r.Method("Enter", &CameraMoveStep::Enter);
     r.Method("Execute", &CameraMoveStep::Execute);
     r.Method("Exit", &CameraMoveStep::Exit);
     r.Method("OnSkip", &CameraMoveStep::OnSkip);
+    r.Method("OnArrived", &CameraMoveStep::OnArrived);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Steps that hand work to the views and wait for it. ViewRequestStep offers the level's next extra turns
 // (TurnOfferSignal) and waits for the screens' reply; when no turn is left after it, the offer is done for
-// the level. CameraMoveStep glides the board camera to a target at 0.15 s per world unit; the board's skip
-// signal plays the rest of the glide three times as fast.
+// the level. CameraMoveStep moves the main camera to a target with a tween of 0.15 s per world unit; the
+// board's skip signal plays the rest of the move three times as fast.
 
 #include "game/board/steps/BoardStep.h"
 #include "game/ui/windows/LockCounter.h"
@@ -13,6 +13,11 @@
 #include "Tarvik/Task.h"
 
 #include <cstdint>
+
+namespace Zorva::Kits
+{
+class Tweener;
+}
 
 namespace Game
 {
@@ -55,7 +60,7 @@ protected:
     ~IWorldPosition() = default;
 };
 
-// The board's camera without a renderer: where it stands, moved by the camera steps.
+// The board's camera without a renderer, for the steps that place things on the screen's edges.
 class BoardCamera final : public Tarvik::Object
 {
     TARVIK_CLASS(BoardCamera, Tarvik::Object)
@@ -93,29 +98,27 @@ class CameraMoveStep final : public BoardStep
 
 public:
     static constexpr int32_t kMillisPerUnit = 150;
-    static constexpr int32_t kFrameMs = 10; // the glide's step on the task clock
     static constexpr float kSkipScale = 3.0f;
 
     CameraMoveStep() = default;
-    CameraMoveStep(IWorldPosition* target, BoardCamera* camera);
+    explicit CameraMoveStep(IWorldPosition* target);
 
     // Listens for the skip signal until Exit.
     Tarvik::Task* Enter() override;
+    // Without a main camera it warns and completes.
     Tarvik::Task* Execute() override;
     Tarvik::Task* Exit() override;
     void OnSkip();
     void OnArrived();
 
     Tarvik::Object* Target = nullptr; // the IWorldPosition
-    BoardCamera* Camera = nullptr;
+    Zorva::Kits::Tweener* Tween = nullptr;
     LockCounter* Lock = Tarvik::New<LockCounter>();
     bool Skipped = false;
-    bool Moving = false;    // a glide runs
-    float TimeScale = 1.0f; // of the running glide
     Tarvik::Action<>* m_Skip = nullptr;
+    Tarvik::Action<>* m_Arrived = nullptr;
 
 private:
     Tarvik::Async<> Run();
-    Tarvik::Async<> Glide(ZorvaEngine::Vector3 from, ZorvaEngine::Vector3 to, float durationMs);
 };
 } // namespace Game

@@ -4,10 +4,12 @@
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
+#include "Tarvik/Enumerator.h"
 #include "Tarvik/List.h"
 
 namespace ZorvaEngine
 {
+class GameObject;
 class Sprite;
 class SpriteRenderer;
 } // namespace ZorvaEngine
@@ -25,22 +27,22 @@ public:
     ZorvaEngine::Sprite* Get(int32_t mask);
 
     // In their declared order.
-    ZorvaEngine::Sprite* up = nullptr;               // 4
-    ZorvaEngine::Sprite* down = nullptr;             // 8
-    ZorvaEngine::Sprite* left = nullptr;             // 1
-    ZorvaEngine::Sprite* right = nullptr;            // 2
-    ZorvaEngine::Sprite* leftUp = nullptr;           // 5
-    ZorvaEngine::Sprite* rightUp = nullptr;          // 6
-    ZorvaEngine::Sprite* leftDown = nullptr;         // 9
-    ZorvaEngine::Sprite* rightDown = nullptr;        // 10
-    ZorvaEngine::Sprite* upDown = nullptr;           // 12
-    ZorvaEngine::Sprite* leftRight = nullptr;        // 3
-    ZorvaEngine::Sprite* all = nullptr;              // 15
-    ZorvaEngine::Sprite* none = nullptr;             // 0
-    ZorvaEngine::Sprite* leftRightDown = nullptr;    // 11
-    ZorvaEngine::Sprite* leftRightUp = nullptr;      // 7
-    ZorvaEngine::Sprite* rightUpDown = nullptr;      // 14
-    ZorvaEngine::Sprite* leftUpDown = nullptr;       // 13
+    ZorvaEngine::Sprite* up = nullptr;            // 4
+    ZorvaEngine::Sprite* down = nullptr;          // 8
+    ZorvaEngine::Sprite* left = nullptr;          // 1
+    ZorvaEngine::Sprite* right = nullptr;         // 2
+    ZorvaEngine::Sprite* leftUp = nullptr;        // 5
+    ZorvaEngine::Sprite* rightUp = nullptr;       // 6
+    ZorvaEngine::Sprite* leftDown = nullptr;      // 9
+    ZorvaEngine::Sprite* rightDown = nullptr;     // 10
+    ZorvaEngine::Sprite* upDown = nullptr;        // 12
+    ZorvaEngine::Sprite* leftRight = nullptr;     // 3
+    ZorvaEngine::Sprite* all = nullptr;           // 15
+    ZorvaEngine::Sprite* none = nullptr;          // 0
+    ZorvaEngine::Sprite* leftRightDown = nullptr; // 11
+    ZorvaEngine::Sprite* leftRightUp = nullptr;   // 7
+    ZorvaEngine::Sprite* rightUpDown = nullptr;   // 14
+    ZorvaEngine::Sprite* leftUpDown = nullptr;    // 13
 };
 
 // A tile joined along the vertical axis to gap neighbours.
@@ -57,5 +59,33 @@ public:
     ZorvaEngine::SpriteRenderer* spriteRenderer = nullptr;
     ZorvaEngine::Transform* cachedTransform = nullptr;
     NeighbourSpriteSet* spriteSet = nullptr;
+};
+
+// A tile joined on every side to walls of its own kind, with a random decoration now and then and idle
+// children that wake one at a time while it is shown.
+class DecoratedConnectedSpriteView : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(DecoratedConnectedSpriteView, ZorvaEngine::MonoBehaviour)
+
+public:
+    // The walls that join up with this tile carry this prefab id.
+    static constexpr const char* kIdentifier = "Hedge";
+    static constexpr float kDecorationChance = 0.3f;
+
+    // The board's neighbour list of the tile (null for absent cells): walls of the tile's kind count. Each
+    // call also starts a further idle routine; a routine ends once the tile is disabled or hidden.
+    void UpdateSprite(Tarvik::List<BoardCell*>* neighbours);
+    // The mask of the neighbour list.
+    static int32_t MaskOf(Tarvik::List<BoardCell*>* neighbours);
+
+    ZorvaEngine::SpriteRenderer* spriteRenderer = nullptr;
+    NeighbourSpriteSet* spriteSet = nullptr;
+    ZorvaEngine::SpriteRenderer* decorationRenderer = nullptr;
+    Tarvik::List<ZorvaEngine::Sprite*>* decorationSprites = nullptr;
+    Tarvik::List<ZorvaEngine::GameObject*>* idleObjects = nullptr;
+
+private:
+    // Waits 0 to 19 s, then wakes a random idle child every 5 to 19 s.
+    Tarvik::Enumerator IdleRoutine();
 };
 } // namespace Game

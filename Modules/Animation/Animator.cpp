@@ -1,0 +1,88 @@
+#include "Modules/Animation/Animator.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Utilities/CRC32.h"
+
+ZORVA_IMPLEMENT_OBJECT(Animator, 95, kTypeNoFlags)
+
+Animator::Animator(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Parameters(kMemAnimation) {}
+
+int32_t Animator::StringToHash(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    return static_cast<int32_t>(Crc32Compute(name.data(), name.size()));
+}
+
+void Animator::Reset()
+{
+    Super::Reset();
+    m_CullingMode = 0;
+    m_UpdateMode = 0;
+    m_ApplyRootMotion = false;
+    m_HasTransformHierarchy = true;
+    m_KeepAnimatorControllerStateOnDisable = false;
+}
+
+Animator::Parameter& Animator::Find(int32_t id)
+{
+    for (Parameter& parameter : m_Parameters)
+        if (parameter.id == id)
+            return parameter;
+    m_Parameters.push_back(Parameter{id, false, false});
+    return m_Parameters.back();
+}
+
+const Animator::Parameter* Animator::Lookup(int32_t id) const
+{
+    for (const Parameter& parameter : m_Parameters)
+        if (parameter.id == id)
+            return &parameter;
+    return nullptr;
+}
+
+void Animator::SetBool(int32_t id, bool value)
+{
+    Find(id).boolValue = value;
+}
+
+bool Animator::GetBool(int32_t id) const
+{
+    const Parameter* parameter = Lookup(id);
+    return parameter != nullptr && parameter->boolValue;
+}
+
+void Animator::SetTrigger(int32_t id)
+{
+    Find(id).trigger = true;
+}
+
+void Animator::ResetTrigger(int32_t id)
+{
+    Find(id).trigger = false;
+}
+
+bool Animator::GetTrigger(int32_t id) const
+{
+    const Parameter* parameter = Lookup(id);
+    return parameter != nullptr && parameter->trigger;
+}
+
+template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.TransferWithTypeString(m_Avatar, "m_Avatar", "PPtr<Avatar>");
+    transfer.TransferWithTypeString(m_Controller, "m_Controller", "PPtr<RuntimeAnimatorController>");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy");
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+    transfer.Transfer(m_KeepAnimatorControllerStateOnDisable, "m_KeepAnimatorControllerStateOnDisable");
+    transfer.Align();
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Animator)

@@ -1,0 +1,58 @@
+#pragma once
+// The component that plays an animator controller. The engine has no controllers to evaluate yet, so an
+// animator animates nothing; it keeps the bool and trigger parameters written to it, by name hash, so that
+// what a script set can be read back.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <string_view>
+
+class Animator : public Behaviour
+{
+    ZORVA_DECLARE_OBJECT(Animator, Behaviour)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    Animator(MemLabelId label, ObjectCreationMode mode);
+
+    // CRC-32 of the name's bytes as a signed number; 0 for an empty name.
+    static int32_t StringToHash(std::string_view name);
+
+    void Reset() override;
+
+    void SetBool(int32_t id, bool value);
+    // False for a parameter never written.
+    bool GetBool(int32_t id) const;
+    void SetTrigger(int32_t id);
+    void ResetTrigger(int32_t id);
+    // Whether the trigger is set (nothing consumes it without a controller).
+    bool GetTrigger(int32_t id) const;
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+private:
+    struct Parameter
+    {
+        int32_t id;
+        bool boolValue;
+        bool trigger;
+    };
+    Parameter& Find(int32_t id);
+    const Parameter* Lookup(int32_t id) const;
+
+    PPtr<Object> m_Avatar;
+    PPtr<Object> m_Controller;
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_KeepAnimatorControllerStateOnDisable = false;
+
+    dynamic_array<Parameter> m_Parameters;
+};

@@ -1,0 +1,12 @@
+// The "Audio" module's entries in the class-registration order.
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioClip)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
+
+void RegisterAudioClasses()
+{
+    RegisterClass_AudioClip("Audio");
+    RegisterClass_AudioSource("Audio");
+}

@@ -1,0 +1,69 @@
+#pragma once
+// ZorvaEngine.Animator, ZorvaEngine.Animation and ZorvaEngine.AnimationClip of the animation module
+// ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers or clips yet: an animator keeps
+// the bool and trigger parameters written to it, and the legacy player has no clip and never plays.
+
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace ZorvaEngine
+{
+constexpr const char* kAnimationModuleImage = "ZorvaEngine.AnimationModule.dll";
+
+// No clip exists until the engine loads animation clips; the class types what the players answer.
+class AnimationClip final : public Object
+{
+    TARVIK_CLASS(AnimationClip, Object)
+
+public:
+    AnimationClip() = default;
+};
+
+class Animator final : public Behaviour
+{
+    TARVIK_CLASS(Animator, Behaviour)
+
+public:
+    Animator() = default;
+
+    // CRC-32 of the name's UTF-8 bytes as a signed number; 0 for null or empty.
+    static int32_t StringToHash(Tarvik::String* name);
+
+    void SetBool(Tarvik::String* name, bool value) { SetBoolID(StringToHash(name), value); }
+    void SetBool(int32_t id, bool value) { SetBoolID(id, value); }
+    bool GetBool(Tarvik::String* name) { return GetBoolID(StringToHash(name)); }
+    bool GetBool(int32_t id) { return GetBoolID(id); }
+    void SetTrigger(Tarvik::String* name) { SetTriggerID(StringToHash(name)); }
+    void SetTrigger(int32_t id) { SetTriggerID(id); }
+    void ResetTrigger(Tarvik::String* name) { ResetTriggerID(StringToHash(name)); }
+    void ResetTrigger(int32_t id) { ResetTriggerID(id); }
+    // Whether a trigger is set; without a controller nothing consumes it.
+    bool GetTrigger(int32_t id) { return GetTriggerID(id); }
+
+private:
+    void SetBoolID(int32_t id, bool value);
+    bool GetBoolID(int32_t id);
+    void SetTriggerID(int32_t id);
+    void ResetTriggerID(int32_t id);
+    bool GetTriggerID(int32_t id);
+};
+
+class Animation final : public Behaviour
+{
+    TARVIK_CLASS(Animation, Behaviour)
+
+public:
+    Animation() = default;
+
+    // None: the engine has no clips yet.
+    AnimationClip* get_clip() { return nullptr; }
+    bool get_isPlaying();
+    // Nothing to play: false.
+    bool Play() { return false; }
+    void Stop() {}
+};
+} // namespace ZorvaEngine

@@ -1,0 +1,109 @@
+// The animator and legacy animation as scripts see them while the engine evaluates no controllers or clips:
+// names hash as the animator's CRC-32, bool and trigger parameters are kept per animator and read back, and
+// the legacy player has no clip and never plays.
+
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/ScriptExceptionCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class AnimatorScriptTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "Animation Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kAnimationModuleImage});
+        m_Object = &NewGameObject("window");
+    }
+    void TearDown() override
+    {
+        DestroyGameObject(*m_Object);
+        m_Scripts.reset();
+        EngineTest::TearDown();
+    }
+    template <class T, class N> T* AddScript()
+    {
+        N& native = AddComponent<N>(*m_Object);
+        return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
+    }
+
+    std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
+    GameObject* m_Object = nullptr;
+};
+
+TEST_F(AnimatorScriptTest, NamesHashAsCrc32OfTheirBytes)
+{
+    struct Case
+    {
+        const char* name; // null for a null string
+        int32_t hash;
+    };
+    // CRC-32 check values: "123456789" is 0xCBF43926, "a" is 0xE8B7BE43.
+    const Case cases[] = {{nullptr, 0},
+                          {"", 0},
+                          {"123456789", static_cast<int32_t>(0xCBF43926u)},
+                          {"a", static_cast<int32_t>(0xE8B7BE43u)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name == nullptr ? "null" : c.name);
+        Tarvik::String* name = c.name == nullptr ? nullptr : Tarvik::String::New(c.name);
+        EXPECT_EQ(c.hash, ZorvaEngine::Animator::StringToHash(name));
+    }
+}
+
+TEST_F(AnimatorScriptTest, ParametersAreKeptPerAnimatorByHash)
+{
+    auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
+    ASSERT_NE(nullptr, animator) << "the native animator's wrapper is a script animator";
+    GameObject& other = NewGameObject("other");
+    auto* second = Tarvik::As<ZorvaEngine::Animator>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&AddComponent<Animator>(other))));
+
+    Tarvik::String* open = Tarvik::String::New("Open");
+    EXPECT_FALSE(animator->GetBool(open)) << "never written";
+    animator->SetBool(open, true);
+    EXPECT_TRUE(animator->GetBool(open));
+    EXPECT_TRUE(animator->GetBool(ZorvaEngine::Animator::StringToHash(open))) << "the name and its hash are one";
+    EXPECT_FALSE(second->GetBool(open)) << "each animator keeps its own";
+    animator->SetBool(ZorvaEngine::Animator::StringToHash(open), false);
+    EXPECT_FALSE(animator->GetBool(open));
+
+    Tarvik::String* hide = Tarvik::String::New("Hide");
+    const int32_t hideId = ZorvaEngine::Animator::StringToHash(hide);
+    animator->SetTrigger(hide);
+    EXPECT_TRUE(animator->GetTrigger(hideId)) << "nothing consumes a trigger without a controller";
+    EXPECT_FALSE(animator->GetBool(hide)) << "a trigger is not the bool of its name";
+    animator->ResetTrigger(hideId);
+    EXPECT_FALSE(animator->GetTrigger(hideId));
+    DestroyGameObject(other);
+}
+
+TEST_F(AnimatorScriptTest, TheLegacyPlayerHasNoClipAndNeverPlays)
+{
+    auto* animation = AddScript<ZorvaEngine::Animation, Animation>();
+    ASSERT_NE(nullptr, animation);
+    EXPECT_EQ(nullptr, animation->get_clip());
+    EXPECT_FALSE(animation->Play());
+    EXPECT_FALSE(animation->get_isPlaying());
+}
+
+TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)
+{
+    auto* animator = AddScript<ZorvaEngine::Animator, Animator>();
+    DestroyComponent(*static_cast<Component*>(animator->GetCachedPtr()));
+    EXPECT_EQ("NullReferenceException",
+              scriptingtest::RaisedBy([&] { animator->SetBool(Tarvik::String::New("Open"), true); }).className);
+    EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] { animator->GetTrigger(1); }).className);
+}
+} // namespace
