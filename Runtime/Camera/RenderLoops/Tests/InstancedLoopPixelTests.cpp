@@ -114,9 +114,10 @@ TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDr
 
 namespace
 {
-// Renderers of one lightmap whose scale-offsets all differ: drawn one by one each is its own draw (every new
-// scale-offset ends the run); instanced, the scale-offsets travel per instance and the hundred renderers are one
-// draw that reads back byte for byte the same.
+// Renderers of one lightmap whose scale-offsets all differ. Instanced, the scale-offsets travel per instance
+// and the hundred renderers are one draw, reading back byte for byte as the same renderers drawn one by one with
+// the plain variant. (The one-by-one frame gives each renderer a lightmap of its own, so that each draw applies
+// its pass afresh: a plain program whose pass stays applied keeps the built-in vectors of its first draw.)
 TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInstancedDraw)
 {
     ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
@@ -134,7 +135,7 @@ TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInsta
     {
         const Vector3f position(-0.9f + 0.2f * float(i % 10), -0.9f + 0.2f * float(i / 10), 0);
         MeshRenderer& renderer = MakeQuad("Cell", position, {single}, 0.15f);
-        renderer.SetLightmapIndex(0, 0);
+        renderer.SetLightmapIndex(i, 0);
         renderer.SetLightmapST(Vector4f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, float(i % 7) / 6.0f, 0), 0);
         renderers.push_back(&renderer);
     }
@@ -143,8 +144,12 @@ TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInsta
     const std::vector<Pixel> expected = RenderCounted(camera, draws);
     EXPECT_EQ(kQuads, draws);
     for (MeshRenderer* renderer : renderers)
+    {
+        renderer->SetLightmapIndex(0, 0);
         renderer->SetMaterial(instanced->GetInstanceID(), 0);
+    }
     const std::vector<Pixel> actual = RenderCounted(camera, draws);
+    // One run: before the values travelled per instance, every new scale-offset ended it (a hundred draws).
     EXPECT_EQ(1, draws);
     EXPECT_TRUE(expected == actual);
     for (const int i : {7, 42, 95})
