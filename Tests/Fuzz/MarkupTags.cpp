@@ -10,7 +10,9 @@
 // default font asset over the built-in font (its atlas filled on the OpenGL ES device as code points arrive) and
 // the sample icons as the default sprite asset; it sizes the records and buffers, and, as the 3D or the canvas
 // text (two bits of the first byte) on a game object, makes, re-materialises and retires the sub-mesh objects of
-// the further materials, which persist from input to input as a text's do. The measuring pass lays the buffer out.
+// the further materials, which persist from input to input as a text's do. The measuring pass lays the buffer out;
+// with option bit 16 and not 8 the layout pass then lays the string's buffer out too, with wrapping, overflow
+// mode, area and auto-sizing chosen from the input's length.
 
 #include <algorithm>
 #include <cstddef>
@@ -136,9 +138,20 @@ RGX_FontAsset* MakeFont(uint32_t first, uint32_t last)
     auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>();
     Tarvik::NewStrongHandle(asset);
     asset->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
+    // Face metrics that give the layout pass real sizes to work with.
+    auto& face = asset->m_faceMetrics;
+    face.m_PointSize = 12;
+    face.m_Scale = 1;
+    face.m_LineHeight = 15;
+    face.m_AscentLine = 10;
+    face.m_CapLine = 9;
+    face.m_DescentLine = -3;
+    face.m_SubscriptSize = 0.5f;
+    face.m_SuperscriptSize = 0.5f;
+    face.m_TabWidth = 4;
     for (uint32_t code = first; code <= last; ++code)
     {
-        auto* glyph = Tarvik::New<Glyph>(code, GlyphMetrics(1, 1, 0, 1, 1), GlyphRect(0, 0, 1, 1), 1.0f, 0);
+        auto* glyph = Tarvik::New<Glyph>(code, GlyphMetrics(6, 10, 0, 9, 7), GlyphRect(0, 0, 6, 10), 1.0f, 0);
         asset->m_glyphs->Add(glyph);
         asset->m_characters->Add(Tarvik::New<RGX_FontCharacter>(code, glyph));
     }
@@ -310,6 +323,45 @@ void SetUp(RGX_TextBase* text, Tarvik::Array<RGX_UnicodeChar>* buffer, bool pref
         CheckSubMeshes(text, s_SubMeshes, !text->m_isVolumetricText);
 }
 
+// The layout pass over what the set-up pass prepared; every pass of a request stays inside the records and
+// lines, and the chain of passes ends.
+void LayOut(RGX_TextBase* text, size_t length)
+{
+    // The next input's measuring starts from the text as this one found it.
+    const bool orthographic = text->m_orthographicMode, autoSize = text->m_enableAutoSizing;
+    const int32_t overflow = text->m_overflow;
+    const float size = text->m_fontSize, width = text->m_innerWidth, height = text->m_marginHeight;
+    text->m_isLayoutParsing = false;
+    text->m_orthographicMode = true;
+    text->m_wrapWords = (length & 1) != 0;
+    text->m_overflow = int32_t((length / 2) % 7);
+    text->m_enableAutoSizing = (length / 14) % 2 != 0;
+    text->m_autoSizeMinimum = 4;
+    text->m_autoSizeMaximum = 40;
+    text->m_fontSize = text->m_fontSizeBase = 12;
+    text->m_innerWidth = 40.0f + float(length % 5) * 60.0f;
+    text->m_marginHeight = 20.0f + float(length % 3) * 50.0f;
+    text->m_firstVisibleCharacter = int32_t(length % 4);
+    // A pass that ends before it starts (no text) leaves the walk's state as an earlier input left it.
+    text->m_laidOutCount = 0;
+    text->m_currentLine = 0;
+    text->ResetLayoutRequest();
+    text->GenerateMesh();
+    const RGX_TextInfo& info = *text->m_textInfo;
+    Check(text->m_laidOutCount >= 0 && text->m_laidOutCount <= info.characterInfo->Length());
+    Check(text->m_currentLine >= 0 && text->m_currentLine < info.lineInfo->Length());
+    // Size steps stop after 21 passes; each ellipsis, truncation or soft-hyphen pass shortens or changes the
+    // buffer once, so the chain is bounded by its length.
+    Check(text->m_layoutPassCount >= 0 && text->m_layoutPassCount <= 21 + int32_t(length));
+    text->m_firstVisibleCharacter = 0;
+    text->m_orthographicMode = orthographic;
+    text->m_enableAutoSizing = autoSize;
+    text->m_overflow = overflow;
+    text->m_fontSize = size;
+    text->m_innerWidth = width;
+    text->m_marginHeight = height;
+}
+
 // The measuring pass over what the set-up left, wrapping and searching a size as the option bits say, in an
 // area as wide as the top bits make it; it must end, whatever the markup changed.
 void Measure(RGX_TextBase* text, uint8_t options)
@@ -446,6 +498,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ScanAll(text, text->m_parseBuffer, suspended);
             SetUp(text, text->m_parseBuffer, (options & 8) != 0, canvas);
             Measure(text, options);
+            if ((options & 24) == 16)
+                LayOut(text, length);
 
             if (units <= text->m_inputCharArray->Length())
             {

@@ -236,8 +236,8 @@ TEST_F(BoardRuleTest, FindMovesRecordsOneSwapPerCellInItsFirstSucceedingDirectio
 TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
 {
     // Seeded boards of three colours with holes, walls, enemies, specials (which match pieces of their colour
-    // by their own rule), pieces an overlay keeps out of matching, barricades and a stage window inside the
-    // map. The grid's run tests must agree with the cells' own, and the move search on the grid with a search
+    // by their own rule), pieces an overlay keeps out of matching, pieces on cells a blocking effect covers,
+    // barricades and a stage window inside the map. The grid's run tests must agree with the cells' own, and the move search on the grid with a search
     // that swaps the elements themselves.
     std::mt19937 random(20261219);
     for (int32_t board = 0; board < 40; ++board)
@@ -267,6 +267,8 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
                     cell->Element = Piece(1 + static_cast<int32_t>(random() % 3));
                     if (draw == 4)
                         cell->Element->Overlays->Add(Tarvik::New<OverlayKind9>());
+                    else if (draw == 5)
+                        cell->get_Effects()->Add(Tarvik::New<CellEffectKind5>());
                 }
             }
         for (int32_t i = 0; i < 4; ++i)
@@ -282,7 +284,16 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
             for (int32_t column = 0; column < grid.Width(); ++column)
             {
                 BoardCell* cell = level->GetCell(row, column);
-                ASSERT_EQ(cell, grid.CellAt(grid.IndexOf(row, column)));
+                const int32_t index = grid.IndexOf(row, column);
+                ASSERT_EQ(cell, grid.CellAt(index));
+                // The records as the cells' and elements' own queries give them.
+                const StagePiece own = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
+                EXPECT_EQ(own.element, grid.PieceAt(index).element) << board << Text(cell);
+                EXPECT_EQ(own.flags, grid.PieceAt(index).flags) << board << Text(cell);
+                EXPECT_EQ(own.kind, grid.PieceAt(index).kind) << board << Text(cell);
+                EXPECT_EQ(own.colour, grid.PieceAt(index).colour) << board << Text(cell);
+                EXPECT_EQ(BoardQuery::IsBlocked(cell), grid.Is(index, StageGrid::kBlocked)) << board << Text(cell);
+                EXPECT_EQ(cell->get_Kind() == kCellPlain, grid.Is(index, StageGrid::kPlain)) << board << Text(cell);
                 EXPECT_EQ(BoardQueries::HasRun(cell, level), grid.HasRun(row, column)) << board << Text(cell);
                 EXPECT_EQ(grid.HasRun(row, column), runs[static_cast<std::size_t>(grid.IndexOf(row, column))] != 0)
                     << board << Text(cell) << ": the sweep of the whole stage";

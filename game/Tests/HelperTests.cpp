@@ -16,6 +16,7 @@
 #include "Tarvik/List.h"
 #include "Tarvik/Registration.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,37 @@ TEST_F(HelperTest, ReleasedViewsQueueUnderTheirKeyOldestFirst)
     EXPECT_EQ(nullptr, map->Take(key));
     EXPECT_EQ(nullptr, map->Take(Tarvik::String::New("Other")));
     EXPECT_EQ(0u, RaisedBy([&] { map->Add(nullptr, first); }).find("ArgumentNullException"));
+
+    // Many keys, asked through the same key objects and through new equal ones, in a seeded order: each key
+    // keeps its own queue, oldest first, however the keys share the map's remembered slots.
+    auto* many = Tarvik::New<KeyedListMap>();
+    auto* keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>(); // the items, reachable for the collector
+    std::vector<Tarvik::String*> keys;
+    std::vector<std::deque<Tarvik::Object*>> model(40);
+    for (int32_t k = 0; k < 40; ++k)
+        keys.push_back(Tarvik::String::New(("View" + std::to_string(k)).c_str()));
+    uint32_t draw = 7;
+    for (int32_t i = 0; i < 2000; ++i)
+    {
+        draw = draw * 1103515245u + 12345u;
+        const auto k = static_cast<std::size_t>((draw >> 8) % 40);
+        Tarvik::String* asked = (draw & 1) != 0 ? keys[k] : Tarvik::String::New(("View" + std::to_string(k)).c_str());
+        if ((draw >> 4) % 3 != 0)
+        {
+            Tarvik::Object* item = Tarvik::New<Tarvik::Object>();
+            keep->Add(item);
+            many->Add(asked, item);
+            model[k].push_back(item);
+        }
+        else
+        {
+            Tarvik::Object* expected = model[k].empty() ? nullptr : model[k].front();
+            if (!model[k].empty())
+                model[k].pop_front();
+            ASSERT_EQ(expected, many->Take(asked)) << "key " << k << " at step " << i;
+        }
+        ASSERT_EQ(static_cast<int32_t>(model[k].size()), many->CountOf(keys[k])) << "key " << k << " at step " << i;
+    }
 
     auto* host = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Marker.prefab"));
     auto* view = host->AddComponent<PositionedBoardView>();

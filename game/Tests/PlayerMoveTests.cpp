@@ -533,6 +533,16 @@ TEST_F(PlayerMoveTest, TheShapeFinderTakesTheLargestShapeFirst)
         }
     }
     {
+        // A corner whose lines run left and up from the scanned cell: one group of five, not the row of three
+        // a later size would take.
+        LevelData* level = Quiet(5);
+        Paint(level, {{2, 0}, {1, 0}, {0, 0}, {2, 1}, {2, 2}}, 1);
+        auto* step = Tarvik::New<MatchShapeStep>(level);
+        step->FindGroups();
+        ASSERT_EQ(1, Groups(level)->Count());
+        EXPECT_EQ(5, (*Groups(level))[0]->get_Count());
+    }
+    {
         LevelData* level = Quiet(5);
         auto* step = Tarvik::New<MatchShapeStep>(level);
         step->Execute();

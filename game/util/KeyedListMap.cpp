@@ -5,14 +5,31 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Game
 {
+Tarvik::List<Tarvik::Object*>* KeyedListMap::Find(Tarvik::Object* key)
+{
+    // Objects never move: the address picks the slot.
+    const auto slot = static_cast<std::size_t>((reinterpret_cast<uintptr_t>(key) >> 4) % kRecent);
+    if (m_RecentKeys[slot] == key)
+        return m_RecentQueues[slot];
+    Tarvik::List<Tarvik::Object*>* queue = nullptr;
+    if (!m_Queues->TryGetValue(key, queue))
+        return nullptr;
+    m_RecentKeys[slot] = key;
+    m_RecentQueues[slot] = queue;
+    return queue;
+}
+
 void KeyedListMap::Add(Tarvik::Object* key, Tarvik::Object* item)
 {
     if (key == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("key");
-    Tarvik::List<Tarvik::Object*>* queue = nullptr;
-    if (!m_Queues->TryGetValue(key, queue))
+    Tarvik::List<Tarvik::Object*>* queue = Find(key);
+    if (queue == nullptr)
     {
         queue = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
         m_Queues->Add(key, queue);
@@ -22,8 +39,8 @@ void KeyedListMap::Add(Tarvik::Object* key, Tarvik::Object* item)
 
 Tarvik::Object* KeyedListMap::Take(Tarvik::Object* key)
 {
-    Tarvik::List<Tarvik::Object*>* queue = nullptr;
-    if (key == nullptr || !m_Queues->TryGetValue(key, queue) || queue->Count() == 0)
+    Tarvik::List<Tarvik::Object*>* queue = key == nullptr ? nullptr : Find(key);
+    if (queue == nullptr || queue->Count() == 0)
         return nullptr;
     Tarvik::Object* oldest = (*queue)[0];
     queue->RemoveAt(0);
@@ -32,8 +49,8 @@ Tarvik::Object* KeyedListMap::Take(Tarvik::Object* key)
 
 int32_t KeyedListMap::CountOf(Tarvik::Object* key)
 {
-    Tarvik::List<Tarvik::Object*>* queue = nullptr;
-    return key != nullptr && m_Queues->TryGetValue(key, queue) ? queue->Count() : 0;
+    Tarvik::List<Tarvik::Object*>* queue = key == nullptr ? nullptr : Find(key);
+    return queue != nullptr ? queue->Count() : 0;
 }
 } // namespace Game
 

@@ -23,6 +23,14 @@ public:
     int32_t CountOf(Tarvik::Object* key);
 
 private:
+    // The key's queue, null when it has none. Keys stay, so a key object once found keeps its queue: the last
+    // few found are remembered by identity, ahead of the dictionary's hashing and comparing (a string key
+    // hashes every character).
+    Tarvik::List<Tarvik::Object*>* Find(Tarvik::Object* key);
+
+    static constexpr int kRecent = 8;
     Tarvik::Dictionary<Tarvik::Object*, Tarvik::List<Tarvik::Object*>*>* m_Queues = nullptr;
+    Tarvik::Object* m_RecentKeys[kRecent] = {};
+    Tarvik::List<Tarvik::Object*>* m_RecentQueues[kRecent] = {};
 };
 } // namespace Game

@@ -100,19 +100,15 @@ bool FallRules::IsSettled(BoardMap* map, BoardCell* s)
 {
     const BoardMap* m = Tarvik::Ref<BoardMap>(map).operator->();
     const BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
-    const auto at = [m](Vector2Int p) -> BoardCell*
-    {
-        if (p.m_Y < 0 || p.m_Y >= m->GetLength(0) || p.m_X < 0 || p.m_X >= m->GetLength(1))
-            return nullptr;
-        return m->Get(p.m_Y, p.m_X);
-    };
     const Vector2Int gravity = source->Gravity;
     const Vector2Int below = source->Position + gravity;
-    BoardCell* t = at(below);
+    BoardCell* t = m->Find(below);
     if (t == nullptr)
         return true;
+    if (t->get_IsEmpty() || IsGap(t))
+        return false;
     const Vector2Int across(gravity.m_Y, gravity.m_X);
-    return !IsGap(t) && !t->get_IsEmpty() && !Free(at(below + across)) && !Free(at(below - across));
+    return !Free(m->Find(below + across)) && !Free(m->Find(below - across));
 }
 
 BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)

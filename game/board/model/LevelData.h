@@ -85,6 +85,15 @@ public:
     }
     // Inline: every board query reads cells through here.
     BoardCell* Get(int32_t row, int32_t column) const { return (*m_Cells)[Index(row, column)]; }
+    // The cell at the position; null outside the map (no exception): the gravity scans ask about the
+    // neighbours of edge cells.
+    BoardCell* Find(ZorvaEngine::Vector2Int position) const
+    {
+        if (static_cast<uint32_t>(position.m_Y) >= static_cast<uint32_t>(m_Rows) ||
+            static_cast<uint32_t>(position.m_X) >= static_cast<uint32_t>(m_Columns))
+            return nullptr;
+        return (*m_Cells)[position.m_Y * m_Columns + position.m_X];
+    }
     void Set(int32_t row, int32_t column, BoardCell* cell);
 
 private:

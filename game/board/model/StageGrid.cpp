@@ -4,6 +4,7 @@
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Tarvik/Exception.h"
@@ -22,6 +23,24 @@ bool Accepts(const StagePiece& x, const StagePiece& y)
     if (x.Has(StagePiece::kOwnRule))
         return x.element->CanMatchWith(y.element);
     return !x.Has(StagePiece::kMatchBlocked) && x.kind == y.kind && x.colour == y.colour;
+}
+} // namespace
+
+namespace
+{
+// StagePiece::Read of a piece whose class is exactly ColouredElement, without its virtual calls: kind 1,
+// swap class 1, and match class 1 unless an overlay blocks matching (then no run takes it and the overlays
+// are not asked again). It has no matching rule of its own.
+StagePiece ReadColoured(ElementBase* element)
+{
+    StagePiece piece;
+    piece.element = element;
+    piece.kind = 1;
+    piece.colour = element->ColorId;
+    piece.flags = StagePiece::kOccupied | StagePiece::kSwaps;
+    if (!element->get_OverlaysBlockMatching())
+        piece.flags |= StagePiece::kMatches;
+    return piece;
 }
 } // namespace
 
@@ -77,6 +96,10 @@ StageGrid& StageGrid::Fill(LevelData* level)
     grid.m_Barriers.assign(count, 0);
     grid.m_Marks.assign(count, 0);
     BoardMap* map = Tarvik::Ref<BoardMap>(l->get_Map()).operator->();
+    // Most cells are plain board cells holding coloured pieces: for those classes exactly, what their
+    // virtual queries answer is known here (an empty or coloured cell is blocked by its effects alone).
+    const Tarvik::Class* plainCell = BoardCell::StaticClass();
+    const Tarvik::Class* colouredPiece = ColouredElement::StaticClass();
     for (int32_t row = 0; row < grid.m_Height; ++row)
         for (int32_t column = 0; column < grid.m_Width; ++column)
         {
@@ -89,6 +112,17 @@ StageGrid& StageGrid::Fill(LevelData* level)
                 grid.m_Spots[at] = kAbsent;
                 ++grid.m_Absent;
                 continue;
+            }
+            if (cell->GetClass() == plainCell)
+            {
+                ElementBase* element = cell->Element;
+                if (element == nullptr || element->GetClass() == colouredPiece)
+                {
+                    grid.m_Pieces[at] = element == nullptr ? StagePiece{} : ReadColoured(element);
+                    grid.m_Spots[at] =
+                        kPlain | (cell->get_Effects()->Count() != 0 && BoardQuery::IsBlocked(cell) ? kBlocked : 0);
+                    continue;
+                }
             }
             grid.m_Pieces[at] = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
             uint8_t spot = 0;

@@ -105,15 +105,26 @@ bool TargetFinder::SameZone(BoardCell* a, BoardCell* b)
     return SameZoneAs(ZoneOf(a), ZoneOf(b));
 }
 
-AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float distance)
+namespace
 {
-    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
-    ElementBase* element = c->Element;
-
-    // Most cells hold nothing that takes damage: no overlays are sorted for them.
+// What of a cell takes damage: its first damageable overlay by priority, its element, its first damageable
+// effect.
+struct CellParts
+{
+    ElementBase* element = nullptr;
     BoardElementBase* overlay = nullptr;
     IDamageable* own = nullptr;
-    if (element != nullptr)
+    CellEffectBase* effect = nullptr;
+
+    bool Any() const { return overlay != nullptr || own != nullptr || effect != nullptr; }
+};
+
+CellParts PartsOf(BoardCell* c)
+{
+    CellParts parts;
+    parts.element = c->Element;
+    // Most cells hold nothing that takes damage: no overlays are sorted for them.
+    if (ElementBase* element = parts.element)
     {
         if (element->Overlays->Count() != 0)
         {
@@ -122,30 +133,38 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
                 if (candidate->AsDamageable() != nullptr)
                     overlays.push_back(candidate);
             std::stable_sort(overlays.begin(), overlays.end(),
-                             [](BoardElementBase* a, BoardElementBase* b)
-                             { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
+                             [](BoardElementBase* a, BoardElementBase* b) {
+                                 return TargetFinder::OverlayPriority(a->get_TypeId()) <
+                                        TargetFinder::OverlayPriority(b->get_TypeId());
+                             });
             if (!overlays.empty())
-                overlay = overlays.front();
+                parts.overlay = overlays.front();
         }
-        own = element->AsDamageable();
+        parts.own = element->AsDamageable();
     }
-    CellEffectBase* effect = nullptr;
     for (CellEffectBase* candidate : *c->get_Effects())
         if (candidate->AsDamageable() != nullptr)
         {
-            effect = candidate;
+            parts.effect = candidate;
             break;
         }
-    if (overlay == nullptr && own == nullptr && effect == nullptr)
-        return nullptr;
+    return parts;
+}
 
+AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, float distance)
+{
+    if (!parts.Any())
+        return nullptr;
+    BoardElementBase* overlay = parts.overlay;
+    CellEffectBase* effect = parts.effect;
+    const bool own = parts.own != nullptr;
     AttackTarget* target = nullptr;
     if (secondGroup)
     {
         if (overlay != nullptr)
             target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
-        else if (own != nullptr)
-            target = Tarvik::New<AttackTarget>(element, c, distance, AttackTarget::kElement);
+        else if (own)
+            target = Tarvik::New<AttackTarget>(parts.element, c, distance, AttackTarget::kElement);
         else if (effect != nullptr)
             target = Tarvik::New<AttackTarget>(effect, c, distance, AttackTarget::kEffect);
     }
@@ -153,16 +172,23 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
     {
         if (overlay != nullptr && effect == nullptr)
             target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
-        else if (own != nullptr && effect == nullptr)
-            target = Tarvik::New<AttackTarget>(element, c, distance - kPlainElementBias, AttackTarget::kElement);
+        else if (own && effect == nullptr)
+            target = Tarvik::New<AttackTarget>(parts.element, c, distance - kPlainElementBias, AttackTarget::kElement);
         else if (effect != nullptr)
-            target = Tarvik::New<AttackTarget>(effect, c, own != nullptr ? distance - kSharedCellBias : distance,
+            target = Tarvik::New<AttackTarget>(effect, c, own ? distance - kSharedCellBias : distance,
                                                AttackTarget::kEffect);
     }
     if (target != nullptr && target->Kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
         overlay->get_SpecialFlag())
         target->Distance -= kSharedCellBias;
     return target;
+}
+} // namespace
+
+AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float distance)
+{
+    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
+    return TargetOf(PartsOf(c), c, secondGroup, distance);
 }
 
 Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
@@ -201,10 +227,20 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
         for (int32_t column = 0; column < columns; ++column)
         {
             BoardCell* cell = map->Get(row + from.m_Y, column + from.m_X);
+            // Most cells offer nothing to strike: told before their zone and distance are asked. A missing
+            // cell is asked in the full order, which raises where a walk over the cells would.
+            CellParts parts;
+            if (cell != nullptr)
+            {
+                parts = PartsOf(cell);
+                if (!parts.Any())
+                    continue;
+            }
             if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
                 continue;
             const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
-            AttackTarget* r = MakeTarget(cell, colour >= 3 && colour <= 5, d);
+            AttackTarget* r = cell != nullptr ? TargetOf(parts, cell, colour >= 3 && colour <= 5, d)
+                                              : MakeTarget(cell, colour >= 3 && colour <= 5, d);
             if (r == nullptr)
                 continue;
             int32_t same = -1;
@@ -228,7 +264,27 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             }
         }
 
-    std::vector<AttackTarget*> kept;
+    // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
+    // that runs inside another, through the event below, takes a list of its own.
+    thread_local std::vector<AttackTarget*> t_Kept;
+    thread_local bool t_KeptInUse = false;
+    std::vector<AttackTarget*> own;
+    const bool reused = !t_KeptInUse;
+    std::vector<AttackTarget*>& kept = reused ? t_Kept : own;
+    struct Release
+    {
+        bool reused;
+        std::vector<AttackTarget*>& kept;
+        ~Release()
+        {
+            if (!reused)
+                return;
+            kept.clear();
+            t_KeptInUse = false;
+        }
+    } release{reused, kept};
+    if (reused)
+        t_KeptInUse = true;
     for (AttackTarget* target : *targets)
         if (target->get_Damageable()->get_Health() != 0)
             kept.push_back(target);

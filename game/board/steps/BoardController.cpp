@@ -89,14 +89,24 @@ Tarvik::List<BoardCell*>* BoardController::Cells()
 
 void BoardController::AttachCellSteps()
 {
-    // Every step of every state against every cell: a hashed set keeps the membership test off the
-    // list scan. The steps stay reachable through the state table meanwhile.
+    // A step stays when a cell accepts it. Each step asks the cells in map order up to the first that does,
+    // once however many states hold it, instead of every cell asking every step of every state; all are asked
+    // before any is dropped. The steps stay reachable through the state table meanwhile.
+    Tarvik::List<BoardCell*>* cells = Cells();
+    std::unordered_set<BoardStep*> asked;
     std::unordered_set<BoardStep*> accepting;
-    for (BoardCell* cell : *Cells())
-        for (auto& entry : *StateTable)
-            for (BoardStep* step : *entry.value->get_Steps())
-                if (!accepting.contains(step) && step->AcceptsCell(cell))
+    for (auto& entry : *StateTable)
+        for (BoardStep* step : *entry.value->get_Steps())
+        {
+            if (!asked.insert(step).second)
+                continue;
+            for (BoardCell* cell : *cells)
+                if (step->AcceptsCell(cell))
+                {
                     accepting.insert(step);
+                    break;
+                }
+        }
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();

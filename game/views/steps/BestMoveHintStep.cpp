@@ -75,12 +75,14 @@ void BestMoveHintStep::Compute()
         for (int32_t j = 0; j < grid.Width(); ++j)
         {
             const int32_t o = grid.IndexOf(i, j);
-            if (grid.Is(o, StageGrid::kBlocked) || !grid.PieceAt(o).Has(StagePiece::kOccupied))
+            // A piece that does not swap tries no neighbour: asked once for the four.
+            if (grid.Is(o, StageGrid::kBlocked) || !grid.PieceAt(o).Has(StagePiece::kOccupied) ||
+                !grid.PieceAt(o).Has(StagePiece::kSwaps))
                 continue;
-            TryNeighbour(grid, o, i, j + 1, best);
-            TryNeighbour(grid, o, i, j - 1, best);
-            TryNeighbour(grid, o, i - 1, j, best);
-            TryNeighbour(grid, o, i + 1, j, best);
+            TryNeighbour(grid, o, i, j + 1, kBarrierRight, best);
+            TryNeighbour(grid, o, i, j - 1, kBarrierLeft, best);
+            TryNeighbour(grid, o, i - 1, j, kBarrierDown, best);
+            TryNeighbour(grid, o, i + 1, j, kBarrierUp, best);
         }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
@@ -101,16 +103,15 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, LineRank& best)
+void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side,
+                                    LineRank& best)
 {
     if (!grid.Inside(row, column))
         return;
     const int32_t n = grid.IndexOf(row, column);
     const StagePiece& entered = grid.PieceAt(n);
-    const Vector2Int step(column - o % grid.Width(), row - o / grid.Width());
     if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
-        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) ||
-        !grid.PieceAt(o).Has(StagePiece::kSwaps) || (grid.BarriersAt(o) & BarrierSideOf(step)) != 0)
+        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
         return;
     // The trial swap trades the records only. Most swaps make no run: those are told without measuring it.
     grid.SwapPieces(o, n);

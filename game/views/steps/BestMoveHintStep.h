@@ -49,6 +49,8 @@ public:
 
 private:
     // The swap of the record o with the one at the stage-local (row, column), ranked against the best so far.
-    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, LineRank& best);
+    // The trial swap of record o with its neighbour at (row, column), which lies across the side of o given
+    // (a BarrierSide bit).
+    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, LineRank& best);
 };
 } // namespace Game

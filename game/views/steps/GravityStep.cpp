@@ -31,10 +31,13 @@ Tarvik::Task* GravityStep::Execute()
         return BoardStep::Execute();
     }
     HeavyCells->Clear();
-    for (int32_t row = level->get_RowCount() - 1; row >= 0; --row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
+            BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
             cell->Reserved = false;
@@ -71,11 +74,14 @@ bool GravityStep::FallPass()
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(cell);
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    BoardMap* map = level->get_Map();
-    for (int32_t row = level->get_RowCount() - 1; row >= 0; --row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    // The map and its size stay as they are through a pass: falls only move elements between its cells.
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
+            BoardCell* cell = map->Get(row, column);
             // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
             // cheapest questions and answer most cells.
             if (cell == nullptr || cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(map, cell) ||

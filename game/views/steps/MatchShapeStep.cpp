@@ -59,6 +59,35 @@ void ArmAdd(Cells* p, Cells* s)
     p->AddRange(s);
 }
 
+// A line of three chained cells, none in a group, runs from the cell in some direction: every shape of every
+// size begins with one (its first line is collected from the scanned cell), so a cell without one takes no
+// shape. Asked as the line walk asks it; true where the walk would leave the grid's records.
+bool StartsLine(const StageGrid& grid, BoardCell* cell)
+{
+    const int32_t at = grid.IndexOf(cell);
+    if (at < 0)
+        return true;
+    for (const V d : {kRight, kLeft, kUp, kDown})
+    {
+        int32_t current = at;
+        int32_t n = 1;
+        for (; n < 3; ++n)
+        {
+            BoardCell* next = grid.NeighbourOf(current, d);
+            if (next == nullptr)
+                break;
+            const int32_t nextAt = grid.IndexOf(next);
+            if (nextAt < 0)
+                return true;
+            if (!grid.Chains(nextAt, current, d * -1) || grid.Marked(nextAt))
+                break;
+            current = nextAt;
+        }
+        if (n == 3)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 Tarvik::Task* MatchShapeStep::Execute()
@@ -92,7 +121,8 @@ void MatchShapeStep::FindGroups()
                 // Most cells are in no run: that is asked first, then the groups' marks.
                 const int32_t at = grid.IndexOf(row, column);
                 BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr || inRun[static_cast<std::size_t>(at)] == 0 || grid.Marked(at))
+                if (cell == nullptr || inRun[static_cast<std::size_t>(at)] == 0 || grid.Marked(at) ||
+                    !StartsLine(grid, cell))
                     continue;
                 TryShape(size, cell);
             }

@@ -389,6 +389,42 @@ public:
     // What the rebuild manager runs for a text registered for internal updates, once a pass.
     virtual void InternalUpdate() {}
 
+    // The layout half of a mesh generation. The components run it and then the vertex pass; the base runs the
+    // layout alone. A pass that cannot finish regenerates (calls GenerateMesh again) or ends it.
+    virtual void GenerateMesh() { LayOutText(); }
+    // True when the records are complete and the vertex pass should follow.
+    bool LayOutText();
+    // What a layout request resets before its first pass: the pass counter, the size search bounds (and the
+    // size itself, with auto-size), the squeeze adjustments, character wrapping and truncation.
+    void ResetLayoutRequest();
+    // Where the layout empties the mesh; the 3D text uploads or not depending on the cause.
+    enum class LayoutClear : int32_t
+    {
+        EmptyText,
+        NothingLaidOut,
+        FirstLineCut,
+        LinkedFirstLine,
+        PageStart,
+    };
+    virtual void ClearLayoutGeometry(LayoutClear cause)
+    {
+        (void)cause;
+        ClearGeometry();
+    }
+    // Empties the mesh buffers without uploading them.
+    virtual void ClearGeometry();
+    // Moves records first..last (both included) down by delta: corners, metrics and, when visible, vertices.
+    virtual void OffsetLines(int32_t first, int32_t last, float delta);
+    // The four vertices of the record being laid out, from its corners and its glyph's atlas rectangle.
+    virtual void StoreGlyphVertices(float padding, float stylePadding, Color32 color);
+    virtual void StoreSpriteVertices(Color32 color);
+    virtual bool IsMaskingEnabled() { return false; }
+    virtual void DisableMask() {}
+    // Layout units per font unit at a size, beyond size / point size x face scale.
+    virtual float FontScaleFactor() { return 1.0f; }
+    // Padding of the material at a reference index other than 0.
+    virtual float SubMeshPadding(int32_t materialIndex);
+
     // Text and input source.
     Tarvik::String* m_text = nullptr;
     Tarvik::String* m_oldText = nullptr;
@@ -552,6 +588,15 @@ public:
     RGX_FontStyleCounters m_styleNesting{};
     bool m_noBreak = false;
     int32_t m_sizedCharacterCount = 0;
+    // Layout-pass state beside the fields the tags and the measuring share.
+    int32_t m_lineLastChar = 0;
+    int32_t m_layoutPassCount = 0;
+    WordWrapState m_lastBreakState{};
+    WordWrapState m_lineStartState{};
+    // What the layout pass hands the vertex pass beside the records.
+    float m_layoutBaseScale = 0.0f;
+    float m_maxVisibleDescender = 0.0f;
+    int32_t m_displayedPageIndex = 0;
 
     // Markup state.
     Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);

@@ -15,6 +15,7 @@
 #include "packages/text/core/RGX_MeshInfo.h"
 #include "packages/text/core/RGX_TextInfo.h"
 #include "packages/text/materials/RGX_MaterialRegistry.h"
+#include "packages/text/layout/RGX_CharacterClasses.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,12 +27,6 @@ namespace
 bool Alive(ZorvaEngine::Object* o)
 {
     return ZorvaEngine::Object::op_Implicit(o);
-}
-
-bool IsWhiteSpace(uint32_t c)
-{
-    return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool HasStyle(int32_t styles, RGX_FontStyles style)
@@ -255,7 +250,7 @@ void RGX_TextBase::SetUpCharacter(RGX_UnicodeChar& entry, int32_t savedMaterialI
     record.index = entry.stringIndex;
     record.sourceLength = entry.length;
 
-    if (!IsWhiteSpace(c) && c != 0x200B)
+    if (!CharacterClasses::IsWhiteSpace(c) && c != 0x200B)
     {
         if ((*m_materialReferences)[m_activeMaterialIndex].referenceCount >= kMaxCharactersPerMaterial)
         {

@@ -12,6 +12,7 @@
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/core/RGX_TextInfo.h"
+#include "packages/text/layout/RGX_CharacterClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,27 +38,14 @@ bool MeasureAlive(ZorvaEngine::Object* o)
     return ZorvaEngine::Object::op_Implicit(o);
 }
 
-bool MeasureIsWhiteSpace(uint32_t c)
-{
-    return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool MeasureIsBreaking(uint32_t c)
 {
-    return MeasureIsWhiteSpace(c) || c == '-' || c == 0x200B || c == 0xAD;
+    return CharacterClasses::IsWhiteSpace(c) || c == '-' || c == 0x200B || c == 0xAD;
 }
 
 bool MeasureIsNonBreaking(uint32_t c)
 {
     return c == 0xA0 || c == 0x2011 || c == 0x202F || c == 0x2060;
-}
-
-bool MeasureIsEastAsian(uint32_t c)
-{
-    return (c > 0x1100 && c < 0x11FF) || (c > 0x2E80 && c < 0x9FFF) || (c > 0xA960 && c < 0xA97F) ||
-           (c > 0xAC00 && c < 0xD7FF) || (c > 0xF900 && c < 0xFAFF) || (c > 0xFE30 && c < 0xFE4F) ||
-           (c > 0xFF00 && c < 0xFFEF);
 }
 
 bool MeasureHasStyle(int32_t styles, RGX_FontStyles style)
@@ -392,7 +380,8 @@ restart:
             m_textAscender = std::max(m_textAscender, ascender);
 
         const float squeeze = 1.0f - m_widthSqueezeStep;
-        if (c == 9 || c == 0xA0 || c == 0x2007 || (!MeasureIsWhiteSpace(c) && c != 0x200B) || m_elementKind == 1)
+        if (c == 9 || c == 0xA0 || c == 0x2007 || (!CharacterClasses::IsWhiteSpace(c) && c != 0x200B) ||
+            m_elementKind == 1)
         {
             float areaWidth = marginSize.x + 0.0001f - m_marginLeft - m_marginRight;
             if (m_width != -1.0f)
@@ -485,7 +474,7 @@ restart:
                            advanceScale +
                        m_extraCharSpacing) *
                       squeeze;
-        if (c != 9 && (MeasureIsWhiteSpace(c) || c == 0x200B))
+        if (c != 9 && (CharacterClasses::IsWhiteSpace(c) || c == 0x200B))
             m_penX += m_wordSpacing * advanceScale;
         if (c == 13)
         {
@@ -538,7 +527,7 @@ restart:
                 firstWordOfLine = false;
                 m_wrapByCharacter = false;
             }
-            else if (!m_noBreak && MeasureIsEastAsian(c))
+            else if (!m_noBreak && CharacterClasses::IsEastAsian(c))
             {
                 if (!rulesFetched)
                 {

@@ -1,0 +1,221 @@
+#pragma once
+// The layout pass under test: a text that implements the component hooks by recording them (passes, clears,
+// line moves, mask switches), a font whose metrics make positions easy to follow, and a fixture that runs a
+// layout request the way a component does (parse when needed, request resets, mesh generation).
+//
+// The font: point size 10, scale 1, ascent 8, cap 7, baseline 0, descent -2, line height 12 (so the line gap
+// is 2), tab width 5 with the asset's tab size 10. Every glyph is 8 wide, 10 high, bearing (1, 8), advance 10.
+// At font size 10 one font unit is one layout unit, a line advances by 12 and a glyph's quad spans
+// x = pen + 1 .. pen + 9 and y = baseline - 2 .. baseline + 8.
+
+#include "ScriptAPI/Core/Material.h"
+#include "packages/text/Tests/TextObjectTestSupport.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_TextBase.h"
+#include "packages/text/core/RGX_TextElement.h"
+#include "packages/text/core/RGX_TextInfo.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace layouttest
+{
+using namespace Zorva::Text;
+using ZorvaEngine::TextCore::Glyph;
+using ZorvaEngine::TextCore::GlyphRect;
+
+class RecordingText final : public RGX_TextBase
+{
+    TARVIK_CLASS(RecordingText, RGX_TextBase)
+
+public:
+    struct Pass
+    {
+        float fontSize;
+        float widthAdjustment;
+        float lineSpacingAdjustment;
+    };
+    struct Offset
+    {
+        int32_t first;
+        int32_t last;
+        float delta;
+    };
+
+    // One layout request, as the components' pre-render rebuild runs it.
+    void Request()
+    {
+        if (m_isInputParsingRequired || m_wasTruncated)
+            ParseInputText();
+        ResetLayoutRequest();
+        GenerateMesh();
+    }
+    void GenerateMesh() override
+    {
+        passes.push_back({m_fontSize, m_widthSqueezeStep, m_autoLineSpacing});
+        if (LayOutText())
+            ++completed;
+    }
+    void ClearLayoutGeometry(LayoutClear cause) override
+    {
+        clears.push_back(cause);
+        RGX_TextBase::ClearLayoutGeometry(cause);
+    }
+    void OffsetLines(int32_t first, int32_t last, float delta) override
+    {
+        offsets.push_back({first, last, delta});
+        RGX_TextBase::OffsetLines(first, last, delta);
+    }
+    bool IsMaskingEnabled() override { return masking; }
+    void DisableMask() override { ++maskSwitches; }
+    void RebuildMeshNow() override
+    {
+        ++rebuilds;
+        Request();
+    }
+    void Forget()
+    {
+        passes.clear();
+        clears.clear();
+        offsets.clear();
+        completed = 0;
+        maskSwitches = 0;
+    }
+
+    std::vector<Pass> passes;
+    std::vector<LayoutClear> clears;
+    std::vector<Offset> offsets;
+    int32_t completed = 0;
+    bool masking = false;
+    int32_t maskSwitches = 0;
+    int32_t rebuilds = 0;
+};
+
+class LayoutTest : public texttest::TextObjectTest
+{
+protected:
+    static constexpr ZorvaEngine::TextCore::GlyphMetrics kGlyph{8, 10, 1, 8, 10};
+
+    void SetUp() override
+    {
+        TextObjectTest::SetUp();
+        m_settings = InstallSettings();
+        m_font = SampleFont(u"ABCVabcv-\u00AD\u00A0\u2007\u2011\u202F\u2009\u2026\u4E00\u4E8C\u4E09\u56DB\u4E94 ");
+        m_text = NewRecordingText();
+    }
+    RecordingText* NewRecordingText()
+    {
+        ::GameObject& object = CreateGameObject("Text", "RectTransform", nullptr);
+        m_Objects.push_back(object.GetInstanceID());
+        auto* go = reinterpret_cast<ZorvaEngine::GameObject*>(GetOrCreateScriptingWrapper(&object));
+        RecordingText* text = go->AddComponent<RecordingText>();
+        text->m_fontAsset = m_font;
+        text->m_sharedMaterial = m_font->m_defaultMaterial;
+        text->m_mesh = NewMesh();
+        text->m_orthographicMode = true;
+        text->m_fontSize = text->m_fontSizeBase = 10.0f;
+        text->m_innerWidth = 1000.0f;
+        text->m_marginHeight = 1000.0f;
+        return text;
+    }
+    // Glyph indices follow the code points' order from 1.
+    RGX_FontAsset* SampleFont(const std::u16string& codes)
+    {
+        auto* asset = Kept(ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>());
+        asset->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
+        ZorvaEngine::TextCore::FaceInfo& face = asset->m_faceMetrics;
+        face.m_PointSize = 10;
+        face.m_Scale = 1;
+        face.m_LineHeight = 12;
+        face.m_AscentLine = 8;
+        face.m_CapLine = 7;
+        face.m_Baseline = 0;
+        face.m_DescentLine = -2;
+        face.m_SubscriptSize = 0.5f;
+        face.m_TabWidth = 5;
+        uint32_t index = 1;
+        for (char16_t code : codes)
+        {
+            auto* glyph = Tarvik::New<Glyph>(index++, kGlyph, GlyphRect(0, 0, 8, 10), 1.0f, 0);
+            asset->m_glyphs->Add(glyph);
+            asset->m_characters->Add(Tarvik::New<RGX_FontCharacter>(code, glyph));
+        }
+        // No style padding, so quads are the glyphs' boxes whatever the material.
+        asset->m_regularWeight = 0;
+        asset->m_boldWeight = 0;
+        asset->PrepareTables();
+        asset->m_defaultMaterial = MaterialOf(RGX_ShaderProps::kBitmapShaderName);
+        return asset;
+    }
+    RGX_SpriteAsset* SpriteSheet(std::initializer_list<std::pair<uint32_t, const char*>> entries)
+    {
+        RGX_SpriteAsset* asset = Sprites(entries);
+        asset->m_defaultMaterial = MaterialOf(RGX_SpriteAsset::kShaderName);
+        return asset;
+    }
+    uint32_t GlyphIndexOf(char16_t code)
+    {
+        RGX_FontCharacter* character = nullptr;
+        m_font->get_characterLookup()->TryGetValue(code, character);
+        return character == nullptr ? 0 : character->get_glyphIndex();
+    }
+    void AddPair(char16_t first, char16_t second, RGX_GlyphValueRecord a, RGX_GlyphValueRecord b, int32_t flags = 0)
+    {
+        RGX_GlyphAdjustment one{GlyphIndexOf(first), a};
+        RGX_GlyphAdjustment two{GlyphIndexOf(second), b};
+        auto* pair = Tarvik::New<RGX_PairAdjustment>(one, two);
+        pair->m_Flags = flags;
+        if (m_font->m_pairAdjustmentTable == nullptr)
+            m_font->m_pairAdjustmentTable = Tarvik::New<RGX_PairAdjustmentTable>();
+        RGX_PairAdjustmentTable& table = *m_font->m_pairAdjustmentTable;
+        if (table.m_recordLookup == nullptr)
+            table.m_recordLookup = Tarvik::New<Tarvik::Dictionary<uint64_t, RGX_PairAdjustment*>>();
+        table.m_recordLookup->Add(RGX_GlyphPairKey(one.m_GlyphIndex, two.m_GlyphIndex).key, pair);
+    }
+
+    // Sets the text and runs one request; true when the records were completed.
+    bool Lay(const std::u16string& text, RecordingText* on = nullptr)
+    {
+        RecordingText* target = on == nullptr ? m_text : on;
+        target->Forget();
+        target->set_text(Tarvik::String::NewUtf16(text.data(), int32_t(text.size())));
+        target->Request();
+        return target->completed > 0;
+    }
+    const RGX_CharacterInfo& Rec(int32_t i, RecordingText* on = nullptr) const
+    {
+        return (*(on == nullptr ? m_text : on)->get_textInfo()->characterInfo)[i];
+    }
+    const RGX_LineInfo& LineOf(int32_t i) const { return (*m_text->get_textInfo()->lineInfo)[i]; }
+    int32_t Count(RecordingText* on = nullptr) const { return (on == nullptr ? m_text : on)->m_laidOutCount; }
+    int32_t Lines() const { return m_text->m_currentLine + 1; }
+    // The first record of each line, from the records' line numbers.
+    std::vector<int32_t> LineStarts() const
+    {
+        std::vector<int32_t> starts;
+        for (int32_t i = 0; i < Count(); ++i)
+            if (i == 0 || Rec(i).lineNumber != Rec(i - 1).lineNumber)
+                starts.push_back(i);
+        return starts;
+    }
+    std::u16string Characters() const
+    {
+        std::u16string s;
+        for (int32_t i = 0; i < Count(); ++i)
+            s += Rec(i).character;
+        return s;
+    }
+
+    RGX_PackageSettings* m_settings = nullptr;
+    RGX_FontAsset* m_font = nullptr;
+    RecordingText* m_text = nullptr;
+};
+} // namespace layouttest
