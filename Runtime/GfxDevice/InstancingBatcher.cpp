@@ -2,7 +2,6 @@
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -412,8 +411,7 @@ bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInsta
         for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
             for (int32_t i = sheet->GetTypeBegin(section); i < sheet->GetTypeEnd(section); ++i)
                 if (FindPropertyKind(sheet->GetName(i)) == 3)
-                    pass->SetArrayProperty(sheet->GetName(i), section,
-                                           sheet->ValueAt<float>(sheet->GetValueOffset(i)),
+                    pass->SetArrayProperty(sheet->GetName(i), section, sheet->ValueAt<float>(sheet->GetValueOffset(i)),
                                            std::max(1, sheet->GetArraySize(i)));
     device.SetShaderPropertiesShared(pass);
     pass->Release();
@@ -440,9 +438,12 @@ bool SameInstancedRun(const RenderNodeQueue& queue, const BatchInstanceData& a, 
 } // namespace
 
 bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* records,
-                                    uint32_t count, const ShaderPropertySheet* material, RunStateFunction applyRunState,
-                                    RunDrawFunction draw, void* userData)
+                                    uint32_t itemCount, const ShaderPropertySheet* material,
+                                    RunStateFunction applyRunState, RunDrawFunction draw, void* userData)
 {
+    RenderNodeInstanceSource source = {0, records, 1, 0, 0, 0, &queue};
+    const uint32_t count = GetInstanceCount(itemCount, source.slotsPerInstance, source.lightProbeSlot,
+                                            source.occlusionSlot, source.lightmapSlot);
     if (count == 0 || m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)
         return false;
     const RenderNode& firstNode = queue.GetNode(records[0].nodeIndex);
@@ -452,7 +453,6 @@ bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& qu
     else
         device.SetBackfaceMode((firstNode.transformInfo.transformType & 4u) != 0);
 
-    const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     bool drew = false;
     bool ready = false;
     for (uint32_t batchStart = 0; batchStart < count;)
@@ -460,17 +460,17 @@ bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& qu
         const uint32_t batch = std::min(count - batchStart, m_MaxInstances);
         if (!PrepareConstantBuffers(device, batch))
             break;
-        CopyInstancedPropertiesFromRenderNodes(m_Properties, queue, records, batchStart, batch, material, builtins,
-                                               m_Blocks, m_ContiguousGroups);
+        CopyInstancedPropertiesFromRenderNodes(m_Properties, m_Blocks, batchStart, batch, material, source,
+                                               m_ContiguousGroups);
         ApplyConstantBufferUpdates(device);
         for (uint32_t run = batchStart; run < batchStart + batch;)
         {
             uint32_t end = run + 1;
-            while (end < batchStart + batch && SameInstancedRun(queue, records[run], records[end]))
+            while (end < batchStart + batch && SameInstancedRun(queue, source.Record(run), source.Record(end)))
                 ++end;
             // A run continued into a new batch keeps its state.
-            if (run == 0 || !SameInstancedRun(queue, records[run - 1], records[run]))
-                ready = applyRunState(userData, records[run]);
+            if (run == 0 || !SameInstancedRun(queue, source.Record(run - 1), source.Record(run)))
+                ready = applyRunState(userData, source.Record(run));
             if (ready)
             {
                 SetRunBaseInstance(device, run - batchStart);

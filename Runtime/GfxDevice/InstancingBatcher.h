@@ -77,18 +77,19 @@ public:
     // Draws count instances (when negative: the index list's length, else the size of the per-instance
     // "zorva_ObjectToWorldArray") with values from the source's arrays, falling back to the material's; the
     // ordinary values the programs read are passed on through a temporary sheet.
-    bool DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source,
-                           const ShaderPropertySheet* material, int32_t count, DrawFunction draw, void* userData);
+    bool DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source, const ShaderPropertySheet* material,
+                           int32_t count, DrawFunction draw, void* userData);
     // Readies the draw of a run of render-node records for its first record; false skips the run.
     typedef bool (*RunStateFunction)(void* userData, const BatchInstanceData& first);
     // Issues the readied draw with instanceCount instances.
     typedef void (*RunDrawFunction)(void* userData, uint32_t instanceCount);
-    // Draws render-node records instanced. The records split into runs of one geometry and sub-mesh and into
-    // batches of at most maxInstances; each batch's values come from its nodes (material: the fallback of
-    // ordinary values), each run is one draw seeing its offset in the batch as "zorva_BaseInstanceID".
-    // False when nothing could be drawn.
+    // Draws render-node records instanced: itemCount slots, GetInstanceCount's itemsPerInstance per instance
+    // (its node record, then the light-probe, occlusion and lightmap vectors the layout reads per instance).
+    // The instances split into runs of one geometry and sub-mesh and into batches of at most maxInstances; each
+    // batch's values come from its nodes and slots (material: the fallback of ordinary values), each run is one
+    // draw seeing its offset in the batch as "zorva_BaseInstanceID". False when nothing could be drawn.
     bool RenderNodes(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* records,
-                     uint32_t count, const ShaderPropertySheet* material, RunStateFunction applyRunState,
+                     uint32_t itemCount, const ShaderPropertySheet* material, RunStateFunction applyRunState,
                      RunDrawFunction draw, void* userData);
     // With buffer sizing, the buffers for maxInstances filled with instance 0 of an empty sheet.
     bool DrawDefaultBatch(GfxDevice& device);

@@ -3,7 +3,6 @@
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Math/Half.h"
@@ -382,8 +381,8 @@ int32_t ExplicitMatrixElement(const ExplicitInstanceSource& source, uint32_t ins
 
 // The matrix rows (alone, or both as one block) from the per-instance matrices; instances past the array or the
 // list, and elements outside the array, get zeros.
-void WriteExplicitMatrices(const InstancedProperty& property, bool pair, uint8_t* block, uint32_t first,
-                           uint32_t count, const ExplicitInstanceSource& source)
+void WriteExplicitMatrices(const InstancedProperty& property, bool pair, uint8_t* block, uint32_t first, uint32_t count,
+                           const ExplicitInstanceSource& source)
 {
     int32_t matrixCount = 0;
     const Matrix4x4f* matrices = ExplicitMatrices(source, matrixCount);
@@ -412,8 +411,9 @@ void WarnExplicitUnhandled(const InstancedProperty& property)
 const float* GivenProbeValue(const ExplicitInstanceSource& source, uint8_t row)
 {
     if (row >= kInstancedSHFirst && row < kInstancedSHFirst + 3)
-        return (source.given & ExplicitInstanceSource::kGivenFirstOrder) != 0 ? source.firstOrder[row - kInstancedSHFirst]
-                                                                              : nullptr;
+        return (source.given & ExplicitInstanceSource::kGivenFirstOrder) != 0
+                   ? source.firstOrder[row - kInstancedSHFirst]
+                   : nullptr;
     if (row >= kInstancedSHFirst + 3 && row <= kInstancedSHLast)
         return (source.given & ExplicitInstanceSource::kGivenSecondOrder) != 0
                    ? source.secondOrder[row - kInstancedSHFirst - 3]
@@ -477,8 +477,8 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
             continue;
         }
         const uint8_t row = property.builtin;
-        if ((row == kInstancedObjectToWorld || row == kInstancedWorldToObject) &&
-            property.Kind() == kInstancedFloat && property.componentCount == 16)
+        if ((row == kInstancedObjectToWorld || row == kInstancedWorldToObject) && property.Kind() == kInstancedFloat &&
+            property.componentCount == 16)
         {
             WriteExplicitMatrices(property, false, block, first, count, source);
             continue;
@@ -503,10 +503,10 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
             const float* values = perInstance->ValueAt<float>(offset);
             // "zorva_SHC" may carry a per-instance occlusion component in its w.
             static const int32_t s_Occlusion = GetPropertyID("zorva_ProbesOcclusion");
-            const int32_t occlusion = row == kInstancedSHLast && source.occlusionChannel >= 0 &&
-                                              source.occlusionChannel < 4
-                                          ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
-                                          : -1;
+            const int32_t occlusion =
+                row == kInstancedSHLast && source.occlusionChannel >= 0 && source.occlusionChannel < 4
+                    ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
+                    : -1;
             const uint32_t occlusionCount =
                 occlusion >= 0 ? uint32_t(std::max(1, perInstance->GetArraySize(occlusion))) : 0;
             for (; fillStart < std::min(elements, last); ++fillStart)
@@ -535,10 +535,11 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
         }
         if (fillStart >= last)
             continue;
-        const int32_t materialIndex = material != nullptr ? material->FindPropertyIndex(property.name, property.Shape()) : -1;
+        const int32_t materialIndex =
+            material != nullptr ? material->FindPropertyIndex(property.name, property.Shape()) : -1;
         const float* value = materialIndex >= 0 ? material->ValueAt<float>(material->GetValueOffset(materialIndex))
                              : row == kInstancedProbesOcclusion ? kOne
-                                                                 : kZero;
+                                                                : kZero;
         for (uint32_t k = fillStart; k < last; ++k)
             StoreComponents(property, value, destination(k));
     }
@@ -559,17 +560,6 @@ const ShaderPropertySheet* NodeSheet(const RenderNode& node, uint32_t subMeshInd
     if (entry < 0 || entry >= node.materialCount)
         return nullptr;
     return static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry].sheet;
-}
-
-// Device-block vector of the per-instance rows 4 to 13.
-int32_t BuiltinVectorOfRow(int32_t row)
-{
-    constexpr int32_t kVectorSHAr = 68, kVectorProbesOcclusion = 47, kVectorLightmapST = 66;
-    if (row >= kInstancedSHFirst && row <= kInstancedSHLast)
-        return kVectorSHAr + row - kInstancedSHFirst;
-    if (row == kInstancedProbesOcclusion)
-        return kVectorProbesOcclusion;
-    return kVectorLightmapST + row - kInstancedLightmapST;
 }
 
 void WarnUnhandled(const InstancedProperty& property)
@@ -606,14 +596,40 @@ bool CheckSpriteRendererForInstancing(const RenderNode& node)
     return false;
 }
 
-void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
-                                            const RenderNodeQueue& queue, const BatchInstanceData* records,
+const BatchInstanceData& RenderNodeInstanceSource::Record(uint32_t instance) const
+{
+    return slots[size_t(instance) * slotsPerInstance];
+}
+
+const float* RenderNodeInstanceSource::Vector(uint32_t instance, uint32_t slot) const
+{
+    static const float kZero[4] = {};
+    if (slot == 0)
+        return kZero;
+    static_assert(sizeof(BatchInstanceData) == 4 * sizeof(float), "a slot holds one vector");
+    return reinterpret_cast<const float*>(&slots[size_t(instance) * slotsPerInstance + slot]);
+}
+
+namespace
+{
+// The slot of built-in row 4 to 13 within an instance's slots.
+uint32_t SlotOfRow(const RenderNodeInstanceSource& source, uint32_t row)
+{
+    if (row >= kInstancedSHFirst && row <= kInstancedSHLast)
+        return source.lightProbeSlot == 0 ? 0 : source.lightProbeSlot + row - kInstancedSHFirst;
+    if (row == kInstancedProbesOcclusion)
+        return source.occlusionSlot;
+    return source.lightmapSlot == 0 ? 0 : source.lightmapSlot + row - kInstancedLightmapST;
+}
+} // namespace
+
+void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const BuiltinShaderParamValues& builtins, void* const* blocks,
-                                            uint32_t contiguousGroups)
+                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups)
 {
     if (count == 0)
         return;
+    const RenderNodeQueue& queue = *source.queue;
     static const float kZero[16] = {};
     // -1 until a sprite row asks whether the run is of sprites.
     int32_t spriteRun = -1;
@@ -624,7 +640,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
         const auto destination = [&](uint32_t k) { return block + size_t(k) * property.stride + property.offset; };
         const bool isFloat = property.Kind() == kInstancedFloat;
         // A contiguous group as one block per instance: its members' values one after the other.
-        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, 0))
+        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, source.mergeSuppression))
         {
             const InstancedProperty whole = MergedProperty(properties, p, length);
             const uint8_t row = property.builtin;
@@ -639,13 +655,13 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             if (row == kInstancedSpriteFlip)
             {
                 if (spriteRun < 0)
-                    spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(records[first].nodeIndex)) ? 1 : 0;
+                    spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(source.Record(first).nodeIndex)) ? 1 : 0;
                 if (spriteRun == 0)
                     continue;
             }
             for (uint32_t k = 0; k < count; ++k)
             {
-                const RenderNode& node = queue.GetNode(records[first + k].nodeIndex);
+                const RenderNode& node = queue.GetNode(source.Record(first + k).nodeIndex);
                 float values[32];
                 if (row == kInstancedSpriteFlip)
                     SpriteInstanceValues(node, values + 2, values);
@@ -653,7 +669,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
                     WriteInstanceMatrixPair(0, values, &node.transformInfo.worldMatrix, 1);
                 else
                     for (uint32_t i = 0; i < length; ++i)
-                        std::memcpy(values + 4 * i, builtins.vectors[BuiltinVectorOfRow(int32_t(row + i))],
+                        std::memcpy(values + 4 * i, source.Vector(first + k, SlotOfRow(source, row + i)),
                                     4 * sizeof(float));
                 StoreComponents(whole, values, destination(k));
             }
@@ -671,7 +687,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             }
             for (uint32_t k = 0; k < count; ++k)
                 std::memcpy(destination(k),
-                            &queue.GetNode(records[first + k].nodeIndex).rendererData.renderingLayerMask, 4);
+                            &queue.GetNode(source.Record(first + k).nodeIndex).rendererData.renderingLayerMask, 4);
             continue;
         case kInstancedLODFade:
             if (!isFloat || property.componentCount != 2)
@@ -681,7 +697,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             }
             for (uint32_t k = 0; k < count; ++k)
             {
-                const float fade = std::fabs(queue.GetNode(records[first + k].nodeIndex).lodFade);
+                const float fade = std::fabs(queue.GetNode(source.Record(first + k).nodeIndex).lodFade);
                 const float values[2] = {fade, std::fmin(std::floor(fade * 16.0f), 15.0f) / 16.0f};
                 std::memcpy(destination(k), values, sizeof(values));
             }
@@ -697,13 +713,13 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             }
             // A run holds renderers of one kind: its first node answers for all, once per call.
             if (spriteRun < 0)
-                spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(records[first].nodeIndex)) ? 1 : 0;
+                spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(source.Record(first).nodeIndex)) ? 1 : 0;
             if (spriteRun == 0)
                 continue;
             for (uint32_t k = 0; k < count; ++k)
             {
                 float color[4], flips[2];
-                SpriteInstanceValues(queue.GetNode(records[first + k].nodeIndex), color, flips);
+                SpriteInstanceValues(queue.GetNode(source.Record(first + k).nodeIndex), color, flips);
                 StoreComponents(property, flip ? flips : color, destination(k));
             }
             continue;
@@ -717,7 +733,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             }
             for (uint32_t k = 0; k < count; ++k)
             {
-                const Matrix4x4f& world = queue.GetNode(records[first + k].nodeIndex).transformInfo.worldMatrix;
+                const Matrix4x4f& world = queue.GetNode(source.Record(first + k).nodeIndex).transformInfo.worldMatrix;
                 if (property.builtin == kInstancedObjectToWorld)
                     WriteInstanceMatrix(0, reinterpret_cast<float*>(destination(k)), &world, 1);
                 else
@@ -732,9 +748,9 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
                 WarnUnhandled(property);
                 continue;
             }
-            const float* value = builtins.vectors[BuiltinVectorOfRow(property.builtin)];
+            const uint32_t slot = SlotOfRow(source, property.builtin);
             for (uint32_t k = 0; k < count; ++k)
-                StoreComponents(property, value, destination(k));
+                StoreComponents(property, source.Vector(first + k, slot), destination(k));
             continue;
         }
         }
@@ -753,7 +769,7 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             materialIndex >= 0 ? material->ValueAt<float>(material->GetValueOffset(materialIndex)) : kZero;
         for (uint32_t k = 0; k < count; ++k)
         {
-            const BatchInstanceData& record = records[first + k];
+            const BatchInstanceData& record = source.Record(first + k);
             const ShaderPropertySheet* own = NodeSheet(queue.GetNode(record.nodeIndex), record.subMeshIndex);
             const int32_t index = own != nullptr ? own->FindPropertyIndex(property.name, property.Shape()) : -1;
             const float* source = index >= 0 ? own->ValueAt<float>(own->GetValueOffset(index)) : materialValue;

@@ -89,8 +89,7 @@ class Matrix4x4f;
 // Matrix writers: element `element` of `matrices` (matrixCount long), its inverse (zero when it has none), or
 // both one after the other. An element outside the array writes zeros.
 void WriteInstanceMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
-void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices,
-                                int32_t matrixCount);
+void WriteInstanceInverseMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
 void WriteInstanceMatrixPair(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount);
 
 class Vector4f;
@@ -145,7 +144,6 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
 
 class RenderNodeQueue;
 struct BatchInstanceData;
-struct BuiltinShaderParamValues;
 
 struct RenderNode;
 
@@ -153,14 +151,30 @@ struct RenderNode;
 // colour and flip rows; otherwise warns with the node's renderer.
 bool CheckSpriteRendererForInstancing(const RenderNode& node);
 
-// Writes instances [first, first + count) of a run of render-node records (instance k is records[first + k]):
-// each node's matrix and its inverse, LOD fade and rendering-layer mask; a sprite run's colours and flips; the
-// per-instance light-probe,
-// occlusion and lightmap rows from the device block `builtins` (the draw batcher flushes a run whenever it
-// uploads new ones, so one run shares them); and ordinary values from each node's own custom sheet, else the
-// material's, else zeros.
-void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties,
-                                            const RenderNodeQueue& queue, const BatchInstanceData* records,
+// The per-instance values of a run of render nodes as the draw batcher collects them: each instance takes
+// slotsPerInstance consecutive 16-byte slots, slot 0 its node and sub-mesh, the others the light-probe,
+// occlusion and lightmap vectors its draw uploaded (seven from lightProbeSlot, one at occlusionSlot, two from
+// lightmapSlot; 0 where the layout has none). So a run no longer breaks where those values change.
+struct RenderNodeInstanceSource
+{
+    // Bit b keeps the built-in group starting at row b from being written as one block.
+    uint32_t mergeSuppression;
+    const BatchInstanceData* slots;
+    uint32_t slotsPerInstance;
+    uint32_t lightProbeSlot;
+    uint32_t occlusionSlot;
+    uint32_t lightmapSlot;
+    const RenderNodeQueue* queue;
+
+    const BatchInstanceData& Record(uint32_t instance) const;
+    // Slot `slot` of an instance as four floats.
+    const float* Vector(uint32_t instance, uint32_t slot) const;
+};
+
+// Writes instances [first, first + count) of the source's render nodes: each node's matrix and its inverse,
+// LOD fade and rendering-layer mask; a sprite run's colours and flips; the light-probe, occlusion and lightmap
+// rows from each instance's slots (zeros when the source has no slot for them); and ordinary values from each
+// node's own custom sheet, else the material's, else zeros.
+void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const BuiltinShaderParamValues& builtins, void* const* blocks,
-                                            uint32_t contiguousGroups = 0);
+                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups = 0);

@@ -15,6 +15,7 @@
 // mode, area and auto-sizing chosen from the input's length.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -346,8 +347,27 @@ void LayOut(RGX_TextBase* text, size_t length)
     text->m_laidOutCount = 0;
     text->m_currentLine = 0;
     text->ResetLayoutRequest();
-    text->GenerateMesh();
+    // The vertex pass follows a complete layout, with an alignment, mappings and visible limits from the length.
+    static constexpr int32_t kAlignments[] = {257, 514, 1028, 2056, 4112, 8224, 520, 1032, 259};
+    text->m_textAlignment = kAlignments[length % 9];
+    text->m_horizontalMapping = int32_t(length % 5);
+    text->m_verticalMapping = int32_t((length / 5) % 5);
+    text->m_uvLineOffset = 0.25f;
+    text->m_maxVisibleCharacters = length % 3 == 0 ? int32_t(length / 3) : 99999;
+    text->m_maxVisibleLines = length % 4 == 1 ? 1 : 99999;
+    if (text->LayOutText())
+        text->RunVertexPass();
     const RGX_TextInfo& info = *text->m_textInfo;
+    Check(info.wordInfo == nullptr || info.wordCount <= info.wordInfo->Length());
+    if (info.meshInfo != nullptr && info.meshInfo->Length() > 0 && (*info.meshInfo)[0].texCoords1 != nullptr)
+    {
+        const RGX_MeshInfo& main = (*info.meshInfo)[0];
+        for (int32_t v = 0; v < main.usedVertexCount && v < main.texCoords1->Length(); ++v)
+            Check(std::isfinite((*main.texCoords1)[v].x) && std::isfinite((*main.texCoords1)[v].y));
+    }
+    text->m_textAlignment = 257;
+    text->m_horizontalMapping = text->m_verticalMapping = 0;
+    text->m_maxVisibleCharacters = text->m_maxVisibleLines = 99999;
     Check(text->m_laidOutCount >= 0 && text->m_laidOutCount <= info.characterInfo->Length());
     Check(text->m_currentLine >= 0 && text->m_currentLine < info.lineInfo->Length());
     // Size steps stop after 21 passes; each ellipsis, truncation or soft-hyphen pass shortens or changes the

@@ -2,10 +2,10 @@
 
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteDataAccess.h"
-#include "Runtime/2D/Common/SpriteRenderData.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
-#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/2D/Common/SpriteRenderData.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -76,8 +76,8 @@ uint64_t NodeFlags(const SpriteVertexLayout& layout, const SpriteNodeData& data)
     return flags;
 }
 
-void WriteVertices(uint8_t* out, const Matrix4x4f& matrix, const uint8_t* source, uint32_t sourceStride,
-                   uint32_t count, const SpriteVertexLayout& layout, uint64_t flags)
+void WriteVertices(uint8_t* out, const Matrix4x4f& matrix, const uint8_t* source, uint32_t sourceStride, uint32_t count,
+                   const SpriteVertexLayout& layout, uint64_t flags)
 {
     TransformVerticesStrided(out, matrix, count, source, sourceStride,
                              layout.extraSize != 0 ? source + layout.extraOffset : nullptr, sourceStride,
@@ -120,7 +120,8 @@ VertexDeclaration* DeclarationOf(GfxDevice& device, const VertexData& vertices, 
 {
     VertexChannelsInfo channels = {};
     uint32_t offset = 0;
-    auto place = [&](int channel, uint8_t format, uint8_t dimension) {
+    auto place = [&](int channel, uint8_t format, uint8_t dimension)
+    {
         channels.channels[channel] = ChannelInfo{0, uint8_t(offset), format, dimension};
         offset += uint32_t(dimension) * GetVertexFormatSize(format);
     };
@@ -138,8 +139,8 @@ VertexDeclaration* DeclarationOf(GfxDevice& device, const VertexData& vertices, 
         const ChannelInfo& source = vertices.GetChannel(channel);
         if (!vertices.HasChannel(channel))
             continue;
-        channels.channels[channel] = ChannelInfo{0, uint8_t(blockStart + source.offset - layout.extraOffset),
-                                                 source.format, source.dimension};
+        channels.channels[channel] =
+            ChannelInfo{0, uint8_t(blockStart + source.offset - layout.extraOffset), source.format, source.dimension};
     }
     offset = blockStart + layout.extraSize;
     if (layout.flags & kTransformZeroPad)
@@ -294,8 +295,7 @@ AABB ComputeSpritePivotBounds(const AABB& box, const Vector2f& pivot, bool flipX
     const Vector3f& c = box.m_Center;
     const Vector3f& e = box.m_Extent;
     return AABB(Vector3f(c.x + (2.0f * px - 1.0f) * e.x, c.y + (2.0f * py - 1.0f) * e.y, c.z),
-                Vector3f(2.0f * e.x * (std::fabs(px - 0.5f) + 0.5f), 2.0f * e.y * (std::fabs(py - 0.5f) + 0.5f),
-                         e.z));
+                Vector3f(2.0f * e.x * (std::fabs(px - 0.5f) + 0.5f), 2.0f * e.y * (std::fabs(py - 0.5f) + 0.5f), e.z));
 }
 
 bool FillSpriteRenderNode(SpriteRenderer& renderer, RenderNode& node, PageAllocatorBlock& allocator, float lodFade,
@@ -393,9 +393,8 @@ uint32_t GetSpriteBatchIndexBudget(int32_t workerCount)
     return GetDynamicBatchIndexThreshold(workerCount);
 }
 
-void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
-                          uint32_t indexBudget, dynamic_array<SpriteBatchDrawPlan>& draws,
-                          dynamic_array<SpriteBatchJobPlan>& jobs)
+void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count, uint32_t indexBudget,
+                          dynamic_array<SpriteBatchDrawPlan>& draws, dynamic_array<SpriteBatchJobPlan>& jobs)
 {
     size_t node = 0;
     while (node < count)
@@ -532,8 +531,7 @@ void SpriteBatchGeometryJob(void* records, unsigned index)
         const SpriteBatchNode& node = header.nodes[job.firstNode + n];
         for (uint32_t k = 0; k < node.indexCount; ++k)
             indexOut[k] = uint16_t(node.indices[k] + base);
-        WriteVertices(vertexOut, node.world, node.vertices, header.sourceStride, node.vertexCount, layout,
-                      node.flags);
+        WriteVertices(vertexOut, node.world, node.vertices, header.sourceStride, node.vertexCount, layout, node.flags);
         vertexOut += size_t(node.vertexCount) * layout.stride;
         indexOut += node.indexCount;
         base += node.vertexCount;
@@ -567,8 +565,7 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
     dynamic_array<SpriteBatchJobPlan> plannedJobs(kMemTempAlloc);
     JobQueue* queue = GetJobQueue();
     PlanSpriteBatchDraws(counts.data(), counts.data() + count, count,
-                         GetSpriteBatchIndexBudget(queue != nullptr ? queue->GetWorkerCount() : 1), draws,
-                         plannedJobs);
+                         GetSpriteBatchIndexBudget(queue != nullptr ? queue->GetWorkerCount() : 1), draws, plannedJobs);
     // The node keeps its own reference; these last until the jobs no longer read the geometry.
     for (size_t i = 0; i < count; ++i)
         entries[i].data->geometry->AddRef();
@@ -580,8 +577,7 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
                              draw.nodeCount * sizeof(SpriteBatchNode);
         uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
         SpriteBatchHeader* header = reinterpret_cast<SpriteBatchHeader*>(block);
-        DynamicVBOGeometryJobRecord* records =
-            reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kBatchHeaderSize);
+        DynamicVBOGeometryJobRecord* records = reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kBatchHeaderSize);
         header->layout = layout;
         header->sourceStride = first.m_VertexData.GetStream(0).stride;
         header->jobCount = uint32_t(jobCount);
@@ -605,21 +601,21 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
         {
             const SpriteBatchJobPlan& job = plannedJobs[draw.firstJob + j];
             header->jobs[j] = SpriteBatchJob{job.firstNode - draw.firstNode, job.nodeCount, job.firstVertex};
-            records[j] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(job.vertexCount),
-                                                     int32_t(job.indexCount), int32_t(layout.stride), 2};
+            records[j] = DynamicVBOGeometryJobRecord{
+                nullptr, nullptr, int32_t(job.vertexCount), int32_t(job.indexCount), int32_t(layout.stride), 2};
         }
         DynamicBufferHandle vertexChunk =
             BeginDynamicBufferWrite(device, kDynamicBufferVertex, draw.vertexTotal, layout.stride);
         DynamicBufferHandle indexChunk = BeginDynamicBufferWrite(device, kDynamicBufferIndex, draw.indexTotal, 2);
         const uint32_t fence = AllocateGeometryJobFenceNumber();
-        device.ScheduleDynamicVBOGeometryJobs(fence, &SpriteBatchGeometryJob, &FreeSpriteBatchJobData, nullptr,
-                                              records, int32_t(jobCount), &vertexChunk, &indexChunk);
+        device.ScheduleDynamicVBOGeometryJobs(fence, &SpriteBatchGeometryJob, &FreeSpriteBatchJobData, nullptr, records,
+                                              int32_t(jobCount), &vertexChunk, &indexChunk);
         Matrix4x4f identity;
         identity.SetIdentity();
         device.SetWorldMatrixAndType(identity, 0);
         const DrawRange range = {uint32_t(kPrimitiveTriangles), 0, draw.indexTotal, 0, 0, draw.vertexTotal, 0};
-        device.DrawDynamicGeometry(vertexChunk, layout.stride, indexChunk, int32_t(kPrimitiveTriangles), fence,
-                                   &range, 1, declaration);
+        device.DrawDynamicGeometry(vertexChunk, layout.stride, indexChunk, int32_t(kPrimitiveTriangles), fence, &range,
+                                   1, declaration);
     }
     for (size_t i = 0; i < count; ++i)
         device.ReleaseSharedMeshData(entries[i].data->geometry);
@@ -682,18 +678,22 @@ void DrawSpriteNodesInstanced(GfxDevice& device, const RenderNodeQueue& queue, c
                               uint32_t channels)
 {
     const RenderNodeBatchInfo& info = *batch.info;
+    // Each instance's node record may be followed by the per-instance vectors the layout reads.
+    uint32_t per = 1, probes = 0, occlusion = 0, lightmap = 0;
+    const size_t count = info.instancing->GetInstanceCount(uint32_t(batch.count), per, probes, occlusion, lightmap);
+    const auto record = [&](size_t instance) -> const BatchInstanceData& { return batch.instances[instance * per]; };
     size_t head = 0;
-    while (head < batch.count)
+    while (head < count)
     {
-        const SpriteNodeData* data = NodeDataOf(queue, batch.instances[head]);
+        const SpriteNodeData* data = NodeDataOf(queue, record(head));
         size_t end = head + 1;
-        for (const SpriteNodeData* previous = data; end < batch.count; ++end)
+        for (const SpriteNodeData* previous = data; end < count; ++end)
         {
-            const SpriteNodeData* other = NodeDataOf(queue, batch.instances[end]);
+            const SpriteNodeData* other = NodeDataOf(queue, record(end));
             if (data == nullptr || other == nullptr || other->maskInteraction != data->maskInteraction)
                 break;
-            if (other->geometry != previous->geometry && queue.GetNode(batch.instances[end].nodeIndex).geometryID ==
-                                                             queue.GetNode(batch.instances[end - 1].nodeIndex).geometryID)
+            if (other->geometry != previous->geometry &&
+                queue.GetNode(record(end).nodeIndex).geometryID == queue.GetNode(record(end - 1).nodeIndex).geometryID)
                 break;
             previous = other;
         }
@@ -701,7 +701,7 @@ void DrawSpriteNodesInstanced(GfxDevice& device, const RenderNodeQueue& queue, c
         {
             ApplyMaskInteraction(device, data->maskInteraction);
             SpriteInstancedRun run = {&device, &queue, channels, {}, {}};
-            info.instancing->RenderNodes(device, queue, batch.instances + head, uint32_t(end - head), info.material,
+            info.instancing->RenderNodes(device, queue, &record(head), uint32_t((end - head) * per), info.material,
                                          &SpriteInstancedNodeSetup, &DrawSpriteInstances, &run);
         }
         head = end;

@@ -28,6 +28,8 @@ constexpr int32_t kVectorLODFade = 64;
 constexpr int32_t kVectorLightmapST = 66;
 constexpr int32_t kVectorDynamicLightmapST = 67;
 constexpr int32_t kVectorSHAr = 68;
+constexpr int32_t kVectorSHC = 74;
+constexpr int32_t kVectorProbesOcclusion = 47;
 constexpr int32_t kMatrixLightmap = 10;
 constexpr uint16_t kNoLightmap = 0xFFFE;
 
@@ -84,6 +86,8 @@ void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialDa
 
     m_Instancing = false;
     m_InstancedMaterial = nullptr;
+    m_SlotsPerInstance = 1;
+    m_ProbeSlot = m_OcclusionSlot = m_LightmapSlot = 0;
     if (!instanced || m_Program < 0)
     {
         std::fill(m_Layouts, m_Layouts + kLayoutSlots, nullptr);
@@ -101,6 +105,8 @@ void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialDa
     const uint32_t most = m_InstancingBatcher.GetMaxInstances();
     m_Instancing = most != 0 && most != InstancingBatcher::kNoInstanceLimit;
     m_InstancedMaterial = &material;
+    if (m_Instancing)
+        m_InstancingBatcher.GetInstanceCount(0, m_SlotsPerInstance, m_ProbeSlot, m_OcclusionSlot, m_LightmapSlot);
 }
 
 namespace
@@ -167,9 +173,10 @@ void DrawBatcher::IssuePending()
     }
     else
     {
-        // A type without a batch draw draws its records one by one.
-        for (const BatchInstanceData& record : m_Pending)
-            IssueSingle(m_Nodes.GetNode(record.nodeIndex), record.nodeIndex, record.subMeshIndex);
+        // A type without a batch draw draws its records one by one (the per-instance vectors stay unread).
+        const uint32_t per = m_Instancing ? m_SlotsPerInstance : 1u;
+        for (size_t i = 0; i < m_Pending.size(); i += per)
+            IssueSingle(m_Nodes.GetNode(m_Pending[i].nodeIndex), m_Pending[i].nodeIndex, m_Pending[i].subMeshIndex);
     }
     m_Pending.clear();
 }
@@ -205,6 +212,30 @@ void DrawBatcher::AddDraw(uint32_t nodeIndex, uint32_t subMeshIndex)
     record.nodeIndex = nodeIndex;
     record.subMeshIndex = subMeshIndex;
     m_Pending.push_back(record);
+    if (m_Instancing && m_SlotsPerInstance > 1)
+        AppendInstanceSlots();
+}
+
+void DrawBatcher::AppendInstanceSlots()
+{
+    // The values this draw uploaded, so that the instance keeps them whatever the next draws upload.
+    const BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    const size_t at = m_Pending.size();
+    m_Pending.resize_initialized(at + m_SlotsPerInstance - 1, BatchInstanceData{});
+    BatchInstanceData* slots = &m_Pending[at - 1];
+    const auto copy = [&](uint32_t slot, int32_t vector)
+    { std::memcpy(&slots[slot], values.vectors[vector], sizeof(BatchInstanceData)); };
+    static_assert(sizeof(BatchInstanceData) == sizeof(values.vectors[0]), "a slot holds one vector");
+    if (m_ProbeSlot != 0)
+        for (uint32_t i = 0; i < 7; ++i)
+            copy(m_ProbeSlot + i, kVectorSHAr + int32_t(i));
+    if (m_OcclusionSlot != 0)
+        copy(m_OcclusionSlot, kVectorProbesOcclusion);
+    if (m_LightmapSlot != 0)
+    {
+        copy(m_LightmapSlot, kVectorLightmapST);
+        copy(m_LightmapSlot + 1, kVectorDynamicLightmapST);
+    }
 }
 
 void DrawBatcher::DrawSingle(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
@@ -233,7 +264,8 @@ void DrawBatcher::SetLightmapST(const RenderNode& node)
     {
         if (m_LightmapValid && m_LightmapDefault)
             return;
-        Flush(kFlushLightmap);
+        if (m_LightmapSlot == 0)
+            Flush(kFlushLightmap);
         SetVector(kVectorLightmapST, 1, 1, 0, 0);
         SetVector(kVectorDynamicLightmapST, 1, 1, 0, 0);
         m_LightmapValid = m_LightmapDefault = true;
@@ -242,7 +274,9 @@ void DrawBatcher::SetLightmapST(const RenderNode& node)
     if (m_LightmapValid && !m_LightmapDefault && m_LightmapST[0] == data.lightmapST &&
         m_LightmapST[1] == data.dynamicLightmapST)
         return;
-    Flush(kFlushLightmap);
+    // Per-instance scale-offsets travel with each draw's record instead of ending the run.
+    if (m_LightmapSlot == 0)
+        Flush(kFlushLightmap);
     const Vector4f& st = data.lightmapST;
     const Vector4f& dynamicST = data.dynamicLightmapST;
     SetVector(kVectorLightmapST, st.x, st.y, st.z, st.w);
@@ -296,7 +330,9 @@ void DrawBatcher::SetAmbientSH(ShaderPassContext& context, const Vector4f* sh, b
 {
     if (m_SHValid && !m_SHZero && m_SHEnabled == enable && std::memcmp(m_SH, sh, sizeof(m_SH)) == 0)
         return;
-    Flush(kFlushOther);
+    // Per-instance harmonics travel with each draw's record; only the keyword changes the pass.
+    if (m_ProbeSlot == 0 || !m_SHValid || m_SHEnabled != enable)
+        Flush(kFlushOther);
     for (int32_t i = 0; i < 7; ++i)
     {
         SetVector(kVectorSHAr + i, sh[i].x, sh[i].y, sh[i].z, sh[i].w);
@@ -315,7 +351,8 @@ void DrawBatcher::ClearAmbientSH(ShaderPassContext& context)
 {
     if (m_SHValid && m_SHZero)
         return;
-    Flush(kFlushOther);
+    if (m_ProbeSlot == 0 || !m_SHValid || m_SHEnabled)
+        Flush(kFlushOther);
     for (int32_t i = 0; i < 7; ++i)
         SetVector(kVectorSHAr + i, 0, 0, 0, 0);
     context.m_Keywords.Disable(kKeywordLightProbeSH);
@@ -325,6 +362,15 @@ void DrawBatcher::ClearAmbientSH(ShaderPassContext& context)
 
 void DrawBatcher::SetMainLightColor(const ColorRGBAf* color, float factor)
 {
+    if (m_ProbeSlot != 0)
+    {
+        // The factor rides in the w of each instance's "zorva_SHC"; the colour stays unscaled for the batch.
+        m_Device.GetBuiltinParamValues().vectors[kVectorSHC][3] = factor;
+        m_Device.GetBuiltinParamValues().dirty = 1;
+        m_MainLightFactor = factor;
+        m_MainLightValid = false;
+        return;
+    }
     if (m_MainLightValid && std::fabs(factor - m_MainLightFactor) <= 0.000001f)
         return;
     Flush(kFlushOther);
@@ -334,6 +380,17 @@ void DrawBatcher::SetMainLightColor(const ColorRGBAf* color, float factor)
         SetVector(kVectorLightColor0, 0, 0, 0, 0);
     m_MainLightFactor = factor;
     m_MainLightValid = true;
+}
+
+void DrawBatcher::SetMainLightColorForBatch(const ColorRGBAf* color)
+{
+    Flush(kFlushOther);
+    if (color != nullptr)
+        SetVector(kVectorLightColor0, color->r, color->g, color->b, color->a);
+    else
+        SetVector(kVectorLightColor0, 0, 0, 0, 0);
+    m_Device.GetBuiltinParamValues().vectors[kVectorSHC][3] = m_MainLightFactor;
+    m_MainLightValid = false;
 }
 
 void DrawBatcher::ResetPerObjectState()

@@ -96,8 +96,11 @@ public:
     void SetAmbientSH(ShaderPassContext& context, const Vector4f* sh, bool enable);
     // Zero harmonics with "LIGHTPROBE_SH" off, unless zeros are uploaded already.
     void ClearAmbientSH(ShaderPassContext& context);
-    // _LightColor0 = colour × factor ((0, 0, 0, 0) without a light), uploaded when the factor moved.
+    // _LightColor0 = colour × factor ((0, 0, 0, 0) without a light), uploaded when the factor moved. With
+    // per-instance harmonics the factor goes only into the w of "zorva_SHC" (each instance keeps its own), and
+    // SetMainLightColorForBatch, once per batch, sets the unscaled colour and the last factor.
     void SetMainLightColor(const ColorRGBAf* color, float factor);
+    void SetMainLightColorForBatch(const ColorRGBAf* color);
     // Forgets every cached upload (a projector or another drawer changed the values behind the batcher).
     void ResetPerObjectState();
 
@@ -110,6 +113,8 @@ private:
     void IssuePending();
     void IssueSingle(const RenderNode& node, uint32_t nodeIndex, uint32_t subMeshIndex);
     void SetVector(int32_t index, float x, float y, float z, float w);
+    // After an instanced record: the light-probe, occlusion and lightmap vectors the layout reads per instance.
+    void AppendInstanceSlots();
 
     GfxDevice& m_Device;
     const RenderNodeQueue& m_Nodes;
@@ -137,6 +142,11 @@ private:
     const SharedMaterialData* m_InstancedMaterial = nullptr;
     // Bit 0 the pass is an instancing candidate, bits 4-5 the node instancing flags it was prepared for.
     uint32_t m_StateBits = 0;
+    // Slots per pending instance and where its per-instance vectors sit among them (0: not per instance).
+    uint32_t m_SlotsPerInstance = 1;
+    uint32_t m_ProbeSlot = 0;
+    uint32_t m_OcclusionSlot = 0;
+    uint32_t m_LightmapSlot = 0;
 
     // Caches; "default" means what a fresh device block holds for the value.
     bool m_LightmapDefault = false;

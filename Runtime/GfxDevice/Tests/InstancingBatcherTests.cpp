@@ -25,6 +25,12 @@
 
 namespace
 {
+// Render-node records with no per-instance vectors.
+RenderNodeInstanceSource NodeSource(const RenderNodeQueue& queue, const BatchInstanceData* records)
+{
+    return RenderNodeInstanceSource{0, records, 1, 0, 0, 0, &queue};
+}
+
 // Keeps the support globals of each test to itself.
 class InstancingBatcherTest : public testing::Test
 {
@@ -305,8 +311,8 @@ TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
     const StructMember fade = {GetPropertyID("zorva_LODFadeArray"), 0, kShaderParamFloat, 1, 2, 0};
     const StructMember color = {GetPropertyID("_Color"), 0, kShaderParamFloat, 1, 4, 0};
     const StructMember flag = {GetPropertyID("_Flag"), 0, kShaderParamBool, 1, 1, 0};
-    const StructMember matrix = {GetPropertyID("zorva_ObjectToWorldArray"), 0, kShaderParamFloat, 4, 4,
-                                 kValueParamMatrix};
+    const StructMember matrix = {
+        GetPropertyID("zorva_ObjectToWorldArray"), 0, kShaderParamFloat, 4, 4, kValueParamMatrix};
     EXPECT_EQ(0, AddInstancedProperty(properties, color, 0, 64, 80));
     EXPECT_EQ(0, AddInstancedProperty(properties, fade, 0, 0, 80));
     EXPECT_EQ(-1, AddInstancedProperty(properties, color, 0, 64, 80));
@@ -506,7 +512,6 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
     std::vector<BatchInstanceData> records(count);
     for (uint32_t i = 0; i < count; ++i)
         records[i] = BatchInstanceData{i, 0, {}};
-    static BuiltinShaderParamValues builtins;
 
     const uint16_t stride = 48;
     for (const uint8_t kind : {uint8_t(kInstancedFloat), uint8_t(kInstancedHalf)})
@@ -519,7 +524,7 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
         std::vector<uint8_t> block(count * stride, 0xCD);
         void* blocks[1] = {block.data()};
         // From the second instance on: instance k of the range is node k + 1.
-        CopyInstancedPropertiesFromRenderNodes(properties, queue, records.data(), 1, 2, nullptr, builtins, blocks);
+        CopyInstancedPropertiesFromRenderNodes(properties, blocks, 1, 2, nullptr, NodeSource(queue, records.data()));
         for (uint32_t k = 0; k < 2; ++k)
         {
             const SpriteCase& c = cases[k + 1];
@@ -551,7 +556,7 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
     flipOnly.push_back(Record("zorva_SpriteFlipArray", kInstancedFloat, kInstancedVector, 2, 0, 8));
     float flip[2] = {};
     void* flipBlocks[1] = {flip};
-    CopyInstancedPropertiesFromRenderNodes(flipOnly, queue, records.data(), 0, 1, nullptr, builtins, flipBlocks);
+    CopyInstancedPropertiesFromRenderNodes(flipOnly, flipBlocks, 0, 1, nullptr, NodeSource(queue, records.data()));
     EXPECT_EQ(-1.0f, flip[0]);
     EXPECT_EQ(1.0f, flip[1]);
 
@@ -563,7 +568,7 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
     std::vector<uint8_t> block(count * stride, 0xCD);
     void* blocks[1] = {block.data()};
     LogCapture log;
-    CopyInstancedPropertiesFromRenderNodes(properties, queue, records.data(), 0, count, nullptr, builtins, blocks);
+    CopyInstancedPropertiesFromRenderNodes(properties, blocks, 0, count, nullptr, NodeSource(queue, records.data()));
     const std::vector<LogCapture::Entry> entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values are "
@@ -577,10 +582,65 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
     integers.push_back(Record("zorva_SpriteFlipArray", kInstancedInt, kInstancedVector, 2, 0, 8));
     log.Clear();
     queue.GetNode(0).draw = &DrawSpriteNode;
-    CopyInstancedPropertiesFromRenderNodes(integers, queue, records.data(), 0, 1, nullptr, builtins, blocks);
+    CopyInstancedPropertiesFromRenderNodes(integers, blocks, 0, 1, nullptr, NodeSource(queue, records.data()));
     EXPECT_EQ(1, log.Count("Instancing: Unhandled property 'zorva_SpriteFlipArray'. Values are undefined."));
     for (uint32_t i = 0; i < count; ++i)
         queue.GetNode(i).perTypeData = nullptr;
+    queue.Clear(false);
+}
+
+// The light-probe, occlusion and lightmap rows come from each instance's own slots (one node record, seven
+// harmonics, one occlusion, two scale-offsets), member by member or as merged groups alike, so instances
+// whose draws uploaded different values share one batch.
+TEST(InstancingProps, ProbeOcclusionAndLightmapRowsComeFromEachInstancesSlots)
+{
+    const uint32_t count = 3, per = 11;
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(count);
+    std::vector<BatchInstanceData> slots(count * per);
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        slots[k * per] = BatchInstanceData{k, 0, {}};
+        for (uint32_t s = 1; s < per; ++s)
+        {
+            // Slot s of instance k holds (100k + s, 100k + s + 0.25, ...).
+            const float v[4] = {100.0f * k + s, 100.0f * k + s + 0.25f, 100.0f * k + s + 0.5f, 1.0f};
+            std::memcpy(&slots[k * per + s], v, sizeof(v));
+        }
+    }
+    const RenderNodeInstanceSource source = {0, slots.data(), per, 1, 8, 9, &queue};
+    const uint8_t f = kInstancedFloat, v = kInstancedVector;
+    const uint16_t stride = 11 * 16;
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    const char* const rows[] = {"zorva_SHArArray",       "zorva_SHAgArray",
+                                "zorva_SHAbArray",       "zorva_SHBrArray",
+                                "zorva_SHBgArray",       "zorva_SHBbArray",
+                                "zorva_SHCArray",        "zorva_ProbesOcclusionArray",
+                                "zorva_LightmapSTArray", "zorva_DynamicLightmapSTArray"};
+    for (uint16_t r = 0; r < 10; ++r)
+        properties.push_back(Record(rows[r], f, v, 4, uint16_t(16 * r), stride));
+    const uint32_t groups = FindContiguousBuiltinGroups(properties);
+    EXPECT_EQ(1u << kInstancedSHFirst | 1u << 7 | 1u << kInstancedLightmapST, groups);
+    for (const uint32_t mask : {0u, groups})
+    {
+        SCOPED_TRACE(mask);
+        std::vector<float> block(2 * stride / 4, -7.0f);
+        void* blocks[1] = {block.data()};
+        // Instances 1 and 2 of the source as the range's 0 and 1.
+        CopyInstancedPropertiesFromRenderNodes(properties, blocks, 1, 2, nullptr, source, mask);
+        for (uint32_t k = 0; k < 2; ++k)
+            for (uint32_t r = 0; r < 10; ++r)
+            {
+                const float* value = &block[(k * stride + 16 * r) / 4];
+                EXPECT_EQ(100.0f * (k + 1) + (r + 1), value[0]) << "instance " << k << " row " << r;
+                EXPECT_EQ(100.0f * (k + 1) + (r + 1) + 0.5f, value[2]);
+            }
+    }
+    // A source without slots for the rows writes zeros, never the node record.
+    std::vector<float> block(stride / 4, -7.0f);
+    void* blocks[1] = {block.data()};
+    CopyInstancedPropertiesFromRenderNodes(properties, blocks, 0, 1, nullptr, NodeSource(queue, slots.data()), groups);
+    EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 40, [](float x) { return x == 0.0f; }));
     queue.Clear(false);
 }
 
@@ -747,8 +807,7 @@ TEST(InstancingProps, ContiguousBuiltinGroupsAreFoundAndWrittenAsOneBlock)
     RenderNodeQueue queue(kMemTempAlloc);
     queue.AppendNodes(2);
     const BatchInstanceData records[2] = {{0, 0, {}}, {1, 0, {}}};
-    static BuiltinShaderParamValues builtins;
-    CopyInstancedPropertiesFromRenderNodes(halves, queue, records, 0, 2, nullptr, builtins, blocks, groups);
+    CopyInstancedPropertiesFromRenderNodes(halves, blocks, 0, 2, nullptr, NodeSource(queue, records), groups);
     EXPECT_EQ(2, log.Count("Instancing: Unhandled property 'zorva_ObjectToWorldArray'. Values are undefined."));
     EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0xCD; }));
     queue.Clear(false);

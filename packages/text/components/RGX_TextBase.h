@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Matrix4x4.h"
 #include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/Vector3.h"
 #include "ScriptAPI/Core/Vector4.h"
 #include "packages/text/components/WordWrapState.h"
 #include "packages/text/core/RGX_FontStyleCounters.h"
@@ -38,6 +39,7 @@ class RGX_FontCharacter;
 class RGX_SubMesh;
 class RGX_CanvasSubMesh;
 struct RGX_CharacterInfo;
+struct RGX_MeshInfo;
 class RGX_TextElement;
 
 // The four corner colours of a vertex gradient: top-left, top-right, bottom-left, bottom-right.
@@ -425,6 +427,48 @@ public:
     // Padding of the material at a reference index other than 0.
     virtual float SubMeshPadding(int32_t materialIndex);
 
+    // The vertex half of a mesh generation, after a complete layout pass.
+    void RunVertexPass();
+    // Where the 3D and the canvas text differ in the vertex pass; the bodies here are the plain forms.
+    // Vertices of one main-material character, where the decoration quads start after them.
+    virtual int32_t DecorationVerticesPerCharacter() { return 4; }
+    // Bottom-left and top-left corner of the component's rectangle.
+    virtual void RectCorners(ZorvaEngine::Vector3& bottomLeft, ZorvaEngine::Vector3& topLeft)
+    {
+        bottomLeft = topLeft = ZorvaEngine::Vector3{};
+    }
+    // The factor on a glyph's scale in its second texture coordinate, read once per pass.
+    virtual float GlyphScaleFactor(float lossyScaleY) { return lossyScaleY < 0 ? -lossyScaleY : lossyScaleY; }
+    virtual void CopyGlyphToBuffers(int32_t index) { WriteCharacterQuad(index); }
+    virtual void CopySpriteToBuffers(int32_t index) { WriteSpriteQuad(index); }
+    virtual void BeforeMeshUpload() {}
+    virtual void AfterMainMeshUpload() {}
+    // The mesh of the sub-mesh object of a further material; none skips that material's upload.
+    virtual ZorvaEngine::Mesh* SubMeshObjectMesh(int32_t materialIndex)
+    {
+        (void)materialIndex;
+        return nullptr;
+    }
+    virtual void AfterSubMeshUpload(int32_t materialIndex) { (void)materialIndex; }
+    // Copies a record's four vertices (eight with a back face) into its material's buffer at its used count.
+    virtual void WriteCharacterQuad(int32_t index);
+    virtual void WriteCharacterQuad(int32_t index, bool volumetric);
+    virtual void WriteSpriteQuad(int32_t index);
+    // A line run as three quads (caps and a stretched middle) and a highlight box, into buffer 0 at index,
+    // which moves past them; both sample the font's underline glyph and draw nothing without one.
+    virtual void BuildUnderlineGeometry(ZorvaEngine::Vector3 start, ZorvaEngine::Vector3 end, int32_t& index,
+                                        float startScale, float endScale, float maxScale, float sdfScale,
+                                        Color32 color);
+    virtual void BuildHighlightGeometry(ZorvaEngine::Vector3 start, ZorvaEngine::Vector3 end, int32_t& index,
+                                        Color32 color);
+    // Two 0..1 fractions in one float, 9 bits each: trunc(u x 511) x 4096 + trunc(v x 511).
+    static ZorvaEngine::Vector2 PackUv(float u, float v, float scale);
+    static float PackUv(float u, float v);
+    // Word records grow by powers of two up to 1024, then by 256, keeping their contents.
+    void ResizeWordArray(int32_t size);
+    // Whole arrays of a buffer into a mesh, then its bounds.
+    static void UploadBuffer(ZorvaEngine::Mesh* mesh, const RGX_MeshInfo& buffer);
+
     // Text and input source.
     Tarvik::String* m_text = nullptr;
     Tarvik::String* m_oldText = nullptr;
@@ -597,6 +641,8 @@ public:
     float m_layoutBaseScale = 0.0f;
     float m_maxVisibleDescender = 0.0f;
     int32_t m_displayedPageIndex = 0;
+    // The transform's vertical lossy scale at the last vertex pass.
+    float m_previousLossyScale = 1.0f;
 
     // Markup state.
     Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);

@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Texture.h"
+#include "packages/text/assets/RGX_ColorGradient.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
 #include "packages/text/core/RGX_TextElement.h"
@@ -40,9 +41,14 @@ void SetCorners(RGX_CharacterInfo& record, ZorvaEngine::Color32 color)
     record.vertexTopLeft.position = record.topLeft;
     record.vertexTopRight.position = record.topRight;
     record.vertexBottomRight.position = record.bottomRight;
+    // The second coordinates start from zero in every generation: a mapping that leaves them as they are
+    // would otherwise repack the last generation's packed values and grow them without bound.
     for (RGX_Vertex* v :
          {&record.vertexBottomLeft, &record.vertexTopLeft, &record.vertexTopRight, &record.vertexBottomRight})
+    {
         v->color = color;
+        v->uv2 = Vector2{};
+    }
 }
 } // namespace
 
@@ -85,7 +91,32 @@ void RGX_TextBase::OffsetLines(int32_t first, int32_t last, float delta)
 void RGX_TextBase::StoreGlyphVertices(float padding, float stylePadding, Color32 color)
 {
     RGX_CharacterInfo& record = (*m_textInfo->characterInfo)[m_laidOutCount];
+    color.a = std::min(color.a, m_fontColor32.a);
     SetCorners(record, color);
+    RGX_Vertex* corners[4] = {&record.vertexBottomLeft, &record.vertexTopLeft, &record.vertexTopRight,
+                              &record.vertexBottomRight};
+    // A colour tag in force wins over the gradient unless the text overrides markup colours.
+    if (m_enableVertexGradient && !(!m_overrideHtmlColors && m_markupColorStack.index > 1))
+    {
+        const bool preset = ZorvaEngine::Object::op_Implicit(m_fontColorGradientPreset);
+        const ZorvaEngine::Color gradient[4] = {
+            preset ? m_fontColorGradientPreset->bottomLeft : m_fontColorGradient.bottomLeft,
+            preset ? m_fontColorGradientPreset->topLeft : m_fontColorGradient.topLeft,
+            preset ? m_fontColorGradientPreset->topRight : m_fontColorGradient.topRight,
+            preset ? m_fontColorGradientPreset->bottomRight : m_fontColorGradient.bottomRight,
+        };
+        for (int32_t k = 0; k < 4; ++k)
+            corners[k]->color = Color32::ImplicitFromColor(gradient[k] * ZorvaEngine::Color(color));
+    }
+    if (ZorvaEngine::Object::op_Implicit(m_colorGradientTagPreset))
+    {
+        const ZorvaEngine::Color tag[4] = {m_colorGradientTagPreset->bottomLeft, m_colorGradientTagPreset->topLeft,
+                                           m_colorGradientTagPreset->topRight, m_colorGradientTagPreset->bottomRight};
+        for (int32_t k = 0; k < 4; ++k)
+            corners[k]->color = Color32::ImplicitFromColor(ZorvaEngine::Color(corners[k]->color) * tag[k]);
+    }
+    if (!m_isSDFShader)
+        stylePadding = 0.0f;
     const ZorvaEngine::TextCore::Glyph* glyph =
         record.textElement == nullptr ? nullptr : record.textElement->get_glyph();
     if (glyph == nullptr)
@@ -93,7 +124,7 @@ void RGX_TextBase::StoreGlyphVertices(float padding, float stylePadding, Color32
     RGX_FontAsset* font = record.fontAsset;
     const bool alive = ZorvaEngine::Object::op_Implicit(font);
     MapRect(record, glyph->m_GlyphRect, alive ? float(font->m_atlasWidth) : 0.0f,
-            alive ? float(font->m_atlasHeight) : 0.0f, padding + stylePadding, padding);
+            alive ? float(font->m_atlasHeight) : 0.0f, padding + stylePadding, padding + stylePadding);
 }
 
 void RGX_TextBase::StoreSpriteVertices(Color32 color)

@@ -305,4 +305,85 @@ TEST_F(DrawBatcherInstancingTest, AnInstancingPassTakesNodesWithOtherCompatibleS
     single.AddDraw(0, 0);
     EXPECT_EQ(kFlushSheet, single.CanContinueBatch(queue.GetNode(1), hashOf(1)));
 }
+
+// The items of the last batch handed to a node type's batch draw.
+std::vector<BatchInstanceData> s_BatchItems;
+void KeepBatchItems(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
+{
+    s_BatchItems.assign(batch.instances, batch.instances + batch.count);
+}
+
+// With a layout that reads harmonics, occlusion and lightmap scale-offsets per instance, new values no longer end
+// the instanced run: each draw's record carries what its draw uploaded (seven harmonics, occlusion, two
+// scale-offsets), and the main light's factor rides in the w of each record's "zorva_SHC". Without such a layout
+// the same uploads flush.
+TEST_F(DrawBatcherInstancingTest, PerInstanceProbeAndLightmapValuesTravelWithEachRecord)
+{
+    ASSERT_TRUE(IsInstancingSupported());
+    Material* instanced = Material::CreateMaterial(ScaleOffsetShader(), 0);
+    m_Objects.insert(m_Objects.begin(), instanced);
+    instanced->SetEnableInstancing(true);
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RecordingNodes nodes({7, 7, 7});
+    Build(queue, nodes);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        RenderNode& node = queue.GetNode(i);
+        node.batchFlags = kRenderNodeBatchable | kRenderNodeInstancing;
+        node.batchDraw = &KeepBatchItems;
+        node.rendererData.lightmapIndex = 0;
+        node.rendererData.lightmapST = Vector4f(float(i), 0.5f, 0.25f, 0);
+    }
+    ShaderPassContext& context = GetGlobalPassContext();
+    const ColorRGBAf light(1, 0.5f, 0.25f, 1);
+    s_BatchItems.clear();
+    {
+        DrawBatcher batcher(*m_Device, queue, false, true, false);
+        Vector4f sh[7] = {};
+        batcher.SetAmbientSH(context, sh, true);
+        PrepareFor(batcher, *instanced, kRenderNodeInstancing);
+        ASSERT_TRUE(batcher.IsInstancing());
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            for (int32_t v = 0; v < 7; ++v)
+                sh[v] = Vector4f(10.0f * float(i) + float(v), 0, 0, 1);
+            batcher.SetAmbientSH(context, sh, true);
+            batcher.SetLightmapST(queue.GetNode(i));
+            batcher.SetMainLightColor(&light, 0.25f * float(i + 1));
+            batcher.AddDraw(i, 0);
+        }
+        EXPECT_TRUE(s_BatchItems.empty()) << "nothing flushed the run";
+        // Node record, seven harmonics, occlusion, two scale-offsets.
+        EXPECT_EQ(3u * 11u, batcher.GetPendingCount());
+        batcher.SetMainLightColorForBatch(&light);
+        EXPECT_EQ(1.0f, Vector(35)[0]) << "the batch's light colour is unscaled";
+        EXPECT_EQ(0.75f, Vector(74)[3]) << "the last factor";
+    }
+    ASSERT_EQ(3u * 11u, s_BatchItems.size());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const BatchInstanceData* slots = &s_BatchItems[i * 11];
+        EXPECT_EQ(i, slots[0].nodeIndex);
+        const auto vector = [&](uint32_t slot) { return reinterpret_cast<const float*>(&slots[slot]); };
+        for (uint32_t v = 0; v < 7; ++v)
+            EXPECT_EQ(10.0f * float(i) + float(v), vector(1 + v)[0]) << "harmonics vector " << v;
+        EXPECT_EQ(0.25f * float(i + 1), vector(7)[3]) << "the light factor in the w of zorva_SHC";
+        EXPECT_EQ(float(i), vector(9)[0]) << "the scale-offset";
+    }
+
+    // A layout without per-instance values: each new scale-offset ends the run.
+    Material* plain = Opaque(ColorRGBAf(1, 0, 0, 1));
+    plain->SetEnableInstancing(true);
+    s_Draws.clear();
+    s_BatchItems.clear();
+    DrawBatcher batcher(*m_Device, queue, false, true, false);
+    PrepareFor(batcher, *plain, kRenderNodeInstancing);
+    ASSERT_TRUE(batcher.IsInstancing());
+    batcher.SetLightmapST(queue.GetNode(0));
+    batcher.AddDraw(0, 0);
+    batcher.SetLightmapST(queue.GetNode(1));
+    EXPECT_EQ(1u, s_BatchItems.size()) << "the first record went out alone";
+    EXPECT_EQ(0u, batcher.GetPendingCount());
+}
 } // namespace

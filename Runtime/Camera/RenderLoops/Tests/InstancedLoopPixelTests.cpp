@@ -111,3 +111,55 @@ TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDr
     EXPECT_GT(CountPixels(actual, Pixel{0, 0, 0, 255}), 64 * 64 / 2);
 }
 } // namespace
+
+namespace
+{
+// Renderers of one lightmap whose scale-offsets all differ. Instanced, the scale-offsets travel per instance
+// and the hundred renderers are one draw, reading back byte for byte as the same renderers drawn one by one with
+// the plain variant. (The one-by-one frame gives each renderer a lightmap of its own, so that each draw applies
+// its pass afresh: a plain program whose pass stays applied keeps the built-in vectors of its first draw.)
+TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInstancedDraw)
+{
+    ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    Shader* shader = ScaleOffsetShader();
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_TRUE(shader->GetShaderImpl()->GetSubShader(0).GetPass(0)->HasInstancingVariant());
+    Material* instanced = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), instanced);
+    instanced->SetEnableInstancing(true);
+    Material* single = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), single);
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < kQuads; ++i)
+    {
+        const Vector3f position(-0.9f + 0.2f * float(i % 10), -0.9f + 0.2f * float(i / 10), 0);
+        MeshRenderer& renderer = MakeQuad("Cell", position, {single}, 0.15f);
+        renderer.SetLightmapIndex(i, 0);
+        renderer.SetLightmapST(Vector4f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, float(i % 7) / 6.0f, 0), 0);
+        renderers.push_back(&renderer);
+    }
+
+    int32_t draws = 0;
+    const std::vector<Pixel> expected = RenderCounted(camera, draws);
+    EXPECT_EQ(kQuads, draws);
+    for (MeshRenderer* renderer : renderers)
+    {
+        renderer->SetLightmapIndex(0, 0);
+        renderer->SetMaterial(instanced->GetInstanceID(), 0);
+    }
+    const std::vector<Pixel> actual = RenderCounted(camera, draws);
+    // One run: before the values travelled per instance, every new scale-offset ended it (a hundred draws).
+    EXPECT_EQ(1, draws);
+    EXPECT_TRUE(expected == actual);
+    for (const int i : {7, 42, 95})
+    {
+        SCOPED_TRACE(i);
+        const Pixel& shown = At(actual, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
+        EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
+        EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
+        EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
+    }
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(actual, 6, 6));
+}
+} // namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TestScreenManager.h"
 
+#include <string>
 #include <vector>
 
 namespace renderlooptest
@@ -188,8 +189,7 @@ protected:
         renderer.SetMeshID(QuadMesh().GetInstanceID());
         renderer.SetMaterialCount(int32_t(materials.size()));
         for (size_t i = 0; i < materials.size(); ++i)
-            renderer.SetMaterial(materials[i] != nullptr ? materials[i]->GetInstanceID() : kInstanceIDNone,
-                                 int32_t(i));
+            renderer.SetMaterial(materials[i] != nullptr ? materials[i]->GetInstanceID() : kInstanceIDNone, int32_t(i));
         return renderer;
     }
     // One frame of the camera through the built-in render loop, read back.
@@ -200,6 +200,25 @@ protected:
         m_Device->SetRenderTargets(BackBufferSetup());
         return CaptureAll();
     }
+    // A test shader of our own showing each object's lightmap scale-offset plus its first harmonics vector, plain
+    // and instanced (its instancing layout reads the scale-offsets, harmonics and probe occlusion per instance).
+    Shader* ScaleOffsetShader()
+    {
+        const std::string source = "shader Test/Scale Offset\n"
+                                   "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                   "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
+                                   "variant InstancedScaleOffset.glsl\n"
+                                   "variant InstancedScaleOffset.glsl INSTANCING_ON\n";
+        BuiltShader built;
+        std::string error;
+        EXPECT_TRUE(BuildShaderFromSource(source, std::string(ZORVA_SOURCE_DIR) + "/Runtime/Camera/RenderLoops/Tests",
+                                          shadertest::Es3Targets(), built, error))
+            << error;
+        Shader* shader = shadertest::LoadBuilt(built);
+        m_Objects.push_back(shader);
+        return shader;
+    }
+
     static const Pixel& At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y * 64 + x)]; }
 
     TestScreenManager m_Screen;

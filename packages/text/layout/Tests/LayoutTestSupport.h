@@ -1,6 +1,7 @@
 #pragma once
 // The layout pass under test: a text that implements the component hooks by recording them (passes, clears,
-// line moves, mask switches), a font whose metrics make positions easy to follow, and a fixture that runs a
+// line moves, mask switches, uploads), as layout only or followed by the vertex pass as a 3D-like or a
+// canvas-like text, a font whose metrics make positions easy to follow, and a fixture that runs a
 // layout request the way a component does (parse when needed, request resets, mesh generation).
 //
 // The font: point size 10, scale 1, ascent 8, cap 7, baseline 0, descent -2, line height 12 (so the line gap
@@ -11,6 +12,8 @@
 #include "ScriptAPI/Core/Material.h"
 #include "packages/text/Tests/TextObjectTestSupport.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
+#include "packages/text/components/RGX_CanvasSubMesh.h"
+#include "packages/text/components/RGX_SubMesh.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/RGX_TextElement.h"
 #include "packages/text/core/RGX_TextInfo.h"
@@ -61,8 +64,96 @@ public:
     void GenerateMesh() override
     {
         passes.push_back({m_fontSize, m_widthSqueezeStep, m_autoLineSpacing});
-        if (LayOutText())
-            ++completed;
+        if (!LayOutText())
+            return;
+        ++completed;
+        if (variant != Variant::LayoutOnly)
+            RunVertexPass();
+    }
+
+    // What the vertex pass does differently on the two components.
+    enum class Variant
+    {
+        LayoutOnly,
+        Mesh,
+        Canvas,
+    };
+    int32_t DecorationVerticesPerCharacter() override
+    {
+        return variant == Variant::Mesh && m_isVolumetricText ? 8 : 4;
+    }
+    void RectCorners(ZorvaEngine::Vector3& bottomLeft, ZorvaEngine::Vector3& topLeft) override
+    {
+        bottomLeft = cornerBottomLeft;
+        topLeft = cornerTopLeft;
+    }
+    void CopyGlyphToBuffers(int32_t index) override
+    {
+        if (variant == Variant::Mesh)
+            WriteCharacterQuad(index, m_isVolumetricText);
+        else
+            WriteCharacterQuad(index);
+    }
+    // The canvas factor by render mode: overlay, camera, world space.
+    float GlyphScaleFactor(float lossyScaleY) override
+    {
+        const float lossy = lossyScaleY < 0 ? -lossyScaleY : lossyScaleY;
+        if (variant != Variant::Canvas)
+            return lossy;
+        switch (canvasRenderMode)
+        {
+        case 0:
+            return lossy / canvasScaleFactor;
+        case 1:
+            return canvasHasCamera ? lossy : 1.0f;
+        case 2:
+            return lossy;
+        default:
+            return 1.0f;
+        }
+    }
+    void BeforeMeshUpload() override
+    {
+        if (variant == Variant::Canvas && shaderChannels != 25)
+        {
+            shaderChannels |= 25;
+            ++shaderChannelWrites;
+        }
+    }
+    void AfterMainMeshUpload() override { uploads.push_back(0); }
+    int32_t PrepareCharacters(Tarvik::Array<RGX_UnicodeChar>* parseBuffer) override
+    {
+        if (variant == Variant::Mesh)
+            return PrepareCharactersForMesh(parseBuffer, meshSubObjects);
+        if (variant == Variant::Canvas)
+            return PrepareCharactersForCanvas(parseBuffer, canvasSubObjects);
+        return RGX_TextBase::PrepareCharacters(parseBuffer);
+    }
+    ZorvaEngine::Mesh* SubMeshObjectMesh(int32_t materialIndex) override
+    {
+        if (materialIndex == nullSubMesh)
+            return nullptr;
+        if (variant == Variant::Mesh && meshSubObjects != nullptr && materialIndex < meshSubObjects->Length() &&
+            ZorvaEngine::Object::op_Implicit((*meshSubObjects)[materialIndex]))
+            return (*meshSubObjects)[materialIndex]->get_mesh();
+        if (variant == Variant::Canvas && canvasSubObjects != nullptr && materialIndex < canvasSubObjects->Length() &&
+            ZorvaEngine::Object::op_Implicit((*canvasSubObjects)[materialIndex]))
+            return (*canvasSubObjects)[materialIndex]->get_mesh();
+        return nullptr;
+    }
+    void AfterSubMeshUpload(int32_t materialIndex) override { uploads.push_back(materialIndex); }
+    void BuildUnderlineGeometry(ZorvaEngine::Vector3 start, ZorvaEngine::Vector3 end, int32_t& index,
+                                float startScale, float endScale, float maxScale, float sdfScale,
+                                Color32 color) override
+    {
+        lineRuns.push_back({start, end, index, startScale, endScale, maxScale, sdfScale, color});
+        RGX_TextBase::BuildUnderlineGeometry(start, end, index, startScale, endScale, maxScale, sdfScale, color);
+    }
+    void BuildHighlightGeometry(ZorvaEngine::Vector3 start, ZorvaEngine::Vector3 end, int32_t& index,
+                                Color32 color) override
+    {
+        highlightRuns.push_back({start, end, index, 0, 0, 0, 0, color});
+        RGX_TextBase::BuildHighlightGeometry(start, end, index, color);
     }
     void ClearLayoutGeometry(LayoutClear cause) override
     {
@@ -83,6 +174,9 @@ public:
     }
     void Forget()
     {
+        uploads.clear();
+        lineRuns.clear();
+        highlightRuns.clear();
         passes.clear();
         clears.clear();
         offsets.clear();
@@ -97,6 +191,33 @@ public:
     bool masking = false;
     int32_t maskSwitches = 0;
     int32_t rebuilds = 0;
+
+    struct Run
+    {
+        ZorvaEngine::Vector3 start;
+        ZorvaEngine::Vector3 end;
+        int32_t index;
+        float startScale;
+        float endScale;
+        float maxScale;
+        float sdfScale;
+        Color32 color;
+    };
+    Variant variant = Variant::LayoutOnly;
+    ZorvaEngine::Vector3 cornerBottomLeft{};
+    ZorvaEngine::Vector3 cornerTopLeft{};
+    int32_t canvasRenderMode = 0;
+    bool canvasHasCamera = false;
+    float canvasScaleFactor = 1.0f;
+    int32_t shaderChannels = 0;
+    int32_t shaderChannelWrites = 0;
+    // A material whose sub-mesh object counts as missing.
+    int32_t nullSubMesh = -1;
+    Tarvik::Array<RGX_SubMesh*>* meshSubObjects = nullptr;
+    Tarvik::Array<RGX_CanvasSubMesh*>* canvasSubObjects = nullptr;
+    std::vector<int32_t> uploads;
+    std::vector<Run> lineRuns;
+    std::vector<Run> highlightRuns;
 };
 
 class LayoutTest : public texttest::TextObjectTest
