@@ -36,8 +36,8 @@ class TextMeshGLESTest : public LayoutTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Context.IsValid());
         LayoutTest::SetUp();
+        ASSERT_TRUE(m_Context.IsValid());
         {
             LogCapture quiet;
             m_Api.Init(kContextLevelES32);
