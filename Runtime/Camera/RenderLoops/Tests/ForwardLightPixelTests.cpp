@@ -20,23 +20,7 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
-        if (GetQualitySettingsPtr() == nullptr)
-        {
-            m_Quality = CreateObjectFromCode<QualitySettings>();
-            SetManagerInSlot(ManagerContext::kQualitySettings, m_Quality);
-        }
-        m_SavedPixelLights = GetQualitySettings().GetCurrent().pixelLightCount;
-        GetQualitySettings().GetCurrent().pixelLightCount = 2;
-    }
-    void TearDown() override
-    {
-        GetQualitySettings().GetCurrent().pixelLightCount = m_SavedPixelLights;
-        if (m_Quality != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
-            DestroyObjectHighLevel(m_Quality);
-        }
-        RenderLoopGLESTest::TearDown();
+        CurrentQuality().pixelLightCount = 2;
     }
     // A unit plane facing the camera (normal -z) with the lit diffuse material.
     void MakeLitPlane()
@@ -79,8 +63,6 @@ protected:
                   Quaternionf(0, std::sin(half), 0, std::cos(half)));
     }
 
-    QualitySettings* m_Quality = nullptr;
-    int32_t m_SavedPixelLights = 0;
 };
 
 TEST_F(ForwardLightPixelTest, TheBasePassLightsAPlaneByTheDirectionalLightsAngle)

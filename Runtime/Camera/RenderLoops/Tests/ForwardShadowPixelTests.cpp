@@ -21,23 +21,7 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
-        if (GetQualitySettingsPtr() == nullptr)
-        {
-            m_ShadowQuality = CreateObjectFromCode<QualitySettings>();
-            SetManagerInSlot(ManagerContext::kQualitySettings, m_ShadowQuality);
-        }
-        m_SavedShadows = GetQualitySettings().GetCurrent().shadows;
-        GetQualitySettings().GetCurrent().shadows = 1;
-    }
-    void TearDown() override
-    {
-        GetQualitySettings().GetCurrent().shadows = m_SavedShadows;
-        if (m_ShadowQuality != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
-            DestroyObjectHighLevel(m_ShadowQuality);
-        }
-        RenderLoopGLESTest::TearDown();
+        CurrentQuality().shadows = 1;
     }
     // A quad facing the camera (normal -z) with the lit diffuse material.
     void MakeLitQuad(const char* name, const Vector3f& position, float scale, const ColorRGBAf& color)
@@ -75,8 +59,6 @@ protected:
     static bool IsRed(const Pixel& p) { return p[0] > 150 && p[1] < 30; }
     static bool IsDark(const Pixel& p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
 
-    QualitySettings* m_ShadowQuality = nullptr;
-    int32_t m_SavedShadows = 0;
 };
 
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)

@@ -4,6 +4,7 @@
 // materials use the player data's flat colour shaders. The quad covers pixels 16 to 47 at the origin.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -130,6 +132,17 @@ protected:
     }
     void TearDown() override
     {
+        if (m_QualitySaved)
+        {
+            GetQualitySettings().GetCurrent() = m_SavedQuality;
+            m_QualitySaved = false;
+        }
+        if (m_MadeQuality != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+            DestroyObjectHighLevel(m_MadeQuality);
+            m_MadeQuality = nullptr;
+        }
         for (GameObject* go : m_GameObjects)
             DestroyGameObject(*go);
         GetRendererScene().ApplyPendingChanges();
@@ -138,6 +151,23 @@ protected:
         MeshDrawGLESTest::TearDown();
         if (m_DefaultMaterial != nullptr)
             DestroyObjectHighLevel(m_DefaultMaterial);
+    }
+
+    // The current quality level, for a test that changes it: the settings are made when there are none, and
+    // the level is put back at tear-down.
+    QualitySetting& CurrentQuality()
+    {
+        if (GetQualitySettingsPtr() == nullptr)
+        {
+            m_MadeQuality = CreateObjectFromCode<QualitySettings>();
+            SetManagerInSlot(ManagerContext::kQualitySettings, m_MadeQuality);
+        }
+        if (!m_QualitySaved)
+        {
+            m_SavedQuality = GetQualitySettings().GetCurrent();
+            m_QualitySaved = true;
+        }
+        return GetQualitySettings().GetCurrent();
     }
 
     Camera& MakeCamera(const ColorRGBAf& background)
@@ -226,4 +256,7 @@ protected:
     std::vector<GameObject*> m_GameObjects;
     Mesh* m_Quad = nullptr;
     Material* m_DefaultMaterial = nullptr;
+    QualitySettings* m_MadeQuality = nullptr;
+    QualitySetting m_SavedQuality;
+    bool m_QualitySaved = false;
 };
