@@ -26,6 +26,19 @@ protected:
         m_SavedSupport = InstancingSupportFlags;
         UpdateInstancingSupport();
     }
+    // Cell i of the 10 x 10 grid shows (i mod 10 / 9, i div 10 / 9, i mod 7 / 6) at its centre, pixel
+    // (3.2 + 6.4 (i mod 10), 3.2 + 6.4 (i div 10)) from the bottom left.
+    static void ExpectGridColours(const std::vector<Pixel>& pixels, std::initializer_list<int> cells)
+    {
+        for (const int i : cells)
+        {
+            SCOPED_TRACE(i);
+            const Pixel& shown = At(pixels, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
+            EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
+            EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
+            EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
+        }
+    }
     void TearDown() override
     {
         RenderLoopGLESTest::TearDown();
@@ -99,14 +112,7 @@ TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDr
 
     // The picture is the grid: a cell's centre, pixel (3.2 + 6.4 (i mod 10), 3.2 + 6.4 (i / 10)) from the
     // bottom left, shows its renderer's colour; the gaps stay black.
-    for (const int i : {19, 42, 95})
-    {
-        SCOPED_TRACE(i);
-        const Pixel& shown = At(actual, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
-        EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
-        EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
-        EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
-    }
+    ExpectGridColours(actual, {19, 42, 95});
     EXPECT_EQ((Pixel{0, 0, 0, 255}), At(actual, 6, 6));
     EXPECT_GT(CountPixels(actual, Pixel{0, 0, 0, 255}), 64 * 64 / 2);
 }
@@ -152,14 +158,7 @@ TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInsta
     // One run: before the values travelled per instance, every new scale-offset ended it (a hundred draws).
     EXPECT_EQ(1, draws);
     EXPECT_TRUE(expected == actual);
-    for (const int i : {7, 42, 95})
-    {
-        SCOPED_TRACE(i);
-        const Pixel& shown = At(actual, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
-        EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
-        EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
-        EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
-    }
+    ExpectGridColours(actual, {7, 42, 95});
     EXPECT_EQ((Pixel{0, 0, 0, 255}), At(actual, 6, 6));
 }
 } // namespace
