@@ -1,11 +1,15 @@
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -154,3 +158,89 @@ TEST(ShadowCasterPlanes, NeverMoreThanTenPlanesAndTheViewStaysInside)
             EXPECT_TRUE(InsideAll(out, count, p)) << "trial " << trial;
     }
 }
+
+namespace
+{
+struct CasterFilterCase
+{
+    const char* name;
+    uint32_t castingMode;
+    bool lightmapped;
+    bool excludeLightmapped;
+    uint32_t layer;
+    float layerDistance;
+    bool spherical;
+    float z;
+    bool expected;
+};
+
+TEST(ShadowCasterFilters, CastingModeLightmapsLayersAndLayerDistancesAsATable)
+{
+    // A camera at z -10 looking along +z; a layer distance of 5 ends at z -5 (planar) or 5 from the camera.
+    ShadowCullData cull;
+    cull.cameraPosition = Vector3f(0, 0, -10);
+    cull.layerCullPlaneOffset = -10.0f;
+    cull.shadowCullingPlanes[kCullingPlaneFar] = Plane(Vector3f(0, 0, -1), 40.0f);
+    const CasterFilterCase cases[] = {
+        {"casting off", 0, false, false, 0, 0, false, -6, false},
+        {"casting on", 1, false, false, 0, 0, false, -6, true},
+        {"two-sided", 2, false, false, 0, 0, false, -6, true},
+        {"shadows only", 3, false, false, 0, 0, false, -6, true},
+        {"lightmapped, excluded", 1, true, true, 0, 0, false, -6, false},
+        {"lightmapped, kept", 1, true, false, 0, 0, false, -6, true},
+        {"layer outside the mask", 1, false, false, 3, 0, false, -6, false},
+        {"planar, before the layer plane", 1, false, false, 1, 5, false, -6, true},
+        {"planar, box over the layer plane", 1, false, false, 1, 5, false, -4.6f, false},
+        {"spherical, centre within", 1, false, false, 1, 5, true, -5.5f, true},
+        {"spherical, centre beyond", 1, false, false, 1, 5, true, -4.6f, false},
+    };
+    for (const CasterFilterCase& c : cases)
+    {
+        renderertest::TestRenderer renderer;
+        renderer.GetRendererData().lightmapIndex = c.lightmapped ? 0 : BaseRenderer::kNoLightmap;
+        cull.layerCullSpherical = c.spherical;
+        ShadowCasterCullingContext context;
+        context.cullData = &cull;
+        context.layerMask = 0x3;
+        context.layerCullDistances[c.layer] = c.layerDistance;
+        context.excludeLightmapped = c.excludeLightmapped;
+        SceneNode node;
+        node.renderer = &renderer;
+        node.layer = c.layer;
+        node.flags = c.castingMode << kSceneNodeShadowCastingShift;
+        const AABB bounds(Vector3f(0, 0, c.z), Vector3f(0.5f, 0.5f, 0.5f));
+        EXPECT_EQ(c.expected, ShadowCasterPasses(context, node, bounds)) << c.name;
+        int32_t index = 0;
+        IndexList list{&index, 1, 1};
+        FilterShadowCasters(&bounds, &node, context, list);
+        EXPECT_EQ(c.expected ? 1 : 0, list.size) << c.name;
+    }
+}
+
+TEST(ShadowCasterFilters, APointLightsSphereKeepsOnlyBoxesItReaches)
+{
+    ShadowCullData cull;
+    ShadowCasterCullingContext context;
+    context.cullData = &cull;
+    context.layerMask = 1;
+    renderertest::TestRenderer renderer;
+    std::vector<SceneNode> nodes(4);
+    for (SceneNode& node : nodes)
+    {
+        node.renderer = &renderer;
+        node.flags = 1u << kSceneNodeShadowCastingShift;
+    }
+    // Range 2 round the origin: a box whose face lies at 1.5, one touching the sphere at 2 exactly, one
+    // beyond, and one across the corner within reach.
+    const std::vector<AABB> bounds = {AABB(Vector3f(2, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                                      AABB(Vector3f(2.5f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                                      AABB(Vector3f(3, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                                      AABB(Vector3f(1.5f, 1.5f, 0), Vector3f(0.5f, 0.5f, 0.5f))};
+    int32_t indices[4] = {0, 1, 2, 3};
+    IndexList list{indices, 4, 4};
+    FilterShadowCastersBySphere(bounds.data(), nodes.data(), context, Vector3f(0, 0, 0), 2.0f, list);
+    ASSERT_EQ(2, list.size);
+    EXPECT_EQ(0, indices[0]);
+    EXPECT_EQ(3, indices[1]);
+}
+} // namespace
