@@ -300,10 +300,12 @@ void PrepareLightShadowCulling(const VisibleLight& light, const ShadowCullData& 
         Matrix4x4f projection;
         const float cotangent = data.spotCotangent;
         projection.SetPerspectiveCotan(cotangent, 1e-4f, data.range > 1e-4f ? data.range : 1e-4f);
+        // The cone's view looks along the light's +z: the flip comes between the light's frame and the
+        // projection, as in the map's own view.
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1, 1, -1));
-        Matrix4x4f planes = flip;
-        planes *= projection;
+        Matrix4x4f planes = projection;
+        planes *= flip;
         planes *= data.worldToLocal;
         ExtractProjectionPlanes(planes, out.lightPlanes);
         out.useLightPlanes = true;

@@ -100,6 +100,7 @@ bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, For
     // Everything the tiles leave out reads as far away: unshadowed.
     GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 1, 1, 1), 1.0f, 0,
                           passContext);
+    device.SetGlobalDepthBias(1.0f, 1.0f);
     map.cascadeCount = splitCount;
     for (int32_t k = 0; k < 4; ++k)
     {
@@ -110,8 +111,8 @@ bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, For
     // A spot light's one map holds everything in its cone.
     if (!directional)
     {
-        map.splitsNear[0] = -std::numeric_limits<float>::infinity();
-        map.splitsFar[0] = std::numeric_limits<float>::infinity();
+        map.splitsNear[0] = -1e30f;
+        map.splitsFar[0] = 1e30f;
     }
     const int32_t columns = directional ? std::max(header.gridColumns, 1) : 1;
     const int32_t rows = directional ? std::max(header.gridRows, 1) : 1;
@@ -142,11 +143,23 @@ bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, For
         worldToShadow *= view;
         map.worldToShadow[k] = worldToShadow;
         UpdateDeviceFrustumPlanes(device);
-        // The light's bias in clip depth: world units over the split's depth range.
-        const float depthRange = directional ? header.cascades[k].farPlane - header.cascades[k].nearPlane
-                                             : header.range;
-        SetBuiltinVector(device, kBuiltinVectorLightShadowBias, depthRange > 0 ? 2.0f * header.bias / depthRange : 0,
-                         1, 0, 0);
+        // The light's bias in the device's clip depth; a directional light also pulls casters in along their
+        // normals by texels of its cascade. The slope of each caster is covered by the device's depth bias.
+        const Matrix4x4f& deviceProjection = device.GetDeviceProjectionMatrix();
+        if (directional)
+        {
+            const Vector2f& texel = header.cascades[k].texelSize;
+            SetBuiltinVector(device, kBuiltinVectorLightShadowBias, -header.bias * deviceProjection.Get(2, 2), 1,
+                             header.normalBias * std::max(texel.x, texel.y), 0);
+        }
+        else
+        {
+            // A spot light's bias is in clip depth before the divide: it shrinks with the distance.
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            const float bias = header.bias * (caps.usesMinusOneToOneClipDepth ? 2.0f : 1.0f) *
+                               (caps.usesReverseZ ? -1.0f : 1.0f);
+            SetBuiltinVector(device, kBuiltinVectorLightShadowBias, bias, 0, 0, 0);
+        }
         DrawBatcher batcher(device, header.renderNodeQueue, false, false, false);
         for (size_t r = 0; r < header.casterRanges.size(); ++r)
         {
@@ -165,6 +178,7 @@ bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, For
         }
         batcher.Flush(kFlushOther);
     }
+    device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetProjectionMatrix(savedProjection);
     device.SetViewMatrix(savedView);
     UpdateDeviceFrustumPlanes(device);

@@ -190,7 +190,8 @@ TEST(ShadowCasterFilters, CastingModeLightmapsLayersAndLayerDistancesAsATable)
         {"lightmapped, kept", 1, true, false, 0, 0, false, -6, true},
         {"layer outside the mask", 1, false, false, 3, 0, false, -6, false},
         {"planar, before the layer plane", 1, false, false, 1, 5, false, -6, true},
-        {"planar, box over the layer plane", 1, false, false, 1, 5, false, -4.6f, false},
+        {"planar, box wholly past the layer plane", 1, false, false, 1, 5, false, -4.4f, false},
+        {"planar, box across the layer plane", 1, false, false, 1, 5, false, -4.6f, true},
         {"spherical, centre within", 1, false, false, 1, 5, true, -5.5f, true},
         {"spherical, centre beyond", 1, false, false, 1, 5, true, -4.6f, false},
     };
