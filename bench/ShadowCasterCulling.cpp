@@ -5,8 +5,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowCullData.h"

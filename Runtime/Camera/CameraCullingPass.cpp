@@ -126,8 +126,7 @@ void CullScene(CullResults& results)
                         parameters.sceneCullingMask);
     results.visibleLights.Clear();
     DestroyShadowCasterCullingRecords(results);
-    const bool shadows = parameters.cullLights &&
-                         (results.cameraCullingParameters.flags & kCameraCullShadows) != 0 &&
+    const bool shadows = parameters.cullLights && (results.cameraCullingParameters.flags & kCameraCullShadows) != 0 &&
                          results.cameraCullingParameters.shadowDistance > 0.0f;
     if (parameters.cullLights)
     {
@@ -137,7 +136,8 @@ void CullScene(CullResults& results)
             const QualitySettings* quality = GetQualitySettingsPtr();
             results.shadowCullData = ZORVA_NEW(ShadowCullData, kMemTempJobAlloc)();
             SetupShadowCullData(results.cameraCullingParameters, results.replacementShader, parameters,
-                                quality != nullptr ? quality->GetCurrent().shadowProjection : 0, *results.shadowCullData);
+                                quality != nullptr ? quality->GetCurrent().shadowProjection : 0,
+                                *results.shadowCullData);
             const int32_t first = CreateShadowCasterCullingRecords(results, 0, results.visibleLights.directionalCount);
             CullDirectionalShadowCasters(results, first, int32_t(results.shadowedLights.size()));
         }

@@ -2,8 +2,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowMapSizes.h"
@@ -128,8 +128,8 @@ ShadowCasterCullingContext MakeCasterContext(const VisibleLight& visible, const 
     const SharedLightData& light = *visible.light;
     const float* own = visible.lightType == kLightDirectional ? light.GetLayerCullDistances() : nullptr;
     for (int i = 0; i < kLayerCount; ++i)
-        context.layerCullDistances[i] =
-            own != nullptr ? CombineLayerDistance(cullData.layerCullDistances[i], own[i]) : cullData.layerCullDistances[i];
+        context.layerCullDistances[i] = own != nullptr ? CombineLayerDistance(cullData.layerCullDistances[i], own[i])
+                                                       : cullData.layerCullDistances[i];
     context.layerMask = light.cullingMask & cullData.cullingMask;
     const LightBakingOutput& baking = light.bakingOutput;
     if (baking.lightmapBakeMode.lightmapBakeType == kLightmapBaked)
@@ -281,7 +281,8 @@ void PrepareLightShadowCulling(const VisibleLight& light, const ShadowCullData& 
 {
     const SharedLightData& data = *light.light;
     const bool directional = light.lightType == kLightDirectional;
-    const Vector3f lightVector = directional ? Normalize(data.localToWorld.GetAxisZ()) : data.localToWorld.GetPosition();
+    const Vector3f lightVector =
+        directional ? Normalize(data.localToWorld.GetAxisZ()) : data.localToWorld.GetPosition();
     const bool excluded[6] = {};
     CullingParameters& parameters = out.cullingParameters;
     parameters = sceneParameters;
@@ -330,7 +331,8 @@ int32_t CreateShadowCasterCullingRecords(CullResults& results, int32_t first, in
         record->visibleCount = rangeCount;
         if (rangeCount > 0)
         {
-            record->visible = static_cast<IndexList*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(IndexList) * size_t(rangeCount)));
+            record->visible =
+                static_cast<IndexList*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(IndexList) * size_t(rangeCount)));
             record->rangeBounds =
                 static_cast<MinMaxAABB*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(MinMaxAABB) * size_t(rangeCount)));
             for (int32_t r = 0; r < rangeCount; ++r)

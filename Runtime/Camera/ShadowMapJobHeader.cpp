@@ -154,7 +154,8 @@ bool AddShadowCasterPasses(dynamic_array<ShadowCasterRange>& ranges, dynamic_arr
     const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
     for (int32_t slot = 0; slot < node.materialCount; ++slot)
     {
-        const SharedMaterialData* material = node.materials != nullptr ? node.materials[slot].sharedMaterialData : nullptr;
+        const SharedMaterialData* material =
+            node.materials != nullptr ? node.materials[slot].sharedMaterialData : nullptr;
         Shader* shader = material != nullptr ? material->m_Shader : nullptr;
         if (shader == nullptr || shader->GetShaderImpl() == nullptr)
             continue;
@@ -230,8 +231,8 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
     if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
         manager->UpdateAll(GetRendererScene());
 
-    ShadowMapJobHeader* header = SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ShadowMapJobHeader>(
-        kMemTempJobAlloc, *visible.light);
+    ShadowMapJobHeader* header =
+        SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ShadowMapJobHeader>(kMemTempJobAlloc, *visible.light);
     header->casterBounds = shadowed->casterBounds;
     header->cullData = *results.shadowCullData;
     for (int i = 0; i < shadowed->cullingParameters.cullingPlaneCount && i < kMaxShadowCullSplitPlanes; ++i)
@@ -251,11 +252,10 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
     if (light.type == kLightDirectional && !header->cullData.orthographic && header->useCascadedShadowMaps)
         cascades = quality.shadowCascades == 2 || quality.shadowCascades == 4 ? quality.shadowCascades : 1;
     header->cascadeCount = cascades;
-    CalculateCascadeSplits(cascades, header->cullData.nearPlane, header->cullData.shadowDistance,
-                           quality.shadowCascade2Split,
-                           Vector3f(quality.shadowCascade4Split[0], quality.shadowCascade4Split[1],
-                                    quality.shadowCascade4Split[2]),
-                           header->splitDistances, header->splitFractions);
+    CalculateCascadeSplits(
+        cascades, header->cullData.nearPlane, header->cullData.shadowDistance, quality.shadowCascade2Split,
+        Vector3f(quality.shadowCascade4Split[0], quality.shadowCascade4Split[1], quality.shadowCascade4Split[2]),
+        header->splitDistances, header->splitFractions);
     header->shadowProjection = quality.shadowProjection;
     if (header->shadowProjection == 1)
     {

@@ -3,10 +3,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCascades.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapSizes.h"
@@ -156,8 +156,8 @@ bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, For
         {
             // A spot light's bias is in clip depth before the divide: it shrinks with the distance.
             const GraphicsCaps& caps = GetGraphicsCaps();
-            const float bias = header.bias * (caps.usesMinusOneToOneClipDepth ? 2.0f : 1.0f) *
-                               (caps.usesReverseZ ? -1.0f : 1.0f);
+            const float bias =
+                header.bias * (caps.usesMinusOneToOneClipDepth ? 2.0f : 1.0f) * (caps.usesReverseZ ? -1.0f : 1.0f);
             SetBuiltinVector(device, kBuiltinVectorLightShadowBias, bias, 0, 0, 0);
         }
         DrawBatcher batcher(device, header.renderNodeQueue, false, false, false);

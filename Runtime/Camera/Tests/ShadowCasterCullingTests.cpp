@@ -1,7 +1,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
-#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -237,10 +237,9 @@ TEST(ShadowCasterFilters, APointLightsSphereKeepsOnlyBoxesItReaches)
     }
     // Range 2 round the origin: a box whose face lies at 1.5, one touching the sphere at 2 exactly, one
     // beyond, and one across the corner within reach.
-    const std::vector<AABB> bounds = {AABB(Vector3f(2, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
-                                      AABB(Vector3f(2.5f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
-                                      AABB(Vector3f(3, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
-                                      AABB(Vector3f(1.5f, 1.5f, 0), Vector3f(0.5f, 0.5f, 0.5f))};
+    const std::vector<AABB> bounds = {
+        AABB(Vector3f(2, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), AABB(Vector3f(2.5f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+        AABB(Vector3f(3, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), AABB(Vector3f(1.5f, 1.5f, 0), Vector3f(0.5f, 0.5f, 0.5f))};
     int32_t indices[4] = {0, 1, 2, 3};
     IndexList list{indices, 4, 4};
     FilterShadowCastersBySphere(bounds.data(), nodes.data(), context, Vector3f(0, 0, 0), 2.0f, list);

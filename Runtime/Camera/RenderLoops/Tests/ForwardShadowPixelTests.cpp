@@ -8,12 +8,12 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,8 @@ protected:
             MakeQuad(name, position, {ColorMaterial("Lit-Diffuse.shader", color)}, scale, rotation);
         renderer.SetMeshID(mesh->GetInstanceID());
     }
-    // Travelling along (1, 0, 1), or along (1, -1, 0) over a floor: a caster's shadow on the plane z = 0 lies its depth further along +x.
+    // Travelling along (1, 0, 1), or along (1, -1, 0) over a floor: a caster's shadow lies as far along +x as the
+    // caster stands before its receiver (in z on the plane z = 0, in y above the floor).
     static constexpr bool kSunSidewaysDown = true;
     Light& MakeSun(int32_t shadowType, bool sidewaysDown = false)
     {
@@ -139,7 +140,6 @@ protected:
                 rows.push_back(y);
         return rows;
     }
-
 };
 
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
