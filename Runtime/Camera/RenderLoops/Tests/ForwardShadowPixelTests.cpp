@@ -274,6 +274,33 @@ TEST_F(ForwardShadowPixelTest, TheSunsCastersAreThoseThatCanDarkenTheViewAndThei
     EXPECT_NEAR(0.0f, sun->casterBounds.m_Max.z, 1e-4f);
 }
 
+// Stable fit covers the sphere round the view's shadow range instead of the casters: coarser texels, the same
+// shadow but for its outline.
+TEST_F(ForwardShadowPixelTest, StableFitDarkensThePixelsCloseFitDoesButForTheOutline)
+{
+    QualitySetting& quality = CurrentQuality();
+    quality.shadowDistance = 12;
+    quality.shadowResolution = 3;
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    quality.shadowProjection = 0;
+    const std::vector<Pixel> close = Render(camera);
+    quality.shadowProjection = 1;
+    const std::vector<Pixel> stable = Render(camera);
+    int dark = 0, differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            dark += IsDark(At(stable, x, y)) ? 1 : 0;
+            differing += IsDark(At(stable, x, y)) != IsDark(At(close, x, y)) ? 1 : 0;
+        }
+    EXPECT_GE(dark, 40);
+    EXPECT_LE(differing, 16);
+    EXPECT_NEAR(180, At(stable, 50, 10)[1], 4);
+}
+
 // A near and a far caster over a floor seen from above at a slant, the sun sideways and down: with two
 // cascades the near shadow comes from the first tile and the far one from the second (the base pass picks the
 // tile by view depth), each where the single cascade puts it.
