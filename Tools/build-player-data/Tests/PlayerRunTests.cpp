@@ -411,7 +411,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 101 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 78 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -1814,8 +1814,9 @@ void PushFinger(uint32_t type, float x, float y)
     SDL_PushEvent(&event);
 }
 
-// Taps the sample screen's button with a finger in the window once its screen shows: down, held past the
-// button's fade, up, then closes the window.
+// Taps the sample screen's button with a finger in the window once its screen shows and the game's loading
+// screen, which covers it while the start-up runs, has come and gone: down, held past the button's fade, up, then
+// closes the window.
 class TapController : public ZorvaAppController
 {
 public:
@@ -1828,11 +1829,18 @@ public:
         Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
         if (m_DownAt == 0)
         {
-            // The splash screen's frames come first.
-            ZorvaScene* scene = GetSceneManager().GetActiveScene();
+            // The splash screen's frames come first. The start-up makes its own scenes active: the screens stay in
+            // the first one.
+            ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* button = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Button") : nullptr;
-            if (button == nullptr)
+            GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
+            Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
+            Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
+            if (button == nullptr || cover == nullptr)
+                return;
+            m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
+            if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
                 return;
             m_DownAt = m_Presents;
             // The overlay canvas's world space is the surface's pixels, bottom-up; the window's are points, top-down.
@@ -1855,6 +1863,7 @@ public:
 private:
     int m_Presents = 0;
     int m_DownAt = 0;
+    bool m_LoadingShown = false;
     float m_X = 0;
     float m_Y = 0;
 };
@@ -1880,6 +1889,9 @@ void RunTapApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 {
     BuildSampleData();
+    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
+    m_Folder.MakeFolder("prefs");
+    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
