@@ -2,16 +2,18 @@
 
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/ui/PathMover.h"
-#include "game/boot/profile/UnitColors.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
-#include "game/views/effects/EffectViews.h"
+#include "game/views/UnitViews.h"
 #include "game/views/pieces/SwipeTracker.h"
+#include "game/views/units/BoardUnitContract.h"
+#include "game/util/views/ChildViewCache.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Tweening/Tween.h"
 
 #include "ScriptAPI/Animation/Animator.h"
+#include "packages/ui/EventSystem/EventData.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
@@ -22,26 +24,12 @@
 
 namespace Game
 {
-namespace
-{
-// The board's projectile, shared by every unit head.
-constexpr const char* kBoardProjectile = "Effects/Projectile";
-
-void FlyProjectile(const char* path, ZorvaEngine::Vector3 from, ZorvaEngine::Vector2 target, float duration)
-{
-    auto* projectile = Tarvik::Ref<FlyingEffectView>(
-        ViewRegistry::Create<FlyingEffectView>(Tarvik::String::New(path), 1)).operator->();
-    projectile->SetPosition(from);
-    projectile->Fly(target.x, target.y, 0.0f, duration);
-}
-} // namespace
-
 DragUnitView::DragUnitView()
     : highlightParameter(Tarvik::String::New(kHighlightParameter)), landTrigger(Tarvik::String::New(kLandTrigger))
 {
     swipe = Tarvik::New<SwipeTracker>();
     mover = Tarvik::New<PathMover>(this);
-    attachments = Tarvik::New<ViewGroup>(this);
+    attachments = Tarvik::New<ChildViewCache>(this);
     m_MoveFinished = Tarvik::Action<>::Create(this, &DragUnitView::OnMoveFinished);
     swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::Create(this, &DragUnitView::OnSwiped));
 }
@@ -96,12 +84,13 @@ void DragUnitView::FlyTo(ZorvaEngine::Vector2 target, float duration)
     // Kinds 3 to 5 are the special entries, which never leave their cell.
     if (kind >= 3 && kind <= 5)
     {
-        FlyProjectile(kBoardProjectile, Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position(), target,
-                      duration);
+        BoardUnitContract::ShootProjectile(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kProjectileEffectName),
+                                           Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position(), target,
+                                           duration);
         return;
     }
     Tarvik::Ref<ZorvaEngine::SpriteRenderer> renderer(spriteRenderer);
-    renderer->set_sortingLayerName(Tarvik::String::New(kFlightLayer));
+    renderer->set_sortingLayerName(Tarvik::String::New(UnitView::kEffectsFolder));
     renderer->set_sortingOrder(kFlightOrder);
     mover->MoveTo(nullptr, target.x, target.y, 0.0f, duration * 0.5f);
 }
@@ -175,13 +164,14 @@ void DragShooterUnitView::Setup(Tarvik::Object* data)
 void DragShooterUnitView::Shoot(ZorvaEngine::Vector2 target, float distance, float speed)
 {
     Tarvik::Ref<ZorvaEngine::Animator>(get_Animator())->SetTrigger(Tarvik::String::New(kShootTrigger));
-    GameAudioManager::PlaySound(Tarvik::String::New(kShotSound), 3, UnitColors::RandomScale());
+    GameAudioManager::PlaySound(Tarvik::String::New(kShotSound), 3, UnitView::RandomSoundVolume());
     Tarvik::Ref<ZorvaEngine::GameObject> extra(extraObject);
     if (!extra->get_activeInHierarchy())
         extra->SetActive(true);
     const ZorvaEngine::Vector3 from =
         Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position() + ZorvaEngine::Vector3(0.0f, 2.0f, 0.0f);
-    FlyProjectile(kProjectile, from, target, distance / speed);
+    BoardUnitContract::ShootProjectile(UnitView::EffectPath(UnitView::kEffectsFolder, kProjectileName), from, target,
+                                       distance / speed);
 }
 
 void DragShooterUnitView::OnHidden()

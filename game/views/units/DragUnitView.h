@@ -35,6 +35,7 @@ class Tween;
 
 namespace Game
 {
+class ChildViewCache;
 class PathMover;
 class SwipeTracker;
 
@@ -47,10 +48,9 @@ class DragUnitView : public PooledView,
 public:
     static constexpr const char* kHighlightParameter = "Highlighted";
     static constexpr const char* kLandTrigger = "Land";
-    // Where the view rests between uses, and where a flight lifts it (the effects folder's name).
+    // Where the view rests between uses; a flight lifts it onto the effects layer at kFlightOrder.
     static constexpr const char* kRestingLayer = "Units";
     static constexpr int32_t kRestingOrder = 5;
-    static constexpr const char* kFlightLayer = "Effects";
     static constexpr int32_t kFlightOrder = 10;
     static constexpr float kHighlightOffSeconds = 5.0f;
     static constexpr float kHighlightOnSeconds = 2.0f;
@@ -100,7 +100,7 @@ public:
     bool freezeWhenIdle = false;
     SwipeTracker* swipe = nullptr;
     PathMover* mover = nullptr;
-    ViewGroup* attachments = nullptr;
+    ChildViewCache* attachments = nullptr;
     ZorvaEngine::Coroutine* highlightRoutine = nullptr;
     bool highlighted = false;
     Tarvik::String* highlightParameter = nullptr;
@@ -130,7 +130,7 @@ class DragShooterUnitView : public DragUnitView
 public:
     static constexpr const char* kShootTrigger = "Shoot";
     static constexpr const char* kShotSound = "UnitShot";
-    static constexpr const char* kProjectile = "Effects/ShooterProjectile";
+    static constexpr const char* kProjectileName = "ShooterProjectile";
 
     void Setup(Tarvik::Object* data) override;
     void ApplyKind(int32_t value) override { kind = value; }

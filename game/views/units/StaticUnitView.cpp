@@ -5,12 +5,17 @@
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/views/ChildViewCache.h"
+#include "game/views/UnitViews.h"
+#include "game/views/units/BoardUnitContract.h"
 #include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
+
+#include "Platform/Kits/Tweening/Tween.h"
 
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Mathf.h"
+#include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -19,21 +24,6 @@
 
 namespace Game
 {
-namespace
-{
-Tarvik::String* Text(const char* text)
-{
-    return Tarvik::String::New(text);
-}
-
-PooledView* SpawnAt(const char* path, ZorvaEngine::Vector3 point)
-{
-    auto* effect = Tarvik::Ref<PooledView>(ViewRegistry::Create<PooledView>(Text(path), 1)).operator->();
-    effect->SetPosition(point);
-    return effect;
-}
-} // namespace
-
 StaticUnitView::StaticUnitView()
 {
     mover = Tarvik::New<PathMover>(this);
@@ -42,12 +32,12 @@ StaticUnitView::StaticUnitView()
 
 Tarvik::String* StaticUnitView::get_ImpactSoundName()
 {
-    return Text(UnitViewPaths::kImpactSound);
+    return Tarvik::String::New(UnitView::kImpactSound);
 }
 
 Tarvik::String* StaticUnitView::get_BlastSoundName()
 {
-    return Text(UnitViewPaths::kBlastSound);
+    return Tarvik::String::New(UnitView::kBlastSound);
 }
 
 Tarvik::String* StaticUnitView::get_SoundName()
@@ -63,10 +53,9 @@ ZorvaEngine::Vector2 StaticUnitView::GetAnchorPoint()
 
 void StaticUnitView::ShootProjectile(ZorvaEngine::Vector2 target, float duration)
 {
-    auto* projectile = Tarvik::Ref<FlyingEffectView>(
-        ViewRegistry::Create<FlyingEffectView>(Text(UnitViewPaths::kProjectile), 1)).operator->();
-    projectile->SetPosition(Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
-    projectile->Fly(target.x, target.y, 0.0f, duration);
+    BoardUnitContract::ShootProjectile(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kProjectileEffectName),
+                                       Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position(), target,
+                                       duration);
 }
 
 void StaticUnitView::ShowHit(int32_t amount, int32_t second, float fraction)
@@ -76,43 +65,30 @@ void StaticUnitView::ShowHit(int32_t amount, int32_t second, float fraction)
     OnHit();
     if (healthBar == nullptr)
         EnsureHealthBar();
-    Tarvik::Ref<BarView> bar(healthBar);
-    bar->SetActive(true);
-    bar->SetValue(amount, second, fraction);
-}
-
-void StaticUnitView::AttachHealthBar(bool normalStyle)
-{
-    healthBar = ChildViewCache::GetOrCreate<BarView>(attachments, Text(UnitViewPaths::kHealthBar));
-    Tarvik::Ref<BarView> bar(healthBar);
-    bar->Setup(Tarvik::Box(normalStyle));
-    bar->SetParent(Tarvik::Ref<ZorvaEngine::GameObject>(get_gameObject())->get_transform());
-    bar->SetLocalPosition(ZorvaEngine::Vector3(0.0f, 0.5f, 0.0f));
+    BoardUnitContract::ShowOnBar(healthBar, amount, second, fraction);
 }
 
 void StaticUnitView::EnsureHealthBar()
 {
-    AttachHealthBar(true);
+    healthBar = BoardUnitContract::AttachHealthBar(this, attachments, true);
 }
 
 void StaticUnitView::SetHealthFraction(float fraction)
 {
-    if (healthBar == nullptr)
-        return;
-    healthBar->SetActive(!ZorvaEngine::Mathf::Approximately(fraction, 1.0f));
-    healthBar->SetValue(0, 0, fraction);
+    BoardUnitContract::SetBarFraction(healthBar, fraction);
 }
 
 void StaticUnitView::SpawnImpactEffect()
 {
     const ZorvaEngine::Vector2 anchor = GetAnchorPoint();
-    SpawnAt(UnitViewPaths::kImpact, ZorvaEngine::Vector3(anchor.x, anchor.y, 0.0f));
+    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kImpactEffectName), ZorvaEngine::Vector3(anchor.x, anchor.y, 0.0f));
     GameAudioManager::PlaySound(get_ImpactSoundName(), 0, 1.0f);
 }
 
 void StaticUnitView::SpawnBlastEffect()
 {
-    SpawnAt(UnitViewPaths::kBlast, Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
+    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kBlastEffectName),
+                                   Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
     GameAudioManager::PlaySound(get_BlastSoundName(), 0, 1.0f);
 }
 
@@ -120,7 +96,7 @@ void StaticUnitView::Clear()
 {
     if (healthBar != nullptr)
     {
-        ChildViewCache::Detach(attachments, ViewRegistry::KeyOf(Text(UnitViewPaths::kHealthBar)));
+        BoardUnitContract::DetachHealthBar(attachments);
         healthBar = nullptr;
     }
     OnCleared();
@@ -155,16 +131,16 @@ Zorva::Kits::Tween* AnimatedStaticUnitView::MoveTo(Tarvik::Action<>* onComplete,
                                                    float duration)
 {
     Zorva::Kits::Tween* tween = StaticUnitView::MoveTo(onComplete, target, duration);
-    Tarvik::Ref<ZorvaEngine::Animator>(animator)->SetTrigger(Text(kMoveTrigger));
+    Tarvik::Ref<ZorvaEngine::Animator>(animator)->SetTrigger(Tarvik::String::New(kMoveTrigger));
     return tween;
 }
 
 void AnimatedStaticUnitView::PlayAction()
 {
-    SpawnAt(kActionEffect, Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
+    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, kActionEffectName), Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
     OnHit();
-    Tarvik::Ref<ZorvaEngine::Animator>(animator)->SetTrigger(Text(kActionTrigger));
-    GameAudioManager::PlaySound(Text(kActionSound), 0, 1.0f);
+    Tarvik::Ref<ZorvaEngine::Animator>(animator)->SetTrigger(Tarvik::String::New(kActionTrigger));
+    GameAudioManager::PlaySound(Tarvik::String::New(kActionSound), 0, 1.0f);
 }
 } // namespace Game
 

@@ -34,17 +34,6 @@ class BarView;
 class ChildViewCache;
 class PathMover;
 
-// The effect and attachment paths the unit heads share.
-struct UnitViewPaths
-{
-    static constexpr const char* kProjectile = "Effects/Projectile";
-    static constexpr const char* kImpact = "Effects/Impact";
-    static constexpr const char* kBlast = "Effects/Blast";
-    static constexpr const char* kHealthBar = "Attachments/HealthBar";
-    static constexpr const char* kImpactSound = "UnitImpact";
-    static constexpr const char* kBlastSound = "UnitBlast";
-};
-
 class StaticUnitView : public PooledView
 {
     TARVIK_CLASS(StaticUnitView, PooledView)
@@ -61,9 +50,11 @@ public:
     virtual Tarvik::String* get_BlastSoundName();
     // One of the unit sounds, drawn anew on every call.
     virtual Tarvik::String* get_SoundName();
-    virtual int32_t get_SoundMode() { return 0; }
+    virtual int32_t get_Variant() { return 0; }
     // Where the unit's effects appear: where it stands.
     virtual ZorvaEngine::Vector2 GetAnchorPoint();
+    // The point of the unit's cell for the board; the anchor point in the base.
+    virtual ZorvaEngine::Vector2 GetCellPoint() { return GetAnchorPoint(); }
 
     void ShootProjectile(ZorvaEngine::Vector2 target, float duration);
     // A unit at full health (fraction approximately 1) shows no bar; below it the bar is made on demand.
@@ -94,10 +85,6 @@ public:
     PathMover* mover = nullptr;
     BarView* healthBar = nullptr;
     ZorvaEngine::Vector2Int cell{0, 0};
-
-protected:
-    // The health bar attached (made or reused), set up with the style and placed at (0, 0.5, 0) on the unit.
-    void AttachHealthBar(bool normalStyle);
 };
 
 class AnimatedStaticUnitView : public StaticUnitView
@@ -107,8 +94,8 @@ class AnimatedStaticUnitView : public StaticUnitView
 public:
     static constexpr const char* kMoveTrigger = "Move";
     static constexpr const char* kActionTrigger = "Action";
-    static constexpr const char* kActionEffect = "Effects/UnitAction";
-    static constexpr const char* kActionSound = "UnitAction";
+    static constexpr const char* kActionEffectName = "UnitAction";
+    static constexpr const char* kActionSound = "unit_action";
 
     Zorva::Kits::Tween* MoveTo(Tarvik::Action<>* onComplete, ZorvaEngine::Vector2 target, float duration) override;
     // Its own effect where it stands, the hit hook, the action trigger and its sound.

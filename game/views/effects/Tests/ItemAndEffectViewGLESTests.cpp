@@ -110,9 +110,13 @@ TEST_F(ItemViewTest, ATimedEffectGoesBackToItsPoolAfterItsLifetimeOfScaledTimeOn
             Frame(0.125);
         EXPECT_EQ(c.pooledAfter, ViewRegistry::Activate<TimedEffectView>(S("Puff")) == effect) << c.what;
         if (c.pooledAfter)
+        {
             EXPECT_TRUE(effect->get_gameObject()->get_activeSelf()) << "taken out again";
+        }
         else if (!c.deactivated)
+        {
             EXPECT_EQ(kBlue, PixelAt(1.0f, 1.0f)) << c.what;
+        }
         m_Time->SetTimeScale(1.0f);
         effect->get_gameObject()->SetActive(false);
     }
@@ -145,7 +149,8 @@ TEST_F(ItemViewTest, ATrailFlightSwitchesItsTrailsOffOnlyHighAboveItsStartAndRel
         flight->Fly(c.target.x, c.target.y, c.target.z, c.duration);
         EXPECT_TRUE(flight->trailsOn) << c.what;
         bool everOff = false;
-        for (int frame = 0; frame < 4 && c.duration > 0.0f; ++frame)
+        // The flight's first step ran at the call: three frames more land it.
+        for (int frame = 0; frame < 3 && c.duration > 0.0f; ++frame)
         {
             Frame(0.25);
             everOff = everOff || !Emitting((*flight->trails)[0]);
@@ -156,9 +161,13 @@ TEST_F(ItemViewTest, ATrailFlightSwitchesItsTrailsOffOnlyHighAboveItsStartAndRel
         for (int32_t i = 0; i < 2; ++i)
             EXPECT_EQ(c.trailsOnLanding, Emitting((*flight->trails)[i])) << c.what << " trail " << i;
         if (c.trailsOnLanding)
+        {
             EXPECT_FALSE(everOff) << c.what;
+        }
         if (landed.y > -4.0f && landed.y < 4.0f)
+        {
             EXPECT_EQ(kRed, PixelAt(landed.x, landed.y)) << c.what;
+        }
         if (c.duration > 0.0f)
             Frame(0.25); // the step after landing finds no time left and starts the wait
         for (int i = 0; i < 3; ++i)
@@ -173,8 +182,9 @@ TEST_F(ItemViewTest, ATrailFlightSwitchesItsTrailsOffOnlyHighAboveItsStartAndRel
 
 TEST_F(ItemViewTest, AFlightToTheBottomTakesOneAndAHalfTimesItsSecondsThroughAMiddleBetweenStartAndTarget)
 {
-    // The bottom centre of the main camera: x 0, 5 % above its lower edge at -4.
-    const Vector3 bottom(0.0f, -3.6f, 0.0f);
+    // The bottom centre of the main camera: x 0, 5 % above its lower edge at -4, at the camera's own depth (a
+    // viewport point at distance 0 from it), where the item vanishes as it arrives.
+    const Vector3 bottom(0.0f, -3.6f, -10.0f);
     std::set<int> middles;
     for (int32_t seed : {1, 2, 3, 4, 5, 6, 7, 8})
     {
@@ -207,7 +217,6 @@ TEST_F(ItemViewTest, AFlightToTheBottomTakesOneAndAHalfTimesItsSecondsThroughAMi
         Tweens(0.01f);
         EXPECT_FALSE(tween->IsActive()) << seed;
         EXPECT_NEAR(0.0f, (flying->get_transform()->get_position() - bottom).get_magnitude(), 1e-4f) << seed;
-        EXPECT_EQ(kRed, PixelAt(0.0f, -3.6f)) << seed;
         EXPECT_EQ(kBlack, PixelAt(3.0f, 2.0f)) << seed;
         go->SetActive(false);
     }

@@ -3,6 +3,7 @@
 // look, and the shooter's shot.
 
 #include "game/board/ui/BoardSignals.h"
+#include "game/util/views/ChildViewCache.h"
 #include "game/views/units/DragUnitView.h"
 #include "game/views/units/Tests/UnitViewFixture.h"
 
@@ -221,7 +222,7 @@ TEST_F(DragUnitViewTest, TheShooterFiresFromAboveItselfAndIsHandedBackInItsResti
     Frame(0.25);
     EXPECT_EQ(kBlue, PixelAt(-2.0f, 3.0f)) << "landed after distance / speed";
 
-    view->attachments->views->Set(S("Marker"), ViewRegistry::Create<FlyingEffectView>(S("Effects/Marker"), 1));
+    ChildViewCache::GetOrCreate<FlyingEffectView>(view->attachments, S("Effects/Marker"));
     view->QueueWaypoint(Vector2(1.0f, 1.0f), 1.0f);
     view->StartHighlight();
     view->FlyTo(Vector2(0.0f, 0.0f), 0.0f);
@@ -231,7 +232,7 @@ TEST_F(DragUnitViewTest, TheShooterFiresFromAboveItselfAndIsHandedBackInItsResti
     EXPECT_EQ(5, view->spriteRenderer->get_sortingOrder());
     EXPECT_EQ(int32_t(ZorvaEngine::SpriteMaskInteraction::VisibleInsideMask), Mask(view->spriteRenderer));
     EXPECT_EQ(0, view->QueuedDurationMs());
-    EXPECT_EQ(0, view->attachments->views->Count());
+    EXPECT_EQ(0, view->attachments->m_Views->Count());
     EXPECT_FALSE(attached->get_gameObject()->get_activeSelf()) << "attached views go back to the pool";
     EXPECT_EQ(attached, ViewRegistry::Activate<FlyingEffectView>(S("Marker")));
 }
