@@ -35,6 +35,8 @@
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/SpriteMask/SpriteMask.h"
 #include "ScriptAPI/UI/Canvas.h"
@@ -93,7 +95,9 @@ protected:
             "Piece View Tests Domain",
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kParticleSystemModuleImage,
-                                               ZorvaEngine::kSpriteMaskModuleImage});
+                                               ZorvaEngine::kSpriteMaskModuleImage,
+                                               ZorvaEngine::kAnimationModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
         m_Cleanup.emplace();
         for (Tarvik::Class* klass : {LevelSpriteView::StaticClass(),
                                      CounterSpriteView::StaticClass(),

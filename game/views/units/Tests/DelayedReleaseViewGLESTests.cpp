@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(DelayedReleaseViewTest, EachReleaseAfterHandsTheViewBackOnceAfterItsOwnDelay)
+TEST_F(DelayedReleaseViewTest, AReleaseHandsTheViewBackAfterItsDelayOnceEvenWhenAskedTwice)
 {
     Pooled<DelayedReleaseView>("Flash", 1);
     auto* view = ViewRegistry::Create<DelayedReleaseView>(S("Effects/Flash"), 1);
@@ -35,13 +35,12 @@ TEST_F(DelayedReleaseViewTest, EachReleaseAfterHandsTheViewBackOnceAfterItsOwnDe
     EXPECT_EQ(kBlack, PixelAt(1.0f, 1.0f));
     EXPECT_EQ(view, ViewRegistry::Activate<DelayedReleaseView>(S("Flash")));
     EXPECT_EQ(nullptr, ViewRegistry::Activate<DelayedReleaseView>(S("Flash"))) << "filed once so far";
-    // Taken back out: the second release still comes, at 1 s.
-    for (int i = 0; i < 3; ++i)
+    // Handed back, the view stopped its routines: the second release never files it a second time, which
+    // would hand one view to two users. Taken back out, it stays out.
+    for (int i = 0; i < 6; ++i)
         Frame(0.125);
-    EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
-    Frame(0.25);
-    EXPECT_FALSE(view->get_gameObject()->get_activeSelf()) << "released again after 1 s";
-    EXPECT_EQ(view, ViewRegistry::Activate<DelayedReleaseView>(S("Flash")));
+    EXPECT_TRUE(view->get_gameObject()->get_activeSelf()) << "past the second delay";
+    EXPECT_EQ(nullptr, ViewRegistry::Activate<DelayedReleaseView>(S("Flash")));
 
     // Scaled time: stopped, nothing is released.
     view->ReleaseAfter(0.25f);

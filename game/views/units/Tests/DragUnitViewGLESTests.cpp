@@ -3,7 +3,9 @@
 // look, and the shooter's shot.
 
 #include "game/board/ui/BoardSignals.h"
+#include "game/board/ui/PathMover.h"
 #include "game/util/views/ChildViewCache.h"
+#include "game/views/UnitViews.h"
 #include "game/views/units/DragUnitView.h"
 #include "game/views/units/Tests/UnitViewFixture.h"
 
@@ -101,11 +103,12 @@ TEST_F(DragUnitViewTest, SpecialKindsStayAndSendAProjectileOthersLiftAboveTheBoa
     for (const Case& c : {Case{1, true}, Case{3, false}, Case{4, false}, Case{5, false}, Case{6, true}})
     {
         ViewRegistry::NewPool();
-        FlyingEffectView* projectile = Pooled<FlyingEffectView>("Projectile", 0);
+        FlyingEffectView* projectile = Pooled<FlyingEffectView>(UnitView::kProjectileEffectName, 0);
         DragShooterUnitView* view = Shooter(-2.0f, 0.0f);
         view->Setup(Tarvik::Box(c.kind));
         view->spriteRenderer->set_sortingLayerName(S("Units"));
         view->spriteRenderer->set_sortingOrder(5);
+        Frame(0.25); // the projectile's first step takes this frame's time
         view->FlyTo(Vector2(2.0f, 1.0f), 1.0f);
         if (c.flies)
         {
@@ -123,8 +126,8 @@ TEST_F(DragUnitViewTest, SpecialKindsStayAndSendAProjectileOthersLiftAboveTheBoa
             EXPECT_EQ("Units", LayerOf(view->spriteRenderer)) << c.kind;
             EXPECT_EQ(5, view->spriteRenderer->get_sortingOrder()) << c.kind;
             EXPECT_TRUE(projectile->get_gameObject()->get_activeSelf()) << c.kind;
-            EXPECT_EQ(Vector3(-2.0f, 0.0f, 0.0f), projectile->get_Position()) << c.kind;
-            for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Vector3(-1.0f, 0.25f, 0.25f), projectile->get_Position()) << c.kind << ": a quarter of the way";
+            for (int i = 0; i < 3; ++i)
                 Frame(0.25);
             EXPECT_EQ(Vector3(2.0f, 1.0f, 1.0f), projectile->get_Position()) << c.kind << ": flown in 1 s";
             Tweens(1.0f);
@@ -212,15 +215,16 @@ TEST_F(DragUnitViewTest, TheShooterFiresFromAboveItselfAndIsHandedBackInItsResti
     view->Setup(Tarvik::Box(int32_t(2)));
     EXPECT_FALSE(view->extraObject->get_activeSelf()) << "set up with the extra object hidden";
 
+    // The flight's first step takes the time of the frame it starts in: half of the half second.
+    Frame(0.25);
     view->Shoot(Vector2(-2.0f, 3.0f), 4.0f, 8.0f);
     EXPECT_TRUE(view->get_Animator()->GetTrigger(ZorvaEngine::Animator::StringToHash(S("Shoot"))));
     EXPECT_TRUE(view->extraObject->get_activeSelf());
     EXPECT_TRUE(shot->get_gameObject()->get_activeSelf());
-    EXPECT_EQ(Vector3(-2.0f, -1.0f, -1.0f), shot->get_Position()) << "two units above the view";
+    EXPECT_EQ(Vector3(-2.0f, 1.0f, 1.0f), shot->get_Position()) << "half way from two units above the view";
     Frame(0.25);
-    EXPECT_EQ(Vector3(-2.0f, 1.0f, 1.0f), shot->get_Position()) << "half way after a quarter second";
-    Frame(0.25);
-    EXPECT_EQ(kBlue, PixelAt(-2.0f, 3.0f)) << "landed after distance / speed";
+    EXPECT_EQ(Vector3(-2.0f, 3.0f, 3.0f), shot->get_Position()) << "landed after distance / speed";
+    EXPECT_EQ(kBlue, PixelAt(-2.0f, 3.0f));
 
     ChildViewCache::GetOrCreate<FlyingEffectView>(view->attachments, S("Effects/Marker"));
     view->QueueWaypoint(Vector2(1.0f, 1.0f), 1.0f);
