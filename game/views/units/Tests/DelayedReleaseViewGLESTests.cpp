@@ -2,20 +2,20 @@
 // once per call.
 
 #include "game/views/units/DelayedReleaseViews.h"
-#include "game/views/units/Tests/UnitViewFixture.h"
+#include "game/views/units/Tests/SpriteUnitViewFixture.h"
 
 #include "Tarvik/Exception.h"
 
-namespace
+namespace delayedreleasetest
 {
-using namespace unitviewtest;
+using namespace spriteunittest;
 
-class DelayedReleaseViewTest : public UnitViewTest
+class DelayedReleaseViewTest : public SpriteUnitViewTest
 {
 protected:
     void SetUp() override
     {
-        UnitViewTest::SetUp();
+        SpriteUnitViewTest::SetUp();
         UseComponents({DelayedReleaseView::StaticClass()});
     }
 };
@@ -53,4 +53,4 @@ TEST_F(DelayedReleaseViewTest, AReleaseHandsTheViewBackAfterItsDelayOnceEvenWhen
     Frame(0.25);
     EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
 }
-} // namespace
+} // namespace delayedreleasetest

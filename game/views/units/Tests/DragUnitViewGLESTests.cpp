@@ -7,7 +7,7 @@
 #include "game/util/views/ChildViewCache.h"
 #include "game/views/UnitViews.h"
 #include "game/views/units/DragUnitView.h"
-#include "game/views/units/Tests/UnitViewFixture.h"
+#include "game/views/units/Tests/SpriteUnitViewFixture.h"
 
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace dragunittest
 {
-using namespace unitviewtest;
+using namespace spriteunittest;
 
-class DragUnitViewTest : public UnitViewTest
+class DragUnitViewTest : public SpriteUnitViewTest
 {
 protected:
     void SetUp() override
     {
-        UnitViewTest::SetUp();
+        SpriteUnitViewTest::SetUp();
         UseComponents({PlainDragUnitView::StaticClass(), DragShooterUnitView::StaticClass(),
                        FlyingEffectView::StaticClass()});
         m_Heard = Tarvik::Action<SwapRequestSignal*>::FromLambda(
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         Bus()->Unsubscribe<SwapRequestSignal>(m_Heard);
-        UnitViewTest::TearDown();
+        SpriteUnitViewTest::TearDown();
     }
     // A unit of the class drawn green at the world point, with an animator.
     template <class T> T* Unit(float x, float y)
@@ -240,4 +240,4 @@ TEST_F(DragUnitViewTest, TheShooterFiresFromAboveItselfAndIsHandedBackInItsResti
     EXPECT_FALSE(attached->get_gameObject()->get_activeSelf()) << "attached views go back to the pool";
     EXPECT_EQ(attached, ViewRegistry::Activate<FlyingEffectView>(S("Marker")));
 }
-} // namespace
+} // namespace dragunittest

@@ -19,11 +19,11 @@
 #include <string>
 #include <utility>
 
-namespace unitviewtest
+namespace spriteunittest
 {
 using namespace effectviewtest;
 
-class UnitViewTest : public BoardItemViewTest
+class SpriteUnitViewTest : public BoardItemViewTest
 {
 protected:
     void SetUp() override
@@ -81,4 +81,4 @@ protected:
     ::Object* m_PreviousTags = nullptr;
     ZorvaEngine::UI::PointerEventData* m_Pointer = nullptr;
 };
-} // namespace unitviewtest
+} // namespace spriteunittest
