@@ -46,15 +46,6 @@ Zorva::Kits::PathTween* FlyToBottomItemView::FlyToBottom(float duration)
 
 using namespace Game;
 
-TARVIK_REGISTER(UnitStateRecord, kGameImage, "Game", "UnitStateRecord")
-{
-    r.Field("firstValue", &UnitStateRecord::firstValue);
-    r.Field("secondValue", &UnitStateRecord::secondValue);
-    r.Method("get_FirstValue", &UnitStateRecord::get_FirstValue);
-    r.Method("set_FirstValue", &UnitStateRecord::set_FirstValue);
-    r.Method("get_SecondValue", &UnitStateRecord::get_SecondValue);
-    r.Method("set_SecondValue", &UnitStateRecord::set_SecondValue);
-}
 TARVIK_REGISTER(RevealItemView, kGameImage, "Game", "RevealItemView")
 {
     r.Field("revealObject", &RevealItemView::revealObject);

@@ -1,7 +1,6 @@
 #pragma once
 // Transient board items that the board takes from the view registry: one that shows a child object when
-// revealed, one that flies to the bottom of the screen along a curved path; and the two-value state record
-// the board hands to state-driven unit views. Main thread only.
+// revealed, one that flies to the bottom of the screen along a curved path. Main thread only.
 
 #include "game/views/effects/MovingItemView.h"
 
@@ -18,25 +17,6 @@ class PathTween;
 
 namespace Game
 {
-// Both values start at 0; the board sets them after construction.
-class UnitStateRecord final : public Tarvik::Object
-{
-    TARVIK_CLASS(UnitStateRecord, Tarvik::Object)
-
-public:
-    UnitStateRecord() = default;
-
-    // Non-zero: the view idles in its first state's idle.
-    int32_t get_FirstValue() { return firstValue; }
-    void set_FirstValue(int32_t value) { firstValue = value; }
-    // Non-zero: the view shows its health bar in the first state.
-    int32_t get_SecondValue() { return secondValue; }
-    void set_SecondValue(int32_t value) { secondValue = value; }
-
-    int32_t firstValue = 0;
-    int32_t secondValue = 0;
-};
-
 class RevealItemView : public MovingItemView
 {
     TARVIK_CLASS(RevealItemView, MovingItemView)

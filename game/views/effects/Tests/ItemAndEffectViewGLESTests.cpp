@@ -223,7 +223,7 @@ TEST_F(ItemViewTest, AFlightToTheBottomTakesOneAndAHalfTimesItsSecondsThroughAMi
     EXPECT_GT(middles.size(), 1u) << "the middle is drawn at random";
 }
 
-TEST_F(ItemViewTest, ARevealedItemShowsItsChildObjectAndAFreshStateRecordHoldsZeros)
+TEST_F(ItemViewTest, ARevealedItemShowsItsChildObjectEachTimeItIsRevealed)
 {
     ZorvaEngine::GameObject* go = Object("reveal");
     auto* item = go->AddComponent<RevealItemView>();
@@ -239,9 +239,5 @@ TEST_F(ItemViewTest, ARevealedItemShowsItsChildObjectAndAFreshStateRecordHoldsZe
     child->SetActive(false);
     item->RevealAgain();
     EXPECT_TRUE(child->get_activeSelf());
-
-    auto* record = Tarvik::New<UnitStateRecord>();
-    EXPECT_EQ(0, record->get_FirstValue());
-    EXPECT_EQ(0, record->get_SecondValue());
 }
 } // namespace
