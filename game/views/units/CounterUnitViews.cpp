@@ -61,8 +61,9 @@ void CounterUnitView::SetCount(float value)
         return;
     OnHit();
     Tarvik::Ref<Zorva::Text::RGX_TextBase>(label)->set_text(Decimal(static_cast<int32_t>(value)));
-    // Not awaited: a failure stays in the popup's task.
-    ShowPopup(1, pendingPopups * kStaggerMs);
+    // Counted when asked for, not when shown: changes of one frame then stagger 0, 150, 300 ms apart (counted
+    // as they show, the second and third would both wait 150 ms). Not awaited: a failure stays in the task.
+    ShowPopup(1, pendingPopups++ * kStaggerMs);
 }
 
 Tarvik::Async<> CounterUnitView::ShowPopup(int32_t amount, int32_t delayMs)
@@ -72,7 +73,6 @@ Tarvik::Async<> CounterUnitView::ShowPopup(int32_t amount, int32_t delayMs)
     Tarvik::Ref<Zorva::Text::RGX_TextBase>(shown->text)
         ->set_text(Tarvik::String::New(std::string(kPopupPrefix) + std::to_string(amount)));
     shown->SetPosition(Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
-    ++pendingPopups;
     co_await BoardDelay::Wait(kSeriesMs);
     pendingPopups = 0;
 }

@@ -51,7 +51,7 @@ public:
     // only the first time.
     void Setup(Tarvik::Object* data) override;
     // Nothing when the value is (approximately) the first count; else the label shows it and a popup of 1
-    // follows, later by 150 ms for each popup of the last half second.
+    // follows, later by 150 ms for each popup asked for since the last half-second pause.
     void SetCount(float value);
     void SetSorting(Tarvik::String* layerName, int32_t order) override;
     // Its own effect where it stands, without a sound.
