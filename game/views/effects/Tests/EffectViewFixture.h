@@ -51,15 +51,6 @@ protected:
     {
         return At(Render(*m_Camera), 32 + int(std::floor(worldX * 8.0f)), 32 + int(std::floor(worldY * 8.0f)));
     }
-    // A pooled view of the class under the key, drawn by a sprite renderer of the sprite.
-    template <class T> T* Pooled(const char* key, int sprite = 0)
-    {
-        ZorvaEngine::GameObject* go = Object(key);
-        auto* view = go->AddComponent<T>();
-        Renderer(go)->set_sprite(m_Sprites[size_t(sprite)]);
-        ViewRegistry::Register(view);
-        return view;
-    }
     // Tween frames of the seconds, on both clocks, then what resumes on the main thread.
     static void Tweens(float seconds, int frames = 1)
     {

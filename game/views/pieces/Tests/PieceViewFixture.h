@@ -183,6 +183,23 @@ protected:
             ZorvaEngine::FromScriptingObject<ZorvaEngine::Material>(GetOrCreateScriptingWrapper(m_SpritesDefault)));
         return renderer;
     }
+    Tarvik::Array<ZorvaEngine::Sprite*>* SpriteArray(std::initializer_list<int> indices)
+    {
+        auto* array = Tarvik::Array<ZorvaEngine::Sprite*>::New(int32_t(indices.size()));
+        int32_t i = 0;
+        for (int index : indices)
+            (*array)[i++] = m_Sprites[size_t(index)];
+        return array;
+    }
+    // A pooled view of the class under the key, drawn by a sprite renderer of the sprite.
+    template <class T> T* Pooled(const char* key, int sprite = 0)
+    {
+        ZorvaEngine::GameObject* go = Object(key);
+        auto* view = go->AddComponent<T>();
+        Renderer(go)->set_sprite(m_Sprites[size_t(sprite)]);
+        ViewRegistry::Register(view);
+        return view;
+    }
     ZorvaEngine::UI::Slider* NewSlider(const char* name)
     {
         return Object(name)->AddComponent<ZorvaEngine::UI::Slider>();

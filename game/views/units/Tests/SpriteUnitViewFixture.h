@@ -8,14 +8,11 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Serialize/CopySerialized.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Tests/Support/StoredLayout.h"
-#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Tests/Support/TagManagerInSlot.h"
 #include "ScriptAPI/Core/Camera.h"
 #include "packages/ui/EventSystem/EventData.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,36 +26,15 @@ protected:
     void SetUp() override
     {
         BoardItemViewTest::SetUp();
-        m_PreviousTags = GetManagerPtrFromContext(ManagerContext::kTagManager);
-        m_Tags = CreateObjectFromCode<TagManager>();
-        dynamic_array<core::string> tags(kMemString), layers(kMemString);
-        dynamic_array<SortingLayerEntry> sorting(kMemDynamicArray);
-        const std::pair<const char*, uint32_t> layerIds[] = {{"Default", 0}, {"Units", 11}, {"Effects", 12}};
-        for (const auto& [name, id] : layerIds)
-        {
-            SortingLayerEntry entry;
-            entry.name = name;
-            entry.uniqueID = id;
-            sorting.push_back(entry);
-        }
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cache(bytes);
-        FastBinaryWrite write;
-        write.GetCachedWriter().InitWrite(cache);
-        write.Transfer(tags, "tags");
-        write.Transfer(layers, "layers");
-        write.Transfer(sorting, "m_SortingLayers");
-        write.GetCachedWriter().FinishWriting();
-        ReadObjectFromVector(*m_Tags, bytes, kNoTransferInstructionFlags);
-        SetManagerInSlot(ManagerContext::kTagManager, m_Tags);
+        m_Tags.emplace(std::initializer_list<std::pair<const char*, uint32_t>>{
+            {"Default", 0}, {"Units", 11}, {"Effects", 12}});
         m_Pointer = Tarvik::New<ZorvaEngine::UI::PointerEventData>(nullptr);
     }
     void TearDown() override
     {
         if (Zorva::Kits::ProjectContext::HasInstance())
             Zorva::Kits::ProjectContext::Shutdown();
-        SetManagerInSlot(ManagerContext::kTagManager, m_PreviousTags);
-        DeleteObjectAndUnregister(m_Tags);
+        m_Tags.reset();
         BoardItemViewTest::TearDown();
     }
     static Zorva::Kits::SignalBus* Bus()
@@ -77,8 +53,7 @@ protected:
         return Tarvik::Ref<Tarvik::String>(renderer->get_sortingLayerName())->ToUtf8();
     }
 
-    TagManager* m_Tags = nullptr;
-    ::Object* m_PreviousTags = nullptr;
+    std::optional<TagManagerInSlot> m_Tags;
     ZorvaEngine::UI::PointerEventData* m_Pointer = nullptr;
 };
 } // namespace spriteunittest

@@ -225,14 +225,6 @@ protected:
         view->hitArea = go->AddComponent<ZorvaEngine::BoxCollider2D>();
         return view;
     }
-    Tarvik::Array<ZorvaEngine::Sprite*>* SpriteArray(std::initializer_list<int> indices)
-    {
-        auto* array = Tarvik::Array<ZorvaEngine::Sprite*>::New(int32_t(indices.size()));
-        int32_t i = 0;
-        for (int index : indices)
-            (*array)[i++] = m_Sprites[size_t(index)];
-        return array;
-    }
     static Vector2 Size(ZorvaEngine::SpriteRenderer* renderer)
     {
         const Vector2f size = static_cast<::SpriteRenderer*>(renderer->GetCachedPtr())->GetSize();
@@ -299,15 +291,8 @@ TEST_F(BarrierTest, ItsBarSpansARowOrSitsAboveAColumnAndClearGivesItBackOneCellW
     for (const Case& c : {Case{{{1, 0}, {2, 0}}, 3.0f, {1.0f, 0.5f, 0.0f}}, Case{{{0, 1}, {0, 2}}, 1.0f, {0.0f, 2.5f, 0.0f}}})
     {
         ViewRegistry::NewPool();
-        ZorvaEngine::GameObject* barObject = Object(UnitView::kHealthBarName);
-        barObject->AddComponent<ZorvaEngine::RectTransform>();
-        auto* bar = barObject->AddComponent<BarView>();
-        bar->slider = NewSlider("slider");
-        bar->frameImage = Object("frame")->AddComponent<ZorvaEngine::UI::Image>();
-        bar->fillImage = Object("fill")->AddComponent<ZorvaEngine::UI::Image>();
-        bar->fillSprite = m_Sprites[2];
-        bar->fillSpriteAlt = m_Sprites[3];
-        ViewRegistry::Register(bar);
+        BarView* bar = PoolHealthBar();
+        bar->get_gameObject()->AddComponent<ZorvaEngine::RectTransform>();
         auto* rect = Tarvik::As<ZorvaEngine::RectTransform>(bar->get_transform());
         ASSERT_NE(nullptr, rect);
         rect->set_sizeDelta(Vector2(1.0f, 0.2f));
