@@ -467,6 +467,11 @@ TEST_F(CounterTest, AValuesBlastSendsItsPopupToTheUpperLeftAfterASecondAndTakesI
     unit->SetSorting(S("Effects"), 2);
     EXPECT_EQ(12, unit->labelCanvas->get_sortingOrder()) << "the label 10 above";
     EXPECT_EQ(12, CanvasLayer(unit->labelCanvas));
+    // Without a tag manager every layer name is the default layer, for canvases as for renderers.
+    m_Tags.reset();
+    unit->SetSorting(S("Effects"), 3);
+    EXPECT_EQ(0, CanvasLayer(unit->labelCanvas));
+    EXPECT_EQ(13, unit->labelCanvas->get_sortingOrder());
 }
 
 // Notes what the board's controller is handed.
