@@ -36,7 +36,8 @@ Tarvik::Enumerator TrailFlightEffectView::TrailFlight(ZorvaEngine::Vector3 targe
         remaining -= ZorvaEngine::Time::get_deltaTime();
         const float t = ZorvaEngine::Mathf::Clamp01((duration - remaining) / duration);
         SetPosition(ZorvaEngine::Vector3::Lerp(start, target, t));
-        if (trailsOn && Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position().y > start.y + kTrailsOffRise)
+        if (trailsOn &&
+            Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position().y > start.y + kTrailsOffRise)
             SetTrails(false);
         co_yield Tarvik::New<ZorvaEngine::WaitForEndOfFrame>();
     }

@@ -17,12 +17,14 @@ namespace Game
 {
 BarView* BoardUnitContract::AttachHealthBar(PooledView* owner, ChildViewCache* attachments, bool normalStyle)
 {
-    BarView* bar = Tarvik::Ref<BarView>(ChildViewCache::GetOrCreate<BarView>(
-                                            attachments,
-                                            UnitView::EffectPath(UnitView::kAttachmentsFolder, UnitView::kHealthBarName)))
-                       .operator->();
+    BarView* bar = Tarvik::Ref<BarView>(
+                       ChildViewCache::GetOrCreate<BarView>(
+                           attachments, UnitView::EffectPath(UnitView::kAttachmentsFolder, UnitView::kHealthBarName)))
+                       .
+                       operator->();
     bar->Setup(Tarvik::Box(normalStyle));
-    bar->SetParent(Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<PooledView>(owner)->get_gameObject())->get_transform());
+    bar->SetParent(
+        Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<PooledView>(owner)->get_gameObject())->get_transform());
     bar->SetLocalPosition(ZorvaEngine::Vector3(0.0f, 0.5f, 0.0f));
     return bar;
 }
@@ -63,9 +65,11 @@ void BoardUnitContract::ShootProjectile(Tarvik::String* path, ZorvaEngine::Vecto
     projectile->Fly(target.x, target.y, 0.0f, duration);
 }
 
-ZorvaEngine::Vector2 BoardUnitContract::CentreOf(ZorvaEngine::Vector2Int own, Tarvik::List<ZorvaEngine::Vector2Int>* cells)
+ZorvaEngine::Vector2 BoardUnitContract::CentreOf(ZorvaEngine::Vector2Int own,
+                                                 Tarvik::List<ZorvaEngine::Vector2Int>* cells)
 {
-    Tarvik::List<ZorvaEngine::Vector2Int>* further = Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(cells).operator->();
+    Tarvik::List<ZorvaEngine::Vector2Int>* further =
+        Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(cells).operator->();
     ZorvaEngine::Vector2 sum = own;
     for (const ZorvaEngine::Vector2Int& at : *further)
         sum = sum + ZorvaEngine::Vector2(at);

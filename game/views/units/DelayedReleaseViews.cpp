@@ -40,9 +40,5 @@ TARVIK_REGISTER(ForwardingUnitView, kGameImage, "Game", "ForwardingUnitView")
     r.Method("get_Controller", &ForwardingUnitView::get_Controller);
     r.Method("set_Controller", &ForwardingUnitView::set_Controller);
 }
-TARVIK_REGISTER(PlainItemViewA, kGameImage, "Game", "PlainItemViewA")
-{
-}
-TARVIK_REGISTER(PlainItemViewB, kGameImage, "Game", "PlainItemViewB")
-{
-}
+TARVIK_REGISTER(PlainItemViewA, kGameImage, "Game", "PlainItemViewA") {}
+TARVIK_REGISTER(PlainItemViewB, kGameImage, "Game", "PlainItemViewB") {}

@@ -4,20 +4,20 @@
 #include "game/board/ui/PathMover.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
+#include "game/util/views/ChildViewCache.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/SwipeTracker.h"
 #include "game/views/units/BoardUnitContract.h"
-#include "game/util/views/ChildViewCache.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Tweening/Tween.h"
 
 #include "ScriptAPI/Animation/Animator.h"
-#include "packages/ui/EventSystem/EventData.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "packages/ui/EventSystem/EventData.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -84,9 +84,9 @@ void DragUnitView::FlyTo(ZorvaEngine::Vector2 target, float duration)
     // Kinds 3 to 5 are the special entries, which never leave their cell.
     if (kind >= 3 && kind <= 5)
     {
-        BoardUnitContract::ShootProjectile(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kProjectileEffectName),
-                                           Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position(), target,
-                                           duration);
+        BoardUnitContract::ShootProjectile(
+            UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kProjectileEffectName),
+            Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position(), target, duration);
         return;
     }
     Tarvik::Ref<ZorvaEngine::SpriteRenderer> renderer(spriteRenderer);
@@ -125,7 +125,8 @@ void DragUnitView::OnSwiped(ZorvaEngine::Vector2Int direction)
 void DragUnitView::StartHighlight()
 {
     highlighted = true;
-    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)->set_maskInteraction(ZorvaEngine::SpriteMaskInteraction::None);
+    Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)
+        ->set_maskInteraction(ZorvaEngine::SpriteMaskInteraction::None);
     if (highlightRoutine != nullptr)
         StopCoroutine(highlightRoutine);
     highlightRoutine = StartCoroutine(static_cast<Tarvik::IEnumerator*>(HighlightLoop()));

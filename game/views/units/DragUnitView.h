@@ -39,9 +39,7 @@ class ChildViewCache;
 class PathMover;
 class SwipeTracker;
 
-class DragUnitView : public PooledView,
-                     public ZorvaEngine::UI::IBeginDragHandler,
-                     public ZorvaEngine::UI::IDragHandler
+class DragUnitView : public PooledView, public ZorvaEngine::UI::IBeginDragHandler, public ZorvaEngine::UI::IDragHandler
 {
     TARVIK_CLASS(DragUnitView, PooledView)
 

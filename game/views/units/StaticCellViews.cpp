@@ -48,7 +48,8 @@ void StaticCellGroupView::SetCells(Tarvik::List<ZorvaEngine::Vector2Int>* list)
 
 void SpanningBarrierView::SetCells(Tarvik::List<ZorvaEngine::Vector2Int>* list)
 {
-    Tarvik::List<ZorvaEngine::Vector2Int>* further = Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(list).operator->();
+    Tarvik::List<ZorvaEngine::Vector2Int>* further =
+        Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(list).operator->();
     const int32_t n = further->Count() + 1;
     const ZorvaEngine::Vector2 own(cell);
     const ZorvaEngine::Vector2 mean = BoardUnitContract::CentreOf(cell, further);
@@ -60,8 +61,8 @@ void SpanningBarrierView::SetCells(Tarvik::List<ZorvaEngine::Vector2Int>* list)
     Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->set_position(centre);
 
     const int32_t offset = (1 - n) / 2;
-    const ZorvaEngine::Vector2 colliderOffset =
-        horizontal ? ZorvaEngine::Vector2(static_cast<float>(offset), 0.0f) : ZorvaEngine::Vector2(0.0f, static_cast<float>(offset));
+    const ZorvaEngine::Vector2 colliderOffset = horizontal ? ZorvaEngine::Vector2(static_cast<float>(offset), 0.0f)
+                                                           : ZorvaEngine::Vector2(0.0f, static_cast<float>(offset));
     Tarvik::Ref<ZorvaEngine::Collider2D>(hitArea)->set_offset(colliderOffset);
 
     endCell = own;
@@ -77,8 +78,10 @@ void SpanningBarrierView::SetCells(Tarvik::List<ZorvaEngine::Vector2Int>* list)
     body->set_size(horizontal ? ZorvaEngine::Vector2(rest, 1.0f) : ZorvaEngine::Vector2(1.0f, rest));
     body->set_sprite((*Tarvik::Ref<Tarvik::Array<ZorvaEngine::Sprite*>>(sprites))[horizontal ? 0 : 1]);
     // The mean of the cells other than the end cell (none for a lone cell: the body stays on it).
-    const ZorvaEngine::Vector2 bodyAt = n > 1 ? ZorvaEngine::Vector2((sum.x - endCell.x) / rest, (sum.y - endCell.y) / rest) : own;
-    Tarvik::Ref<ZorvaEngine::Transform>(body->get_transform())->set_position(ZorvaEngine::Vector3(bodyAt.x, bodyAt.y, 0.0f));
+    const ZorvaEngine::Vector2 bodyAt =
+        n > 1 ? ZorvaEngine::Vector2((sum.x - endCell.x) / rest, (sum.y - endCell.y) / rest) : own;
+    Tarvik::Ref<ZorvaEngine::Transform>(body->get_transform())
+        ->set_position(ZorvaEngine::Vector3(bodyAt.x, bodyAt.y, 0.0f));
 
     Tarvik::Ref<ZorvaEngine::SpriteRenderer> cap(capRenderer);
     cap->set_sprite((*Tarvik::Ref<Tarvik::Array<ZorvaEngine::Sprite*>>(capSprites))[horizontal ? 0 : 1]);
@@ -122,9 +125,10 @@ void SpanningBarrierView::SpawnBlastEffect()
 {
     Tarvik::String* destroyEffect = Tarvik::String::New(SpriteBoardViewKeys::kDestroyEffect);
     for (const ZorvaEngine::Vector2Int& at : *cells)
-        BoardUnitContract::SpawnEffect(destroyEffect, ZorvaEngine::Vector3(static_cast<float>(at.m_X), static_cast<float>(at.m_Y), 0.0f));
-    BoardUnitContract::SpawnEffect(destroyEffect,
-                                     ZorvaEngine::Vector3(static_cast<float>(cell.m_X), static_cast<float>(cell.m_Y), 0.0f));
+        BoardUnitContract::SpawnEffect(
+            destroyEffect, ZorvaEngine::Vector3(static_cast<float>(at.m_X), static_cast<float>(at.m_Y), 0.0f));
+    BoardUnitContract::SpawnEffect(
+        destroyEffect, ZorvaEngine::Vector3(static_cast<float>(cell.m_X), static_cast<float>(cell.m_Y), 0.0f));
     GameAudioManager::PlaySound(get_SoundName(), 0, 1.0f);
 }
 

@@ -6,9 +6,9 @@
 #include "game/util/GameImage.h"
 #include "game/util/views/ChildViewCache.h"
 #include "game/views/UnitViews.h"
-#include "game/views/units/BoardUnitContract.h"
 #include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
+#include "game/views/units/BoardUnitContract.h"
 
 #include "Platform/Kits/Tweening/Tween.h"
 
@@ -81,7 +81,8 @@ void StaticUnitView::SetHealthFraction(float fraction)
 void StaticUnitView::SpawnImpactEffect()
 {
     const ZorvaEngine::Vector2 anchor = GetAnchorPoint();
-    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kImpactEffectName), ZorvaEngine::Vector3(anchor.x, anchor.y, 0.0f));
+    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, UnitView::kImpactEffectName),
+                                   ZorvaEngine::Vector3(anchor.x, anchor.y, 0.0f));
     GameAudioManager::PlaySound(get_ImpactSoundName(), 0, 1.0f);
 }
 
@@ -137,7 +138,8 @@ Zorva::Kits::Tween* AnimatedStaticUnitView::MoveTo(Tarvik::Action<>* onComplete,
 
 void AnimatedStaticUnitView::PlayAction()
 {
-    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, kActionEffectName), Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
+    BoardUnitContract::SpawnEffect(UnitView::EffectPath(UnitView::kEffectsFolder, kActionEffectName),
+                                   Tarvik::Ref<ZorvaEngine::Transform>(get_transform())->get_position());
     OnHit();
     Tarvik::Ref<ZorvaEngine::Animator>(animator)->SetTrigger(Tarvik::String::New(kActionTrigger));
     GameAudioManager::PlaySound(Tarvik::String::New(kActionSound), 0, 1.0f);

@@ -5,8 +5,8 @@
 #include "game/board/ui/PathMover.h"
 #include "game/views/effects/ItemViews.h"
 #include "game/views/effects/MovingItemView.h"
-#include "game/views/effects/TrailFlightEffectView.h"
 #include "game/views/effects/Tests/EffectViewFixture.h"
+#include "game/views/effects/TrailFlightEffectView.h"
 
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "ScriptAPI/Core/LineRenderer.h"
@@ -132,11 +132,11 @@ TEST_F(ItemViewTest, ATrailFlightSwitchesItsTrailsOffOnlyHighAboveItsStartAndRel
         float duration;
         bool trailsOnLanding;
     };
-    for (const Case& c : {Case{"no duration", Vector3(-1.0f, 0.0f, 0.0f), Vector3(2.0f, 20.0f, 0.0f), 0.0f, true},
-                          Case{"level", Vector3(-2.0f, -1.0f, 0.0f), Vector3(2.0f, -1.0f, 0.0f), 1.0f, true},
-                          Case{"just under the rise", Vector3(0.0f, -10.0f, 0.0f), Vector3(0.0f, 0.5f, 0.0f), 1.0f,
-                               true},
-                          Case{"over the rise", Vector3(0.0f, -10.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f), 1.0f, false}})
+    for (const Case& c :
+         {Case{"no duration", Vector3(-1.0f, 0.0f, 0.0f), Vector3(2.0f, 20.0f, 0.0f), 0.0f, true},
+          Case{"level", Vector3(-2.0f, -1.0f, 0.0f), Vector3(2.0f, -1.0f, 0.0f), 1.0f, true},
+          Case{"just under the rise", Vector3(0.0f, -10.0f, 0.0f), Vector3(0.0f, 0.5f, 0.0f), 1.0f, true},
+          Case{"over the rise", Vector3(0.0f, -10.0f, 0.0f), Vector3(0.0f, 2.0f, 0.0f), 1.0f, false}})
     {
         ViewRegistry::NewPool();
         TrailFlightEffectView* pooled = PoolTrailFlight();

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         SpriteUnitViewTest::SetUp();
-        UseComponents({PlainDragUnitView::StaticClass(), DragShooterUnitView::StaticClass(),
-                       FlyingEffectView::StaticClass()});
+        UseComponents(
+            {PlainDragUnitView::StaticClass(), DragShooterUnitView::StaticClass(), FlyingEffectView::StaticClass()});
         m_Heard = Tarvik::Action<SwapRequestSignal*>::FromLambda(
             [this](SwapRequestSignal* s)
             {
@@ -172,7 +172,7 @@ TEST_F(DragUnitViewTest, AHighlightPulsesFiveSecondsOffTwoOnAndStopsAtOnceEvenWh
     view->StartHighlight();
     EXPECT_EQ(int32_t(ZorvaEngine::SpriteMaskInteraction::None), Mask(view->spriteRenderer));
     // (seconds after the start, the parameter then)
-    const std::pair<double, bool> pulse[] = {{4.75, false}, {5.25, true}, {6.75, true},
+    const std::pair<double, bool> pulse[] = {{4.75, false}, {5.25, true},   {6.75, true},
                                              {7.25, false}, {11.75, false}, {12.25, true}};
     double now = 0.0;
     for (const auto& [at, on] : pulse)

@@ -8,8 +8,8 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "Tests/Support/TagManagerInSlot.h"
 #include "ScriptAPI/Core/Camera.h"
+#include "Tests/Support/TagManagerInSlot.h"
 #include "packages/ui/EventSystem/EventData.h"
 
 #include <optional>
@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         BoardItemViewTest::SetUp();
-        m_Tags.emplace(std::initializer_list<std::pair<const char*, uint32_t>>{
-            {"Default", 0}, {"Units", 11}, {"Effects", 12}});
+        m_Tags.emplace(
+            std::initializer_list<std::pair<const char*, uint32_t>>{{"Default", 0}, {"Units", 11}, {"Effects", 12}});
         m_Pointer = Tarvik::New<ZorvaEngine::UI::PointerEventData>(nullptr);
     }
     void TearDown() override

@@ -16,12 +16,12 @@
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Physics2D/Collider2D.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Slider.h"
-#include "ScriptAPI/Core/RectTransform.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -41,8 +41,8 @@ protected:
         SpriteUnitViewTest::SetUp();
         UseComponents({StaticUnitView::StaticClass(), AnimatedStaticUnitView::StaticClass(),
                        StaticMultiCellUnitView::StaticClass(), StaticCellGroupView::StaticClass(),
-                       SpanningBarrierView::StaticClass(), CounterUnitView::StaticClass(),
-                       ValueUnitView::StaticClass(), ForwardingUnitView::StaticClass()});
+                       SpanningBarrierView::StaticClass(), CounterUnitView::StaticClass(), ValueUnitView::StaticClass(),
+                       ForwardingUnitView::StaticClass()});
     }
     // A unit of the class on the cell, drawn green there by its own sprite renderer.
     template <class T> T* Unit(int32_t x, int32_t y)
@@ -254,7 +254,13 @@ TEST_F(BarrierTest, ARunOfCellsLaysOutItsBodyCapAndColliderAsARowOrAColumn)
              Case{{2, 3}, {{3, 3}}, true, {2.5f, 3.0f}, {1, 1}, {2, 3, 0}, {2.8f, 3, -1}, {0, 0}},
              Case{{4, 1}, {{4, 2}, {4, 3}}, false, {4.0f, 2.0f}, {1, 2}, {4, 1.5f, 0}, {4, 2.7f, -1}, {0, -1}},
              // The end cell is the largest along the run, wherever it stands in the list.
-             Case{{3, 0}, {{1, 0}, {4, 0}, {2, 0}, {0, 0}}, true, {2.0f, 0.0f}, {4, 1}, {1.5f, 0, 0}, {3.8f, 0, -1},
+             Case{{3, 0},
+                  {{1, 0}, {4, 0}, {2, 0}, {0, 0}},
+                  true,
+                  {2.0f, 0.0f},
+                  {4, 1},
+                  {1.5f, 0, 0},
+                  {3.8f, 0, -1},
                   {-2, 0}},
          })
     {
@@ -288,7 +294,8 @@ TEST_F(BarrierTest, ItsBarSpansARowOrSitsAboveAColumnAndClearGivesItBackOneCellW
         float width;
         Vector3 at; // the bar's world position
     };
-    for (const Case& c : {Case{{{1, 0}, {2, 0}}, 3.0f, {1.0f, 0.5f, 0.0f}}, Case{{{0, 1}, {0, 2}}, 1.0f, {0.0f, 2.5f, 0.0f}}})
+    for (const Case& c :
+         {Case{{{1, 0}, {2, 0}}, 3.0f, {1.0f, 0.5f, 0.0f}}, Case{{{0, 1}, {0, 2}}, 1.0f, {0.0f, 2.5f, 0.0f}}})
     {
         ViewRegistry::NewPool();
         BarView* bar = PoolHealthBar();
