@@ -278,6 +278,8 @@ void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);
     Commit(Line(Name) << "move " << x << " " << y << " " << seconds << " " << speed);
+    if (!get_IsHeadless())
+        MoveTo(nullptr, Point, speed > 0.0f ? seconds / speed : seconds);
 }
 
 void UnitView::ShowHit(int32_t amount, int32_t secondValue, float healthFraction)
@@ -302,11 +304,17 @@ void UnitView::RemovePart(int32_t kind)
 void UnitView::ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset)
 {
     Commit(Line(Name) << "child " << path << " " << offset.y);
+    if (get_IsHeadless())
+        return;
+    if (PooledView* child = ChildViewCache::GetOrCreate<PooledView>(attachments, path))
+        child->SetLocalPosition(offset);
 }
 
 void UnitView::HideChild(Tarvik::String* path)
 {
     Commit(Line(Name) << "unchild " << path);
+    if (!get_IsHeadless())
+        attachments->Detach(ViewRegistry::KeyOf(path));
 }
 
 void UnitView::FlyToMeter(float seconds)

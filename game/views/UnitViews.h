@@ -95,14 +95,15 @@ public:
     void OnShown() override {}
     void OnHidden() override {}
 
-    // Moves to the grid point over the seconds, sped up by the factor.
+    // Moves to the grid point over the seconds, sped up by the factor; a component through its path mover.
     virtual void MoveTo(float x, float y, float seconds, float speed);
     // Headless: journalled only. A component: nothing at a full health fraction; else one more idle routine,
     // the health bar shown with the values, and the hit animation.
     virtual void ShowHit(int32_t amount, int32_t secondValue, float healthFraction);
     // Drops the view of a fallen overlay or cell layer of the kind.
     virtual void RemovePart(int32_t kind);
-    // Shows the child view at the path (a marker, a status), set off from the view by the offset.
+    // Shows the child view at the path (a marker, a status), set off from the view by the offset; a component
+    // attaches it, made once, and detaches it again by the path's key.
     void ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset);
     void HideChild(Tarvik::String* path);
     // Flies from where it stands to the power meter over the seconds.

@@ -653,7 +653,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
-            // eighteen windows and widgets, the audio host and the audio database among them) and the UI and text
+            // sixteen battle unit views, the eighteen windows and widgets, the audio host and the audio database among them) and the UI and text
             // packages (the texts' two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&

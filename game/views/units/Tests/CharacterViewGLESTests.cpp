@@ -106,31 +106,36 @@ TEST_F(CharacterViewTest, AShieldChangesStateOnceAndShowsAFifthOfEachHit)
 
     const struct
     {
+        bool shielded;
         int32_t amount;
         std::vector<std::string> shown;
-    } cases[] = {{7, {"1"}}, {4, {}}, {10, {"2"}}};
+        const char* hit;
+    } cases[] = {{true, 7, {"1"}, "hit_shielded"},
+                 {true, 4, {}, "hit_shielded"},
+                 {true, 10, {"2"}, "hit_shielded"},
+                 {false, 7, {"7"}, "hit_open"}};
+    const std::vector<NumberPopupView*> popups = PoolNumbers(2);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.amount);
-        std::vector<NumberPopupView*> popups = PoolNumbers(1);
+        if (!c.shielded)
+        {
+            // Dropping it plays the shield-off animation; unshielded hits show in full.
+            view->SetShielded(false);
+            EXPECT_EQ("shield_off", Playing(view));
+        }
+        // The last hit's fill and number are over.
+        if (view->healthBarView->tween != nullptr)
+            view->healthBarView->tween->Complete(true);
         view->healthBarView->popupCount = 0;
         view->ShowHit(c.amount, 0, 0.5f);
         Pass(10);
         EXPECT_EQ(c.shown, Texts(popups));
-        EXPECT_EQ("hit_shielded", Playing(view));
+        EXPECT_EQ(c.hit, Playing(view));
         for (NumberPopupView* popup : popups)
-            ViewRegistry::Register(popup);
+            if (popup->get_gameObject()->get_activeSelf())
+                ViewRegistry::Register(popup);
     }
-
-    // Dropping it plays the shield-off animation; unshielded hits show in full.
-    view->SetShielded(false);
-    EXPECT_EQ("shield_off", Playing(view));
-    std::vector<NumberPopupView*> popups = PoolNumbers(1);
-    view->healthBarView->popupCount = 0;
-    view->ShowHit(7, 0, 0.5f);
-    Pass(10);
-    EXPECT_EQ(std::vector<std::string>{"7"}, Texts(popups));
-    EXPECT_EQ("hit_open", Playing(view));
 }
 
 TEST_F(CharacterViewTest, ModesLeapsAndStatesKeepToTheirGuards)
@@ -149,11 +154,13 @@ TEST_F(CharacterViewTest, ModesLeapsAndStatesKeepToTheirGuards)
     modes->ExitMode();
     EXPECT_EQ("rage_exit", Playing(modes));
     EXPECT_FALSE(modes->secondMode);
+    PoolNumbers(1);
     modes->ShowHit(1, 0, 0.5f);
     EXPECT_EQ("calm_hurt", Playing(modes)) << "the mode's hit";
 
     // Restore after landing does nothing; after a leap it brings the unit back.
     LeapAwayUnitView* leaper = NewUnit<LeapAwayUnitView>();
+    std::vector<FlyingEffectView*> dust = PoolEffects(LeapAwayUnitView::kLeapEffect, 1);
     int landed = 0;
     leaper->Hide();
     leaper->Land(Tarvik::Action<>::FromLambda([&landed] { ++landed; }));
@@ -164,6 +171,7 @@ TEST_F(CharacterViewTest, ModesLeapsAndStatesKeepToTheirGuards)
     Run(0.6);
     EXPECT_EQ(1, landed) << "told once the landing completed";
     leaper->LeapAway();
+    EXPECT_EQ(1, Shown(dust));
     leaper->Hide();
     leaper->Restore();
     EXPECT_TRUE(leaper->get_gameObject()->get_activeSelf());

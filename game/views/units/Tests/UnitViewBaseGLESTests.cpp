@@ -303,6 +303,31 @@ TEST_F(UnitViewBaseTest, DeathLeavesTheUnitBusyAndDeadWithTheSkeletonAwake)
     EXPECT_EQ(nullptr, view->healthBar);
 }
 
+TEST_F(UnitViewBaseTest, TheBoardsMovesAndChildViewsReachAComponentThroughItsMoverAndAttachments)
+{
+    UnitView* view = NewUnit<UnitView>();
+    // Sped up twice: half the seconds, ending at (x, y, y).
+    view->MoveTo(3.0f, 4.0f, 1.0f, 2.0f);
+    TweenKit::Update(0.25f, 0.25f);
+    EXPECT_GT(4.0f, view->get_transform()->get_position().y) << "still on its way";
+    TweenKit::Update(0.26f, 0.26f);
+    const Vector3 at = view->get_transform()->get_position();
+    EXPECT_FLOAT_EQ(3.0f, at.x);
+    EXPECT_FLOAT_EQ(4.0f, at.y);
+    EXPECT_FLOAT_EQ(4.0f, at.z);
+
+    // A child view is attached once under its key at the offset, and detached again.
+    std::vector<FlyingEffectView*> markers = PoolEffects("Mark", 2);
+    view->ShowChild(S("Markers/Mark"), Vector3(0.0f, -0.25f, 0.0f));
+    view->ShowChild(S("Markers/Mark"), Vector3(0.0f, -0.25f, 0.0f));
+    EXPECT_EQ(1, Shown(markers));
+    EXPECT_EQ(view->get_transform(), markers[0]->get_transform()->get_parent());
+    EXPECT_FLOAT_EQ(-0.25f, markers[0]->get_transform()->get_localPosition().y);
+    view->HideChild(S("Markers/Mark"));
+    EXPECT_EQ(0, Shown(markers));
+    EXPECT_EQ(nullptr, markers[0]->get_transform()->get_parent());
+}
+
 TEST_F(UnitViewBaseTest, ASkeletalUnitDrawsItsFlatColoursWhereItsSkeletonStandsInTheSkinOfItsKind)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
