@@ -481,7 +481,7 @@ TEST_F(CounterTest, AValuesBlastSendsItsPopupToTheUpperLeftAfterASecondAndTakesI
     EXPECT_EQ(13, unit->labelCanvas->get_sortingOrder());
 }
 
-// Notes what the board's controller is handed.
+// Notes what the board's controller is handed, into the test's own list (the collector runs no destructors).
 class HitRecorder final : public Tarvik::Object, public IUnitHitController
 {
     TARVIK_CLASS(HitRecorder, Tarvik::Object)
@@ -489,9 +489,9 @@ class HitRecorder final : public Tarvik::Object, public IUnitHitController
 public:
     void OnUnitHit(int32_t amount, int32_t second, float fraction) override
     {
-        heard.push_back(std::to_string(amount) + " " + std::to_string(second) + " " + std::to_string(fraction));
+        heard->push_back(std::to_string(amount) + " " + std::to_string(second) + " " + std::to_string(fraction));
     }
-    std::vector<std::string> heard;
+    std::vector<std::string>* heard = nullptr;
 };
 } // namespace staticunittest
 
@@ -514,11 +514,13 @@ TEST_F(StaticUnitViewTest, AForwardingUnitHandsItsHitsToItsControllerAndFailsWit
     {
         EXPECT_NE(nullptr, e.As<Tarvik::NullReferenceException>());
     }
+    std::vector<std::string> heard;
     auto* recorder = Tarvik::New<HitRecorder>();
+    recorder->heard = &heard;
     unit->set_Controller(recorder);
     unit->ShowHit(7, 1, 0.5f);
     unit->ShowHit(0, 0, 1.0f);
-    EXPECT_EQ((std::vector<std::string>{"7 1 0.500000", "0 0 1.000000"}), recorder->heard);
+    EXPECT_EQ((std::vector<std::string>{"7 1 0.500000", "0 0 1.000000"}), heard);
     EXPECT_EQ(nullptr, unit->healthBar) << "it draws no bar of its own";
     unit->SpawnBlastEffect();
     EXPECT_FALSE(Active(blast)) << "nor effects";
