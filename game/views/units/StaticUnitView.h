@@ -2,9 +2,7 @@
 // The board's units drawn with sprites instead of a skeleton: the sprite twin of the skeletal unit view,
 // which the board drives through the same unit contract (waypoint moves, a health bar shown when hurt,
 // projectiles, impact and blast effects), without skeletal animation. The animated variant's sprite object
-// is driven by an animator (parameters only until the engine animates). Also the two sprite units that
-// cover several cells: one with its own health bar and centre, one that only keeps its cells. Main thread
-// only.
+// is driven by an animator (parameters only until the engine animates). Main thread only.
 
 #include "game/views/pieces/PooledView.h"
 
