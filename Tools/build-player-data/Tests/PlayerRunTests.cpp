@@ -117,6 +117,9 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "packages/text/assets/RGX_FontAsset.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/Domain.h"
@@ -404,7 +407,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 74 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 75 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -648,16 +651,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder); and the project
             // context's object. One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 71, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 72, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // eighteen windows and widgets, the audio host and the audio database among them) and the UI and text
-            // packages (the texts' two kinds of sub-mesh object among them).
+            // packages (the texts' two kinds of sub-mesh object and the canvas text among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 142,
+                      GetMonoManager()->GetScripts().size() == 143,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -665,11 +668,21 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
-            // raycaster.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 65, 13,
+            // raycaster; the title's canvas text with the text settings, font asset, sprite asset and style sheet
+            // it loads.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 70, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
-                  "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 40, 9, "rect transforms");
+                  "sample's components, the title's canvas text and the text settings and assets it loads");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 41, 9, "rect transforms");
+            // The text package's sample assets come back with their stored glyph records: the default font
+            // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
+            const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
+            Check(text != nullptr && text->defaultFontAsset != nullptr &&
+                      text->defaultFontAsset->get_faceInfo().get_pointSize() == 90 &&
+                      text->defaultFontAsset->get_faceInfo().get_lineHeight() > 0 &&
+                      text->defaultSpriteAsset != nullptr && text->defaultSpriteAsset->m_spriteImages->Count() == 4 &&
+                      (*text->defaultSpriteAsset->m_spriteImages)[0]->m_Metrics.m_Width == 32,
+                  17, "the text assets' stored face and glyph metrics");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1042,7 +1055,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 140, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 142, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 16, 4, "sixteen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1084,7 +1097,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 72, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 73, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1166,7 +1179,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 16"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 71", "Scene roots: 16"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 72", "Scene roots: 16"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

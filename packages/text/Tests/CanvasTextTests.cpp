@@ -69,7 +69,7 @@ TEST_F(CanvasTextTest, RefreshMaskTakesSoftnessFromMarginsAndSizeOnlyFromPositiv
     {
         ZorvaEngine::Vector4 margin; // left, top, right, bottom
         float softness;
-        ZorvaEngine::Vector4 clip;   // centre x, centre y, half width, half height
+        ZorvaEngine::Vector4 clip; // centre x, centre y, half width, half height
     };
     // The rect is 200 x 40 with its pivot in the middle at the canvas centre.
     const Case cases[] = {
@@ -167,8 +167,8 @@ TEST_F(CanvasTextTest, SwitchingTheMaskOffGivesTheRendererAMaterialAndDestroysTh
             m_font->m_defaultMaterial = nullptr;
 
         text->DisableMask();
-        Material* expected = source == Source::Stencil ? stencil
-                             : source == Source::Base  ? base
+        Material* expected = source == Source::Stencil     ? stencil
+                             : source == Source::Base      ? base
                              : source == Source::FontAsset ? fontMaterial
                                                            : nullptr;
         EXPECT_EQ(expected, text->m_sharedMaterial);
