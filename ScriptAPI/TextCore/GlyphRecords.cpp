@@ -70,6 +70,8 @@ void InitializeGlyphRect()
 TARVIK_REGISTER(ZorvaEngine::TextCore::FaceInfo, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore", "FaceInfo")
 {
     using ZorvaEngine::TextCore::FaceInfo;
+    // Stored with the font assets that hold it.
+    r.Flags(Tarvik::TypeAttributes::Serializable);
 #define ZORVA_FACE_FIELD(name, member)                                                                                 \
     r.Field(#member, &FaceInfo::member);                                                                               \
     r.Method("get_" #name, &FaceInfo::get_##name);                                                                     \

@@ -319,6 +319,38 @@ TEST_F(MeshTextTest, SubObjectWalksAndCombinedBoundsStopAtTheFirstEmptyEntry)
     EXPECT_EQ(one, (*text->m_subMeshObjects)[1]);
 }
 
+TEST_F(MeshTextTest, LayoutInputsMeasureOverAnUnboundedAreaAtTheLargestSize)
+{
+    RGX_MeshText* text = NewText();
+    Manager().RunPass();
+    // Set as stored, so that no re-parse resizes the buffers first.
+    text->m_enableAutoSizing = true;
+    text->m_autoSizeMaximum = 20;
+    text->m_isCalculateSizeRequired = true;
+    text->m_flexibleWidth = text->m_flexibleHeight = text->m_minWidth = text->m_minHeight = 3;
+    ZorvaEngine::UI::ILayoutElement* element = text;
+    element->CalculateLayoutInputHorizontal();
+    EXPECT_EQ(0.0f, element->get_flexibleWidth());
+    EXPECT_EQ(0.0f, element->get_minWidth());
+    EXPECT_EQ(20.0f, text->get_fontSize()) << "auto-sizing measures at the largest size";
+    EXPECT_TRUE(text->m_isLayoutDirty);
+    EXPECT_EQ(RGX_TextBase::kRenderAll, text->get_renderMode());
+
+    element->CalculateLayoutInputVertical();
+    EXPECT_EQ(0.0f, element->get_flexibleHeight());
+    EXPECT_EQ(0.0f, element->get_minHeight());
+    EXPECT_TRUE(text->get_enableAutoSizing()) << "auto-sizing is back after the vertical pass";
+    EXPECT_FALSE(text->m_isCalculateSizeRequired);
+
+    // On an inactive object nothing is measured.
+    text->get_gameObject()->SetActive(false);
+    text->m_isCalculateSizeRequired = true;
+    text->m_minHeight = 3;
+    element->CalculateLayoutInputVertical();
+    EXPECT_EQ(3.0f, text->m_minHeight);
+    EXPECT_TRUE(text->m_isCalculateSizeRequired);
+}
+
 TEST_F(MeshTextTest, AwakeTakesTheSubMeshObjectsAlreadyUnderItInOrder)
 {
     // Nine saved sub-mesh objects: more than the eight entries hold, so the table grows and keeps them all.

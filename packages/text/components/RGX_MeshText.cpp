@@ -615,6 +615,7 @@ TARVIK_REGISTER(Zorva::Text::RGX_MeshText, Zorva::Text::kTextImage, "Zorva.Text"
     using ZorvaEngine::SerializeField;
     constexpr uint32_t kPrivate = Tarvik::FieldAttributes::Private;
     r.Attribute<ZorvaEngine::RequireComponent>(&RequiresRendererAndFilter);
+    r.Implements<ZorvaEngine::UI::ILayoutElement>();
     r.Field("m_savedAutoSizing", &T::m_savedAutoSizing).Flags(kPrivate);
     r.Field("m_meshRenderer", &T::m_meshRenderer).Attribute<SerializeField>();
     r.Field("m_unicodeBufferInitialSize", &T::m_unicodeBufferInitialSize).Flags(kPrivate);
@@ -642,6 +643,15 @@ TARVIK_REGISTER(Zorva::Text::RGX_MeshText, Zorva::Text::kTextImage, "Zorva.Text"
     r.Method("OnDidApplyAnimationProperties", &T::OnDidApplyAnimationProperties);
     r.Method("ComputeHorizontalLayoutInput", &T::ComputeHorizontalLayoutInput);
     r.Method("ComputeVerticalLayoutInput", &T::ComputeVerticalLayoutInput);
+    r.Method("CalculateLayoutInputHorizontal", &T::CalculateLayoutInputHorizontal);
+    r.Method("CalculateLayoutInputVertical", &T::CalculateLayoutInputVertical);
+    r.Method("get_minWidth", &T::get_minWidth);
+    r.Method("get_preferredWidth", &T::get_preferredWidth);
+    r.Method("get_flexibleWidth", &T::get_flexibleWidth);
+    r.Method("get_minHeight", &T::get_minHeight);
+    r.Method("get_preferredHeight", &T::get_preferredHeight);
+    r.Method("get_flexibleHeight", &T::get_flexibleHeight);
+    r.Method("get_layoutPriority", &T::get_layoutPriority);
     r.Method("SetSubMeshFiltersAttached", &T::SetSubMeshFiltersAttached);
     r.Method("DestroySubObjects", &T::DestroySubObjects);
     r.Method("UpdateFontAsset", &T::UpdateFontAsset);

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Vector3.h"
 #include "ScriptAPI/Core/Vector4.h"
 #include "packages/text/components/RGX_TextBase.h"
+#include "packages/ui/Layout/LayoutInterfaces.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
@@ -26,7 +27,7 @@ namespace Zorva::Text
 class RGX_SubMesh;
 class TextContainer;
 
-class RGX_MeshText final : public RGX_TextBase
+class RGX_MeshText final : public RGX_TextBase, public ZorvaEngine::UI::ILayoutElement
 {
     TARVIK_CLASS(RGX_MeshText, RGX_TextBase)
 
@@ -75,6 +76,15 @@ public:
     // Layout-element inputs: the mesh generation run over an unbounded area, writing no mesh.
     void ComputeHorizontalLayoutInput();
     void ComputeVerticalLayoutInput();
+    void CalculateLayoutInputHorizontal() override { ComputeHorizontalLayoutInput(); }
+    void CalculateLayoutInputVertical() override { ComputeVerticalLayoutInput(); }
+    float get_minWidth() override { return m_minWidth; }
+    float get_preferredWidth() override { return RGX_TextBase::get_preferredWidth(); }
+    float get_flexibleWidth() override { return m_flexibleWidth; }
+    float get_minHeight() override { return m_minHeight; }
+    float get_preferredHeight() override { return RGX_TextBase::get_preferredHeight(); }
+    float get_flexibleHeight() override { return m_flexibleHeight; }
+    int32_t get_layoutPriority() override { return m_layoutPriority; }
 
     // Masking by keyword.
     void EnableMask();
