@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// Named: its using-declarations must not reach the files batched after it.
+// Named, so that its using-declarations stay out of the global scope of a batched unit.
 namespace shaderpropstest
 {
 using namespace Zorva::Text;
