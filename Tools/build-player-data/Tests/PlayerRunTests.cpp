@@ -121,6 +121,9 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "packages/text/assets/RGX_FontAsset.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/Domain.h"
@@ -411,7 +414,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 79 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 80 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -480,10 +483,9 @@ void PrintTextPackageAssets()
     RGX_SpriteAsset* found =
         sprites != nullptr ? RGX_SpriteAsset::FindSpriteByCodePoint(sprites, 0x2605, false, index) : nullptr;
     std::fprintf(stderr,
-                 "text assets: font %s of %d points gains A %d in a %d x %d atlas, rules %d and %d, sprites %s "
-                 "finds star at %d with its sheet %d\n",
-                 font != nullptr ? font->get_name()->ToUtf8().c_str() : "none",
-                 font != nullptr ? font->m_faceMetrics.m_PointSize : -1, int(gained),
+                 "text assets: font %s gains A %d in a %d x %d atlas, rules %d and %d, sprites %s finds star "
+                 "at %d with its sheet %d\n",
+                 font != nullptr ? font->get_name()->ToUtf8().c_str() : "none", int(gained),
                  atlas != nullptr ? atlas->get_width() : 0, atlas != nullptr ? atlas->get_height() : 0,
                  rules != nullptr && rules->leadingCharacters != nullptr ? rules->leadingCharacters->Count() : -1,
                  rules != nullptr && rules->followingCharacters != nullptr ? rules->followingCharacters->Count() : -1,
@@ -534,9 +536,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
-        // The face metrics are stored with the font asset: its layout scales by the point size.
-        "text assets: font Zorva Sans SDF of 90 points gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites "
-        "Sample Icons "
+        "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
         "finds star at 1 with its sheet 1\nstyle sheet: 4 styles, H1 opens <size=2em><b>\n");
 }
 
@@ -656,11 +656,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder); the game UI's
-            // twenty-seven (its canvas; the loading screen's six, the message box's twelve and the confirm window's
-            // eight); the 3D text; and the project context's object. One more than the scene holds: the renderers'
-            // identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 99, 4, "game objects");
+            // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
+            // text title; the game UI's twenty-seven (its canvas; the loading screen's six, the message box's twelve
+            // and the confirm window's eight); the 3D text; and the project context's object. One more than the
+            // scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 100, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
@@ -679,13 +679,23 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
-            // texts, five buttons, the message box's background button and its button row's layout group; the 3D
-            // text, and the text package's settings, font asset, sprite asset and style sheet that it loads as it
-            // awakes.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 102, 13,
+            // texts, five buttons, the message box's background button and its button row's layout group; the
+            // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
+            // they load.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 103, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
-                  "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 68, 9, "rect transforms");
+                  "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
+                  "load");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 69, 9, "rect transforms");
+            // The text package's sample assets come back with their stored glyph records: the default font
+            // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
+            const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
+            Check(text != nullptr && text->defaultFontAsset != nullptr &&
+                      text->defaultFontAsset->get_faceInfo().get_pointSize() == 90 &&
+                      text->defaultFontAsset->get_faceInfo().get_lineHeight() > 0 &&
+                      text->defaultSpriteAsset != nullptr && text->defaultSpriteAsset->m_spriteImages->Count() == 4 &&
+                      (*text->defaultSpriteAsset->m_spriteImages)[0]->m_Metrics.m_Width == 32,
+                  17, "the text assets' stored face and glyph metrics");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1058,7 +1068,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 196, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 198, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1100,7 +1110,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 100, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 101, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1182,7 +1192,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 99", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 100", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

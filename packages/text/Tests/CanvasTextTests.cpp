@@ -1,7 +1,7 @@
 // What the canvas text adds to the shared operations: dirty marking against the canvas update registry,
 // cross-fades forwarded to its sub-mesh objects, the rectangle-mask vector, stencil materials, the buffer-0
 // clear, the material it falls back to when a mask is switched off, layout inputs, and an inert text without a
-// font asset.
+// font asset, and Awake taking sub-mesh objects already under the text.
 
 #include "packages/text/Tests/CanvasTextTestSupport.h"
 
@@ -69,7 +69,7 @@ TEST_F(CanvasTextTest, RefreshMaskTakesSoftnessFromMarginsAndSizeOnlyFromPositiv
     {
         ZorvaEngine::Vector4 margin; // left, top, right, bottom
         float softness;
-        ZorvaEngine::Vector4 clip;   // centre x, centre y, half width, half height
+        ZorvaEngine::Vector4 clip; // centre x, centre y, half width, half height
     };
     // The rect is 200 x 40 with its pivot in the middle at the canvas centre.
     const Case cases[] = {
@@ -167,8 +167,8 @@ TEST_F(CanvasTextTest, SwitchingTheMaskOffGivesTheRendererAMaterialAndDestroysTh
             m_font->m_defaultMaterial = nullptr;
 
         text->DisableMask();
-        Material* expected = source == Source::Stencil ? stencil
-                             : source == Source::Base  ? base
+        Material* expected = source == Source::Stencil     ? stencil
+                             : source == Source::Base      ? base
                              : source == Source::FontAsset ? fontMaterial
                                                            : nullptr;
         EXPECT_EQ(expected, text->m_sharedMaterial);
@@ -208,5 +208,35 @@ TEST_F(CanvasTextTest, WithoutAFontAssetAwakeWarnsAndTheTextStaysInert)
     EXPECT_FALSE(RGX_RebuildManager::get_instance()->m_internalUpdateQueue.ids != nullptr &&
                  RGX_RebuildManager::get_instance()->m_internalUpdateQueue.ids->ContainsKey(text->GetInstanceID()))
         << "never registered for the per-frame check";
+}
+
+TEST_F(CanvasTextTest, AwakeTakesEverySubMeshObjectAlreadyUnderTheTextSoTheSetUpReusesThem)
+{
+    // Nine objects left under the text (a copied text, say): more than the first table's seven free entries.
+    ZorvaEngine::GameObject* go = UIObject("text", Canvas(), Vector2(200, 40));
+    std::vector<RGX_CanvasSubMesh*> left;
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        ZorvaEngine::GameObject* child = UIObject("sub mesh", go);
+        AddComponent<UI::CanvasRenderer>(*Native(child));
+        left.push_back(child->AddComponent<RGX_CanvasSubMesh>());
+    }
+    auto* text = Keep(go->AddComponent<RGX_CanvasText>());
+    ASSERT_TRUE(text->m_isAwake);
+    ASSERT_EQ(16, text->m_subTextObjects->Length()) << "grown by the set-up's block rule";
+    EXPECT_EQ(nullptr, (*text->m_subTextObjects)[0]);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(left[size_t(i)], (*text->m_subTextObjects)[i + 1]) << i;
+
+    // A fallback's material takes the first object over instead of making a tenth.
+    RGX_FontAsset* fallback = Font(u"#", Coloured("Fallback"));
+    m_font->set_fallbackFontAssets(Tarvik::New<Tarvik::List<RGX_FontAsset*>>());
+    m_font->get_fallbackFontAssets()->Add(fallback);
+    text->set_text(Tarvik::String::New("A#"));
+    Rebuild();
+    ASSERT_EQ(2, text->get_textInfo()->materialCount);
+    EXPECT_EQ(left[0], (*text->m_subTextObjects)[1]);
+    EXPECT_EQ(fallback->m_defaultMaterial, left[0]->get_sharedMaterial());
+    EXPECT_EQ(9, text->get_transform()->get_childCount());
 }
 } // namespace canvastexttest

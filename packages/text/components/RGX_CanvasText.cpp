@@ -53,7 +53,7 @@ Tarvik::String* NameOf(ZorvaEngine::Object* o)
 constexpr int32_t kTextShaderChannels = 25;
 } // namespace
 
-RGX_CanvasText::RGX_CanvasText()
+RGX_CanvasText::RGX_CanvasText() : m_subTextObjects(Tarvik::Array<RGX_CanvasSubMesh*>::New(kInitialSubMeshSlots))
 {
     m_previousLossyScale = -1.0f;
 }

@@ -112,7 +112,8 @@ public:
     static constexpr const char* kNoFontAssetOnAwake =
         " has a canvas text without a font asset, and the text settings name no default one: it stays inert.";
 
-    Tarvik::Array<RGX_CanvasSubMesh*>* m_subTextObjects = Tarvik::Array<RGX_CanvasSubMesh*>::New(kInitialSubMeshSlots);
+    // Made by the constructor: entry 0 stays empty, entry i draws material i.
+    Tarvik::Array<RGX_CanvasSubMesh*>* m_subTextObjects = nullptr;
     ZorvaEngine::Canvas* m_canvas = nullptr;
     int32_t m_unicodeBufferInitialSize = 8;
     Material* m_baseMaterial = nullptr;
