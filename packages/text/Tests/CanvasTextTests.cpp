@@ -239,4 +239,36 @@ TEST_F(CanvasTextTest, AwakeTakesEverySubMeshObjectAlreadyUnderTheTextSoTheSetUp
     EXPECT_EQ(fallback->m_defaultMaterial, left[0]->get_sharedMaterial());
     EXPECT_EQ(9, text->get_transform()->get_childCount());
 }
+TEST_F(CanvasTextTest, ColourAndOutlineSettersWriteAnInstanceAndLeaveTheFontAssetsMaterial)
+{
+    RGX_CanvasText* text = NewText("AB");
+    Rebuild();
+    Material* fontMaterial = m_font->m_defaultMaterial;
+    ASSERT_EQ(fontMaterial, text->m_sharedMaterial);
+    const ZorvaEngine::Color before = fontMaterial->GetColor(RGX_ShaderProps::PropFaceColor);
+
+    text->set_faceColor(ZorvaEngine::Color32(255, 0, 0, 255));
+    // A text leaves its instance material to the asset clean-up: the test lets it go.
+    Material* instance = Made(text->m_fontMaterial);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_NE(fontMaterial, instance);
+    EXPECT_EQ(instance, text->m_sharedMaterial);
+    EXPECT_EQ(ZorvaEngine::Color(1, 0, 0, 1), instance->GetColor(RGX_ShaderProps::PropFaceColor));
+    EXPECT_EQ(before, fontMaterial->GetColor(RGX_ShaderProps::PropFaceColor));
+
+    text->set_outlineColor(ZorvaEngine::Color32(0, 0, 255, 255));
+    EXPECT_EQ(instance, text->m_fontMaterial) << "the same instance";
+    EXPECT_EQ(ZorvaEngine::Color(0, 0, 1, 1), instance->GetColor(RGX_ShaderProps::PropOutlineColor));
+
+    // The width is clamped to 0..1; the canvas renderer draws with the instance.
+    for (const auto& [given, stored] : {std::pair{0.25f, 0.25f}, std::pair{3.0f, 1.0f}, std::pair{-2.0f, 0.0f}})
+    {
+        text->set_outlineWidth(given);
+        EXPECT_FLOAT_EQ(stored, instance->GetFloat(RGX_ShaderProps::PropOutlineWidth)) << given;
+    }
+    text->m_sharedMaterial = fontMaterial;
+    text->set_outlineWidth(0.5f);
+    EXPECT_EQ(instance, text->m_sharedMaterial) << "back on the instance";
+    EXPECT_EQ(instance, text->get_canvasRenderer()->GetMaterial(0));
+}
 } // namespace canvastexttest

@@ -300,18 +300,15 @@ ZorvaEngine::Material* RGX_CanvasText::InstanceMaterial(Material* material)
 
 void RGX_CanvasText::ApplyFaceColor(Color32 color)
 {
-    if (!Alive(m_fontMaterial))
-    {
-        if (!Alive(m_sharedMaterial))
-            return;
-        m_fontMaterial = CreateMaterialInstance(m_sharedMaterial);
-    }
-    m_sharedMaterial = m_fontMaterial;
-    m_padding = MaterialPadding();
-    m_sharedMaterial->SetColor(RGX_ShaderProps::PropFaceColor, Color(color));
+    SetInstanceColor(RGX_ShaderProps::PropFaceColor, color);
 }
 
 void RGX_CanvasText::ApplyOutlineColor(Color32 color)
+{
+    SetInstanceColor(RGX_ShaderProps::PropOutlineColor, color);
+}
+
+void RGX_CanvasText::SetInstanceColor(int32_t property, Color32 color)
 {
     if (!Alive(m_fontMaterial))
     {
@@ -321,7 +318,7 @@ void RGX_CanvasText::ApplyOutlineColor(Color32 color)
     }
     m_sharedMaterial = m_fontMaterial;
     m_padding = MaterialPadding();
-    m_sharedMaterial->SetColor(RGX_ShaderProps::PropOutlineColor, Color(color));
+    m_sharedMaterial->SetColor(property, Color(color));
 }
 
 void RGX_CanvasText::ApplyOutlineWidth(float width)

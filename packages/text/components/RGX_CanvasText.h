@@ -127,6 +127,8 @@ public:
 
 protected:
     void UpdateMaterial() override;
+    // The colour property on the instance material, made from the shared one when there is none.
+    void SetInstanceColor(int32_t property, Color32 color);
     void UpdateGeometry() override {}
 };
 } // namespace Zorva::Text
