@@ -142,11 +142,14 @@ void WriteValueList(const dynamic_array<ValueParameter>& values, const ShaderPro
     AppendWord(stream, kListEnd);
 }
 
-// A built-in vector or matrix: a value the device block holds, not a sheet.
+// A built-in vector or matrix that the loops set between draws. The camera matrices (projection, view, its
+// inverse, view-projection) are left out: the device uploads them itself at the draw when they change.
 bool IsBuiltinValueName(int32_t name)
 {
     const uint32_t tag = uint32_t(name) & FastPropertyName::kTagMask;
-    return name != -1 && (tag == FastPropertyName::kBuiltinVectorTag || tag == FastPropertyName::kBuiltinMatrixTag);
+    const int32_t index = int32_t(uint32_t(name) & ~FastPropertyName::kTagMask);
+    return name != -1 && (tag == FastPropertyName::kBuiltinVectorTag ||
+                          (tag == FastPropertyName::kBuiltinMatrixTag && index > kBuiltinMatrixViewProjection));
 }
 
 bool ListReadsBuiltins(const dynamic_array<ValueParameter>& values)
