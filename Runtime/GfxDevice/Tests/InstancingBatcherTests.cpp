@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Math/Half.h"
@@ -286,6 +287,13 @@ void DrawBatchNowhere(void*, uint32_t, uint32_t) {}
 TEST_F(InstancingBatcherTest, FillJobsKeepWhatTheyReadUntilTheDeviceTakesTheUpdates)
 {
     GlobalJobQueueScope jobs(2);
+    // Fills are jobs only where a render thread takes the updates.
+    struct ThreadedMode
+    {
+        int32_t saved = GetGfxThreadingMode();
+        ThreadedMode() { SetGfxThreadingMode(kGfxThreadingModeThreaded); }
+        ~ThreadedMode() { SetGfxThreadingMode(saved); }
+    } threaded;
     GpuProgramParameters layout;
     AddInstancingArray(layout, 128, 32, {{"zorva_LightmapSTArray", 0}, {"_Tint", 16}});
     Init(layout);

@@ -4,12 +4,14 @@
 // applied, each renderer still shows its own per-object built-ins.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,31 @@ TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDr
 
 namespace
 {
+// With a render thread the per-instance values are written by fill jobs that outlive the batcher's run: the
+// picture is the one the drawing thread's own fill gives.
+TEST_F(InstancedLoopPixelTest, FillJobsDrawTheSamePictureAsFillsOnTheDrawingThread)
+{
+    ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    Shader* shader = LoadPlayerDataShader("Unlit-Color.shader");
+    Material* instanced = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), instanced);
+    instanced->SetEnableInstancing(true);
+    MakeGrid(instanced);
+    int32_t draws = 0;
+    const std::vector<Pixel> here = RenderCounted(camera, draws);
+    EXPECT_EQ(2, draws);
+    ExpectGridColours(here, AllCells());
+
+    GlobalJobQueueScope jobs(2);
+    const int32_t mode = GetGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    const std::vector<Pixel> jobbed = RenderCounted(camera, draws);
+    SetGfxThreadingMode(mode);
+    EXPECT_EQ(2, draws);
+    EXPECT_TRUE(here == jobbed);
+}
+
 // Raises the LOD fade of chosen renderers' nodes, then draws as the camera does (no LOD group feeds the queue).
 class LODFadingRender : public Camera::PerformRenderFunction
 {
