@@ -3,8 +3,8 @@
 // same draws issued straight to the device in the same sorted order: the material's pass applied when the
 // material changes, the world matrix set and the mesh node drawn; and the same runs of one material handed
 // to the mesh nodes' batched draw, which transforms the small meshes into dynamic batches. Then instancing:
-// 1,000 renderers of one instancing material through the loop and through the draw batcher, against the same
-// nodes drawn one by one.
+// 1,000 renderers of one instancing material through the loop and through the draw batcher (its fills on the
+// drawing thread, and as the jobs a render thread would leave them to), against the same nodes drawn one by one.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -379,6 +379,10 @@ void InstancedDeviceDraws(benchmark::State& state)
     const RenderNodeQueue& queue = *bench.holder.context->queue;
     ShaderPassContext& passContext = GetGlobalPassContext();
     GfxDevice& device = *Bench().device;
+    // Argument 1: the fills as jobs, as with a render thread (this device still waits for each at once).
+    const int32_t mode = GetGfxThreadingMode();
+    if (state.range(0) != 0)
+        SetGfxThreadingMode(kGfxThreadingModeThreaded);
     for (auto _ : state)
     {
         bench.camera->ClearWithSkybox(false);
@@ -388,6 +392,7 @@ void InstancedDeviceDraws(benchmark::State& state)
             batcher.AddDraw(entry.nodeIndex, entry.subMeshIndex);
         batcher.Flush(kFlushOther);
     }
+    SetGfxThreadingMode(mode);
     state.SetItemsProcessed(state.iterations() * kInstancedCount);
 }
 
@@ -420,11 +425,12 @@ BENCHMARK(forwardbench::BatchedDeviceDraws)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(forwardbench::DirectDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::ForwardLoopOpaqueNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::OneByOneDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(forwardbench::InstancedDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(forwardbench::InstancedDeviceDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::InstancedLoopNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS(
     {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::ForwardLoopOpaqueNodes/real_time"},
     {"forwardbench::DirectDeviceDraws/real_time", "forwardbench::BatchedDeviceDraws/real_time"},
-    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedDeviceDraws/real_time"},
+    {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
+    {"forwardbench::InstancedDeviceDraws/1/real_time", "forwardbench::InstancedDeviceDraws/0/real_time"},
     {"forwardbench::OneByOneDeviceDraws/real_time", "forwardbench::InstancedLoopNodes/real_time"})

@@ -72,6 +72,11 @@ struct BuiltinShaderParamValues
     // state words of a fresh device.
     void Initialize();
 
+    // Copies `vectorCount` vectors from index `firstVector` and `matrixCount` matrices from `firstMatrix` in (spans
+    // outside the tables are refused whole) and marks the block dirty.
+    void WriteSpans(int32_t firstVector, int32_t vectorCount, const float* vectorValues, int32_t firstMatrix,
+                    int32_t matrixCount, const Matrix4x4f* matrixValues);
+
     void SetVector(int32_t index, float x, float y, float z, float w)
     {
         float* v = vectors[index];

@@ -68,6 +68,17 @@ void BuiltinShaderParamValues::Initialize()
     stateDirty = true;
 }
 
+void BuiltinShaderParamValues::WriteSpans(int32_t firstVector, int32_t vectorCount, const float* vectorValues,
+                                          int32_t firstMatrix, int32_t matrixCount, const Matrix4x4f* matrixValues)
+{
+    if (firstVector >= 0 && vectorCount > 0 && firstVector <= kBuiltinVectorParamCount - vectorCount)
+        memcpy(vectors[firstVector], vectorValues, sizeof(vectors[0]) * size_t(vectorCount));
+    if (firstMatrix >= 0 && matrixCount > 0 && firstMatrix <= kBuiltinMatrixParamCount - matrixCount)
+        for (int32_t i = 0; i < matrixCount; ++i)
+            matrices[firstMatrix + i] = matrixValues[i];
+    dirty = 1;
+}
+
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label), m_PendingJobFences(label), m_DeviceCallbacks(label), m_DeviceTextureIDs(kMemDynamicArray)
 {

@@ -142,6 +142,51 @@ void WriteValueList(const dynamic_array<ValueParameter>& values, const ShaderPro
     AppendWord(stream, kListEnd);
 }
 
+// A built-in vector or matrix that the loops set between draws. The camera matrices (projection, view, its
+// inverse, view-projection) are left out: the device uploads them itself at the draw when they change.
+bool IsBuiltinValueName(int32_t name)
+{
+    const uint32_t tag = uint32_t(name) & FastPropertyName::kTagMask;
+    const int32_t index = int32_t(uint32_t(name) & ~FastPropertyName::kTagMask);
+    return name != -1 && (tag == FastPropertyName::kBuiltinVectorTag ||
+                          (tag == FastPropertyName::kBuiltinMatrixTag && index > kBuiltinMatrixViewProjection));
+}
+
+bool ListReadsBuiltins(const dynamic_array<ValueParameter>& values)
+{
+    for (const ValueParameter& p : values)
+        if (IsBuiltinValueName(p.name))
+            return true;
+    return false;
+}
+
+// One list's built-in values from the given block, then the end word.
+void WriteBuiltinList(const dynamic_array<ValueParameter>& values, const BuiltinShaderParamValues& builtins,
+                      dynamic_array<uint8_t>& stream)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const ValueParameter& p = values[i];
+        if (!IsBuiltinValueName(p.name))
+            continue;
+        const int32_t index = int32_t(uint32_t(p.name) & ~FastPropertyName::kTagMask);
+        const bool vector = (uint32_t(p.name) & FastPropertyName::kTagMask) == FastPropertyName::kBuiltinVectorTag;
+        if (vector ? index >= kBuiltinVectorParamCount : index >= kBuiltinMatrixParamCount)
+            continue;
+        const void* data = vector ? static_cast<const void*>(builtins.vectors[index]) : &builtins.matrices[index];
+        const int32_t available = vector ? GetBuiltinVectorArraySize(index) : GetBuiltinMatrixArraySize(index);
+        const uint32_t elementSize = kGroupElementSizes[GroupOf(p)];
+        const int32_t count = p.ElementCount();
+        const int32_t copied = std::min(count, available);
+        AppendWord(stream, (uint32_t(count) << 16) | uint32_t(i));
+        const size_t at = stream.size();
+        stream.resize_uninitialized(at + size_t(count) * elementSize);
+        std::memcpy(stream.data() + at, data, size_t(copied) * elementSize);
+        std::memset(stream.data() + at + size_t(copied) * elementSize, 0, size_t(count - copied) * elementSize);
+    }
+    AppendWord(stream, kListEnd);
+}
+
 // The three binding words of a constant buffer bound whole from a buffer property.
 bool FindConstantBufferBinding(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
                                uint32_t words[3])
@@ -327,10 +372,13 @@ void GpuProgramParameters::MakeReady()
 {
     SortAndCount(m_Values, m_ScalarCount, m_VectorCount, m_MatrixCount);
     size_t lists = ValueListSize(m_Values);
+    m_ReadsBuiltinValues = ListReadsBuiltins(m_Values);
     for (ConstantBuffer& cb : m_ConstantBuffers)
     {
         SortAndCount(cb.values, cb.scalarCount, cb.vectorCount, cb.matrixCount);
         lists += cb.kind == kConstantBufferOrdinary ? ValueListSize(cb.values) : 4;
+        m_ReadsBuiltinValues =
+            m_ReadsBuiltinValues || (cb.kind == kConstantBufferOrdinary && ListReadsBuiltins(cb.values));
     }
     m_ValuesSize = uint32_t((16 * m_ConstantBuffers.size() + 4) + lists + (16 * m_Textures.size() + 4) +
                             (8 * m_Samplers.size() + 4) + 20 * m_Buffers.size() + 4);
@@ -521,4 +569,25 @@ const uint8_t* ApplySamplerBindings(const uint8_t* stream, GfxDevice& device, in
     if (count != 0)
         device.SetSamplers(stage, int32_t(count), reinterpret_cast<const GfxSamplerBinding*>(stream));
     return stream + count * sizeof(GfxSamplerBinding);
+}
+
+void GpuProgramParameters::PrepareBuiltinValues(const BuiltinShaderParamValues& builtins,
+                                                dynamic_array<uint8_t>& stream) const
+{
+    if (!m_ReadsBuiltinValues)
+        return;
+    WriteBuiltinList(m_Values, builtins, stream);
+    // Buffers bound whole or filled elsewhere (instancing, stereo) keep what they hold.
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+    {
+        if (cb.kind == kConstantBufferOrdinary)
+            WriteBuiltinList(cb.values, builtins, stream);
+        else
+            AppendWord(stream, kListEnd);
+    }
+    // No textures, no buffers, no samplers, no buffer bindings.
+    AppendWord(stream, 0);
+    AppendWord(stream, 0xFFFFFFFFu);
+    AppendWord(stream, 0);
+    AppendWord(stream, 0);
 }

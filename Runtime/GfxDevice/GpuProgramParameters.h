@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class ShaderPropertySheet;
+struct BuiltinShaderParamValues;
 
 struct GfxTextureBinding
 {
@@ -206,6 +207,11 @@ public:
                        bool* outUsesDefaultTexture) const;
     // Only what the sheet holds: values it lacks keep those the pass applied (per-renderer overrides).
     void PrepareValuesFromSheet(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& stream) const;
+    // Only the values read from the device's built-in vectors and matrices, as `builtins` holds them now: the
+    // per-object values (lightmap scale-offset, harmonics, LOD fade, winding) that loops change between draws
+    // of a pass that stays applied. Appends nothing when the layout reads no built-in value.
+    void PrepareBuiltinValues(const BuiltinShaderParamValues& builtins, dynamic_array<uint8_t>& stream) const;
+    bool ReadsBuiltinValues() const { return m_ReadsBuiltinValues; }
 
     const dynamic_array<ValueParameter>& GetValues() const { return m_Values; }
     dynamic_array<ValueParameter>& GetValues() { return m_Values; }
@@ -228,6 +234,7 @@ private:
 
     uint32_t m_ScalarCount = 0, m_VectorCount = 0, m_MatrixCount = 0;
     uint32_t m_ValuesSize = 0;
+    bool m_ReadsBuiltinValues = false;
     dynamic_array<ValueParameter> m_Values{kMemDynamicArray};
     dynamic_array<TextureParameter> m_Textures{kMemDynamicArray};
     dynamic_array<UAVParameter> m_UAVs{kMemDynamicArray};

@@ -1,11 +1,13 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -56,6 +58,80 @@ uint32_t RoundUpInstancing(uint32_t value, uint32_t multiple)
 void WarnNoRoom(int32_t buffer)
 {
     WarningStringMsg("Instancing: CB '%s' has no room for an instance. Not drawn.", InstancedPropertyText(buffer));
+}
+} // namespace
+
+InstancingJobContext* InstancingJobContext::Create()
+{
+    return ZORVA_NEW(InstancingJobContext, kMemTempJobAlloc)();
+}
+
+void InstancingJobContext::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        InstancingJobContext* self = this;
+        ZORVA_DELETE(self, kMemTempJobAlloc);
+    }
+}
+
+namespace
+{
+// Instances one fill job item writes: enough to be worth a worker, few enough to spread a batch.
+constexpr uint32_t kInstancesPerFillItem = 64;
+
+// A fill job: copies of what it reads of the batcher, the update blocks and one source of values. The items
+// split [first, first + count) into disjoint ranges of instances; the completion frees the record.
+struct InstancingFillJob
+{
+    dynamic_array<InstancedProperty> properties{kMemTempJobAlloc};
+    uint32_t contiguousGroups = 0;
+    void* blocks[InstancingBatcher::kMaxInstancingBuffers] = {};
+    uint32_t strides[InstancingBatcher::kMaxInstancingBuffers] = {};
+    uint32_t first = 0;
+    uint32_t count = 0;
+    // Counted: a script's draw may drop its material before the job runs.
+    ShaderPropertySheet* material = nullptr;
+    bool fromNodes = false;
+    RenderNodeInstanceSource nodes = {};
+    ExplicitInstanceSource arrays = {};
+    dynamic_array<int32_t> indices{kMemTempJobAlloc};
+    InstancingJobContext* context = nullptr;
+};
+
+void FillInstancingItem(void* userData, unsigned item)
+{
+    const InstancingFillJob& job = *static_cast<const InstancingFillJob*>(userData);
+    const uint32_t start = uint32_t(item) * kInstancesPerFillItem;
+    const uint32_t count = std::min(kInstancesPerFillItem, job.count - start);
+    void* blocks[InstancingBatcher::kMaxInstancingBuffers];
+    for (uint32_t b = 0; b < InstancingBatcher::kMaxInstancingBuffers; ++b)
+        blocks[b] =
+            job.blocks[b] != nullptr ? static_cast<uint8_t*>(job.blocks[b]) + size_t(start) * job.strides[b] : nullptr;
+    // The batch's warnings once, from its first range.
+    if (job.fromNodes)
+        CopyInstancedPropertiesFromRenderNodes(job.properties, blocks, job.first + start, count, job.material,
+                                               job.nodes, job.contiguousGroups, item == 0);
+    else
+        CopyInstancedPropertiesFromArrays(job.properties, blocks, job.first + start, count, job.material, job.arrays,
+                                          job.contiguousGroups, item == 0);
+}
+
+void FreeInstancingFillJob(void* userData)
+{
+    InstancingFillJob* job = static_cast<InstancingFillJob*>(userData);
+    if (job->context != nullptr)
+        job->context->Release();
+    if (job->material != nullptr)
+        job->material->Release();
+    if (!job->fromNodes)
+        job->arrays.Release();
+    ZORVA_DELETE(job, kMemTempJobAlloc);
+}
+
+uint32_t FillItemCount(uint32_t count)
+{
+    return (count + kInstancesPerFillItem - 1) / kInstancesPerFillItem;
 }
 } // namespace
 
@@ -328,11 +404,71 @@ bool InstancingBatcher::PrepareConstantBuffers(GfxDevice& device, uint32_t count
 
 void InstancingBatcher::ApplyConstantBufferUpdates(GfxDevice& device)
 {
+    JobFence none;
+    ApplyConstantBufferUpdates(device, none);
+}
+
+void InstancingBatcher::ApplyConstantBufferUpdates(GfxDevice& device, JobFence& fence)
+{
     int32_t names[kMaxInstancingBuffers];
     for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
         names[b] = int32_t(uint32_t(m_ConstantBuffers[b]));
-    JobFence none;
-    device.ApplyConstantBufferUpdates(none, m_Blocks, names, m_Sizes, int32_t(m_ConstantBuffers.size()));
+    // The device (or the render thread) waits for the fill before it reads the blocks.
+    JobFence handed = fence;
+    device.ApplyConstantBufferUpdates(handed, m_Blocks, names, m_Sizes, int32_t(m_ConstantBuffers.size()));
+}
+
+JobFence InstancingBatcher::ScheduleFill(uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                         const RenderNodeInstanceSource* nodes, const ExplicitInstanceSource* arrays)
+{
+    JobFence fence;
+    // A device without a render thread reads the blocks as soon as it has them: a job would only add its
+    // start-up (measured: twice the time of filling here for batches of 128), so the fill runs here. With a
+    // render thread the job runs while this thread records on.
+    const int32_t mode = GetGfxThreadingMode();
+    if (!JobQueueExists() || mode < kGfxThreadingModeThreaded || mode > kGfxThreadingModeNativeJobs)
+    {
+        if (nodes != nullptr)
+            CopyInstancedPropertiesFromRenderNodes(m_Properties, m_Blocks, first, count, material, *nodes,
+                                                   m_ContiguousGroups);
+        else
+            CopyInstancedPropertiesFromArrays(m_Properties, m_Blocks, first, count, material, *arrays,
+                                              m_ContiguousGroups);
+        return fence;
+    }
+    InstancingFillJob* job = ZORVA_NEW(InstancingFillJob, kMemTempJobAlloc)();
+    job->properties = m_Properties;
+    job->contiguousGroups = m_ContiguousGroups;
+    for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
+        job->blocks[b] = m_Blocks[b];
+    for (const InstancedProperty& property : m_Properties)
+        job->strides[property.constantBuffer] = property.stride;
+    job->first = first;
+    job->count = count;
+    job->material = const_cast<ShaderPropertySheet*>(material);
+    if (job->material != nullptr)
+        job->material->AddRef();
+    job->fromNodes = nodes != nullptr;
+    if (nodes != nullptr)
+        job->nodes = *nodes;
+    else
+    {
+        job->arrays.InitDefault();
+        job->arrays.Assign(*arrays);
+        // The caller's index list is lent for the call only.
+        if (arrays->indices != nullptr && arrays->indexCount > 0)
+        {
+            job->indices.assign(arrays->indices, arrays->indices + arrays->indexCount);
+            job->arrays.indices = job->indices.data();
+        }
+    }
+    job->context = m_JobContext;
+    if (job->context != nullptr)
+        job->context->AddRef();
+    ScheduleJobForEach(fence, &FillInstancingItem, job, FillItemCount(count), &FreeInstancingFillJob);
+    if (m_JobFences != nullptr)
+        m_JobFences->push_back(fence);
+    return fence;
 }
 
 void InstancingBatcher::RestoreConstantBuffers(GfxDevice& device)
@@ -355,7 +491,8 @@ bool InstancingBatcher::DrawBatches(GfxDevice& device, uint32_t count, FillFunct
         const uint32_t batch = std::min(count - done, m_MaxInstances);
         if (!PrepareConstantBuffers(device, batch))
             return false;
-        fill(*this, userData, done, batch, m_Blocks);
+        if (fill != nullptr)
+            fill(*this, userData, done, batch, m_Blocks);
         ApplyConstantBufferUpdates(device);
         draw(userData, done, batch);
         done += batch;
@@ -363,31 +500,6 @@ bool InstancingBatcher::DrawBatches(GfxDevice& device, uint32_t count, FillFunct
     RestoreConstantBuffers(device);
     return true;
 }
-
-namespace
-{
-struct SheetDraw
-{
-    const ExplicitInstanceSource* source;
-    const ShaderPropertySheet* material;
-    InstancingBatcher::DrawFunction draw;
-    void* userData;
-};
-
-void FillFromSheetDraw(const InstancingBatcher& batcher, void* userData, uint32_t first, uint32_t count,
-                       void* const* blocks)
-{
-    const SheetDraw& draw = *static_cast<SheetDraw*>(userData);
-    CopyInstancedPropertiesFromArrays(batcher.GetProperties(), blocks, first, count, draw.material, *draw.source,
-                                      batcher.GetContiguousGroups());
-}
-
-void DrawSheetBatch(void* userData, uint32_t first, uint32_t count)
-{
-    const SheetDraw& draw = *static_cast<SheetDraw*>(userData);
-    draw.draw(draw.userData, first, count);
-}
-} // namespace
 
 bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInstanceSource& source,
                                           const ShaderPropertySheet* material, int32_t count, DrawFunction draw,
@@ -415,8 +527,21 @@ bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInsta
                                            std::max(1, sheet->GetArraySize(i)));
     device.SetShaderPropertiesShared(pass);
     pass->Release();
-    SheetDraw context = {&source, material, draw, userData};
-    return DrawBatches(device, uint32_t(count), &FillFromSheetDraw, &DrawSheetBatch, &context);
+    if (m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)
+        return false;
+    // The fill jobs own what they read (sheets, index list): nothing waits for them here.
+    for (uint32_t done = 0; done < uint32_t(count);)
+    {
+        const uint32_t batch = std::min(uint32_t(count) - done, m_MaxInstances);
+        if (!PrepareConstantBuffers(device, batch))
+            return false;
+        JobFence fill = ScheduleFill(done, batch, material, nullptr, &source);
+        ApplyConstantBufferUpdates(device, fill);
+        draw(userData, done, batch);
+        done += batch;
+    }
+    RestoreConstantBuffers(device);
+    return true;
 }
 
 namespace
@@ -460,9 +585,11 @@ bool InstancingBatcher::RenderNodes(GfxDevice& device, const RenderNodeQueue& qu
         const uint32_t batch = std::min(count - batchStart, m_MaxInstances);
         if (!PrepareConstantBuffers(device, batch))
             break;
-        CopyInstancedPropertiesFromRenderNodes(m_Properties, m_Blocks, batchStart, batch, material, source,
-                                               m_ContiguousGroups);
-        ApplyConstantBufferUpdates(device);
+        JobFence fill = ScheduleFill(batchStart, batch, material, &source, nullptr);
+        ApplyConstantBufferUpdates(device, fill);
+        // Without a context the records are only lent for this call.
+        if (m_JobContext == nullptr)
+            CompleteFence(fill);
         for (uint32_t run = batchStart; run < batchStart + batch;)
         {
             uint32_t end = run + 1;

@@ -6,16 +6,18 @@
 // apply them, and issue one instanced draw per run of instances, passing the run's first instance within the
 // batch as "zorva_BaseInstanceID".
 
+#include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 class GfxDevice;
 class GpuProgramParameters;
 class RenderNodeQueue;
-struct BatchInstanceData;
 class ShaderKeywordSet;
 class ShaderPropertySheet;
 
@@ -41,6 +43,22 @@ void UnregisterInstancingSupportCallback();
 bool IsInstancingBufferSizingFull();
 // Mode 1 "INSTANCING_ON", mode 2 "PROCEDURAL_INSTANCING_ON", mode 0 neither.
 void SetInstancingKeywords(ShaderKeywordSet& keywords, int32_t mode);
+
+// What the fill jobs of a draw read after the call that scheduled them has returned: the render-node records
+// of the run (the caller's own list is cleared and refilled for the next run meanwhile). Counted: the caller
+// and every fill job hold a reference, the last one frees it on whichever thread drops it.
+class InstancingJobContext
+{
+public:
+    static InstancingJobContext* Create();
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    dynamic_array<BatchInstanceData>& GetRecords() { return m_Records; }
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    dynamic_array<BatchInstanceData> m_Records{kMemTempJobAlloc};
+};
 
 class InstancingBatcher
 {
@@ -94,6 +112,16 @@ public:
     // With buffer sizing, the buffers for maxInstances filled with instance 0 of an empty sheet.
     bool DrawDefaultBatch(GfxDevice& device);
 
+    // The context RenderNodes' fill jobs hold (its records must be the ones handed to RenderNodes) and the list
+    // their fences are appended to; the caller completes those fences while the render nodes, their sheets and
+    // the material still exist. Without a context each call waits for its fill jobs before it returns. Null
+    // clears; the batcher keeps no reference of its own.
+    void SetJobContext(InstancingJobContext* context, dynamic_array<JobFence>* fences)
+    {
+        m_JobContext = context;
+        m_JobFences = fences;
+    }
+
     bool UsesBufferSizing() const { return m_UseBufferSizing; }
     uint32_t GetMaxInstances() const { return m_MaxInstances; }
     uint32_t GetBuiltinMask() const { return m_BuiltinMask; }
@@ -108,6 +136,11 @@ public:
 
 private:
     void AddPropertyKind(int32_t name, int32_t kind) { m_PropertyKinds.push_back(std::make_pair(name, kind)); }
+    // Schedules the fill of instances [first, first + count) into the prepared blocks; the fence goes to the
+    // device with the updates.
+    JobFence ScheduleFill(uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                          const RenderNodeInstanceSource* nodes, const ExplicitInstanceSource* arrays);
+    void ApplyConstantBufferUpdates(GfxDevice& device, JobFence& fence);
 
     bool m_UseBufferSizing = false;
     uint32_t m_MaxInstances = kNoInstanceLimit;
@@ -119,4 +152,6 @@ private:
     dynamic_array<InstancedProperty> m_Properties{kMemDynamicArray};
     void* m_Blocks[kMaxInstancingBuffers] = {};
     uint32_t m_Sizes[kMaxInstancingBuffers] = {};
+    InstancingJobContext* m_JobContext = nullptr;
+    dynamic_array<JobFence>* m_JobFences = nullptr;
 };

@@ -429,7 +429,7 @@ using namespace instancing_explicit_source;
 
 void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups)
+                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups, bool report)
 {
     static const float kZero[16] = {};
     static const float kOne[4] = {1, 1, 1, 1};
@@ -451,7 +451,7 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
             {
                 if (property.Kind() == kInstancedFloat)
                     WriteExplicitMatrices(whole, true, block, first, count, source);
-                else
+                else if (report)
                     WarnExplicitUnhandled(whole);
                 p += length - 1;
                 continue;
@@ -471,9 +471,10 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
         const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
         if (components == 0)
         {
-            WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
-                             "undefined.",
-                             InstancedPropertyText(property.name));
+            if (report)
+                WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
+                                 "undefined.",
+                                 InstancedPropertyText(property.name));
             continue;
         }
         const uint8_t row = property.builtin;
@@ -528,8 +529,9 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
             for (int32_t other = kShaderPropFloat; other <= kShaderPropMatrix; ++other)
                 if (other != property.Shape() && perInstance->FindPropertyIndex(property.name, other) >= 0)
                 {
-                    WarningStringMsg("Instancing: Property '%s' type mismatched. Values are undefined.",
-                                     InstancedPropertyText(property.name));
+                    if (report)
+                        WarningStringMsg("Instancing: Property '%s' type mismatched. Values are undefined.",
+                                         InstancedPropertyText(property.name));
                     break;
                 }
         }
@@ -596,6 +598,15 @@ bool CheckSpriteRendererForInstancing(const RenderNode& node)
     return false;
 }
 
+namespace
+{
+// Whether the run is of sprites; the warning is left to the first writer of a run.
+bool SpriteRun(const RenderNode& node, bool report)
+{
+    return report ? CheckSpriteRendererForInstancing(node) : node.draw == &DrawSpriteNode;
+}
+} // namespace
+
 const BatchInstanceData& RenderNodeInstanceSource::Record(uint32_t instance) const
 {
     return slots[size_t(instance) * slotsPerInstance];
@@ -625,7 +636,8 @@ uint32_t SlotOfRow(const RenderNodeInstanceSource& source, uint32_t row)
 
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups)
+                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups,
+                                            bool report)
 {
     if (count == 0)
         return;
@@ -649,13 +661,14 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             if (property.Kind() == kInstancedInt ||
                 (!isFloat && (row == kInstancedLightmapST || row == kInstancedObjectToWorld)))
             {
-                WarnUnhandled(whole);
+                if (report)
+                    WarnUnhandled(whole);
                 continue;
             }
             if (row == kInstancedSpriteFlip)
             {
                 if (spriteRun < 0)
-                    spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(source.Record(first).nodeIndex)) ? 1 : 0;
+                    spriteRun = SpriteRun(queue.GetNode(source.Record(first).nodeIndex), report) ? 1 : 0;
                 if (spriteRun == 0)
                     continue;
             }
@@ -682,7 +695,8 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
         case kInstancedRenderingLayer:
             if (!isFloat || property.componentCount != 1)
             {
-                WarnUnhandled(property);
+                if (report)
+                    WarnUnhandled(property);
                 continue;
             }
             for (uint32_t k = 0; k < count; ++k)
@@ -692,7 +706,8 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
         case kInstancedLODFade:
             if (!isFloat || property.componentCount != 2)
             {
-                WarnUnhandled(property);
+                if (report)
+                    WarnUnhandled(property);
                 continue;
             }
             for (uint32_t k = 0; k < count; ++k)
@@ -708,12 +723,13 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             const bool flip = property.builtin == kInstancedSpriteFlip;
             if (property.Kind() == kInstancedInt || property.componentCount != (flip ? 2 : 4))
             {
-                WarnUnhandled(property);
+                if (report)
+                    WarnUnhandled(property);
                 continue;
             }
             // A run holds renderers of one kind: its first node answers for all, once per call.
             if (spriteRun < 0)
-                spriteRun = CheckSpriteRendererForInstancing(queue.GetNode(source.Record(first).nodeIndex)) ? 1 : 0;
+                spriteRun = SpriteRun(queue.GetNode(source.Record(first).nodeIndex), report) ? 1 : 0;
             if (spriteRun == 0)
                 continue;
             for (uint32_t k = 0; k < count; ++k)
@@ -728,7 +744,8 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
         case kInstancedWorldToObject:
             if (!isFloat || property.componentCount != 16)
             {
-                WarnUnhandled(property);
+                if (report)
+                    WarnUnhandled(property);
                 continue;
             }
             for (uint32_t k = 0; k < count; ++k)
@@ -745,7 +762,8 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             const bool lightmap = property.builtin >= kInstancedLightmapST;
             if (property.componentCount != 4 || property.Kind() == kInstancedInt || (lightmap && !isFloat))
             {
-                WarnUnhandled(property);
+                if (report)
+                    WarnUnhandled(property);
                 continue;
             }
             const uint32_t slot = SlotOfRow(source, property.builtin);
@@ -758,9 +776,10 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
         const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
         if (components == 0)
         {
-            WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
-                             "undefined.",
-                             InstancedPropertyText(property.name));
+            if (report)
+                WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
+                                 "undefined.",
+                                 InstancedPropertyText(property.name));
             continue;
         }
         const int32_t materialIndex =

@@ -137,10 +137,12 @@ int32_t FindInstancedPropertySource(int32_t name, int32_t kind, const ShaderProp
 // rows come from the per-instance "zorva_ObjectToWorldArray" (element index[k] with a list; zeros past the
 // array or the list) and its inverses.
 // Groups found by FindContiguousBuiltinGroups (and not suppressed by the source) are written one block per
-// instance; 0 writes every entry on its own.
+// instance; 0 writes every entry on its own. Without `report` the warnings are left to another writer of the
+// same batch (the fill job's first range).
 void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups = 0);
+                                       const ExplicitInstanceSource& source, uint32_t contiguousGroups = 0,
+                                       bool report = true);
 
 class RenderNodeQueue;
 struct BatchInstanceData;
@@ -177,4 +179,5 @@ struct RenderNodeInstanceSource
 // node's own custom sheet, else the material's, else zeros.
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
-                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups = 0);
+                                            const RenderNodeInstanceSource& source, uint32_t contiguousGroups = 0,
+                                            bool report = true);

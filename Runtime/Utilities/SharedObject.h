@@ -47,7 +47,9 @@ public:
         int previous;
         if constexpr (ThreadSafe)
         {
-            previous = m_RefCount.fetch_sub(1, std::memory_order_release);
+            // Acquire as well: everything other holders wrote happens before the destruction (a separate
+            // acquire fence does the same, but the thread sanitizer does not see fences).
+            previous = m_RefCount.fetch_sub(1, std::memory_order_acq_rel);
         }
         else
         {
@@ -55,11 +57,7 @@ public:
             m_RefCount.store(previous - 1, std::memory_order_relaxed);
         }
         if (previous == 1)
-        {
-            // Everything other holders wrote happens before the destruction.
-            std::atomic_thread_fence(std::memory_order_acquire);
             Factory::Destroy(static_cast<T*>(this), m_Label);
-        }
     }
 
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }

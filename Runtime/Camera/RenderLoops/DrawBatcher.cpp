@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -62,7 +63,11 @@ DrawBatcher::DrawBatcher(GfxDevice& device, const RenderNodeQueue& nodes, bool m
     m_Pending.reserve(128);
 }
 
-DrawBatcher::~DrawBatcher() = default;
+// The fill jobs read the render nodes, their sheets and materials, which outlive the batcher only.
+DrawBatcher::~DrawBatcher()
+{
+    CompleteFences(m_FillFences.data(), unsigned(m_FillFences.size()));
+}
 
 void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
                               ShaderPass& pass, uint32_t nodeBatchFlags, bool perPassFlag)
@@ -163,13 +168,25 @@ void DrawBatcher::IssuePending()
     {
         RenderNodeBatchInfo info;
         info.dynamicBatching = m_ModeFlag;
+        const BatchInstanceData* records = m_Pending.data();
+        InstancingJobContext* context = nullptr;
         if (m_Instancing)
         {
             info.instancing = &m_InstancingBatcher;
             info.material = &m_InstancedMaterial->GetProperties();
+            // The fill jobs read the records after this list is refilled: they read the context's copy.
+            context = InstancingJobContext::Create();
+            context->GetRecords().assign(m_Pending.begin(), m_Pending.end());
+            records = context->GetRecords().data();
+            m_InstancingBatcher.SetJobContext(context, &m_FillFences);
         }
-        const RenderNodeBatch batch = {m_Pending.data(), m_Pending.size(), &info};
+        const RenderNodeBatch batch = {records, m_Pending.size(), &info};
         first.batchDraw(m_Nodes, batch, uint32_t(m_Program));
+        if (context != nullptr)
+        {
+            m_InstancingBatcher.SetJobContext(nullptr, nullptr);
+            context->Release();
+        }
     }
     else
     {

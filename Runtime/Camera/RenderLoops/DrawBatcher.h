@@ -119,6 +119,8 @@ private:
     GfxDevice& m_Device;
     const RenderNodeQueue& m_Nodes;
     dynamic_array<BatchInstanceData> m_Pending;
+    // Fences of the instancing fill jobs scheduled through this batcher, completed when it goes.
+    dynamic_array<JobFence> m_FillFences{kMemTempAlloc};
     // Handed to batch draws: dynamic batching allowed.
     bool m_ModeFlag;
     bool m_AlternateMode;

@@ -2,8 +2,10 @@
 #include "Runtime/GfxDevice/InstancingProps.h"
 
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Math/Half.h"
@@ -13,12 +15,15 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -200,6 +205,182 @@ TEST_F(InstancingBatcherTest, BatchesSplitAtTheLimitAndRefuseLayoutsWithoutRoom)
     EXPECT_EQ(1, capture.Count("Instancing: CB 'ZorvaInstancingFlat' has no room for an instance. Not drawn."));
     EXPECT_TRUE(refused.draws.empty());
     EXPECT_TRUE(refused.fills.empty());
+}
+
+// A device that takes the updates as a threaded device does: it keeps the fill fence and the blocks and reads
+// them later, when the test completes the fence.
+class DeferringGfxDevice : public RecordingGfxDevice
+{
+public:
+    ~DeferringGfxDevice() override
+    {
+        CompleteFences(m_Fences.data(), unsigned(m_Fences.size()));
+        for (void* block : m_Blocks)
+            ZORVA_FREE(kMemTempAlloc, block);
+    }
+    void ApplyConstantBufferUpdates(JobFence& fence, void** blocks, const int32_t*, const uint32_t*,
+                                    int32_t count) override
+    {
+        m_Fences.push_back(fence);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            m_Blocks.push_back(blocks[i]);
+            blocks[i] = nullptr;
+        }
+    }
+    // Waits for every fill and answers the blocks in the order they came.
+    const std::vector<void*>& Filled()
+    {
+        CompleteFences(m_Fences.data(), unsigned(m_Fences.size()));
+        return m_Blocks;
+    }
+    bool AnyFillPending() const
+    {
+        return std::any_of(m_Fences.begin(), m_Fences.end(), [](const JobFence& f) { return !IsFenceDone(f); });
+    }
+
+private:
+    std::vector<JobFence> m_Fences;
+    std::vector<void*> m_Blocks;
+};
+
+// Holds every worker of the global queue until released, so that jobs scheduled meanwhile wait.
+class HeldWorkers
+{
+public:
+    HeldWorkers()
+    {
+        for (int i = 0; i < GetJobQueue()->GetWorkerCount(); ++i)
+        {
+            JobFence fence;
+            ScheduleJob(fence, &Hold, this);
+            m_Fences.push_back(fence);
+        }
+    }
+    ~HeldWorkers() { Release(); }
+    void Release()
+    {
+        m_Held.store(false);
+        CompleteFences(m_Fences.data(), unsigned(m_Fences.size()));
+        m_Fences.clear();
+    }
+
+private:
+    static void Hold(void* self)
+    {
+        while (static_cast<HeldWorkers*>(self)->m_Held.load())
+            Thread::Sleep(0.0005);
+    }
+    std::atomic<bool> m_Held{true};
+    std::vector<JobFence> m_Fences;
+};
+
+bool DrawRunAlways(void*, const BatchInstanceData&)
+{
+    return true;
+}
+void DrawRunNowhere(void*, uint32_t) {}
+void DrawBatchNowhere(void*, uint32_t, uint32_t) {}
+
+// The fill jobs run after the drawing call has returned and the caller has dropped what it handed over: the
+// render-node records live in the counted context, a script draw's sheets and index list in the job itself.
+TEST_F(InstancingBatcherTest, FillJobsKeepWhatTheyReadUntilTheDeviceTakesTheUpdates)
+{
+    GlobalJobQueueScope jobs(2);
+    // Fills are jobs only where a render thread takes the updates.
+    struct ThreadedMode
+    {
+        int32_t saved = GetGfxThreadingMode();
+        ThreadedMode() { SetGfxThreadingMode(kGfxThreadingModeThreaded); }
+        ~ThreadedMode() { SetGfxThreadingMode(saved); }
+    } threaded;
+    GpuProgramParameters layout;
+    AddInstancingArray(layout, 128, 32, {{"zorva_LightmapSTArray", 0}, {"_Tint", 16}});
+    Init(layout);
+    ASSERT_EQ(128u, m_Batcher.GetMaxInstances());
+    constexpr uint32_t kCount = 300;
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(kCount);
+    {
+        // Node record, then the two scale-offsets of instance k: (k, 0.5, 0, 0) and zeros.
+        InstancingJobContext* context = InstancingJobContext::Create();
+        dynamic_array<BatchInstanceData>& records = context->GetRecords();
+        records.resize_initialized(kCount * 3, BatchInstanceData{});
+        for (uint32_t k = 0; k < kCount; ++k)
+        {
+            records[k * 3] = BatchInstanceData{k, 0, {}};
+            const float scaleOffset[4] = {float(k), 0.5f, 0, 0};
+            std::memcpy(&records[k * 3 + 1], scaleOffset, sizeof(scaleOffset));
+        }
+        DeferringGfxDevice device;
+        dynamic_array<JobFence> fences(kMemTempAlloc);
+        // Not thread-temporary memory: the last reference may go on a worker.
+        ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemShader);
+        const float tint[4] = {0.25f, 0, 0, 1};
+        material->SetVector(GetPropertyID("_Tint"), tint);
+        HeldWorkers held;
+        m_Batcher.SetJobContext(context, &fences);
+        ASSERT_TRUE(m_Batcher.RenderNodes(device, queue, records.data(), kCount * 3, material, &DrawRunAlways,
+                                          &DrawRunNowhere, nullptr));
+        m_Batcher.SetJobContext(nullptr, nullptr);
+        context->Release();
+        material->Release();
+        EXPECT_EQ(3u, fences.size()) << "one fill job per batch";
+        EXPECT_TRUE(device.AnyFillPending()) << "the device got the updates before their values";
+        held.Release();
+        const std::vector<void*>& blocks = device.Filled();
+        ASSERT_EQ(3u, blocks.size());
+        for (uint32_t k = 0; k < kCount; ++k)
+        {
+            const float* instance = static_cast<const float*>(blocks[k / 128]) + (k % 128) * 8;
+            ASSERT_EQ(float(k), instance[0]) << "instance " << k;
+            ASSERT_EQ(0.5f, instance[1]);
+            ASSERT_EQ(0.25f, instance[4]) << "the material's tint";
+        }
+    }
+    queue.Clear(false);
+
+    // A script's draw: the per-instance sheet, the material and the index list are the caller's to drop at once.
+    GpuProgramParameters tinted;
+    const int32_t cb = tinted.AddConstantBuffer("ZorvaInstancingTint", 65536, 0);
+    const int32_t array = tinted.AddStructParam("zorva_Instances", cb, 0, 80, 64);
+    tinted.AddVectorParam("_Tint", 0, 0, kShaderParamFloat, 4, cb, array, nullptr);
+    tinted.AddMatrixParam("zorva_ObjectToWorldArray", 16, 0, kShaderParamFloat, 4, 4, cb, array, nullptr);
+    Init(tinted);
+    std::vector<float> tints(4 * 100);
+    std::vector<Matrix4x4f> worlds(100);
+    for (int i = 0; i < 100; ++i)
+    {
+        tints[size_t(i) * 4] = float(i);
+        worlds[size_t(i)].SetIdentity();
+        worlds[size_t(i)].Get(0, 3) = float(i);
+    }
+    ShaderPropertySheet* perInstance = ShaderPropertySheet::Create(kMemShader);
+    perInstance->SetArrayProperty(GetPropertyID("_Tint"), kShaderPropVector, tints.data(), 100);
+    perInstance->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds.data(), 100);
+    std::vector<int32_t> list(80);
+    for (int32_t k = 0; k < 80; ++k)
+        list[size_t(k)] = 99 - k;
+    DeferringGfxDevice device;
+    HeldWorkers held;
+    {
+        ExplicitInstanceSource source;
+        source.Init(perInstance, nullptr, nullptr, nullptr, 0, int32_t(list.size()), list.data());
+        ASSERT_TRUE(m_Batcher.DrawMeshInstanced(device, source, nullptr, -1, &DrawBatchNowhere, nullptr));
+        source.Release();
+    }
+    perInstance->Release();
+    std::fill(list.begin(), list.end(), -1);
+    EXPECT_TRUE(device.AnyFillPending());
+    held.Release();
+    const std::vector<void*>& blocks = device.Filled();
+    ASSERT_EQ(2u, blocks.size()) << "80 instances in batches of 64";
+    for (uint32_t k = 0; k < 80; ++k)
+    {
+        const float* instance = static_cast<const float*>(blocks[k / 64]) + (k % 64) * 20;
+        ASSERT_EQ(float(k), instance[0]) << "instance " << k;
+        ASSERT_EQ(float(99 - k), instance[4 + 12]) << "the listed matrix of instance " << k;
+    }
 }
 
 TEST_F(InstancingBatcherTest, DefaultBatchNeedsBufferSizing)
@@ -709,9 +890,13 @@ TEST(InstancingProps, ExplicitArraysFallBackToTheMaterialAndPickMatricesByTheInd
             EXPECT_EQ(0.0f, instance[12]) << "no second-order value anywhere";
             const float offset = instance[16 + 12];
             if (k < 2)
+            {
                 EXPECT_EQ(c.offsets[k], offset);
+            }
             else if (c.indices != nullptr || k >= 3)
+            {
                 EXPECT_TRUE(std::all_of(instance + 16, instance + 32, [](float v) { return v == 0.0f; }));
+            }
         }
     }
     // The source's reference on the sheet lives from Init to Release; Assign takes one of its own.

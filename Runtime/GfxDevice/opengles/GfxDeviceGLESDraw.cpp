@@ -507,6 +507,16 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     if (m_Program != nullptr && m_Parameters != nullptr)
     {
+        // A pass stays applied across draws whose per-object built-ins differ: what changed since the stream
+        // was made goes in again (the program keeps values that are the same from reaching the driver).
+        if (values.dirty != 0 && m_Parameters->ReadsBuiltinValues())
+        {
+            m_PropertyScratch.clear();
+            m_Parameters->PrepareBuiltinValues(values, m_PropertyScratch);
+            m_Program->ApplyParameters(m_ApplyStamp, *m_Parameters, m_PropertyScratch.data(), false);
+            ++m_ApplyStamp;
+        }
+        values.dirty = 0;
         // The program counts what it uploaded by the stamp of the last application.
         m_Program->PrepareDraw(m_ApplyStamp - 1, *m_Parameters, m_InstancingArraySize);
         if (m_WorldDirty || m_State.IsVertexInputDirty())

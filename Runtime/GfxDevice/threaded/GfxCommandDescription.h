@@ -6,8 +6,8 @@
 // worker calls the same operation with the items it read, each client record replaced by its real object. The others
 // have their record types here and their steps in the client and the worker.
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
@@ -339,6 +339,8 @@ ZORVA_GFX_RECORD(IsValidState, bool*)
 // Another stream whose records run up to the one that ends it (10204), or null.
 ZORVA_GFX_RECORD(RunNestedStream, ThreadedStreamBuffer*)
 ZORVA_GFX_RECORD(EndNestedStream)
+// First vector, vector count, first matrix, matrix count; the values follow.
+ZORVA_GFX_RECORD(SetBuiltinValues, int32_t, int32_t, int32_t, int32_t)
 #undef ZORVA_GFX_RECORD
 
 // Writes the identifier and the items of a described command, each argument converted to its item's type.

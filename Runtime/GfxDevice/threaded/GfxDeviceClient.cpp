@@ -126,6 +126,49 @@ void GfxDeviceClient::SetRealDevice(GfxThreadableDevice* device)
     m_DeviceInstanceKey = device->GetDeviceInstanceKey();
     m_Worker->SetDeviceInstanceKey(m_DeviceInstanceKey);
     TakeRealBackBuffers();
+    const BuiltinShaderParamValues& real = device->GetBuiltinParamValues();
+    std::memcpy(m_SentVectors, real.vectors, sizeof(m_SentVectors));
+    std::copy(real.matrices, real.matrices + kBuiltinMatrixParamCount, m_SentMatrices);
+}
+
+namespace
+{
+// The span [first, end) of the elements that differ; empty when none does.
+template <class T> void ChangedSpan(const T* now, const T* sent, int32_t count, int32_t& first, int32_t& end)
+{
+    first = 0;
+    while (first < count && std::memcmp(&now[first], &sent[first], sizeof(T)) == 0)
+        ++first;
+    end = count;
+    while (end > first && std::memcmp(&now[end - 1], &sent[end - 1], sizeof(T)) == 0)
+        --end;
+}
+} // namespace
+
+void GfxDeviceClient::SendChangedBuiltinValues()
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    // A recording refreshes the values it depends on when it runs; what changes meanwhile goes after it.
+    if (values.dirty == 0 || m_RealDevice == nullptr || m_RecordingDepth > 0)
+        return;
+    values.dirty = 0;
+    typedef float Vector[4];
+    int32_t vectorFirst, vectorEnd, matrixFirst, matrixEnd;
+    ChangedSpan<Vector>(values.vectors, m_SentVectors, kBuiltinVectorParamCount, vectorFirst, vectorEnd);
+    ChangedSpan<Matrix4x4f>(values.matrices, m_SentMatrices, kBuiltinMatrixParamCount, matrixFirst, matrixEnd);
+    if (vectorFirst == vectorEnd && matrixFirst == matrixEnd)
+        return;
+    const int32_t vectorCount = vectorEnd - vectorFirst, matrixCount = matrixEnd - matrixFirst;
+    std::memcpy(m_SentVectors[vectorFirst], values.vectors[vectorFirst], sizeof(Vector) * size_t(vectorCount));
+    std::copy(values.matrices + matrixFirst, values.matrices + matrixEnd, m_SentMatrices + matrixFirst);
+    if (!m_Serialize)
+        return m_RealDevice->GetBuiltinParamValues().WriteSpans(vectorFirst, vectorCount, values.vectors[vectorFirst],
+                                                                matrixFirst, matrixCount,
+                                                                values.matrices + matrixFirst);
+    GfxWriteRecord<kGfxCmdSetBuiltinValues>(*m_CurrentStream, vectorFirst, vectorCount, matrixFirst, matrixCount);
+    GfxWriteArray(*m_CurrentStream, values.vectors[vectorFirst], uint32_t(vectorCount) * 4u);
+    GfxWriteArray(*m_CurrentStream, values.matrices + matrixFirst, uint32_t(matrixCount));
+    FinishRecord(kGfxCmdSetBuiltinValues);
 }
 
 void GfxDeviceClient::ResetBuiltinMatrices()
@@ -1303,6 +1346,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, Gf
                                   const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
                                   int32_t rangeCount, VertexDeclaration* declaration)
 {
+    SendChangedBuiltinValues();
     if (!m_Serialize)
         return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexBuffers, strides, streamCount, ranges,
                                          rangeCount, declaration);
@@ -1318,6 +1362,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
                                           const uint32_t* strides, int32_t streamCount,
                                           const GfxIndirectDrawArgs& arguments, VertexDeclaration* declaration)
 {
+    SendChangedBuiltinValues();
     if (!m_Serialize)
         return m_RealDevice->DrawBuffersIndirect(indexBuffer, vertexBuffers, strides, streamCount, arguments,
                                                  declaration);
@@ -1330,6 +1375,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* con
 // The caller may reuse its arrays once this returns: what the device reads of them goes into the record.
 void GfxDeviceClient::DrawBuffersBatch(const GfxDrawBatch& batch)
 {
+    SendChangedBuiltinValues();
     if (!m_Serialize)
         return m_RealDevice->DrawBuffersBatch(batch);
     // Drawing frees the item array and drops the instance data's references: a list may do it once.

@@ -131,6 +131,9 @@ private:
     // Texture uploads: a recording that holds one runs once; true when the upload is written.
     bool RecordsTextureUpload(const TextureUploadDesc& desc);
     void ResetBuiltinMatrices();
+    // Before a draw: the built-in vectors and matrices changed since the last draw go to the real device, whose
+    // applied program takes them (a pass stays applied across draws whose per-object values differ).
+    void SendChangedBuiltinValues();
     // Surfaces the last SetRenderTargets bound: each active record gets `state`.
     void MarkActiveSurfaces(bool color, bool depth, uint32_t state);
     void ForgetActiveRenderTargets();
@@ -160,6 +163,9 @@ private:
     bool m_OuterStageActive[kGfxShaderStageCount] = {};
     int32_t m_RecordingDepth = 0;
     GfxRecordingContext m_Recording;
+    // The built-in vectors and matrices as the real device holds them.
+    float m_SentVectors[kBuiltinVectorParamCount][4] = {};
+    Matrix4x4f m_SentMatrices[kBuiltinMatrixParamCount];
     ThreadedStreamBuffer* m_RecordingStream = nullptr;
     int32_t m_OwnershipDepth = 0;
     uint32_t m_LastCPUFence = 0;

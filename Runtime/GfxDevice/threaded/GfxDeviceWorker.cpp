@@ -511,6 +511,15 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         m_StatsCopy = device.GetFrameStats();
         break;
     }
+    case kGfxCmdSetBuiltinValues:
+    {
+        auto [firstVector, vectorCount, firstMatrix, matrixCount] = GfxReadRecord<kGfxCmdSetBuiltinValues>(reader);
+        const float* vectors = GfxReadArray<float>(reader, uint32_t(std::max(vectorCount, 0)) * 4u);
+        const Matrix4x4f* matrices = GfxReadArray<Matrix4x4f>(reader, uint32_t(std::max(matrixCount, 0)));
+        device.GetBuiltinParamValues().WriteSpans(firstVector, vectorCount, vectors, firstMatrix, matrixCount,
+                                                  matrices);
+        break;
+    }
     case kGfxCmdSetTextures:
     {
         auto [stage, count] = GfxReadRecord<kGfxCmdSetTextures>(reader);

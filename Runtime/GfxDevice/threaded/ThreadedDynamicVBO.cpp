@@ -34,8 +34,8 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_
     if (!Serializing())
     {
         DynamicVBO* real = RealVBO();
-        return real != nullptr && real->GetChunk(stride, vertexCount, indexSize, indexCount, mode, outVertices,
-                                                 outIndices);
+        return real != nullptr &&
+               real->GetChunk(stride, vertexCount, indexSize, indexCount, mode, outVertices, outIndices);
     }
     ResetChunk();
     m_VertexCount = m_IndexCount = 0;
@@ -161,6 +161,7 @@ void GfxDeviceClient::DrawDynamicGeometry(const DynamicBufferHandle& vertices, u
                                           const DynamicBufferHandle& indices, int32_t topology, uint32_t fenceNumber,
                                           const DrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
 {
+    SendChangedBuiltinValues();
     if (!WritesForRenderThread())
         return m_RealDevice->DrawDynamicGeometry(vertices, stride, indices, topology, fenceNumber, ranges, rangeCount,
                                                  declaration);
@@ -172,8 +173,7 @@ void GfxDeviceClient::DrawDynamicGeometry(const DynamicBufferHandle& vertices, u
     FinishRecord(kGfxCmdDrawDynamicGeometry);
 }
 
-void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc* function, const GeometryJobInstruction* jobs,
-                                           int32_t count)
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc* function, const GeometryJobInstruction* jobs, int32_t count)
 {
     if (!WritesForRenderThread())
         return m_RealDevice->ScheduleGeometryJobs(function, jobs, count);

@@ -1,14 +1,17 @@
 // Instancing through the camera's forward loop on Mesa: 100 mesh renderers with one instancing material, each
 // with its own colour in its property block, draw as one instanced draw per mesh and read back byte for byte
-// as the same renderers drawn one by one with instancing off.
+// as the same renderers drawn one by one with instancing off. Drawn one by one under a pass that stays
+// applied, each renderer still shows its own per-object built-ins.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +31,33 @@ protected:
     }
     // Cell i of the 10 x 10 grid shows (i mod 10 / 9, i div 10 / 9, i mod 7 / 6) at its centre, pixel
     // (3.2 + 6.4 (i mod 10), 3.2 + 6.4 (i div 10)) from the bottom left.
-    static void ExpectGridColours(const std::vector<Pixel>& pixels, std::initializer_list<int> cells)
+    static Vector3f GridColour(int i)
+    {
+        return Vector3f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, float(i % 7) / 6.0f);
+    }
+    template <class ColourOf>
+    static void ExpectCellColours(const std::vector<Pixel>& pixels, const std::vector<int>& cells, ColourOf colourOf)
     {
         for (const int i : cells)
         {
             SCOPED_TRACE(i);
             const Pixel& shown = At(pixels, int(3.2f + 6.4f * float(i % 10)), int(3.2f + 6.4f * float(i / 10)));
-            EXPECT_NEAR(255.0f * float(i % 10) / 9.0f, shown[0], 1.0f);
-            EXPECT_NEAR(255.0f * float(i / 10) / 9.0f, shown[1], 1.0f);
-            EXPECT_NEAR(255.0f * float(i % 7) / 6.0f, shown[2], 1.0f);
+            const Vector3f colour = colourOf(i);
+            EXPECT_NEAR(255.0f * colour.x, shown[0], 1.0f);
+            EXPECT_NEAR(255.0f * colour.y, shown[1], 1.0f);
+            EXPECT_NEAR(255.0f * colour.z, shown[2], 1.0f);
         }
+    }
+    static void ExpectGridColours(const std::vector<Pixel>& pixels, const std::vector<int>& cells)
+    {
+        ExpectCellColours(pixels, cells, &GridColour);
+    }
+    static std::vector<int> AllCells()
+    {
+        std::vector<int> cells(kQuads);
+        for (int i = 0; i < kQuads; ++i)
+            cells[size_t(i)] = i;
+        return cells;
     }
     void TearDown() override
     {
@@ -120,10 +140,84 @@ TEST_F(InstancedLoopPixelTest, AnInstancedMaterialsRenderersDrawInOneInstancedDr
 
 namespace
 {
+// With a render thread the per-instance values are written by fill jobs that outlive the batcher's run: the
+// picture is the one the drawing thread's own fill gives.
+TEST_F(InstancedLoopPixelTest, FillJobsDrawTheSamePictureAsFillsOnTheDrawingThread)
+{
+    ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    Shader* shader = LoadPlayerDataShader("Unlit-Color.shader");
+    Material* instanced = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), instanced);
+    instanced->SetEnableInstancing(true);
+    MakeGrid(instanced);
+    int32_t draws = 0;
+    const std::vector<Pixel> here = RenderCounted(camera, draws);
+    EXPECT_EQ(2, draws);
+    ExpectGridColours(here, AllCells());
+
+    GlobalJobQueueScope jobs(2);
+    const int32_t mode = GetGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    const std::vector<Pixel> jobbed = RenderCounted(camera, draws);
+    SetGfxThreadingMode(mode);
+    EXPECT_EQ(2, draws);
+    EXPECT_TRUE(here == jobbed);
+}
+
+// Raises the LOD fade of chosen renderers' nodes, then draws as the camera does (no LOD group feeds the queue).
+class LODFadingRender : public Camera::PerformRenderFunction
+{
+public:
+    std::vector<std::pair<const BaseRenderer*, float>> fades;
+    void Render(Camera* camera, int32_t renderingPath, CullResults* results) const override
+    {
+        RenderNodeQueue& queue = results->PrepareForRendering().renderNodeQueue;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        {
+            RenderNode& node = queue.GetNode(uint32_t(i));
+            for (const auto& [renderer, fade] : fades)
+                if (node.renderer == renderer)
+                    node.lodFade = fade;
+        }
+        Camera::DefaultPerformRenderFunction::Instance().Render(camera, renderingPath, results);
+    }
+};
+
+// Renderers of one plain material and one lightmap index draw under one applied pass; each still shows its
+// own per-object built-ins: its lightmap scale-offset (red, green) and its LOD fade (blue; one renderer fades
+// differently from the rest). A pass applied once used to hand every draw the values of its first.
+TEST_F(InstancedLoopPixelTest, RenderersUnderOneAppliedPassEachShowTheirOwnPerObjectValues)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    Material* material = Material::CreateMaterial(ScaleOffsetShader(), 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    constexpr int kOwnFade = 37;
+    const auto fadeOf = [](int i) { return i == kOwnFade ? 0.9375f : 0.5f; };
+    LODFadingRender render;
+    for (int i = 0; i < kQuads; ++i)
+    {
+        const Vector3f position(-0.9f + 0.2f * float(i % 10), -0.9f + 0.2f * float(i / 10), 0);
+        MeshRenderer& renderer = MakeQuad("Cell", position, {material}, 0.15f);
+        renderer.SetLightmapIndex(0, 0);
+        renderer.SetLightmapST(Vector4f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, 0, 0), 0);
+        render.fades.emplace_back(&renderer, fadeOf(i));
+    }
+    GetRendererScene().ApplyPendingChanges();
+    m_Device->GetFrameStats().ResetFrameStats();
+    camera.StandaloneRender(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr, render);
+    m_Device->SetRenderTargets(BackBufferSetup());
+    const std::vector<Pixel> pixels = CaptureAll();
+    // Each new scale-offset ends the run of a plain program: one draw per renderer.
+    EXPECT_EQ(kQuads, m_Device->GetFrameStats().GetDrawStats().drawCalls);
+    ExpectCellColours(pixels, AllCells(),
+                      [&](int i) { return Vector3f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, fadeOf(i)); });
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 6, 6));
+}
+
 // Renderers of one lightmap whose scale-offsets all differ. Instanced, the scale-offsets travel per instance
 // and the hundred renderers are one draw, reading back byte for byte as the same renderers drawn one by one with
-// the plain variant. (The one-by-one frame gives each renderer a lightmap of its own, so that each draw applies
-// its pass afresh: a plain program whose pass stays applied keeps the built-in vectors of its first draw.)
+// the plain variant.
 TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInstancedDraw)
 {
     ASSERT_TRUE((InstancingSupportFlags & kInstancingSupported) != 0);
@@ -141,7 +235,7 @@ TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInsta
     {
         const Vector3f position(-0.9f + 0.2f * float(i % 10), -0.9f + 0.2f * float(i / 10), 0);
         MeshRenderer& renderer = MakeQuad("Cell", position, {single}, 0.15f);
-        renderer.SetLightmapIndex(i, 0);
+        renderer.SetLightmapIndex(0, 0);
         renderer.SetLightmapST(Vector4f(float(i % 10) / 9.0f, float(i / 10) / 9.0f, float(i % 7) / 6.0f, 0), 0);
         renderers.push_back(&renderer);
     }
@@ -149,11 +243,9 @@ TEST_F(InstancedLoopPixelTest, RunsWithDifferingLightmapScaleOffsetsStayOneInsta
     int32_t draws = 0;
     const std::vector<Pixel> expected = RenderCounted(camera, draws);
     EXPECT_EQ(kQuads, draws);
+    ExpectGridColours(expected, AllCells());
     for (MeshRenderer* renderer : renderers)
-    {
-        renderer->SetLightmapIndex(0, 0);
         renderer->SetMaterial(instanced->GetInstanceID(), 0);
-    }
     const std::vector<Pixel> actual = RenderCounted(camera, draws);
     // One run: before the values travelled per instance, every new scale-offset ended it (a hundred draws).
     EXPECT_EQ(1, draws);

@@ -1,5 +1,5 @@
-// Test shader: each object shows its lightmap scale-offset (x, y, z) plus its first harmonics vector as its
-// colour. The instancing variant (GLSL ES 3.0) reads matrix, scale-offsets, harmonics and probe occlusion per
+// Test shader: each object shows its lightmap scale-offset (x, y, z) plus its first harmonics vector plus its LOD
+// fade in blue as its colour. The instancing variant (GLSL ES 3.0) reads matrix, scale-offsets, harmonics and probe occlusion per
 // instance from the "ZorvaInstancing" block at gl_InstanceID + zorva_BaseInstanceID (std140 keeps every member
 // in the layout); the plain variant reads the per-object uniforms.
 #if defined(INSTANCING_ON) && __VERSION__ >= 300
@@ -26,6 +26,7 @@ struct ZorvaInstance
     highp vec4 zorva_SHBbArray;
     highp vec4 zorva_SHCArray;
     highp vec4 zorva_ProbesOcclusionArray;
+    highp vec2 zorva_LODFadeArray;
 };
 layout(std140) uniform ZorvaInstancing
 {
@@ -35,16 +36,18 @@ uniform highp float zorva_BaseInstanceID;
 #else
 uniform highp vec4 zorva_LightmapST;
 uniform highp vec4 zorva_SHAr;
+uniform highp vec4 zorva_LODFade;
 #endif
 ZORVA_FLAT ZORVA_VARYING_OUT lowp vec4 scaleOffset;
 void main()
 {
 #ifdef ZORVA_INSTANCED
     ZorvaInstance instance = zorva_Instances[gl_InstanceID + int(zorva_BaseInstanceID)];
-    scaleOffset = instance.zorva_LightmapSTArray + instance.zorva_SHArArray;
+    scaleOffset = instance.zorva_LightmapSTArray + instance.zorva_SHArArray +
+                  vec4(0.0, 0.0, instance.zorva_LODFadeArray.x, 0.0);
     highp vec4 world = instance.zorva_ObjectToWorldArray * in_POSITION0;
 #else
-    scaleOffset = zorva_LightmapST + zorva_SHAr;
+    scaleOffset = zorva_LightmapST + zorva_SHAr + vec4(0.0, 0.0, zorva_LODFade.x, 0.0);
     highp vec4 world = zorva_ObjectToWorld * in_POSITION0;
 #endif
     gl_Position = zorva_MatrixVP * world;

@@ -231,8 +231,9 @@ protected:
         m_Device->SetRenderTargets(BackBufferSetup());
         return CaptureAll();
     }
-    // A test shader of our own showing each object's lightmap scale-offset plus its first harmonics vector, plain
-    // and instanced (its instancing layout reads the scale-offsets, harmonics and probe occlusion per instance).
+    // A test shader of our own showing each object's lightmap scale-offset plus its first harmonics vector plus its
+    // LOD fade in blue, plain and instanced (its instancing layout reads the scale-offsets, harmonics, probe
+    // occlusion and LOD fade per instance).
     Shader* ScaleOffsetShader()
     {
         const std::string source = "shader Test/Scale Offset\n"

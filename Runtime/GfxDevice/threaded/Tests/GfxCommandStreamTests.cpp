@@ -206,5 +206,5 @@ TEST(GfxCommandStream, CommandTableKnowsNamesAndWriterSteps)
     EXPECT_EQ(kGfxAfterNone, GetGfxCommandAfter(kGfxCmdSetWorldMatrix));
     EXPECT_EQ(kGfxAfterDataBlock, GetGfxCommandAfter(kGfxCmdUploadTexture2D));
     EXPECT_EQ(nullptr, GetGfxCommandName(10050));
-    EXPECT_EQ(nullptr, GetGfxCommandName(10216));
+    EXPECT_EQ(nullptr, GetGfxCommandName(kGfxCmdLast + 1));
 }

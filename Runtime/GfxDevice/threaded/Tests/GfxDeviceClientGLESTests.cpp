@@ -1,10 +1,12 @@
 // The threaded client in front of the OpenGL ES device on llvmpipe: the render thread drives the context,
-// the main thread borrows it through the client's ownership hand-over, and the context moves back. The
-// device normally runs direct; these runs set mode 2 themselves.
+// the main thread borrows it through the client's ownership hand-over, and the context moves back; built-in
+// values set between draws reach each draw on every path. The device normally runs direct; these runs set
+// mode 2 themselves.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -392,6 +394,103 @@ std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
     return pixels;
 }
 
+// Places the unit quad with the world matrix and shows the built-in lightmap scale-offset as its colour.
+constexpr const char* kBuiltinVectorProgramGLES = "#version 300 es\n"
+                                                  "precision highp float;\n"
+                                                  "#ifdef VERTEX\n"
+                                                  "uniform mat4 zorva_ObjectToWorld;\n"
+                                                  "in vec4 in_POSITION0;\n"
+                                                  "void main() { gl_Position = zorva_ObjectToWorld * in_POSITION0; }\n"
+                                                  "#endif\n"
+                                                  "#ifdef FRAGMENT\n"
+                                                  "uniform vec4 zorva_LightmapST;\n"
+                                                  "out vec4 fragColor;\n"
+                                                  "void main() { fragColor = vec4(zorva_LightmapST.xyz, 1.0); }\n"
+                                                  "#endif\n";
+
+// Colour of quadrant q (0 lower left, 1 lower right, 2 upper left, 3 upper right) in PerObjectBuiltinsFrame.
+Pixel QuadrantColour(int q)
+{
+    static const Pixel kColours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    return kColours[q];
+}
+
+// One program applied once, then a quad per quadrant, each with its own built-in vector set in the device's
+// block between the draws, as the render loops set per-object values: the whole back buffer read back.
+std::vector<uint8_t> DrawPerObjectBuiltinsFrame(GfxDevice& device, bool client)
+{
+    GpuProgramCreationParameters info;
+    GpuProgram* program =
+        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kBuiltinVectorProgramGLES),
+                                std::strlen(kBuiltinVectorProgramGLES), info);
+    EXPECT_NE(nullptr, program);
+    GpuProgramParameters* parameters = info.TakeParameters();
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    CreateUnitQuadGLES(device, vertices, indices, declaration);
+    GfxRasterState raster;
+    std::memset(&raster, 0, sizeof(raster));
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.BeginFrame();
+    BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    device.SetViewport(RectInt(0, 0, 64, 64));
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    int32_t lightmapST = -1;
+    EXPECT_TRUE(FindBuiltinVectorParam("zorva_LightmapST", lightmapST));
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    values.SetVector(lightmapST, 0.5f, 0.5f, 0.5f, 0);
+    dynamic_array<uint8_t> stream(kMemTempAlloc);
+    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+    stages[1] = {program, parameters};
+    if (client)
+        device.SetShadersMainThread(stages, nullptr, nullptr);
+    else
+    {
+        parameters->PrepareValues(nullptr, nullptr, stream, 0, nullptr, nullptr);
+        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
+        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
+        const uint8_t* data[kGfxShaderStageCount] = {nullptr, stream.data()};
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
+    }
+    for (int q = 0; q < 4; ++q)
+    {
+        const Pixel colour = QuadrantColour(q);
+        values.SetVector(lightmapST, colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 0);
+        values.dirty = 1;
+        Matrix4x4f world;
+        world.SetIdentity();
+        world.Get(0, 3) = (q & 1) != 0 ? 0.0f : -1.0f;
+        world.Get(1, 3) = (q & 2) != 0 ? 0.0f : -1.0f;
+        device.SetWorldMatrix(world);
+        GfxBuffer* streams[1] = {vertices};
+        const uint32_t strides[1] = {12};
+        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+        device.DrawBuffers(indices, 2, streams, strides, 1, &range, 1, declaration);
+    }
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, 64, 64), pixels.data()));
+    device.EndFrame();
+    device.PresentFrame();
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+    device.DestroyGpuProgramParameters(parameters);
+    device.DestroyGpuProgram(program);
+    return pixels;
+}
+
+// Each quadrant's centre shows its quad's own colour.
+void ExpectQuadrantColours(const std::vector<uint8_t>& frame)
+{
+    ASSERT_EQ(size_t(64 * 64 * 4), frame.size());
+    for (int q = 0; q < 4; ++q)
+    {
+        SCOPED_TRACE(q);
+        const size_t i = (size_t((q & 2) != 0 ? 48 : 16) * 64 + ((q & 1) != 0 ? 48 : 16)) * 4;
+        EXPECT_EQ(QuadrantColour(q), (Pixel{frame[i], frame[i + 1], frame[i + 2], frame[i + 3]}));
+    }
+}
+
 class ThreadedGLESClientTest : public testing::Test
 {
 protected:
@@ -639,4 +738,29 @@ TEST_F(ThreadedGLESClientTest, SharedDrawBuffersThroughTheRenderThreadReadBackAs
     CreateClient();
     const std::vector<uint8_t> threaded = DrawSharedBuffersFrame(*m_Client, true);
     EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
+}
+
+// Per-object built-ins set between draws of one applied program reach each draw: on the device alone, through
+// the render thread, and through the client while this thread owns the device.
+TEST_F(ThreadedGLESClientTest, PerObjectBuiltinsReachEachDrawOfOneAppliedProgram)
+{
+    DestroyClient();
+    std::vector<uint8_t> direct;
+    {
+        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(nullptr, device);
+        GfxDevice* previous = GetUncheckedRealGfxDevice();
+        SetRealGfxDevice(device);
+        direct = DrawPerObjectBuiltinsFrame(*device, false);
+        SetRealGfxDevice(previous);
+        ZORVA_DELETE(device, kMemGfxDevice);
+    }
+    ExpectQuadrantColours(direct);
+    CreateClient();
+    const std::vector<uint8_t> threaded = DrawPerObjectBuiltinsFrame(*m_Client, true);
+    ExpectQuadrantColours(threaded);
+    m_Client->AcquireThreadOwnership();
+    const std::vector<uint8_t> owned = DrawPerObjectBuiltinsFrame(*m_Client, true);
+    m_Client->ReleaseThreadOwnership();
+    ExpectQuadrantColours(owned);
 }
