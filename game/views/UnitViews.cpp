@@ -594,7 +594,9 @@ void ElementView::Setup(Tarvik::Object* data)
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
     if (get_IsHeadless())
         return;
-    Kind = Tarvik::Unbox<int32_t>(data);
+    // A plain piece has no state to show: its view keeps the kind it has.
+    if (data != nullptr)
+        Kind = Tarvik::Unbox<int32_t>(data);
     SetSkeletonMaterial(DefaultMaterial);
     ResetAim();
 }
