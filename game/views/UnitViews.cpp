@@ -661,6 +661,13 @@ void ElementView::SetPosition(ZorvaEngine::Vector3 position)
         PooledView::SetPosition(position);
 }
 
+void ElementView::MoveTo(float x, float y, float seconds, float speed)
+{
+    UnitView::MoveTo(x, y, seconds, speed);
+    if (!get_IsHeadless())
+        MoveTo(nullptr, ZorvaEngine::Vector2(x, y), speed > 0.0f ? seconds / speed : seconds);
+}
+
 void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds)
 {
     Commit(Line(Name) << "tween " << point.x << " " << point.y << " " << seconds);
