@@ -665,8 +665,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
-            // raycaster.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 65, 13,
+            // raycaster; the screen handover.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 66, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 40, 9, "rect transforms");
