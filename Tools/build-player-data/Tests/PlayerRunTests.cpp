@@ -2596,8 +2596,10 @@ std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
 {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    if (!ReadPNG(png, width, height, pixels) || width == 0 || height < 2 * width)
+    if (!ReadPNG(png, width, height, pixels) || width == 0 || height == 0)
         return "no screenshot " + png;
+    if (height >= 2 * width)
+        return "a screen of aspect 2 or more, which the fit step frames at another size: " + png;
     const float size = 7.25f, cameraX = 3.0f, cameraY = 5.0f;
     const float perUnit = float(height) / (2.0f * size);
     std::string wrong;
@@ -2618,9 +2620,7 @@ std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
 }
 } // namespace
 
-// Off until the run's screenshots are written reliably: in this program's runs they were missing (once the
-// second, once both), while the same script from the command line writes both and they match.
-TEST_F(GameRunTest, DISABLED_ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
 {
     // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
     int status = -1;
@@ -2645,8 +2645,10 @@ TEST_F(GameRunTest, DISABLED_ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAn
                   "260 screenshot after.png\n",
                   x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
     m_Folder.WriteFile("move.txt", script);
+    // The run ends a few frames after the script's last: the splash screen's frames take no input, and every
+    // frame more costs seconds under the sanitizers.
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "700", false);
+        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
