@@ -1,7 +1,5 @@
 #include "game/boot/GameBootstrap.h"
 
-#include "game/views/UnitViews.h"
-
 #include "game/board/config/GameSignals.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/backend/EventParameters.h"
