@@ -3,6 +3,11 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
+#include "game/board/ui/PathMover.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/util/views/ChildViewCache.h"
+#include "game/views/effects/EffectViews.h"
+#include "game/views/pieces/BarView.h"
 #include "game/views/pieces/SwipeTracker.h"
 
 #include "packages/ui/EventSystem/EventData.h"
@@ -17,7 +22,9 @@
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/services/GameAudioManager.h"
 
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/Renderer.h"
@@ -140,17 +147,27 @@ void InstallDestroyedTest()
 
 UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::New("view"))
 {
-    InstallDestroyedTest();
+    Construct();
 }
 
 UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name))
 {
-    InstallDestroyedTest();
+    Construct();
 }
 
 UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name).operator->()), m_Key(name)
 {
+    Construct();
+}
+
+void UnitView::Construct()
+{
     InstallDestroyedTest();
+    specialIdleName = Tarvik::String::New(kSpecialIdleName);
+    basePath = EffectPath(kEffectsFolder, kBasePathName);
+    mover = Tarvik::New<PathMover>(this);
+    attachments = Tarvik::New<ChildViewCache>(this);
+    idleRoutines = Tarvik::New<Tarvik::List<ZorvaEngine::Coroutine*>>();
 }
 
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
@@ -261,11 +278,22 @@ void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);
     Commit(Line(Name) << "move " << x << " " << y << " " << seconds << " " << speed);
+    if (!get_IsHeadless())
+        MoveTo(nullptr, Point, speed > 0.0f ? seconds / speed : seconds);
 }
 
-void UnitView::ShowHit(int32_t amount, bool critical, float healthRatio)
+void UnitView::ShowHit(int32_t amount, int32_t secondValue, float healthFraction)
 {
-    Commit(Line(Name) << "hit " << amount << (critical ? " critical " : " plain ") << healthRatio);
+    Commit(Line(Name) << "hit " << amount << (secondValue != 0 ? " critical " : " plain ") << healthFraction);
+    if (get_IsHeadless() || ZorvaEngine::Mathf::Approximately(healthFraction, 1.0f))
+        return;
+    StartIdleRoutine();
+    if (healthBar == nullptr)
+        EnsureHealthBar();
+    BarView* bar = Tarvik::Ref<BarView>(healthBar).operator->();
+    bar->SetActive(true);
+    bar->SetValue(amount, secondValue, healthFraction);
+    PlayAnimation(get_HitAnimationName(), false, false);
 }
 
 void UnitView::RemovePart(int32_t kind)
@@ -276,11 +304,17 @@ void UnitView::RemovePart(int32_t kind)
 void UnitView::ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset)
 {
     Commit(Line(Name) << "child " << path << " " << offset.y);
+    if (get_IsHeadless())
+        return;
+    if (PooledView* child = ChildViewCache::GetOrCreate<PooledView>(attachments, path))
+        child->SetLocalPosition(offset);
 }
 
 void UnitView::HideChild(Tarvik::String* path)
 {
     Commit(Line(Name) << "unchild " << path);
+    if (!get_IsHeadless())
+        attachments->Detach(ViewRegistry::KeyOf(path));
 }
 
 void UnitView::FlyToMeter(float seconds)
@@ -366,33 +400,33 @@ void ElementView::FreezeIfStillCurrent(Zorva::Kits::Skeletons::TrackEntry* entry
     skeleton->set_enabled(false);
 }
 
-Zorva::Kits::Skeletons::SkeletonAnimation* ElementView::get_Skeleton()
+Zorva::Kits::Skeletons::SkeletonAnimation* UnitView::get_Skeleton()
 {
     if (get_IsHeadless())
         return nullptr;
-    if (!ZorvaEngine::Object::op_Implicit(m_Skeleton))
+    if (!ZorvaEngine::Object::op_Implicit(skeleton))
     {
-        m_Skeleton = GetComponentInChildren<Zorva::Kits::Skeletons::SkeletonAnimation>();
-        if (ZorvaEngine::Object::op_Implicit(m_Skeleton))
-            m_Skeleton->singleSubmesh = false;
+        skeleton = GetComponentInChildren<Zorva::Kits::Skeletons::SkeletonAnimation>();
+        if (ZorvaEngine::Object::op_Implicit(skeleton))
+            skeleton->singleSubmesh = false;
         else
-            m_Skeleton = nullptr;
+            skeleton = nullptr;
     }
-    return m_Skeleton;
+    return skeleton;
 }
 
-ZorvaEngine::Renderer* ElementView::get_SkeletonRenderer()
+ZorvaEngine::Renderer* UnitView::get_SkeletonRenderer()
 {
-    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = get_Skeleton();
-    if (skeleton == nullptr)
+    Zorva::Kits::Skeletons::SkeletonAnimation* found = get_Skeleton();
+    if (found == nullptr)
         return nullptr;
-    if (!ZorvaEngine::Object::op_Implicit(m_SkeletonRenderer))
+    if (!ZorvaEngine::Object::op_Implicit(skeletonRenderer))
     {
-        m_SkeletonRenderer = skeleton->GetComponent<ZorvaEngine::Renderer>();
-        if (!ZorvaEngine::Object::op_Implicit(m_SkeletonRenderer))
-            m_SkeletonRenderer = nullptr;
+        skeletonRenderer = found->GetComponent<ZorvaEngine::Renderer>();
+        if (!ZorvaEngine::Object::op_Implicit(skeletonRenderer))
+            skeletonRenderer = nullptr;
     }
-    return m_SkeletonRenderer;
+    return skeletonRenderer;
 }
 
 namespace
@@ -434,20 +468,6 @@ void ElementView::SetSkeletonMaterial(ZorvaEngine::Material* material)
         renderer->set_sharedMaterial(material);
 }
 
-void ElementView::SetVisible(bool visible)
-{
-    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
-        renderer->set_enabled(visible);
-}
-
-void ElementView::SetSorting(Tarvik::String* layer, int32_t order)
-{
-    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
-    {
-        renderer->set_sortingLayerName(layer);
-        renderer->set_sortingOrder(order);
-    }
-}
 
 Tarvik::Task* ElementView::IdleRoutine()
 {
@@ -471,7 +491,7 @@ Tarvik::Async<> ElementView::BaseIdle(int32_t generation)
     while (generation == m_IdleGeneration && !Attacking && !Moving && !Attention)
     {
         const int32_t variant = ZorvaEngine::Random::Range(1, get_IdleVariantCount());
-        PlayAnimation(Tarvik::String::New(std::string(kIdleVariantPrefix) + std::to_string(variant)), false, 1.0f);
+        PlayAnimation(Tarvik::String::New(std::string(kElementIdlePrefix) + std::to_string(variant)), false, 1.0f);
         co_await Tarvik::Task::Delay((5 + ZorvaEngine::Random::Range(0, 25)) * kSecond);
     }
 }
@@ -519,7 +539,7 @@ void ElementView::Attack(ZorvaEngine::Vector3 target, float timeScale)
         aim->set_X(target.x - at.x - local.x);
         aim->set_Y(target.y - at.y - local.y);
     }
-    PlayAnimation(Tarvik::String::New(std::to_string(Kind) + kAttackAnimationSuffix), false, timeScale);
+    PlayAnimation(Tarvik::String::New(std::to_string(kind) + kAttackAnimationSuffix), false, timeScale);
     SetSorting(Tarvik::String::New(kAttackSortingLayer), kAttackSortingOrder);
     GameAudioManager::PlaySound(SoundNames::RandomUnitSound(), 0, ZorvaEngine::Random::Range(0.6f, 1.0f));
 }
@@ -535,7 +555,7 @@ void ElementView::Retire()
     // the view.
     ZorvaEngine::Vector3 point = get_CachedTransform()->get_position();
     Zorva::Kits::Skeletons::Bone* effect = get_EffectBone();
-    if ((Kind < 3 || Kind > 5) && effect != nullptr)
+    if ((kind < 3 || kind > 5) && effect != nullptr)
         point = get_Skeleton()->get_transform()->TransformPoint(
             ZorvaEngine::Vector3(effect->get_WorldX(), effect->get_WorldY(), 0));
     SpawnRetireEffect(point);
@@ -596,7 +616,7 @@ void ElementView::Setup(Tarvik::Object* data)
         return;
     // A plain piece has no state to show: its view keeps the kind it has.
     if (data != nullptr)
-        Kind = Tarvik::Unbox<int32_t>(data);
+        kind = Tarvik::Unbox<int32_t>(data);
     SetSkeletonMaterial(DefaultMaterial);
     ResetAim();
 }
@@ -781,6 +801,223 @@ Tarvik::Async<> MovingElementView::Idle()
     }
 }
 
+Tarvik::String* UnitView::EffectPath(const char* folder, const char* name)
+{
+    return Tarvik::String::New(std::string(folder) + "/" + name);
+}
+
+float UnitView::RandomSoundVolume()
+{
+    return UnitColors::RandomScale();
+}
+
+Zorva::Kits::Skeletons::TrackEntry* UnitView::PlayAnimation(Tarvik::String* name, bool wake, bool loop)
+{
+    Tarvik::Ref<Zorva::Kits::Skeletons::SkeletonAnimation> component(get_Skeleton());
+    if (m_FreezeWhenIdle || wake)
+    {
+        component->freeze = false;
+        component->set_enabled(true);
+    }
+    Zorva::Kits::Skeletons::TrackEntry* entry =
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(component->get_AnimationState())
+            ->SetAnimation(0, name, loop);
+    if (m_AnimationComplete == nullptr)
+        m_AnimationComplete =
+            Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>::Create(this, &UnitView::AnimationCompleted);
+    Tarvik::Ref<Zorva::Kits::Skeletons::TrackEntry>(entry)->add_Complete(m_AnimationComplete);
+    return entry;
+}
+
+Tarvik::String* UnitView::CurrentAnimationName()
+{
+    Zorva::Kits::Skeletons::SkeletonAnimation* component = get_Skeleton();
+    if (component == nullptr)
+        return nullptr;
+    return AnimationNameOf(
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(component->get_AnimationState())->GetCurrent(0));
+}
+
+void UnitView::OnAnimationComplete(Zorva::Kits::Skeletons::TrackEntry* entry)
+{
+    Tarvik::Ref<Zorva::Kits::Skeletons::SkeletonAnimation> component(get_Skeleton());
+    Zorva::Kits::Skeletons::TrackEntry* current =
+        Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(component->get_AnimationState())->GetCurrent(0);
+    if (current == nullptr || current->get_Loop() || !Tarvik::String::Equals(AnimationNameOf(entry), AnimationNameOf(current)))
+        return;
+    component->freeze = true;
+    component->set_enabled(false);
+}
+
+void UnitView::SetHealthFraction(float fraction)
+{
+    if (healthBar == nullptr)
+        return;
+    healthBar->SetActive(!ZorvaEngine::Mathf::Approximately(fraction, 1.0f));
+    healthBar->SetValue(0, 0, fraction);
+}
+
+void UnitView::EnsureHealthBar()
+{
+    healthBar = ChildViewCache::GetOrCreate<BarView>(attachments, EffectPath(kAttachmentsFolder, kHealthBarName));
+    BarView* bar = Tarvik::Ref<BarView>(healthBar).operator->();
+    bar->Setup(Tarvik::Box(true));
+    bar->SetParent(get_gameObject()->get_transform());
+    bar->SetLocalPosition(ZorvaEngine::Vector3(0.0f, 0.5f, 0.0f));
+}
+
+ZorvaEngine::Coroutine* UnitView::StartIdleRoutine()
+{
+    ZorvaEngine::Coroutine* routine = StartCoroutine(CreateIdleRoutine());
+    if (routine != nullptr)
+        idleRoutines->Add(routine);
+    return routine;
+}
+
+void UnitView::StopIdleRoutines()
+{
+    for (ZorvaEngine::Coroutine* routine : *idleRoutines)
+        StopCoroutine(routine);
+    idleRoutines->Clear();
+}
+
+Tarvik::IEnumerator* UnitView::CreateIdleRoutine()
+{
+    return static_cast<Tarvik::IEnumerator*>(IdleVariations());
+}
+
+Tarvik::Enumerator UnitView::IdleVariations()
+{
+    co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(static_cast<float>(ZorvaEngine::Random::Range(0, 15) + 1));
+    while (!busy)
+    {
+        const int32_t count = get_IdleVariantCount();
+        const int32_t variant = ZorvaEngine::Random::Range(1, count + 1);
+        if (!m_FreezeWhenIdle)
+        {
+            co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(10.0f);
+            continue;
+        }
+        // Until the previous one-shot has completed and frozen the skeleton.
+        co_yield Tarvik::New<ZorvaEngine::WaitWhileTrue>(
+            Tarvik::Func<bool>::Create(this, &UnitView::IsSkeletonEnabled));
+        Zorva::Kits::Skeletons::SkeletonData* data =
+            Tarvik::Ref<Zorva::Kits::Skeletons::Skeleton>(get_Skeleton()->get_Skeleton())->get_Data();
+        const bool special = variant == count && data != nullptr &&
+                             data->FindAnimation(std::string_view(specialIdleName->ToUtf8())) != nullptr;
+        PlayAnimation(special ? specialIdleName
+                              : Tarvik::String::New(std::string(kIdleVariantPrefix) + std::to_string(variant)),
+                      false, false);
+        co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(static_cast<float>(ZorvaEngine::Random::Range(0, 25) + 10));
+    }
+}
+
+void UnitView::Clear()
+{
+    if (healthBar != nullptr)
+    {
+        attachments->Detach(Tarvik::String::New(kHealthBarName));
+        healthBar = nullptr;
+    }
+    OnCleared();
+    StopIdleRoutines();
+}
+
+void UnitView::SetRendererVisible(bool visible)
+{
+    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
+        renderer->set_enabled(visible);
+}
+
+bool UnitView::IsSkeletonEnabled()
+{
+    return Tarvik::Ref<Zorva::Kits::Skeletons::SkeletonAnimation>(get_Skeleton())->get_enabled();
+}
+
+void UnitView::SetSorting(Tarvik::String* layerName, int32_t order)
+{
+    if (ZorvaEngine::Renderer* renderer = get_SkeletonRenderer())
+    {
+        renderer->set_sortingLayerName(layerName);
+        renderer->set_sortingOrder(order);
+    }
+}
+
+ZorvaEngine::Vector2 UnitView::GetAnchorPoint()
+{
+    const ZorvaEngine::Vector3 at = get_Position();
+    return ZorvaEngine::Vector2(at.x, at.y);
+}
+
+Tarvik::String* UnitView::get_ImpactSoundName()
+{
+    return Tarvik::String::New(kImpactSound);
+}
+
+Tarvik::String* UnitView::get_BlastSoundName()
+{
+    return Tarvik::String::New(kBlastSound);
+}
+
+Tarvik::String* UnitView::get_HitAnimationName()
+{
+    return Tarvik::String::New(kHitAnimation);
+}
+
+Tarvik::String* UnitView::get_SoundName()
+{
+    return SoundNames::RandomUnitSound();
+}
+
+void UnitView::SpawnImpactEffect()
+{
+    auto* effect = ViewRegistry::Create<PooledView>(EffectPath(kEffectsFolder, kImpactEffectName), 1);
+    const ZorvaEngine::Vector2 at = GetAnchorPoint();
+    Tarvik::Ref<PooledView>(effect)->SetPosition(ZorvaEngine::Vector3(at.x, at.y, 0.0f));
+    GameAudioManager::PlaySound(get_ImpactSoundName(), 0, 1.0f);
+}
+
+void UnitView::SpawnBlastEffect()
+{
+    auto* effect = ViewRegistry::Create<PooledView>(EffectPath(kEffectsFolder, kBlastEffectName), 1);
+    Tarvik::Ref<PooledView>(effect)->SetPosition(get_CachedTransform()->get_position());
+    GameAudioManager::PlaySound(get_BlastSoundName(), 0, 1.0f);
+}
+
+void UnitView::ShootProjectile(ZorvaEngine::Vector2 target, float duration)
+{
+    auto* projectile =
+        ViewRegistry::Create<FlyingEffectView>(EffectPath(kEffectsFolder, kProjectileEffectName), 1);
+    Tarvik::Ref<FlyingEffectView> flying(projectile);
+    flying->SetPosition(get_CachedTransform()->get_position());
+    flying->Fly(target.x, target.y, 0.0f, duration);
+}
+
+void UnitView::MoveTo(Tarvik::Action<>* onArrived, ZorvaEngine::Vector2 target, float duration)
+{
+    mover->MoveTo(onArrived, target.x, target.y, target.y, duration);
+}
+
+void UnitView::QueueWaypoint(ZorvaEngine::Vector2 point, float seconds)
+{
+    mover->AddWaypoint(point.x, point.y, point.y, seconds);
+}
+
+int32_t UnitView::QueuedDurationMs()
+{
+    return mover->TotalDurationMs();
+}
+
+void UnitView::PlayQueuedPath()
+{
+    mover->Next();
+}
+
+void UnitView::ClearWaypoints()
+{
+    mover->Clear();
+}
+
 TARVIK_REGISTER(AttackTrack, kGameImage, "Game", "AttackTrack")
 {
     r.Field("Launch", &AttackTrack::Launch);
@@ -794,9 +1031,40 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Method("Awake", &UnitView::Awake);
     r.Field("Name", &UnitView::Name);
     r.Field("key", &UnitView::m_Key);
-    r.Method("MoveTo", &UnitView::MoveTo);
+    r.Method("MoveTo", static_cast<void (UnitView::*)(float, float, float, float)>(&UnitView::MoveTo));
     r.Method("ShowHit", &UnitView::ShowHit);
     r.Method("RemovePart", &UnitView::RemovePart);
+    r.Field("cell", &UnitView::cell);
+    r.Field("kind", &UnitView::kind);
+    r.Field("m_FreezeWhenIdle", &UnitView::m_FreezeWhenIdle).Attribute<ZorvaEngine::SerializeField>();
+    r.Field("attachments", &UnitView::attachments);
+    r.Field("mover", &UnitView::mover);
+    r.Field("healthBar", &UnitView::healthBar);
+    r.Field("specialIdleName", &UnitView::specialIdleName);
+    r.Field("busy", &UnitView::busy);
+    r.Field("skeleton", &UnitView::skeleton).Attribute<ZorvaEngine::SerializeField>();
+    r.Field("skeletonRenderer", &UnitView::skeletonRenderer).Attribute<ZorvaEngine::SerializeField>();
+    r.Field("basePath", &UnitView::basePath);
+    r.Field("idleRoutines", &UnitView::idleRoutines);
+    r.Method("PlayAnimation", &UnitView::PlayAnimation);
+    r.Method("SetHealthFraction", &UnitView::SetHealthFraction);
+    r.Method("ShootProjectile", &UnitView::ShootProjectile);
+    r.Method("SpawnImpactEffect", &UnitView::SpawnImpactEffect);
+    r.Method("SpawnBlastEffect", &UnitView::SpawnBlastEffect);
+    r.Method("Clear", &UnitView::Clear);
+    r.Method("SetRendererVisible", &UnitView::SetRendererVisible);
+    r.Method("IsSkeletonEnabled", &UnitView::IsSkeletonEnabled);
+    r.Method("SetSorting", &UnitView::SetSorting);
+    r.Method("EnsureHealthBar", &UnitView::EnsureHealthBar);
+    r.Method("StartIdleRoutine", &UnitView::StartIdleRoutine);
+    r.Method("CreateIdleRoutine", &UnitView::CreateIdleRoutine);
+    r.Method("OnAnimationComplete", &UnitView::OnAnimationComplete);
+    r.Method("get_FreezeWhenIdle", &UnitView::get_FreezeWhenIdle);
+    r.Method("set_FreezeWhenIdle", &UnitView::set_FreezeWhenIdle);
+    r.Method("QueueWaypoint", &UnitView::QueueWaypoint);
+    r.Method("QueuedDurationMs", &UnitView::QueuedDurationMs);
+    r.Method("PlayQueuedPath", &UnitView::PlayQueuedPath);
+    r.Method("ClearWaypoints", &UnitView::ClearWaypoints);
 }
 
 void ElementView::ListenToSwipes()
@@ -830,7 +1098,6 @@ TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
     r.Implements<ZorvaEngine::UI::IDragHandler>();
     r.Field("AutoUnfreeze", &ElementView::AutoUnfreeze);
     r.Field("Tag", &ElementView::Tag);
-    r.Field("kind", &ElementView::Kind);
     r.Field("attention", &ElementView::Attention);
     r.Field("attacking", &ElementView::Attacking);
     r.Field("selectionMarker", &ElementView::SelectionMarker).Attribute<SerializeField>();
@@ -855,7 +1122,9 @@ TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
     r.Field("MovePoints", &ElementView::MovePoints);
     r.Field("Moving", &ElementView::Moving);
     r.Field("Animating", &ElementView::Animating);
-    r.Method("PlayAnimation", &ElementView::PlayAnimation);
+    r.Method("PlayAnimation",
+             static_cast<Zorva::Kits::Skeletons::SkeletonAnimation* (ElementView::*)(Tarvik::String*, bool, float)>(
+                 &ElementView::PlayAnimation));
 }
 
 TARVIK_REGISTER(MovingElementView, kGameImage, "Game", "MovingElementView")

@@ -16,6 +16,7 @@
 #include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Enumerator.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
 #include "Tarvik/Task.h"
@@ -26,6 +27,7 @@
 
 namespace ZorvaEngine
 {
+class Coroutine;
 class GameObject;
 class Material;
 class Renderer;
@@ -43,6 +45,9 @@ class TrackEntry;
 
 namespace Game
 {
+class BarView;
+class ChildViewCache;
+class PathMover;
 class SwipeTracker;
 class TypedHandler;
 
@@ -61,7 +66,10 @@ public:
     Tarvik::List<Tarvik::Action<>*>* Finish = nullptr;
 };
 
-// The view of anything the attack step touches: units, overlays, cell effects and barricades.
+// The view of anything the attack step touches: units, overlays, cell effects and barricades. As a component it
+// is the base of the skeletal battle units: named animations on track 0 of its skeleton (one-shots freeze the
+// skeleton on their last pose when done), random idle variations, a health bar attached on the first hit,
+// pooled effects and projectiles with their sounds, sorting, and moves through its path mover.
 class UnitView : public PooledView
 {
     TARVIK_CLASS(UnitView, PooledView)
@@ -87,12 +95,15 @@ public:
     void OnShown() override {}
     void OnHidden() override {}
 
-    // Moves to the grid point over the seconds, sped up by the factor.
+    // Moves to the grid point over the seconds, sped up by the factor; a component through its path mover.
     virtual void MoveTo(float x, float y, float seconds, float speed);
-    virtual void ShowHit(int32_t amount, bool critical, float healthRatio);
+    // Headless: journalled only. A component: nothing at a full health fraction; else one more idle routine,
+    // the health bar shown with the values, and the hit animation.
+    virtual void ShowHit(int32_t amount, int32_t secondValue, float healthFraction);
     // Drops the view of a fallen overlay or cell layer of the kind.
     virtual void RemovePart(int32_t kind);
-    // Shows the child view at the path (a marker, a status), set off from the view by the offset.
+    // Shows the child view at the path (a marker, a status), set off from the view by the offset; a component
+    // attaches it, made once, and detaches it again by the path's key.
     void ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset);
     void HideChild(Tarvik::String* path);
     // Flies from where it stands to the power meter over the seconds.
@@ -111,12 +122,113 @@ public:
     static bool& Journalling();
     void Note(const std::string& call);
 
+    // Fixed names of the unit views: effect paths are "<folder>/<name>".
+    // Also the sorting layer of focused units.
+    static constexpr const char* kEffectsFolder = "Effects";
+    static constexpr const char* kAttachmentsFolder = "Attachments";
+    static constexpr const char* kHealthBarName = "UnitHealthBar";
+    static constexpr const char* kIdleVariantPrefix = "idle";
+    static constexpr const char* kSpecialIdleName = "idle_special";
+    static constexpr const char* kHitAnimation = "hit";
+    static constexpr const char* kImpactEffectName = "UnitImpact";
+    static constexpr const char* kBlastEffectName = "UnitBlast";
+    static constexpr const char* kProjectileEffectName = "UnitProjectile";
+    static constexpr const char* kBasePathName = "UnitBase";
+    static constexpr const char* kImpactSound = "unit_impact";
+    static constexpr const char* kBlastSound = "unit_blast";
+    // "<folder>/<name>".
+    static Tarvik::String* EffectPath(const char* folder, const char* name);
+    // The volume of one-shot unit sounds: 0.6 to 1.0 at random.
+    static float RandomSoundVolume();
+
+    bool get_FreezeWhenIdle() { return m_FreezeWhenIdle; }
+    void set_FreezeWhenIdle(bool value) { m_FreezeWhenIdle = value; }
+    ZorvaEngine::Vector2Int get_Cell() { return cell; }
+    void set_Cell(ZorvaEngine::Vector2Int value) { cell = value; }
+    // The skeleton set on the prefab, else the first among the children (looked up once found); null for a
+    // headless view. Its renderer likewise.
+    Zorva::Kits::Skeletons::SkeletonAnimation* get_Skeleton();
+    ZorvaEngine::Renderer* get_SkeletonRenderer();
+
+    // The animation on track 0, replacing what plays there, with the completion handler subscribed; with
+    // FreezeWhenIdle or wake the skeleton is thawed and enabled first. The kit's argument error for a name
+    // the skeleton data lacks passes to the caller.
+    Zorva::Kits::Skeletons::TrackEntry* PlayAnimation(Tarvik::String* name, bool wake, bool loop);
+    // The bar's values only: shown unless the fraction is full; nothing without a bar.
+    virtual void SetHealthFraction(float fraction);
+    // The projectile effect from the transform's position to the target over the seconds.
+    virtual void ShootProjectile(ZorvaEngine::Vector2 target, float duration);
+    // The impact effect at the anchor point with its sound; the blast effect at the transform with its sound.
+    virtual void SpawnImpactEffect();
+    void SpawnBlastEffect();
+    // Gives the health bar back, runs OnCleared and stops the idle routines.
+    void Clear();
+    virtual void SetRendererVisible(bool visible);
+    bool IsSkeletonEnabled();
+    // Draws the skeleton on the layer at the order.
+    void SetSorting(Tarvik::String* layerName, int32_t order) override;
+    // Where the unit's effects appear; the view's position in the base.
+    virtual ZorvaEngine::Vector2 GetAnchorPoint();
+    // The point of the unit's cell for the board; the anchor point in the base.
+    virtual ZorvaEngine::Vector2 GetCellPoint() { return GetAnchorPoint(); }
+    virtual int32_t get_IdleVariantCount() { return 5; }
+    virtual Tarvik::String* get_ImpactSoundName();
+    virtual Tarvik::String* get_BlastSoundName();
+    virtual Tarvik::String* get_HitAnimationName();
+    // The health-bar attachment, made when there is none: set up full, under the view at (0, 0.5, 0).
+    virtual void EnsureHealthBar();
+    // Starts one more idle routine on the view and keeps it for StopIdleRoutines.
+    virtual ZorvaEngine::Coroutine* StartIdleRoutine();
+    virtual void OnCleared() {}
+    // Runs when a hidden unit is restored; nothing in the base.
+    virtual void OnRestore() {}
+    // A new idle routine: the random idle variations in the base.
+    virtual Tarvik::IEnumerator* CreateIdleRoutine();
+    // Runs when an animation played through PlayAnimation completes: the base freezes and disables the
+    // skeleton when the completed one-shot is still current.
+    virtual void OnAnimationComplete(Zorva::Kits::Skeletons::TrackEntry* entry);
+    // The small queries of the concrete views.
+    virtual int32_t get_Variant() { return 0; }
+    virtual Tarvik::String* get_SoundName();
+    // Stops every idle routine StartIdleRoutine started.
+    void StopIdleRoutines();
+    // The name of the animation on track 0, or null.
+    Tarvik::String* CurrentAnimationName();
+
+    // The path mover's calls.
+    void MoveTo(Tarvik::Action<>* onArrived, ZorvaEngine::Vector2 target, float duration);
+    void QueueWaypoint(ZorvaEngine::Vector2 point, float seconds);
+    int32_t QueuedDurationMs();
+    void PlayQueuedPath();
+    void ClearWaypoints();
+
     Tarvik::String* Name = nullptr;
     // Set once the view has had a game object.
     bool m_Bound = false;
     ZorvaEngine::Vector2 Point{0.0f, 0.0f};
     float Scale = 1.0f; // uniform, as tweens leave it
     Tarvik::String* m_Key = nullptr;
+
+    ZorvaEngine::Vector2Int cell{0, 0};
+    int32_t kind = 0;
+    bool m_FreezeWhenIdle = false;
+    ChildViewCache* attachments = nullptr;
+    PathMover* mover = nullptr;
+    BarView* healthBar = nullptr;
+    Tarvik::String* specialIdleName = nullptr;
+    bool busy = false;
+    Zorva::Kits::Skeletons::SkeletonAnimation* skeleton = nullptr;
+    ZorvaEngine::Renderer* skeletonRenderer = nullptr;
+    Tarvik::String* basePath = nullptr;
+    // The routines StartIdleRoutine started.
+    Tarvik::List<ZorvaEngine::Coroutine*>* idleRoutines = nullptr;
+
+private:
+    void Construct();
+    void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
+    Tarvik::Enumerator IdleVariations();
+
+    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 };
 
 // The base view of board elements: animations, instant placement and three busy flags (the leaving flag
@@ -136,7 +248,7 @@ public:
     // Fixed names of the skeleton data and the sorting layers.
     static constexpr const char* kBaseAnimation = "base";
     static constexpr const char* kAttentionAnimation = "attention";
-    static constexpr const char* kIdleVariantPrefix = "idle_";
+    static constexpr const char* kElementIdlePrefix = "idle_";
     static constexpr const char* kAttackAnimationSuffix = "_attack";
     static constexpr const char* kAimBone = "aim";
     static constexpr const char* kEffectBone = "effect";
@@ -157,19 +269,17 @@ public:
     // Plays the clip once on track 0 at the time scale; restart (or AutoUnfreeze) unfreezes and enables the
     // skeleton first. The skeleton; null for a headless view or without one.
     Zorva::Kits::Skeletons::SkeletonAnimation* PlayAnimation(Tarvik::String* name, bool restart, float speed);
+    using UnitView::PlayAnimation;
     void PlayBaseAnimation();
     // Freezes the skeleton after the frame in which the clip completed, unless another clip is current.
     void OnTrackComplete(Zorva::Kits::Skeletons::TrackEntry* entry);
     void FreezeIfStillCurrent(Zorva::Kits::Skeletons::TrackEntry* entry);
-    // The skeleton among the children, its renderer and two of its bones, looked up once found.
-    Zorva::Kits::Skeletons::SkeletonAnimation* get_Skeleton();
-    ZorvaEngine::Renderer* get_SkeletonRenderer();
+    // Two of the skeleton's bones, looked up once found.
     Zorva::Kits::Skeletons::Bone* get_AimBone();
     Zorva::Kits::Skeletons::Bone* get_EffectBone();
-    virtual int32_t get_IdleVariantCount() { return 4; }
+    int32_t get_IdleVariantCount() override { return 4; }
     void StartIdle();
-    void SetVisible(bool visible);
-    void SetSorting(Tarvik::String* layer, int32_t order);
+    void SetVisible(bool visible) { SetRendererVisible(visible); }
     // Aims at the world point (z ignored) and plays the kind's attack clip at the time scale.
     void Attack(ZorvaEngine::Vector3 target, float timeScale);
     // Leaves the retire effect, snaps to the base pose and parks the view.
@@ -254,8 +364,6 @@ public:
     bool AutoUnfreeze = false;
     // The board's own slot; the view never reads it.
     int32_t Tag = 0;
-    // The unit kind (1 to 6) of the last Setup.
-    int32_t Kind = 0;
     bool Attention = false;
     bool Attacking = false;
     // Set on the prefab; each may be missing.
@@ -273,8 +381,6 @@ private:
     Tarvik::Async<> BaseIdle(int32_t generation);
     Tarvik::Async<> AttentionRoutine(int32_t generation);
 
-    Zorva::Kits::Skeletons::SkeletonAnimation* m_Skeleton = nullptr;
-    ZorvaEngine::Renderer* m_SkeletonRenderer = nullptr;
     Zorva::Kits::Skeletons::Bone* m_AimBone = nullptr;
     Zorva::Kits::Skeletons::Bone* m_EffectBone = nullptr;
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_TrackComplete = nullptr;

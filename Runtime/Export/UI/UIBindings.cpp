@@ -383,7 +383,11 @@ void Canvas_CUSTOM_set_sortingLayerName(ScriptingObjectPtr self, ScriptingString
                                    [&](Canvas& c, ScriptingExceptionPtr&)
                                    {
                                        ScriptingStringArgument value(value_);
-                                       const uint32_t id = GetTagManager().GetSortingLayerIDFromName(value.ToUtf8());
+                                       // Without a tag manager (no project settings loaded) every name is
+                                       // the default layer, as for renderers.
+                                       const TagManager* tags = GetTagManagerPtr();
+                                       const uint32_t id =
+                                           tags != nullptr ? tags->GetSortingLayerIDFromName(value.ToUtf8()) : 0;
                                        c.SetSortingLayerID(int32_t(id));
                                    });
 }

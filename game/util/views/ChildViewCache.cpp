@@ -33,6 +33,18 @@ Tarvik::Object* ChildViewCache::GetOrCreateObject(Tarvik::String* path, MakeView
     return view;
 }
 
+bool ChildViewCache::Detach(Tarvik::String* key)
+{
+    Tarvik::Object* view = nullptr;
+    if (key == nullptr || !m_Views->TryGetValue(key, view))
+        return false;
+    m_Views->Remove(key);
+    IPooledView* pooled = Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->();
+    pooled->SetParent(nullptr);
+    ViewRegistry::Register(pooled);
+    return true;
+}
+
 Tarvik::Object* ViewLoader::InstantiateComponent(Tarvik::String* path, ZorvaEngine::Transform* parent,
                                                  Tarvik::SystemType* type)
 {
@@ -46,6 +58,7 @@ TARVIK_REGISTER(Game::ChildViewCache, Game::kGameImage, "Game", "ChildViewCache"
 {
     r.Field("m_Views", &Game::ChildViewCache::m_Views);
     r.Field("m_Parent", &Game::ChildViewCache::m_Parent);
+    r.Method("Detach", &Game::ChildViewCache::Detach);
 }
 TARVIK_REGISTER(Game::ViewLoader, Game::kGameImage, "Game", "ViewLoader")
 {

@@ -41,6 +41,9 @@ public:
         return Tarvik::Cast<T>(view);
     }
 
+    // The view under the key, unparented and given back to the view registry; whether there was one.
+    bool Detach(Tarvik::String* key);
+
     using MakeView = Tarvik::Object* (*)(Tarvik::String* path);
     Tarvik::Object* GetOrCreateObject(Tarvik::String* path, MakeView make);
 

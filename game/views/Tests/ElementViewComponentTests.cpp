@@ -345,9 +345,9 @@ TEST_F(ElementViewComponentTest, APlainPiecesSetupWithoutStateKeepsTheViewsKind)
 {
     ElementView* view = View(0, 0, 4);
     EXPECT_NO_THROW(view->Setup(nullptr)) << "the cells' flag refresh sets plain pieces up with no state";
-    EXPECT_EQ(4, view->Kind);
+    EXPECT_EQ(4, view->kind);
     view->Setup(Tarvik::Box(int32_t(2)));
-    EXPECT_EQ(2, view->Kind) << "a state still sets the kind";
+    EXPECT_EQ(2, view->kind) << "a state still sets the kind";
 }
 
 TEST_F(ElementViewComponentTest, TheSwapStepsMoveGlidesTheViewToItsNewCellInTheSecondsOverTheSpeed)
