@@ -3,8 +3,10 @@
 // the filled board, the failure assist, the states up to the first move, then one line per turn (the swap,
 // the states entered, the groups' cells and a hash of the board) and the outcome:
 //
-//   zorva-board-play <level.json> <seed>
+//   zorva-board-play <level.json> <seed> [turns]
 //
+// With a number of turns, play stops after that many moves (a cap of its own, at most the usual one), and the
+// board printed is the board after the last of them.
 // A test tool: the seed is the one the level-seed service hands to the level's set-up.
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -39,10 +41,18 @@ int main(int argc, char** argv)
 {
     char* end = nullptr;
     errno = 0;
-    const long long seed = argc == 3 ? std::strtoll(argv[2], &end, 10) : 0;
-    if (argc != 3 || end == argv[2] || *end != '\0' || errno != 0 || seed < INT32_MIN || seed > INT32_MAX)
+    const long long seed = argc == 3 || argc == 4 ? std::strtoll(argv[2], &end, 10) : 0;
+    bool usable = (argc == 3 || argc == 4) && end != argv[2] && *end == '\0' && errno == 0 && seed >= INT32_MIN &&
+                  seed <= INT32_MAX;
+    long long turns = kTurnCap;
+    if (usable && argc == 4)
     {
-        std::fprintf(stderr, "usage: zorva-board-play <level.json> <seed>\n");
+        turns = std::strtoll(argv[3], &end, 10);
+        usable = end != argv[3] && *end == '\0' && errno == 0 && turns >= 1 && turns <= kTurnCap;
+    }
+    if (!usable)
+    {
+        std::fprintf(stderr, "usage: zorva-board-play <level.json> <seed> [turns, 1 to %d]\n", kTurnCap);
         return 2;
     }
     // The bring-up reports every engine class the script side lacks; only the board's own messages matter.
@@ -79,7 +89,7 @@ int main(int argc, char** argv)
     HostFolders folders;
     folders.documents = documentsPath.c_str();
     SetHostFolders(folders);
-    const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), kTurnCap);
+    const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), static_cast<int32_t>(turns));
     std::filesystem::remove_all(documents, ignored);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     if (!run.error.empty())

@@ -17,6 +17,9 @@ struct GameSettingsAsset
 {
     std::string resourcePath;
     Object* asset = nullptr;
+    // False for an object of the resources file that its owner (a prefab's root) brings along: it has no
+    // path of its own, and goes when its owner is destroyed.
+    bool listed = true;
 };
 
 // The listed script asset of the class ("Namespace.Class"), or null.

@@ -12,6 +12,7 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
@@ -252,7 +253,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // The game's settings assets, by their resource paths.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
     for (const GameSettingsAsset& entry : settings)
-        resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
+        if (entry.listed)
+            resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
     // The player's script manager is data here: awakened, it would build a second set of class tables over
     // the builder's own.
     MonoManager* assemblies = ProduceScriptManagerWithAssemblies();
@@ -824,6 +826,40 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
     return ok;
 }
 
+// The build index of the battle scene in the content's scene list; 0 (the first scene's) when it has none.
+size_t BattleSceneIndex(const std::string& content)
+{
+    bool listed = false;
+    const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
+    const std::string file = std::string("/") + battle_scene::kSceneName + ".zorva";
+    for (size_t i = 1; i < scenes.size(); ++i)
+        if (scenes[i].size() >= file.size() && scenes[i].compare(scenes[i].size() - file.size(), file.size(), file) == 0)
+            return i;
+    return 0;
+}
+
+// The battle scene at its build index, its scripts in the global managers' assets; nothing to do when the
+// scene list has none.
+bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    const size_t index = BattleSceneIndex(content);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::string error;
+    bool written = MakeBattleScene(scripts, objects, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (size_t i = 0; i < objects.size(); ++i)
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
+                                              {{kGlobalManagersAssets, scripts}});
+    if (!objects.empty())
+        DestroyObjectHighLevel(objects.front());
+    return written;
+}
+
 } // namespace
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
@@ -876,18 +912,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
-        builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
-        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
-                                        {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, builtinObjects}});
-        // The content shipped in the application package, in the streaming-assets folder.
-        mkdir((data + "/Raw").c_str(), 0755);
-        if (ok &&
-            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
-        {
-            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-            ok = false;
-        }
         // Sprite renderers' default material, over the sprite shader of the built-in resources.
         Material* spritesDefault = nullptr;
         if (ok)
@@ -904,10 +928,31 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 spritesDefault->SetName("Sprites-Default");
             }
         }
+        // The battle's element view prefabs draw the board's sprites with that material.
+        if (ok && !MakeElementPrefabs(scripts, spritesDefault, settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        NumberedObjects builtinObjects = NumberBuiltinShaders(shaders);
+        builtinObjects.insert(builtinObjects.end(), font.begin(), font.end());
+        if (spritesDefault != nullptr)
+            builtinObjects.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
+                                        {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, builtinObjects}});
+        // The content shipped in the application package, in the streaming-assets folder.
+        mkdir((data + "/Raw").c_str(), 0755);
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
         // The first scene's tiles refer to built-in shaders, its sprites to the resources and that material.
         std::vector<Object*> preloaded;
         ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault,
                                    font.empty() ? nullptr : font.front().second, preloaded);
+        ok = ok && BuildBattleScene(content, data, scripts);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -954,7 +999,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);
         for (const GameSettingsAsset& entry : settings)
-            DestroyObjectHighLevel(entry.asset);
+            if (entry.listed)
+                DestroyObjectHighLevel(entry.asset);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
@@ -962,7 +1008,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
-        ok = WriteObjects({}, data + "/level" + std::to_string(i)) &&
+        ok = (BattleSceneIndex(content) == i || WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);

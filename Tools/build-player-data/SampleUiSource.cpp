@@ -1,4 +1,5 @@
 #include "Tools/build-player-data/SampleUiSource.h"
+#include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
@@ -83,31 +84,6 @@ MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         if (MonoScript* script = static_cast<MonoScript*>(entry.second); script->GetFullClassName() == name)
             return script;
     return nullptr;
-}
-
-// A script component of the listed class on the object, its instance made so that fields can be set.
-template <class T>
-T* AddScript(GameObject& gameObject, MonoScript& script, std::vector<Object*>& objects, std::string& error)
-{
-    Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
-    if (behaviour == nullptr)
-    {
-        error = "cannot add a script component";
-        return nullptr;
-    }
-    MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
-    host.GetManagedMonoReference().SetScriptInstanceIDInternal(script.GetInstanceID());
-    script.Rebuild();
-    ScriptingClassPtr klass = script.GetScriptClass();
-    ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
-    if (instance == nullptr)
-    {
-        error = "no script class " + std::string(script.GetFullClassName().c_str());
-        return nullptr;
-    }
-    host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
-    objects.push_back(behaviour);
-    return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(instance));
 }
 
 struct Placement

@@ -115,6 +115,8 @@ void BattleState::SetUpLevel()
     board = Tarvik::New<BoardController>();
     board->StartLevel(level, args->level);
     boardView->Show(level);
+    // The loading screen that the level's start or retry opened would otherwise cover the board for good.
+    popups->Close(kLoadingPopup);
 
     if (auto* startPopup = Tarvik::As<LevelStartPopup>(popups->Find(LevelStartPopup::kId)))
     {

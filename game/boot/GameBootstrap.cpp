@@ -5,6 +5,7 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/util/GameImage.h"
 #include "game/util/tweens/TweenWaits.h"
+#include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
@@ -61,6 +62,8 @@ void GameBootstrap::Initialize()
     ZorvaEngine::Application::set_targetFrameRate(kTargetFrameRate);
     ZorvaEngine::CrashReportHandler::CrashReportHandler::set_logBufferSize(kCrashLogLines);
     CapResolution();
+    // The game started by its scene draws the board: the element views are copies of the resources' prefabs.
+    ElementView::FromPrefabs() = true;
     BeginSession();
     Ref<LevelProgressStore>(levelProgress)->UnlockFirstLevel();
     if (m_StateChangeLog == nullptr)

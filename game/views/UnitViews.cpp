@@ -612,7 +612,9 @@ void ElementView::Setup(Tarvik::Object* data)
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
     if (get_IsHeadless())
         return;
-    kind = Tarvik::Unbox<int32_t>(data);
+    // A plain piece has no state to show: its view keeps the kind it has.
+    if (data != nullptr)
+        kind = Tarvik::Unbox<int32_t>(data);
     SetSkeletonMaterial(DefaultMaterial);
     ResetAim();
 }
@@ -675,6 +677,13 @@ void ElementView::SetPosition(ZorvaEngine::Vector3 position)
     Commit(Line(Name) << "position " << Position.x << " " << Position.y << " " << Position.z);
     if (!get_IsHeadless())
         PooledView::SetPosition(position);
+}
+
+void ElementView::MoveTo(float x, float y, float seconds, float speed)
+{
+    UnitView::MoveTo(x, y, seconds, speed);
+    if (!get_IsHeadless())
+        MoveTo(nullptr, ZorvaEngine::Vector2(x, y), speed > 0.0f ? seconds / speed : seconds);
 }
 
 void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds)

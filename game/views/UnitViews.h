@@ -297,6 +297,8 @@ public:
     ZorvaEngine::Vector3 get_Position() override;
     void SetPosition(ZorvaEngine::Vector3 position) override;
     using UnitView::MoveTo;
+    // A component goes to (x, y, y) over the seconds, sped up by the factor, as the tweened move below.
+    void MoveTo(float x, float y, float seconds, float speed) override;
     // Ends at once at (x, y, y); the callback (may be null) runs at the next drain of the main thread.
     void MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds);
     // Queues (seconds, (x, y, y)) unless the queue's last point is the same.

@@ -670,7 +670,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 179,
+                      GetMonoManager()->GetScripts().size() == 180,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -681,8 +681,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
             // texts, five buttons, the message box's background button and its button row's layout group; the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
-            // they load.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 103, 13,
+            // they load; the screen handover.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 104, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
@@ -2616,6 +2616,97 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"}));
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
+}
+
+namespace
+{
+// A board as printed, row 0 first: one list of cells per row.
+using PrintedBoard = std::vector<std::vector<std::string>>;
+
+PrintedBoard ReadBoardLines(std::istream& lines, size_t rows)
+{
+    PrintedBoard board;
+    for (std::string line; board.size() < rows && std::getline(lines, line);)
+    {
+        std::istringstream cells(line);
+        board.emplace_back(std::istream_iterator<std::string>(cells), std::istream_iterator<std::string>());
+    }
+    return board;
+}
+
+// The cells of a piece colour whose screenshot pixel is not that colour's own, as "column,row" words. A cell is
+// read a quarter cell right of its centre, beside the piece's light spot. The board camera frames level 1 as
+// its fit step does: half-height 7.25 (the screen's aspect is below 2) over the camera path's point (3, 5).
+std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadPNG(png, width, height, pixels) || width == 0 || height == 0)
+        return "no screenshot " + png;
+    if (height >= 2 * width)
+        return "a screen of aspect 2 or more, which the fit step frames at another size: " + png;
+    const float size = 7.25f, cameraX = 3.0f, cameraY = 5.0f;
+    const float perUnit = float(height) / (2.0f * size);
+    std::string wrong;
+    for (size_t row = 0; row < board.size(); ++row)
+        for (size_t column = 0; column < board[row].size(); ++column)
+        {
+            const std::string& cell = board[row][column];
+            if (cell.size() != 1 || cell[0] < '1' || cell[0] > '6')
+                continue;
+            const uint8_t* rgb = BoardPieceColour(cell[0] - '1');
+            const int x = int(float(width) / 2 + (float(column) + 0.25f - cameraX) * perUnit);
+            const int y = int(float(height) / 2 - (float(row) - cameraY) * perUnit); // rows top-down
+            const uint8_t* at = &pixels[(size_t(y) * width + size_t(x)) * 4];
+            if (std::abs(at[0] - rgb[0]) > 2 || std::abs(at[1] - rgb[1]) > 2 || std::abs(at[2] - rgb[2]) > 2)
+                wrong += " " + std::to_string(column) + "," + std::to_string(row);
+        }
+    return wrong;
+}
+} // namespace
+
+TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+{
+    // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
+    int status = -1;
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const size_t turn = played.find("turn 1 swap (");
+    ASSERT_NE(std::string::npos, turn) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
+    std::istringstream after(played.substr(played.find('\n', turn) + 1));
+    const PrintedBoard settled = ReadBoardLines(after, 9);
+    ASSERT_EQ(9u, settled.size()) << played;
+
+    // The swipe: pressed on the piece's centre, dragged half a cell in the move's direction, lifted there. The
+    // battle's camera has framed the board long before the press.
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
+    char script[256];
+    std::snprintf(script, sizeof(script),
+                  "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
+                  "260 screenshot after.png\n",
+                  x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
+    m_Folder.WriteFile("move.txt", script);
+    // The run ends a few frames after the script's last: the splash screen's frames take no input, and every
+    // frame more costs seconds under the sanitizers.
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard initial = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, initial.size());
+    ASSERT_NE(initial, settled) << "the move changes the board";
+    EXPECT_TRUE(InOrder(output, {"ScreenHandover: ", " off in Battle", "Swap played", "Swap made a run"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // Each piece of the model's board in its colour at its cell, before the move and once it has settled.
+    EXPECT_EQ("", MismatchedCells(initial, m_Folder.Path("before.png")));
+    EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("after.png")));
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }
 
 namespace

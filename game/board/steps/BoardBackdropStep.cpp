@@ -2,16 +2,11 @@
 
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
-#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 
-#include "Platform/Kits/Injection/DiContainer.h"
-#include "Platform/Kits/Injection/ProjectContext.h"
-
 #include "Tarvik/Registration.h"
-#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -37,12 +32,9 @@ Tarvik::Async<> BoardBackdropStep::Run()
         Backdrop->Note("layout " + std::to_string(board->get_RowCount() - 1 - lastRow) + " " +
                        std::to_string(board->get_StageWidth()) + " " + std::to_string(board->get_StageHeight()));
     }
-    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
-    PopupService* screens =
-        container->HasBinding(Tarvik::TypeOf<PopupService>()) ? container->Resolve<PopupService>() : nullptr;
+    // The pause before the first battle screen. That screen belongs to a screen service of its own, which the
+    // game does not have yet; id 1 among the popups is the loading screen, which would cover the board for good.
     co_await BoardDelay::Wait(kScreenPauseMs);
-    if (screens != nullptr)
-        screens->Open(kFirstBattleScreen);
 }
 
 void BoardBackdropStep::CleanUp()

@@ -21,7 +21,6 @@ class BoardBackdropStep final : public BoardStep
 public:
     static constexpr const char* kBackdropKey = "Board/Backdrop";
     static constexpr int32_t kScreenPauseMs = 10;
-    static constexpr int32_t kFirstBattleScreen = 1;
 
     BoardBackdropStep() = default;
     explicit BoardBackdropStep(LevelData* board) : Board(board) {}

@@ -3,6 +3,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/content/ContentCache.h"
@@ -17,9 +18,12 @@
 #include "ScriptAPI/Core/Debug.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Environment.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <climits>
 #include <cstdlib>
@@ -175,7 +179,17 @@ void LevelStartPopup::ReceiveData(Tarvik::Object* data)
     m_Level = Tarvik::Unbox<int32_t>(data);
 }
 
-void LevelStartPopup::OnShown() { Note("level start popup opened for level " + std::to_string(m_Level)); }
+void LevelStartPopup::OnShown()
+{
+    Note("level start popup opened for level " + std::to_string(m_Level));
+    // Nothing to press here: the intro is answered as it shows, and the board goes on to its opening.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (!container->HasBinding(Tarvik::TypeOf<Zorva::Kits::SignalBus>()))
+        return;
+    auto* answer = Tarvik::New<IntroAnswerSignal>();
+    answer->Level = m_Level;
+    container->Resolve<Zorva::Kits::SignalBus>()->Fire(answer);
+}
 } // namespace Game
 
 using namespace Game;

@@ -1,8 +1,9 @@
 // The element view as a script component over a skeleton child, drawn on Mesa: a press and drag on its 2D
 // collider reach its swipe tracker through the 2D raycaster and the event handlers; finished one-shot clips freeze
 // the skeleton unless a later clip is current, the attack aims its bone and lifts the sorting, the attention
-// and idle routines keep to one running routine, and a retired unit leaves its effect at the view or at its
-// effect bone by kind and leaves the board.
+// and idle routines keep to one running routine, a retired unit leaves its effect at the view or at its
+// effect bone by kind and leaves the board, a set-up without state keeps the kind, and the swap step's move
+// glides the drawn view to its new cell.
 
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -338,6 +339,46 @@ TEST_F(ElementViewComponentTest, TheAttentionAndIdleRoutinesEachRunOnceAndEndWhe
     view->Attacking = false; // the routine ended at the attack; clearing the flag does not restart it
     Pass(60000);
     EXPECT_EQ(idles, idlePlays());
+}
+
+TEST_F(ElementViewComponentTest, APlainPiecesSetupWithoutStateKeepsTheViewsKind)
+{
+    ElementView* view = View(0, 0, 4);
+    EXPECT_NO_THROW(view->Setup(nullptr)) << "the cells' flag refresh sets plain pieces up with no state";
+    EXPECT_EQ(4, view->kind);
+    view->Setup(Tarvik::Box(int32_t(2)));
+    EXPECT_EQ(2, view->kind) << "a state still sets the kind";
+}
+
+TEST_F(ElementViewComponentTest, TheSwapStepsMoveGlidesTheViewToItsNewCellInTheSecondsOverTheSpeed)
+{
+    // One unit is 32 pixels with the origin at pixel (32, 32); the body is drawn half a unit left of the view.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    const Pixel red = {255, 0, 0, 255};
+    const Pixel black = {0, 0, 0, 255};
+    const struct
+    {
+        float seconds, speed, arrival;
+    } cases[] = {{0.2f, 1.0f, 0.2f}, {0.2f, 2.0f, 0.1f}, {0.2f, 0.0f, 0.2f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at speed " << c.speed);
+        ElementView* view = View(0, 0, 1);
+        UnitView* unit = view; // as the swap step holds it
+        unit->MoveTo(0.75f, 0.0f, c.seconds, c.speed);
+        EXPECT_EQ(red, At(Render(camera), 32 - 16, 32)) << "nothing moves before the tweens run";
+        Zorva::Kits::TweenKit::Update(c.arrival / 2, c.arrival / 2);
+        const float x = view->get_transform()->get_position().x;
+        EXPECT_GT(x, 0.0f);
+        EXPECT_LT(x, 0.75f) << "gliding, not jumping";
+        Zorva::Kits::TweenKit::Update(c.arrival / 2 + 0.001f, c.arrival / 2 + 0.001f);
+        EXPECT_EQ(Vector3(0.75f, 0.0f, 0.0f), view->get_transform()->get_position());
+        const std::vector<Pixel> frame = Render(camera);
+        EXPECT_EQ(black, At(frame, 32 - 16, 32)) << "gone from the old cell";
+        EXPECT_EQ(red, At(frame, 32 + 8, 32)) << "drawn at the new one";
+        Zorva::Kits::TweenKit::Clear();
+        view->get_gameObject()->SetActive(false);
+    }
 }
 
 TEST_F(ElementViewComponentTest, ARetiredUnitLeavesItsEffectByKindSnapsToItsBasePoseAndLeavesTheBoard)
