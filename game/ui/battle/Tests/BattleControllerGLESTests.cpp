@@ -1,0 +1,430 @@
+// The battle HUD's controllers on the UI package's canvas fixture: the booster charge ring, button and
+// presenter (the ring's radial fill read back on Mesa), and the character reaction controller driving a
+// rig character through the HUD.
+
+#include "game/meta/services/GameAudioManager.h"
+#include "game/ui/battle/BattleHud.h"
+#include "game/ui/battle/BoosterCharge.h"
+#include "game/ui/shop/GameItem.h"
+#include "game/util/GameImage.h"
+#include "game/util/KeyedObjectMap.h"
+#include "game/views/pieces/CharacterReactionController.h"
+
+#include "Platform/Kits/KitsImage.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Skeleton/AnimationState.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/SpriteRenderer.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "iOS/AudioServices.h"
+#include "packages/text/core/TextImage.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/Tests/ImageTestSupport.h"
+
+#include "Tarvik/GC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace canvaspixels;
+using namespace Game;
+using Zorva::Kits::TweenKit;
+using ZorvaEngine::Vector2;
+using FillMethod = ZorvaEngine::UI::Image::FillMethod;
+using Type = ZorvaEngine::UI::Image::Type;
+
+const Pixel kWhite = PixelOf(255, 255, 255);
+
+std::vector<std::string>& Sounds()
+{
+    static std::vector<std::string> sounds;
+    return sounds;
+}
+void Sound(Tarvik::String* name, int32_t, float)
+{
+    Sounds().push_back(name != nullptr ? name->ToUtf8() : "");
+}
+
+// Nine one-second animations under the HUD character's names, on the two-region rig.
+std::string CharacterRig()
+{
+    std::string animations;
+    for (const char* name : BattleHud::kCharacterAnimations)
+        animations += std::string(animations.empty() ? "" : ",") + "\"" + name +
+                      R"(": {"bones": {"child": {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 0}]}}})";
+    std::string json = skeletontest::kJson;
+    const size_t at = json.find("\"animations\"");
+    return json.substr(0, at) + "\"animations\": {" + animations + "}\n}";
+}
+
+class BattleControllerTest : public ImageTest
+{
+protected:
+    std::vector<const char*> ExtraScriptImages() const override
+    {
+        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage};
+    }
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        TweenKit::Init();
+        Sounds().clear();
+        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::Create(&Sound);
+        ios::ClearPlayedSystemSounds();
+        m_Bus = Hold(Tarvik::New<Zorva::Kits::SignalBus>());
+        m_Registry = Hold(Tarvik::New<KeyedObjectMap>());
+        Frame(0.1);
+        Frame(0.1);
+    }
+    void TearDown() override
+    {
+        TriggerEndOfFrameCallbacks();
+        TweenKit::Clear();
+        GameAudioManager::Output = nullptr;
+        for (Tarvik::GCHandle handle : m_Held)
+            Tarvik::FreeHandle(handle);
+        m_Held.clear();
+        ImageTest::TearDown();
+    }
+    template <class T> T* Hold(T* object)
+    {
+        m_Held.push_back(Tarvik::NewStrongHandle(object));
+        return object;
+    }
+    // A frame of the clock with its routines, the end of the frame and the tweens.
+    void Step(double seconds)
+    {
+        Frame(seconds);
+        m_Calls->Update(DelayedCallManager::kEndOfFrame);
+        TweenKit::Update(float(seconds), float(seconds));
+        if (m_Character != nullptr)
+            m_Character->AdvanceAndApply(float(seconds));
+    }
+    void Run(double seconds, double step = 0.1)
+    {
+        for (double t = step; t <= seconds + 1e-6; t += step)
+            Step(step);
+    }
+    // Steps of 0.1 s until the condition holds; the seconds it took, or -1 past the limit.
+    template <class F> double RunUntil(F done, double limit)
+    {
+        for (double t = 0.1; t <= limit + 1e-6; t += 0.1)
+        {
+            Step(0.1);
+            if (done())
+                return t;
+        }
+        return -1;
+    }
+    ZorvaEngine::GameObject* Child(const char* name, ZorvaEngine::GameObject* parent)
+    {
+        return UIObject(name, parent, Vector2(10, 10));
+    }
+
+    // The ring: a 100 x 100 white radial fill in the canvas's middle, a marker and a glow renderer.
+    BoosterChargeRing* NewRing(ZorvaEngine::GameObject* parent)
+    {
+        ZorvaEngine::GameObject* go = UIObject("Ring", parent, Vector2(100, 100));
+        auto* ring = go->AddComponent<BoosterChargeRing>();
+        ring->fillImage = NewImage("Fill", go, Vector2(100, 100));
+        ring->fillImage->set_sprite(NewSprite(WhiteTexture(4, 4)));
+        ring->fillImage->set_type(Type::Filled);
+        ring->fillImage->set_fillMethod(FillMethod::Radial360);
+        ring->fillImage->set_fillAmount(0.0f);
+        ring->marker = Child("Marker", go)->get_transform();
+        ring->glow = Child("Glow", go)->AddComponent<ZorvaEngine::SpriteRenderer>();
+        return ring;
+    }
+    BoosterChargeButton* NewChargeButton(ZorvaEngine::GameObject* parent)
+    {
+        ZorvaEngine::GameObject* go = UIObject("Charge", parent, Vector2(100, 100));
+        go->SetActive(false);
+        auto* charge = go->AddComponent<BoosterChargeButton>();
+        charge->ring = NewRing(go);
+        charge->button = Child("Button", go)->AddComponent<ZorvaEngine::UI::Button>();
+        charge->animator = Child("Animator", go)->AddComponent<ZorvaEngine::Animator>();
+        charge->readyObjectA = Child("ReadyA", go);
+        charge->readyObjectB = Child("ReadyB", go);
+        charge->revealObjectA = Child("RevealA", go);
+        charge->revealObjectB = Child("RevealB", go);
+        charge->revealObjectA->SetActive(false);
+        charge->revealObjectB->SetActive(false);
+        charge->markerObject = Child("MarkerExtra", go);
+        charge->revealHoldSeconds = 2.0f;
+        go->SetActive(true);
+        return charge;
+    }
+    // Window 3 with its charge button, and a character when asked.
+    BattleHud* NewHud(bool withCharacter = false)
+    {
+        ZorvaEngine::GameObject* canvas = CanvasObject();
+        ZorvaEngine::GameObject* host = UIObject("BattleHud", canvas, Vector2(400, 300));
+        host->SetActive(false);
+        auto* hud = Hold(host->AddComponent<BattleHud>());
+        hud->registry = m_Registry;
+        hud->root = UIObject("Root", host, Vector2(400, 300));
+        hud->boosterCharge = NewChargeButton(hud->root);
+        if (withCharacter)
+        {
+            auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
+            m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+            std::vector<::Object*> made;
+            auto* asset = Keep(skeletontest::RigAsset(made, material, CharacterRig()));
+            for (::Object* object : made)
+                m_Objects.push_back(object);
+            ZorvaEngine::GameObject* avatar = UIObject("Avatar", hud->root, Vector2(100, 100));
+            AddComponent<UI::CanvasRenderer>(*Native(avatar));
+            m_Character = avatar->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+            m_Character->skeletonDataAsset = asset;
+            m_Character->Initialize(false);
+            EXPECT_TRUE(m_Character->get_IsValid());
+            hud->avatar = m_Character;
+        }
+        host->SetActive(true);
+        hud->Show();
+        return hud;
+    }
+    bool Trigger(BoosterChargeButton* charge, const char* name)
+    {
+        return charge->animator->GetTrigger(ZorvaEngine::Animator::StringToHash(Tarvik::String::New(name)));
+    }
+    void ResetTrigger(BoosterChargeButton* charge, const char* name)
+    {
+        charge->animator->ResetTrigger(Tarvik::String::New(name));
+    }
+    static int Vibrations()
+    {
+        int n = 0;
+        for (uint32_t id : ios::PlayedSystemSounds())
+            n += id == ios::kSystemSoundVibrate ? 1 : 0;
+        return n;
+    }
+    static int CountColour(const std::vector<uint8_t>& pixels, const Pixel& colour)
+    {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                count += SameColour(colour, At(pixels, x, y)) ? 1 : 0;
+        return count;
+    }
+    std::string Playing()
+    {
+        auto* entry = m_Character->get_AnimationState()->GetCurrent(0);
+        return entry == nullptr ? "none" : entry->get_Animation()->get_Name()->ToUtf8();
+    }
+
+    Zorva::Kits::SignalBus* m_Bus = nullptr;
+    KeyedObjectMap* m_Registry = nullptr;
+    Zorva::Kits::Skeletons::SkeletonGraphic* m_Character = nullptr;
+    std::vector<Tarvik::GCHandle> m_Held;
+};
+
+TEST_F(BattleControllerTest, TheRingFollowsTheChargeRatioAndOnlyAFullChargeVibrates)
+{
+    struct Case
+    {
+        const char* what;
+        float current;
+        float fill;  // after the tween's 0.3 s
+        bool marker; // the marker's object
+        bool tween;
+        int vibrations;
+    };
+    const Case cases[] = {
+        {"empty: at once, marker hidden", 0.0f, 0.0f, false, false, 0},
+        {"a twentieth of a tenth: nothing changes", 0.05f, 0.5f, true, false, 0},
+        {"nearly full stops at 0.95", 9.8f, 0.95f, true, true, 0},
+        {"full", 10.0f, 1.0f, false, true, 1},
+        {"over the target is not full", 12.0f, 0.95f, true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZorvaEngine::GameObject* canvas = CanvasObject();
+        BoosterChargeRing* ring = NewRing(canvas);
+        ring->SetFill(0.5f);
+        ring->marker->get_gameObject()->SetActive(true);
+        ios::ClearPlayedSystemSounds();
+        const int fullLogs = m_Log->Count(BoosterChargeRing::kFullLog);
+        ring->SetProgress(10, c.current);
+        EXPECT_EQ(c.tween ? 1 : 0, TweenKit::ActiveCount());
+        EXPECT_EQ(c.marker, ring->marker->get_gameObject()->get_activeSelf());
+        Run(0.4);
+        EXPECT_NEAR(c.fill, ring->fillImage->get_fillAmount(), 1e-5f);
+        EXPECT_EQ(c.vibrations, Vibrations());
+        EXPECT_EQ(c.vibrations, m_Log->Count(BoosterChargeRing::kFullLog) - fullLogs);
+        // The marker turns with the fill; the glow is off once a tween has ended and whenever empty.
+        const float z = ring->marker->get_localEulerAngles().z;
+        EXPECT_NEAR(0.0f, std::remainder(z + c.fill * 360.0f, 360.0f), 1e-3f) << z;
+        EXPECT_EQ(!c.tween && c.fill != 0.0f, ring->glow->get_enabled());
+
+        // What the canvas draws is the fill: a disc's share of white pixels.
+        const std::vector<uint8_t> pixels = DrawFrame();
+        EXPECT_NEAR(c.fill * 100 * 100, CountColour(pixels, kWhite), 100 * 100 * 0.02) << c.what;
+        // A point of the lower left quarter, lit once the fill has swept past it.
+        EXPECT_EQ(c.fill >= 0.5f, SameColour(kWhite, At(pixels, 160, 110)));
+        canvas->SetActive(false);
+    }
+}
+
+TEST_F(BattleControllerTest, ThePresenterMakesTheButtonReadyAtTheTargetAndATapAsksForTheBooster)
+{
+    BattleHud* hud = NewHud();
+    BoosterChargeButton* charge = hud->boosterCharge;
+    auto* presenter = Hold(Tarvik::New<BoosterChargePresenter>());
+    presenter->signalBus = m_Bus;
+    presenter->Initialize(hud);
+    EXPECT_FALSE(charge->button->get_gameObject()->get_activeSelf()) << "reset: not ready";
+    EXPECT_FALSE(charge->readyObjectA->get_activeSelf());
+
+    std::vector<ItemSignal*> asked;
+    auto* listener = Hold(Tarvik::Action<ItemSignal*>::FromLambda([&asked](ItemSignal* s) { asked.push_back(s); }));
+    m_Bus->Subscribe<ItemSignal>(listener);
+
+    m_Bus->Fire(Tarvik::New<ChargeProgressSignal>(10, 9.8f));
+    EXPECT_FALSE(charge->ready);
+    EXPECT_TRUE(Sounds().empty());
+    m_Bus->Fire(Tarvik::New<ChargeProgressSignal>(10, 10.0f));
+    EXPECT_TRUE(charge->ready);
+    EXPECT_EQ(std::vector<std::string>{BoosterChargePresenter::kReadySound}, Sounds());
+    EXPECT_TRUE(charge->button->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(charge->readyObjectB->get_activeSelf());
+    Run(0.4);
+    EXPECT_EQ(1, Vibrations());
+    ios::ClearPlayedSystemSounds();
+    // Past the target: ready all the same, and no vibration.
+    m_Bus->Fire(Tarvik::New<ChargeProgressSignal>(10, 12.0f));
+    Run(0.4);
+    EXPECT_TRUE(charge->ready);
+    EXPECT_EQ(0, Vibrations());
+    EXPECT_NEAR(0.95f, charge->ring->fillImage->get_fillAmount(), 1e-5f);
+
+    // A tap on the ready button reaches the bus as a selected item of the reward kind.
+    charge->button->get_onClick()->Invoke();
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(ItemSignal::kSelected, asked[0]->Kind);
+    EXPECT_EQ(BoosterChargePresenter::kRewardKind, asked[0]->Item->get_Kind());
+    EXPECT_EQ(1, asked[0]->Item->get_Level());
+    EXPECT_EQ(1, asked[0]->Item->get_Count());
+
+    // The reveal waits its delay, then switches the decorations on.
+    m_Bus->Fire(Tarvik::New<BoosterRevealSignal>(1.0f));
+    Run(0.5);
+    EXPECT_FALSE(Trigger(charge, BoosterChargeButton::kRevealTrigger));
+    EXPECT_FALSE(charge->revealObjectA->get_activeSelf());
+    Run(0.7);
+    EXPECT_TRUE(Trigger(charge, BoosterChargeButton::kRevealTrigger));
+    EXPECT_TRUE(charge->revealObjectA->get_activeSelf());
+    EXPECT_TRUE(charge->revealObjectB->get_activeSelf());
+
+    // Disposed, neither the board's signals nor the taps reach anything.
+    presenter->Dispose();
+    Sounds().clear();
+    m_Bus->Fire(Tarvik::New<ChargeProgressSignal>(10, 0.0f));
+    EXPECT_TRUE(charge->ready);
+    charge->button->get_onClick()->Invoke();
+    EXPECT_EQ(1u, asked.size());
+    m_Bus->Unsubscribe<ItemSignal>(listener);
+}
+
+TEST_F(BattleControllerTest, ReadyTwiceTriggersAndPulsesOnceAndUnreadyStopsThePulse)
+{
+    BoosterChargeButton* charge = NewChargeButton(CanvasObject());
+    charge->SetReady(true);
+    EXPECT_TRUE(Trigger(charge, BoosterChargeButton::kReadyTrigger));
+    ResetTrigger(charge, BoosterChargeButton::kReadyTrigger);
+    Run(2.5);
+    charge->SetReady(true);
+    EXPECT_FALSE(Trigger(charge, BoosterChargeButton::kReadyTrigger)) << "no second ready trigger";
+    EXPECT_TRUE(charge->button->get_gameObject()->get_activeSelf());
+    Run(2.6);
+    EXPECT_TRUE(Trigger(charge, BoosterChargeButton::kPulseTrigger)) << "the pulse five seconds after ready";
+    ResetTrigger(charge, BoosterChargeButton::kPulseTrigger);
+    Run(2.5);
+    EXPECT_FALSE(Trigger(charge, BoosterChargeButton::kPulseTrigger)) << "no routine started by the second call";
+    Run(2.5);
+    EXPECT_TRUE(Trigger(charge, BoosterChargeButton::kPulseTrigger));
+    ResetTrigger(charge, BoosterChargeButton::kPulseTrigger);
+
+    charge->SetReady(false);
+    EXPECT_FALSE(charge->button->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(charge->readyObjectA->get_activeSelf());
+    Run(10.0, 0.5);
+    EXPECT_FALSE(Trigger(charge, BoosterChargeButton::kPulseTrigger));
+}
+
+TEST_F(BattleControllerTest, ReactionCodesMapToTheCharactersAnimations)
+{
+    const std::pair<int32_t, int32_t> table[] = {{16, 3}, {-1, 3}, {13, 2}, {0, 0},  {1, 4},
+                                                 {4, 0},  {9, 5},  {14, 8}, {15, 3}, {10, 7}};
+    for (const auto& [code, index] : table)
+        EXPECT_EQ(index, CharacterReactionController::AnimationIndexFor(code)) << code;
+}
+
+TEST_F(BattleControllerTest, ReactionsOfOneFramePlayTheSmallestCodeOnceAndTheIdleComesAfterFiveSeconds)
+{
+    BattleHud* hud = NewHud(true);
+    auto* controller = Hold(Tarvik::New<CharacterReactionController>(m_Bus));
+    controller->Attach(hud);
+    Step(0.1);
+    EXPECT_EQ("rest", Playing()) << "attached at rest";
+    ZorvaEngine::Coroutine* idle = controller->idleRoutine;
+    EXPECT_NE(nullptr, idle);
+
+    // 15 keeps the idle routine; another code stops it.
+    controller->QueueReaction(15);
+    EXPECT_EQ(idle, controller->idleRoutine);
+    Step(0.1);
+    controller->QueueReaction(9);
+    controller->QueueReaction(4);
+    EXPECT_EQ(nullptr, controller->idleRoutine);
+    // They wait for the rest loop's end, then the smaller wins and the list empties.
+    EXPECT_GT(RunUntil([&] { return Playing() != "rest"; }, 1.5), 0.0);
+    EXPECT_EQ("happy", Playing()) << "code 4 beats code 9";
+    EXPECT_EQ(0, controller->pending->Count());
+    EXPECT_TRUE(controller->isPlaying);
+
+    // A code queued while the animation plays comes after it.
+    Step(0.2);
+    controller->QueueReaction(9);
+    Step(0.1);
+    EXPECT_EQ("happy", Playing());
+    EXPECT_GT(RunUntil([&] { return Playing() != "happy"; }, 1.5), 0.0);
+    EXPECT_EQ("laugh", Playing()) << "9 after the first ended";
+
+    // Its completion brings the rest; the idle routine restarted when the first animation ended, so the idle
+    // reaction comes five seconds after that (at the rest loop's next end).
+    const double toRest = RunUntil([&] { return Playing() == "rest"; }, 1.5);
+    EXPECT_GT(toRest, 0.0);
+    const double quiet = toRest + RunUntil([&] { return Playing() == "idle"; }, 8.0);
+    EXPECT_GE(quiet, 4.9);
+    EXPECT_LE(quiet, 6.2);
+
+    // Signals and the HUD's second action reach it while attached, and not after.
+    controller->pending->Clear();
+    auto* state = Tarvik::New<BoardStateSignal>();
+    m_Bus->Fire(state);
+    EXPECT_EQ(0, controller->pending->Count()) << "board state 0 says nothing";
+    state->State = 3;
+    m_Bus->Fire(state);
+    hud->RaiseSecondAction();
+    ASSERT_EQ(2, controller->pending->Count());
+    EXPECT_EQ(3, (*controller->pending)[0]);
+    EXPECT_EQ(14, (*controller->pending)[1]);
+    controller->Detach();
+    controller->pending->Clear();
+    m_Bus->Fire(state);
+    hud->RaiseSecondAction();
+    EXPECT_EQ(0, controller->pending->Count());
+}
+} // namespace
