@@ -2,13 +2,23 @@
 // presenter (the ring's radial fill read back on Mesa), and the character reaction controller driving a
 // rig character through the HUD.
 
+#include "Platform/Kits/Localization/LocalizationTable.h"
+#include "game/board/config/Economy.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/boot/EnergyMeter.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/BoosterCharge.h"
+#include "game/ui/battle/PauseWindow.h"
 #include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/PriceLabels.h"
+#include "game/ui/windows/MessageBoxWindow.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 #include "game/views/pieces/CharacterReactionController.h"
+#include "packages/text/components/RGX_TextBase.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/Toggle.h"
 
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -426,5 +436,174 @@ TEST_F(BattleControllerTest, ReactionsOfOneFramePlayTheSmallestCodeOnceAndTheIdl
     m_Bus->Fire(state);
     hud->RaiseSecondAction();
     EXPECT_EQ(0, controller->pending->Count());
+}
+
+// The pause window and its controller, with a message box for the restart's confirmation.
+class PauseTest : public BattleControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleControllerTest::SetUp();
+        BoardDelay::Reset();
+        Zorva::Kits::LocalizationTable::set_Current(
+            Zorva::Kits::LocalizationTable::FromText("pause.level=Level {0}\npause.restart.confirm=Restart\n"));
+        m_WasSoundMuted = GameAudioManager::get_IsSoundMuted();
+        m_WasMusicMuted = GameAudioManager::get_IsMusicMuted();
+    }
+    void TearDown() override
+    {
+        GameAudioManager::set_IsSoundMuted(m_WasSoundMuted);
+        GameAudioManager::set_IsMusicMuted(m_WasMusicMuted);
+        Zorva::Kits::LocalizationTable::set_Current(nullptr);
+        BoardDelay::Reset();
+        BattleControllerTest::TearDown();
+    }
+    ZorvaEngine::UI::Button* NewButton(const char* name, ZorvaEngine::GameObject* parent)
+    {
+        return Child(name, parent)->AddComponent<ZorvaEngine::UI::Button>();
+    }
+    PauseWindow* NewPauseWindow()
+    {
+        ZorvaEngine::GameObject* host = UIObject("Pause", CanvasObject(), Vector2(400, 300));
+        host->SetActive(false);
+        auto* window = Hold(host->AddComponent<PauseWindow>());
+        window->registry = m_Registry;
+        window->root = UIObject("Root", host, Vector2(400, 300));
+        window->background = NewButton("Background", host);
+        window->soundToggle = Child("Sound", window->root)->AddComponent<ZorvaEngine::UI::Toggle>();
+        window->musicToggle = Child("Music", window->root)->AddComponent<ZorvaEngine::UI::Toggle>();
+        window->levelCaption = Child("Caption", window->root)->AddComponent<Zorva::Text::RGX_TextBase>();
+        window->actionButton1 = NewButton("Close request", window->root);
+        window->actionButton2 = NewButton("Exit", window->root);
+        window->closeButton = NewButton("Close", window->root);
+        window->actionButton4 = NewButton("Fourth", window->root);
+        window->restartButton = NewButton("Restart", window->root);
+        m_Energy = Hold(Tarvik::New<EnergyMeter>());
+        window->energy = m_Energy;
+        window->signals = m_Bus;
+        ZorvaEngine::GameObject* label = Child("Cost", window->root);
+        label->SetActive(false);
+        window->energyCostLabel = label->AddComponent<EnergyPriceLabel>();
+        window->energyCostLabel->text = label->AddComponent<Zorva::Text::RGX_TextBase>();
+        window->energyCostLabel->energy = m_Energy;
+        window->energyCostLabel->affordableStyle = Child("Affordable", label);
+        window->energyCostLabel->unaffordableStyle = Child("Unaffordable", label);
+        host->SetActive(true);
+        return window;
+    }
+    MessageBoxWindow* NewMessageBox()
+    {
+        ZorvaEngine::GameObject* host = UIObject("MessageBox", CanvasObject(), Vector2(400, 300));
+        host->SetActive(false);
+        auto* box = Hold(host->AddComponent<MessageBoxWindow>());
+        box->registry = m_Registry;
+        box->root = UIObject("Root", host, Vector2(400, 300));
+        box->confirmButton = NewButton("Confirm", box->root);
+        box->cancelButton = NewButton("Cancel", box->root);
+        box->closeButton = box->cancelButton;
+        box->messageText = Child("Message", box->root)->AddComponent<ZorvaEngine::UI::Text>();
+        box->confirmLabelText = Child("Label1", box->root)->AddComponent<ZorvaEngine::UI::Text>();
+        box->secondLabelText = Child("Label2", box->root)->AddComponent<ZorvaEngine::UI::Text>();
+        host->SetActive(true);
+        return box;
+    }
+    static LevelEconomy* Level(int32_t id, int32_t cost)
+    {
+        auto* level = Tarvik::New<LevelEconomy>();
+        level->LevelId = id;
+        level->EnergyCost = cost;
+        return level;
+    }
+
+    EnergyMeter* m_Energy = nullptr;
+    bool m_WasSoundMuted = false;
+    bool m_WasMusicMuted = false;
+};
+
+TEST_F(PauseTest, TheHudsFirstActionPausesTheBoardWithTheCurrentSwitchesAndEveryWayOutResumesIt)
+{
+    auto* controller = Hold(Tarvik::New<PauseController>(m_Registry));
+    int closed = 0;
+    controller->Closed = Hold(Tarvik::Action<>::FromLambda([&closed] { ++closed; }));
+    BattleHud* hud = NewHud();
+    PauseWindow* pause = NewPauseWindow();
+    ASSERT_EQ(pause, controller->pauseWindow);
+
+    GameAudioManager::set_IsSoundMuted(true);
+    GameAudioManager::set_IsMusicMuted(false);
+    hud->RaiseFirstAction();
+    EXPECT_TRUE(pause->get_IsShown());
+    EXPECT_FALSE(pause->soundToggle->get_isOn()) << "sounds muted: the sound switch off";
+    EXPECT_TRUE(pause->musicToggle->get_isOn());
+    EXPECT_FALSE(BoardDelay::IsRunning()) << "the board waits while the menu is up";
+    EXPECT_FALSE(pause->actionButton4->get_gameObject()->get_activeSelf());
+    // The switches mute and unmute their audio group.
+    pause->soundToggle->set_isOn(true);
+    EXPECT_FALSE(GameAudioManager::get_IsSoundMuted());
+    pause->musicToggle->set_isOn(false);
+    EXPECT_TRUE(GameAudioManager::get_IsMusicMuted());
+
+    // The close request goes through the controller, which hides the window and says so once.
+    pause->actionButton1->get_onClick()->Invoke();
+    EXPECT_FALSE(pause->get_IsShown());
+    EXPECT_EQ(1, closed);
+    EXPECT_TRUE(BoardDelay::IsRunning());
+
+    // The background closes it too, and the listeners leave with the hide.
+    hud->RaiseFirstAction();
+    EXPECT_TRUE(pause->soundToggle->get_isOn());
+    EXPECT_FALSE(pause->musicToggle->get_isOn()) << "the switches as the audio now stands";
+    Tarvik::As<ZorvaEngine::UI::Button>(pause->background)->get_onClick()->Invoke();
+    EXPECT_FALSE(pause->get_IsShown());
+    EXPECT_TRUE(BoardDelay::IsRunning());
+    pause->actionButton1->get_onClick()->Invoke();
+    pause->soundToggle->set_isOn(false);
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(GameAudioManager::get_IsSoundMuted());
+}
+
+TEST_F(PauseTest, ALevelWithoutANumberHidesRestartAndCaptionAndARestartAsksWhenTheEnergyIsJustEnough)
+{
+    auto* controller = Hold(Tarvik::New<PauseController>(m_Registry));
+    PauseWindow* pause = NewPauseWindow();
+    NewMessageBox();
+    struct Case
+    {
+        int32_t levelId;
+        bool numbered;
+    };
+    for (const Case& c : {Case{1000, false}, Case{1003, true}})
+    {
+        controller->SetLevelInfo(Level(c.levelId, 5), nullptr);
+        EXPECT_EQ(c.numbered, pause->restartButton->get_gameObject()->get_activeSelf()) << c.levelId;
+        EXPECT_EQ(c.numbered, pause->levelCaption->get_gameObject()->get_activeSelf()) << c.levelId;
+        EXPECT_EQ("Level " + std::to_string(c.levelId), pause->levelCaption->get_text()->ToUtf8());
+        EXPECT_EQ(5, pause->energyCost);
+    }
+
+    struct Energy
+    {
+        int32_t current;
+        bool asks;
+    };
+    for (const Energy& e : {Energy{4, false}, Energy{5, true}, Energy{6, true}})
+    {
+        m_Energy->set_Energy(e.current);
+        controller->ShowPause();
+        pause->restartButton->get_onClick()->Invoke();
+        EXPECT_EQ(e.asks, m_Registry->IsShown(WindowIds::kMessageBoxWindow)) << e.current;
+        EXPECT_TRUE(pause->get_IsShown()) << "the pause stays under the question";
+        // Exit closes the question with the window.
+        int exits = 0;
+        auto* onExit = Tarvik::Action<>::FromLambda([&exits] { ++exits; });
+        pause->add_ExitRequested(onExit);
+        pause->actionButton2->get_onClick()->Invoke();
+        pause->remove_ExitRequested(onExit);
+        EXPECT_EQ(1, exits);
+        EXPECT_FALSE(pause->get_IsShown());
+        EXPECT_FALSE(m_Registry->IsShown(WindowIds::kMessageBoxWindow));
+        EXPECT_TRUE(BoardDelay::IsRunning());
+    }
 }
 } // namespace
