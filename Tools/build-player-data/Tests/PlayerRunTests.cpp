@@ -654,12 +654,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
-            // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots
-            // and the character-set validator among them) and the UI and text packages (the texts' two kinds of
-            // sub-mesh object among them).
+            // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
+            // the item slot view and list and the character-set validator among them) and the UI and text
+            // packages (the texts' two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 165,
+                      GetMonoManager()->GetScripts().size() == 167,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

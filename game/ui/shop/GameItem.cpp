@@ -2,6 +2,8 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Sprite.h"
+
 #include "Tarvik/Registration.h"
 
 namespace Game
@@ -20,6 +22,7 @@ TARVIK_REGISTER(Game::GameItem, Game::kGameImage, "Game", "GameItem")
     r.Field("level", &GameItem::level);
     r.Field("count", &GameItem::count);
     r.Field("isFree", &GameItem::isFree);
+    r.Field("icon", &GameItem::icon);
     r.Method("Create", &GameItem::Create);
     r.Method("get_Kind", &GameItem::get_Kind);
     r.Method("get_Level", &GameItem::get_Level);

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+namespace ZorvaEngine
+{
+class Sprite;
+}
+
 namespace Game
 {
 class GameItem : public Tarvik::Object
@@ -27,11 +32,14 @@ public:
     void set_Count(int32_t value) { count = value; }
     bool get_IsFree() const { return isFree; }
     void set_IsFree(bool value) { isFree = value; }
+    // The picture the slots show; none until the reward sprites give one.
+    ZorvaEngine::Sprite* get_Icon() const { return icon; }
 
     int32_t kind = 0;
     int32_t level = 0;
     int32_t count = 1;
     bool isFree = false;
+    ZorvaEngine::Sprite* icon = nullptr;
 };
 
 class ItemSignal final : public Tarvik::Object

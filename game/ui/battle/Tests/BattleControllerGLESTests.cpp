@@ -11,6 +11,7 @@
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/ItemSlots.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/MessageBoxWindow.h"
 #include "game/util/GameImage.h"
@@ -605,5 +606,93 @@ TEST_F(PauseTest, ALevelWithoutANumberHidesRestartAndCaptionAndARestartAsksWhenT
         EXPECT_FALSE(m_Registry->IsShown(WindowIds::kMessageBoxWindow));
         EXPECT_TRUE(BoardDelay::IsRunning());
     }
+}
+
+// A loadout list of three slots.
+class ItemSlotTest : public BattleControllerTest
+{
+protected:
+    ItemSlotList* NewList()
+    {
+        ZorvaEngine::GameObject* go = UIObject("Loadout", CanvasObject(), Vector2(300, 100));
+        auto* list = go->AddComponent<ItemSlotList>();
+        for (int i = 0; i < 3; ++i)
+        {
+            ZorvaEngine::GameObject* slotObject = Child(("Slot" + std::to_string(i)).c_str(), go);
+            slotObject->SetActive(false);
+            auto* slot = slotObject->AddComponent<ItemSlotView>();
+            slot->emptyObject = Child("Empty", slotObject);
+            slot->filledObject = Child("Filled", slotObject);
+            slot->button = slotObject->AddComponent<ZorvaEngine::UI::Button>();
+            slot->icon = NewImage("Icon", slotObject, Vector2(10, 10));
+            slot->countText = Child("Count", slotObject)->AddComponent<Zorva::Text::RGX_TextBase>();
+            slotObject->SetActive(true);
+            list->slots->Add(slot);
+        }
+        return list;
+    }
+    // "kind.level" of each slot's item, "-" for an empty slot.
+    static std::vector<std::string> Slots(ItemSlotList* list)
+    {
+        std::vector<std::string> out;
+        for (ItemSlotView* slot : *list->slots)
+        {
+            GameItem* item = slot->get_Item();
+            out.push_back(item == nullptr ? "-"
+                                          : std::to_string(item->get_Kind()) + "." + std::to_string(item->get_Level()));
+            EXPECT_EQ(item == nullptr, slot->emptyObject->get_activeSelf());
+            EXPECT_EQ(item != nullptr, slot->filledObject->get_activeSelf());
+        }
+        return out;
+    }
+    static Tarvik::List<GameItem*>* Items(std::initializer_list<std::pair<int32_t, int32_t>> items)
+    {
+        auto* list = Tarvik::New<Tarvik::List<GameItem*>>();
+        for (auto [kind, level] : items)
+            list->Add(Tarvik::New<GameItem>(kind, level, kind + 10));
+        return list;
+    }
+};
+
+TEST_F(ItemSlotTest, PlacingAnItemMovesItToTheFirstFreeSlotOrOverTheFirstWhenAllAreTaken)
+{
+    ItemSlotList* list = NewList();
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<std::pair<int32_t, int32_t>> before;
+        std::pair<int32_t, int32_t> placed;
+        std::vector<std::string> after;
+    };
+    // Slot 0 empty is a list whose first item is a placeholder cleared before the place.
+    const Case cases[] = {
+        {"into the first empty slot", {{1, 1}}, {2, 1}, {"1.1", "2.1", "-"}},
+        {"from slot 2 to a free slot 0", {{0, 0}, {4, 1}, {2, 1}}, {2, 1}, {"2.1", "4.1", "-"}},
+        {"already in slot 0: stays", {{2, 1}, {4, 1}, {5, 1}}, {2, 1}, {"2.1", "4.1", "5.1"}},
+        {"into a full list without it: over slot 0", {{3, 1}, {4, 1}, {5, 1}}, {2, 1}, {"2.1", "4.1", "5.1"}},
+        {"another level is another item", {{2, 2}}, {2, 1}, {"2.2", "2.1", "-"}},
+    };
+    for (const Case& c : cases)
+    {
+        list->SetItems(Items(c.before));
+        if (std::string(c.what).find("free slot 0") != std::string::npos)
+            (*list->slots)[0]->Clear();
+        list->Place(Tarvik::New<GameItem>(c.placed.first, c.placed.second, 12));
+        EXPECT_EQ(c.after, Slots(list)) << c.what;
+    }
+    // Fewer items than slots empty the rest; a found slot shows its item's count.
+    list->SetItems(Items({{7, 3}}));
+    EXPECT_EQ((std::vector<std::string>{"7.3", "-", "-"}), Slots(list));
+    ItemSlotView* found = list->FindSlot(7, 3);
+    ASSERT_EQ((*list->slots)[0], found);
+    EXPECT_EQ("17", found->countText->get_text()->ToUtf8());
+    EXPECT_EQ(nullptr, list->FindSlot(7, 2));
+
+    // A click raises the slot's item.
+    std::vector<GameItem*> clicked;
+    found->add_Clicked(Hold(Tarvik::Action<GameItem*>::FromLambda([&clicked](GameItem* i) { clicked.push_back(i); })));
+    found->button->get_onClick()->Invoke();
+    ASSERT_EQ(1u, clicked.size());
+    EXPECT_EQ(found->get_Item(), clicked[0]);
 }
 } // namespace
