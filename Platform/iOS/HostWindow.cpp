@@ -194,6 +194,9 @@ bool HostWindow::Open(const char* title)
         return true;
     // Signals are the player's: SIGTERM and SIGINT terminate the application as they do headless.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The frames arrive as pixels: a window surface drawn through SDL's own GL renderer would make its context
+    // current on this thread, under the engine's, and take the engine's next GL calls.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());

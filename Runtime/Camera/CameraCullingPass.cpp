@@ -6,7 +6,9 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -123,9 +125,22 @@ void CullScene(CullResults& results)
     LightCulling lights(results.cameraCullingParameters, parameters.cullingPlanes, parameters.cullingPlaneCount,
                         parameters.sceneCullingMask);
     results.visibleLights.Clear();
+    DestroyShadowCasterCullingRecords(results);
+    const bool shadows = parameters.cullLights && (results.cameraCullingParameters.flags & kCameraCullShadows) != 0 &&
+                         results.cameraCullingParameters.shadowDistance > 0.0f;
     if (parameters.cullLights)
     {
         lights.CollectAndAddDirectional(results.visibleLights);
+        if (shadows)
+        {
+            const QualitySettings* quality = GetQualitySettingsPtr();
+            results.shadowCullData = ZORVA_NEW(ShadowCullData, kMemTempJobAlloc)();
+            SetupShadowCullData(results.cameraCullingParameters, results.replacementShader, parameters,
+                                quality != nullptr ? quality->GetCurrent().shadowProjection : 0,
+                                *results.shadowCullData);
+            const int32_t first = CreateShadowCasterCullingRecords(results, 0, results.visibleLights.directionalCount);
+            CullDirectionalShadowCasters(results, first, int32_t(results.shadowedLights.size()));
+        }
         lights.ScheduleJobs(results.lightCullingFence);
     }
     // Reflection-probe culling runs only when the probe manager holds probes; no probe is ever registered in
@@ -136,9 +151,18 @@ void CullScene(CullResults& results)
     {
         CompleteFence(results.lightCullingFence);
         lights.Finish(results.visibleLights);
+        if (shadows && parameters.renderingPath != 0)
+        {
+            const int32_t first = CreateShadowCasterCullingRecords(results, results.visibleLights.directionalCount,
+                                                                   int32_t(results.visibleLights.lights.size()));
+            CullLocalLightShadowCasters(results, first, int32_t(results.shadowedLights.size()));
+        }
     }
     results.hasMainLight = results.visibleLights.hasMainLight;
     results.hasShadowedLight = results.visibleLights.hasDirectionalShadows;
+    // The caster jobs read the renderers' bounds, which the handlers below may move.
+    for (ShadowedLight* light : results.shadowedLights)
+        CompleteFence(light->fence);
     // The callback collection reads the renderers' data words that becoming visible writes: it finishes first.
     CompleteFence(results.rendererSortingFence);
     if (parameters.sceneRanges != nullptr)

@@ -2,6 +2,7 @@
 
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -78,6 +79,7 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     ReleaseFrameData();
+    DestroyShadowCasterCullingRecords(*this);
     if (preparedRenderData != nullptr)
     {
         // The light lists read the visible lights, which go with the results.
@@ -85,8 +87,8 @@ CullResults::~CullResults()
         preparedRenderData->Release();
         preparedRenderData = nullptr;
     }
-    // The occlusion visibility, batch renderer group data, extra sources, terrain data and shadow culling block
-    // have no owners in this build: none is ever made.
+    // The occlusion visibility, batch renderer group data, extra sources and terrain data have no owners in
+    // this build: none is ever made.
     if (m_SceneRanges != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
     m_SceneRanges = nullptr;

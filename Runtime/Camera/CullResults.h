@@ -23,6 +23,8 @@
 #include <cstdint>
 
 class Shader;
+struct ShadowCullData;
+struct ShadowedLight;
 struct WillRenderCameraInfo;
 
 // The bounds and sorting key that every node of a sorting group sorts by.
@@ -98,7 +100,10 @@ public:
     CameraCullingParameters cameraCullingParameters;
     dynamic_array<LODDataArray> lodSelection{kMemTempJobAlloc};
     dynamic_array<ExtraRenderNodeSource*> extraNodeSources{kMemTempJobAlloc};
-    void* shadowCullingBlock = nullptr;
+    // Shadow-caster culling: the camera's record (null when the camera culls no shadows) and one record per
+    // shadowed light, indexed by the visible lights' shadow slots.
+    ShadowCullData* shadowCullData = nullptr;
+    dynamic_array<ShadowedLight*> shadowedLights{kMemTempJobAlloc};
     JobFence shadowCullingFence;
     Shader* replacementShader = nullptr;
     ShaderTagID replacementTag;

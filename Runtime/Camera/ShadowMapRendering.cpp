@@ -3,10 +3,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ShadowCascades.h"
+#include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
@@ -17,29 +19,24 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
 {
-struct ShadowCasterDraw
-{
-    const SharedMaterialData* material;
-    Shader* shader;
-    ShaderPass* pass;
-    uint32_t nodeIndex;
-    uint32_t subMeshIndex;
-};
-
 // Built-in values the lit and caster shaders read.
 const int kBuiltinMatrixWorldToShadow0 = 6;
 const int kBuiltinVectorLightShadowData = 52;
 const int kBuiltinVectorLightShadowBias = 53;
+const int kBuiltinVectorLightSplitsNear = 54;
+const int kBuiltinVectorLightSplitsFar = 55;
 
 void SetBuiltinVector(GfxDevice& device, int index, float x, float y, float z, float w)
 {
@@ -49,102 +46,37 @@ void SetBuiltinVector(GfxDevice& device, int index, float x, float y, float z, f
 }
 } // namespace
 
-SharedLightData* FindShadowedDirectionalLight(const CullResults& results)
+const VisibleLight* FindShadowedDirectionalLight(const CullResults& results)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrent().shadows == 0 || quality->GetShadowDistance() <= 0.0f)
         return nullptr;
     for (const VisibleLight& visible : results.visibleLights.lights)
-        if (visible.light != nullptr && visible.lightType == kLightDirectional && visible.light->shadows.m_Type != 0)
-            return visible.light;
+        if (visible.light != nullptr && visible.lightType == kLightDirectional && visible.shadowSlot >= 0)
+            return &visible;
     return nullptr;
 }
 
-bool RenderDirectionalShadowMap(RenderLoopContext& context, const SharedLightData& light, ForwardShadowMap& map)
+bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, ForwardShadowMap& map)
 {
     map.texture = nullptr;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    if (!HasGfxDevice() || pool == nullptr || context.queue == nullptr || context.camera == nullptr)
+    if (!HasGfxDevice() || pool == nullptr || context.camera == nullptr)
         return false;
-    const RenderNodeQueue& queue = *context.queue;
-
-    // The opaque objects whose active sub-shader has a caster pass, and their bounds.
-    dynamic_array<ShadowCasterDraw> draws(kMemTempAlloc);
-    dynamic_array<AABB> boxes(kMemTempAlloc);
-    for (const RenderObjectEntry& entry : context.opaqueObjects)
-    {
-        if (entry.shader == nullptr || entry.shader->GetShaderImpl() == nullptr)
-            continue;
-        const RenderNode& node = queue.GetNode(entry.nodeIndex);
-        if (node.materials == nullptr || int32_t(entry.GetMaterialIndex()) >= node.materialCount)
-            continue;
-        const SharedMaterialData* material = node.materials[entry.GetMaterialIndex()].sharedMaterialData;
-        int32_t passIndex = 0;
-        ShaderPass* pass =
-            material != nullptr
-                ? entry.shader->GetShadowCasterPass(entry.shader->GetShaderImpl()->GetActiveSubShaderIndex(), passIndex)
-                : nullptr;
-        if (pass == nullptr)
-            continue;
-        draws.push_back({material, entry.shader, pass, entry.nodeIndex, entry.subMeshIndex});
-        boxes.push_back(node.transformInfo.worldAABB);
-    }
-    if (draws.size() == 0)
-        return false;
-
-    const Camera& camera = *context.camera;
-    Matrix4x4f culling = context.cullingProjection;
-    culling *= context.cullingWorldToCamera;
-    Plane planes[6];
-    ExtractProjectionPlanes(culling, planes);
-
-    DirectionalCascadeFitInput in{};
-    in.lightRight = Normalize(light.localToWorld.GetAxisX());
-    in.lightUp = Normalize(light.localToWorld.GetAxisY());
-    in.lightForward = Normalize(light.localToWorld.GetAxisZ());
-    if (!ComputeShadowCasterFitBox(boxes.data(), int32_t(boxes.size()), planes, true, in.casterBox))
-        return false;
-    const float inf = std::numeric_limits<float>::infinity();
-    in.casterBounds = MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
-    for (const AABB& box : boxes)
-    {
-        in.casterBounds.Encapsulate(box.GetMin());
-        in.casterBounds.Encapsulate(box.GetMax());
-    }
-    if (!culling.InvertFull(in.inverseCullingMatrix))
-        return false;
-    in.cameraProjection = context.cullingProjection;
-    context.cullingWorldToCamera.InvertFull(in.cameraToWorld);
-    in.nearPlane = camera.GetNear();
-    in.farPlane = camera.GetFar();
-    const QualitySettings& quality = GetQualitySettings();
-    in.shadowDistance = std::min(camera.GetFar(), quality.GetShadowDistance());
-    in.fieldOfView = camera.GetFieldOfView();
-    in.orthographic = camera.GetOrthographic();
-    in.shadowProjection = 0;
-    in.nearPlaneOffset = quality.GetCurrent().shadowNearPlaneOffset;
-    in.reversedZ = false;
-    in.cascadeCount = 1;
-    in.splitFractions[0] = 0;
-    in.splitFractions[1] = 1;
-
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    const int32_t resolution =
-        light.shadows.m_Resolution >= 0 ? light.shadows.m_Resolution : quality.GetCurrent().shadowResolution;
-    const int32_t size =
-        CalculateShadowMapSize(caps, context.cameraPixelRect.width, context.cameraPixelRect.height, kLightDirectional,
-                               Vector2f(1, 1), 3 - resolution, light.shadows.m_CustomResolution);
-    in.width = in.height = size;
-    DirectionalCascadeFit fit;
-    FitDirectionalShadowCascades(in, fit);
-    if (!fit.cascades[0].enabled)
+    CompleteFence(header.prepareFence);
+    const bool directional = header.lightType == kLightDirectional;
+    const int32_t splitCount = directional ? header.cascadeCount : 1;
+    bool any = false;
+    for (int32_t k = 0; k < splitCount; ++k)
+        any = any || !directional || header.cascades[k].enabled;
+    if (header.casterRanges.empty() || !any || header.width <= 0 || header.height <= 0)
         return false;
 
     RenderTextureDesc desc;
-    desc.width = size;
-    desc.height = size;
-    desc.colorFormat = kFormatShadowAuto;
-    desc.depthFormat = kDepthFormat16;
+    desc.width = header.width;
+    desc.height = header.height;
+    desc.colorFormat = GraphicsFormat(header.format);
+    desc.depthFormat = header.depthFormat == 2 ? kDepthFormat24Stencil : kDepthFormat16;
     desc.flags = 0;
     RenderTexture* texture = pool->GetTempBuffer(desc);
     if (texture == nullptr)
@@ -157,66 +89,169 @@ bool RenderDirectionalShadowMap(RenderLoopContext& context, const SharedLightDat
         return false;
     }
 
+    const Camera& camera = *context.camera;
     GfxDevice& device = GetGfxDevice();
     RenderTexture* previous = camera.GetCurrentTargetTexture();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     RenderTexture::SetActive(texture);
-    device.SetViewport(RectInt(0, 0, size, size));
+    device.SetViewport(RectInt(0, 0, header.width, header.height));
     ShaderPassContext& passContext = GetCameraRenderPassContext();
+    // Everything the tiles leave out reads as far away: unshadowed.
     GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 1, 1, 1), 1.0f, 0,
                           passContext);
-    const ShadowCascadeInfo& cascade = fit.cascades[0];
-    device.SetProjectionMatrix(cascade.projection);
-    device.SetViewMatrix(cascade.view);
-    // Receivers look the map up where the device rasterised each caster: through the projection in the
-    // device's own form (its depth range and render-texture orientation), not the engine's.
-    Matrix4x4f deviceWorldToShadow;
-    deviceWorldToShadow.SetIdentity();
-    for (int i = 0; i < 3; ++i)
+    device.SetGlobalDepthBias(1.0f, 1.0f);
+    map.cascadeCount = splitCount;
+    for (int32_t k = 0; k < 4; ++k)
     {
-        deviceWorldToShadow.Get(i, i) = 0.5f;
-        deviceWorldToShadow.Get(i, 3) = 0.5f;
+        map.worldToShadow[k] = header.worldToShadow[k];
+        map.splitsNear[k] = k < splitCount ? header.splitDistances[k] : 0.0f;
+        map.splitsFar[k] = k < splitCount ? header.splitDistances[k + 1] : 0.0f;
     }
-    deviceWorldToShadow *= device.GetDeviceProjectionMatrix();
-    deviceWorldToShadow *= cascade.view;
-    UpdateDeviceFrustumPlanes(device);
-    // The light's bias in clip depth: world units over the cascade's depth range.
-    const float depthRange = cascade.farPlane - cascade.nearPlane;
-    SetBuiltinVector(device, kBuiltinVectorLightShadowBias,
-                     depthRange > 0 ? 2.0f * light.shadows.m_Bias / depthRange : 0, 1, 0, 0);
+    // A spot light's one map holds everything in its cone.
+    if (!directional)
     {
-        DrawBatcher batcher(device, queue, false, false, false);
-        for (const ShadowCasterDraw& draw : draws)
-            batcher.DrawSingle(passContext, *draw.material, draw.shader, *draw.pass, draw.nodeIndex, draw.subMeshIndex);
+        map.splitsNear[0] = -1e30f;
+        map.splitsFar[0] = 1e30f;
+    }
+    const int32_t columns = directional ? std::max(header.gridColumns, 1) : 1;
+    const int32_t rows = directional ? std::max(header.gridRows, 1) : 1;
+    for (int32_t k = 0; k < splitCount; ++k)
+    {
+        if (directional && !header.cascades[k].enabled)
+            continue;
+        const int32_t column = k % columns, row = k / columns;
+        const int32_t tileWidth = directional ? header.tileWidth : header.width;
+        const int32_t tileHeight = directional ? header.tileHeight : header.height;
+        device.SetViewport(RectInt(column * tileWidth, row * tileHeight, tileWidth, tileHeight));
+        const Matrix4x4f& projection = directional ? header.cascades[k].projection : header.spotProjection;
+        const Matrix4x4f& view = directional ? header.cascades[k].view : header.spotView;
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        // Receivers look the map up where the device rasterised each caster: through the projection in the
+        // device's own form (its depth range and render-texture orientation), not the engine's, then into
+        // the cascade's tile.
+        Matrix4x4f worldToShadow;
+        worldToShadow.SetIdentity();
+        worldToShadow.Get(0, 0) = 0.5f / float(columns);
+        worldToShadow.Get(1, 1) = 0.5f / float(rows);
+        worldToShadow.Get(2, 2) = 0.5f;
+        worldToShadow.Get(0, 3) = (0.5f + float(column)) / float(columns);
+        worldToShadow.Get(1, 3) = (0.5f + float(row)) / float(rows);
+        worldToShadow.Get(2, 3) = 0.5f;
+        worldToShadow *= device.GetDeviceProjectionMatrix();
+        worldToShadow *= view;
+        map.worldToShadow[k] = worldToShadow;
+        UpdateDeviceFrustumPlanes(device);
+        // The light's bias in the device's clip depth; a directional light also pulls casters in along their
+        // normals by texels of its cascade. The slope of each caster is covered by the device's depth bias.
+        const Matrix4x4f& deviceProjection = device.GetDeviceProjectionMatrix();
+        if (directional)
+        {
+            const Vector2f& texel = header.cascades[k].texelSize;
+            SetBuiltinVector(device, kBuiltinVectorLightShadowBias, -header.bias * deviceProjection.Get(2, 2), 1,
+                             header.normalBias * std::max(texel.x, texel.y), 0);
+        }
+        else
+        {
+            // A spot light's bias is in clip depth before the divide: it shrinks with the distance.
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            const float bias =
+                header.bias * (caps.usesMinusOneToOneClipDepth ? 2.0f : 1.0f) * (caps.usesReverseZ ? -1.0f : 1.0f);
+            SetBuiltinVector(device, kBuiltinVectorLightShadowBias, bias, 0, 0, 0);
+        }
+        DrawBatcher batcher(device, header.renderNodeQueue, false, false, false);
+        for (size_t r = 0; r < header.casterRanges.size(); ++r)
+        {
+            if ((header.casterSplitMasks[r] & (1u << k)) == 0)
+                continue;
+            const ShadowCasterRange& range = header.casterRanges[r];
+            for (int32_t p = range.firstPass; p < range.endPass; ++p)
+            {
+                const ShadowCasterPass& caster = header.casterPasses[size_t(p)];
+                int32_t passIndex = 0;
+                ShaderPass* pass = caster.shader->GetShadowCasterPass(caster.subShaderIndex, passIndex);
+                if (pass != nullptr)
+                    batcher.DrawSingle(passContext, *caster.material, caster.shader, *pass, uint32_t(range.nodeIndex),
+                                       uint32_t(caster.subMeshIndex));
+            }
+        }
         batcher.Flush(kFlushOther);
     }
+    device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetProjectionMatrix(savedProjection);
     device.SetViewMatrix(savedView);
     UpdateDeviceFrustumPlanes(device);
     RenderTexture::SetActive(previous);
     SetViewportFromRect(device, context.cameraPixelRect);
-
     map.texture = texture;
-    map.worldToShadow = deviceWorldToShadow;
     return true;
 }
 
-void BindForwardShadowMap(const ForwardShadowMap& map, const SharedLightData& light, ShaderPassContext& context)
+void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& context, GfxDevice& device)
 {
-    if (map.texture == nullptr || !HasGfxDevice())
+    if (map.texture == nullptr)
+    {
+        ClearShadowKeywords(context.m_Keywords);
         return;
+    }
     TexturePropertyKey key(GetPropertyID("_ShadowMapTexture"));
     context.m_Properties.SetTexture(key, map.texture);
-    const Vector4f data = ComputeLightShadowData(0, light.shadows.m_Strength, 0, 0);
-    GfxDevice& device = GetGfxDevice();
+    const Vector4f data = ComputeLightShadowData(0, map.strength, 0, 0);
     SetBuiltinVector(device, kBuiltinVectorLightShadowData, data.x, data.y, data.z, data.w);
-    device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToShadow0] = map.worldToShadow;
-    SetShadowKeywords(context.m_Keywords, kLightDirectional, light.shadows.m_Type, 0, false, false);
+    for (int32_t k = 0; k < 4; ++k)
+        device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToShadow0 + k] = map.worldToShadow[k];
+    SetBuiltinVector(device, kBuiltinVectorLightSplitsNear, map.splitsNear[0], map.splitsNear[1], map.splitsNear[2],
+                     map.splitsNear[3]);
+    SetBuiltinVector(device, kBuiltinVectorLightSplitsFar, map.splitsFar[0], map.splitsFar[1], map.splitsFar[2],
+                     map.splitsFar[3]);
+    SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, false, false);
+}
+
+void PrepareForwardShadowMaps(CullResults& results, ForwardShadowMaps& maps)
+{
+    const VisibleLight* main = FindShadowedDirectionalLight(results);
+    if (main == nullptr && results.shadowedLights.empty())
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrent().shadows == 0)
+        return;
+    if (main != nullptr)
+        maps.main.header = PrepareShadowMap(results, *main);
+    maps.local.resize_initialized(results.shadowedLights.size(), ForwardShadowMap());
+    for (const VisibleLight& visible : results.visibleLights.lights)
+        if (visible.lightType == kLightSpot && visible.shadowSlot >= 0 && visible.onScreen)
+            maps.local[size_t(visible.shadowSlot)].header = PrepareShadowMap(results, visible);
+}
+
+void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps)
+{
+    auto render = [&](ForwardShadowMap& map)
+    {
+        if (map.header == nullptr)
+            return;
+        const SharedLightData& light = *map.header->light;
+        map.lightType = light.type;
+        map.shadowType = light.shadows.m_Type;
+        map.strength = light.shadows.m_Strength;
+        RenderShadowMap(context, *map.header, map);
+    };
+    render(maps.main);
+    for (ForwardShadowMap& map : maps.local)
+        render(map);
+}
+
+void ReleaseForwardShadowMaps(ForwardShadowMaps& maps)
+{
+    ReleaseForwardShadowMap(maps.main);
+    for (ForwardShadowMap& map : maps.local)
+        ReleaseForwardShadowMap(map);
+    maps.local.clear();
 }
 
 void ReleaseForwardShadowMap(ForwardShadowMap& map)
 {
+    ReleaseShadowMapJobHeader(map.header);
     if (map.texture == nullptr)
         return;
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())

@@ -74,6 +74,7 @@
 #include "Tools/build-player-data/BuiltinSkinSource.h"
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/GameUiSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/SampleUiSource.h"
@@ -696,6 +697,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     Zorva::Kits::Skeletons::SkeletonDataAsset* buttonCharacter =
         sampleSkeleton.MakeAsset(content, "button", spriteShader, scripts, objects, uiError);
     if (buttonCharacter == nullptr || !sampleUi.Add(content, scripts, builtinFont, buttonCharacter, objects, uiError))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+        return false;
+    }
+    // The game's windows on their own canvas over the sample screen.
+    GameUiScreen gameUi;
+    if (!gameUi.Add(content + "/localization.txt", scripts, builtinFont, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;

@@ -4,6 +4,7 @@
 // once the player rated.
 
 #include "game/Tests/FramesFixture.h"
+#include "game/Tests/SceneCleanup.h"
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/ReviewPrompt.h"
@@ -15,16 +16,19 @@
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/RatingPopup.h"
+#include "game/ui/windows/ConfirmWindow.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "iOS/Application.h"
+#include "packages/ui/Button.h"
 
 #include "Tarvik/Task.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +54,8 @@ protected:
         m_Popups = Tarvik::New<PopupService>();
         m_Message = Tarvik::New<MessagePopup>();
         m_Popups->Register(PopupService::kMessagePopup, m_Message);
-        m_Rating = Tarvik::New<RatingPopup>();
-        m_Popups->Register(ReviewPrompt::kRatingPopup, m_Rating);
+        m_Cleanup.emplace();
+        m_Rating = NewConfirmWindow(m_Popups);
         m_Quests = Tarvik::New<PopupView>();
         m_Popups->Register(ReviewPrompt::kQuestPopup, m_Quests);
         m_Profile = Tarvik::New<PlayerProfile>();
@@ -65,9 +69,32 @@ protected:
     {
         ReviewPrompt::set_Settings(nullptr);
         ZorvaEngine::Object::DestroyImmediate(m_Settings);
+        m_Cleanup->DestroyNew();
         Tarvik::SetTaskClock(nullptr);
         FramesTest::TearDown();
     }
+
+    // The rating window as the game's UI places it: a window object with its root and its two buttons, which
+    // registers itself when it wakes.
+    static ConfirmWindow* NewConfirmWindow(PopupService* popups)
+    {
+        auto* host = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("ConfirmWindow"));
+        host->SetActive(false);
+        auto* window = host->AddComponent<ConfirmWindow>();
+        window->root = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Root"));
+        window->root->get_transform()->SetParent(host->get_transform(), false);
+        for (ZorvaEngine::UI::Button** button : {&window->buttonA, &window->buttonB})
+        {
+            auto* object = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Button"));
+            object->get_transform()->SetParent(window->root->get_transform(), false);
+            *button = object->AddComponent<ZorvaEngine::UI::Button>();
+        }
+        window->registry = popups;
+        host->SetActive(true);
+        return window;
+    }
+    // The player's tap on the rate button.
+    void PressRate() { m_Rating->buttonA->get_onClick()->Invoke(); }
 
     BonusBoxIndex* NewIndex(PlayerProfile* profile)
     {
@@ -106,7 +133,8 @@ protected:
     Tarvik::VirtualTaskClock m_Tasks;
     PopupService* m_Popups = nullptr;
     MessagePopup* m_Message = nullptr;
-    RatingPopup* m_Rating = nullptr;
+    std::optional<gametest::SceneCleanup> m_Cleanup;
+    ConfirmWindow* m_Rating = nullptr;
     PopupView* m_Quests = nullptr;
     ChapterView* m_View = Tarvik::New<ChapterView>();
     PlayerProfile* m_Profile = nullptr;
@@ -201,18 +229,18 @@ TEST_F(MenuServicesTest, TheRatingPopupComesAfterTheFifteenthWinAtTheNextCheckOn
     Finish(3, false);
     m_Clock.reachable = true;
     Check(prompt);
-    EXPECT_FALSE(m_Rating->get_IsOpen()) << "14 wins, losses not counted";
+    EXPECT_FALSE(m_Rating->get_IsShown()) << "14 wins, losses not counted";
     EXPECT_EQ(14, m_Profile->PromptCount());
 
     Finish(1);
     m_Clock.reachable = false;
     Check(prompt);
-    EXPECT_FALSE(m_Rating->get_IsOpen());
+    EXPECT_FALSE(m_Rating->get_IsShown());
     EXPECT_EQ(15, m_Profile->PromptCount()) << "offline: nothing changes";
 
     m_Clock.reachable = true;
     Check(prompt);
-    EXPECT_TRUE(m_Rating->get_IsOpen());
+    EXPECT_TRUE(m_Rating->get_IsShown());
     EXPECT_EQ(0, m_Profile->PromptCount());
     EXPECT_EQ(0, Tarvik::New<PlayerProfile>()->PromptCount()) << "saved";
     m_Rating->Hide();
@@ -221,7 +249,7 @@ TEST_F(MenuServicesTest, TheRatingPopupComesAfterTheFifteenthWinAtTheNextCheckOn
     Finish(15);
     m_Quests->Show();
     Check(prompt);
-    EXPECT_FALSE(m_Rating->get_IsOpen());
+    EXPECT_FALSE(m_Rating->get_IsShown());
     EXPECT_EQ(0, m_Profile->PromptCount());
 }
 
@@ -231,9 +259,9 @@ TEST_F(MenuServicesTest, AfterRatingNothingCountsAgainAlsoAfterARestart)
     Finish(15);
     m_Clock.reachable = true;
     Check(prompt);
-    ASSERT_TRUE(m_Rating->get_IsOpen());
-    m_Rating->PressRate();
-    EXPECT_FALSE(m_Rating->get_IsOpen());
+    ASSERT_TRUE(m_Rating->get_IsShown());
+    PressRate();
+    EXPECT_FALSE(m_Rating->get_IsShown());
     EXPECT_TRUE(m_Profile->IsPromptDone());
     EXPECT_EQ(std::vector<std::string>{"https://store.example.org/zorva"}, ios::Application::Shared().OpenedURLs());
     Finish(20);
@@ -247,11 +275,12 @@ TEST_F(MenuServicesTest, AfterRatingNothingCountsAgainAlsoAfterARestart)
     Finish(20);
     EXPECT_EQ(0, restarted->PromptCount());
     Check(again);
-    EXPECT_FALSE(m_Rating->get_IsOpen());
+    EXPECT_FALSE(m_Rating->get_IsShown());
 }
 
 TEST_F(MenuServicesTest, AnotherObjectUnderTheRatingIdNeverShowsAndAMissingOneFailsToAttach)
 {
+    m_Popups->Unregister(m_Rating);
     m_Popups->Register(ReviewPrompt::kRatingPopup, Tarvik::New<PopupView>());
     ReviewPrompt* prompt = NewPrompt(m_Profile);
     EXPECT_EQ(nullptr, prompt->ratingPopup);

@@ -17,7 +17,6 @@
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/RatingPopup.h"
 #include "game/views/BoardView.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/SharedConstants.h"
@@ -168,7 +167,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     EXPECT_NE(nullptr, popups->Get<ConsentPopup>(ConsentPopup::kId));
     EXPECT_NE(nullptr, popups->Get<LevelPopup>(LevelPopup::kId));
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
-    EXPECT_NE(nullptr, popups->Get<RatingPopup>(ReviewPrompt::kRatingPopup));
+    EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";
     EXPECT_NE(nullptr, popups->Get<PopupView>(BattleState::kResultPopup));
     // The error log made for the bootstrap never unsubscribes: later tests must not log into it.
     ZorvaEngine::Application::s_LogCallbackHandler = nullptr;

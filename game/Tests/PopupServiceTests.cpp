@@ -7,7 +7,7 @@
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/RatingPopup.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 
@@ -31,9 +31,9 @@ void Declined()
 {
     Answers().push_back("declined");
 }
-void Rated()
+void Closed()
 {
-    Answers().push_back("rated");
+    Answers().push_back("closed");
 }
 // A responder that accepts every message at once.
 void AcceptAtOnce(Game::MessagePopup* popup)
@@ -89,7 +89,7 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
 
     EXPECT_EQ(message, service->Get<MessagePopup>(PopupService::kMessagePopup));
     EXPECT_EQ("KeyNotFoundException", RaisedBy([&] { service->GetObject(31); }).substr(0, 20));
-    EXPECT_EQ(nullptr, service->Get<RatingPopup>(11)) << "a popup of another class answers null";
+    EXPECT_EQ(nullptr, service->Get<NotEnoughEnergyPopup>(11)) << "a popup of another class answers null";
     EXPECT_EQ("InvalidCastException", RaisedBy([&] { service->Show(11, Tarvik::String::New("text")); }).substr(0, 20));
     EXPECT_FALSE(service->IsOpen(11)) << "refused data opens nothing";
 }
@@ -123,24 +123,23 @@ TEST_F(PopupServiceTest, ButtonsRunTheirActionsCloseAndShowDefaultsAndOrder)
 
 TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
 {
-    auto* rating = Tarvik::New<RatingPopup>();
-    service->Register(RatingPopup::kPopupId, rating);
-    rating->add_RateClicked(Tarvik::Action<>::Create(&popuptest::Rated));
+    auto* energy = Tarvik::New<NotEnoughEnergyPopup>();
+    service->Register(NotEnoughEnergyPopup::kPopupId, energy);
+    energy->add_Closed(Tarvik::Action<>::Create(&popuptest::Closed));
 
     service->Show(11, Question("first", false));
-    service->Open(RatingPopup::kPopupId);
-    rating->PressRate();
+    service->Open(NotEnoughEnergyPopup::kPopupId);
     service->Back();
-    EXPECT_FALSE(service->IsOpen(31));
+    EXPECT_FALSE(service->IsOpen(NotEnoughEnergyPopup::kPopupId));
     EXPECT_TRUE(service->AnyBackableShown());
     service->Back();
     EXPECT_FALSE(service->AnyBackableShown());
     service->Back();
-    EXPECT_EQ((std::vector<std::string>{"rated", "declined"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed", "declined"}), popuptest::Answers());
 
     message->add_Shown(Tarvik::Action<MessagePopup*>::Create(&popuptest::AcceptAtOnce));
     service->Show(11, Question("second", true));
     EXPECT_FALSE(service->IsOpen(11));
-    EXPECT_EQ((std::vector<std::string>{"rated", "declined", "accepted"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed", "declined", "accepted"}), popuptest::Answers());
 }
 } // namespace

@@ -1,5 +1,5 @@
 // The host window on SDL's offscreen driver: frames presented from a layer of the key window reach it
-// scaled to its size; frames of other layers do not. Clicks, fingers, keys and text reach the views.
+// scaled to its size, and the presenting context stays current; frames of other layers do not. Clicks, fingers, keys and text reach the views.
 
 #include "Tests/Support/GLDriver.h"
 #include "iOS/EAGLContext.h"
@@ -61,8 +61,17 @@ TEST(HostWindow, PresentedFramesOfTheKeyWindowsLayersReachTheWindow)
         ClearAndPresent(*context, view, 1.0f, 0.0f, 0.0f);
         EXPECT_EQ(0u, ios::HostWindow::PresentedCount());
         window.makeKeyAndVisible();
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
         ClearAndPresent(*context, view, 0.2f, 0.4f, 0.6f);
         EXPECT_EQ(1u, ios::HostWindow::PresentedCount());
+        // The window's own drawing leaves the context the frames came from current, its state untouched.
+        EXPECT_TRUE(glIsTexture(texture));
+        GLint rowLength = -1;
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        EXPECT_EQ(0, rowLength);
+        glDeleteTextures(1, &texture);
         std::array<uint8_t, 4> pixel = {};
         for (const auto& point : {std::array<int, 2>{0, 0}, std::array<int, 2>{374, 666}})
         {

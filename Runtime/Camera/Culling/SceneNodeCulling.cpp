@@ -1,5 +1,8 @@
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/ShadowCullData.h"
+
 #include <cmath>
 #include <limits>
 
@@ -259,4 +262,94 @@ MinMaxAABB ComputeBoundsUnion(const AABB* bounds, const IndexList& list)
         result.Encapsulate(box.GetMax());
     }
     return result;
+}
+
+namespace
+{
+// The squared distance from the sphere's centre to the box.
+float SqrDistanceToBox(const AABB& box, const Vector3f& point)
+{
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float excess = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (excess > 0.0f)
+            sum += excess * excess;
+    }
+    return sum;
+}
+
+bool OrientedBoxOutsidePlane(const TransformInfo& transform, const Plane& plane)
+{
+    const Matrix4x4f& m = transform.worldMatrix;
+    const Vector3f centre = m.MultiplyPoint3(transform.localAABB.m_Center);
+    const Vector3f& e = transform.localAABB.m_Extent;
+    const float radius = std::fabs(Dot(plane.normal, m.GetAxisX())) * e.x +
+                         std::fabs(Dot(plane.normal, m.GetAxisY())) * e.y +
+                         std::fabs(Dot(plane.normal, m.GetAxisZ())) * e.z;
+    return Dot(plane.normal, centre) + plane.distance + radius < 0.0f;
+}
+} // namespace
+
+bool ShadowCasterPasses(const ShadowCasterCullingContext& context, const SceneNode& node, const AABB& bounds)
+{
+    if (node.GetShadowCastingMode() == 0 || node.renderer == nullptr)
+        return false;
+    if (context.excludeLightmapped && node.renderer->GetRendererData().lightmapIndex != BaseRenderer::kNoLightmap)
+        return false;
+    if ((context.layerMask & (1u << (node.layer & (kLayerCount - 1)))) == 0)
+        return false;
+    const float distance = context.layerCullDistances[node.layer & (kLayerCount - 1)];
+    if (distance == 0.0f)
+        return true;
+    const ShadowCullData& data = *context.cullData;
+    if (data.layerCullSpherical)
+        return SqrMagnitude(bounds.m_Center - data.cameraPosition) <= distance * distance;
+    return !OutsidePlane(bounds, data.shadowCullingPlanes[kCullingPlaneFar].normal,
+                         distance + data.layerCullPlaneOffset);
+}
+
+void FilterShadowCasters(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                         IndexList& list)
+{
+    Compact(list, [&](int32_t i) { return ShadowCasterPasses(context, nodes[i], bounds[i]); });
+}
+
+void FilterShadowCastersBySphere(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                                 const Vector3f& centre, float radius, IndexList& list)
+{
+    Compact(list,
+            [&](int32_t i) {
+                return ShadowCasterPasses(context, nodes[i], bounds[i]) &&
+                       SqrDistanceToBox(bounds[i], centre) < radius * radius;
+            });
+}
+
+void FilterShadowCastersByPlanes(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                                 const Plane planes[6], IndexList& list)
+{
+    Compact(list,
+            [&](int32_t i)
+            {
+                if (!ShadowCasterPasses(context, nodes[i], bounds[i]))
+                    return false;
+                const TransformInfo& transform = nodes[i].renderer->GetTransformInfo();
+                for (int p = 0; p < 6; ++p)
+                    if (OutsidePlane(bounds[i], planes[p].normal, planes[p].distance) ||
+                        OrientedBoxOutsidePlane(transform, planes[p]))
+                        return false;
+                return true;
+            });
+}
+
+bool IsInShadowRange(const AABB& box, const ShadowCullData& data)
+{
+    if (!data.useFadeSphere)
+    {
+        const Plane& range = data.shadowCullingPlanes[kCullingPlaneFar];
+        return !OutsidePlane(box, range.normal, range.distance);
+    }
+    if (SqrMagnitude(box.m_Center - data.fadeSphereCentre) < data.fadeSphereRadiusSqr)
+        return true;
+    return SqrDistanceToBox(box, data.fadeSphereCentre) < data.fadeSphereRadiusSqr;
 }

@@ -38,3 +38,33 @@ void CullVisibleNodesByPlanes(const AABB* bounds, const SceneNode* nodes, size_t
 void SplitByDynamicOccludee(const SceneNode* nodes, IndexList& list, IndexList& other);
 // Minimum +infinity and maximum -infinity for an empty list.
 MinMaxAABB ComputeBoundsUnion(const AABB* bounds, const IndexList& list);
+
+struct Plane;
+struct ShadowCullData;
+
+// What decides whether a node may cast into one light's shadow map, beside the light's planes.
+struct ShadowCasterCullingContext
+{
+    const ShadowCullData* cullData = nullptr;
+    // Per layer; 0 is no limit.
+    float layerCullDistances[kLayerCount] = {};
+    uint32_t layerMask = 0;
+    // Renderers with a lightmap already hold this light's shadow.
+    bool excludeLightmapped = false;
+};
+
+// Casting mode not off, not lightmapped when those are excluded, layer in the mask and within the layer's
+// shadow distance (spherical from the camera, or planar along the view).
+bool ShadowCasterPasses(const ShadowCasterCullingContext& context, const SceneNode& node, const AABB& bounds);
+void FilterShadowCasters(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                         IndexList& list);
+// As FilterShadowCasters, and the bounds meet the sphere.
+void FilterShadowCastersBySphere(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                                 const Vector3f& centre, float radius, IndexList& list);
+// As FilterShadowCasters, and neither the world bounds nor the renderer's local bounds placed by its world
+// matrix lie wholly behind one of the six planes.
+void FilterShadowCastersByPlanes(const AABB* bounds, const SceneNode* nodes, const ShadowCasterCullingContext& context,
+                                 const Plane planes[6], IndexList& list);
+// The box lies inside the shadow range: before the shadow-range plane, or within the fade sphere when the
+// record uses one.
+bool IsInShadowRange(const AABB& box, const ShadowCullData& data);

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -290,7 +291,14 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 if (!directional)
                     SetLightScissorRect(light.screenRects, light.twoEyes, loop.context->cameraPixelRect,
                                         loop.context->stackTargetType != 3, scratch.surfaceWidth, device);
+                const bool shadowed = light.shadowSlot >= 0 && size_t(light.shadowSlot) < loop.localShadowMaps.size() &&
+                                      loop.localShadowMaps[size_t(light.shadowSlot)].texture != nullptr;
+                if (shadowed || loop.mainShadowMap.texture != nullptr)
+                    BindForwardShadowMap(shadowed ? loop.localShadowMaps[size_t(light.shadowSlot)] : ForwardShadowMap(),
+                                         passContext, device);
                 batcher.DrawSingle(passContext, material, shader, *item.pass, entry.nodeIndex, entry.subMeshIndex);
+                if (shadowed || loop.mainShadowMap.texture != nullptr)
+                    BindForwardShadowMap(loop.mainShadowMap, passContext, device);
                 if (!directional)
                     RestoreScissorRect(scissorOn, scissorRect, device);
             }
@@ -510,13 +518,19 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     if (!HasGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
+    // The lights' shadow maps are prepared in jobs while the loop sorts, and drawn before the camera's target
+    // is set up for the objects.
+    ForwardShadowMaps shadowMaps;
+    if (opaque)
+        PrepareForwardShadowMaps(results, shadowMaps);
     ForwardShaderRenderLoop* loop = PrepareForwardShaderRenderLoop(context, list, results, opaque, noDynamicBatching);
-
-    // The main light's shadow map is drawn before the camera's target is set up for the objects.
-    ForwardShadowMap shadowMap;
-    SharedLightData* shadowLight = opaque ? FindShadowedDirectionalLight(results) : nullptr;
-    if (shadowLight != nullptr)
-        RenderDirectionalShadowMap(context, *shadowLight, shadowMap);
+    RenderForwardShadowMaps(context, shadowMaps);
+    // The job reads the textures and matrices; the headers stay with this function.
+    loop->mainShadowMap = shadowMaps.main;
+    loop->mainShadowMap.header = nullptr;
+    loop->localShadowMaps = shadowMaps.local;
+    for (ForwardShadowMap& map : loop->localShadowMaps)
+        map.header = nullptr;
 
     device.SetViewMatrix(context.worldToCamera);
     if (clearCameraTarget)
@@ -533,8 +547,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     ForwardShaderRenderLoopScratch* scratch =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc);
     scratch->passContext.CopyFrom(GetCameraRenderPassContext());
-    if (shadowLight != nullptr)
-        BindForwardShadowMap(shadowMap, *shadowLight, scratch->passContext);
+    if (shadowMaps.main.texture != nullptr)
+        BindForwardShadowMap(shadowMaps.main, scratch->passContext, device);
     context.AddRef();
     scratch->context = &context;
     scratch->firstItem = 0;
@@ -552,5 +566,5 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     device.SetViewMatrix(context.worldToCamera);
     context.camera->ExecuteEventCommandBuffers(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     device.ReleaseAsyncCommandArg(loop);
-    ReleaseForwardShadowMap(shadowMap);
+    ReleaseForwardShadowMaps(shadowMaps);
 }

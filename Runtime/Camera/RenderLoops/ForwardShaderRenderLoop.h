@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -69,6 +70,10 @@ public:
     dynamic_array<uint32_t> lightRecordOffsets;
     ForwardLightBuffer lightRecords;
     dynamic_array<ForwardPassItem> passItems;
+    // The shadow maps the additive passes of spot lights read, by shadow slot, and the main light's, which
+    // the base passes read and which is bound again after each of those.
+    dynamic_array<ForwardShadowMap> localShadowMaps{kMemTempJobAlloc};
+    ForwardShadowMap mainShadowMap;
     uint8_t loopFlags = 0;
     bool opaque = true;
     bool vertexLit = false;

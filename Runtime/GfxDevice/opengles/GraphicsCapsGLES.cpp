@@ -493,7 +493,8 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     gles.hasES2Compatibility =
         (InRange(level, 9, 13) && gles.isES) || (free && HasExtension(kGL_ARB_ES2_compatibility));
     caps.maxRenderTextureSize = getInteger(GL_MAX_RENDERBUFFER_SIZE);
-    const bool shadowSamplers = HasExtension(kGL_EXT_shadow_samplers);
+    // Depth comparison in the sampler is core from OpenGL ES 3.0 on; drivers need not list the ES 2 extension.
+    const bool shadowSamplers = es3 || HasExtension(kGL_EXT_shadow_samplers);
     caps.hasNativeShadowMap = shadowSamplers;
     caps.hasShadows = shadowSamplers;
 

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -100,6 +101,7 @@
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LoopbackContentServer.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/PNGFile.h"
 #include "Tests/Support/ProcessThreads.h"
@@ -107,12 +109,14 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
+#include "Tools/build-player-data/GameUiSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
@@ -230,8 +234,9 @@ protected:
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle(),
-                                                splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
+                                                                  : m_Content,
+                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -287,6 +292,8 @@ protected:
         ZorvaPrepareRuntime(1, argv);
     }
     std::string m_BundlePath;
+    // The content folder the sample data is built from; empty: the source tree's.
+    std::string m_Content;
     std::string m_Documents;
     std::string m_Library;
 
@@ -404,11 +411,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 74 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 78 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 16 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -646,9 +653,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder); and the project
-            // context's object. One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 71, 4, "game objects");
+            // button's label, the rich-text line, the input field with its text and placeholder); the game UI's
+            // twenty-seven (its canvas; the loading screen's six, the message box's twelve and the confirm window's
+            // eight); and the project context's object. One more than the scene holds: the renderers' identity
+            // transform.
+            Check(CountLive(TypeOf<GameObject>()) == 98, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
@@ -667,11 +676,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
-            // raycaster.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 65, 13,
+            // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
+            // texts, five buttons, the message box's background button and its button row's layout group.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 97, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 40, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 67, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1044,9 +1054,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 140, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 194, 3,
                   "both scenes' objects, the project context's, the identity");
-            Check(second.GetRootCount() == 16, 4, "sixteen roots");
+            Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -1079,14 +1089,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 31, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 33, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 72, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 99, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1163,12 +1173,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 5, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 16"},
+     "Scene roots: 17"},
     {"FatherIsOwnChild", "level0", 6, &FatherPathID, 0, 8, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 16"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 71", "Scene roots: 16"},
+     "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 98", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1806,8 +1816,9 @@ void PushFinger(uint32_t type, float x, float y)
     SDL_PushEvent(&event);
 }
 
-// Taps the sample screen's button with a finger in the window once its screen shows: down, held past the
-// button's fade, up, then closes the window.
+// Taps the sample screen's button with a finger in the window once its screen shows and the game's loading
+// screen, which covers it while the start-up runs, has come and gone: down, held past the button's fade, up, then
+// closes the window.
 class TapController : public ZorvaAppController
 {
 public:
@@ -1820,11 +1831,18 @@ public:
         Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
         if (m_DownAt == 0)
         {
-            // The splash screen's frames come first.
-            ZorvaScene* scene = GetSceneManager().GetActiveScene();
+            // The splash screen's frames come first. The start-up makes its own scenes active: the screens stay in
+            // the first one.
+            ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* button = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Button") : nullptr;
-            if (button == nullptr)
+            GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
+            Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
+            Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
+            if (button == nullptr || cover == nullptr)
+                return;
+            m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
+            if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
                 return;
             m_DownAt = m_Presents;
             // The overlay canvas's world space is the surface's pixels, bottom-up; the window's are points, top-down.
@@ -1847,6 +1865,7 @@ public:
 private:
     int m_Presents = 0;
     int m_DownAt = 0;
+    bool m_LoadingShown = false;
     float m_X = 0;
     float m_Y = 0;
 };
@@ -1872,6 +1891,9 @@ void RunTapApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 {
     BuildSampleData();
+    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
+    m_Folder.MakeFolder("prefs");
+    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
@@ -2019,6 +2041,13 @@ protected:
                          bool batchmode = true)
     {
         BuildSampleData();
+        return RunGame(options, status, frames, batchmode);
+    }
+
+    // As PlayGame, on the sample data already built.
+    std::string RunGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
+                        bool batchmode = true)
+    {
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
@@ -2573,4 +2602,163 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"}));
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
+}
+
+namespace
+{
+// The source tree's content with the content server at `baseUrl`: every entry links to the tree's own but the
+// content settings, written afresh.
+std::string ContentServedFrom(const TemporaryFolder& folder, const std::string& baseUrl)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
+    const fs::path copy = folder.Path("content");
+    fs::create_directories(copy / "game" / "settings");
+    fs::create_directory_symlink(source / "player", copy / "player");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game"))
+        if (entry.path().filename() != "settings")
+            fs::create_symlink(entry.path(), copy / "game" / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game" / "settings"))
+        if (entry.path().filename() != "ContentSettings.json")
+            fs::create_symlink(entry.path(), copy / "game" / "settings" / entry.path().filename());
+    std::ofstream(copy / "game" / "settings" / "ContentSettings.json")
+        << "{\"ServerBaseUrl\": \"" << baseUrl << "\", \"AppPackageFolder\": \"/content/\"}\n";
+    return copy.string();
+}
+} // namespace
+
+// The game's windows while the start-up brings chapter 0 up to date from a content server: the message box asks
+// for the download's consent over the dimmed loading screen, a tap on its button gives it, and the loading
+// screen's bar then stands at the fraction the download published once the first of the chapter's two changed
+// packages landed (the server holds the second back), with the count in its label. The canvas scales its 1080 x
+// 1920 reference to the screen, width and height matched halfway.
+TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarStandsAtThePublishedFraction)
+{
+    using namespace game_ui;
+    LoopbackContentServer server;
+    m_Content = ContentServedFrom(m_Folder, server.BaseUrl());
+    BuildSampleData();
+    // The shipped manifest with chapter 0's board and extras packages one version on.
+    std::string manifest = m_Folder.ReadFile("Bundle/Data/Raw/content/manifest.json");
+    for (const char* package : {"\"chapterboard0\", \"kind\": 2", "\"chapterextras0\", \"kind\": 6"})
+    {
+        const std::string shipped = std::string(package) + ", \"version\": 1";
+        const size_t at = manifest.find(shipped);
+        ASSERT_NE(std::string::npos, at) << package;
+        manifest.replace(at, shipped.size(), std::string(package) + ", \"version\": 2");
+    }
+    server.Put("manifest.json", manifest);
+    using Game::ContentKind;
+    using Game::ContentUrls;
+    for (ContentKind kind : {ContentKind::ChapterBoard, ContentKind::ChapterExtras})
+    {
+        const std::string bytes =
+            m_Folder.ReadFile("Bundle/Data/Raw/content/" + ContentUrls::RelativePackagePath(0, kind, 1));
+        ASSERT_FALSE(bytes.empty());
+        LoopbackContentServer::Switches held;
+        held.delayMilliseconds = kind == ContentKind::ChapterExtras ? 60000 : 0;
+        server.Put(ContentUrls::RelativePackagePath(0, kind, 2), bytes, held);
+    }
+    const float fraction = Game::ContentDownloader::kRootShare + Game::ContentDownloader::kChapterShare / 2;
+
+    // The confirm button's centre, in touch coordinates (from the bottom of the 750 x 1334 screen).
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const int tapX = int(std::lround(375.0f + (kPanel.x + kButtonRow.x) * touchScale));
+    const int tapY = int(std::lround(667.0f + (kPanel.y + kButtonRow.y) * touchScale));
+    m_Folder.WriteFile("consent.txt", "150 screenshot consent.png\n151 down " + std::to_string(tapX) + " " +
+                                          std::to_string(tapY) + "\n152 up " + std::to_string(tapX) + " " +
+                                          std::to_string(tapY) + "\n240 screenshot bar.png\n");
+    int status = -1;
+    const std::string output = RunGame({"-input", m_Folder.Path("consent.txt")}, status, "250", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Content update of chapters 0 to 1 from the server",
+                                 "Content of kind 2 installed from ", "Downloading ChapterExtras from "}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    const size_t fromServer = output.find("Content update of chapters 0 to 1 from the server");
+    EXPECT_EQ(std::string::npos, output.find("Content of kind 6 installed", fromServer)) << "the server holds it back";
+
+    const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
+    { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
+                 int(std::lround(rgb[2] * alpha * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted) {
+        return std::abs(seen[0] - wanted[0]) <= 2 && std::abs(seen[1] - wanted[1]) <= 2 &&
+               std::abs(seen[2] - wanted[2]) <= 2;
+    };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    for (const char* file : {"consent.png", "bar.png"})
+    {
+        SCOPED_TRACE(file);
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0);
+        const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+        // Canvas points from the centre, y up; columns of a canvas x.
+        const auto column = [&](float x) { return float(width) / 2 + x * scale; };
+        const auto pixel = [&](int32_t c, float y)
+        {
+            const int32_t row = int32_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(size_t(row) * width + size_t(c)) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        const auto at = [&](float x, float y) { return pixel(int32_t(column(x)), y); };
+        // The first and last columns of a run of the colour along a canvas row, searched from a column inside it.
+        const auto run = [&](float y, float inside, const Rgb& wanted)
+        {
+            int32_t first = int32_t(column(inside)), last = first;
+            while (first > 0 && near(pixel(first - 1, y), wanted))
+                --first;
+            while (last + 1 < int32_t(width) && near(pixel(last + 1, y), wanted))
+                ++last;
+            return std::make_pair(first, last);
+        };
+        const Rgb backdrop = colour(kLoadingBackground);
+        if (std::string(file) == "consent.png")
+        {
+            // The panel over the loading screen, which the background dims.
+            const Rgb panel = colour(kPanelColour);
+            const float left = kPanel.x - kPanel.width / 2, top = kPanel.y + kPanel.height / 2;
+            EXPECT_TRUE(near(at(left + 40, top - 30), panel)) << show(at(left + 40, top - 30));
+            EXPECT_TRUE(near(at(left - 40, top - 30), Blend(backdrop, {0, 0, 0}, kDimAlpha)))
+                << show(at(left - 40, top - 30)) << ": the dimmed loading screen";
+            // Its edges along a row below the buttons, clear of the close button and the letters.
+            const float below = kPanel.y - kPanel.height / 2 + 20;
+            const auto [first, last] = run(below, left + 40, panel);
+            EXPECT_NEAR(column(left), first, 1.0);
+            EXPECT_NEAR(column(-left), last + 1, 1.0);
+            // One button: the confirm button centred in its row, the cancel button's place the panel's.
+            const float rowY = kPanel.y + kButtonRow.y, bottom = rowY - kButtonHeight / 2 + 8;
+            const auto [from, to] = run(bottom, 0, colour(kConfirmColour));
+            EXPECT_NEAR(column(-kButtonWidth / 2), from, 1.0);
+            EXPECT_NEAR(column(kButtonWidth / 2), to + 1, 1.0);
+            EXPECT_TRUE(near(at(-kButtonWidth / 2 - kButtonSpacing - 20, rowY), panel));
+            // The consent message's dark letters in the message's place, none in the panel below it.
+            size_t ink = 0, stray = 0;
+            for (float y = kMessage.y - kMessage.height / 2; y < kMessage.y + kMessage.height / 2; y += 1)
+                for (float x = -kMessage.width / 2; x < kMessage.width / 2; x += 1)
+                    ink += at(x, y)[0] < 128;
+            for (float x = left + 10; x < -kButtonWidth / 2 - 10; x += 1)
+                stray += at(x, rowY)[0] < 128;
+            EXPECT_GT(ink, 200u);
+            EXPECT_EQ(0u, stray);
+        }
+        else
+        {
+            // The box is gone; the bar's fill from its left end to the published fraction of its width.
+            EXPECT_TRUE(near(at(kPanel.x, kPanel.y + kPanel.height / 2 - 30), backdrop));
+            const float inner = kBar.width - 2 * kBarInset, start = kBar.x - inner / 2;
+            const auto [first, last] = run(kBar.y, start + 4, colour(kFillColour));
+            EXPECT_NEAR(column(start), first, 1.0);
+            EXPECT_NEAR(column(start + inner * fraction), last + 1, 1.0) << "fraction " << fraction;
+            EXPECT_TRUE(near(at(start + inner * fraction + 6, kBar.y), colour(kBarFrameColour)));
+            EXPECT_TRUE(near(at(kPreparing.x, kPreparing.y), backdrop)) << "the preparing indicator is hidden";
+            // The count "1/2" in white letters within the label's place.
+            size_t ink = 0;
+            for (float y = kLabel.y - kLabel.height / 2; y < kLabel.y + kLabel.height / 2; y += 1)
+                for (float x = -kLabel.width / 2; x < kLabel.width / 2; x += 1)
+                    ink += at(x, y)[0] > 200;
+            EXPECT_GT(ink, 50u);
+        }
+    }
 }

@@ -1,14 +1,16 @@
 // Lambert diffuse from one light: a directional light (w of _WorldSpaceLightPos0 0) by its direction, any
 // other by the direction to its position, without falloff. With SHADOWS_DEPTH the main light is dimmed by
-// _LightShadowData.x where the light's shadow map holds something nearer to the light.
+// _LightShadowData.x where the light's shadow map holds something nearer to the light: the cascade whose view
+// distances (_LightSplitsNear to _LightSplitsFar) hold the pixel is looked up in its tile of the map, and a
+// pixel beyond every cascade is lit.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
 ZORVA_VARYING_OUT highp vec3 worldPosition;
 ZORVA_VARYING_OUT highp vec3 worldNormal;
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
-uniform highp mat4 zorva_WorldToShadow0;
-ZORVA_VARYING_OUT highp vec4 shadowCoord;
+uniform highp mat4 zorva_MatrixV;
+ZORVA_VARYING_OUT highp float viewDepth;
 #endif
 void main()
 {
@@ -16,7 +18,7 @@ void main()
     worldPosition = world.xyz;
     worldNormal = mat3(zorva_ObjectToWorld) * in_NORMAL0;
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
-    shadowCoord = zorva_WorldToShadow0 * world;
+    viewDepth = -(zorva_MatrixV * world).z;
 #endif
     gl_Position = zorva_MatrixVP * world;
 }
@@ -28,7 +30,13 @@ uniform lowp vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform lowp vec4 _LightColor0;
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
-ZORVA_VARYING_IN highp vec4 shadowCoord;
+ZORVA_VARYING_IN highp float viewDepth;
+uniform highp mat4 zorva_WorldToShadow0;
+uniform highp mat4 zorva_WorldToShadow1;
+uniform highp mat4 zorva_WorldToShadow2;
+uniform highp mat4 zorva_WorldToShadow3;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
 uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _LightShadowData;
 #endif
@@ -38,7 +46,12 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w;
     highp float diffuse = max(0.0, dot(normalize(worldNormal), normalize(toLight)));
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
-    highp float lit = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);
+    highp vec4 weights = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear)) *
+                         vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
+    highp vec4 world = vec4(worldPosition, 1.0);
+    highp vec4 shadowCoord = weights.x * (zorva_WorldToShadow0 * world) + weights.y * (zorva_WorldToShadow1 * world) +
+                             weights.z * (zorva_WorldToShadow2 * world) + weights.w * (zorva_WorldToShadow3 * world);
+    highp float lit = dot(weights, vec4(1.0)) > 0.0 ? texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w) : 1.0;
     diffuse *= mix(_LightShadowData.x, 1.0, lit);
 #endif
     ZORVA_FRAG_COLOR = vec4(_Color.rgb * _LightColor0.rgb * diffuse, 1.0);

@@ -4,7 +4,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/GameTime.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/RatingPopup.h"
+#include "game/ui/windows/ConfirmWindow.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -48,15 +48,15 @@ void ReviewPrompt::Attach()
 {
     if (profile->IsPromptDone())
         return;
-    ratingPopup = Tarvik::As<RatingPopup>(popups->GetObject(kRatingPopup));
+    ratingPopup = Tarvik::As<ConfirmWindow>(popups->GetObject(kRatingPopup));
     if (ratingPopup != nullptr)
-        ratingPopup->add_RateClicked(RateHandler());
+        ratingPopup->add_Confirmed(RateHandler());
 }
 
 void ReviewPrompt::Detach()
 {
     if (ratingPopup != nullptr)
-        ratingPopup->remove_RateClicked(RateHandler());
+        ratingPopup->remove_Confirmed(RateHandler());
 }
 
 Tarvik::Async<> ReviewPrompt::CheckAsync()

@@ -23,7 +23,7 @@ namespace Game
 class LevelFinishedSignal;
 class PlayerProfile;
 class PopupService;
-class RatingPopup;
+class ConfirmWindow;
 
 // "Settings/ReviewPrompt" of the built-in resources.
 class ReviewPromptSettings final : public ZorvaEngine::ScriptableObject
@@ -62,7 +62,7 @@ public:
     static ReviewPromptSettings* get_Settings();
     static void set_Settings(ReviewPromptSettings* settings) { s_Settings = settings; }
 
-    RatingPopup* ratingPopup = nullptr;
+    ConfirmWindow* ratingPopup = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     PlayerProfile* profile = nullptr;
     PopupService* popups = nullptr;

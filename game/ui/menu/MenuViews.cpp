@@ -3,7 +3,6 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/content/ContentCache.h"
@@ -13,7 +12,6 @@
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/ProgressBarView.h"
-#include "game/ui/windows/RatingPopup.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -149,7 +147,6 @@ void GamePopups::Initialize()
     popups->Register(LevelPopup::kId, levelPopup);
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
-    popups->Register(ReviewPrompt::kRatingPopup, Tarvik::New<RatingPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     if (const int32_t level = LevelPopup::LevelOption(); level > 0)

@@ -1,17 +1,26 @@
 // The main directional light's shadow on Mesa: a small red quad between a 45-degree sun and a white plane
 // darkens exactly the plane's pixels it hides from the light, in the rows where the quad itself is; the
-// rest of the plane stays lit, and without shadows on the light the same pixels are lit.
+// rest of the plane stays lit, and without shadows on the light the same pixels are lit. A caster outside the
+// camera's view still throws its shadow into it, and the sun's caster list keeps only the renderers that can
+// darken something in view.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -22,9 +31,68 @@ protected:
     {
         RenderLoopGLESTest::SetUp();
         CurrentQuality().shadows = 1;
+        // Close fit: the map covers the casters seen, so that its texels are finer than the pixels.
+        CurrentQuality().shadowProjection = 0;
     }
+    void TearDown() override
+    {
+        if (m_Tier != nullptr)
+            *m_Tier = m_SavedTier;
+        if (m_MadeGraphics != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+            DestroyObjectHighLevel(m_MadeGraphics);
+        }
+        RenderLoopGLESTest::TearDown();
+    }
+    // The active tier's settings, put back at tear-down (the graphics settings are made when there are none).
+    TierGraphicsSettings& Tier()
+    {
+        if (GetGraphicsSettingsPtr() == nullptr)
+        {
+            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
+        }
+        if (m_Tier == nullptr)
+        {
+            m_Tier = const_cast<TierGraphicsSettings*>(GetActiveTierGraphicsSettings());
+            m_SavedTier = *m_Tier;
+        }
+        return *m_Tier;
+    }
+    // A quad lying flat (normal +y) centred at `position`, `size` units square.
+    void MakeFlatQuad(const char* name, const Vector3f& position, float size, const ColorRGBAf& color)
+    {
+        const float half = 0.5f * 3.14159265f / 2.0f;
+        MakeLitQuad(name, position, size, color, Quaternionf(std::sin(half), 0, 0, std::cos(half)));
+    }
+    // Eight units above a floor at y -1, looking 30 degrees down along +z.
+    Camera& MakeLookingDownCamera()
+    {
+        GameObject& go = NewGameObject("Camera");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0, 8, 0));
+        const float half = 0.5f * 30.0f * 3.14159265f / 180.0f;
+        go.GetTransformPtr()->SetRotation(Quaternionf(std::sin(half), 0, 0, std::cos(half)));
+        Camera& camera = AddComponent<Camera>(go);
+        camera.SetEnabled(false);
+        camera.SetOrthographic(false);
+        camera.SetFieldOfView(60);
+        camera.SetNear(0.3f);
+        camera.SetFar(100);
+        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        camera.SetHDR(false);
+        camera.SetEnabled(true);
+        return camera;
+    }
+
+    GraphicsSettings* m_MadeGraphics = nullptr;
+    TierGraphicsSettings* m_Tier = nullptr;
+    TierGraphicsSettings m_SavedTier;
     // A quad facing the camera (normal -z) with the lit diffuse material.
-    void MakeLitQuad(const char* name, const Vector3f& position, float scale, const ColorRGBAf& color)
+    void MakeLitQuad(const char* name, const Vector3f& position, float scale, const ColorRGBAf& color,
+                     const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
     {
         Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
         const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
@@ -34,17 +102,22 @@ protected:
         mesh->SetNormals(normals, 4);
         EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
         mesh->RecalculateBounds();
-        MeshRenderer& renderer = MakeQuad(name, position, {ColorMaterial("Lit-Diffuse.shader", color)}, scale);
+        MeshRenderer& renderer =
+            MakeQuad(name, position, {ColorMaterial("Lit-Diffuse.shader", color)}, scale, rotation);
         renderer.SetMeshID(mesh->GetInstanceID());
     }
-    // Travelling along (1, 0, 1): a caster's shadow on the plane z = 0 lies its depth further along +x.
-    Light& MakeSun(int32_t shadowType)
+    // Travelling along (1, 0, 1), or along (1, -1, 0) over a floor: a caster's shadow lies as far along +x as the
+    // caster stands before its receiver (in z on the plane z = 0, in y above the floor).
+    static constexpr bool kSunSidewaysDown = true;
+    Light& MakeSun(int32_t shadowType, bool sidewaysDown = false)
     {
         GameObject& go = NewGameObject("Sun");
         m_GameObjects.push_back(&go);
         const float half = 0.5f * 45.0f * 3.14159265f / 180.0f;
         go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
-        go.GetTransformPtr()->SetRotation(Quaternionf(0, std::sin(half), 0, std::cos(half)));
+        // Along (1, -1, 0): a quarter turn about (1, 1, 0).
+        go.GetTransformPtr()->SetRotation(sidewaysDown ? Quaternionf(0.5f, 0.5f, 0, std::sqrt(0.5f))
+                                                       : Quaternionf(0, std::sin(half), 0, std::cos(half)));
         Light& light = AddComponent<Light>(go);
         light.SetEnabled(false);
         light.GetSharedLightData()->type = kLightDirectional;
@@ -58,7 +131,15 @@ protected:
     }
     static bool IsRed(const Pixel& p) { return p[0] > 150 && p[1] < 30; }
     static bool IsDark(const Pixel& p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
-
+    // The dark pixels of one picture column, bottom-up or top-down as read back.
+    static std::vector<int> DarkRows(const std::vector<Pixel>& pixels, int x)
+    {
+        std::vector<int> rows;
+        for (int y = 0; y < 64; ++y)
+            if (IsDark(At(pixels, x, y)))
+                rows.push_back(y);
+        return rows;
+    }
 };
 
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
@@ -117,5 +198,265 @@ TEST_F(ForwardShadowPixelTest, WithoutShadowsOnTheLightThePlaneIsLitBehindTheCas
     for (int y = 0; y < 64; ++y)
         for (int x = 28; x <= 35; ++x)
             EXPECT_NEAR(180, At(pixels, x, y)[1], 4) << x << "," << y;
+}
+
+TEST_F(ForwardShadowPixelTest, ACasterOutsideTheViewDarkensTheReceiverInsideIt)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    // Left of the view (x -1.625 to -1.375), one unit in front of the plane: the sun moves its shadow one unit
+    // along +x, to x -0.625 .. -0.375 (pixels 12 to 19) and y 0.125 .. 0.375 (8 rows).
+    MakeLitQuad("Outside", Vector3f(-1.5f, 0.25f, -1.0f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    const std::vector<Pixel> pixels = Render(camera);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_FALSE(IsRed(At(pixels, x, y))) << "the caster is outside the view";
+
+    const std::vector<int> rows = DarkRows(pixels, 16);
+    ASSERT_GE(rows.size(), 7u);
+    ASSERT_LE(rows.size(), 9u);
+    EXPECT_EQ(int(rows.size()) - 1, rows.back() - rows.front()) << "one unbroken run";
+    const int middle = rows[rows.size() / 2];
+    for (int x = 0; x < 64; ++x)
+    {
+        const bool inside = x >= 13 && x <= 18;
+        const bool edge = x == 11 || x == 12 || x == 19 || x == 20;
+        if (inside)
+        {
+            EXPECT_TRUE(IsDark(At(pixels, x, middle))) << x;
+        }
+        else if (!edge)
+        {
+            EXPECT_NEAR(180, At(pixels, x, middle)[1], 4) << x;
+        }
+    }
+    // Far from the shadow's rows the plane is lit.
+    EXPECT_NEAR(180, At(pixels, 16, (middle + 32) % 64)[1], 4);
+}
+
+TEST_F(ForwardShadowPixelTest, TheSunsCastersAreThoseThatCanDarkenTheViewAndTheirBounds)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    // Up the light from the view: casts into it.
+    MakeLitQuad("Upstream", Vector3f(-3.0f, 0.0f, -2.5f), 0.5f, ColorRGBAf(1, 0, 0, 1));
+    // Down the light, beyond the view's far side: its shadow goes away from the view.
+    MakeLitQuad("Downstream", Vector3f(4.0f, 0.0f, 0.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
+    // Above the view, out of the light's sweep through it.
+    MakeLitQuad("Above", Vector3f(0.0f, 3.0f, -1.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
+    MeshRenderer& noShadow = *m_GameObjects.back()->QueryComponent<MeshRenderer>();
+    (void)noShadow;
+    MakeLitQuad("NoCasting", Vector3f(-0.5f, 0.0f, -0.5f), 0.5f, ColorRGBAf(1, 0, 0, 1));
+    m_GameObjects.back()->QueryComponent<MeshRenderer>()->SetShadowCastingMode(0);
+    MakeSun(1);
+    GetRendererScene().ApplyPendingChanges();
+
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_EQ(1u, results.shadowedLights.size());
+    ASSERT_EQ(0, results.visibleLights.lights[0].shadowSlot);
+    ShadowedLight* sun = GetShadowedLight(results, results.visibleLights.lights[0]);
+    ASSERT_NE(nullptr, sun);
+    std::vector<std::string> names;
+    for (int32_t r = 0; r < sun->visibleCount; ++r)
+        for (int32_t i = 0; i < sun->visible[r].size; ++i)
+        {
+            const SceneNode& node = results.parameters.sceneRanges[r].nodes[sun->visible[r].indices[i]];
+            names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
+        }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Plane", "Upstream"}), names);
+    // The plane spans -1..1 in x and y at z 0; the upstream quad -3.25..-2.75 at z -2.5.
+    EXPECT_NEAR(-3.25f, sun->casterBounds.m_Min.x, 1e-4f);
+    EXPECT_NEAR(1.0f, sun->casterBounds.m_Max.x, 1e-4f);
+    EXPECT_NEAR(-2.5f, sun->casterBounds.m_Min.z, 1e-4f);
+    EXPECT_NEAR(0.0f, sun->casterBounds.m_Max.z, 1e-4f);
+}
+
+// Stable fit covers the sphere round the view's shadow range instead of the casters: coarser texels, the same
+// shadow but for its outline.
+TEST_F(ForwardShadowPixelTest, StableFitDarkensThePixelsCloseFitDoesButForTheOutline)
+{
+    QualitySetting& quality = CurrentQuality();
+    quality.shadowDistance = 12;
+    quality.shadowResolution = 3;
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    quality.shadowProjection = 0;
+    const std::vector<Pixel> close = Render(camera);
+    quality.shadowProjection = 1;
+    const std::vector<Pixel> stable = Render(camera);
+    int dark = 0, differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            dark += IsDark(At(stable, x, y)) ? 1 : 0;
+            differing += IsDark(At(stable, x, y)) != IsDark(At(close, x, y)) ? 1 : 0;
+        }
+    EXPECT_GE(dark, 40);
+    EXPECT_LE(differing, 16);
+    EXPECT_NEAR(180, At(stable, 50, 10)[1], 4);
+}
+
+// A near and a far caster over a floor seen from above at a slant, the sun sideways and down: with two
+// cascades the near shadow comes from the first tile and the far one from the second (the base pass picks the
+// tile by view depth), each where the single cascade puts it.
+TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWhereOneCascadeShadowsThem)
+{
+    QualitySetting& quality = CurrentQuality();
+    quality.shadowDistance = 50;
+    quality.shadowResolution = 3;
+    quality.shadowCascade2Split = 0.33f;
+    Tier().useCascadedShadowMaps = true;
+    Tier().renderingPath = 1;
+    Camera& camera = MakeLookingDownCamera();
+    MakeFlatQuad("Floor", Vector3f(0, -1, 20), 40.0f, ColorRGBAf(1, 1, 1, 1));
+    // View depths about 9 to 12 (first cascade, up to 16.7) and 29 to 33 (second); their shadows fall one and
+    // three units along +x.
+    MakeFlatQuad("Near", Vector3f(0, 0, 6), 2.0f, ColorRGBAf(1, 0, 0, 1));
+    MakeFlatQuad("Far", Vector3f(0, 2, 28), 4.0f, ColorRGBAf(1, 0, 0, 1));
+    // The far tile's texels are half a unit wide: the bias follows the scene's scale.
+    MakeSun(1, kSunSidewaysDown).SetShadowBias(0.3f);
+
+    quality.shadowCascades = 1;
+    const std::vector<Pixel> one = Render(camera);
+    quality.shadowCascades = 2;
+    const std::vector<Pixel> two = Render(camera);
+
+    // The casters' rows in the middle column: the near one is the longer run.
+    std::vector<std::vector<int>> runs;
+    for (int y = 0; y < 64; ++y)
+        if (IsRed(At(two, 32, y)))
+        {
+            if (runs.empty() || runs.back().back() != y - 1)
+                runs.push_back({});
+            runs.back().push_back(y);
+        }
+    ASSERT_EQ(2u, runs.size());
+    auto darkNear = [&](const std::vector<Pixel>& pixels, const std::vector<int>& run)
+    {
+        int dark = 0;
+        for (int y = std::max(0, run.front() - 8); y <= std::min(63, run.back() + 8); ++y)
+            for (int x = 32; x < 64; ++x)
+                dark += IsDark(At(pixels, x, y)) ? 1 : 0;
+        return dark;
+    };
+    for (const std::vector<int>& run : runs)
+    {
+        const int withTwo = darkNear(two, run), withOne = darkNear(one, run);
+        EXPECT_GE(withTwo, 6) << "a shadow beside the caster at rows " << run.front() << ".." << run.back();
+        EXPECT_NEAR(withOne, withTwo, std::max(3, withOne / 3)) << "rows " << run.front() << ".." << run.back();
+    }
+    // The map the second picture was drawn with: two tiles side by side, the near caster only in the first,
+    // the far one only in the second, the floor in both.
+    {
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_FALSE(results.visibleLights.lights.empty());
+        ShadowMapJobHeader* header = PrepareShadowMap(results, results.visibleLights.lights[0]);
+        ASSERT_NE(nullptr, header);
+        CompleteFence(header->prepareFence);
+        EXPECT_EQ(2, header->cascadeCount);
+        EXPECT_TRUE(header->cascades[0].enabled && header->cascades[1].enabled);
+        EXPECT_EQ(header->width / 2, header->height);
+        EXPECT_EQ(2, header->gridColumns);
+        std::map<std::string, int> masks;
+        for (size_t r = 0; r < header->casterRanges.size(); ++r)
+        {
+            const RenderNode& node = header->renderNodeQueue.GetNode(uint32_t(header->casterRanges[r].nodeIndex));
+            masks[static_cast<Renderer*>(node.renderer)->GetGameObject().GetName()] = header->casterSplitMasks[r];
+        }
+        EXPECT_EQ((std::map<std::string, int>{{"Far", 2}, {"Floor", 3}, {"Near", 1}}), masks);
+        ReleaseShadowMapJobHeader(header);
+    }
+    // Left of the casters the floor is lit at cos 45 in both pictures.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (At(two, x, y)[2] < 200 || At(two, x, y)[0] > 100)
+            {
+                EXPECT_NEAR(180, At(two, x, y)[1], 6) << x << "," << y;
+                EXPECT_NEAR(180, At(one, x, y)[1], 6) << x << "," << y;
+            }
+}
+
+// A spot light four units before the plane, looking at it: a caster halfway between throws a shadow twice its
+// size, from x 0.5 to 1.5 and y 0 to 1 on the plane; the caster itself hides the shadow's lower left quarter.
+class ForwardSpotShadowPixelTest : public ForwardShadowPixelTest
+{
+protected:
+    void MakeSpot(int32_t shadowType)
+    {
+        GameObject& go = NewGameObject("Spot");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -4));
+        Light& light = AddComponent<Light>(go);
+        light.SetEnabled(false);
+        light.GetSharedLightData()->type = kLightSpot;
+        light.GetSharedLightData()->shadows.m_Type = shadowType;
+        light.SetRange(20);
+        light.SetSpotAngle(60);
+        light.SetColor(ColorRGBAf(1, 1, 1, 1));
+        light.SetIntensity(1);
+        light.SetShadowStrength(1);
+        light.CheckConsistency();
+        light.SetEnabled(true);
+    }
+    std::vector<Pixel> RenderScene(int32_t shadowType)
+    {
+        CurrentQuality().shadowResolution = 3;
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+        MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+        MakeLitQuad("Caster", Vector3f(0.5f, 0.25f, -2.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
+        MakeSpot(shadowType);
+        return Render(camera);
+    }
+    static bool IsLitWhite(const Pixel& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+};
+
+TEST_F(ForwardSpotShadowPixelTest, TheCasterDarkensExactlyTheRegionItHidesFromTheSpot)
+{
+    const std::vector<Pixel> pixels = RenderScene(1);
+    // The caster covers x 0.25 .. 0.75 (pixels 40 to 55) and the 16 rows of y 0 .. 0.5.
+    std::vector<int> casterRows;
+    for (int y = 0; y < 64; ++y)
+        if (IsRed(At(pixels, 48, y)))
+            casterRows.push_back(y);
+    ASSERT_GE(casterRows.size(), 15u);
+    ASSERT_LE(casterRows.size(), 17u);
+    // Whether rows run bottom-up: the caster's rows are those of y 0 .. 0.5.
+    const bool bottomUp = casterRows.front() >= 32;
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+        {
+            const Pixel& p = At(pixels, x, y);
+            if (IsRed(p))
+                continue;
+            const float wx = (float(x) + 0.5f) / 32.0f - 1.0f;
+            const float wy = bottomUp ? (float(y) + 0.5f) / 32.0f - 1.0f : 1.0f - (float(y) + 0.5f) / 32.0f;
+            // One pixel of slack round the shadow's outline for the map's texels.
+            const bool nearEdge = std::fabs(wx - 0.5f) < 0.05f || std::fabs(wy) < 0.05f || std::fabs(wy - 1.0f) < 0.05f;
+            if (nearEdge)
+                continue;
+            const bool inShadow = wx > 0.5f && wy > 0.0f && wy < 1.0f;
+            if (inShadow)
+            {
+                EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in the spot's shadow";
+            }
+            else
+            {
+                EXPECT_TRUE(IsLitWhite(p)) << x << "," << y << " should be lit by the spot";
+            }
+        }
+}
+
+TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindTheCaster)
+{
+    const std::vector<Pixel> pixels = RenderScene(0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 57; x < 64; ++x)
+            EXPECT_TRUE(IsLitWhite(At(pixels, x, y))) << x << "," << y;
 }
 } // namespace

@@ -209,11 +209,12 @@ protected:
     Material* Transparent(const ColorRGBAf& color) { return ColorMaterial("Transparent-Color.shader", color); }
 
     MeshRenderer& MakeQuad(const char* name, const Vector3f& position, const std::vector<Material*>& materials,
-                           float scale = 1.0f)
+                           float scale = 1.0f, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
     {
         GameObject& go = NewGameObject(name);
         m_GameObjects.push_back(&go);
         go.GetTransformPtr()->SetPosition(position);
+        go.GetTransformPtr()->SetRotation(rotation);
         go.GetTransformPtr()->SetLocalScale(Vector3f(scale, scale, 1));
         MeshRenderer& renderer = AddComponent<MeshRenderer>(go);
         renderer.SetMeshID(QuadMesh().GetInstanceID());

@@ -198,11 +198,13 @@ TEST(GraphicsCapsGLES, MesaDriverCapabilities)
         int maxSamples;
         std::vector<int32_t> programTypes;
         bool compute;
+        // Mesa lists no shadow-sampler extension: only the ES 3 levels compare in the sampler (core there).
+        bool nativeShadowMaps;
     };
     const Case cases[] = {
-        {1, 1, 1, {5}, false},
-        {2, 2, 4, {4}, false},
-        {5, 5, 4, {4, 3, 2}, true},
+        {1, 1, 1, {5}, false, false},
+        {2, 2, 4, {4}, false, true},
+        {5, 5, 4, {4, 3, 2}, true, true},
     };
     for (const Case& c : cases)
     {
@@ -224,7 +226,8 @@ TEST(GraphicsCapsGLES, MesaDriverCapabilities)
         EXPECT_EQ(c.compute, (caps.shaderCaps & 0x8000u) != 0);
         EXPECT_TRUE(caps.gles.hasTextureView);
         EXPECT_NE(nullptr, api.gl.glTextureView);
-        EXPECT_FALSE(caps.hasNativeShadowMap);
+        EXPECT_EQ(c.nativeShadowMaps, caps.hasNativeShadowMap);
+        EXPECT_EQ(c.nativeShadowMaps, caps.hasShadows);
         EXPECT_FALSE(caps.gles.gpu[kGpuPowerVR]);
         EXPECT_TRUE(caps.gles.hasKHRDebug);
         EXPECT_FALSE(caps.gles.hasSeamlessCubemap);

@@ -1,0 +1,373 @@
+#include "Tools/build-player-data/GameUiSource.h"
+
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/ui/battle/LoadingScreens.h"
+#include "game/ui/windows/ConfirmWindow.h"
+#include "game/ui/windows/MessageBoxWindow.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/CanvasScaler.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
+#include "packages/ui/Image.h"
+#include "packages/ui/Layout/HorizontalLayoutGroup.h"
+
+namespace
+{
+namespace game_ui_parts
+{
+using namespace game_ui;
+using ZorvaEngine::Color;
+using ZorvaEngine::TextAnchor;
+using ZorvaEngine::UI::Image;
+using ZorvaEngine::UI::Text;
+typedef std::vector<std::pair<int64_t, Object*>> Scripts;
+
+struct Placement
+{
+    Vector2f anchorMin, anchorMax, position, size;
+};
+
+Placement Centred(const Box& box)
+{
+    return {{0.5f, 0.5f}, {0.5f, 0.5f}, {box.x, box.y}, {box.width, box.height}};
+}
+
+// The parent's whole rectangle, less `inset` on every side.
+Placement Stretched(float inset = 0.0f)
+{
+    return {{0, 0}, {1, 1}, {0, 0}, {-2 * inset, -2 * inset}};
+}
+
+Color Opaque(const float (&rgb)[3])
+{
+    return Color(rgb[0], rgb[1], rgb[2], 1);
+}
+
+// The parts of the screen: the listed scripts they use, the font, the scene's object list and the first error.
+class Parts
+{
+public:
+    Parts(const Scripts& scripts, std::vector<Object*>& objects, std::string& error)
+        : m_Scripts(scripts), m_Objects(objects), m_Error(error)
+    {
+    }
+
+    MonoScript* Script(const char* name)
+    {
+        for (const auto& entry : m_Scripts)
+            if (MonoScript* script = static_cast<MonoScript*>(entry.second); script->GetFullClassName() == name)
+                return script;
+        Fail(std::string("the script class ") + name + " is not listed");
+        return nullptr;
+    }
+
+    bool Fail(const std::string& error)
+    {
+        if (m_Error.empty())
+            m_Error = error;
+        return false;
+    }
+
+    // A script component of the listed class on the object, its instance made so that fields can be set.
+    template <class T> T* AddScript(GameObject& gameObject, const char* className)
+    {
+        MonoScript* script = Script(className);
+        if (script == nullptr)
+            return nullptr;
+        Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+        if (behaviour == nullptr)
+            return Fail("cannot add a script component"), nullptr;
+        MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
+        host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+        script->Rebuild();
+        ScriptingClassPtr klass = script->GetScriptClass();
+        ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
+        if (instance == nullptr)
+            return Fail(std::string("no script class ") + className), nullptr;
+        host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
+        m_Objects.push_back(behaviour);
+        return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(instance));
+    }
+
+    GameObject& NewObject(const char* name, GameObject* parent, const Placement& at)
+    {
+        GameObject& gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        UI::RectTransform& rect = static_cast<UI::RectTransform&>(*gameObject.QueryComponent<Transform>());
+        if (parent != nullptr)
+            rect.SetParent(parent->QueryComponent<Transform>());
+        rect.SetAnchorMin(at.anchorMin);
+        rect.SetAnchorMax(at.anchorMax);
+        rect.SetAnchoredPosition(at.position);
+        rect.SetSizeDelta(at.size);
+        m_Objects.push_back(&gameObject);
+        m_Objects.push_back(&rect);
+        return gameObject;
+    }
+
+    bool AddRenderer(GameObject& gameObject)
+    {
+        Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        if (renderer == nullptr)
+            return Fail("cannot add a canvas renderer");
+        m_Objects.push_back(renderer);
+        return true;
+    }
+
+    // An image of the colour (and sprite, when given) on the object.
+    Image* AddImage(GameObject& gameObject, Color color, ZorvaEngine::Sprite* sprite = nullptr)
+    {
+        Image* image = AddRenderer(gameObject) ? AddScript<Image>(gameObject, "ZorvaEngine.UI.Image") : nullptr;
+        if (image != nullptr)
+        {
+            image->m_Color = color;
+            image->m_Sprite = sprite;
+        }
+        return image;
+    }
+
+    Image* NewImage(const char* name, GameObject* parent, const Placement& at, Color color,
+                    ZorvaEngine::Sprite* sprite = nullptr)
+    {
+        return AddImage(NewObject(name, parent, at), color, sprite);
+    }
+
+    Text* NewText(const char* name, GameObject& parent, const Placement& at, Tarvik::String* value, int32_t size,
+                  Color color)
+    {
+        GameObject& gameObject = NewObject(name, &parent, at);
+        Text* text = AddRenderer(gameObject) ? AddScript<Text>(gameObject, "ZorvaEngine.UI.Text") : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        text->m_FontData->m_Font = m_Font;
+        text->m_FontData->m_FontSize = size;
+        text->m_FontData->m_Alignment = TextAnchor::MiddleCenter;
+        text->m_Text = value;
+        text->m_Color = color;
+        return text;
+    }
+
+    // A flat button with a centred label; `label` receives the label's text component when asked for.
+    ZorvaEngine::UI::Button* NewButton(const char* name, GameObject& parent, const Placement& at, Color color,
+                                       Tarvik::String* value, Text** label = nullptr)
+    {
+        GameObject& gameObject = NewObject(name, &parent, at);
+        if (AddImage(gameObject, color) == nullptr)
+            return nullptr;
+        auto* button = AddScript<ZorvaEngine::UI::Button>(gameObject, "ZorvaEngine.UI.Button");
+        Text* text = button != nullptr ? NewText("Label", gameObject, Stretched(), value, 40, Color(1, 1, 1, 1))
+                                       : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        if (label != nullptr)
+            *label = text;
+        return button;
+    }
+
+    // A window object filling the canvas; its root and background are added by the caller.
+    GameObject& NewWindow(const char* name, GameObject& canvas) { return NewObject(name, &canvas, Stretched()); }
+
+    ZorvaEngine::Font* m_Font = nullptr;
+
+private:
+    const Scripts& m_Scripts;
+    std::vector<Object*>& m_Objects;
+    std::string& m_Error;
+};
+
+template <class T> T* Wrapper(Object& object)
+{
+    return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&object));
+}
+
+bool AddLoadingScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+{
+    GameObject& window = parts.NewWindow("LoadingScreen", canvas);
+    auto* screen = parts.AddScript<Game::LoadingScreen>(window, "Game.LoadingScreen");
+    if (screen == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& preparing = parts.NewObject("Preparing", &root, Centred(kPreparing));
+    Text* label = parts.AddImage(root, Opaque(kLoadingBackground)) != nullptr &&
+                          parts.AddImage(preparing, Opaque(kPreparingColour)) != nullptr
+                      ? parts.NewText("Label", root, Centred(kLabel), Tarvik::String::New(""), 48, Color(1, 1, 1, 1))
+                      : nullptr;
+    GameObject& bar = parts.NewObject("Bar", &root, Centred(kBar));
+    GameObject& fillObject = parts.NewObject("Fill", &bar, Stretched(kBarInset));
+    Image* fill = label != nullptr && parts.AddImage(bar, Opaque(kBarFrameColour)) != nullptr
+                      ? parts.AddImage(fillObject, Opaque(kFillColour), white)
+                      : nullptr;
+    if (fill == nullptr)
+        return false;
+    fill->m_Type = Image::Type::Filled;
+    fill->m_FillMethod = Image::FillMethod::Horizontal;
+    fill->m_FillOrigin = 0;
+    fill->m_FillAmount = 0.0f;
+    screen->root = Wrapper<ZorvaEngine::GameObject>(root);
+    screen->barGroup = Wrapper<ZorvaEngine::GameObject>(bar);
+    screen->preparingIndicator = Wrapper<ZorvaEngine::GameObject>(preparing);
+    screen->fillImage = fill;
+    screen->label = label;
+    screen->labelKey = Tarvik::String::New(kLoadingLabelKey);
+    return true;
+}
+
+bool AddMessageBox(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& window = parts.NewWindow("MessageBox", canvas);
+    auto* box = parts.AddScript<Game::MessageBoxWindow>(window, "Game.MessageBoxWindow");
+    if (box == nullptr)
+        return false;
+    // The dimmed background comes first among the window's children, so that the root draws over it; a tap
+    // on it dismisses the box.
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kPanel));
+    Button* dismiss = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
+                          ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
+                          : nullptr;
+    Text* message = dismiss != nullptr && parts.AddImage(panel, Opaque(kPanelColour)) != nullptr
+                        ? parts.NewText("Message", panel, Centred(kMessage), Tarvik::String::New(""), 40,
+                                        Color(0.15f, 0.1f, 0.05f, 1))
+                        : nullptr;
+    GameObject& row = parts.NewObject("Buttons", &panel, Centred(kButtonRow));
+    auto* layout = message != nullptr ? parts.AddScript<ZorvaEngine::UI::HorizontalLayoutGroup>(
+                                            row, "ZorvaEngine.UI.HorizontalLayoutGroup")
+                                      : nullptr;
+    if (layout == nullptr)
+        return false;
+    layout->m_ChildAlignment = TextAnchor::MiddleCenter;
+    layout->m_Spacing = kButtonSpacing;
+    layout->m_ChildControlWidth = layout->m_ChildControlHeight = false;
+    layout->m_ChildForceExpandWidth = layout->m_ChildForceExpandHeight = false;
+    const Placement button = Centred({0, 0, kButtonWidth, kButtonHeight});
+    Text* confirmLabel = nullptr;
+    Text* secondLabel = nullptr;
+    Button* confirm =
+        parts.NewButton("Confirm", row, button, Opaque(kConfirmColour), Tarvik::String::New(""), &confirmLabel);
+    Button* cancel = confirm != nullptr ? parts.NewButton("Cancel", row, button, Opaque(kCancelColour),
+                                                          Tarvik::String::New(""), &secondLabel)
+                                        : nullptr;
+    const float corner = -kCloseSide;
+    const Placement closeAt = {{1, 1}, {1, 1}, {corner, corner}, {kCloseSide, kCloseSide}};
+    Button* close = cancel != nullptr
+                        ? parts.NewButton("Close", panel, closeAt, Opaque(kCloseColour), Tarvik::String::New("X"))
+                        : nullptr;
+    if (close == nullptr)
+        return false;
+    box->root = Wrapper<ZorvaEngine::GameObject>(root);
+    box->background = dismiss;
+    box->confirmButton = confirm;
+    box->cancelButton = cancel;
+    box->closeButton = close;
+    box->messageText = message;
+    box->confirmLabelText = confirmLabel;
+    box->secondLabelText = secondLabel;
+    return true;
+}
+
+bool AddConfirmWindow(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts)
+{
+    Tarvik::String* fixed[3] = {};
+    const char* const keys[3] = {kConfirmMessageKey, kRateKey, kLaterKey};
+    for (int i = 0; i < 3; ++i)
+    {
+        fixed[i] = texts.Get(Tarvik::String::New(keys[i]));
+        if (fixed[i]->ToUtf8() == keys[i])
+            return parts.Fail(std::string("the localisation table has no text for ") + keys[i]);
+    }
+    GameObject& window = parts.NewWindow("ConfirmWindow", canvas);
+    auto* confirm = parts.AddScript<Game::ConfirmWindow>(window, "Game.ConfirmWindow");
+    if (confirm == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kPanel));
+    const float y = kButtonRow.y;
+    auto* rate = parts.AddImage(panel, Opaque(kConfirmPanelColour)) != nullptr &&
+                         parts.NewText("Message", panel, Centred(kMessage), fixed[0], 40,
+                                       Color(0.05f, 0.1f, 0.2f, 1)) != nullptr
+                     ? parts.NewButton("Rate", panel, Centred({kRateX, y, kButtonWidth, kButtonHeight}),
+                                       Opaque(kConfirmColour), fixed[1])
+                     : nullptr;
+    auto* later = rate != nullptr ? parts.NewButton("Later", panel, Centred({kLaterX, y, kButtonWidth, kButtonHeight}),
+                                                    Opaque(kCancelColour), fixed[2])
+                                  : nullptr;
+    if (later == nullptr)
+        return false;
+    confirm->root = Wrapper<ZorvaEngine::GameObject>(root);
+    confirm->buttonA = rate;
+    confirm->buttonB = later;
+    return true;
+}
+} // namespace game_ui_parts
+} // namespace
+
+using namespace game_ui_parts;
+
+GameUiScreen::~GameUiScreen()
+{
+    for (Object* asset : m_Assets)
+        DestroyObjectHighLevel(asset);
+}
+
+bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, Object* font,
+                       std::vector<Object*>& objects, std::string& error)
+{
+    Zorva::Kits::LocalizationTable* texts = Zorva::Kits::LocalizationTable::Load(localization);
+    if (texts == nullptr || font == nullptr)
+    {
+        error = texts == nullptr ? "cannot read the localisation table " + localization : "no font for the game's UI";
+        return false;
+    }
+    Parts parts(scripts, objects, error);
+    parts.m_Font = Wrapper<ZorvaEngine::Font>(*font);
+
+    // The fill bar's sprite: white texels, so that the image's colour shows as it is.
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    m_Assets.push_back(texture);
+    texture->SetName("GameUIWhite");
+    if (!texture->InitTexture(4, 4, 4, 0))
+        return parts.Fail("cannot make the game UI's white texture");
+    const std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+    texture->SetPixels32(0, white.data(), int64_t(white.size()));
+    objects.push_back(texture);
+    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                          Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    if (sprite == nullptr)
+        return parts.Fail("cannot make the game UI's white sprite");
+    m_Assets.push_back(sprite);
+    sprite->SetName("GameUIWhite");
+    objects.push_back(sprite);
+
+    GameObject& canvasObject =
+        parts.NewObject("GameUI", nullptr, {{0, 0}, {0, 0}, {0, 0}, {kReferenceWidth, kReferenceHeight}});
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    if (canvas == nullptr)
+        return parts.Fail("cannot add the game UI's canvas");
+    canvas->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+    canvas->SetSortingOrder(kSortingOrder);
+    objects.push_back(canvas);
+    auto* scaler = parts.AddScript<ZorvaEngine::UI::CanvasScaler>(canvasObject, "ZorvaEngine.UI.CanvasScaler");
+    if (scaler == nullptr ||
+        parts.AddScript<ZorvaEngine::UI::GraphicRaycaster>(canvasObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
+        return false;
+    scaler->m_UiScaleMode = ZorvaEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->m_ReferenceResolution = ZorvaEngine::Vector2(kReferenceWidth, kReferenceHeight);
+    scaler->m_MatchWidthOrHeight = 0.5f;
+    return AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+           AddMessageBox(parts, canvasObject) && AddConfirmWindow(parts, canvasObject, *texts);
+}

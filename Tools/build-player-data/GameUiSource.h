@@ -1,0 +1,84 @@
+#pragma once
+// The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and
+// scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
+// loading screen (window 1), the message box (window 11) and the confirm window (window 31) as sibling window
+// objects, each with its root (and the message box's background) beneath it. Taps reach them through the scene's
+// event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
+// screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
+// from the localisation table when the data is built. The numbers below place everything; the player tests read
+// them to find the windows on screen.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+
+namespace game_ui
+{
+constexpr float kReferenceWidth = 1080.0f;
+constexpr float kReferenceHeight = 1920.0f;
+// Above the sample screen's canvas (order 0).
+constexpr int32_t kSortingOrder = 10;
+
+// Canvas units from the canvas's centre, y up.
+struct Box
+{
+    float x, y, width, height;
+};
+
+constexpr float kLoadingBackground[3] = {0.16f, 0.10f, 0.28f};
+constexpr Box kPreparing = {0, -200, 120, 120};
+constexpr float kPreparingColour[3] = {0.95f, 0.75f, 0.20f};
+constexpr Box kLabel = {0, -110, 900, 80};
+// The bar's frame, and the fill inside it, inset by kBarInset on every side; the fill grows from the left.
+constexpr Box kBar = {0, -300, 800, 60};
+constexpr float kBarInset = 8.0f;
+constexpr float kBarFrameColour[3] = {0.05f, 0.03f, 0.10f};
+constexpr float kFillColour[3] = {0.30f, 0.85f, 0.40f};
+constexpr const char* kLoadingLabelKey = "loading.text";
+
+// The message box: a dimmed background over the screen, the panel, the message above a row of buttons (a
+// horizontal layout, the visible ones centred), and a close button in the panel's top-right corner.
+constexpr float kDimAlpha = 0.6f;
+constexpr Box kPanel = {0, 0, 840, 520};
+constexpr float kPanelColour[3] = {0.96f, 0.89f, 0.70f};
+constexpr Box kMessage = {0, 80, 760, 240};
+// Relative to the panel's centre.
+constexpr Box kButtonRow = {0, -160, 760, 120};
+constexpr float kButtonWidth = 300.0f;
+constexpr float kButtonHeight = 110.0f;
+constexpr float kButtonSpacing = 40.0f;
+constexpr float kConfirmColour[3] = {0.25f, 0.65f, 0.35f};
+constexpr float kCancelColour[3] = {0.80f, 0.30f, 0.25f};
+constexpr float kCloseSide = 60.0f;
+constexpr float kCloseColour[3] = {0.50f, 0.45f, 0.40f};
+
+// The confirm window's panel (same place as the message box's): its message, the rate button (right, confirms)
+// and the later button (left, closes), each at its centre relative to the panel's.
+constexpr float kConfirmPanelColour[3] = {0.80f, 0.88f, 0.96f};
+constexpr float kRateX = 170.0f;
+constexpr float kLaterX = -170.0f;
+constexpr const char* kConfirmMessageKey = "rating.message";
+constexpr const char* kRateKey = "rating.button.rate";
+constexpr const char* kLaterKey = "popup.button.later";
+} // namespace game_ui
+
+class GameUiScreen
+{
+public:
+    GameUiScreen() = default;
+    // The white sprite and its texture go once the scene is written; the game objects go with the scene's roots.
+    ~GameUiScreen();
+    GameUiScreen(const GameUiScreen&) = delete;
+    GameUiScreen& operator=(const GameUiScreen&) = delete;
+
+    // Appends the canvas, its windows and their assets to the scene's objects; false with `error` when a script
+    // class is not listed, the font is missing or the localisation table (`localization`) cannot be read.
+    bool Add(const std::string& localization, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
+             std::vector<Object*>& objects, std::string& error);
+
+private:
+    std::vector<Object*> m_Assets;
+};
