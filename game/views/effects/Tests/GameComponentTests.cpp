@@ -1,9 +1,11 @@
 // The small screen components beside the board views: the character-set validator's length and set, the
 // text bubble's sides and the reward icons' slots, on the UI package's canvas fixture.
 
+#include "ScriptAPI/Core/SpriteRenderer.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/views/effects/GameComponents.h"
+#include "game/views/effects/HitCountSpriteView.h"
 
 #include "Platform/Kits/KitsImage.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -11,7 +13,7 @@
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/text/core/TextImage.h"
-#include "packages/ui/Core/Tests/GraphicTestSupport.h"
+#include "packages/ui/Tests/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,7 @@ std::u16string Allowed(CharacterSetValidator* validator)
     return out;
 }
 
-class GameComponentTest : public GraphicTest
+class GameComponentTest : public ImageTest
 {
 protected:
     std::vector<const char*> ExtraScriptImages() const override
@@ -49,7 +51,7 @@ protected:
     void TearDown() override
     {
         GameAudioManager::Output = nullptr;
-        GraphicTest::TearDown();
+        ImageTest::TearDown();
     }
 };
 
@@ -193,5 +195,33 @@ TEST_F(RewardSlotsTest, TheMiddleIdTakesTheMiddleSlotAndTheOthersFillTheRestFrom
 
     // More ids than slots is the slot list's index fault, not a crash.
     EXPECT_THROW(view->Show(Ids({1, 3, 4, 5})), Tarvik::ThrownException);
+}
+
+TEST_F(GameComponentTest, AHitCountViewCountsItsSpritesDownToTheFirst)
+{
+    ZorvaEngine::GameObject* go = UIObject("Crate", CanvasObject(), Vector2(10, 10));
+    go->SetActive(false);
+    auto* view = go->AddComponent<HitCountSpriteView>();
+    go->AddComponent<ZorvaEngine::SpriteRenderer>();
+    view->sprites = Tarvik::New<Tarvik::List<ZorvaEngine::Sprite*>>();
+    for (int i = 0; i < 3; ++i)
+        view->sprites->Add(NewSprite(WhiteTexture(4, 4)));
+    go->SetActive(true);
+    auto index = [view]
+    {
+        ZorvaEngine::Sprite* shown = view->spriteRenderer->get_sprite();
+        for (int32_t i = 0; i < view->sprites->Count(); ++i)
+            if ((*view->sprites)[i] == shown)
+                return i;
+        return -1;
+    };
+    view->Setup(Tarvik::Box(3));
+    std::vector<int32_t> shown{index()};
+    for (int i = 0; i < 3; ++i)
+    {
+        view->Hit();
+        shown.push_back(index());
+    }
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 0, 0}), shown);
 }
 } // namespace
