@@ -224,4 +224,25 @@ TEST_F(GameComponentTest, AHitCountViewCountsItsSpritesDownToTheFirst)
     }
     EXPECT_EQ((std::vector<int32_t>{2, 1, 0, 0}), shown);
 }
+
+TEST_F(GameComponentTest, TheActiveSwitchFlipsItsObjectAndRecentresItsChildAndNameKeysWrapTheName)
+{
+    ZorvaEngine::GameObject* go = UIObject("Switch", CanvasObject(), Vector2(10, 10));
+    go->SetActive(false);
+    auto* toggle = go->AddComponent<ActiveSwitch>();
+    toggle->child = UIObject("Child", go, Vector2(5, 5), Vector2(3, 4))->get_transform();
+    go->SetActive(true);
+    toggle->Toggle();
+    EXPECT_FALSE(go->get_activeSelf());
+    EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), toggle->child->get_localPosition());
+    toggle->child->set_localPosition(ZorvaEngine::Vector3(1, 2, 0));
+    toggle->Toggle();
+    EXPECT_TRUE(go->get_activeSelf());
+    EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), toggle->child->get_localPosition());
+    toggle->Hide();
+    EXPECT_FALSE(go->get_activeSelf());
+
+    EXPECT_EQ(std::string(NameKey::kPrefix) + "Switch" + NameKey::kSuffix, NameKey::Build(go)->ToUtf8());
+    EXPECT_THROW(NameKey::Build(nullptr), Tarvik::ThrownException);
+}
 } // namespace
