@@ -58,6 +58,38 @@ inline std::u16string Paragraph(const std::u16string (&words)[10])
     return cut;
 }
 
+// Printable ASCII with varied advances (point size 16), drawn with a material of no shader.
+inline RGX_FontAsset* MakeFont(std::vector<Tarvik::GCHandle>& kept)
+{
+    auto* font = ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>();
+    kept.push_back(Tarvik::NewStrongHandle(font));
+    font->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
+    auto& face = font->m_faceMetrics;
+    face.m_PointSize = 16;
+    face.m_Scale = 1;
+    face.m_LineHeight = 20;
+    face.m_AscentLine = 12;
+    face.m_CapLine = 11;
+    face.m_DescentLine = -4;
+    face.m_SubscriptSize = 0.5f;
+    face.m_TabWidth = 4;
+    for (uint32_t c = 32; c < 127; ++c)
+    {
+        const float advance = c == ' ' ? 4.0f : float(6 + c % 5);
+        auto* glyph = Tarvik::New<Glyph>(c, GlyphMetrics(advance - 2, 11, 1, 11, advance),
+                                         GlyphRect(int32_t(c) * 8, 0, 8, 12), 1.0f, 0);
+        font->m_glyphs->Add(glyph);
+        font->m_characters->Add(Tarvik::New<RGX_FontCharacter>(c, glyph));
+    }
+    font->m_atlasWidth = 1024;
+    font->m_atlasHeight = 16;
+    font->PrepareTables();
+    // A material of no shader: the layout only needs one to exist.
+    font->m_defaultMaterial =
+        reinterpret_cast<ZorvaEngine::Material*>(GetOrCreateScriptingWrapper(::Material::CreateMaterial(nullptr, 0)));
+    return font;
+}
+
 struct World
 {
     explicit World(const std::u16string& paragraph)
@@ -67,32 +99,7 @@ struct World
         RGX_PackageSettings::s_instance = settings;
         kept.push_back(Tarvik::NewStrongHandle(settings));
 
-        font = ZorvaEngine::ScriptableObject::CreateInstance<RGX_FontAsset>();
-        kept.push_back(Tarvik::NewStrongHandle(font));
-        font->m_formatVersion = Tarvik::String::New(RGX_FontAsset::kFormatVersion);
-        auto& face = font->m_faceMetrics;
-        face.m_PointSize = 16;
-        face.m_Scale = 1;
-        face.m_LineHeight = 20;
-        face.m_AscentLine = 12;
-        face.m_CapLine = 11;
-        face.m_DescentLine = -4;
-        face.m_SubscriptSize = 0.5f;
-        face.m_TabWidth = 4;
-        for (uint32_t c = 32; c < 127; ++c)
-        {
-            const float advance = c == ' ' ? 4.0f : float(6 + c % 5);
-            auto* glyph = Tarvik::New<Glyph>(c, GlyphMetrics(advance - 2, 11, 1, 11, advance),
-                                             GlyphRect(int32_t(c) * 8, 0, 8, 12), 1.0f, 0);
-            font->m_glyphs->Add(glyph);
-            font->m_characters->Add(Tarvik::New<RGX_FontCharacter>(c, glyph));
-        }
-        font->m_atlasWidth = 1024;
-        font->m_atlasHeight = 16;
-        font->PrepareTables();
-        // A material of no shader: the layout only needs one to exist.
-        font->m_defaultMaterial = reinterpret_cast<ZorvaEngine::Material*>(
-            GetOrCreateScriptingWrapper(::Material::CreateMaterial(nullptr, 0)));
+        font = MakeFont(kept);
 
         auto* components = Tarvik::Array<Tarvik::SystemType*>::New(1);
         (*components)[0] = Tarvik::TypeOf<ZorvaEngine::RectTransform>();

@@ -69,6 +69,8 @@ void InitializeGlyphRect()
 
 TARVIK_REGISTER(ZorvaEngine::TextCore::FaceInfo, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore", "FaceInfo")
 {
+    // Font and sprite assets store this record and the glyph records below.
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::FaceInfo;
 #define ZORVA_FACE_FIELD(name, member)                                                                                 \
     r.Field(#member, &FaceInfo::member);                                                                               \
@@ -99,6 +101,7 @@ TARVIK_REGISTER(ZorvaEngine::TextCore::FaceInfo, ZorvaEngine::kTextCoreModuleIma
 TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphRect, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore",
                 "GlyphRect")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::GlyphRect;
     r.Field("m_X", &GlyphRect::m_X);
     r.Field("m_Y", &GlyphRect::m_Y);
@@ -118,6 +121,7 @@ TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphRect, ZorvaEngine::kTextCoreModuleIm
 TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphMetrics, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore",
                 "GlyphMetrics")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::GlyphMetrics;
     r.Field("m_Width", &GlyphMetrics::m_Width);
     r.Field("m_Height", &GlyphMetrics::m_Height);
@@ -136,6 +140,7 @@ TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphMetrics, ZorvaEngine::kTextCoreModul
 TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphValueRecord, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore",
                 "GlyphValueRecord")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::GlyphValueRecord;
     r.Field("m_XPlacement", &GlyphValueRecord::m_XPlacement);
     r.Field("m_YPlacement", &GlyphValueRecord::m_YPlacement);
@@ -150,6 +155,7 @@ TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphValueRecord, ZorvaEngine::kTextCoreM
 TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphAdjustmentRecord, ZorvaEngine::kTextCoreModuleImage,
                 "ZorvaEngine.TextCore", "GlyphAdjustmentRecord")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::GlyphAdjustmentRecord;
     r.Field("m_GlyphIndex", &GlyphAdjustmentRecord::m_GlyphIndex);
     r.Field("m_GlyphValueRecord", &GlyphAdjustmentRecord::m_GlyphValueRecord);
@@ -160,6 +166,7 @@ TARVIK_REGISTER(ZorvaEngine::TextCore::GlyphAdjustmentRecord, ZorvaEngine::kText
 TARVIK_REGISTER(ZorvaEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord, ZorvaEngine::kTextCoreModuleImage,
                 "ZorvaEngine.TextCore.LowLevel", "GlyphPairAdjustmentRecord")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::LowLevel::GlyphPairAdjustmentRecord;
     r.Field("m_FirstAdjustmentRecord", &GlyphPairAdjustmentRecord::m_FirstAdjustmentRecord);
     r.Field("m_SecondAdjustmentRecord", &GlyphPairAdjustmentRecord::m_SecondAdjustmentRecord);
@@ -187,6 +194,7 @@ TARVIK_REGISTER_ENUM(ZorvaEngine::TextCore::LowLevel::GlyphRenderMode, ZorvaEngi
 
 TARVIK_REGISTER(ZorvaEngine::TextCore::Glyph, ZorvaEngine::kTextCoreModuleImage, "ZorvaEngine.TextCore", "Glyph")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     using ZorvaEngine::TextCore::Glyph;
     using namespace ZorvaEngine::TextCore;
     r.Field("m_Index", &Glyph::m_Index);

@@ -42,6 +42,7 @@
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/FuzzTextAssets.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/TextPackageSource.h"
@@ -64,6 +65,9 @@
 namespace
 {
 using namespace Zorva::Text;
+using fuzztext::MakeSampleFont;
+using fuzztext::MakeSampleSprites;
+using fuzztext::NewMaterial;
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -125,14 +129,6 @@ using ZorvaEngine::TextCore::Glyph;
 using ZorvaEngine::TextCore::GlyphMetrics;
 using ZorvaEngine::TextCore::GlyphRect;
 
-// A material on the error shader: the set-up pass only tells materials apart, it never draws with them.
-ZorvaEngine::Material* NewMaterial()
-{
-    auto* material = Tarvik::New<ZorvaEngine::Material>(Tarvik::String::New(""));
-    Tarvik::NewStrongHandle(material);
-    return material;
-}
-
 // A prepared static font asset with one glyph for each code point of [first, last].
 RGX_FontAsset* MakeFont(uint32_t first, uint32_t last)
 {
@@ -174,56 +170,6 @@ RGX_SpriteAsset* MakeSprites(uint32_t first, uint32_t count)
         entry->set_name(Tarvik::String::New(i == 0 ? "one" : "two"));
         asset->m_spriteEntries->Add(entry);
     }
-    asset->m_defaultMaterial = NewMaterial();
-    return asset;
-}
-
-// The sample's default font asset: dynamic over the built-in font, its atlas empty until code points arrive.
-RGX_FontAsset* MakeSampleFont()
-{
-    if (ZorvaEngine::TextCore::LowLevel::FontEngine::InitializeFontEngine() != 0)
-        return nullptr;
-    std::string error;
-    std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);
-    if (objects.empty())
-        return nullptr;
-    auto* font = static_cast<TextRendering::Font*>(objects[0].second);
-    font->AwakeFromLoad(kDidLoadFromDisk);
-    RGX_FontAsset* asset =
-        RGX_FontAsset::CreateFromFont(reinterpret_cast<ZorvaEngine::Font*>(GetOrCreateScriptingWrapper(font)));
-    if (asset == nullptr)
-        return nullptr;
-    Tarvik::NewStrongHandle(asset);
-    // As the sample's: the first addition at run time resizes and fills the readable, empty atlas.
-    if (auto* atlas = static_cast<::Texture2D*>(static_cast<::Object*>((*asset->m_atlases)[0]->GetCachedPtr())))
-        atlas->SetIsReadable(true);
-    if (asset->m_defaultMaterial == nullptr)
-    {
-        asset->m_defaultMaterial = NewMaterial();
-        RGX_ShaderProps::InitPropertyIds();
-        asset->m_defaultMaterial->SetTexture(RGX_ShaderProps::PropAtlas, (*asset->m_atlases)[0]);
-    }
-    return asset;
-}
-
-// The sample icons with the player's code points and names, one 32-pixel cell each.
-RGX_SpriteAsset* MakeSampleSprites()
-{
-    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<RGX_SpriteAsset>();
-    Tarvik::NewStrongHandle(asset);
-    asset->m_formatVersion = Tarvik::String::New(RGX_SpriteAsset::kFormatVersion);
-    const float cell = float(kTextIconCell);
-    for (int32_t i = 0; i < int32_t(std::size(kTextSampleIcons)); ++i)
-    {
-        auto* image =
-            Tarvik::New<RGX_SpriteImage>(uint32_t(i), GlyphMetrics(cell, cell, 0, cell * 0.875f, cell),
-                                         GlyphRect(i * kTextIconCell, 0, kTextIconCell, kTextIconCell), 1.0f, 0);
-        asset->m_spriteImages->Add(image);
-        auto* entry = Tarvik::New<RGX_SpriteEntry>(kTextSampleIcons[i].codePoint, image);
-        entry->set_name(Tarvik::String::New(kTextSampleIcons[i].name));
-        asset->m_spriteEntries->Add(entry);
-    }
-    asset->BuildLookups();
     asset->m_defaultMaterial = NewMaterial();
     return asset;
 }
@@ -412,39 +358,6 @@ RGX_StyleSheet* MakeSheet()
 }
 } // namespace
 
-// The script runtime with the text package open beside the engine modules whose classes it uses, so that engine
-// objects made here get wrappers of their own script classes (the canvas renderer's and the font's among them).
-void BringUpScripts()
-{
-    BringUpObjectModel();
-    Tarvik::InitializeRuntime();
-    ScriptingDomainSettings settings;
-    settings.name = "Markup Fuzz Domain";
-    ScriptingCreateRootDomain(settings);
-    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
-    auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
-                                                              kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    // The engine's object class is looked up in the script library itself; engine classes in the modules.
-    for (const auto& [image, type] : {std::pair<const char*, int32_t>{"ZorvaEngine.dll", 0},
-                                      {ZorvaEngine::kCoreModuleImage, 2},
-                                      {ZorvaEngine::kUIModuleImage, 2},
-                                      {ZorvaEngine::kTextCoreModuleImage, 2},
-                                      {ZorvaEngine::kTextRenderingModuleImage, 2},
-                                      {kTextImage, 0}})
-    {
-        names.push_back(core::string(image));
-        types.push_back(type);
-    }
-    manager->SetAssemblyList(names, types);
-    manager->OpenAssemblies();
-    SetManagerInSlot(ManagerContext::kMonoManager, manager);
-    CommonScriptingClasses::Initialize(manager->GetCommonClasses());
-    CoreScriptingClasses::Get();
-    manager->RebuildEngineClassMaps();
-}
-
 // Option byte, then the text as 16-bit units.
 void WriteSeed(const std::string& folder, const char* name, uint8_t options, const char16_t* text)
 {
@@ -466,7 +379,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         WriteSeed(corpus, "canvas-ascii", 16, u"plain <i>text</i>");
         WriteSeed(corpus, "mesh-preferred", 8, all);
     }
-    BringUpScripts();
+    fuzztext::BringUpScripts("Markup Fuzz Domain", false);
     SetConsoleLogCallback(&Quiet);
     RegisterAllInternalCalls();
     RGX_StyleSheet::s_instance = MakeSheet();

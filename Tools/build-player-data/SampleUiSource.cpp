@@ -17,6 +17,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "game/views/pieces/AnimatedButton.h"
+#include "packages/text/components/RGX_CanvasText.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/Core/RectMask2D.h"
@@ -504,8 +505,17 @@ bool SampleUiScreen::Add(const std::string& content, const std::vector<std::pair
     return AddTexts(scripts, font, *panel, buttonObject, objects, error);
 }
 
+namespace
+{
+constexpr const char* kTitleText = "<b>Zorva</b> <color=#FFD040>Match</color> <u>Three</u> <sprite=1>";
+// In the free band below the list, left of the board's preview.
+const Placement kTitlePlacement{{0.5f, 0.5f}, {0.5f, 0.5f}, {-85, 290}, {300, 40}};
+constexpr int32_t kTitleAlignment = 514;
+} // namespace
+
 // Texts in the built-in font, in the screen's right half: the button's label, a rich-text line between the ring
-// and the button, and an input field with a placeholder in the band between the board and the icons.
+// and the button, and an input field with a placeholder in the band between the board and the icons; and the
+// title, a canvas text of the text package, below the list.
 bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, GameObject& panel,
                               GameObject& button, std::vector<Object*>& objects, std::string& error)
 {
@@ -543,6 +553,26 @@ bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& sc
               "<color=red>Zorva</color> <b>UI</b> text", 20, TextAnchor::MiddleCenter,
               ZorvaEngine::Color(1, 1, 1, 1)) == nullptr)
         return false;
+
+    // The title, a canvas text of the text package in its default font asset: bold, a colour tag, an underline
+    // and the star of the settings' default sprite asset.
+    MonoScript* canvasTextScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    if (canvasTextScript == nullptr)
+    {
+        error = "the canvas text script is missing";
+        return false;
+    }
+    GameObject& titleObject = NewUIObject("Title", &panel, kTitlePlacement, objects);
+    Component* titleRenderer = AddComponent(titleObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    auto* title = titleRenderer != nullptr
+                      ? AddScript<Zorva::Text::RGX_CanvasText>(titleObject, *canvasTextScript, objects, error)
+                      : nullptr;
+    if (title == nullptr)
+        return false;
+    objects.insert(objects.end() - 1, titleRenderer);
+    title->m_text = Tarvik::String::New(kTitleText);
+    title->m_fontSize = title->m_fontSizeBase = 26;
+    title->m_textAlignment = kTitleAlignment;
 
     GameObject& fieldObject =
         NewUIObject("InputField", &panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {118, 190}, {200, 40}}, objects);

@@ -2,6 +2,7 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/RectTransform.h"
 
 #include "Tarvik/Registration.h"
@@ -18,9 +19,23 @@ void LayoutHelpers::CopyRectLayout(ZorvaEngine::RectTransform* target, ZorvaEngi
     to->set_localScale(from->get_localScale());
     to->set_anchoredPosition(from->get_anchoredPosition());
 }
+
+ZorvaEngine::Vector3 LayoutHelpers::BottomCentreWorldPoint()
+{
+    return Tarvik::Ref<ZorvaEngine::Camera>(ZorvaEngine::Camera::get_main())
+        ->ViewportToWorldPoint(ZorvaEngine::Vector3(0.5f, 0.05f, 0.0f));
+}
+
+ZorvaEngine::Vector3 LayoutHelpers::UpperLeftWorldPoint()
+{
+    return Tarvik::Ref<ZorvaEngine::Camera>(ZorvaEngine::Camera::get_main())
+        ->ViewportToWorldPoint(ZorvaEngine::Vector3(0.1f, 0.8f, 0.0f));
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::LayoutHelpers, Game::kGameImage, "Game", "LayoutHelpers")
 {
     r.Method("CopyRectLayout", &Game::LayoutHelpers::CopyRectLayout);
+    r.Method("BottomCentreWorldPoint", &Game::LayoutHelpers::BottomCentreWorldPoint);
+    r.Method("UpperLeftWorldPoint", &Game::LayoutHelpers::UpperLeftWorldPoint);
 }

@@ -1,14 +1,15 @@
 #include "game/views/UnitViews.h"
 
 #include "game/board/ui/BoardSignals.h"
-#include "game/meta/MissionHandlers.h"
-#include "game/util/GameImage.h"
 #include "game/board/ui/PathMover.h"
 #include "game/boot/profile/UnitColors.h"
+#include "game/meta/MissionHandlers.h"
+#include "game/util/GameImage.h"
 #include "game/util/views/ChildViewCache.h"
 #include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/SwipeTracker.h"
+#include "game/views/units/BoardUnitContract.h"
 
 #include "packages/ui/EventSystem/EventData.h"
 
@@ -24,8 +25,8 @@
 
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/Renderer.h"
 #include "ScriptAPI/Core/Resources.h"
@@ -290,9 +291,7 @@ void UnitView::ShowHit(int32_t amount, int32_t secondValue, float healthFraction
     StartIdleRoutine();
     if (healthBar == nullptr)
         EnsureHealthBar();
-    BarView* bar = Tarvik::Ref<BarView>(healthBar).operator->();
-    bar->SetActive(true);
-    bar->SetValue(amount, secondValue, healthFraction);
+    BoardUnitContract::ShowOnBar(healthBar, amount, secondValue, healthFraction);
     PlayAnimation(get_HitAnimationName(), false, false);
 }
 
@@ -467,7 +466,6 @@ void ElementView::SetSkeletonMaterial(ZorvaEngine::Material* material)
     if (renderer != nullptr && ZorvaEngine::Object::op_Implicit(material))
         renderer->set_sharedMaterial(material);
 }
-
 
 Tarvik::Task* ElementView::IdleRoutine()
 {
@@ -834,7 +832,8 @@ void UnitView::OnAnimationComplete(Zorva::Kits::Skeletons::TrackEntry* entry)
     Tarvik::Ref<Zorva::Kits::Skeletons::SkeletonAnimation> component(get_Skeleton());
     Zorva::Kits::Skeletons::TrackEntry* current =
         Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState>(component->get_AnimationState())->GetCurrent(0);
-    if (current == nullptr || current->get_Loop() || !Tarvik::String::Equals(AnimationNameOf(entry), AnimationNameOf(current)))
+    if (current == nullptr || current->get_Loop() ||
+        !Tarvik::String::Equals(AnimationNameOf(entry), AnimationNameOf(current)))
         return;
     component->freeze = true;
     component->set_enabled(false);
@@ -842,19 +841,12 @@ void UnitView::OnAnimationComplete(Zorva::Kits::Skeletons::TrackEntry* entry)
 
 void UnitView::SetHealthFraction(float fraction)
 {
-    if (healthBar == nullptr)
-        return;
-    healthBar->SetActive(!ZorvaEngine::Mathf::Approximately(fraction, 1.0f));
-    healthBar->SetValue(0, 0, fraction);
+    BoardUnitContract::SetBarFraction(healthBar, fraction);
 }
 
 void UnitView::EnsureHealthBar()
 {
-    healthBar = ChildViewCache::GetOrCreate<BarView>(attachments, EffectPath(kAttachmentsFolder, kHealthBarName));
-    BarView* bar = Tarvik::Ref<BarView>(healthBar).operator->();
-    bar->Setup(Tarvik::Box(true));
-    bar->SetParent(get_gameObject()->get_transform());
-    bar->SetLocalPosition(ZorvaEngine::Vector3(0.0f, 0.5f, 0.0f));
+    healthBar = BoardUnitContract::AttachHealthBar(this, attachments, true);
 }
 
 ZorvaEngine::Coroutine* UnitView::StartIdleRoutine()
@@ -907,7 +899,7 @@ void UnitView::Clear()
 {
     if (healthBar != nullptr)
     {
-        attachments->Detach(Tarvik::String::New(kHealthBarName));
+        BoardUnitContract::DetachHealthBar(attachments);
         healthBar = nullptr;
     }
     OnCleared();
@@ -962,26 +954,22 @@ Tarvik::String* UnitView::get_SoundName()
 
 void UnitView::SpawnImpactEffect()
 {
-    auto* effect = ViewRegistry::Create<PooledView>(EffectPath(kEffectsFolder, kImpactEffectName), 1);
     const ZorvaEngine::Vector2 at = GetAnchorPoint();
-    Tarvik::Ref<PooledView>(effect)->SetPosition(ZorvaEngine::Vector3(at.x, at.y, 0.0f));
+    BoardUnitContract::SpawnEffect(EffectPath(kEffectsFolder, kImpactEffectName),
+                                   ZorvaEngine::Vector3(at.x, at.y, 0.0f));
     GameAudioManager::PlaySound(get_ImpactSoundName(), 0, 1.0f);
 }
 
 void UnitView::SpawnBlastEffect()
 {
-    auto* effect = ViewRegistry::Create<PooledView>(EffectPath(kEffectsFolder, kBlastEffectName), 1);
-    Tarvik::Ref<PooledView>(effect)->SetPosition(get_CachedTransform()->get_position());
+    BoardUnitContract::SpawnEffect(EffectPath(kEffectsFolder, kBlastEffectName), get_CachedTransform()->get_position());
     GameAudioManager::PlaySound(get_BlastSoundName(), 0, 1.0f);
 }
 
 void UnitView::ShootProjectile(ZorvaEngine::Vector2 target, float duration)
 {
-    auto* projectile =
-        ViewRegistry::Create<FlyingEffectView>(EffectPath(kEffectsFolder, kProjectileEffectName), 1);
-    Tarvik::Ref<FlyingEffectView> flying(projectile);
-    flying->SetPosition(get_CachedTransform()->get_position());
-    flying->Fly(target.x, target.y, 0.0f, duration);
+    BoardUnitContract::ShootProjectile(EffectPath(kEffectsFolder, kProjectileEffectName),
+                                       get_CachedTransform()->get_position(), target, duration);
 }
 
 void UnitView::MoveTo(Tarvik::Action<>* onArrived, ZorvaEngine::Vector2 target, float duration)

@@ -19,6 +19,7 @@
 #include "ScriptAPI/Core/RectOffset.h"
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/TagManagerInSlot.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Exception.h"
@@ -178,48 +179,6 @@ protected:
     std::vector<InstanceID> m_Made;
 };
 
-// A tag manager in its slot whose sorting layers are read in this order (the stored form: tags, layers,
-// then the sorting layers).
-class TagManagerInSlot
-{
-public:
-    TagManagerInSlot(std::initializer_list<std::pair<const char*, uint32_t>> sortingLayers)
-    {
-        dynamic_array<core::string> tags(kMemString);
-        dynamic_array<core::string> layers(kMemString);
-        for (int i = 0; i < 32; ++i)
-            layers.push_back(i == 9 ? "Ground" : "");
-        dynamic_array<SortingLayerEntry> entries(kMemDynamicArray);
-        for (const auto& [name, uniqueID] : sortingLayers)
-        {
-            SortingLayerEntry entry;
-            entry.name = name;
-            entry.uniqueID = uniqueID;
-            entries.push_back(entry);
-        }
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cache(bytes);
-        FastBinaryWrite write;
-        write.GetCachedWriter().InitWrite(cache);
-        write.Transfer(tags, "tags");
-        write.Transfer(layers, "layers");
-        write.Transfer(entries, "m_SortingLayers");
-        write.GetCachedWriter().FinishWriting();
-        m_Manager = CreateObjectFromCode<TagManager>();
-        ReadObjectFromVector(*m_Manager, bytes, kNoTransferInstructionFlags);
-        m_Previous = GetManagerPtrFromContext(ManagerContext::kTagManager);
-        SetManagerInSlot(ManagerContext::kTagManager, m_Manager);
-    }
-    ~TagManagerInSlot()
-    {
-        SetManagerInSlot(ManagerContext::kTagManager, m_Previous);
-        DestroyObjectByInstanceID(m_Manager->GetInstanceID(), false);
-    }
-
-private:
-    TagManager* m_Manager;
-    ::Object* m_Previous;
-};
 } // namespace
 
 TEST_F(PlayablesAndLayersTest, RectOffsetsReadWriteAndShrinkThroughTheirBlock)

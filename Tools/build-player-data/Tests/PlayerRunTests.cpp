@@ -121,6 +121,9 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "packages/text/assets/RGX_FontAsset.h"
+#include "packages/text/assets/RGX_PackageSettings.h"
+#include "packages/text/assets/RGX_SpriteAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/Domain.h"
@@ -411,7 +414,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 78 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 80 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -649,15 +652,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's thirty-two game objects (the scene context, the splash and the bootstrap among
-            // the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
+            // The sample scene's thirty-three game objects (the scene context, the splash, the bootstrap and the 3D
+            // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder); the game UI's
-            // twenty-seven (its canvas; the loading screen's six, the message box's twelve and the confirm window's
-            // eight); and the project context's object. One more than the scene holds: the renderers' identity
-            // transform.
-            Check(CountLive(TypeOf<GameObject>()) == 98, 4, "game objects");
+            // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
+            // text title; the game UI's twenty-seven (its canvas; the loading screen's six, the message box's twelve
+            // and the confirm window's eight); the 3D text; and the project context's object. One more than the
+            // scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 100, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
@@ -665,10 +668,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
             // the item slot view and list, the hit-count view, the active switch and the character-set validator
-            // among them) and the UI and text packages (the texts' two kinds of sub-mesh object among them).
+            // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
+            // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 169,
+                      GetMonoManager()->GetScripts().size() == 190,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -677,11 +681,23 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sample; the sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
-            // texts, five buttons, the message box's background button and its button row's layout group.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 97, 13,
+            // texts, five buttons, the message box's background button and its button row's layout group; the
+            // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
+            // they load.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 103, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
-                  "sample's components");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 67, 9, "rect transforms");
+                  "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
+                  "load");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 69, 9, "rect transforms");
+            // The text package's sample assets come back with their stored glyph records: the default font
+            // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
+            const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
+            Check(text != nullptr && text->defaultFontAsset != nullptr &&
+                      text->defaultFontAsset->get_faceInfo().get_pointSize() == 90 &&
+                      text->defaultFontAsset->get_faceInfo().get_lineHeight() > 0 &&
+                      text->defaultSpriteAsset != nullptr && text->defaultSpriteAsset->m_spriteImages->Count() == 4 &&
+                      (*text->defaultSpriteAsset->m_spriteImages)[0]->m_Metrics.m_Width == 32,
+                  17, "the text assets' stored face and glyph metrics");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
             Check(score != nullptr && score->Is<UI::RectTransform>() &&
@@ -1054,7 +1070,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 194, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 198, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1096,7 +1112,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 99, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 101, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1178,7 +1194,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 98", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 100", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

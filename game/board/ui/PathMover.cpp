@@ -93,10 +93,10 @@ void PathMover::RunPath()
         ->OnComplete(Tarvik::Action<>::Create(this, &PathMover::Next));
 }
 
-void PathMover::MoveTo(Tarvik::Action<>* callback, float x, float y, float, float duration)
+Zorva::Kits::Tween* PathMover::MoveTo(Tarvik::Action<>* callback, float x, float y, float, float duration)
 {
     PathMover* self = this;
-    Zorva::Kits::TweenKit::Move(get_Transform(), ZorvaEngine::Vector3(x, y, y), duration, false)
+    return Zorva::Kits::TweenKit::Move(get_Transform(), ZorvaEngine::Vector3(x, y, y), duration, false)
         ->OnComplete(Tarvik::Action<>::FromLambda(
             [self, callback]
             {

@@ -18,6 +18,11 @@ class Component;
 class Transform;
 } // namespace ZorvaEngine
 
+namespace Zorva::Kits
+{
+class Tween;
+}
+
 namespace Game
 {
 class PathMover final : public Tarvik::Object
@@ -47,8 +52,8 @@ public:
     void AddWaypoint(float x, float y, float z, float time);
     // Plays the queue's head: a path, or a jump and a pause; Completed when the queue is empty.
     void Next();
-    // Tweens to (x, y, y) over the seconds; then the callback (may be null), then Next.
-    void MoveTo(Tarvik::Action<>* callback, float x, float y, float z, float duration);
+    // Tweens to (x, y, y) over the seconds; then the callback (may be null), then Next. The tween.
+    Zorva::Kits::Tween* MoveTo(Tarvik::Action<>* callback, float x, float y, float z, float duration);
     // The queued times, in milliseconds, truncated.
     int32_t TotalDurationMs();
     // Empties the queue; a running tween goes on.

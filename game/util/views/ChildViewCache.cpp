@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 
+#include "Tarvik/List.h"
 #include "Tarvik/Registration.h"
 
 namespace Game
@@ -45,6 +46,17 @@ bool ChildViewCache::Detach(Tarvik::String* key)
     return true;
 }
 
+void ChildViewCache::ReleaseAll()
+{
+    // Released from a copy: a view's hidden hook may reach the cache.
+    auto* released = Tarvik::New<Tarvik::List<Tarvik::Object*>>(m_Views->Count());
+    for (auto& entry : *m_Views)
+        released->Add(entry.value);
+    m_Views->Clear();
+    for (Tarvik::Object* view : *released)
+        ViewRegistry::Register(Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->());
+}
+
 Tarvik::Object* ViewLoader::InstantiateComponent(Tarvik::String* path, ZorvaEngine::Transform* parent,
                                                  Tarvik::SystemType* type)
 {
@@ -59,6 +71,7 @@ TARVIK_REGISTER(Game::ChildViewCache, Game::kGameImage, "Game", "ChildViewCache"
     r.Field("m_Views", &Game::ChildViewCache::m_Views);
     r.Field("m_Parent", &Game::ChildViewCache::m_Parent);
     r.Method("Detach", &Game::ChildViewCache::Detach);
+    r.Method("ReleaseAll", &Game::ChildViewCache::ReleaseAll);
 }
 TARVIK_REGISTER(Game::ViewLoader, Game::kGameImage, "Game", "ViewLoader")
 {

@@ -4,6 +4,7 @@
 #include "game/util/GameImage.h"
 #include "game/util/views/ChildViewCache.h"
 #include "game/views/pieces/BarView.h"
+#include "game/views/units/BoardUnitContract.h"
 
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
@@ -21,9 +22,7 @@ using Zorva::Kits::Skeletons::AnimationState;
 using Zorva::Kits::Skeletons::SkeletonAnimation;
 using Zorva::Kits::Skeletons::TrackEntry;
 
-MultiCellUnitView::MultiCellUnitView() : cells(Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>())
-{
-}
+MultiCellUnitView::MultiCellUnitView() : cells(Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>()) {}
 
 void MultiCellUnitView::Awake()
 {
@@ -70,23 +69,17 @@ void MultiCellUnitView::ExplodeCells()
     cells->Add(cell);
     Tarvik::String* path = EffectPath(kEffectsFolder, kBlastEffectName);
     for (const ZorvaEngine::Vector2Int& at : *cells)
-    {
-        auto* effect = ViewRegistry::Create<PooledView>(path, 1);
-        Tarvik::Ref<PooledView>(effect)->SetPosition(
-            ZorvaEngine::Vector3(static_cast<float>(at.m_X), static_cast<float>(at.m_Y), 0.0f));
-    }
+        BoardUnitContract::SpawnEffect(
+            path, ZorvaEngine::Vector3(static_cast<float>(at.m_X), static_cast<float>(at.m_Y), 0.0f));
     GameAudioManager::PlaySound(get_BlastSoundName(), 0, 1.0f);
 }
 
 void MultiCellUnitView::SetCells(Tarvik::List<ZorvaEngine::Vector2Int>* list)
 {
-    Tarvik::List<ZorvaEngine::Vector2Int>* given = Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(list).operator->();
+    Tarvik::List<ZorvaEngine::Vector2Int>* given =
+        Tarvik::Ref<Tarvik::List<ZorvaEngine::Vector2Int>>(list).operator->();
     cells->AddRange(given);
-    ZorvaEngine::Vector2 sum = cell;
-    for (const ZorvaEngine::Vector2Int& at : *given)
-        sum = sum + ZorvaEngine::Vector2(at);
-    const float count = static_cast<float>(given->Count() + 1);
-    centre = ZorvaEngine::Vector2(sum.x / count, sum.y / count);
+    centre = BoardUnitContract::CentreOf(cell, given);
 }
 
 void MultiCellUnitView::Restore()
@@ -95,7 +88,7 @@ void MultiCellUnitView::Restore()
     StopIdleRoutines();
     if (healthBar != nullptr)
     {
-        attachments->Detach(Tarvik::String::New(kHealthBarName));
+        BoardUnitContract::DetachHealthBar(attachments);
         healthBar = nullptr;
     }
 }

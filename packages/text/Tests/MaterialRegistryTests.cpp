@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
+// Named, so that its using-declarations stay out of the global scope of a batched unit.
+namespace materialregistrytest
 {
 using namespace Zorva::Text;
 using ZorvaEngine::Material;
@@ -173,4 +174,4 @@ TEST_F(MaterialRegistryTest, AFallbackTakenAgainBeforeTheRenderEventSurvivesTheC
     EXPECT_TRUE(Alive(source));
     EXPECT_TRUE(Alive(again));
 }
-} // namespace
+} // namespace materialregistrytest

@@ -40,7 +40,7 @@ public:
         }
     }
     bool IsDestroyed() override { return !ZorvaEngine::Object::op_Implicit(this); }
-    void InternalUpdate() override { s_calls.push_back(label + ":update"); }
+    void PerFrameCheck() override { s_calls.push_back(label + ":update"); }
 
     std::string label;
     bool askAgain = false;

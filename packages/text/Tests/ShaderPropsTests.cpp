@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace
+// Named, so that its using-declarations stay out of the global scope of a batched unit.
+namespace shaderpropstest
 {
 using namespace Zorva::Text;
 using ZorvaEngine::Material;
@@ -209,4 +210,4 @@ TEST_F(ShaderPropsTest, ClippingNeedsTheRectangleAndOneClipKeyword)
     }
     EXPECT_FALSE(RGX_ShaderProps::IsClippingEnabled(nullptr));
 }
-} // namespace
+} // namespace shaderpropstest

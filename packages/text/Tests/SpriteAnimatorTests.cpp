@@ -26,7 +26,7 @@ class CountingText final : public Zorva::Text::RGX_TextBase
     TARVIK_CLASS(CountingText, Zorva::Text::RGX_TextBase)
 
 public:
-    void UpdateMeshOfMaterial(ZorvaEngine::Mesh*, int32_t materialIndex) override
+    void FinishMesh(ZorvaEngine::Mesh*, int32_t materialIndex) override
     {
         ++updates;
         lastMaterial = materialIndex;

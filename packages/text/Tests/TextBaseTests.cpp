@@ -33,26 +33,28 @@ public:
     void SetLayoutDirty() override { calls += "L"; }
     void SetVerticesDirty() override { calls += "V"; }
     void SetMaterialDirty() override { calls += "M"; }
-    void UseFontAsset() override { calls += "[font]"; }
-    void SetSharedMaterial(ZorvaEngine::Material* material) override
+    void ResolveFontAsset() override { calls += "[font]"; }
+    void AssignSharedMaterial(ZorvaEngine::Material* material) override
     {
         calls += "[shared]";
         m_sharedMaterial = material;
     }
-    void SetSharedMaterials(Tarvik::Array<ZorvaEngine::Material*>*) override { calls += "[materials]"; }
-    void SetFaceColor(ZorvaEngine::Color32 c) override
+    void AssignSharedMaterials(Tarvik::Array<ZorvaEngine::Material*>*) override { calls += "[materials]"; }
+    void ApplyFaceColor(ZorvaEngine::Color32 c) override
     {
         // The component sees the value before the base stores it.
         calls += m_faceColor.r == c.r ? "[face:stored]" : "[face]";
     }
-    void SetOutlineColor(ZorvaEngine::Color32) override { calls += "[outline]"; }
-    void SetOutlineWidth(float) override { calls += "[width]"; }
-    void ApplyOverlayDepth() override { calls += "[overlay]"; }
+    void ApplyOutlineColor(ZorvaEngine::Color32) override { calls += "[outline]"; }
+    void ApplyOutlineWidth(float) override { calls += "[width]"; }
+    void ApplyDepthTest() override { calls += "[overlay]"; }
     void ApplyCulling() override { calls += "[culling]"; }
-    void ApplyExtraPadding() override { calls += "[padding]"; }
-    void ComputeMarginSize() override { calls += "[margin]"; }
-    float ComputeMaterialPadding() override { return 2.5f; }
-    void RebuildMeshNow() override
+    void RefreshPadding() override { calls += "[padding]"; }
+    void UpdateMarginSize() override { calls += "[margin]"; }
+    using RGX_TextBase::MaterialPadding;
+    using RGX_TextBase::RebuildNow;
+    float MaterialPadding() override { return 2.5f; }
+    void RebuildNow() override
     {
         calls += "[rebuild]";
         renderModeDuringRebuild = m_renderMode;

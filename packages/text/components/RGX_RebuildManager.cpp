@@ -163,7 +163,7 @@ void RGX_RebuildManager::RunPass()
             updates->RemoveAt(i);
             continue;
         }
-        text->InternalUpdate();
+        text->PerFrameCheck();
         ++i;
     }
     m_layoutQueue.Run([](ICanvasElement* element) { element->Rebuild(CanvasUpdate::BeforeLayout); });

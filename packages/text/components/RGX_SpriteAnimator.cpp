@@ -87,7 +87,7 @@ Tarvik::Enumerator RGX_SpriteAnimator::Animate(int32_t characterIndex, RGX_Sprit
             uv[vertexIndex + 3] = ZorvaEngine::Vector2((r.m_X + r.m_Width) / W, r.m_Y / H);
             buffer.mesh->set_vertices(buffer.positions);
             buffer.mesh->set_uv(buffer.texCoords0);
-            m_textComponent->UpdateMeshOfMaterial(buffer.mesh, materialIndex);
+            m_textComponent->FinishMesh(buffer.mesh, materialIndex);
             if (frameRate > 0)
                 current = current < last ? current + 1 : first;
             else

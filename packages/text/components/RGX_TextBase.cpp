@@ -94,7 +94,7 @@ void RGX_TextBase::set_font(RGX_FontAsset* value)
     if (SameObject(m_fontAsset, value))
         return;
     m_fontAsset = value;
-    UseFontAsset();
+    ResolveFontAsset();
     Raise(kP | kS | kI);
     RGX_VL
 }
@@ -103,7 +103,7 @@ void RGX_TextBase::set_fontSharedMaterial(Material* value)
 {
     if (SameObject(m_sharedMaterial, value))
         return;
-    SetSharedMaterial(value);
+    AssignSharedMaterial(value);
     Raise(kP | kI);
     SetVerticesDirty();
     SetMaterialDirty();
@@ -111,7 +111,7 @@ void RGX_TextBase::set_fontSharedMaterial(Material* value)
 
 void RGX_TextBase::set_fontSharedMaterials(Tarvik::Array<Material*>* value)
 {
-    SetSharedMaterials(value);
+    AssignSharedMaterials(value);
     Raise(kP | kI);
     SetVerticesDirty();
     SetMaterialDirty();
@@ -127,7 +127,7 @@ void RGX_TextBase::set_fontMaterial(Material* value)
             return;
     }
     m_sharedMaterial = value;
-    m_padding = ComputeMaterialPadding();
+    m_padding = MaterialPadding();
     Raise(kP | kI);
     SetVerticesDirty();
     SetMaterialDirty();
@@ -186,7 +186,7 @@ void RGX_TextBase::set_faceColor(Color32 value)
 {
     if (SameBytes(m_faceColor, value))
         return;
-    SetFaceColor(value);
+    ApplyFaceColor(value);
     Raise(kP);
     m_faceColor = value;
     SetVerticesDirty();
@@ -205,7 +205,7 @@ void RGX_TextBase::set_outlineColor(Color32 value)
 {
     if (SameBytes(m_outlineColor, value))
         return;
-    SetOutlineColor(value);
+    ApplyOutlineColor(value);
     Raise(kP);
     m_outlineColor = value;
     RGX_V
@@ -223,7 +223,7 @@ void RGX_TextBase::set_outlineWidth(float value)
 {
     if (m_outlineWidth == value)
         return;
-    SetOutlineWidth(value);
+    ApplyOutlineWidth(value);
     Raise(kP);
     m_outlineWidth = value;
     RGX_V
@@ -313,7 +313,7 @@ void RGX_TextBase::set_isLinkedTextComponent(bool value)
 }
 
 RGX_SETTER(enableKerning, bool, m_useKerning, kP | kS, RGX_VL)
-RGX_SETTER(extraPadding, bool, m_enableExtraPadding, kP, ApplyExtraPadding(); RGX_V)
+RGX_SETTER(extraPadding, bool, m_enableExtraPadding, kP, RefreshPadding(); RGX_V)
 RGX_SETTER(richText, bool, m_markupEnabled, kP | kS | kI, RGX_VL)
 RGX_SETTER(parseCtrlCharacters, bool, m_parseCtrlCharacters, kP | kS | kI, RGX_VL)
 
@@ -321,7 +321,7 @@ void RGX_TextBase::set_isOverlay(bool value)
 {
     if (!Assign(m_isOverlay, value))
         return;
-    ApplyOverlayDepth();
+    ApplyDepthTest();
     Raise(kP);
     RGX_V
 }
@@ -371,7 +371,7 @@ void RGX_TextBase::set_margin(ZorvaEngine::Vector4 value)
     if (Close(value.x - m_margin.x, value.y - m_margin.y, value.z - m_margin.z, value.w - m_margin.w))
         return;
     m_margin = value;
-    ComputeMarginSize();
+    UpdateMarginSize();
     Raise(kP);
     RGX_V
 }
@@ -418,19 +418,19 @@ void RGX_TextBase::LayOutWithoutRendering(Tarvik::String* text)
         int32_t& mode;
         ~Restore() { mode = kRenderAll; }
     } restore{m_renderMode};
-    RebuildMeshNow();
+    RebuildNow();
 }
 
 void RGX_TextBase::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
 {
     MaskableGraphic::CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha);
-    CrossFadeSubMeshColor(targetColor, duration, ignoreTimeScale, useAlpha);
+    FadeColor(targetColor, duration, ignoreTimeScale, useAlpha);
 }
 
 void RGX_TextBase::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 {
     MaskableGraphic::CrossFadeAlpha(alpha, duration, ignoreTimeScale);
-    CrossFadeSubMeshAlpha(alpha, duration, ignoreTimeScale);
+    FadeAlpha(alpha, duration, ignoreTimeScale);
 }
 } // namespace Zorva::Text
 

@@ -109,11 +109,11 @@ public:
     void set_font(RGX_FontAsset* value);
     Material* get_fontSharedMaterial() const { return m_sharedMaterial; }
     void set_fontSharedMaterial(Material* value);
-    Tarvik::Array<Material*>* get_fontSharedMaterials() { return GetSharedMaterials(); }
+    Tarvik::Array<Material*>* get_fontSharedMaterials() { return SharedMaterials(); }
     void set_fontSharedMaterials(Tarvik::Array<Material*>* value);
-    Material* get_fontMaterial() { return GetMaterialInstance(m_sharedMaterial); }
+    Material* get_fontMaterial() { return InstanceMaterial(m_sharedMaterial); }
     void set_fontMaterial(Material* value);
-    Tarvik::Array<Material*>* get_fontMaterials() { return GetMaterialInstances(m_fontMaterials); }
+    Tarvik::Array<Material*>* get_fontMaterials() { return InstanceMaterials(); }
     void set_fontMaterials(Tarvik::Array<Material*>* value);
 
     // Colour.
@@ -268,7 +268,6 @@ public:
     // does but making no geometry; with ignoreAutoSizing false it searches a size that fits.
     virtual ZorvaEngine::Vector2 ComputePreferredValues(float fontSize, ZorvaEngine::Vector2 marginSize,
                                                         bool ignoreAutoSizing);
-    virtual ZorvaEngine::Bounds ComputeCompoundBounds() { return ZorvaEngine::Bounds(); }
 
     // Preparing a text object: the package settings' defaults, the underline and ellipsis characters of its
     // font asset, the typeface of a weight.
@@ -352,44 +351,107 @@ public:
     static int32_t BlockLength(int32_t count);
     // A mesh buffer holds no more characters (65532 vertices).
     static constexpr int32_t kMaxCharactersPerMaterial = 16383;
-    virtual void UseFontAsset() {}
-    virtual void SetSharedMaterial(Material* material) { (void)material; }
-    virtual Material* GetMaterialInstance(Material* material)
+    // Operations both components share: the pre-render rebuild, the per-frame scale check, vertex uploads,
+    // margins, font asset and materials, padding and shader state. The bodies here are the shared ones; where
+    // the 3D and the canvas text differ, they override the operation or one of the hooks below it.
+    // Nothing unless awake and active (or entered through RebuildNow(true)); generates the mesh when a property
+    // or the layout changed.
+    void PrepareForRender();
+    virtual void RebuildNow();
+    void RebuildNow(bool ignoreActiveState);
+    // Lays a given text out with nothing written to the meshes.
+    RGX_TextInfo* LayoutTextOnly(Tarvik::String* text);
+    // Run once a frame by the rebuild manager: a changed vertical world scale rewrites the scale channel.
+    virtual void PerFrameCheck();
+    // Multiplies the y of every second texture coordinate by |delta|; 0 or +infinity rebuilds instead.
+    void RescaleScaleChannel(float delta);
+    // Vertex-data flags of UploadVertexData.
+    enum VertexData : int32_t
     {
-        (void)material;
-        return nullptr;
-    }
-    virtual Tarvik::Array<Material*>* GetSharedMaterials() { return nullptr; }
-    virtual void SetSharedMaterials(Tarvik::Array<Material*>* materials) { (void)materials; }
-    virtual Tarvik::Array<Material*>* GetMaterialInstances(Tarvik::Array<Material*>* cache)
+        kUploadPositions = 1,
+        kUploadUv0 = 2,
+        kUploadUv1 = 4,
+        kUploadColors32 = 16,
+    };
+    void UploadVertexData(int32_t flags);
+    // Everything, after clearing the positions past the used vertices of every further buffer.
+    void UploadVertexData();
+    // After a mesh's vertices were rewritten outside a mesh generation.
+    virtual void FinishMesh(ZorvaEngine::Mesh* mesh, int32_t materialIndex);
+    virtual void UpdateMarginSize();
+    virtual Tarvik::Array<ZorvaEngine::Vector3>* GetLocalRectCorners();
+    // A font asset (the settings' default when none is set) and a shared material drawing its atlas.
+    virtual void ResolveFontAsset();
+    virtual void RefreshPadding();
+    virtual float MaterialPadding();
+    virtual float MaterialPadding(Material* material);
+    virtual Material* InstanceMaterial(Material* material);
+    virtual Tarvik::Array<Material*>* InstanceMaterials();
+    virtual void AssignSharedMaterial(Material* material);
+    virtual Tarvik::Array<Material*>* SharedMaterials();
+    // Takes only the materials drawing the same atlas as the one they replace.
+    virtual void AssignSharedMaterials(Tarvik::Array<Material*>* materials);
+    virtual void ApplyFaceColor(Color32 color) { (void)color; }
+    virtual void ApplyOutlineColor(Color32 color) { (void)color; }
+    virtual void ApplyOutlineWidth(float width) { (void)width; }
+    virtual void ApplyDepthTest() {}
+    virtual void ApplyCulling();
+    void ApplyPerspectiveFilter();
+    void ApplyEnvironmentRotation();
+    // The main mesh's bounds widened in x and y by the sub-meshes', with depth 0.
+    virtual ZorvaEngine::Bounds CombinedBounds();
+    virtual void SetSubObjectsActive(bool active);
+    // Cross-fades repeated on the sub-mesh objects (the canvas text).
+    virtual void FadeColor(Color color, float duration, bool ignoreTimeScale, bool useAlpha)
     {
-        (void)cache;
-        return nullptr;
+        (void)color, (void)duration, (void)ignoreTimeScale, (void)useAlpha;
     }
-    virtual void SetFaceColor(Color32 color) { (void)color; }
-    virtual void SetOutlineColor(Color32 color) { (void)color; }
-    virtual void SetOutlineWidth(float width) { (void)width; }
-    virtual void ApplyOverlayDepth() {}
-    virtual void ApplyCulling() {}
-    virtual float ComputeMaterialPadding() { return 0.0f; }
-    virtual void RebuildMeshNow() {}
-    virtual void UpdateMeshOfMaterial(ZorvaEngine::Mesh* mesh, int32_t materialIndex)
+    virtual void FadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        (void)alpha, (void)duration, (void)ignoreTimeScale;
+    }
+
+    // Hooks of the shared operations.
+    // The text info's material count, 0 without one.
+    int32_t MaterialCount() const;
+    // The mesh of buffer i: the component's own for 0, else its sub-mesh object's.
+    ZorvaEngine::Mesh* BufferMesh(int32_t materialIndex);
+    // Entry i of the component's sub-mesh objects (one of the two set); none for an empty or destroyed entry
+    // and past the end, where the walks over the table stop.
+    struct SubObjectEntry
+    {
+        RGX_SubMesh* mesh = nullptr;
+        RGX_CanvasSubMesh* canvas = nullptr;
+        explicit operator bool() const { return mesh != nullptr || canvas != nullptr; }
+    };
+    virtual SubObjectEntry SubObjectAt(int32_t index)
+    {
+        (void)index;
+        return {};
+    }
+    // The output a rebuild draws into: the canvas text needs its canvas. LayoutTextOnly asks too and goes on.
+    virtual bool FindOutput() { return true; }
+    // First step of a rebuild that has something to do (the 3D text's pending mask).
+    virtual void BeforeRebuild() {}
+    // Buffers whose scale channel a rescale rewrites.
+    virtual int32_t RescaledBufferCount();
+    // Gives a mesh whose vertices changed to its output (the canvas renderer of buffer i).
+    virtual void PresentMesh(ZorvaEngine::Mesh* mesh, int32_t materialIndex)
     {
         (void)mesh;
         (void)materialIndex;
     }
-    virtual void ApplyExtraPadding() {}
-    virtual void CrossFadeSubMeshColor(Color color, float duration, bool ignoreTimeScale, bool useAlpha)
-    {
-        (void)color, (void)duration, (void)ignoreTimeScale, (void)useAlpha;
-    }
-    virtual void CrossFadeSubMeshAlpha(float alpha, float duration, bool ignoreTimeScale)
-    {
-        (void)alpha, (void)duration, (void)ignoreTimeScale;
-    }
-    virtual void ComputeMarginSize() {}
-    // What the rebuild manager runs for a text registered for internal updates, once a pass.
-    virtual void InternalUpdate() {}
+    // The font asset has no material chosen yet, or the one set must be reconciled with it; then the tail.
+    virtual void TakeDefaultFontMaterial();
+    virtual void ChooseFontMaterial();
+    virtual void FinishFontAsset();
+    // The material of the component's own output whose culling property ApplyCulling sets.
+    virtual Material* CullingMaterial() { return nullptr; }
+    // What ResolveFontAsset logs, with the component as context: the warning follows the object's name.
+    static constexpr const char* kNoFontAssetWarning =
+        " has no font asset, and the text settings name no default one: the text is not drawn.";
+    static constexpr const char* kLookupNotBuiltMessage =
+        "The default font asset's character table is not built yet: it is built when a text first uses it.";
 
     // The layout half of a mesh generation. The components run it and then the vertex pass; the base runs the
     // layout alone. A pass that cannot finish regenerates (calls GenerateMesh again) or ends it.
@@ -415,12 +477,14 @@ public:
     }
     // Empties the mesh buffers without uploading them.
     virtual void ClearGeometry();
+    // Every mesh buffer cleared (buffer 0 takes the component's mesh when it has none), uploaded when asked.
+    virtual void ClearGeometry(bool upload);
     // Moves records first..last (both included) down by delta: corners, metrics and, when visible, vertices.
     virtual void OffsetLines(int32_t first, int32_t last, float delta);
     // The four vertices of the record being laid out, from its corners and its glyph's atlas rectangle.
     virtual void StoreGlyphVertices(float padding, float stylePadding, Color32 color);
     virtual void StoreSpriteVertices(Color32 color);
-    virtual bool IsMaskingEnabled() { return false; }
+    virtual bool IsMaskingEnabled() { return m_maskingEnabled; }
     virtual void DisableMask() {}
     // Layout units per font unit at a size, beyond size / point size x face scale.
     virtual float FontScaleFactor() { return 1.0f; }
@@ -433,10 +497,7 @@ public:
     // Vertices of one main-material character, where the decoration quads start after them.
     virtual int32_t DecorationVerticesPerCharacter() { return 4; }
     // Bottom-left and top-left corner of the component's rectangle.
-    virtual void RectCorners(ZorvaEngine::Vector3& bottomLeft, ZorvaEngine::Vector3& topLeft)
-    {
-        bottomLeft = topLeft = ZorvaEngine::Vector3{};
-    }
+    virtual void RectCorners(ZorvaEngine::Vector3& bottomLeft, ZorvaEngine::Vector3& topLeft);
     // The factor on a glyph's scale in its second texture coordinate, read once per pass.
     virtual float GlyphScaleFactor(float lossyScaleY) { return lossyScaleY < 0 ? -lossyScaleY : lossyScaleY; }
     virtual void CopyGlyphToBuffers(int32_t index) { WriteCharacterQuad(index); }
@@ -444,11 +505,7 @@ public:
     virtual void BeforeMeshUpload() {}
     virtual void AfterMainMeshUpload() {}
     // The mesh of the sub-mesh object of a further material; none skips that material's upload.
-    virtual ZorvaEngine::Mesh* SubMeshObjectMesh(int32_t materialIndex)
-    {
-        (void)materialIndex;
-        return nullptr;
-    }
+    virtual ZorvaEngine::Mesh* SubMeshObjectMesh(int32_t materialIndex);
     virtual void AfterSubMeshUpload(int32_t materialIndex) { (void)materialIndex; }
     // Copies a record's four vertices (eight with a back face) into its material's buffer at its used count.
     virtual void WriteCharacterQuad(int32_t index);
@@ -643,6 +700,21 @@ public:
     int32_t m_displayedPageIndex = 0;
     // The transform's vertical lossy scale at the last vertex pass.
     float m_previousLossyScale = 1.0f;
+
+    // State of the shared component operations.
+    bool m_isAwake = false;
+    bool m_ignoreActiveState = false;
+    bool m_isLayoutDirty = false;
+    bool m_rebuildEveryFrame = false;
+    bool m_verticesAlreadyDirty = false;
+    bool m_layoutAlreadyDirty = false;
+    bool m_isMaterialDirty = false;
+    // Whether the shared material uses a mask keyword; the mesh generation reads it.
+    bool m_maskingEnabled = false;
+    // Whether the material has the property its padding depends on.
+    bool m_materialCapabilityFlag = false;
+    Tarvik::Array<ZorvaEngine::Vector3>* m_rectCorners = Tarvik::Array<ZorvaEngine::Vector3>::New(4);
+    ZorvaEngine::Matrix4x4 m_environmentMatrix{};
 
     // Markup state.
     Tarvik::Array<char16_t>* m_tagBuffer = Tarvik::Array<char16_t>::New(kTagBufferLength);

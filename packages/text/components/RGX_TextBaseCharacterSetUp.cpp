@@ -286,7 +286,7 @@ bool RGX_TextBase::PrepareCharacterRecords(Tarvik::Array<RGX_UnicodeChar>* parse
     if (Alive(m_linkedTextComponent) && m_linkedTextComponent != this)
     {
         m_linkedTextComponent->set_text(Tarvik::String::New(""));
-        m_linkedTextComponent->RebuildMeshNow();
+        m_linkedTextComponent->RebuildNow();
     }
 
     int32_t sprites = 0;

@@ -197,6 +197,6 @@ Bounds RGX_TextBase::get_textBounds()
 
 Bounds RGX_TextBase::get_bounds()
 {
-    return ZorvaEngine::Object::op_Implicit(get_mesh()) ? ComputeCompoundBounds() : Bounds();
+    return ZorvaEngine::Object::op_Implicit(get_mesh()) ? CombinedBounds() : Bounds();
 }
 } // namespace Zorva::Text

@@ -213,7 +213,7 @@ RGX_LayoutPass::Flow RGX_LayoutPass::VerticalFit(int32_t& i, uint32_t c)
         {
             linked->set_text(s.m_text);
             linked->set_firstVisibleCharacter(s.m_laidOutCount);
-            linked->RebuildMeshNow();
+            linked->RebuildNow();
         }
         if (s.m_currentLine < 1)
         {

@@ -35,6 +35,8 @@
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Physics2D/RaycastHit2D.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/SpriteMask/SpriteMask.h"
 #include "ScriptAPI/UI/Canvas.h"
@@ -93,7 +95,9 @@ protected:
             "Piece View Tests Domain",
             std::initializer_list<const char*>{Zorva::Kits::kImage, Game::kGameImage, ZorvaEngine::kUIModuleImage,
                                                Zorva::Text::kTextImage, ZorvaEngine::kParticleSystemModuleImage,
-                                               ZorvaEngine::kSpriteMaskModuleImage});
+                                               ZorvaEngine::kSpriteMaskModuleImage,
+                                               ZorvaEngine::kAnimationModuleImage,
+                                               ZorvaEngine::kPhysics2DModuleImage});
         m_Cleanup.emplace();
         for (Tarvik::Class* klass : {LevelSpriteView::StaticClass(),
                                      CounterSpriteView::StaticClass(),
@@ -178,6 +182,23 @@ protected:
         renderer->set_sharedMaterial(
             ZorvaEngine::FromScriptingObject<ZorvaEngine::Material>(GetOrCreateScriptingWrapper(m_SpritesDefault)));
         return renderer;
+    }
+    Tarvik::Array<ZorvaEngine::Sprite*>* SpriteArray(std::initializer_list<int> indices)
+    {
+        auto* array = Tarvik::Array<ZorvaEngine::Sprite*>::New(int32_t(indices.size()));
+        int32_t i = 0;
+        for (int index : indices)
+            (*array)[i++] = m_Sprites[size_t(index)];
+        return array;
+    }
+    // A pooled view of the class under the key, drawn by a sprite renderer of the sprite.
+    template <class T> T* Pooled(const char* key, int sprite = 0)
+    {
+        ZorvaEngine::GameObject* go = Object(key);
+        auto* view = go->AddComponent<T>();
+        Renderer(go)->set_sprite(m_Sprites[size_t(sprite)]);
+        ViewRegistry::Register(view);
+        return view;
     }
     ZorvaEngine::UI::Slider* NewSlider(const char* name)
     {

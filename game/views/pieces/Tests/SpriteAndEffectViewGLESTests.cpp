@@ -61,23 +61,6 @@ protected:
         m_Resources->AddResource(path, PPtr<::Object>(static_cast<::Object*>(engineObject->GetCachedPtr())));
     }
     Pixel CentreAt(float worldX) { return At(Render(*m_Camera), 32 + int(worldX * 8.0f), 32); }
-    Tarvik::Array<ZorvaEngine::Sprite*>* SpriteArray(std::initializer_list<int> indices)
-    {
-        auto* array = Tarvik::Array<ZorvaEngine::Sprite*>::New(int32_t(indices.size()));
-        int32_t i = 0;
-        for (int index : indices)
-            (*array)[i++] = m_Sprites[size_t(index)];
-        return array;
-    }
-    // A pooled view of the class under the key, with a sprite renderer of the sprite.
-    template <class T> T* Pooled(const char* key, int sprite = 0)
-    {
-        ZorvaEngine::GameObject* go = Object(key);
-        auto* view = go->AddComponent<T>();
-        Renderer(go)->set_sprite(m_Sprites[size_t(sprite)]);
-        ViewRegistry::Register(view);
-        return view;
-    }
     static Zorva::Kits::SignalBus* Bus()
     {
         return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();

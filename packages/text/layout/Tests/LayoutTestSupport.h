@@ -167,7 +167,8 @@ public:
     }
     bool IsMaskingEnabled() override { return masking; }
     void DisableMask() override { ++maskSwitches; }
-    void RebuildMeshNow() override
+    using RGX_TextBase::RebuildNow;
+    void RebuildNow() override
     {
         ++rebuilds;
         Request();

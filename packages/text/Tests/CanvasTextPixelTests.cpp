@@ -1,0 +1,155 @@
+// Canvas texts drawn through the canvas update registry on Mesa and read back: colour markup inside the quads
+// the layout placed, an underline row below the baseline, and clipping by a rectangle mask and by a stencil mask.
+
+#include "packages/text/Tests/CanvasTextTestSupport.h"
+#include "packages/ui/Core/RectMask2D.h"
+
+namespace canvastexttest
+{
+class CanvasTextPixelTest : public CanvasTextTest
+{
+protected:
+    static int CountWhere(const std::vector<uint8_t>& pixels, const Pixel& colour, const PixelBox& box, bool inside)
+    {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (box.Holds(x, y) == inside && SameColour(colour, At(pixels, x, y)))
+                    ++count;
+        return count;
+    }
+    // Every pixel of the colour lies in one of the boxes; the count of such pixels.
+    static int CountOutsideAll(const std::vector<uint8_t>& pixels, const Pixel& colour,
+                               const std::vector<PixelBox>& boxes)
+    {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                if (!SameColour(colour, At(pixels, x, y)))
+                    continue;
+                bool held = false;
+                for (const PixelBox& b : boxes)
+                    held = held || b.Holds(x, y);
+                count += held ? 0 : 1;
+            }
+        return count;
+    }
+    // Rows below the baseline whose pixels are all white from x0 to x1.
+    static std::vector<int> WhiteRows(const std::vector<uint8_t>& pixels, int x0, int x1, int yTop)
+    {
+        std::vector<int> rows;
+        for (int y = 0; y < yTop; ++y)
+        {
+            bool all = true;
+            for (int x = x0; x <= x1 && all; ++x)
+                all = SameColour(kWhite, At(pixels, x, y));
+            if (all)
+                rows.push_back(y);
+        }
+        return rows;
+    }
+};
+
+TEST_F(CanvasTextPixelTest, AColourTagDrawsItsWordRedInsideItsGlyphQuadsAndTheRestStaysWhite)
+{
+    RGX_CanvasText* text = NewText("Hello <color=#FF0000>red</color>", nullptr, Vector2(300, 40));
+    const std::vector<uint8_t> pixels = DrawFrame();
+    ASSERT_EQ(9, text->get_textInfo()->characterCount);
+
+    std::vector<PixelBox> hello, red;
+    for (int32_t i = 0; i < 5; ++i)
+        hello.push_back(QuadPixels(Record(text, i)));
+    for (int32_t i = 6; i < 9; ++i)
+        red.push_back(QuadPixels(Record(text, i)));
+    // The layout's own placement: 16 x 20 pixel glyphs 20 apart from the rect's left edge (x = 50), the first
+    // baseline one ascender (20) below its top edge (y = 170).
+    EXPECT_EQ(52, hello[0].x0);
+    EXPECT_EQ(67, hello[0].x1);
+    EXPECT_EQ(150, hello[0].y0);
+    EXPECT_EQ(169, hello[0].y1);
+    EXPECT_EQ(52 + 6 * 20, red[0].x0);
+
+    for (const PixelBox& b : hello)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                ASSERT_TRUE(SameColour(kWhite, At(pixels, x, y))) << "first word at " << x << ", " << y;
+    for (const PixelBox& b : red)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                ASSERT_TRUE(SameColour(kRed, At(pixels, x, y))) << "second word at " << x << ", " << y;
+    EXPECT_EQ(0, CountOutsideAll(pixels, kRed, red)) << "red only inside the second word's quads";
+    EXPECT_EQ(0, CountOutsideAll(pixels, kWhite, hello)) << "white only inside the first word's quads";
+    EXPECT_EQ(5 * 16 * 20, Count(pixels, kWhite));
+    EXPECT_EQ(3 * 16 * 20, Count(pixels, kRed));
+}
+
+TEST_F(CanvasTextPixelTest, AnUnderlinedWordHasARowOfTextColourBelowItsBaselineAcrossTheWord)
+{
+    struct Case
+    {
+        const char* text;
+        bool underlined;
+    };
+    for (const Case& c : {Case{"<u>word</u>", true}, Case{"word", false}})
+    {
+        SCOPED_TRACE(c.text);
+        RGX_CanvasText* text = NewText(c.text);
+        const std::vector<uint8_t> pixels = DrawFrame();
+        ASSERT_EQ(4, text->get_textInfo()->characterCount);
+        const PixelBox first = QuadPixels(Record(text, 0));
+        const PixelBox last = QuadPixels(Record(text, 3));
+        // The glyphs stand on the baseline, so nothing of them is below it, and the gaps between them are empty.
+        const std::vector<int> rows = WhiteRows(pixels, first.x0, last.x1, first.y0);
+        if (c.underlined)
+        {
+            ASSERT_FALSE(rows.empty()) << "no underline row";
+            EXPECT_LT(rows.back(), first.y0) << "below the baseline";
+            EXPECT_GE(rows.front(), first.y0 - 6) << "close under the word";
+        }
+        else
+            EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(SameColour(kBlack, At(pixels, first.x1 + 2, first.y0 + 5))) << "gap between letters";
+        ZorvaEngine::Object::DestroyImmediate(text->get_gameObject());
+    }
+}
+
+TEST_F(CanvasTextPixelTest, ATextHalfOutsideARectangleMaskShowsNothingOutsideIt)
+{
+    // The mask covers pixels 150 .. 249 across and 100 .. 199 up; the text's rect starts at its left edge and
+    // runs 200 to the right, so its second half lies outside.
+    ZorvaEngine::GameObject* maskObject = UIObject("mask", Canvas(), Vector2(100, 100));
+    const PixelBox mask{150, 100, 249, 199};
+    for (bool masked : {false, true})
+    {
+        SCOPED_TRACE(masked ? "masked" : "unmasked");
+        auto* rectMask = masked ? maskObject->AddComponent<ZorvaEngine::UI::RectMask2D>() : nullptr;
+        RGX_CanvasText* text = NewText("ABCDEFGHIJ", maskObject, Vector2(200, 40));
+        RectOf(text->get_gameObject())->set_anchoredPosition(Vector2(50, 0));
+        const std::vector<uint8_t> pixels = DrawFrame();
+        EXPECT_GT(CountWhere(pixels, kWhite, mask, true), 5 * 16 * 20 - 1) << "the first half draws";
+        if (masked)
+            EXPECT_EQ(0, CountWhere(pixels, kWhite, mask, false));
+        else
+            EXPECT_EQ(5 * 16 * 20, CountWhere(pixels, kWhite, mask, false)) << "the text does run past the mask";
+        ZorvaEngine::Object::DestroyImmediate(text->get_gameObject());
+        if (rectMask != nullptr)
+            ZorvaEngine::Object::DestroyImmediate(rectMask);
+    }
+}
+
+TEST_F(CanvasTextPixelTest, ATextUnderAStencilMaskShowsNothingOutsideTheMaskGraphic)
+{
+    // The mask's graphic covers pixels 150 .. 249 by 100 .. 199 and is not shown itself.
+    ZorvaEngine::UI::RawImage* maskImage = NewRawImage("mask", Canvas());
+    maskImage->get_gameObject()->AddComponent<ZorvaEngine::UI::Mask>()->set_showMaskGraphic(false);
+    const PixelBox mask{150, 100, 249, 199};
+    RGX_CanvasText* text = NewText("ABCDEFGHIJ", maskImage->get_gameObject(), Vector2(200, 40));
+    RectOf(text->get_gameObject())->set_anchoredPosition(Vector2(50, 0));
+    const std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_GT(text->m_stencilID, 0);
+    EXPECT_NE(nullptr, text->m_MaskMaterial) << "drawn with a stencil copy";
+    EXPECT_EQ(5 * 16 * 20, CountWhere(pixels, kWhite, mask, true));
+    EXPECT_EQ(0, CountWhere(pixels, kWhite, mask, false));
+}
+} // namespace canvastexttest
