@@ -665,12 +665,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
-            // sixteen battle unit views, the eighteen windows and widgets, the audio host and the audio database
+            // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
+            // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
+            // the item slot view and list, the hit-count view, the active switch and the character-set validator
             // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
             // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 180,
+                      GetMonoManager()->GetScripts().size() == 191,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

@@ -41,8 +41,10 @@ struct WindowIds
     static constexpr int32_t kLevelRewardsWindow = 5;
     static constexpr int32_t kShopWindow = 9;
     static constexpr int32_t kMessageBoxWindow = 11;
+    static constexpr int32_t kPauseWindow = 13;
     static constexpr int32_t kBoosterPanelWindow = 17;
     static constexpr int32_t kDownloadPopup = 21;
+    static constexpr int32_t kEnergyOfferWindow = 23;
     static constexpr int32_t kConfirmWindow = 31;
     static constexpr int32_t kEmptyPopup = 35;
 
