@@ -175,7 +175,9 @@ void CanvasRenderer::RegisterTransform()
 void CanvasRenderer::UnregisterTransform()
 {
     m_Registered = false;
-    if (m_GameObject == nullptr)
+    // A game object being destroyed frees its transform before its other components; the hierarchy's
+    // interest goes with it.
+    if (m_GameObject == nullptr || m_GameObject->IsDestroying())
         return;
     Transform* t = m_GameObject->GetTransformPtr();
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();

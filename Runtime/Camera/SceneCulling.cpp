@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 
 #include <cstring>
@@ -81,15 +82,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
     if (!jobs)
         CompleteFence(dependency);
 
-    constexpr int32_t kFencesOnStack = 124;
-    JobFence stackFences[kFencesOnStack];
-    JobFence* fences = stackFences;
-    if (rangeCount > kFencesOnStack)
-    {
-        fences = static_cast<JobFence*>(ZORVA_MALLOC(kMemTempAlloc, sizeof(JobFence) * size_t(rangeCount)));
-        for (int32_t i = 0; i < rangeCount; ++i)
-            new (&fences[i]) JobFence();
-    }
+    JobFenceArray fences(rangeCount);
     unsigned fenceCount = 0;
     {
         JobKickBatch kick;
@@ -128,10 +121,8 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
             ++fenceCount;
         }
         if (fenceCount != 0)
-            fence = kick.CombineFences(fences, fenceCount, kMemTempJobAlloc);
+            fence = kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc);
     }
-    if (fences != stackFences)
-        ZORVA_FREE(kMemTempAlloc, fences);
 }
 
 void ScheduleStaticOcclusionCulling(JobFence& fence, const CullingParameters& parameters, CullingOutput& output)

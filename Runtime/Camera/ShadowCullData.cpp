@@ -10,6 +10,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 
 #include <cmath>
@@ -150,15 +151,7 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
     const int32_t rangeCount = light.visibleCount;
     const bool jobs = JobQueueExists();
 
-    constexpr int32_t kFencesOnStack = 124;
-    JobFence stackFences[kFencesOnStack];
-    JobFence* fences = stackFences;
-    if (rangeCount > kFencesOnStack)
-    {
-        fences = static_cast<JobFence*>(ZORVA_MALLOC(kMemTempAlloc, sizeof(JobFence) * size_t(rangeCount)));
-        for (int32_t i = 0; i < rangeCount; ++i)
-            new (&fences[i]) JobFence();
-    }
+    JobFenceArray fences(rangeCount);
     unsigned fenceCount = 0;
     {
         JobKickBatch kick;
@@ -203,12 +196,11 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
             UnionLightBoundsJob(&light);
         else
         {
-            JobFence ranges = fenceCount != 0 ? kick.CombineFences(fences, fenceCount, kMemTempJobAlloc) : JobFence();
+            JobFence ranges =
+                fenceCount != 0 ? kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc) : JobFence();
             kick.ScheduleJobDepends(light.fence, &UnionLightBoundsJob, &light, ranges);
         }
     }
-    if (fences != stackFences)
-        ZORVA_FREE(kMemTempAlloc, fences);
 }
 
 void ScheduleCasterCulling(CullResults& results, int32_t firstRecord, int32_t endRecord, bool directional)

@@ -566,6 +566,21 @@ protected:
         s_ThreadedGLESInterface = 3;
     }
 };
+// The frame drawn on a device of its own, made the real device for the draw; empty when none can be made.
+template <class Draw> std::vector<uint8_t> DrawOnDirectDevice(Draw draw)
+{
+    GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+    EXPECT_NE(nullptr, device);
+    if (device == nullptr)
+        return std::vector<uint8_t>();
+    GfxDevice* previous = GetUncheckedRealGfxDevice();
+    SetRealGfxDevice(device);
+    std::vector<uint8_t> pixels = draw(*device);
+    SetRealGfxDevice(previous);
+    ZORVA_DELETE(device, kMemGfxDevice);
+    return pixels;
+}
+
 } // namespace
 
 TEST_F(ThreadedGLESClientTest, MainThreadBorrowsTheContextAndTheRenderThreadTakesItBack)
@@ -608,15 +623,8 @@ TEST_F(ThreadedGLESClientTest, FrameThroughTheRenderThreadReadsBackAsDrawnDirect
 {
     DestroyClient();
     std::vector<uint8_t> direct;
-    {
-        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, device);
-        GfxDevice* previous = GetUncheckedRealGfxDevice();
-        SetRealGfxDevice(device);
-        direct = DrawTexturedFrame(*device, false);
-        SetRealGfxDevice(previous);
-        ZORVA_DELETE(device, kMemGfxDevice);
-    }
+    direct = DrawOnDirectDevice([](GfxDevice& device) { return DrawTexturedFrame(device, false); });
+    ASSERT_FALSE(direct.empty());
     // The render texture's red quadrant lands in the back buffer's middle; the clear colour around it.
     const size_t inside = (size_t(12) * 64 + 12) * 4, outside = (size_t(2) * 64 + 2) * 4;
     EXPECT_EQ((Pixel{255, 0, 0, 255}),
@@ -635,18 +643,7 @@ TEST_F(ThreadedGLES32ClientTest, BatchedAndIndirectFramesThroughTheRenderThreadR
 {
     DestroyClient();
     auto drawDirect = [](QuadDraw how)
-    {
-        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        EXPECT_NE(nullptr, device);
-        if (device == nullptr)
-            return std::vector<uint8_t>();
-        GfxDevice* previous = GetUncheckedRealGfxDevice();
-        SetRealGfxDevice(device);
-        std::vector<uint8_t> pixels = DrawTexturedFrame(*device, false, how);
-        SetRealGfxDevice(previous);
-        ZORVA_DELETE(device, kMemGfxDevice);
-        return pixels;
-    };
+    { return DrawOnDirectDevice([how](GfxDevice& device) { return DrawTexturedFrame(device, false, how); }); };
     const std::vector<uint8_t> plain = drawDirect(QuadDraw::kBuffers);
     ASSERT_FALSE(plain.empty());
     for (QuadDraw how : {QuadDraw::kBatch, QuadDraw::kIndirect})
@@ -670,15 +667,8 @@ protected:
     void DrawBoth(std::vector<uint8_t>& direct, std::vector<uint8_t>& threaded)
     {
         DestroyClient();
-        {
-            GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-            ASSERT_NE(nullptr, device);
-            GfxDevice* previous = GetUncheckedRealGfxDevice();
-            SetRealGfxDevice(device);
-            direct = DrawDynamicGeometryFrame(*device, false);
-            SetRealGfxDevice(previous);
-            ZORVA_DELETE(device, kMemGfxDevice);
-        }
+        direct = DrawOnDirectDevice([](GfxDevice& device) { return DrawDynamicGeometryFrame(device, false); });
+        ASSERT_FALSE(direct.empty());
         const size_t strip = (size_t(10) * 64 + 20) * 4, triangle = (size_t(40) * 64 + 32) * 4;
         EXPECT_NE(0, direct[strip] + direct[strip + 1]) << "the strip is drawn";
         EXPECT_EQ((Pixel{255, 0, 255, 255}),
@@ -713,15 +703,8 @@ TEST_F(ThreadedGLESClientTest, SharedDrawBuffersThroughTheRenderThreadReadBackAs
 {
     DestroyClient();
     std::vector<uint8_t> direct;
-    {
-        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, device);
-        GfxDevice* previous = GetUncheckedRealGfxDevice();
-        SetRealGfxDevice(device);
-        direct = DrawSharedBuffersFrame(*device, false);
-        SetRealGfxDevice(previous);
-        ZORVA_DELETE(device, kMemGfxDevice);
-    }
+    direct = DrawOnDirectDevice([](GfxDevice& device) { return DrawSharedBuffersFrame(device, false); });
+    ASSERT_FALSE(direct.empty());
     auto at = [](const std::vector<uint8_t>& frame, int x, int y)
     {
         const size_t i = (size_t(y) * 64 + x) * 4;
@@ -746,15 +729,8 @@ TEST_F(ThreadedGLESClientTest, PerObjectBuiltinsReachEachDrawOfOneAppliedProgram
 {
     DestroyClient();
     std::vector<uint8_t> direct;
-    {
-        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, device);
-        GfxDevice* previous = GetUncheckedRealGfxDevice();
-        SetRealGfxDevice(device);
-        direct = DrawPerObjectBuiltinsFrame(*device, false);
-        SetRealGfxDevice(previous);
-        ZORVA_DELETE(device, kMemGfxDevice);
-    }
+    direct = DrawOnDirectDevice([](GfxDevice& device) { return DrawPerObjectBuiltinsFrame(device, false); });
+    ASSERT_FALSE(direct.empty());
     ExpectQuadrantColours(direct);
     CreateClient();
     const std::vector<uint8_t> threaded = DrawPerObjectBuiltinsFrame(*m_Client, true);
