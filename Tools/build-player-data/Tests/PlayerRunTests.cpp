@@ -2742,6 +2742,11 @@ std::string ContentServedFrom(const TemporaryFolder& folder, const std::string& 
 TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarStandsAtThePublishedFraction)
 {
     using namespace game_ui;
+#if defined(__SANITIZE_THREAD__)
+    // The sample data is built in a forked child, and the server's thread must exist before it (the data names
+    // the server's port); ThreadSanitizer stops a child forked from a threaded process.
+    GTEST_SKIP() << "the data build forks after the server's thread started";
+#endif
     LoopbackContentServer server;
     m_Content = ContentServedFrom(m_Folder, server.BaseUrl());
     BuildSampleData();
