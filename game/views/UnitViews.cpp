@@ -6,7 +6,6 @@
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 #include "game/util/views/ChildViewCache.h"
-#include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/SwipeTracker.h"
 #include "game/views/units/BoardUnitContract.h"
