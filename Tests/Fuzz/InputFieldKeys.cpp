@@ -25,6 +25,7 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzTextAssets.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/components/RGX_CanvasText.h"
 #include "packages/text/controls/RGX_InputField.h"

@@ -344,10 +344,7 @@ void RGX_InputField::set_shouldHideTouchKeyboard(bool value)
         m_hideTouchKeyboard = true;
     if (m_hideTouchKeyboard && m_touchKeyboard != nullptr &&
         ZorvaEngine::TouchScreenKeyboard::get_keyboardSupported() && m_touchKeyboard->get_active())
-    {
-        m_touchKeyboard->set_active(false);
-        m_touchKeyboard = nullptr;
-    }
+        DropKeyboard();
 }
 bool RGX_InputField::UsesKeyEvents()
 {

@@ -486,6 +486,8 @@ public:
     // to the limit; a submitting multi-line field stops at the first line break.
     Tarvik::String* FilterKeyboardText(Tarvik::String* keyboardText, bool& endedAtLineBreak);
     void PushTextToKeyboard();
+    // Closes the open keyboard and frees it.
+    void DropKeyboard();
     bool AcceptsDrag(PointerEventData* eventData);
     // The string index a pointer hit stands for; false when the hit gives none.
     bool HitStringIndex(PointerEventData* eventData, int32_t& charIndex, int32_t& stringIndex);

@@ -166,6 +166,8 @@ void RGX_InputField::ActivateNow()
     {
         if (input != nullptr && input->get_touchSupported())
             TouchScreenKeyboard::set_hideInput(get_shouldHideMobileInput());
+        // One left open by a focus that ended without deactivation (the wheel) is not kept beside a new one.
+        DropKeyboard();
         if (!m_readOnly && m_contentType != ContentType::Custom)
             m_touchKeyboard = TouchScreenKeyboard::OpenKeyboard(
                 m_text, ZorvaEngine::TouchScreenKeyboardType(m_keyboardType), m_inputMode == InputMode::AutoCorrect,
@@ -212,11 +214,7 @@ void RGX_InputField::DeactivateInputField()
     {
         if (m_wasCanceled && m_restoreTextOnEscape)
             ApplyText(m_textAtActivation, true);
-        if (m_touchKeyboard != nullptr)
-        {
-            m_touchKeyboard->set_active(false);
-            m_touchKeyboard = nullptr;
-        }
+        DropKeyboard();
         m_keepSelectionVisible = true;
         if (m_releaseSelectionOnDeactivate || m_releaseSelection)
         {
@@ -231,6 +229,16 @@ void RGX_InputField::DeactivateInputField()
     }
     MarkCaretDirty();
     m_scrollbarUpdatePending = true;
+}
+
+void RGX_InputField::DropKeyboard()
+{
+    if (m_touchKeyboard == nullptr)
+        return;
+    m_touchKeyboard->set_active(false);
+    // Its engine side goes now rather than whenever the collector finalizes the dropped wrapper.
+    m_touchKeyboard->Destroy();
+    m_touchKeyboard = nullptr;
 }
 
 bool RGX_InputField::EditsInPlace()
