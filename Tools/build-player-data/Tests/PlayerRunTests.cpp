@@ -2750,9 +2750,9 @@ PrintedBoard LastBoard(const std::string& trace)
 // piece's centre half a cell on: the board is drawn as the model holds it before the first move and once each
 // move's cascade has settled, the model's board after that many moves. The cascade's pieces fall on the
 // game's clock, which is the wall clock, so each move is given frames enough at sanitizer speed.
-// Disabled: after the seed's first move (ten groups in one cascade, groups of four and five among them) some
-// cells the model fills stay empty on screen, and under the sanitizers the refills' colours differ from the
-// model's as well.
+// Disabled: the seed's first move (ten groups in one cascade) makes pieces that have no prefab yet (a bonus
+// carrier, ElementKind2 and ElementKind9 pieces), so their cells stay empty on screen; and under the sanitizers
+// the refills' colours differ from the model's as well.
 TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
