@@ -168,7 +168,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     EXPECT_NE(nullptr, popups->Get<LevelPopup>(LevelPopup::kId));
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";
-    EXPECT_NE(nullptr, popups->Get<PopupView>(BattleState::kResultPopup));
+    EXPECT_FALSE(popups->Contains(WindowIds::kBattleHud)) << "the battle HUD registers itself when it wakes";
     // The error log made for the bootstrap never unsubscribes: later tests must not log into it.
     ZorvaEngine::Application::s_LogCallbackHandler = nullptr;
     ZorvaEngine::Object::DestroyImmediate(object);
