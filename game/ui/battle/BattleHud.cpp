@@ -20,9 +20,9 @@
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Core/Graphic.h"
+#include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
 #include "Tarvik/Registration.h"
@@ -47,9 +47,9 @@ bool Alive(ZorvaEngine::Object* object)
     return ZorvaEngine::Object::op_Implicit(object);
 }
 
-void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
+void SetText(ZorvaEngine::UI::Text* text, const std::string& value)
 {
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
+    Tarvik::Ref<ZorvaEngine::UI::Text>(text)->set_text(Tarvik::String::New(value));
 }
 
 void SetActive(ZorvaEngine::GameObject* object, bool value)
@@ -124,8 +124,10 @@ void BattleHud::OnEnable()
         return;
     m_Enabled = true;
     const std::pair<Button*, void (BattleHud::*)()> buttons[] = {
-        {buttonA, &BattleHud::RaiseFirstAction},        {buttonB, &BattleHud::RaiseSecondAction},
-        {counterButton, &BattleHud::OnCloseCounter},    {stateButton, &BattleHud::OnThirdSignalButton},
+        {buttonA, &BattleHud::RaiseFirstAction},
+        {buttonB, &BattleHud::RaiseSecondAction},
+        {counterButton, &BattleHud::OnCloseCounter},
+        {stateButton, &BattleHud::OnThirdSignalButton},
         {Tarvik::As<Button>(firstActionButton), &BattleHud::OnFirstSignalButton},
         {Tarvik::As<Button>(secondActionButton), &BattleHud::OnSecondSignalButton},
         {optionalButton, &BattleHud::OnThirdSignalButton},
@@ -185,7 +187,8 @@ void BattleHud::BuildGoals(Tarvik::List<TypedHandler*>* goals)
         auto* view = Tarvik::Cast<GoalView>(ZorvaEngine::Object::Instantiate(goalPrefab, goalParent));
         view->get_gameObject()->SetActive(true);
         view->Setup(nullptr, shown->get_ProgressText());
-        Tarvik::AddHandler(shown->ProgressChanged, Tarvik::Action<Tarvik::String*>::Create(view, &GoalView::OnProgress));
+        Tarvik::AddHandler(shown->ProgressChanged,
+                           Tarvik::Action<Tarvik::String*>::Create(view, &GoalView::OnProgress));
     }
 }
 
@@ -267,7 +270,7 @@ void BattleHud::OnHintState(HintStateSignal* signal)
     if (!hint->First && hint->Item != nullptr)
     {
         hintItem = hint->Item;
-        Tarvik::Ref<Zorva::Text::RGX_TextBase>(infoText)->set_text(hint->Item->ToString());
+        Tarvik::Ref<ZorvaEngine::UI::Text>(infoText)->set_text(hint->Item->ToString());
     }
     else
     {
@@ -312,9 +315,9 @@ void BattleHud::OnCounterChanged(CounterChangedSignal* signal)
     if (counterTween != nullptr && counterTween->IsActive())
         counterTween->Kill();
     const float from = float(counterValue);
-    counterTween = TweenKit::To(Tarvik::Func<float>::FromLambda([from] { return from; }),
-                                Tarvik::Action<float>::Create(this, &BattleHud::SetCounterValue), float(value),
-                                kCounterSeconds);
+    counterTween =
+        TweenKit::To(Tarvik::Func<float>::FromLambda([from] { return from; }),
+                     Tarvik::Action<float>::Create(this, &BattleHud::SetCounterValue), float(value), kCounterSeconds);
     Restart(counterFlash);
 }
 

@@ -26,6 +26,7 @@ class EventCallback;
 }
 namespace UI
 {
+class Text;
 class Button;
 class Graphic;
 class Image;
@@ -43,11 +44,6 @@ class SkeletonGraphic;
 class TrackEntry;
 } // namespace Skeletons
 } // namespace Zorva::Kits
-
-namespace Zorva::Text
-{
-class RGX_TextBase;
-}
 
 namespace Game
 {
@@ -135,7 +131,7 @@ public:
     void OnProgress(Tarvik::String* text);
 
     ZorvaEngine::UI::Image* icon = nullptr;
-    Zorva::Text::RGX_TextBase* label = nullptr;
+    ZorvaEngine::UI::Text* label = nullptr;
 };
 
 class BattleHud : public WindowBase
@@ -209,7 +205,7 @@ public:
     Tarvik::Action<>* BoosterChargeClicked = nullptr;
     ZorvaEngine::UI::Button* optionalButton = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* avatar = nullptr;
-    Zorva::Text::RGX_TextBase* movesText = nullptr;
+    ZorvaEngine::UI::Text* movesText = nullptr;
     ZorvaEngine::UI::Button* buttonA = nullptr;
     ZorvaEngine::UI::Button* buttonB = nullptr;
     ZorvaEngine::Transform* goalParent = nullptr;
@@ -220,7 +216,7 @@ public:
     ZorvaEngine::UI::Button* stateButton = nullptr;
     ZorvaEngine::Animator* animator = nullptr;
     ZorvaEngine::GameObject* stateObject = nullptr;
-    Zorva::Text::RGX_TextBase* infoText = nullptr;
+    ZorvaEngine::UI::Text* infoText = nullptr;
     ZorvaEngine::UI::Selectable* firstActionButton = nullptr;
     ZorvaEngine::UI::Selectable* secondActionButton = nullptr;
     ZorvaEngine::UI::Graphic* overlay = nullptr;
@@ -228,7 +224,7 @@ public:
     ZorvaEngine::GameObject* flagObject = nullptr;
     ZorvaEngine::GameObject* counterFlash = nullptr;
     ZorvaEngine::GameObject* counterPanel = nullptr;
-    Zorva::Text::RGX_TextBase* counterText = nullptr;
+    ZorvaEngine::UI::Text* counterText = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     GameItem* selectedItem = nullptr;
     Tarvik::Object* hintItem = nullptr;

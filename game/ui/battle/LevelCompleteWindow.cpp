@@ -13,8 +13,8 @@
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
-#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -32,9 +32,9 @@ using ZorvaEngine::UI::Button;
 
 namespace
 {
-void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
+void SetText(ZorvaEngine::UI::Text* text, const std::string& value)
 {
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
+    Tarvik::Ref<ZorvaEngine::UI::Text>(text)->set_text(Tarvik::String::New(value));
 }
 } // namespace
 
@@ -56,7 +56,7 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     result = Tarvik::Cast<LevelResult>(args);
     LevelResult* shown = Tarvik::Ref<LevelResult>(result);
     Tarvik::Ref<EnergyPriceLabel>(energyCost)->SetCost(shown->EnergyCost);
-    Tarvik::Ref<Zorva::Text::RGX_TextBase> title(titleText);
+    Tarvik::Ref<ZorvaEngine::UI::Text> title(titleText);
     title->set_text(Zorva::Kits::LocalizationTable::Text(kTitleKey, shown->Title));
     const bool numbered = LevelIds::LevelOf(shown->LevelId) != 0;
     title->get_gameObject()->SetActive(numbered);
@@ -64,9 +64,8 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
         Tarvik::Ref<SpriteToggle>(star)->SetOn(false);
     Tarvik::Ref<ZorvaEngine::GameObject>(bigNumberObject)->SetActive(shown->Number > kBigNumber);
     Tarvik::Ref<Button>(secondButton)->get_gameObject()->SetActive(numbered);
-    BattleReports::Send([score = shown->Score, coins = shown->Coins, count = shown->Stars](ClientState* state) {
-        state->ReportLevelResult(score, coins, count);
-    });
+    BattleReports::Send([score = shown->Score, coins = shown->Coins, count = shown->Stars](ClientState* state)
+                        { state->ReportLevelResult(score, coins, count); });
     co_await AnimateResults();
 }
 

@@ -13,8 +13,8 @@
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
-#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
@@ -76,7 +76,7 @@ void ContinueOfferWindow::OnBeforeShow(Tarvik::Object* argument)
     adOffered = offer->get_AdBlocked() == 0 && service->CanShow(OfferRules::kPlacement);
     Tarvik::Ref<ZorvaEngine::GameObject>(adPanel)->SetActive(adOffered);
     Tarvik::Ref<ZorvaEngine::GameObject>(noAdPanel)->SetActive(!adOffered);
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(adBonusText)
+    Tarvik::Ref<ZorvaEngine::UI::Text>(adBonusText)
         ->set_text(Tarvik::String::New(kBonusFormat + std::to_string(AdBonus())));
 }
 
@@ -114,10 +114,8 @@ void ContinueOfferWindow::Finish(int32_t amount)
     if (Continued != nullptr)
         Continued->Invoke(amount);
     Tarvik::Ref<ContinueOfferArgs> offer(args);
-    BattleReports::Send([price = offer->get_Price(), amount, blocked = offer->get_AdBlocked(),
-                         offered = adOffered](ClientState* state) {
-        state->ReportContinueResult(price, amount, blocked, offered);
-    });
+    BattleReports::Send([price = offer->get_Price(), amount, blocked = offer->get_AdBlocked(), offered = adOffered](
+                            ClientState* state) { state->ReportContinueResult(price, amount, blocked, offered); });
 }
 
 void ContinueOfferWindow::WatchAd()
@@ -203,9 +201,8 @@ void CoinOfferPopup::Complete()
         Accepted->Invoke();
     Hide();
     BattleReports::Send([price = price, amount = amount, noVideo = Tarvik::Ref<OfferRecord>(offer)->get_NoVideo(),
-                         offered = videoAvailable](ClientState* state) {
-        state->ReportOfferPurchase(price, amount, noVideo, offered);
-    });
+                         offered = videoAvailable](ClientState* state)
+                        { state->ReportOfferPurchase(price, amount, noVideo, offered); });
 }
 
 void CoinOfferPopup::OnWatchVideo()

@@ -20,15 +20,11 @@ class Sprite;
 class Transform;
 namespace UI
 {
+class Text;
 class Button;
 class Image;
 } // namespace UI
 } // namespace ZorvaEngine
-
-namespace Zorva::Text
-{
-class RGX_TextBase;
-}
 
 namespace Game
 {
@@ -74,7 +70,7 @@ public:
     void SetHighlighted(bool highlighted);
 
     ZorvaEngine::UI::Image* icon = nullptr;
-    Zorva::Text::RGX_TextBase* amountText = nullptr;
+    ZorvaEngine::UI::Text* amountText = nullptr;
     ZorvaEngine::Material* highlightMaterial = nullptr;
     ZorvaEngine::Material* normalMaterial = nullptr;
     bool highlighted = false;
@@ -151,7 +147,7 @@ public:
     Tarvik::List<SpriteToggle*>* stars = nullptr;
     ZorvaEngine::UI::Button* playButton = nullptr;
     ZorvaEngine::UI::Button* closeButton = nullptr;
-    Zorva::Text::RGX_TextBase* titleText = nullptr;
+    ZorvaEngine::UI::Text* titleText = nullptr;
     EnergyPriceLabel* costLabel = nullptr;
     ZorvaEngine::Transform* rewardParent = nullptr;
     LevelStartArgs* args = nullptr;
@@ -190,7 +186,7 @@ public:
 
     Tarvik::Action<>* Claimed = nullptr;
     Tarvik::Action<>* Closed = nullptr;
-    Zorva::Text::RGX_TextBase* titleText = nullptr;
+    ZorvaEngine::UI::Text* titleText = nullptr;
     EnergyPriceLabel* energyLabel = nullptr;
     ZorvaEngine::UI::Button* claimButton = nullptr;
     ZorvaEngine::UI::Button* closeButton = nullptr;

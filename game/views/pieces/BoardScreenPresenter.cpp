@@ -78,8 +78,9 @@ void BoardScreenPresenter::Dispose()
 
 namespace
 {
-template <class S> void Follow(Zorva::Kits::SignalBus* bus, Tarvik::Object*& slot, BoardScreenPresenter* self,
-                               void (BoardScreenPresenter::*handler)(S*), bool on)
+template <class S>
+void Follow(Zorva::Kits::SignalBus* bus, Tarvik::Object*& slot, BoardScreenPresenter* self,
+            void (BoardScreenPresenter::*handler)(S*), bool on)
 {
     if (slot == nullptr)
         slot = Tarvik::Action<S*>::Create(self, handler);
@@ -116,7 +117,8 @@ void BoardScreenPresenter::Connect(bool on)
         m_Feature = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnFeature);
         m_ResultsShown = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnResultsShown);
     }
-    const auto link = [on](Tarvik::Action<>*& event, Tarvik::Action<>* handler) {
+    const auto link = [on](Tarvik::Action<>*& event, Tarvik::Action<>* handler)
+    {
         if (on)
             Tarvik::AddHandler(event, handler);
         else
@@ -170,8 +172,8 @@ void BoardScreenPresenter::OnShuffleAnnounced(ShuffleAnnouncedSignal*)
 
 void BoardScreenPresenter::OnRewardSlots(RewardSlotsSignal* signal)
 {
-    Tarvik::Ref<KeyedObjectMap>(screens)->ShowFor(kRewardSlots, Tarvik::Box(Tarvik::Ref<RewardSlotsSignal>(signal)->Count),
-                                                  kRewardSlotsSeconds);
+    Tarvik::Ref<KeyedObjectMap>(screens)->ShowFor(
+        kRewardSlots, Tarvik::Box(Tarvik::Ref<RewardSlotsSignal>(signal)->Count), kRewardSlotsSeconds);
 }
 
 void BoardScreenPresenter::OnTurnsShown(TurnsShownSignal* signal)

@@ -47,6 +47,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include "Tarvik/GC.h"
@@ -196,14 +197,14 @@ protected:
             Drain();
         }
     }
-    ZorvaEngine::GameObject* Child(const char* name, ZorvaEngine::GameObject* parent,
-                                   Vector2 size = Vector2(10, 10), Vector2 at = Vector2(0, 0))
+    ZorvaEngine::GameObject* Child(const char* name, ZorvaEngine::GameObject* parent, Vector2 size = Vector2(10, 10),
+                                   Vector2 at = Vector2(0, 0))
     {
         return UIObject(name, parent, size, at);
     }
-    Zorva::Text::RGX_TextBase* NewText(const char* name, ZorvaEngine::GameObject* parent)
+    ZorvaEngine::UI::Text* NewText(const char* name, ZorvaEngine::GameObject* parent)
     {
-        return Child(name, parent)->AddComponent<Zorva::Text::RGX_TextBase>();
+        return Child(name, parent)->AddComponent<ZorvaEngine::UI::Text>();
     }
     Button* NewButton(const char* name, ZorvaEngine::GameObject* parent, Vector2 size = Vector2(10, 10),
                       Vector2 at = Vector2(0, 0))
@@ -214,7 +215,7 @@ protected:
         return button;
     }
     static void Click(Button* button) { button->get_onClick()->Invoke(); }
-    static std::string TextOf(Zorva::Text::RGX_TextBase* text)
+    template <class T> static std::string TextOf(T* text)
     {
         return text->get_text() != nullptr ? text->get_text()->ToUtf8() : "";
     }
@@ -254,7 +255,8 @@ protected:
         go->SetActive(true);
         return label;
     }
-    // 40 x 40 stars in a row above the middle (clear of the small parts at the centre); lit stars are yellow, unlit grey.
+    // 40 x 40 stars in a row above the middle (clear of the small parts at the centre); lit stars are yellow, unlit
+    // grey.
     Tarvik::List<SpriteToggle*>* NewStars(ZorvaEngine::GameObject* parent, int count)
     {
         auto* list = Tarvik::New<Tarvik::List<SpriteToggle*>>();
@@ -326,7 +328,7 @@ protected:
         ZorvaEngine::GameObject* goal = Child("GoalPrefab", root);
         goal->SetActive(false);
         hud->goalPrefab = goal->AddComponent<GoalView>();
-        hud->goalPrefab->label = goal->AddComponent<Zorva::Text::RGX_TextBase>();
+        hud->goalPrefab->label = goal->AddComponent<ZorvaEngine::UI::Text>();
         Wake(hud);
         return hud;
     }
@@ -347,7 +349,8 @@ TEST_F(HudTest, BoardStatesFadeTheOverlayOnlyOnAChangeOfClearAndSwitchTheStatePa
 {
     BattleHud* hud = NewHud();
     hud->Show();
-    auto state = [&](int32_t s) {
+    auto state = [&](int32_t s)
+    {
         auto* signal = Tarvik::New<BoardStateSignal>();
         signal->State = s;
         m_Bus->Fire(signal);
@@ -359,18 +362,16 @@ TEST_F(HudTest, BoardStatesFadeTheOverlayOnlyOnAChangeOfClearAndSwitchTheStatePa
     struct Step
     {
         int32_t state;
-        bool tweens;       // a fade starts
-        bool stateButton;  // shown only in states 0 and 6
-        bool stateObject;  // hidden in state 5
-        float alpha;       // after the fade's second
+        bool tweens;      // a fade starts
+        bool stateButton; // shown only in states 0 and 6
+        bool stateObject; // hidden in state 5
+        float alpha;      // after the fade's second
     };
     const Step steps[] = {
         {5, false, false, false, 0.0f}, // already clear: nothing
-        {5, false, false, false, 0.0f},
-        {3, true, false, true, 0.8f},
+        {5, false, false, false, 0.0f}, {3, true, false, true, 0.8f},
         {0, false, true, true, 0.8f}, // still dim: no new fade
-        {6, false, true, true, 0.8f},
-        {5, true, false, false, 0.0f},
+        {6, false, true, true, 0.8f},   {5, true, false, false, 0.0f},
     };
     for (const Step& step : steps)
     {
@@ -404,12 +405,14 @@ TEST_F(HudTest, TheCounterOpensWithItsFirstValueAndCountsOnFromTheReachedOne)
     hud->Show();
     EXPECT_FALSE(hud->counterPanel->get_activeSelf());
     EXPECT_FALSE(hud->counterButton->get_image()->get_raycastTarget());
-    auto shown = [&](int32_t v) {
+    auto shown = [&](int32_t v)
+    {
         auto* s = Tarvik::New<CounterShownSignal>();
         s->Value = v;
         m_Bus->Fire(s);
     };
-    auto changed = [&](int32_t v) {
+    auto changed = [&](int32_t v)
+    {
         auto* s = Tarvik::New<CounterChangedSignal>();
         s->Value = v;
         m_Bus->Fire(s);
@@ -455,7 +458,8 @@ TEST_F(HudTest, HintsKeepTheirTextAgainstASelectedItemAndTheButtonsRaiseTheirRec
 {
     BattleHud* hud = NewHud();
     hud->Show();
-    auto hint = [&](bool first, bool ignore, const char* item) {
+    auto hint = [&](bool first, bool ignore, const char* item)
+    {
         auto* s = Tarvik::New<HintStateSignal>();
         s->First = first;
         s->Ignore = ignore;
@@ -762,8 +766,8 @@ TEST_F(OfferTest, TheAdPanelFollowsTheServiceUnlessBlockedAndAVideoContinuesWith
     RewardedAdService* ads = NewAds(true, 3);
     ContinueOfferWindow* window = NewContinueOffer(ads);
     std::vector<std::string> heard;
-    window->add_Continued(
-        Tarvik::Action<int32_t>::FromLambda([&heard](int32_t n) { heard.push_back("continued " + std::to_string(n)); }));
+    window->add_Continued(Tarvik::Action<int32_t>::FromLambda([&heard](int32_t n)
+                                                              { heard.push_back("continued " + std::to_string(n)); }));
     window->add_Declined(Tarvik::Action<>::FromLambda(
         [&heard, window] { heard.push_back(window->get_IsShown() ? "declined while shown" : "declined hidden"); }));
 
@@ -814,7 +818,8 @@ TEST_F(OfferTest, TheCoinOfferIsBoughtOrEarnedOnceByAVideoAndClosingDeclinesIt)
     popup->add_Accepted(Tarvik::Action<>::FromLambda([&accepted] { ++accepted; }));
     popup->add_Declined(
         Tarvik::Action<>::FromLambda([&declinedShown, popup] { declinedShown.push_back(popup->get_IsShown()); }));
-    auto offer = [](int32_t price, bool noVideo) {
+    auto offer = [](int32_t price, bool noVideo)
+    {
         auto* record = Tarvik::New<OfferRecord>();
         record->Price = price;
         record->Amount = 3;
@@ -876,7 +881,7 @@ protected:
         {
             ZorvaEngine::GameObject* go = Child("RewardView", CanvasObject());
             auto* view = go->AddComponent<RewardView>();
-            view->amountText = go->AddComponent<Zorva::Text::RGX_TextBase>();
+            view->amountText = go->AddComponent<ZorvaEngine::UI::Text>();
             go->SetActive(false);
             list->pool->Add(view);
         }
@@ -918,13 +923,16 @@ TEST_F(RewardTest, TheLevelPopupShowsItsStarsAndOnlyTheShownLevelsRewards)
     popup->rewardParent = Child("Rewards", popup->root)->get_transform();
     FillPool(popup->rewardList);
     std::vector<int32_t> loaded;
-    popup->rewardList->levelLoader = RewardListView::RewardsOfLevel::FromLambda([&loaded, this](int32_t id) {
-        loaded.push_back(id);
-        return id == 2 ? Rewards({}) : Rewards({5, 2, 7});
-    });
+    popup->rewardList->levelLoader = RewardListView::RewardsOfLevel::FromLambda(
+        [&loaded, this](int32_t id)
+        {
+            loaded.push_back(id);
+            return id == 2 ? Rewards({}) : Rewards({5, 2, 7});
+        });
     Wake(popup);
     std::vector<LevelStartRequest*> asked;
-    popup->PlayRequested = Tarvik::Action<LevelStartRequest*>::FromLambda([&asked](LevelStartRequest* r) { asked.push_back(r); });
+    popup->PlayRequested =
+        Tarvik::Action<LevelStartRequest*>::FromLambda([&asked](LevelStartRequest* r) { asked.push_back(r); });
 
     struct Case
     {
@@ -1011,7 +1019,8 @@ protected:
     void SetUp() override
     {
         OfferTest::SetUp();
-        auto* recorder = Hold(Tarvik::Action<Tarvik::Object*>::FromLambda([this](Tarvik::Object* s) { m_Fired.push_back(s); }));
+        auto* recorder =
+            Hold(Tarvik::Action<Tarvik::Object*>::FromLambda([this](Tarvik::Object* s) { m_Fired.push_back(s); }));
         m_Recorder = recorder;
     }
     template <class S> void Record() { m_Bus->Subscribe<S, Tarvik::Object>(m_Recorder); }
