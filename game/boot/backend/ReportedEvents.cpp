@@ -328,7 +328,6 @@ void ClientState::ReportPurchase(Tarvik::String* name, double price, EventDictio
                                   .Of(events::kNameKey, name)
                                   .Of(events::kPriceKey, Tarvik::Box(price))
                                   .Of(events::kRewardKey, granted)
-                                  .Of(events::kStateKey, CurrentState())
                                   .Get());
 }
 

@@ -5,9 +5,8 @@
 #include "game/ui/shop/Tests/ShopFixture.h"
 
 #include "game/board/config/GameSignals.h"
-#include "game/boot/backend/NotificationRecords.h"
-#include "game/boot/backend/LocalNotificationScheduler.h"
-#include "game/boot/backend/NotificationPlatform.h"
+
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,12 @@ protected:
         ShopTest::SetUp();
         window = NewRevealWindow();
         chapterWindow = NewItemRewardWindow(6);
+        m_Log.emplace();
+    }
+    void TearDown() override
+    {
+        m_Log.reset();
+        ShopTest::TearDown();
     }
     TimeWindow* Daily() { return profile->get_Data()->PrimaryOfferWindow; }
     TimeWindow* Timed() { return profile->get_Data()->SecondaryOfferWindow; }
@@ -34,14 +39,19 @@ protected:
         record->Count = rewardId;
         return record;
     }
-    // The reminder records of an id the planner's scheduler keeps.
-    int32_t Reminders(int32_t id)
+    // The reminders the planner was asked for since the last look: the notification platform, not
+    // authorised in these tests, logs each request it refuses.
+    int32_t Reminders()
     {
+        const std::string text = "without authorization";
+        const std::string console = m_Log->Console();
         int32_t count = 0;
-        for (NotificationRecord* record : *reminders->scheduler->platform->get_Records())
-            count += record->InternalID == id ? 1 : 0;
+        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + text.size()))
+            ++count;
+        m_Log->Clear();
         return count;
     }
+    std::optional<LogCapture> m_Log;
     std::vector<std::string> Captions()
     {
         std::vector<std::string> captions;
@@ -80,6 +90,7 @@ TEST_F(RewardServiceTest, ADailyClaimSetsTheComingResetStoresTheDayAndRestartsTh
         EXPECT_EQ(3, Daily()->Count);
         EXPECT_EQ(c.now.Ticks() + 4 * kTicksPerHour, Timed()->End.Ticks()) << "the timed reward 4 hours later";
     }
+    EXPECT_EQ((std::vector<std::string>(3, "daily_reward")), backend->Names());
 }
 
 TEST_F(RewardServiceTest, TheNextDailyDayFollowsTheCycleAndStartsAgainAfterAMissedDay)
@@ -99,6 +110,7 @@ TEST_F(RewardServiceTest, TheNextDailyDayFollowsTheCycleAndStartsAgainAfterAMiss
         {"before the next time", At(10, 3, 59), 5, At(10, 1, 0), 6},
     };
     profile->SetCurrentChapter(2);
+    File(3, 99, {});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -122,11 +134,11 @@ TEST_F(RewardServiceTest, RemindersAreScheduledFromTheFourthLevelButTheRecordsAr
     {
         SCOPED_TRACE(level);
         SetLevel(level);
+        Reminders();
         rewards->OnRewardClaimed(1, 3);
         EXPECT_EQ(At(11, 3, 59, 59).Ticks(), Daily()->End.Ticks());
         EXPECT_EQ(At(10, 16, 0).Ticks(), Timed()->End.Ticks());
-        EXPECT_EQ(level > 3 ? 1 : 0, Reminders(ReminderSetup::kDailyRewardId));
-        EXPECT_EQ(level > 3 ? 1 : 0, Reminders(ReminderSetup::kTimedRewardId));
+        EXPECT_EQ(level > 3 ? 2 : 0, Reminders()) << "the daily and the timed reminder";
     }
     // A timed claim starts the 4 hours again from its own time.
     m_Clock.now = At(10, 17, 0);

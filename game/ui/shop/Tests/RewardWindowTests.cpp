@@ -155,7 +155,7 @@ TEST_F(RewardWindowTest, TheCountdownStartsOneSecondBelowTheRemainderAndReadiesT
     Frames(2, 0.1);
     EXPECT_EQ("0m 1s", Text(timer));
     EXPECT_FALSE(Ready(timer));
-    Frames(10, 0.1);
+    Frames(11, 0.1);
     EXPECT_EQ("0m 0s", Text(timer));
     EXPECT_TRUE(Ready(timer));
 

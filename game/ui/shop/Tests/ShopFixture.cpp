@@ -10,6 +10,11 @@
 
 #include "Tarvik/Registration.h"
 
+TARVIK_REGISTER(shoptest::RecordingBackend, kitstest::kTestImage, "ShopTests", "RecordingBackend")
+{
+    r.Implements<Game::IBackendClient>();
+}
+
 TARVIK_REGISTER(shoptest::StandInWindow, kitstest::kTestImage, "ShopTests", "StandInWindow")
 {
     r.Method("get_Id", &shoptest::StandInWindow::get_Id);
@@ -48,6 +53,9 @@ void ShopTest::SetUp()
         "reward.coins=coins\nshop.coins.missing=No coins\nshop.energy.unlimited=Unlimited now\n"
         "shop.energy.full=Energy full\nshop.buy.confirm=Buy\nshop.offer.unlimited={0} min unlimited\n"));
     GameClock::TestTimeSwitch = false;
+    ClientState::ResetForTests();
+    backend = Tarvik::New<RecordingBackend>();
+    ClientState::get_Instance()->backend = backend;
     m_Clock.now = At(10, 12, 0);
     store = Tarvik::New<MemoryProfileStore>();
     profile = Tarvik::New<PlayerProfile>(store);
@@ -72,6 +80,7 @@ void ShopTest::SetUp()
     bus = Tarvik::New<Zorva::Kits::SignalBus>();
     registry = Tarvik::New<KeyedObjectMap>();
     sprites = Tarvik::New<RewardSpriteProvider>();
+    unitSprites = Tarvik::New<UnitSpriteLookup>();
     rewards = Tarvik::New<RewardService>();
     rewards->sprites = sprites;
     rewards->windows = registry;
@@ -96,6 +105,7 @@ void ShopTest::SetUp()
 void ShopTest::TearDown()
 {
     GameClock::TestTimeSwitch = false;
+    ClientState::ResetForTests();
     Zorva::Kits::TweenKit::Clear();
     m_Cleanup->DestroyNew();
     for (::Object* made : m_Made)

@@ -9,7 +9,10 @@
 
 #include "game/board/config/Economy.h"
 #include "game/board/config/RewardBundle.h"
+#include "game/board/config/UnitSprites.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/backend/BackendClient.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileRecords.h"
@@ -73,6 +76,28 @@ protected:
     }
 };
 
+// Keeps the names of the events the client state reports.
+class RecordingBackend final : public Tarvik::Object, public Game::IBackendClient
+{
+    TARVIK_CLASS(RecordingBackend, Tarvik::Object)
+
+public:
+    void Flush(bool) override {}
+    void Report(Tarvik::String* name, Game::EventDictionary*) override { names->Add(name); }
+    void Enqueue(Game::BackendEvent*) override {}
+    Game::BackendEvent* CreateEvent(Tarvik::String*, Game::EventDictionary*) override { return nullptr; }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        for (Tarvik::String* name : *names)
+            out.push_back(name->ToUtf8());
+        return out;
+    }
+
+    Tarvik::List<Tarvik::String*>* names = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+};
+
 // The rig's animations under the reveal window's names: open and idle, and both with every count 0 to 8.
 std::string RevealRig();
 
@@ -95,6 +120,8 @@ protected:
     template <class R> R* Pictured(R* reward)
     {
         reward->spriteProvider = sprites;
+        if constexpr (std::is_same_v<R, Game::UnitUpgradeReward>)
+            reward->unitSprites = unitSprites;
         return reward;
     }
     Game::CoinsReward* Coins(int32_t amount) { return Pictured(Tarvik::New<Game::CoinsReward>(amount)); }
@@ -134,5 +161,7 @@ protected:
     Game::KeyedObjectMap* registry = nullptr;
     Game::RewardService* rewards = nullptr;
     Game::RewardSpriteProvider* sprites = nullptr;
+    RecordingBackend* backend = nullptr;
+    Game::UnitSpriteLookup* unitSprites = nullptr;
 };
 } // namespace shoptest

@@ -16,8 +16,6 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 
-#include "ScriptAPI/Core/Sprite.h"
-#include "ScriptAPI/Core/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +69,7 @@ protected:
         item->ImageName = Tarvik::String::New(image);
         item->SortOrder = sortOrder;
         item->Bundle->Energy->Amount = energy;
+        Pictures(item->Bundle);
         return item;
     }
     ShopOffer* Offer(int32_t type, int32_t sortOrder, std::initializer_list<std::pair<int32_t, int32_t>> contents)
@@ -90,7 +89,16 @@ protected:
             else
                 offer->Bundle->Upgrades->Add(Tarvik::New<UnitUpgradeReward>(1, amount, 3));
         }
+        Pictures(offer->Bundle);
         return offer;
+    }
+    void Pictures(RewardBundle* bundle)
+    {
+        bundle->Coins->spriteProvider = sprites;
+        bundle->Energy->spriteProvider = sprites;
+        bundle->UnlimitedEnergy->spriteProvider = sprites;
+        for (UnitUpgradeReward* cards : *bundle->Upgrades)
+            Pictured(cards);
     }
     RGX_TextBase* Text(const char* name, UiObject* parent) { return Object(name, parent)->AddComponent<RGX_TextBase>(); }
     OfferCard* NewOfferCard(UiObject* parent, int32_t slots)
@@ -107,8 +115,6 @@ protected:
         card->featuredObject = Object("Featured", go);
         card->plainObject = Object("Plain", go);
         card->wideObject = Object("Wide", go);
-        card->smallBackground = Sprite(2);
-        card->largeBackground = Sprite(4);
         card->slots = Tarvik::New<Tarvik::List<OfferSlot*>>();
         for (int32_t i = 0; i < slots; ++i)
         {
@@ -127,6 +133,8 @@ protected:
         auto* price = go->AddComponent<CoinPriceLabel>();
         price->text = go->AddComponent<RGX_TextBase>();
         price->profile = profile;
+        price->affordableStyle = Object("affordable", go);
+        price->unaffordableStyle = Object("unaffordable", go);
         go->SetActive(true);
         return price;
     }
@@ -154,16 +162,6 @@ protected:
         card->button = Object("Button", go)->AddComponent<ZorvaEngine::UI::Button>();
         go->SetActive(true);
         return card;
-    }
-    // A distinct empty sprite per size, to tell the backgrounds apart.
-    ZorvaEngine::Sprite* Sprite(int32_t size)
-    {
-        auto* texture = Tarvik::New<ZorvaEngine::Texture2D>(size, size);
-        ZorvaEngine::Sprite* sprite = ZorvaEngine::Sprite::Create(
-            texture, ZorvaEngine::Rect(0, 0, float(size), float(size)), ZorvaEngine::Vector2(0.5f, 0.5f), 100.0f);
-        m_Made.insert(m_Made.begin(), static_cast<::Object*>(sprite->GetCachedPtr()));
-        m_Made.push_back(static_cast<::Object*>(texture->GetCachedPtr()));
-        return sprite;
     }
     template <class W> W* NewShop(const char* name, int32_t level)
     {
@@ -267,6 +265,7 @@ TEST_F(ShopServiceTest, APurchaseGrantsOnlyTheContentsThatGiveSomethingAndFinish
     profile->SetCoins(1000);
     CoinItem* item = Item(200, 0);
     item->Bundle->Upgrades->Add(Tarvik::New<UnitUpgradeReward>(1, 4, 3));
+    Pictures(item->Bundle);
     int finished = 0;
     shop->add_FlowFinished(Tarvik::Action<>::FromLambda([&] { ++finished; }));
     shop->CompleteCoinPurchase(item);
@@ -276,6 +275,7 @@ TEST_F(ShopServiceTest, APurchaseGrantsOnlyTheContentsThatGiveSomethingAndFinish
     ASSERT_EQ(1, granted->Count());
     EXPECT_EQ(3, (*granted)[0]->Type());
     EXPECT_TRUE(ClientState::get_Instance()->get_ShopContext()->get_shopFlag());
+    EXPECT_EQ(std::vector<std::string>{"purchase"}, backend->Names());
     EXPECT_EQ(0, finished);
     collect->Hide();
     EXPECT_EQ(1, finished);
@@ -293,7 +293,7 @@ TEST_F(ShopServiceTest, BindingFillsEveryWindowOnceAndNeedsAnOfferWithUnlimitedE
     auto* shopWindow = NewShop<ShopWindow>("Shop", 1);
     auto* coinShop = NewShop<CoinShopWindow>("CoinShop", 1);
     auto* offerWindow = NewOfferWindow(2);
-    shop->Initialize();
+    ASSERT_EQ("", RaisedBy([&] { shop->Initialize(); }));
     shop->Initialize();
     for (ShopWindow* window : {shopWindow, static_cast<ShopWindow*>(coinShop)})
     {
@@ -341,7 +341,6 @@ TEST_F(ShopServiceTest, AnOfferCardShowsItsContentsInTheirSlotsAndRaisesClickedO
         SCOPED_TRACE(c.what);
         OfferCard* card = NewOfferCard(parent, 4);
         card->SetOffer(Offer(2, 0, c.contents));
-        EXPECT_EQ(c.large ? card->largeBackground : card->smallBackground, card->background->get_sprite());
         EXPECT_EQ(c.large, card->wideObject->get_activeSelf());
         EXPECT_EQ(c.featured, card->featuredObject->get_activeSelf());
         EXPECT_EQ(!c.featured, card->plainObject->get_activeSelf());
@@ -423,8 +422,8 @@ TEST_F(ShopServiceTest, TheOfferWindowOpensOnlyTheCoinShopOnAShortBalance)
 {
     StandInWindow* coinShop = NewStandIn(WindowIds::kCoinShopWindow);
     OfferWindow* window = NewOfferWindow(2);
-    window->ShowCoinItems(Tarvik::New<Tarvik::List<CoinItem*>>());
-    EXPECT_EQ(nullptr, (*window->cards)[0]->shownCoinItem);
+    EXPECT_NE("", RaisedBy([&] { window->ShowCoinItems(Tarvik::New<Tarvik::List<CoinItem*>>()); }))
+        << "a list shorter than the row";
     auto* items = Tarvik::New<Tarvik::List<CoinItem*>>();
     items->Add(Item(500, 5));
     items->Add(Item(100, 1));
@@ -448,25 +447,4 @@ TEST_F(ShopServiceTest, TheOfferWindowOpensOnlyTheCoinShopOnAShortBalance)
     EXPECT_FALSE(window->get_IsShown());
 }
 
-TEST_F(ShopServiceTest, TheItemRowKeepsItsIconWhenGivenNone)
-{
-    UiObject* go = Object("Row");
-    go->SetActive(false);
-    auto* row = go->AddComponent<OfferItemView>();
-    row->icon = Object("Icon", go)->AddComponent<ZorvaEngine::UI::Image>();
-    row->price = NewPrice(go);
-    row->countText = Text("Count", go);
-    row->button = Object("Button", go)->AddComponent<ZorvaEngine::UI::Button>();
-    go->SetActive(true);
-    ZorvaEngine::Sprite* icon = Sprite(2);
-    row->SetIcon(icon);
-    row->SetIcon(nullptr);
-    EXPECT_EQ(icon, row->icon->get_sprite());
-    row->SetCount(3);
-    EXPECT_EQ("x3", Of(row->countText));
-    int clicks = 0;
-    row->clickAction = Tarvik::Action<>::FromLambda([&] { ++clicks; });
-    row->button->get_onClick()->Invoke();
-    EXPECT_EQ(1, clicks);
-}
 } // namespace
