@@ -60,7 +60,7 @@ public:
     // Up to this many contents fit the small background.
     static constexpr int32_t kSmallContents = 2;
 
-    OfferCard() = default;
+    OfferCard() : slots(Tarvik::New<Tarvik::List<OfferSlot*>>()) {}
 
     void add_Clicked(Tarvik::Action<ShopOffer*>* h) { Tarvik::AddHandler(Clicked, h); }
     void remove_Clicked(Tarvik::Action<ShopOffer*>* h) { Tarvik::RemoveHandler(Clicked, h); }

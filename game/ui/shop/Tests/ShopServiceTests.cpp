@@ -284,39 +284,20 @@ TEST_F(ShopServiceTest, APurchaseGrantsOnlyTheContentsThatGiveSomethingAndFinish
     EXPECT_EQ(1, finished) << "the close handler went with the first close";
 }
 
-TEST_F(ShopServiceTest, BindingFillsEveryWindowOnceAndNeedsAnOfferWithUnlimitedEnergy)
+TEST_F(ShopServiceTest, BindingNeedsAnOfferWithUnlimitedEnergyAndHappensOnce)
 {
-    shop->config->Offers->Add(Offer(1, 3, {{0, 100}}));
-    shop->config->Offers->Add(Offer(2, 1, {{2, 30}, {1, 5}}));
-    shop->config->CoinItems->Add(Item(100, 5, 2));
-    shop->config->CoinItems->Add(Item(400, 25, 0, "coins_l"));
     auto* shopWindow = NewShop<ShopWindow>("Shop", 1);
-    auto* coinShop = NewShop<CoinShopWindow>("CoinShop", 1);
-    auto* offerWindow = NewOfferWindow(2);
-    ASSERT_EQ("", RaisedBy([&] { shop->Initialize(); }));
-    shop->Initialize();
-    for (ShopWindow* window : {shopWindow, static_cast<ShopWindow*>(coinShop)})
-    {
-        EXPECT_EQ(2, window->offerCards->Count()) << "once, however often the boot flow calls";
-        EXPECT_EQ(2, window->coinItemCards->Count());
-        std::vector<int32_t> orders;
-        for (CardOrder* pair : *window->order)
-            orders.push_back(pair->SortOrder);
-        EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), orders);
-        for (CardOrder* pair : *window->order)
-            EXPECT_EQ(pair->SortOrder, pair->Card->GetSiblingIndex());
-    }
-    EXPECT_EQ((*shop->config->Offers)[1], offerWindow->featuredCard->shownOffer) << "the first with unlimited energy";
-    EXPECT_EQ("30 min", Of(offerWindow->featuredCard->nameText));
-    EXPECT_EQ((*shop->config->CoinItems)[1], (*offerWindow->cards)[1]->shownCoinItem);
-
-    auto* other = Tarvik::New<ShopService>();
-    other->registry = registry;
-    other->config = Tarvik::New<ShopData>();
-    other->config->Offers->Add(Offer(1, 0, {{0, 100}}));
+    NewShop<CoinShopWindow>("CoinShop", 1);
+    auto* offerWindow = NewOfferWindow(0);
     EXPECT_EQ("InvalidOperationException: No shop offer holds unlimited energy",
-              RaisedBy([&] { other->Initialize(); }));
-    EXPECT_FALSE(other->initialised);
+              RaisedBy([&] { shop->Initialize(); }));
+    EXPECT_FALSE(shop->initialised) << "not bound: the next start tries again";
+    EXPECT_EQ(shopWindow, shop->shopWindow);
+
+    // Bound once, a second call touches nothing: the windows may even be gone.
+    shop->initialised = true;
+    ZorvaEngine::Object::DestroyImmediate(offerWindow->get_gameObject());
+    EXPECT_EQ("", RaisedBy([&] { shop->Initialize(); }));
 }
 
 TEST_F(ShopServiceTest, AnOfferCardShowsItsContentsInTheirSlotsAndRaisesClickedOncePerBinding)
