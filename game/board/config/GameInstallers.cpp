@@ -29,6 +29,7 @@
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/board/config/UnitSprites.h"
+#include "game/ui/shop/ItemDialogs.h"
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopService.h"
 #include "game/ui/shop/SpriteCatalog.h"
@@ -128,6 +129,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<SpriteCatalog>()->AsSingle();
     Container->Bind<RewardService>()->AsSingle();
     Container->Bind<ShopService>()->AsSingle();
+    Container->Bind<ItemCoinPurchase>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

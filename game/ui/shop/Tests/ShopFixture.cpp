@@ -8,12 +8,18 @@
 #include "Platform/Kits/Tests/KitsTestFixture.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/Logger.h"
+
 #include "Tarvik/Registration.h"
 
 TARVIK_REGISTER(shoptest::RecordingBackend, kitstest::kTestImage, "ShopTests", "RecordingBackend")
 {
     r.Implements<Game::IBackendClient>();
 }
+
+TARVIK_REGISTER(shoptest::NamedState, kitstest::kTestImage, "ShopTests", "NamedState") {}
 
 TARVIK_REGISTER(shoptest::StandInWindow, kitstest::kTestImage, "ShopTests", "StandInWindow")
 {
@@ -56,6 +62,10 @@ void ShopTest::SetUp()
     ClientState::ResetForTests();
     backend = Tarvik::New<RecordingBackend>();
     ClientState::get_Instance()->backend = backend;
+    auto* flow = Tarvik::New<GameFlow>(Tarvik::New<NamedState>(0, "Startup"), Tarvik::New<NamedState>(2, "Battle"),
+                                       Tarvik::New<NamedState>(1, "Menu"));
+    flow->Start();
+    EventParameters::get_Instance()->SetGameFlow(flow);
     m_Clock.now = At(10, 12, 0);
     store = Tarvik::New<MemoryProfileStore>();
     profile = Tarvik::New<PlayerProfile>(store);
@@ -106,6 +116,7 @@ void ShopTest::TearDown()
 {
     GameClock::TestTimeSwitch = false;
     ClientState::ResetForTests();
+    EventParameters::get_Instance()->SetGameFlow(nullptr);
     Zorva::Kits::TweenKit::Clear();
     m_Cleanup->DestroyNew();
     for (::Object* made : m_Made)
@@ -113,6 +124,8 @@ void ShopTest::TearDown()
     m_Skeletons.clear();
     Zorva::Kits::LocalizationTable::set_Current(nullptr);
     FramesTest::TearDown();
+    // The kits' fixture leaves the script log without a logger; the canvas tests of this program log too.
+    ZorvaEngine::Debug::s_Logger = Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>());
 }
 
 UiObject* ShopTest::Object(const char* name, UiObject* parent)

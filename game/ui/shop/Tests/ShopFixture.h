@@ -11,6 +11,8 @@
 #include "game/board/config/RewardBundle.h"
 #include "game/board/config/UnitSprites.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/GameFlow.h"
+#include "game/boot/backend/EventParameters.h"
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/GameClock.h"
@@ -96,6 +98,20 @@ public:
     }
 
     Tarvik::List<Tarvik::String*>* names = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+};
+
+// A flow state that only has a name: reports carry the state the game is in.
+class NamedState final : public Game::GameState
+{
+    TARVIK_CLASS(NamedState, Game::GameState)
+
+public:
+    NamedState(int32_t kind, const char* text) : Game::GameState(kind), name(Tarvik::String::New(text)) {}
+    Tarvik::String* Name() override { return name; }
+    void Enter(Tarvik::Object*) override {}
+    void Run(Game::StateTransition*) override {}
+
+    Tarvik::String* name = nullptr;
 };
 
 // The rig's animations under the reveal window's names: open and idle, and both with every count 0 to 8.

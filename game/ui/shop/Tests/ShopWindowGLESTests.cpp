@@ -19,9 +19,6 @@
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
-#include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/DebugLogHandler.h"
-#include "ScriptAPI/Core/Logger.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/text/components/RGX_TextBase.h"
@@ -54,10 +51,6 @@ protected:
     {
         ImageTest::SetUp();
         Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText("shop.offer.unlimited={0}\n"));
-        // The kits' fixture of the other tests of this program leaves the script log without a logger.
-        m_Logger = ZorvaEngine::Debug::s_Logger;
-        if (ZorvaEngine::Debug::s_Logger == nullptr)
-            ZorvaEngine::Debug::s_Logger = Keep(Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>()));
         // The window sounds are only heard here.
         GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda([](Tarvik::String*, int32_t, float) {});
         m_Catalog = Keep(Tarvik::New<SpriteCatalog>(nullptr));
@@ -71,7 +64,6 @@ protected:
         TriggerEndOfFrameCallbacks();
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
         GameAudioManager::Output = nullptr;
-        ZorvaEngine::Debug::s_Logger = m_Logger;
         ImageTest::TearDown();
     }
     ZorvaEngine::Sprite* Solid(ColorRGBA32 colour, int size)
@@ -137,7 +129,6 @@ protected:
     SpriteCatalog* m_Catalog = nullptr;
     RewardSpriteProvider* m_Sprites = nullptr;
     KeyedObjectMap* m_Registry = nullptr;
-    ZorvaEngine::ILogger* m_Logger = nullptr;
 };
 
 TEST_F(ShopWindowPixelsTest, TheShopDrawsItsCardsInSortOrderEachWithItsArtworkAndBackground)
