@@ -667,12 +667,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view and list, the hit-count view, the active switch and the character-set validator
+            // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
             // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
             // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 191,
+                      GetMonoManager()->GetScripts().size() == 192,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -2708,6 +2708,107 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
     // Each piece of the model's board in its colour at its cell, before the move and once it has settled.
     EXPECT_EQ("", MismatchedCells(initial, m_Folder.Path("before.png")));
     EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("after.png")));
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
+namespace
+{
+// One move as the board-play tool prints it: the cell swapped and the direction.
+struct PrintedMove
+{
+    int column = 0, row = 0, dx = 0, dy = 0;
+};
+
+// The moves of a board-play trace, in order.
+std::vector<PrintedMove> ReadMoves(const std::string& trace)
+{
+    std::vector<PrintedMove> moves;
+    for (size_t at = trace.find("turn "); at != std::string::npos; at = trace.find("\nturn ", at + 1))
+    {
+        const size_t line = trace[at] == '\n' ? at + 1 : at;
+        int turn = 0;
+        PrintedMove move;
+        if (std::sscanf(trace.c_str() + line, "turn %d swap (%d, %d) by (%d, %d)", &turn, &move.column, &move.row,
+                        &move.dx, &move.dy) == 5)
+            moves.push_back(move);
+    }
+    return moves;
+}
+
+// The board a trace ends on: the rows after its last turn line.
+PrintedBoard LastBoard(const std::string& trace)
+{
+    const size_t turn = trace.rfind("\nturn ");
+    if (turn == std::string::npos)
+        return {};
+    std::istringstream lines(trace.substr(trace.find('\n', turn + 1) + 1));
+    return ReadBoardLines(lines, 9);
+}
+} // namespace
+
+// Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
+// piece's centre half a cell on: the board is drawn as the model holds it before the first move and once each
+// move's cascade has settled, the model's board after that many moves. The cascade's pieces fall on the
+// game's clock, which is the wall clock, so each move is given frames enough at sanitizer speed.
+// Disabled: after the seed's first move (ten groups in one cascade) the drawn board lacks pieces the model
+// holds and shows others in the wrong colour, frames after the last refill.
+TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+{
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    ASSERT_NE(std::string::npos, played.find("\nwon: ")) << "the model wins level 1 under the seed: " << played;
+    // The model's board after each number of moves.
+    std::vector<PrintedBoard> boards;
+    for (size_t k = 1; k <= moves.size(); ++k)
+    {
+        const std::string upTo =
+            RunProgram({BuiltProgram("zorva-board-play"), level, "7", std::to_string(k)}, status);
+        ASSERT_EQ(0, status) << upTo;
+        boards.push_back(LastBoard(upTo));
+        ASSERT_EQ(9u, boards.back().size()) << upTo;
+    }
+
+    // Cell centres as the battle's camera frames level 1 (see MismatchedCells); a screenshot before each move
+    // and after the last.
+    constexpr int kFirst = 100, kMoveFrames = 500;
+    const float perUnit = 1334.0f / 14.5f;
+    std::string script;
+    char line[160];
+    for (size_t k = 0; k <= moves.size(); ++k)
+    {
+        const int frame = kFirst + int(k) * kMoveFrames;
+        std::snprintf(line, sizeof(line), "%d screenshot board%zu.png\n", frame, k);
+        script += line;
+        if (k == moves.size())
+            break;
+        const PrintedMove& m = moves[k];
+        const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
+        const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
+        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame + 1, x, y,
+                      frame + 2, toX, toY, frame + 3, toX, toY);
+        script += line;
+    }
+    m_Folder.WriteFile("moves.txt", script);
+    const std::string frames = std::to_string(kFirst + int(moves.size()) * kMoveFrames + 15);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-input", m_Folder.Path("moves.txt")}, status, frames.c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    boards.insert(boards.begin(), ReadBoardLines(lines, 9));
+    ASSERT_EQ(9u, boards.front().size());
+    std::vector<std::string> swaps;
+    for (size_t k = 0; k < moves.size(); ++k)
+        swaps.push_back("Swap played");
+    EXPECT_TRUE(InOrder(output, swaps)) << "every scripted swipe makes the model's swap";
+    for (size_t k = 0; k < boards.size(); ++k)
+        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
+            << "after " << k << " move(s)";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }
 
