@@ -8,6 +8,7 @@
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/meta/services/ProgressTracker.h"
+#include "game/ui/shop/ItemDialogs.h"
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopCards.h"
 #include "game/ui/shop/ShopService.h"
@@ -214,5 +215,47 @@ TEST_F(ShopWindowPixelsTest, TheShopDrawsItsCardsInSortOrderEachWithItsArtworkAn
     EXPECT_NEAR(1600, Count(pixels, Pixel{0, 255, 0, 255}), 80);
     window->Hide();
     EXPECT_EQ(0, Count(DrawFrame(), kRed)) << "a hidden shop draws nothing";
+}
+
+TEST_F(ShopWindowPixelsTest, AnItemRowKeepsItsIconWhenGivenNoneAndTheGuideBadgeFollowsTheEntry)
+{
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* go = UIObject("Row", canvas, Vector2(100, 100));
+    go->SetActive(false);
+    auto* row = go->AddComponent<OfferItemView>();
+    row->icon = NewImage("Icon", go, Vector2(100, 100));
+    row->button = go->AddComponent<ZorvaEngine::UI::Button>();
+    go->SetActive(true);
+    row->SetIcon(Solid(ColorRGBA32(255, 0, 0, 255), 4));
+    row->SetIcon(nullptr);
+    EXPECT_TRUE(SameColour(kRed, At(DrawFrame(), 200, 150))) << "none keeps the red icon";
+
+    ZorvaEngine::GameObject* host = UIObject("Guide", canvas, Vector2(100, 100));
+    host->SetActive(false);
+    auto* guide = Keep(host->AddComponent<GuideEntryWindow>());
+    guide->registry = m_Registry;
+    guide->root = UIObject("Root", host, Vector2(100, 100));
+    guide->pictures = Tarvik::Array<ZorvaEngine::Sprite*>::New(6);
+    guide->picture = NewImage("Picture", guide->root, Vector2(0, 0));
+    guide->badge = NewImage("Badge", guide->root, Vector2(100, 100));
+    guide->title = Child("Title", guide->root, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+    guide->textA = Child("A", guide->root, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+    guide->textB = Child("B", guide->root, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+    guide->specialBadge = Solid(ColorRGBA32(0, 0, 255, 255), 4);
+    guide->normalBadge = Solid(ColorRGBA32(0, 255, 0, 255), 4);
+    host->SetActive(true);
+    go->SetActive(false);
+    struct Case
+    {
+        int32_t entry;
+        Pixel badge;
+    };
+    for (const Case& c : {Case{4, Pixel{0, 0, 255, 255}}, Case{2, Pixel{0, 255, 0, 255}}, Case{3, Pixel{0, 0, 255, 255}}})
+    {
+        SCOPED_TRACE(c.entry);
+        guide->Show(Tarvik::Box(c.entry));
+        EXPECT_TRUE(SameColour(c.badge, At(DrawFrame(), 200, 150)));
+        guide->Hide();
+    }
 }
 } // namespace
