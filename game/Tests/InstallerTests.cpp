@@ -88,10 +88,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // thirteen headless views and records; the error log and its replay, the two SDKs with the attribution
     // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
     // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
-    // source, popups and tracker and the rewarded videos; the content source and the manifest loader by
-    // interface; the other installers add nothing yet.
-    EXPECT_EQ(62, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 62 registrations", Logged().back());
+    // source, popups and tracker and the rewarded videos; the shop sprites, the reward and shop services and
+    // the single-item purchase; the content source and the manifest loader by interface; the other installers
+    // add nothing yet.
+    EXPECT_EQ(66, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 66 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
