@@ -7,6 +7,7 @@
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ShopCards.h"
 #include "game/util/GameImage.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"

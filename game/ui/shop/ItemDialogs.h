@@ -38,6 +38,7 @@ class ItemPurchaseWindow;
 class KeyedObjectMap;
 class OfferItemView;
 class PlayerProfile;
+class PopupService;
 
 // Sells single items for coins, three at a time, through window 10.
 class ItemCoinPurchase final : public Tarvik::Object
@@ -48,7 +49,7 @@ public:
     static constexpr int32_t kPackCount = 3;
 
     ItemCoinPurchase() = default;
-    ItemCoinPurchase(PlayerProfile* playerProfile, KeyedObjectMap* windows) : profile(playerProfile), registry(windows) {}
+    ItemCoinPurchase(PlayerProfile* playerProfile, PopupService* windows) : profile(playerProfile), registry(windows) {}
 
     ItemPurchaseWindow* get_Dialog();
     // Looks the item's price up in the game content (read again each time) and fills the dialog's row.
@@ -58,7 +59,8 @@ public:
     void Confirm();
 
     PlayerProfile* profile = nullptr;
-    KeyedObjectMap* registry = nullptr;
+    // The window registry as the container binds it.
+    PopupService* registry = nullptr;
     ItemDefinition* definition = nullptr;
 };
 

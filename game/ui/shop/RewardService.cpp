@@ -18,6 +18,7 @@
 #include "game/ui/shop/RewardWindows.h"
 #include "game/ui/shop/ShopWindows.h"
 #include "game/util/GameImage.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"

@@ -27,6 +27,7 @@ class BonusOfferCatalog;
 class ClaimBundle;
 class ItemRewardWindow;
 class KeyedObjectMap;
+class PopupService;
 class PlayerProfile;
 class ProgressTracker;
 class ReminderSetup;
@@ -108,7 +109,8 @@ public:
     RewardRevealWindow* rewardWindow = nullptr;
     ItemRewardWindow* chapterRewardWindow = nullptr;
     Tarvik::Action<>* QuestRewardClaimed = nullptr;
-    KeyedObjectMap* windows = nullptr;
+    // The window registry as the container binds it.
+    PopupService* windows = nullptr;
     PlayerProfile* profile = nullptr;
     RewardCatalogRegistry* rewardSources = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;

@@ -19,6 +19,7 @@ class CoinShopWindow;
 class EnergyMeter;
 class KeyedObjectMap;
 class OfferWindow;
+class PopupService;
 class PlayerProfile;
 class RewardApplier;
 class RewardService;
@@ -61,7 +62,8 @@ public:
     void OnRewardWindowClosed();
 
     ShopData* config = nullptr;
-    KeyedObjectMap* registry = nullptr;
+    // The window registry as the container binds it.
+    PopupService* registry = nullptr;
     PlayerProfile* profile = nullptr;
     EnergyMeter* energy = nullptr;
     RewardService* rewardService = nullptr;

@@ -259,7 +259,7 @@ void OfferWindow::OnCoinItemChosen(CoinItem* item)
     Tarvik::Ref<CoinItem> chosen(item);
     if (Tarvik::Ref<PlayerProfile>(profile)->get_Coins() < chosen->Price)
     {
-        Tarvik::Ref<KeyedObjectMap>(windows)->Show(WindowIds::kCoinShopWindow);
+        Tarvik::Ref<KeyedObjectMap>(registry)->Show(WindowIds::kCoinShopWindow);
         return;
     }
     Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(energyView)->get_gameObject())->SetActive(false);
@@ -315,7 +315,6 @@ TARVIK_REGISTER(OfferWindow, kGameImage, "Game", "OfferWindow")
     Zorva::Kits::InjectField(r, "profile", &OfferWindow::profile);
     Zorva::Kits::InjectField(r, "energy", &OfferWindow::energy);
     Zorva::Kits::InjectField(r, "shop", &OfferWindow::shop);
-    Zorva::Kits::InjectField(r, "windows", &OfferWindow::windows);
     r.Method("get_Id", &OfferWindow::get_Id);
     r.Method("ShowFeaturedOffer", &OfferWindow::ShowFeaturedOffer);
     r.Method("ShowCoinItems", &OfferWindow::ShowCoinItems);

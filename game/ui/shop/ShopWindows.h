@@ -160,7 +160,6 @@ public:
     PlayerProfile* profile = nullptr;
     EnergyMeter* energy = nullptr;
     ShopService* shop = nullptr;
-    KeyedObjectMap* windows = nullptr;
 
 protected:
     void OnBeforeShow() override;

@@ -88,7 +88,7 @@ void ShopTest::SetUp()
         progress->thresholds->Add(level);
     }
     bus = Tarvik::New<Zorva::Kits::SignalBus>();
-    registry = Tarvik::New<KeyedObjectMap>();
+    registry = Tarvik::New<PopupService>();
     sprites = Tarvik::New<RewardSpriteProvider>();
     unitSprites = Tarvik::New<UnitSpriteLookup>();
     rewards = Tarvik::New<RewardService>();

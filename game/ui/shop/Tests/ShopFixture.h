@@ -30,6 +30,7 @@
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/RewardWindows.h"
 #include "game/ui/windows/WindowBase.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -174,7 +175,7 @@ protected:
     Game::ProgressTracker* progress = nullptr;
     Game::ReminderSetup* reminders = nullptr;
     Zorva::Kits::SignalBus* bus = nullptr;
-    Game::KeyedObjectMap* registry = nullptr;
+    Game::PopupService* registry = nullptr;
     Game::RewardService* rewards = nullptr;
     Game::RewardSpriteProvider* sprites = nullptr;
     RecordingBackend* backend = nullptr;

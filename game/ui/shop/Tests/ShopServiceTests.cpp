@@ -194,7 +194,6 @@ protected:
         window->profile = profile;
         window->energy = meter;
         window->shop = shop;
-        window->windows = registry;
         window->get_gameObject()->SetActive(true);
         return window;
     }
