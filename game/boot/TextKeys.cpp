@@ -33,7 +33,8 @@ Tarvik::String* TextKeys::ItemDescription(int32_t kind)
 
 Tarvik::String* TextKeys::ItemLevel(int32_t level)
 {
-    const std::string line = Zorva::Kits::LocalizationTable::Text(kItemLevelKey)->ToUtf8() + " " + std::to_string(level);
+    const std::string line =
+        Zorva::Kits::LocalizationTable::Text(kItemLevelKey)->ToUtf8() + " " + std::to_string(level);
     return Tarvik::String::New(line.c_str());
 }
 

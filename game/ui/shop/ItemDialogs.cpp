@@ -6,8 +6,8 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ShopCards.h"
-#include "game/util/GameImage.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -29,7 +29,8 @@ using ZorvaEngine::UI::Button;
 
 ItemPurchaseWindow* ItemCoinPurchase::get_Dialog()
 {
-    return Tarvik::Cast<ItemPurchaseWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kItemPurchaseWindow));
+    return Tarvik::Cast<ItemPurchaseWindow>(
+        Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kItemPurchaseWindow));
 }
 
 void ItemCoinPurchase::Show(GameItem* item)
@@ -141,7 +142,8 @@ void GuideEntryWindow::OnHiding()
 
 void GuideEntryWindow::ShowEntry(int32_t n)
 {
-    Tarvik::Ref<ZorvaEngine::UI::Image>(picture)->set_sprite((*Tarvik::Ref<Tarvik::Array<ZorvaEngine::Sprite*>>(pictures))[n]);
+    Tarvik::Ref<ZorvaEngine::UI::Image>(picture)->set_sprite(
+        (*Tarvik::Ref<Tarvik::Array<ZorvaEngine::Sprite*>>(pictures))[n]);
     Tarvik::Ref<Zorva::Text::RGX_TextBase>(title)->set_text(TextKeys::GuideTitle(n));
     Tarvik::Ref<Zorva::Text::RGX_TextBase>(textA)->set_text(TextKeys::GuideTextA(n));
     Tarvik::Ref<Zorva::Text::RGX_TextBase>(textB)->set_text(TextKeys::GuideTextB(n));

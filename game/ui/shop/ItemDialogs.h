@@ -5,8 +5,8 @@
 
 #include "game/ui/windows/WindowBase.h"
 
-#include "Tarvik/ClassOf.h"
 #include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 
 #include <cstdint>

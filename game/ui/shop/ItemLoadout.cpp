@@ -20,9 +20,9 @@
 
 namespace Game
 {
+using Zorva::Text::RGX_TextBase;
 using ZorvaEngine::Events::EventCallback;
 using ZorvaEngine::UI::Button;
-using Zorva::Text::RGX_TextBase;
 
 namespace
 {
@@ -121,7 +121,8 @@ void ItemLoadoutWindow::OnDisable()
 
 void ItemLoadoutWindow::Listen(bool on)
 {
-    for (ItemSlotView* slot : *Tarvik::Ref<Tarvik::List<ItemSlotView*>>(Tarvik::Ref<LoadoutSlotList>(loadout)->get_Slots()))
+    for (ItemSlotView* slot :
+         *Tarvik::Ref<Tarvik::List<ItemSlotView*>>(Tarvik::Ref<LoadoutSlotList>(loadout)->get_Slots()))
     {
         Tarvik::Ref<LoadoutSlotView> loadoutSlot(Tarvik::Cast<LoadoutSlotView>(slot));
         if (on)

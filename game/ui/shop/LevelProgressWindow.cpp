@@ -42,7 +42,8 @@ void LevelProgressWindow::SetCompleted(bool complete)
 {
     completed = complete;
     Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<Button>(button)->get_gameObject())->SetActive(!complete);
-    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(marker)->get_gameObject())->SetActive(!complete);
+    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(marker)->get_gameObject())
+        ->SetActive(!complete);
     Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<Zorva::Text::RGX_TextBase>(currentText)->get_gameObject())
         ->SetActive(!complete);
 }
@@ -57,7 +58,8 @@ Tarvik::Async<> LevelProgressWindow::ShowRoutine(Tarvik::Object* value)
     args = Tarvik::As<LevelProgressArgs>(value);
     if (args == nullptr)
         co_return;
-    rewardWindow = Tarvik::Cast<RewardRevealWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kRewardRevealWindow));
+    rewardWindow = Tarvik::Cast<RewardRevealWindow>(
+        Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kRewardRevealWindow));
     AvatarEntry* avatar = nullptr;
     for (AvatarEntry* entry : *Tarvik::Ref<Tarvik::List<AvatarEntry*>>(Tarvik::Ref<AvatarCatalogue>(avatars)->Entries))
         if (avatar == nullptr && entry->Id == args->AvatarId)

@@ -133,7 +133,8 @@ void RewardCollectWindow::ResetCounters()
 {
     SetActive(resourceRow, AnyOfKind(false));
     SetActive(itemRow, false);
-    Tarvik::Ref<RewardCounterView>(coinCounter)->ShowPending(0, Tarvik::Ref<PlayerProfile>(profile)->get_Coins(), false);
+    Tarvik::Ref<RewardCounterView>(coinCounter)
+        ->ShowPending(0, Tarvik::Ref<PlayerProfile>(profile)->get_Coins(), false);
     Tarvik::Ref<RewardCounterView> energyView(EnergyCounter());
     energyView->ShowPending(0, energy->get_Current(), false);
     SetActive(energyView->get_gameObject(), true);
@@ -192,7 +193,8 @@ void RewardCollectWindow::OnBeforeShow(Tarvik::Object* args)
                 break;
             }
             targets->Set(slot, counter);
-            const int32_t cards = static_cast<int32_t>(Tarvik::Ref<UnitUpgradeProgress>(player->get_UnitUpgrades())->GetCards(unitId));
+            const int32_t cards =
+                static_cast<int32_t>(Tarvik::Ref<UnitUpgradeProgress>(player->get_UnitUpgrades())->GetCards(unitId));
             counter->ShowPending(reward->Amount, cards, false);
             counter->SetIcon(reward->Icon());
             break;

@@ -17,8 +17,8 @@
 #include "game/ui/shop/RewardArgs.h"
 #include "game/ui/shop/RewardWindows.h"
 #include "game/ui/shop/ShopWindows.h"
-#include "game/util/GameImage.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -61,7 +61,8 @@ RewardService::RewardService()
 RewardRevealWindow* RewardService::get_RewardWindow()
 {
     if (!ZorvaEngine::Object::op_Implicit(rewardWindow))
-        rewardWindow = Tarvik::Cast<RewardRevealWindow>(Tarvik::Ref<KeyedObjectMap>(windows)->GetObject(kRewardWindowId));
+        rewardWindow =
+            Tarvik::Cast<RewardRevealWindow>(Tarvik::Ref<KeyedObjectMap>(windows)->GetObject(kRewardWindowId));
     return rewardWindow;
 }
 

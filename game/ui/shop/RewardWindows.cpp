@@ -34,9 +34,8 @@ Tarvik::String* SkinNames::Get(int32_t index)
 }
 
 RewardRevealWindow::RewardRevealWindow()
-    : itemViews(Tarvik::New<Tarvik::List<RewardItemView*>>()),
-      colours(Tarvik::New<Tarvik::List<ZorvaEngine::Color>>()), openAnimation(Tarvik::String::New(kOpenAnimation)),
-      idleAnimation(Tarvik::String::New(kIdleAnimation))
+    : itemViews(Tarvik::New<Tarvik::List<RewardItemView*>>()), colours(Tarvik::New<Tarvik::List<ZorvaEngine::Color>>()),
+      openAnimation(Tarvik::String::New(kOpenAnimation)), idleAnimation(Tarvik::String::New(kIdleAnimation))
 {
 }
 
@@ -73,8 +72,7 @@ void RewardRevealWindow::OnBeforeShow(Tarvik::Object* value)
     Tarvik::Ref<Zorva::Kits::Skeletons::AnimationState> state(counter->get_AnimationState());
     TrackEntry* opening = state->SetAnimation(0, countOpen, false);
     if (m_OpenedHandler == nullptr)
-        m_OpenedHandler =
-            Tarvik::Action<TrackEntry*>::Create(this, &RewardRevealWindow::OnOpenAnimationComplete);
+        m_OpenedHandler = Tarvik::Action<TrackEntry*>::Create(this, &RewardRevealWindow::OnOpenAnimationComplete);
     opening->add_Complete(m_OpenedHandler);
     state->AddAnimation(0, countIdle, true, 0.0f);
     if (Opened != nullptr)

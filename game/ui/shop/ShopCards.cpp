@@ -23,10 +23,10 @@
 
 namespace Game
 {
+using Zorva::Text::RGX_TextBase;
 using ZorvaEngine::Events::EventCallback;
 using ZorvaEngine::UI::Button;
 using ZorvaEngine::UI::Image;
-using Zorva::Text::RGX_TextBase;
 
 namespace
 {
@@ -87,8 +87,8 @@ void OfferCard::SetOffer(ShopOffer* value)
     Tarvik::Ref<Image>(background)->set_sprite(wide ? largeBackground : smallBackground);
     SetActive(wideObject, wide);
     Tarvik::Ref<Image> picture(artwork);
-    picture->set_sprite(Tarvik::Ref<SpriteCatalogEntry>(Tarvik::Ref<SpriteCatalog>(get_Sprites())->Find(bound->ImageName))
-                            ->Sprite);
+    picture->set_sprite(
+        Tarvik::Ref<SpriteCatalogEntry>(Tarvik::Ref<SpriteCatalog>(get_Sprites())->Find(bound->ImageName))->Sprite);
     picture->SetNativeSize();
     for (int32_t k = 0; k < items->Count(); ++k)
     {

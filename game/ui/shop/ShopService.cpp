@@ -11,8 +11,8 @@
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopWindows.h"
 #include "game/ui/windows/MessageBoxArgs.h"
-#include "game/util/GameImage.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -146,7 +146,8 @@ void ShopService::CompleteCoinPurchase(CoinItem* item)
     Tarvik::List<ProfileReward*>* items = Tarvik::Ref<RewardBundle>(bought->Bundle)->All();
     for (int32_t i = 0; i < items->Count(); ++i)
         Tarvik::Ref<RewardApplier>(grantService)->Apply((*items)[i]);
-    IWindow* window = Tarvik::Cast<IWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kRewardCollectWindow));
+    IWindow* window =
+        Tarvik::Cast<IWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->GetObject(WindowIds::kRewardCollectWindow));
     window->Show(items);
     window->add_Hidden(ClosedHandler());
     client->ReportPurchase(bought->Name, double(bought->Price), EventParameters::get_Instance()->FromRewards(items));
@@ -154,7 +155,8 @@ void ShopService::CompleteCoinPurchase(CoinItem* item)
 
 void ShopService::OnRewardWindowClosed()
 {
-    if (IWindow* window = Tarvik::As<IWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->Find(WindowIds::kRewardCollectWindow)))
+    if (IWindow* window =
+            Tarvik::As<IWindow>(Tarvik::Ref<KeyedObjectMap>(registry)->Find(WindowIds::kRewardCollectWindow)))
         window->remove_Hidden(ClosedHandler());
     if (FlowFinished != nullptr)
         FlowFinished->Invoke();

@@ -251,7 +251,8 @@ void OfferWindow::Listen(bool on)
 
 void OfferWindow::OnFlowFinished()
 {
-    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(energyView)->get_gameObject())->SetActive(true);
+    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(energyView)->get_gameObject())
+        ->SetActive(true);
 }
 
 void OfferWindow::OnCoinItemChosen(CoinItem* item)
@@ -262,7 +263,8 @@ void OfferWindow::OnCoinItemChosen(CoinItem* item)
         Tarvik::Ref<KeyedObjectMap>(registry)->Show(WindowIds::kCoinShopWindow);
         return;
     }
-    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(energyView)->get_gameObject())->SetActive(false);
+    Tarvik::Ref<ZorvaEngine::GameObject>(Tarvik::Ref<ZorvaEngine::Component>(energyView)->get_gameObject())
+        ->SetActive(false);
     Tarvik::Ref<ShopService>(shop)->BuyForCoins(chosen);
 }
 } // namespace Game

@@ -11,8 +11,8 @@
 namespace Game
 {
 SpriteCatalog::SpriteCatalog()
-    : asset(Tarvik::As<SpriteCatalogAsset>(ZorvaEngine::Resources::Load(Tarvik::String::New(kResourcePath),
-                                                                       Tarvik::TypeOf<SpriteCatalogAsset>())))
+    : asset(Tarvik::As<SpriteCatalogAsset>(
+          ZorvaEngine::Resources::Load(Tarvik::String::New(kResourcePath), Tarvik::TypeOf<SpriteCatalogAsset>())))
 {
 }
 

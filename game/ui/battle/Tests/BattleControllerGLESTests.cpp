@@ -189,6 +189,22 @@ protected:
         hud->registry = m_Registry;
         hud->root = UIObject("Root", host, Vector2(400, 300));
         hud->boosterCharge = NewChargeButton(hud->root);
+        hud->signalBus = m_Bus;
+        hud->goalParent = Child("Goals", hud->root)->get_transform();
+        hud->counterPanel = Child("Counter", hud->root);
+        ZorvaEngine::UI::Image* counterImage = NewImage("CounterButton", hud->root);
+        hud->counterButton = counterImage->get_gameObject()->AddComponent<ZorvaEngine::UI::Button>();
+        hud->counterButton->set_image(counterImage);
+        hud->flagObject = Child("Flag", hud->root);
+        hud->overlay = NewImage("Overlay", hud->root);
+        hud->infoText = Child("Info", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->movesText = Child("Moves", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->counterText = Child("CounterText", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->stateObject = Child("State", hud->root);
+        hud->stateButton = Child("StateButton", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->firstActionButton = Child("FirstAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->secondActionButton = Child("SecondAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->counterFlash = Child("CounterFlash", hud->root);
         if (withCharacter)
         {
             auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));

@@ -118,7 +118,9 @@ TEST_F(CollectWindowTest, ACounterShowsTheValueBeforeTheGrantUntilItCompletes)
         const char* pending;
         const char* complete;
     };
-    const Case cases[] = {{0, 1200, "1,200", "1,200"}, {200, 1200, "1,000", "1,200"}, {0, 150000, "150K", "150K"},
+    const Case cases[] = {{0, 1200, "1,200", "1,200"},
+                          {200, 1200, "1,000", "1,200"},
+                          {0, 150000, "150K", "150K"},
                           {60000, 150000, "90,000", "150K"}};
     for (const Case& c : cases)
     {

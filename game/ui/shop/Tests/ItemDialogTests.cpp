@@ -29,10 +29,14 @@ protected:
         Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(
             "item.2.name=Hammer\nitem.2.description=Breaks a tile\nguide.4.title=Four\nguide.2.title=Two\n"
             "guide.text.a=A\nguide.text.a.special=A special\nguide.text.b=B\nguide.text.b.special=B special\n"));
-        WriteData("gamecontent.json",
-                  R"({"ItemDefinitions": [{"Kind": 2, "Level": 2, "Price": 900}, {"Kind": 2, "Level": 1, "Price": 300}]})");
+        WriteData(
+            "gamecontent.json",
+            R"({"ItemDefinitions": [{"Kind": 2, "Level": 2, "Price": 900}, {"Kind": 2, "Level": 1, "Price": 300}]})");
     }
-    RGX_TextBase* Text(const char* name, UiObject* parent) { return Object(name, parent)->AddComponent<RGX_TextBase>(); }
+    RGX_TextBase* Text(const char* name, UiObject* parent)
+    {
+        return Object(name, parent)->AddComponent<RGX_TextBase>();
+    }
     static std::string Of(RGX_TextBase* text) { return text->get_text() != nullptr ? text->get_text()->ToUtf8() : ""; }
     ZorvaEngine::UI::Button* NewButton(const char* name, UiObject* parent)
     {

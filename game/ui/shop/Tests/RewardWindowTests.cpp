@@ -39,9 +39,8 @@ protected:
     {
         std::vector<std::string> shown;
         for (RewardItemView* row : *rows)
-            shown.push_back(row->get_Shown() && row->get_gameObject()->get_activeSelf()
-                                ? row->caption->get_text()->ToUtf8()
-                                : "-");
+            shown.push_back(
+                row->get_Shown() && row->get_gameObject()->get_activeSelf() ? row->caption->get_text()->ToUtf8() : "-");
         return shown;
     }
     static Tarvik::Action<int32_t, int32_t>* Recorder(WindowBase* window)
@@ -73,8 +72,9 @@ TEST_F(RewardWindowTest, TheRevealWindowListsItsRowsAndExtrasThenPopsItsClaimBut
 {
     RewardRevealWindow* window = NewRevealWindow(5);
     Tarvik::List<RewardItem*>* items = Items({"a", "b"});
-    auto* args = Tarvik::New<RewardArgs>()->SetSource(2)->SetSourceId(7)->SetColorIndex(1)->SetItems(items)->SetExtraItems(
-        Items({"x"}));
+    auto* args =
+        Tarvik::New<RewardArgs>()->SetSource(2)->SetSourceId(7)->SetColorIndex(1)->SetItems(items)->SetExtraItems(
+            Items({"x"}));
     window->Show(args);
     EXPECT_EQ((std::vector<std::string>{"a", "b", "x", "-", "-"}), Shown(window->itemViews));
     EXPECT_EQ(3, items->Count()) << "the caller's list holds the extras now";
@@ -213,7 +213,8 @@ TEST_F(RewardWindowTest, RemainingTimesUseTheTwoLargestUnits)
         int64_t seconds;
         const char* text;
     };
-    const Case cases[] = {{29 * 3600, "1d 5h"}, {3 * 3600 + 20 * 60, "3h 20m"}, {45 * 60 + 10, "45m 10s"}, {0, "0m 0s"}};
+    const Case cases[] = {
+        {29 * 3600, "1d 5h"}, {3 * 3600 + 20 * 60, "3h 20m"}, {45 * 60 + 10, "45m 10s"}, {0, "0m 0s"}};
     UiObject* host = Object("Host");
     OfferTimerWidget* timer = NewOfferTimer(host, false);
     for (const Case& c : cases)

@@ -149,14 +149,30 @@ void ShopTest::File(int32_t kind, int32_t id, std::initializer_list<ProfileRewar
         RewardCatalog* catalog = nullptr;
         switch (kind)
         {
-        case 0: catalog = Tarvik::New<MapItemRewardCatalog>(); break;
-        case 1: catalog = Tarvik::New<CoinRewardCatalog>(); break;
-        case 2: catalog = Tarvik::New<GlobalRewardCatalog>(); break;
-        case 3: catalog = Tarvik::New<DailyRewardCatalog>(); break;
-        case 4: catalog = Tarvik::New<ChapterListRewardCatalog>(); break;
-        case 5: catalog = Tarvik::New<QuestRewardCatalog>(); break;
-        case 6: catalog = Tarvik::New<ChapterRewardCatalog>(); break;
-        default: catalog = Tarvik::New<BonusOfferCatalog>(); break;
+        case 0:
+            catalog = Tarvik::New<MapItemRewardCatalog>();
+            break;
+        case 1:
+            catalog = Tarvik::New<CoinRewardCatalog>();
+            break;
+        case 2:
+            catalog = Tarvik::New<GlobalRewardCatalog>();
+            break;
+        case 3:
+            catalog = Tarvik::New<DailyRewardCatalog>();
+            break;
+        case 4:
+            catalog = Tarvik::New<ChapterListRewardCatalog>();
+            break;
+        case 5:
+            catalog = Tarvik::New<QuestRewardCatalog>();
+            break;
+        case 6:
+            catalog = Tarvik::New<ChapterRewardCatalog>();
+            break;
+        default:
+            catalog = Tarvik::New<BonusOfferCatalog>();
+            break;
         }
         catalog->applier = applier;
         catalogs->Register(catalog);

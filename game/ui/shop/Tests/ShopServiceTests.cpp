@@ -16,7 +16,6 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 
-
 #include <gtest/gtest.h>
 
 namespace
@@ -100,7 +99,10 @@ protected:
         for (UnitUpgradeReward* cards : *bundle->Upgrades)
             Pictured(cards);
     }
-    RGX_TextBase* Text(const char* name, UiObject* parent) { return Object(name, parent)->AddComponent<RGX_TextBase>(); }
+    RGX_TextBase* Text(const char* name, UiObject* parent)
+    {
+        return Object(name, parent)->AddComponent<RGX_TextBase>();
+    }
     OfferCard* NewOfferCard(UiObject* parent, int32_t slots)
     {
         UiObject* go = Object("OfferCard", parent);
@@ -288,8 +290,7 @@ TEST_F(ShopServiceTest, BindingNeedsAnOfferWithUnlimitedEnergyAndHappensOnce)
     auto* shopWindow = NewShop<ShopWindow>("Shop", 1);
     NewShop<CoinShopWindow>("CoinShop", 1);
     auto* offerWindow = NewOfferWindow(0);
-    EXPECT_EQ("InvalidOperationException: No shop offer holds unlimited energy",
-              RaisedBy([&] { shop->Initialize(); }));
+    EXPECT_EQ("InvalidOperationException: No shop offer holds unlimited energy", RaisedBy([&] { shop->Initialize(); }));
     EXPECT_FALSE(shop->initialised) << "not bound: the next start tries again";
     EXPECT_EQ(shopWindow, shop->shopWindow);
 
@@ -311,8 +312,18 @@ TEST_F(ShopServiceTest, AnOfferCardShowsItsContentsInTheirSlotsAndRaisesClickedO
         const char* special;
     };
     const Case cases[] = {
-        {"two contents: the small background", {{0, 12500}, {1, 12500}}, false, false, {"12,500", "12500", "-", "-"}, ""},
-        {"unlimited energy takes no slot", {{0, 50}, {1, 2}, {2, 30}}, true, true, {"50", "2", "-", "-"}, "30 min unlimited"},
+        {"two contents: the small background",
+         {{0, 12500}, {1, 12500}},
+         false,
+         false,
+         {"12,500", "12500", "-", "-"},
+         ""},
+        {"unlimited energy takes no slot",
+         {{0, 50}, {1, 2}, {2, 30}},
+         true,
+         true,
+         {"50", "2", "-", "-"},
+         "30 min unlimited"},
         {"cards are plain", {{3, 4}}, false, false, {"4", "-", "-", "-"}, ""},
     };
     UiObject* parent = Object("Cards");

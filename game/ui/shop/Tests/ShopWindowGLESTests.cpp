@@ -51,9 +51,11 @@ protected:
     void SetUp() override
     {
         ImageTest::SetUp();
-        Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText("shop.offer.unlimited={0}\n"));
+        Zorva::Kits::LocalizationTable::set_Current(
+            Zorva::Kits::LocalizationTable::FromText("shop.offer.unlimited={0}\n"));
         // The window sounds are only heard here.
-        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda([](Tarvik::String*, int32_t, float) {});
+        GameAudioManager::Output =
+            Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda([](Tarvik::String*, int32_t, float) {});
         m_Catalog = Keep(Tarvik::New<SpriteCatalog>(nullptr));
         m_Catalog->asset = ZorvaEngine::ScriptableObject::CreateInstance<SpriteCatalogAsset>();
         m_Objects.push_back(static_cast<::Object*>(m_Catalog->asset->GetCachedPtr()));
@@ -250,7 +252,8 @@ TEST_F(ShopWindowPixelsTest, AnItemRowKeepsItsIconWhenGivenNoneAndTheGuideBadgeF
         int32_t entry;
         Pixel badge;
     };
-    for (const Case& c : {Case{4, Pixel{0, 0, 255, 255}}, Case{2, Pixel{0, 255, 0, 255}}, Case{3, Pixel{0, 0, 255, 255}}})
+    for (const Case& c :
+         {Case{4, Pixel{0, 0, 255, 255}}, Case{2, Pixel{0, 255, 0, 255}}, Case{3, Pixel{0, 0, 255, 255}}})
     {
         SCOPED_TRACE(c.entry);
         guide->Show(Tarvik::Box(c.entry));
