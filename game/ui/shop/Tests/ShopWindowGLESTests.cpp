@@ -4,11 +4,14 @@
 
 #include "game/board/config/Economy.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/Rewards.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/meta/services/ProgressTracker.h"
 #include "game/ui/shop/ItemDialogs.h"
+#include "game/ui/shop/RewardCollect.h"
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopCards.h"
 #include "game/ui/shop/ShopService.h"
@@ -19,6 +22,7 @@
 
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -260,5 +264,91 @@ TEST_F(ShopWindowPixelsTest, AnItemRowKeepsItsIconWhenGivenNoneAndTheGuideBadgeF
         EXPECT_TRUE(SameColour(c.badge, At(DrawFrame(), 200, 150)));
         guide->Hide();
     }
+}
+
+TEST_F(ShopWindowPixelsTest, TheCollectWindowShowsBothCoinIconsAtTheirSlotsUntilTheyLandTogetherAtThreeSeconds)
+{
+    Zorva::Kits::TweenKit::Init();
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* host = UIObject("Collect", canvas, Vector2(400, 300));
+    host->SetActive(false);
+    auto* window = Keep(host->AddComponent<RewardCollectWindow>());
+    window->registry = m_Registry;
+    window->root = UIObject("Root", host, Vector2(400, 300));
+    auto* profile = Keep(Tarvik::New<PlayerProfile>(Tarvik::New<MemoryProfileStore>()));
+    profile->SetCoins(1500);
+    auto* meter = Keep(Tarvik::New<EnergyMeter>());
+    meter->set_MaxEnergy(30);
+    window->profile = profile;
+    window->energy = meter;
+    window->resourceRow = Child("Resources", window->root, Vector2(0, 0));
+    window->itemRow = Child("Items", window->root, Vector2(0, 0));
+    auto counter = [&](const char* name, float x)
+    {
+        ZorvaEngine::GameObject* go = Child(name, window->resourceRow, Vector2(0, 0));
+        RectOf(go)->set_anchoredPosition(Vector2(x, 100));
+        auto* view = go->AddComponent<RewardCounterView>();
+        view->doneObject = Child("Done", go, Vector2(0, 0));
+        view->text = Child("Text", go, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+        view->flyTarget = go->get_transform();
+        view->icon = NewImage("Icon", go, Vector2(0, 0));
+        return view;
+    };
+    window->coinCounter = counter("Coins", 150);
+    window->energyCounter = counter("Energy", -150);
+    window->unlimitedEnergyCounter = counter("Unlimited", -150);
+    window->itemCounters = Tarvik::New<Tarvik::List<SwitchingRewardCounterView*>>();
+    window->slots = Tarvik::New<Tarvik::List<RewardSlotView*>>();
+    for (int i = 0; i < 2; ++i)
+    {
+        // Slots of 40 x 40 white icons, left of the middle, 80 pixels apart.
+        ZorvaEngine::GameObject* go = Child("Slot", window->root, Vector2(40, 40));
+        RectOf(go)->set_anchoredPosition(Vector2(-150.0f + 80.0f * i, -50));
+        auto* slot = go->AddComponent<RewardSlotView>();
+        slot->icon = NewImage("Icon", go, Vector2(40, 40));
+        slot->unclaimedObject = Child("Unclaimed", go, Vector2(0, 0));
+        slot->claimedObject = Child("Claimed", go, Vector2(0, 0));
+        slot->text = Child("Text", go, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+        window->slots->Add(slot);
+    }
+    host->SetActive(true);
+
+    auto* rewards = Tarvik::New<Tarvik::List<ProfileReward*>>();
+    for (int32_t amount : {200, 300})
+    {
+        auto* coins = Tarvik::New<CoinsReward>(amount);
+        coins->spriteProvider = m_Sprites;
+        rewards->Add(coins);
+    }
+    window->Show(rewards);
+    auto run = [&](float seconds)
+    {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.1f)
+            Zorva::Kits::TweenKit::Update(0.1f, 0.1f);
+    };
+    const Pixel kWhite = {255, 255, 255, 255};
+    // Screen pixel (x, y) is canvas point (x - 200, y - 150): the slots' middles are (50, 100) and (130, 100).
+    auto whiteAround = [&](const std::vector<uint8_t>& pixels, int cx, int cy)
+    {
+        int n = 0;
+        for (int y = cy - 25; y <= cy + 25; ++y)
+            for (int x = cx - 25; x <= cx + 25; ++x)
+                n += SameColour(kWhite, At(pixels, x, y)) ? 1 : 0;
+        return n;
+    };
+    run(1.0f);
+    std::vector<uint8_t> atOne = DrawFrame();
+    EXPECT_NEAR(1600, whiteAround(atOne, 50, 100), 90) << "the first icon at its slot at 1 s";
+    EXPECT_NEAR(1600, whiteAround(atOne, 130, 100), 90) << "the second icon at its slot";
+    run(2.5f);
+    std::vector<uint8_t> landed = DrawFrame();
+    EXPECT_EQ(0, whiteAround(landed, 50, 100)) << "no icon left in the slots at 3.5 s";
+    EXPECT_EQ(0, whiteAround(landed, 130, 100));
+    EXPECT_EQ(0, Count(landed, kWhite)) << "both shrank to nothing on the counter";
+    EXPECT_EQ(1500, window->coinCounter->target);
+    run(0.6f);
+    EXPECT_FALSE(window->get_IsShown());
+    EXPECT_EQ(0, Count(DrawFrame(), kWhite));
+    Zorva::Kits::TweenKit::Clear();
 }
 } // namespace
