@@ -51,7 +51,7 @@ class NumberTextView : public AttachedView
 
 public:
     // "{0}" stands for the number in decimal.
-    static constexpr const char* kNumberFormat = "+{0}";
+    static constexpr const char* kNumberFormat = "{0}";
 
     NumberTextView() = default;
 

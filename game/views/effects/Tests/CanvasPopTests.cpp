@@ -15,6 +15,8 @@
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
+#include "packages/text/components/RGX_CanvasText.h"
+#include "packages/ui/Button.h"
 #include "packages/ui/Toggle.h"
 
 #include <gtest/gtest.h>
@@ -133,5 +135,35 @@ TEST_F(CanvasPopTest, PopupTwelveAndTheTogglesAnimatorFlag)
     bridge->SetBool(false);
     bridge->Refresh();
     EXPECT_TRUE(bridge->animator->GetBool(parameter)) << "a refresh applies the toggle's state";
+}
+
+TEST_F(CanvasPopTest, AShownButtonWaitsHalfASecondAndANumberViewShowsItsNumber)
+{
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* go = UIObject("Button", canvas);
+    auto* button = go->AddComponent<ZorvaEngine::UI::Button>();
+    go->AddComponent<DelayedEnable>();
+    // Its start runs in the first frame; the wait counts from there, in frames of 0.05 s.
+    Frame(0.05);
+    EXPECT_FALSE(button->get_enabled()) << "switched off at its start";
+    int32_t frames = 0;
+    while (!button->get_enabled() && frames < 40)
+    {
+        Frame(0.05);
+        ++frames;
+    }
+    EXPECT_GE(frames, 10) << "not before half a second";
+    EXPECT_LE(frames, 12);
+
+    ZorvaEngine::GameObject* label = UIObject("Number", canvas);
+    auto* view = label->AddComponent<NumberTextView>();
+    view->text = label->AddComponent<Zorva::Text::RGX_CanvasText>();
+    view->HideNumber();
+    EXPECT_FALSE(view->text->get_enabled());
+    view->ShowNumber(-12);
+    EXPECT_TRUE(view->text->get_enabled());
+    EXPECT_EQ("-12", view->text->get_text()->ToUtf8());
+    view->ShowNumber(7);
+    EXPECT_EQ("7", view->text->get_text()->ToUtf8());
 }
 } // namespace canvaspoptest
