@@ -81,6 +81,14 @@ TEST_F(SmallViewTest, APressLightsThePieceInTheHighlightColourUntilTheRelease)
     ExecuteEvents::Execute<ZorvaEngine::UI::IPointerUpHandler>(go, data, ExecuteEvents::get_pointerUpHandler());
     Frame(0.05);
     EXPECT_EQ(before, Object::GetLoadedObjectCount()) << "the press's instance is gone";
+
+    // Once destroyed, the highlight hears no more of the gesture.
+    auto* gesture = go->GetComponent<Zorva::Kits::PressGesture>();
+    ZorvaEngine::Object::DestroyImmediate(highlight);
+    EXPECT_EQ(nullptr, gesture->Pressed);
+    EXPECT_EQ(nullptr, gesture->Released);
+    ExecuteEvents::Execute<ZorvaEngine::UI::IPointerDownHandler>(go, data, ExecuteEvents::get_pointerDownHandler());
+    EXPECT_EQ(kWhite, PixelAt(1.0f, 1.0f));
 }
 
 TEST_F(SmallViewTest, AFlashShowsItsColourOneIntervalAtATimeAsOftenAsAsked)
