@@ -665,17 +665,19 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(CountLive(TypeOf<GameObject>()) == 154, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
-            // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
-            // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
-            // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
-            // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view, list and name label, the hit-count view, the active switch, the character-set
-            // validator, and the shop and reward screens' twenty-four windows, cards, rows, counters and sprite
-            // catalogue among them) and the UI and text packages (the canvas and 3D texts, the text container and
-            // the texts' two kinds of sub-mesh object among them).
+            // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
+            // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
+            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the audio host, the
+            // audio database, the battle HUD, its booster charge ring and button, the pause window, the text
+            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
+            // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
+            // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
+            // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
+            // text packages (the canvas and 3D texts, the text container and the texts' two kinds of sub-mesh
+            // object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 224,
+                      GetMonoManager()->GetScripts().size() == 235,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

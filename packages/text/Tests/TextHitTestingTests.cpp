@@ -244,6 +244,12 @@ TEST_F(TextHitTest, AWordWrappedOverTwoLinesIsHitOnEitherPart)
     }
     // The run's box spans the gap between its letters, which no character's box holds.
     EXPECT_EQ(-1, Tools::CharacterAt(text, Across(text, 4, 1.1f), nullptr, false));
+    // Between the two parts' lines: the second part's box rises to its own characters' ascender, not to the
+    // first part's.
+    ASSERT_GT(Char(text, 1).descender, Char(text, 4).ascender);
+    const Vector3 between(Across(text, 4, 0.5f).x, (Char(text, 1).descender + Char(text, 4).ascender) / 2, 0);
+    EXPECT_EQ(-1, Tools::WordAt(text, between, nullptr));
+    EXPECT_EQ(0, Tools::NearestWord(text, between, nullptr));
 }
 
 TEST_F(TextHitTest, InPageModeALinkOnAnotherPageIsNeverFound)
