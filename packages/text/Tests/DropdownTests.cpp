@@ -183,6 +183,9 @@ TEST_F(TextControlTest, TheFadeRunnerJumpsToTheEndOnAnInactiveOwnerAndWarnsWitho
     tween.Apply(2.0f);
     EXPECT_FLOAT_EQ(0.75f, s_Last);
 
+    // Frames of 0.1 s before the fade, whose first step comes at once with the last frame's time.
+    Frame(0.1);
+    Frame(0.1);
     auto* runner = Keep(Tarvik::New<RGX_TweenRunner>());
     s_Last = -1.0f;
     runner->Start(tween);
@@ -198,8 +201,12 @@ TEST_F(TextControlTest, TheFadeRunnerJumpsToTheEndOnAnInactiveOwnerAndWarnsWitho
     host->SetActive(true);
     s_Last = -1.0f;
     runner->Start(tween);
-    Frame(0.5);
+    EXPECT_NEAR(0.3f, s_Last, 0.01f);
+    Frame(0.4);
     EXPECT_NEAR(0.5f, s_Last, 0.01f);
+    Frame(0.6);
+    Frame(0.1);
+    EXPECT_FLOAT_EQ(0.75f, s_Last);
 }
 
 class TextDropdownPixelTest : public TextControlTest
@@ -236,8 +243,9 @@ TEST_F(TextDropdownPixelTest, TheOpenListCoversTheImageUnderItAndItsRowsAndTheNe
     for (int row = 0; row < 3; ++row)
     {
         const int top = 150 + 43 - 20 * row, bottom = top - 19;
-        // Item background between the check mark and the right edge, and the label's glyph quads in it.
-        EXPECT_GT(countIn(pixels, item, 120, 261, bottom, top), 0) << row;
+        // Item background (the chosen row's tinted by the selected colour), and the label's glyph quads in it.
+        const Pixel background = row == 0 ? Pixel{235, 235, 235, 255} : item;
+        EXPECT_GT(countIn(pixels, background, 120, 261, bottom, top), 200) << row;
         EXPECT_GT(countIn(pixels, ink, 140, 261, bottom, top), 40) << row;
     }
 
