@@ -33,15 +33,15 @@ Object* ProduceClone(Object& source, CloneRemapTable& table)
     return clone;
 }
 
-// A script component added from code has a class but no script asset, so the stored script reference the copy
-// reads is empty: the clone takes the class first, else it would come out without an instance. Every clone gets
-// its instance before any fields are copied, so that references between the clones find theirs.
+// Every script clone gets its instance before any fields are copied, so that references between the clones
+// (a row's toggle, a list's texts) find the instance they point to whatever the copy order. A script component
+// added from code has a class but no script asset, so the stored script reference the copy reads is empty: its
+// clone takes the class, else it would come out without an instance.
 void CopyScriptClass(Object& source, Object& clone)
 {
     SerializableManagedRef* from = GetManagedReference(source);
     SerializableManagedRef* to = GetManagedReference(clone);
-    if (from == nullptr || to == nullptr || from->GetScriptInstanceID() != kInstanceIDNone ||
-        from->GetScriptClass() == nullptr)
+    if (from == nullptr || to == nullptr || from->GetScriptClass() == nullptr)
         return;
     to->CopyScriptFrom(clone, *from);
 }

@@ -328,3 +328,34 @@ TEST_F(ControlTest, CancelOnARowAndTheBlockersClickCloseTheList)
     }
 }
 } // namespace dropdowntest
+
+namespace dropdowntest
+{
+TEST_F(ControlTest, AfterItsListClosesTheDropdownIsHitAgainWhereItWasBefore)
+{
+    Dropdown* dropdown = PlacedDropdown();
+    auto* pointer = Tarvik::New<PointerEventData>(m_System);
+    auto* results = Tarvik::New<Tarvik::List<RaycastResult>>();
+    auto firstHit = [&](ZorvaEngine::Vector2 at)
+    {
+        DrawCanvases();
+        pointer->position = at;
+        m_System->RaycastAll(pointer, results);
+        return results->Count() > 0 ? (*results)[0].m_GameObject->get_name()->ToUtf8() : std::string("nothing");
+    };
+    // The dropdown's centre and a point of the list below it, in screen pixels.
+    const ZorvaEngine::Vector2 centre(200, 210), below(200, 170);
+    const std::string before = firstHit(centre);
+    EXPECT_TRUE(before == "Dropdown" || before == "Label") << before;
+    dropdown->Show();
+    Frame(0.05);
+    const std::string row = firstHit(below);
+    EXPECT_TRUE(row == "Item Label" || row == "Item Background") << row;
+    EXPECT_EQ("Blocker", firstHit(ZorvaEngine::Vector2(20, 20)));
+    dropdown->Hide();
+    Frame(0.2);
+    Frame(0.0);
+    EXPECT_EQ(before, firstHit(centre));
+    EXPECT_EQ("nothing", firstHit(below));
+}
+} // namespace dropdowntest
