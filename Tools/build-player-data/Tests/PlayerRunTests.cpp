@@ -414,7 +414,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 80 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 84 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -656,11 +656,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
-            // text title; the game UI's twenty-seven (its canvas; the loading screen's six, the message box's twelve
+            // button's label, the rich-text line, the input field with its text and placeholder), its canvas
+            // text title and the text package's digits field (its text area, text and placeholder, and the caret
+            // object it makes); the game UI's twenty-seven (its canvas; the loading screen's six, the message box's twelve
             // and the confirm window's eight); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 100, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 105, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
@@ -672,7 +673,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 191,
+                      GetMonoManager()->GetScripts().size() == 192,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -683,12 +684,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
             // texts, five buttons, the message box's background button and its button row's layout group; the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
-            // they load; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 104, 13,
+            // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
+            // caret's layout element; the screen handover.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 111, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 69, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 74, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1070,7 +1072,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 198, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 208, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1112,7 +1114,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 101, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 106, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1194,7 +1196,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 100", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 105", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1917,6 +1919,18 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 
 namespace
 {
+// Which field a typing run taps, what it types in two frames, and the probe's line that ends the edit.
+struct TypingPlan
+{
+    const char* field;
+    const char* first;
+    const char* second;
+    const char* endLine;
+};
+const TypingPlan kSampleFieldTyping{"InputField", "Zor", "va", "Probe: the sample input field's edit ended with \"Zorva\""};
+const TypingPlan kDigitsFieldTyping{"DigitsField", "12", "a3", "Probe: the digits field's edit ended with \"123\""};
+const TypingPlan* s_Typing = &kSampleFieldTyping;
+
 int s_EditEndedLines = 0;
 bool CountEditEnds(LogType type, const char* format, va_list args)
 {
@@ -1925,7 +1939,7 @@ bool CountEditEnds(LogType type, const char* format, va_list args)
     char line[512];
     std::vsnprintf(line, sizeof(line), format, copy);
     va_end(copy);
-    if (std::strstr(line, "Probe: the sample input field's edit ended with \"Zorva\"") != nullptr)
+    if (std::strstr(line, s_Typing->endLine) != nullptr)
         ++s_EditEndedLines;
     return ConsoleToStandardError(type, format, args);
 }
@@ -1967,7 +1981,7 @@ public:
             ZorvaScene* scene = GetSceneManager().GetActiveScene();
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* field =
-                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("InputField") : nullptr;
+                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName(s_Typing->field) : nullptr;
             if (field == nullptr)
                 return;
             m_DownAt = m_Presents;
@@ -1983,13 +1997,13 @@ public:
         if (m_TypedAt == 0 && m_Presents > m_DownAt + 2 && ios::TextInput::FirstResponder() != nullptr)
         {
             m_TypedAt = m_Presents;
-            PushText("Zor");
+            PushText(s_Typing->first);
         }
         Check(m_TypedAt != 0 || m_Presents < m_DownAt + 30, 24, "the tap opened the keyboard");
         if (m_TypedAt == 0)
             return;
         if (m_Presents == m_TypedAt + 1)
-            PushText("va");
+            PushText(s_Typing->second);
         if (m_Presents == m_TypedAt + 4)
         {
             Check(s_EditEndedLines == 0, 25, "no end of edit while typing");
@@ -2011,6 +2025,7 @@ private:
 TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
 {
     BuildSampleData();
+    s_Typing = &kSampleFieldTyping;
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -2029,6 +2044,31 @@ TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWi
         ::testing::ExitedWithCode(0),
         "Probe: listens to the end of edits of the sample input field\n(.|\n)*"
         "Probe: the sample input field's edit ended with \"Zorva\"\n");
+}
+
+// The text package's integer field: the digits typed into its keyboard stay, the letter between them does not.
+TEST_F(PlayerRunTest, DigitsTypedIntoTheTappedIntegerFieldEndItsEditWithoutTheLetterBetweenThem)
+{
+    BuildSampleData();
+    s_Typing = &kDigitsFieldTyping;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountEditEnds);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<TypeController>("TypeController") == 0, 4, "the application ends normally");
+            Check(s_EditEndedLines == 1, 5, "one end of edit with the digits");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: listens to the end of edits of the digits field\n(.|\n)*"
+        "Probe: the digits field's edit ended with \"123\"\n");
 }
 
 namespace
@@ -2865,14 +2905,12 @@ std::string ContentServedFrom(const TemporaryFolder& folder, const std::string& 
 TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarStandsAtThePublishedFraction)
 {
     using namespace game_ui;
-#if defined(__SANITIZE_THREAD__)
-    // The sample data is built in a forked child, and the server's thread must exist before it (the data names
-    // the server's port); ThreadSanitizer stops a child forked from a threaded process.
-    GTEST_SKIP() << "the data build forks after the server's thread started";
-#endif
-    LoopbackContentServer server;
+    // The sample data, which names the server's port, is built in a forked child: the server serves only after it,
+    // as a child forked while another thread holds a lock can hang.
+    LoopbackContentServer server(false);
     m_Content = ContentServedFrom(m_Folder, server.BaseUrl());
     BuildSampleData();
+    server.StartAccepting();
     // The shipped manifest with chapter 0's board and extras packages one version on.
     std::string manifest = m_Folder.ReadFile("Bundle/Data/Raw/content/manifest.json");
     for (const char* package : {"\"chapterboard0\", \"kind\": 2", "\"chapterextras0\", \"kind\": 6"})

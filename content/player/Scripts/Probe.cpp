@@ -32,6 +32,7 @@
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/text/controls/RGX_ControlFactory.h"
 #include "packages/text/controls/RGX_Dropdown.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/InputField.h"
@@ -129,6 +130,7 @@ public:
         ProbeButton();
         ProbeInputField();
         ProbeDropdown();
+        ProbeDigitsField();
         StartCoroutine(Ticks());
     }
 
@@ -176,6 +178,11 @@ public:
                                    : nullptr;
         Say("the sample dropdown chose " + std::to_string(value) + " (\"" + (text != nullptr ? text->ToUtf8() : "") +
             "\")");
+    }
+
+    void OnDigitsEditEnded(Tarvik::String* text)
+    {
+        Say("the digits field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -501,6 +508,22 @@ private:
                                                         ->get_options()
                                                         ->Count()) +
             " options on the sample screen");
+    }
+
+    // Text input of the text package: an end-edit listener on the sample screen's integer field.
+    void ProbeDigitsField()
+    {
+        using namespace ZorvaEngine;
+        GameObject* found = GameObject::Find(Tarvik::String::New("DigitsField"));
+        auto* field = found != nullptr ? found->GetComponent<Zorva::Text::RGX_InputField>() : nullptr;
+        if (!Object::op_Implicit(field))
+        {
+            Say("found no sample digits field");
+            return;
+        }
+        using Callback = Events::ZorvaEventOf<Tarvik::String*>::Callback;
+        field->get_onEndEdit()->AddListener(Callback::Create<Callback>(this, &Probe::OnDigitsEditEnded));
+        Say("listens to the end of edits of the digits field");
     }
 
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).

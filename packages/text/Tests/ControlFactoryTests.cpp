@@ -2,7 +2,9 @@
 // defaults, the tints of every control it builds, and the layer copied to a tree attached to a parent.
 
 #include "packages/text/Tests/ControlTestSupport.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/Scrollbar.h"
 
 namespace textcontroltest
@@ -43,6 +45,7 @@ TEST_F(TextControlTest, FactoryBuildsUnparentedRootsWithGreyTintsAndTextDefaults
         {"text", &RGX_ControlFactory::MakeText, Vector2(160, 30), false},
         {"button", &RGX_ControlFactory::MakeButton, Vector2(160, 30), true},
         {"scrollbar", &RGX_ControlFactory::MakeScrollbar, Vector2(160, 20), true},
+        {"input field", &RGX_ControlFactory::MakeInputField, Vector2(160, 30), true},
         {"dropdown", &RGX_ControlFactory::MakeDropdown, Vector2(160, 30), true},
     };
     const float grey = 50.0f / 255.0f;
@@ -87,6 +90,26 @@ TEST_F(TextControlTest, FactoryLabelsFillTheirControlsWithTheirAlignments)
     EXPECT_EQ(513, dropdown->get_itemLabel()->get_alignment());
     EXPECT_EQ("One", CaptionOf(dropdown));
     EXPECT_FALSE(dropdown->get_template()->get_gameObject()->get_activeSelf());
+}
+
+TEST_F(TextControlTest, TheFactoryInputFieldShowsAnItalicPlaceholderAtHalfTheTextsAlpha)
+{
+    GameObject* root = Made(RGX_ControlFactory::MakeInputField(RGX_ControlFactory::Resources{}));
+    auto* field = root->GetComponent<RGX_InputField>();
+    GameObject* area = ChildAt(root, "Text Area");
+    ASSERT_NE(nullptr, area);
+    EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(area->GetComponent<ZorvaEngine::UI::RectMask2D>()));
+    EXPECT_EQ(RectOf(area), field->get_viewport());
+    auto* text = ChildAt(root, "Text Area/Text")->GetComponent<RGX_TextBase>();
+    auto* prompt = ChildAt(root, "Text Area/Placeholder")->GetComponent<RGX_TextBase>();
+    EXPECT_EQ(text, field->get_textComponent());
+    EXPECT_EQ(static_cast<ZorvaEngine::UI::Graphic*>(prompt), field->get_placeholder());
+    EXPECT_EQ(2, prompt->get_fontStyle());
+    EXPECT_FLOAT_EQ(14.0f, prompt->get_fontSize());
+    EXPECT_NEAR(text->get_color().a * 0.5f, prompt->get_color().a, 1e-6f);
+    EXPECT_NEAR(text->get_color().r, prompt->get_color().r, 1e-6f);
+    EXPECT_FALSE(text->get_enableWordWrapping());
+    EXPECT_TRUE(text->get_richText());
 }
 
 TEST_F(TextControlTest, AttachingAFactoryTreeGivesItsParentsLayerToEveryObject)

@@ -13,7 +13,9 @@
 #include "packages/ui/Selectable.h"
 #include "packages/ui/Toggle.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 
@@ -41,6 +43,9 @@ protected:
         CanvasTextTest::SetUp();
         // The open list is a clone of the template: its script fields are copied by the field transfer.
         CreateTransferFunctionScriptingTraits();
+        // An input field reads the composition string from the input manager.
+        m_InputManager = CreateObjectFromCode<InputManager>();
+        SetManagerInSlot(ManagerContext::kInputManager, m_InputManager);
         ResetControlState();
         SetIsWorldPlaying(true);
         s_Values.clear();
@@ -51,6 +56,8 @@ protected:
     {
         SetIsWorldPlaying(false);
         ResetControlState();
+        SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+        DeleteObjectAndUnregister(m_InputManager);
         CanvasTextTest::TearDown();
         SerializationCache::Clear();
         DestroyTransferFunctionScriptingTraits();
@@ -94,5 +101,6 @@ protected:
     }
 
     ZorvaEngine::UI::EventSystem* m_System = nullptr;
+    InputManager* m_InputManager = nullptr;
 };
 } // namespace textcontroltest

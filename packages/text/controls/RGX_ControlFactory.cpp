@@ -2,9 +2,11 @@
 
 #include "packages/text/components/RGX_CanvasText.h"
 #include "packages/text/controls/RGX_Dropdown.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/ControlFactory.h"
 #include "packages/ui/Core/AddGraphic.h"
+#include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Scrollbar.h"
 
@@ -113,6 +115,59 @@ GameObject* RGX_ControlFactory::MakeScrollbar(Resources resources)
     return ControlFactory::BuildScrollbar(S("Scrollbar"), resources.track, resources.standard);
 }
 
+GameObject* RGX_ControlFactory::MakeInputField(Resources resources)
+{
+    GameObject* root = NewRoot(S("Input Field"), ControlFactory::s_ThickElementSize);
+    GameObject* area = NewChild(S("Text Area"), root);
+    GameObject* placeholder = NewChild(S("Placeholder"), area);
+    GameObject* textObject = NewChild(S("Text"), area);
+
+    BackgroundImage(root, resources.entry);
+    auto* field = root->AddComponent<RGX_InputField>();
+    ApplyTransitionDefaults(field);
+
+    area->AddComponent<UI::RectMask2D>();
+    RectTransform* rect = RectOf(area);
+    rect->set_anchorMin(Vector2(0, 0));
+    rect->set_anchorMax(Vector2(1, 1));
+    rect->set_sizeDelta(Vector2(0, 0));
+    rect->set_offsetMin(Vector2(10, 6));
+    rect->set_offsetMax(Vector2(-10, -7));
+
+    RGX_CanvasText* text = textObject->AddComponent<RGX_CanvasText>();
+    text->set_text(Tarvik::String::Empty());
+    text->set_enableWordWrapping(false);
+    text->set_extraPadding(true);
+    text->set_richText(true);
+    ApplyTextDefaults(text);
+
+    RGX_CanvasText* prompt = placeholder->AddComponent<RGX_CanvasText>();
+    prompt->set_text(S("Type here..."));
+    prompt->set_fontSize(kFontSize);
+    prompt->set_fontStyle(kItalic);
+    prompt->set_enableWordWrapping(false);
+    prompt->set_extraPadding(true);
+    Color faded = text->get_color();
+    faded.a *= 0.5f;
+    prompt->set_color(faded);
+
+    for (GameObject* go : {textObject, placeholder})
+    {
+        rect = RectOf(go);
+        rect->set_anchorMin(Vector2(0, 0));
+        rect->set_anchorMax(Vector2(1, 1));
+        rect->set_sizeDelta(Vector2(0, 0));
+        rect->set_offsetMin(Vector2(0, 0));
+        rect->set_offsetMax(Vector2(0, 0));
+    }
+
+    field->set_viewport(RectOf(area));
+    field->set_textComponent(text);
+    field->set_placeholder(prompt);
+    field->set_fontAsset(text->get_font());
+    return root;
+}
+
 GameObject* RGX_ControlFactory::MakeDropdown(Resources resources)
 {
     const ControlFactory::DropdownSprites sprites{resources.standard, resources.track, resources.check,
@@ -160,6 +215,7 @@ TARVIK_REGISTER(RGX_ControlFactory, kTextImage, "Zorva.Text", "RGX_ControlFactor
     r.Method("MakeText", &RGX_ControlFactory::MakeText);
     r.Method("MakeButton", &RGX_ControlFactory::MakeButton);
     r.Method("MakeScrollbar", &RGX_ControlFactory::MakeScrollbar);
+    r.Method("MakeInputField", &RGX_ControlFactory::MakeInputField);
     r.Method("MakeDropdown", &RGX_ControlFactory::MakeDropdown);
     r.Method("AttachTo", &RGX_ControlFactory::AttachTo);
     r.Method("SetLayerDeep", &RGX_ControlFactory::SetLayerDeep);

@@ -42,6 +42,7 @@ public:
     static ZorvaEngine::GameObject* MakeText(Resources resources);
     static ZorvaEngine::GameObject* MakeButton(Resources resources);
     static ZorvaEngine::GameObject* MakeScrollbar(Resources resources);
+    static ZorvaEngine::GameObject* MakeInputField(Resources resources);
     static ZorvaEngine::GameObject* MakeDropdown(Resources resources);
 
     static ZorvaEngine::GameObject* NewRoot(Tarvik::String* name, ZorvaEngine::Vector2 size);
@@ -55,5 +56,6 @@ public:
     // Alignments of the text package: centred both ways, and left in the middle.
     static constexpr int32_t kCentre = 514;
     static constexpr int32_t kMiddleLeft = 513;
+    static constexpr int32_t kItalic = 2;
 };
 } // namespace Zorva::Text
