@@ -670,11 +670,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
             // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
-            // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
-            // two kinds of sub-mesh object among them).
+            // among them) and the UI and text packages (the canvas and 3D texts, the text container, the texts'
+            // two kinds of sub-mesh object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 200,
+                      GetMonoManager()->GetScripts().size() == 204,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
