@@ -10,11 +10,14 @@
 #include "packages/ui/EventSystem/EventData.h"
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
+#include "packages/ui/Image.h"
 #include "packages/ui/Selectable.h"
 #include "packages/ui/Toggle.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
@@ -58,6 +61,9 @@ protected:
         ResetControlState();
         SetManagerInSlot(ManagerContext::kInputManager, nullptr);
         DeleteObjectAndUnregister(m_InputManager);
+        // The images the factories made track themselves for atlases, as the image tests' own do.
+        ResetImageState();
+        ReleaseSpriteAtlasManager();
         CanvasTextTest::TearDown();
         SerializationCache::Clear();
         DestroyTransferFunctionScriptingTraits();
@@ -95,6 +101,16 @@ protected:
         toggle->OnPointerClick(data);
     }
     static bool Alive(ZorvaEngine::Object* object) { return ZorvaEngine::Object::op_Implicit(object); }
+    static void ResetImageState()
+    {
+        using ZorvaEngine::UI::Image;
+        Image::m_TrackedTexturelessImages = nullptr;
+        Image::s_Initialized = false;
+        Image::s_OnAtlasRegistered = nullptr;
+        Image::s_ETC1DefaultUI = nullptr;
+        ZorvaEngine::U2D::SpriteAtlasManager::onAtlasRegistered = nullptr;
+        ZorvaEngine::U2D::SpriteAtlasManager::atlasRequested = nullptr;
+    }
     static std::string CaptionOf(RGX_Dropdown* dropdown)
     {
         return dropdown->get_captionLabel()->get_text()->ToUtf8();

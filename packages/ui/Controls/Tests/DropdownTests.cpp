@@ -1,4 +1,4 @@
-#include "packages/ui/Tests/DropdownSupport.h"
+#include "packages/ui/Controls/Tests/DropdownSupport.h"
 
 #include "ScriptAPI/Core/Vector3.h"
 

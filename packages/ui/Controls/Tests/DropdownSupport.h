@@ -11,7 +11,9 @@
 #include "packages/ui/Tests/UIPackageTestSupport.h"
 #include "packages/ui/Toggle.h"
 
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "ScriptAPI/Core/Time.h"
@@ -63,6 +65,9 @@ protected:
         m_Roots.clear();
         ZorvaEngine::Time::set_timeScale(1.0f);
         SetIsWorldPlaying(false);
+        // The images the factories made track themselves for atlases, as the image tests' own do.
+        ResetImageState();
+        ReleaseSpriteAtlasManager();
         SelectableTest::TearDown();
         SerializationCache::Clear();
         DestroyTransferFunctionScriptingTraits();
@@ -120,6 +125,16 @@ protected:
         toggle->OnPointerClick(Pointer(m_System, ZorvaEngine::UI::InputButton::Left));
     }
     static bool Alive(ZorvaEngine::Object* object) { return ZorvaEngine::Object::op_Implicit(object); }
+    static void ResetImageState()
+    {
+        using ZorvaEngine::UI::Image;
+        Image::m_TrackedTexturelessImages = nullptr;
+        Image::s_Initialized = false;
+        Image::s_OnAtlasRegistered = nullptr;
+        Image::s_ETC1DefaultUI = nullptr;
+        ZorvaEngine::U2D::SpriteAtlasManager::onAtlasRegistered = nullptr;
+        ZorvaEngine::U2D::SpriteAtlasManager::atlasRequested = nullptr;
+    }
 
     ZorvaEngine::UI::EventSystem* m_System = nullptr;
     ZorvaEngine::GameObject* m_Canvas = nullptr;
