@@ -532,7 +532,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 61 registrations\n(.|\n)*"
+        "Project context started with 65 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -656,9 +656,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder), its canvas text
-            // title and the text package's digits field (its text area, text and placeholder, and the caret object
-            // it makes); the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
+            // button's label, the rich-text line, the input field with its text and placeholder), its canvas
+            // text title and the text package's digits field (its text area, text and placeholder, and the caret
+            // object it makes); the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight and the level complete window's
             // twenty-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
@@ -669,12 +669,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
-            // among them) and the UI and text packages (the canvas and 3D texts, the text container, the texts'
-            // two kinds of sub-mesh object, and both packages' dropdowns with their row components among them).
+            // the item slot view, list and name label, the hit-count view, the active switch, the character-set
+            // validator, and the shop and reward screens' twenty-four windows, cards, rows, counters and sprite
+            // catalogue among them) and the UI and text packages (the canvas and 3D texts, the text container,
+            // the texts' two kinds of sub-mesh object, and both packages' dropdowns with their row components
+            // among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 204,
+                      GetMonoManager()->GetScripts().size() == 228,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
