@@ -673,11 +673,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
-            // text packages (the canvas and 3D texts, the text container and the texts' two kinds of sub-mesh
-            // object among them).
+            // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
+            // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 235,
+                      GetMonoManager()->GetScripts().size() == 239,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -2076,6 +2076,129 @@ TEST_F(PlayerRunTest, DigitsTypedIntoTheTappedIntegerFieldEndItsEditWithoutTheLe
         ::testing::ExitedWithCode(0),
         "Probe: listens to the end of edits of the digits field\n(.|\n)*"
         "Probe: the digits field's edit ended with \"123\"\n");
+}
+
+namespace
+{
+int s_DropdownLines = 0;
+bool CountDropdownLines(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Probe: the sample dropdown chose") != nullptr)
+        ++s_DropdownLines;
+    return ConsoleToStandardError(type, format, args);
+}
+
+// Taps the probe's dropdown on the sample screen, then its third item once the list shows; taps the dropdown
+// again and then the screen's top-right corner, away from the list, and closes the window once that list went.
+class DropdownTapController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        ZorvaAppController::callbackPresent(stats);
+        if (GetShellFlags().inactive || GetShellFlags().presentSuppressed)
+            return;
+        ++m_Presents;
+        Check(m_Presents < 900, 19, "the taps are done within 900 frames");
+        // The screens stay in the first scene; the game's loading screen covers them for a while at the start.
+        ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
+        GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
+        Transform* dropdown = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Dropdown") : nullptr;
+        GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
+        Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
+        Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
+        if (dropdown == nullptr || cover == nullptr)
+            return;
+        m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
+        if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
+            return;
+        Transform* list = dropdown->FindDescendantByName("Dropdown List");
+        if (m_Step == 0 || (m_Step == 3 && list == nullptr))
+        {
+            Tap(dropdown->GetPosition());
+            ++m_Step;
+            return;
+        }
+        if (m_Presents == m_DownAt + 2)
+            PushFinger(SDL_FINGERUP, m_X, m_Y);
+        if (m_Presents < m_DownAt + 12)
+            return;
+        if (m_Step == 1)
+        {
+            Transform* item = list != nullptr ? list->FindDescendantByName("Item 2: Three") : nullptr;
+            Check(item != nullptr, 20, "the tap on the dropdown opened its list");
+            Tap(item->GetPosition());
+            m_Step = 2;
+        }
+        else if (m_Step == 2)
+        {
+            Check(s_DropdownLines == 1, 21, "one line for the third option");
+            m_Step = 3;
+        }
+        else if (m_Step == 4)
+        {
+            Check(list != nullptr, 22, "the second tap opened the list again");
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            Tap(Vector3f(float(display.systemW) * 0.95f, float(display.systemH) * 0.97f, 0));
+            m_Step = 5;
+        }
+        else if (m_Step == 5 && list == nullptr)
+        {
+            Check(s_DropdownLines == 1, 23, "no line for the tap outside the list");
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+            m_Step = 6;
+        }
+    }
+
+private:
+    void Tap(const Vector3f& at)
+    {
+        const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+        m_DownAt = m_Presents;
+        m_X = at.x / float(display.systemW);
+        m_Y = 1.0f - at.y / float(display.systemH);
+        PushFinger(SDL_FINGERDOWN, m_X, m_Y);
+    }
+
+    int m_Presents = 0;
+    int m_DownAt = 0;
+    int m_Step = 0;
+    bool m_LoadingShown = false;
+    float m_X = 0;
+    float m_Y = 0;
+};
+} // namespace
+
+TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosenAndATapOutsideClosesIt)
+{
+    BuildSampleData();
+    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
+    m_Folder.MakeFolder("prefs");
+    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountDropdownLines);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<DropdownTapController>("DropdownTapController") == 0, 4,
+                  "the application ends normally");
+            Check(s_DropdownLines == 1, 5, "one value change");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: built a dropdown of 3 options on the sample screen\n(.|\n)*"
+        "Probe: the sample dropdown chose 2 \\(\"Three\"\\)\n");
 }
 
 namespace
