@@ -249,6 +249,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // The default axes of a new input manager.
     InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
+    AddBattleSortingLayers(*tags);
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // The game's settings assets, by their resource paths.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
@@ -875,6 +876,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool ok = false;
     {
         const SampleScriptWorld world;
+        // The battle enemy's skeleton data, kept until the resources are written.
+        SampleSkeleton battleSkeleton;
         // The settings assets are made first: the resource manager of the global managers refers to them.
         std::vector<GameSettingsAsset> settings;
         std::string error;
@@ -928,8 +931,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 spritesDefault->SetName("Sprites-Default");
             }
         }
-        // The battle's element view prefabs draw the board's sprites with that material.
-        if (ok && !MakeElementPrefabs(scripts, spritesDefault, settings, error))
+        // The battle's view prefabs draw the board's sprites and the battle's art with that material.
+        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
+                                     battleSkeleton, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
