@@ -10,9 +10,10 @@ constexpr const char* kRoot = "/content/";
 constexpr size_t kEndlessBound = size_t{256} << 20;
 } // namespace
 
-LoopbackContentServer::LoopbackContentServer()
+LoopbackContentServer::LoopbackContentServer(bool acceptNow)
     : m_Server([this](const LoopbackHttpRequest& request, LoopbackHttpConnection& connection)
-               { Serve(request, connection); })
+               { Serve(request, connection); },
+               acceptNow)
 {
 }
 

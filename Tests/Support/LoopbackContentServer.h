@@ -27,11 +27,13 @@ public:
         bool endless = false;  // the body is sent again and again
     };
 
-    LoopbackContentServer();
+    // acceptNow false: see LoopbackHttpServer.
+    explicit LoopbackContentServer(bool acceptNow = true);
     ~LoopbackContentServer();
     LoopbackContentServer(const LoopbackContentServer&) = delete;
     LoopbackContentServer& operator=(const LoopbackContentServer&) = delete;
 
+    void StartAccepting() { m_Server.StartAccepting(); }
     // The address below which the files lie, ending with '/': "http://127.0.0.1:<port>/content/".
     std::string BaseUrl() const;
     // Serves the bytes under the path below the base address ("manifest.json", "chapters/2/...").

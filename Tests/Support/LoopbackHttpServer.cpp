@@ -84,7 +84,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, const FixtureCertificate
     m_TlsContext = context;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, bool acceptNow) : m_Handler(std::move(handler))
 {
     m_ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -95,14 +95,22 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(ha
         ::listen(m_ListenFd, 64) != 0 || ::getsockname(m_ListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         throw std::runtime_error("loopback server: no socket");
     m_Port = ntohs(address.sin_port);
-    m_Acceptor = std::thread([this] { AcceptLoop(); });
+    if (acceptNow)
+        StartAccepting();
+}
+
+void LoopbackHttpServer::StartAccepting()
+{
+    if (!m_Acceptor.joinable())
+        m_Acceptor = std::thread([this] { AcceptLoop(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     m_Stopping = true;
     ::shutdown(m_ListenFd, SHUT_RDWR);
-    m_Acceptor.join();
+    if (m_Acceptor.joinable())
+        m_Acceptor.join();
     ::close(m_ListenFd);
     {
         std::lock_guard<std::mutex> lock(m_Lock);

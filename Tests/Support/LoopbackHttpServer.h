@@ -52,11 +52,15 @@ class LoopbackHttpServer
 public:
     using Handler = std::function<void(const LoopbackHttpRequest&, LoopbackHttpConnection&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    // With acceptNow false the socket listens (its port is known) but no thread serves it until
+    // StartAccepting: a test that forks, such as one building data in a child, forks before it.
+    explicit LoopbackHttpServer(Handler handler, bool acceptNow = true);
     LoopbackHttpServer(Handler handler, const FixtureCertificate& certificate);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    void StartAccepting();
 
     uint16_t GetPort() const { return m_Port; }
     std::string Url(const std::string& path) const;

@@ -56,9 +56,11 @@ void StartupState::Enter(Tarvik::Object*)
                       SceneLoader::Mode::Additive);
 }
 
+// The start-up's runs are waited for by nobody: a failure (a content package that does not load) is logged, not
+// lost behind a loading screen that never goes.
 void StartupState::OnSceneLoaded()
 {
-    RunAsync();
+    Tarvik::Task::Forget(RunAsync());
 }
 
 Tarvik::Async<> StartupState::RunAsync()
@@ -180,7 +182,7 @@ void StartupState::ShowNoConnection()
 
 void StartupState::Retry()
 {
-    CheckContentAsync();
+    Tarvik::Task::Forget(CheckContentAsync());
 }
 
 void StartupState::Quit()
@@ -205,7 +207,7 @@ Tarvik::Async<> StartupState::ContinueAfterPopup()
 
 void StartupState::ContinueAfterPopupAction()
 {
-    ContinueAfterPopup();
+    Tarvik::Task::Forget(ContinueAfterPopup());
 }
 
 void StartupState::Finish()

@@ -108,15 +108,23 @@ void ProjectContext::InjectSceneComponents()
         m_container->Inject((*components)[i]);
 }
 
+// Only the kernel on the context's own game object drives it: a kernel component anywhere else (a scene that
+// names the class) would tick the services twice a frame and, when its scene goes, shut the context down.
+bool ProjectKernel::DrivesContext()
+{
+    return ProjectContext::HasInstance() && ProjectContext::Get()->get_GameObject() == get_gameObject();
+}
+
 void ProjectKernel::Update()
 {
-    if (ProjectContext::HasInstance())
+    if (DrivesContext())
         ProjectContext::Get()->Tick();
 }
 
 void ProjectKernel::OnDestroy()
 {
-    ProjectContext::Shutdown();
+    if (DrivesContext())
+        ProjectContext::Shutdown();
 }
 
 void SceneInjector::Awake()

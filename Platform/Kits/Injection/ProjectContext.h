@@ -49,6 +49,9 @@ public:
     ProjectKernel() = default;
     void Update();
     void OnDestroy();
+
+private:
+    bool DrivesContext();
 };
 
 // Put first in a scene: on its awakening, every script component of the loaded scenes that asks for

@@ -295,6 +295,16 @@ TEST_F(InjectionTest, ProjectContextRunsItsInstallersStartsTheLifecycleAndTicksO
     Board* board = context->get_Container()->Resolve<Board>();
     EXPECT_EQ(context->get_Container()->Resolve<Zorva::Kits::SignalBus>(), board->busField);
 
+    // A kernel elsewhere (a scene that names the class) neither ticks the services again nor, when it goes,
+    // shuts the context down.
+    auto* stray = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Stray"));
+    stray->AddComponent<Zorva::Kits::ProjectKernel>();
+    RunBehaviourUpdate();
+    EXPECT_EQ(4, autosave->ticks);
+    ZorvaEngine::Object::DestroyImmediate(stray);
+    EXPECT_TRUE(ProjectContext::HasInstance());
+    EXPECT_EQ(context, ProjectContext::Get());
+
     // Destroying the context's game object (as shutdown does) disposes of the container.
     ZorvaEngine::Object::DestroyImmediate(context->get_GameObject());
     EXPECT_FALSE(ProjectContext::HasInstance());

@@ -2828,14 +2828,12 @@ std::string ContentServedFrom(const TemporaryFolder& folder, const std::string& 
 TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarStandsAtThePublishedFraction)
 {
     using namespace game_ui;
-#if defined(__SANITIZE_THREAD__)
-    // The sample data is built in a forked child, and the server's thread must exist before it (the data names
-    // the server's port); ThreadSanitizer stops a child forked from a threaded process.
-    GTEST_SKIP() << "the data build forks after the server's thread started";
-#endif
-    LoopbackContentServer server;
+    // The sample data, which names the server's port, is built in a forked child: the server serves only after it,
+    // as a child forked while another thread holds a lock can hang.
+    LoopbackContentServer server(false);
     m_Content = ContentServedFrom(m_Folder, server.BaseUrl());
     BuildSampleData();
+    server.StartAccepting();
     // The shipped manifest with chapter 0's board and extras packages one version on.
     std::string manifest = m_Folder.ReadFile("Bundle/Data/Raw/content/manifest.json");
     for (const char* package : {"\"chapterboard0\", \"kind\": 2", "\"chapterextras0\", \"kind\": 6"})
