@@ -644,6 +644,12 @@ void DestroyComponent(Component& component)
         if (!IsAlive(componentID, &component))
             return;
     }
+    if (MonoBehaviour* behaviour = object_cast<MonoBehaviour>(&component))
+    {
+        behaviour->WillDestroyComponent();
+        if (!IsAlive(componentID, &component))
+            return;
+    }
     const int index = gameObject->GetComponentIndex(&component);
     if (index < 0)
         DebugStringToFile("Component Removing internal failure", kSource, __LINE__, kLogModeError, componentID);

@@ -494,6 +494,11 @@ void MonoBehaviour::AddToManagerAfterRebuild()
 void MonoBehaviour::WillDestroyGameObject()
 {
     Super::WillDestroyGameObject();
+    WillDestroyComponent();
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
     if (m_IsDestroying != 0)
     {
         DebugStringToFile("DestroyImmediate should not be called on the same game object when destroying a "

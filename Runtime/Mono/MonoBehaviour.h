@@ -29,6 +29,9 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void PrepareDestroy() override;
     void WillDestroyGameObject() override;
+    // A behaviour destroyed alone, its game object staying: it gets its destroy message as it would with the
+    // game object.
+    void WillDestroyComponent();
     const char* GetName() const override;
     void SetName(const char* name) override;
     uint32_t GetSupportedMessages() override;

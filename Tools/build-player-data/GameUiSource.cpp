@@ -15,9 +15,15 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/meta/Rewards.h"
+#include "game/ui/battle/BattleHud.h"
+#include "game/ui/battle/LevelCompleteWindow.h"
 #include "game/ui/battle/LoadingScreens.h"
+#include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxWindow.h"
+#include "packages/text/components/RGX_CanvasText.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/Core/Text.h"
@@ -35,6 +41,8 @@ using ZorvaEngine::TextAnchor;
 using ZorvaEngine::UI::Image;
 using ZorvaEngine::UI::Text;
 typedef std::vector<std::pair<int64_t, Object*>> Scripts;
+// Centred both ways.
+constexpr int32_t kCentredText = 514;
 
 struct Placement
 {
@@ -160,16 +168,59 @@ public:
         return text;
     }
 
+    // A canvas text of the text package, in the package's default font asset, centred.
+    Zorva::Text::RGX_CanvasText* NewCanvasText(const char* name, GameObject& parent, const Placement& at,
+                                               const char* value, int32_t size, Color color)
+    {
+        GameObject& gameObject = NewObject(name, &parent, at);
+        auto* text = AddRenderer(gameObject)
+                         ? AddScript<Zorva::Text::RGX_CanvasText>(gameObject, "Zorva.Text.RGX_CanvasText")
+                         : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        text->m_text = Tarvik::String::New(value);
+        text->m_fontSize = text->m_fontSizeBase = float(size);
+        text->m_textAlignment = kCentredText;
+        text->m_fontColor = color;
+        // Labels never take taps: swipes on the board pass under them.
+        text->set_raycastTarget(false);
+        text->m_fontColor32 = ZorvaEngine::Color32(uint8_t(color.r * 255), uint8_t(color.g * 255),
+                                                   uint8_t(color.b * 255), uint8_t(color.a * 255));
+        return text;
+    }
+
+    // A label that lets taps through to what lies under it.
+    static Text* Passive(Text* text)
+    {
+        if (text != nullptr)
+            text->m_RaycastTarget = false;
+        return text;
+    }
+
+    // An image that lets taps through to what lies under it.
+    Image* NewPassiveImage(const char* name, GameObject* parent, const Placement& at, Color color,
+                           ZorvaEngine::Sprite* sprite = nullptr)
+    {
+        Image* image = NewImage(name, parent, at, color, sprite);
+        if (image != nullptr)
+            image->m_RaycastTarget = false;
+        return image;
+    }
+
     // A flat button with a centred label; `label` receives the label's text component when asked for.
     ZorvaEngine::UI::Button* NewButton(const char* name, GameObject& parent, const Placement& at, Color color,
                                        Tarvik::String* value, Text** label = nullptr)
     {
         GameObject& gameObject = NewObject(name, &parent, at);
-        if (AddImage(gameObject, color) == nullptr)
+        Image* image = AddImage(gameObject, color);
+        if (image == nullptr)
             return nullptr;
         auto* button = AddScript<ZorvaEngine::UI::Button>(gameObject, "ZorvaEngine.UI.Button");
-        Text* text = button != nullptr ? NewText("Label", gameObject, Stretched(), value, 40, Color(1, 1, 1, 1))
-                                       : nullptr;
+        // The button's image is its target graphic.
+        if (button != nullptr)
+            button->m_TargetGraphic = image;
+        Text* text =
+            button != nullptr ? NewText("Label", gameObject, Stretched(), value, 40, Color(1, 1, 1, 1)) : nullptr;
         if (text == nullptr)
             return nullptr;
         if (label != nullptr)
@@ -245,9 +296,10 @@ bool AddMessageBox(Parts& parts, GameObject& canvas)
                                         Color(0.15f, 0.1f, 0.05f, 1))
                         : nullptr;
     GameObject& row = parts.NewObject("Buttons", &panel, Centred(kButtonRow));
-    auto* layout = message != nullptr ? parts.AddScript<ZorvaEngine::UI::HorizontalLayoutGroup>(
-                                            row, "ZorvaEngine.UI.HorizontalLayoutGroup")
-                                      : nullptr;
+    auto* layout =
+        message != nullptr
+            ? parts.AddScript<ZorvaEngine::UI::HorizontalLayoutGroup>(row, "ZorvaEngine.UI.HorizontalLayoutGroup")
+            : nullptr;
     if (layout == nullptr)
         return false;
     layout->m_ChildAlignment = TextAnchor::MiddleCenter;
@@ -297,12 +349,12 @@ bool AddConfirmWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizatio
     GameObject& root = parts.NewObject("Root", &window, Stretched());
     GameObject& panel = parts.NewObject("Panel", &root, Centred(kPanel));
     const float y = kButtonRow.y;
-    auto* rate = parts.AddImage(panel, Opaque(kConfirmPanelColour)) != nullptr &&
-                         parts.NewText("Message", panel, Centred(kMessage), fixed[0], 40,
-                                       Color(0.05f, 0.1f, 0.2f, 1)) != nullptr
-                     ? parts.NewButton("Rate", panel, Centred({kRateX, y, kButtonWidth, kButtonHeight}),
-                                       Opaque(kConfirmColour), fixed[1])
-                     : nullptr;
+    auto* rate =
+        parts.AddImage(panel, Opaque(kConfirmPanelColour)) != nullptr &&
+                parts.NewText("Message", panel, Centred(kMessage), fixed[0], 40, Color(0.05f, 0.1f, 0.2f, 1)) != nullptr
+            ? parts.NewButton("Rate", panel, Centred({kRateX, y, kButtonWidth, kButtonHeight}), Opaque(kConfirmColour),
+                              fixed[1])
+            : nullptr;
     auto* later = rate != nullptr ? parts.NewButton("Later", panel, Centred({kLaterX, y, kButtonWidth, kButtonHeight}),
                                                     Opaque(kCancelColour), fixed[2])
                                   : nullptr;
@@ -311,6 +363,179 @@ bool AddConfirmWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizatio
     confirm->root = Wrapper<ZorvaEngine::GameObject>(root);
     confirm->buttonA = rate;
     confirm->buttonB = later;
+    return true;
+}
+// Window 3: the parts the HUD drives, all under its root; the goal prefab is an inactive child the HUD copies.
+bool AddBattleHud(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& window = parts.NewWindow("BattleHud", canvas);
+    auto* hud = parts.AddScript<Game::BattleHud>(window, "Game.BattleHud");
+    if (hud == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    Image* overlay = parts.NewPassiveImage("Overlay", &root, Stretched(), Color(0, 0, 0, 0));
+    Image* top = overlay != nullptr ? parts.NewPassiveImage("TopBar", &root, Centred(kHudTopBar), Opaque(kHudBarColour))
+                                    : nullptr;
+    GameObject& movesObject = parts.NewObject("Moves", &root, Centred(kMovesBox));
+    Image* movesBox = top != nullptr ? parts.AddImage(movesObject, Opaque(kMovesBoxColour)) : nullptr;
+    if (movesBox != nullptr)
+        movesBox->m_RaycastTarget = false;
+    auto* moves = movesBox != nullptr
+                      ? parts.Passive(parts.NewText("MovesText", movesObject, Stretched(), Tarvik::String::New(""),
+                                                    kMovesFontSize, Opaque(kMovesTextColour)))
+                      : nullptr;
+    GameObject& goals = parts.NewObject("Goals", &root, Centred(kGoalRow));
+    auto* row =
+        moves != nullptr
+            ? parts.AddScript<ZorvaEngine::UI::HorizontalLayoutGroup>(goals, "ZorvaEngine.UI.HorizontalLayoutGroup")
+            : nullptr;
+    if (row == nullptr)
+        return false;
+    row->m_ChildAlignment = TextAnchor::MiddleLeft;
+    row->m_Spacing = kGoalSpacing;
+    row->m_ChildControlWidth = row->m_ChildControlHeight = false;
+    row->m_ChildForceExpandWidth = row->m_ChildForceExpandHeight = false;
+    GameObject& goal = parts.NewObject("GoalPrefab", &root, Centred({0, 0, kGoalWidth, kGoalRow.height}));
+    auto* goalView = parts.AddScript<Game::GoalView>(goal, "Game.GoalView");
+    Image* icon = goalView != nullptr
+                      ? parts.NewPassiveImage("Icon", &goal, Centred({0, 25, kGoalIconSide, kGoalIconSide}),
+                                              Opaque(kGoalIconColour))
+                      : nullptr;
+    auto* goalText = icon != nullptr
+                         ? parts.Passive(parts.NewText("Count", goal, Centred({0, -40, kGoalWidth, 80}),
+                                                       Tarvik::String::New(""), kGoalFontSize, Color(1, 1, 1, 1)))
+                         : nullptr;
+    if (goalText == nullptr)
+        return false;
+    goal.SetActive(false);
+    goalView->icon = icon;
+    goalView->label = goalText;
+
+    Button* pause =
+        parts.NewButton("Pause", root, Centred(kPauseButton), Opaque(kPauseColour), Tarvik::String::New("II"));
+    Image* bottom = pause != nullptr
+                        ? parts.NewPassiveImage("BottomBar", &root, Centred(kHudBottomBar), Opaque(kHudBarColour))
+                        : nullptr;
+    if (bottom == nullptr)
+        return false;
+    Button* actions[3] = {};
+    const char* names[3] = {"State", "FirstAction", "SecondAction"};
+    for (int i = 0; i < 3; ++i)
+        if ((actions[i] =
+                 parts.NewButton(names[i], root, Centred({kActionXs[i], kHudBottomBar.y, kActionSide, kActionSide}),
+                                 Opaque(kActionColour), Tarvik::String::New(""))) == nullptr)
+            return false;
+    // The counter panel and the flashes start hidden; the HUD switches them.
+    GameObject& counter = parts.NewObject("CounterPanel", &root, Centred({-400, 700, 200, 100}));
+    auto* counterText = parts.Passive(
+        parts.NewText("CounterText", counter, Stretched(), Tarvik::String::New("0"), 48, Color(1, 1, 1, 1)));
+    Button* counterButton = counterText != nullptr ? parts.NewButton("CounterButton", counter, Stretched(),
+                                                                     Color(0, 0, 0, 0.3f), Tarvik::String::New(""))
+                                                   : nullptr;
+    auto* info = counterButton != nullptr ? parts.Passive(parts.NewText("Info", root, Centred({0, -760, 900, 60}),
+                                                                        Tarvik::String::New(""), 40, Color(1, 1, 1, 1)))
+                                          : nullptr;
+    if (info == nullptr)
+        return false;
+    GameObject& movesFlash = parts.NewObject("MovesFlash", &root, Centred(kMovesBox));
+    GameObject& counterFlash = parts.NewObject("CounterFlash", &counter, Stretched());
+    GameObject& flag = parts.NewObject("Flag", &root, Centred({0, 700, 60, 60}));
+    GameObject& state = parts.NewObject("StateObject", &root, Centred({0, 0, 10, 10}));
+    counter.SetActive(false);
+    movesFlash.SetActive(false);
+    counterFlash.SetActive(false);
+    flag.SetActive(false);
+
+    hud->root = Wrapper<ZorvaEngine::GameObject>(root);
+    hud->overlay = overlay;
+    hud->movesText = moves;
+    hud->goalParent = Wrapper<ZorvaEngine::Transform>(*goals.QueryComponent<Transform>());
+    hud->goalPrefab = goalView;
+    hud->buttonA = pause;
+    hud->stateButton = actions[0];
+    hud->firstActionButton = actions[1];
+    hud->secondActionButton = actions[2];
+    hud->counterButton = counterButton;
+    hud->counterPanel = Wrapper<ZorvaEngine::GameObject>(counter);
+    hud->counterText = counterText;
+    hud->infoText = info;
+    hud->movesFlash = Wrapper<ZorvaEngine::GameObject>(movesFlash);
+    hud->counterFlash = Wrapper<ZorvaEngine::GameObject>(counterFlash);
+    hud->flagObject = Wrapper<ZorvaEngine::GameObject>(flag);
+    hud->stateObject = Wrapper<ZorvaEngine::GameObject>(state);
+    return true;
+}
+
+// Window 8: the panel, its title, five stars, the two counts and the two buttons; the stars swap between a
+// lit and an unlit sprite of their own colours.
+bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* lit, ZorvaEngine::Sprite* unlit)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& window = parts.NewWindow("LevelCompleteWindow", canvas);
+    auto* result = parts.AddScript<Game::LevelCompleteWindow>(window, "Game.LevelCompleteWindow");
+    if (result == nullptr)
+        return false;
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kResultPanel));
+    auto* title = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr &&
+                          parts.AddImage(panel, Opaque(kResultPanelColour)) != nullptr
+                      ? parts.Passive(parts.NewText("Title", panel, Centred(kResultTitle), Tarvik::String::New(""), 64,
+                                                    Color(1, 1, 1, 1)))
+                      : nullptr;
+    auto* score = title != nullptr ? parts.Passive(parts.NewText("Score", panel, Centred(kResultScore),
+                                                                 Tarvik::String::New("0"), 56, Color(1, 1, 1, 1)))
+                                   : nullptr;
+    auto* coins = score != nullptr ? parts.Passive(parts.NewText("Coins", panel, Centred(kResultCoins),
+                                                                 Tarvik::String::New("0"), 56, Opaque(kStarOnColour)))
+                                   : nullptr;
+    if (coins == nullptr)
+        return false;
+    auto* stars = Tarvik::New<Tarvik::List<Game::SpriteToggle*>>();
+    for (int i = 0; i < kStarCount; ++i)
+    {
+        const float x = (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep;
+        GameObject& starObject = parts.NewObject("Star", &panel, Centred({x, kStarY, kStarSide, kStarSide}));
+        Image* image = parts.AddImage(starObject, Color(1, 1, 1, 1), unlit);
+        auto* star = image != nullptr ? parts.AddScript<Game::SpriteToggle>(starObject, "Game.SpriteToggle") : nullptr;
+        if (star == nullptr)
+            return false;
+        star->image = image;
+        star->onSprite = lit;
+        star->offSprite = unlit;
+        star->on = false;
+        stars->Add(star);
+    }
+    const float y = kResultButtonY;
+    Button* next = parts.NewButton("Next", panel, Centred({kNextX, y, kButtonWidth, kButtonHeight}),
+                                   Opaque(kConfirmColour), Tarvik::String::New(">"));
+    Button* retry = next != nullptr
+                        ? parts.NewButton("Retry", panel, Centred({kRetryX, y, kButtonWidth, kButtonHeight}),
+                                          Opaque(kCancelColour), Tarvik::String::New("<<"))
+                        : nullptr;
+    GameObject& big = parts.NewObject("BigNumber", &panel, Centred({0, 420, 10, 10}));
+    GameObject& cost = parts.NewObject("EnergyCost", &panel, Centred({0, -430, 300, 60}));
+    auto* costText =
+        retry != nullptr ? parts.NewCanvasText("Cost", cost, Stretched(), "", 40, Color(1, 1, 1, 1)) : nullptr;
+    auto* energy =
+        costText != nullptr ? parts.AddScript<Game::EnergyPriceLabel>(cost, "Game.EnergyPriceLabel") : nullptr;
+    if (energy == nullptr)
+        return false;
+    energy->text = costText;
+    // The label's two styles are named objects: the style tag takes the name.
+    energy->affordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("normal", &cost, Stretched()));
+    energy->unaffordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("expensive", &cost, Stretched()));
+    result->root = Wrapper<ZorvaEngine::GameObject>(root);
+    result->background = Wrapper<ZorvaEngine::GameObject>(background)->GetComponent<Image>();
+    result->titleText = title;
+    result->scoreText = score;
+    result->coinsText = coins;
+    result->firstButton = next;
+    result->secondButton = retry;
+    result->energyCost = energy;
+    result->bigNumberObject = Wrapper<ZorvaEngine::GameObject>(big);
+    result->stars = stars;
     return true;
 }
 } // namespace game_ui_parts
@@ -368,6 +593,33 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
     scaler->m_UiScaleMode = ZorvaEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->m_ReferenceResolution = ZorvaEngine::Vector2(kReferenceWidth, kReferenceHeight);
     scaler->m_MatchWidthOrHeight = 0.5f;
+    // The result window's stars: one sprite per colour, so that a lit star reads back as its own colour.
+    ZorvaEngine::Sprite* starSprites[2] = {};
+    const float* starColours[2] = {kStarOnColour, kStarOffColour};
+    for (int i = 0; i < 2; ++i)
+    {
+        Texture2D* starTexture = CreateObjectFromCode<Texture2D>();
+        m_Assets.push_back(starTexture);
+        starTexture->SetName(i == 0 ? "GameUIStarLit" : "GameUIStarUnlit");
+        if (!starTexture->InitTexture(4, 4, 4, 0))
+            return parts.Fail("cannot make the game UI's star texture");
+        const ColorRGBA32 texel(uint8_t(starColours[i][0] * 255), uint8_t(starColours[i][1] * 255),
+                                uint8_t(starColours[i][2] * 255), 255);
+        const std::vector<ColorRGBA32> texels(16, texel);
+        starTexture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        objects.push_back(starTexture);
+        Sprite* star = Sprite::CreateSprite(starTexture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                            Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        if (star == nullptr)
+            return parts.Fail("cannot make the game UI's star sprite");
+        m_Assets.push_back(star);
+        star->SetName(starTexture->GetName());
+        objects.push_back(star);
+        starSprites[i] = Wrapper<ZorvaEngine::Sprite>(*star);
+    }
+    // The HUD comes first so that every popup draws over it.
     return AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
-           AddMessageBox(parts, canvasObject) && AddConfirmWindow(parts, canvasObject, *texts);
+           AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
+           AddConfirmWindow(parts, canvasObject, *texts) &&
+           AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and
 // scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
-// loading screen (window 1), the message box (window 11) and the confirm window (window 31) as sibling window
-// objects, each with its root (and the message box's background) beneath it. Taps reach them through the scene's
+// loading screen (window 1), the message box (window 11), the confirm window (window 31), the battle HUD (window
+// 3) and the level complete window (window 8) as sibling window objects, each with its root (and the message box's background) beneath it. Taps reach them through the scene's
 // event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
 // screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
 // from the localisation table when the data is built. The numbers below place everything; the player tests read
@@ -63,6 +63,48 @@ constexpr float kLaterX = -170.0f;
 constexpr const char* kConfirmMessageKey = "rating.message";
 constexpr const char* kRateKey = "rating.button.rate";
 constexpr const char* kLaterKey = "popup.button.later";
+
+// The battle HUD: a bar across the top with the moves box on the left, the goals in a row beside it (each goal
+// an icon over its count) and the pause button on the right; a bar across the bottom with the three action
+// buttons; a dim overlay over the board, clear until the board's state dims it. Nothing of it but its buttons
+// takes taps, so swipes reach the board.
+constexpr Box kHudTopBar = {0, 860, 1080, 200};
+constexpr float kHudBarColour[3] = {0.12f, 0.18f, 0.35f};
+constexpr Box kMovesBox = {-400, 860, 200, 160};
+constexpr float kMovesBoxColour[3] = {0.95f, 0.75f, 0.20f};
+constexpr float kMovesTextColour[3] = {0.10f, 0.05f, 0.20f};
+constexpr int32_t kMovesFontSize = 96;
+// The goals' row, left aligned; each goal view is kGoalWidth wide, kGoalSpacing apart.
+constexpr Box kGoalRow = {60, 860, 600, 160};
+constexpr float kGoalWidth = 140.0f;
+constexpr float kGoalSpacing = 20.0f;
+constexpr float kGoalIconSide = 90.0f;
+constexpr float kGoalIconColour[3] = {0.30f, 0.80f, 0.45f};
+constexpr int32_t kGoalFontSize = 48;
+constexpr Box kPauseButton = {440, 860, 120, 120};
+constexpr float kPauseColour[3] = {0.55f, 0.60f, 0.70f};
+constexpr Box kHudBottomBar = {0, -880, 1080, 160};
+constexpr float kActionColour[3] = {0.35f, 0.45f, 0.75f};
+constexpr float kActionXs[3] = {-300, 0, 300};
+constexpr float kActionSide = 120.0f;
+
+// The level complete window: a panel with the title, five stars in a row (lit yellow, unlit grey), the score
+// and coin counts and two buttons, next (right) and retry (left).
+constexpr Box kResultPanel = {0, 0, 900, 900};
+constexpr float kResultPanelColour[3] = {0.20f, 0.16f, 0.36f};
+constexpr Box kResultTitle = {0, 330, 800, 100};
+constexpr int32_t kStarCount = 5;
+constexpr float kStarSide = 120.0f;
+constexpr float kStarStep = 150.0f;
+constexpr float kStarY = 150.0f;
+constexpr float kStarOnColour[3] = {1.00f, 0.85f, 0.10f};
+constexpr float kStarOffColour[3] = {0.35f, 0.35f, 0.40f};
+constexpr Box kResultScore = {0, -20, 600, 90};
+constexpr Box kResultCoins = {0, -130, 600, 90};
+constexpr float kResultButtonY = -320.0f;
+constexpr float kNextX = 190.0f;
+constexpr float kRetryX = -190.0f;
+constexpr const char* kResultTitleKey = "level.complete.title";
 } // namespace game_ui
 
 class GameUiScreen

@@ -50,14 +50,13 @@ protected:
         m_Energy->maxEnergy = 30;
         m_Energy->energy = 12;
         m_Popups = Tarvik::New<PopupService>();
-        m_Popups->Register(BattleState::kResultPopup, Tarvik::New<ResultPopup>());
         m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
         m_Popups->Register(NotEnoughEnergyPopup::kPopupId, m_EnergyPopup);
         m_Recorder = Tarvik::New<ResultRecorder>();
         m_Bus = Tarvik::New<Zorva::Kits::SignalBus>();
         m_State = Tarvik::New<BattleState>();
         m_State->Construct(Tarvik::New<BoardView>(), m_Energy, m_Progress, m_Popups, Tarvik::New<BattleEvents>(),
-                           m_Recorder, Tarvik::New<Hud>(), m_Bus, Tarvik::New<OptionalFeature>());
+                           m_Recorder, m_Bus, Tarvik::New<OptionalFeature>());
     }
     void TearDown() override
     {

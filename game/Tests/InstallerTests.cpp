@@ -85,13 +85,13 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // thirteen headless views and records; the error log and its replay, the two SDKs with the attribution
+    // twelve headless views and records; the error log and its replay, the two SDKs with the attribution
     // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
     // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
     // source, popups and tracker and the rewarded videos; the content source and the manifest loader by
     // interface; the other installers add nothing yet.
-    EXPECT_EQ(62, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 62 registrations", Logged().back());
+    EXPECT_EQ(61, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 61 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -168,7 +168,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     EXPECT_NE(nullptr, popups->Get<LevelPopup>(LevelPopup::kId));
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";
-    EXPECT_NE(nullptr, popups->Get<PopupView>(BattleState::kResultPopup));
+    EXPECT_FALSE(popups->Contains(WindowIds::kBattleHud)) << "the battle HUD registers itself when it wakes";
     // The error log made for the bootstrap never unsubscribes: later tests must not log into it.
     ZorvaEngine::Application::s_LogCallbackHandler = nullptr;
     ZorvaEngine::Object::DestroyImmediate(object);

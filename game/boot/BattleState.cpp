@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"
 #include "game/board/config/GameSignals.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardController.h"
@@ -20,6 +21,7 @@
 #include "game/ui/windows/PopupView.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardView.h"
+#include "game/views/pieces/BoardScreenPresenter.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -33,7 +35,7 @@
 namespace Game
 {
 void BattleState::Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress,
-                            PopupService* popupService, BattleEvents* events, ResultRecorder* recorder, Hud* battleHud,
+                            PopupService* popupService, BattleEvents* events, ResultRecorder* recorder,
                             Zorva::Kits::SignalBus* bus, OptionalFeature* feature)
 {
     boardView = view;
@@ -42,7 +44,6 @@ void BattleState::Construct(BoardView* view, EnergyMeter* energyMeter, LevelProg
     popups = popupService;
     battleEvents = events;
     resultRecorder = recorder;
-    hud = battleHud;
     signalBus = bus;
     optionalFeature = feature;
 }
@@ -52,7 +53,6 @@ void BattleState::Enter(Tarvik::Object* payload)
     levelArgs = Tarvik::As<LevelArgs>(payload);
     if (levelArgs == nullptr)
         return;
-    resultPopup = popups->Get<ResultPopup>(kResultPopup);
     energyPopup = popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId);
     if (m_ResultHandler == nullptr)
         m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
@@ -72,7 +72,6 @@ void BattleState::Run(StateTransition* action)
     Tarvik::AddHandler(battleEvents->RetryRequested, m_RetryHandler);
     Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
     Tarvik::AddHandler(battleEvents->ExitRequested, m_ExitHandler);
-    boardView->Bind(resultPopup);
     SetUpLevel();
 }
 
@@ -81,10 +80,9 @@ void BattleState::Exit()
     Tarvik::RemoveHandler(battleEvents->RetryRequested, m_RetryHandler);
     Tarvik::RemoveHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
     Tarvik::RemoveHandler(battleEvents->ExitRequested, m_ExitHandler);
-    for (int32_t id : {8, 6, 7, kResultPopup, 13})
+    for (int32_t id : {8, 6, 7, WindowIds::kBattleHud, 13})
         popups->Close(id);
     signalBus->Unsubscribe<LevelFinishedSignal>(m_ResultHandler);
-    boardView->Unbind();
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
 }
@@ -118,11 +116,16 @@ void BattleState::SetUpLevel()
     // The loading screen that the level's start or retry opened would otherwise cover the board for good.
     popups->Close(kLoadingPopup);
 
-    if (auto* startPopup = Tarvik::As<LevelStartPopup>(popups->Find(LevelStartPopup::kId)))
+    // The presenter shows the HUD with the level and connects the board to the battle's windows. The HUD is
+    // the level's start screen: once shown it answers the board's introduction, and the board goes on to its
+    // opening. A run without screens has no HUD and no answer.
+    presenter = Tarvik::New<BoardScreenPresenter>(popups, signalBus, optionalFeature);
+    presenter->Start(level);
+    if (popups->Contains(WindowIds::kBattleHud))
     {
-        hud->Show(args->levelEntry, level);
-        resultPopup->Reset();
-        startPopup->Show(Tarvik::Box(args->level));
+        auto* answer = Tarvik::New<IntroAnswerSignal>();
+        answer->Level = args->level;
+        signalBus->Fire(answer);
     }
 }
 
@@ -168,6 +171,9 @@ void BattleState::OnEnergyPopupClosed()
 
 void BattleState::DisposeBoard()
 {
+    if (presenter != nullptr)
+        presenter->Dispose();
+    presenter = nullptr;
     if (board != nullptr)
         board->Teardown();
     board = nullptr;
@@ -198,7 +204,7 @@ void BattleState::ExitToMenu()
     SceneLoader::Unload(SceneId::Battle);
     SceneLoader::Load(SceneId::Menu, Tarvik::Action<>::Create(this, &BattleState::OnMenuSceneLoaded),
                       SceneLoader::Mode::Additive);
-    popups->Close(kResultPopup);
+    popups->Close(WindowIds::kBattleHud);
 }
 
 void BattleState::OnMenuSceneLoaded()
@@ -240,9 +246,8 @@ TARVIK_REGISTER(BattleState, kGameImage, "Game", "BattleState")
     r.Field("popups", &BattleState::popups);
     r.Field("battleEvents", &BattleState::battleEvents);
     r.Field("board", &BattleState::board);
+    r.Field("presenter", &BattleState::presenter);
     r.Field("resultRecorder", &BattleState::resultRecorder);
-    r.Field("hud", &BattleState::hud);
-    r.Field("resultPopup", &BattleState::resultPopup);
     r.Field("energyPopup", &BattleState::energyPopup);
     r.Field("signalBus", &BattleState::signalBus);
     r.Field("optionalFeature", &BattleState::optionalFeature);

@@ -21,9 +21,9 @@ class SignalBus;
 namespace Game
 {
 class BoardController;
+class BoardScreenPresenter;
 class BoardView;
 class EnergyMeter;
-class Hud;
 class LevelData;
 class LevelEconomy;
 class LevelFinishedSignal;
@@ -31,7 +31,6 @@ class LevelProgressStore;
 class NotEnoughEnergyPopup;
 class OptionalFeature;
 class PopupService;
-class ResultPopup;
 class ResultRecorder;
 
 // What the menu hands the battle: the chosen level, its economy entry and the chapter's board content.
@@ -82,13 +81,12 @@ class BattleState final : public GameState
 
 public:
     static constexpr int32_t kLoadingPopup = 1;
-    static constexpr int32_t kResultPopup = 3;
     static constexpr const char* kName = "Battle";
 
     BattleState() : GameState(kBattle) {}
 
     void Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress, PopupService* popupService,
-                   BattleEvents* events, ResultRecorder* recorder, Hud* battleHud, Zorva::Kits::SignalBus* bus,
+                   BattleEvents* events, ResultRecorder* recorder, Zorva::Kits::SignalBus* bus,
                    OptionalFeature* feature);
 
     Tarvik::String* Name() override { return Tarvik::String::New(kName); }
@@ -114,9 +112,8 @@ public:
     PopupService* popups = nullptr;
     BattleEvents* battleEvents = nullptr;
     BoardController* board = nullptr;
+    BoardScreenPresenter* presenter = nullptr;
     ResultRecorder* resultRecorder = nullptr;
-    Hud* hud = nullptr;
-    ResultPopup* resultPopup = nullptr;
     NotEnoughEnergyPopup* energyPopup = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     OptionalFeature* optionalFeature = nullptr;

@@ -60,7 +60,4 @@ using namespace Game;
 TARVIK_REGISTER(BoardView, kGameImage, "Game", "BoardView")
 {
     r.Constructor<>();
-    r.Field("resultPopup", &BoardView::resultPopup);
-    r.Method("Bind", &BoardView::Bind);
-    r.Method("Unbind", &BoardView::Unbind);
 }

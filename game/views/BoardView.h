@@ -11,7 +11,6 @@
 namespace Game
 {
 class LevelData;
-class PopupView;
 
 class BoardView final : public Tarvik::Object
 {
@@ -20,12 +19,8 @@ class BoardView final : public Tarvik::Object
 public:
     BoardView() = default;
 
-    void Bind(PopupView* popup) { resultPopup = popup; }
-    void Unbind() { resultPopup = nullptr; }
     // Logs the level's board.
     void Show(LevelData* level);
     static std::string Print(LevelData* level);
-
-    PopupView* resultPopup = nullptr;
 };
 } // namespace Game

@@ -196,6 +196,34 @@ TEST_F(MonoBehaviourTest, StartRunsBeforeTheFirstUpdateAndDestroyEndsIt)
     EXPECT_EQ((Lines{"OnDisable0", "OnDestroy0"}), Calls());
 }
 
+// A behaviour destroyed alone ends as it would with its game object, which stays; one that never woke (its game
+// object inactive from the start) gets no message.
+TEST_F(MonoBehaviourTest, ABehaviourDestroyedAloneGetsItsDestroyMessageAndItsGameObjectStays)
+{
+    struct Case
+    {
+        const char* what;
+        bool active;
+        Lines calls;
+    } const cases[] = {
+        {"active", true, {"OnDisable0", "OnDestroy0"}},
+        {"never woken", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ::MonoBehaviour* behaviour = AddScript("A", Class("Journal"), c.active);
+        ASSERT_NE(nullptr, behaviour);
+        GameObject& gameObject = behaviour->GetGameObject();
+        const InstanceID id = behaviour->GetInstanceID();
+        Calls().clear();
+        DestroyObjectHighLevel(behaviour);
+        EXPECT_EQ(c.calls, Calls());
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+        EXPECT_EQ(nullptr, gameObject.QueryComponent<::MonoBehaviour>());
+    }
+}
+
 TEST_F(MonoBehaviourTest, DisablingInAwakeSuppressesOnEnableAndReEnablingRepeatsOnlyOnEnable)
 {
     Steer().disableInAwake = true;

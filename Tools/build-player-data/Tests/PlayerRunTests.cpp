@@ -415,7 +415,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 80 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 82 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -533,7 +533,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 62 registrations\n(.|\n)*"
+        "Project context started with 61 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -658,22 +658,23 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
-            // text title; the game UI's twenty-seven (its canvas; the loading screen's six, the message box's twelve
-            // and the confirm window's eight); the 3D text; and the project context's object. One more than the
+            // text title; the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
+            // twenty-eight, the message box's twelve, the confirm window's eight and the level complete window's
+            // twenty-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 100, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 149, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view and list, the hit-count view, the active switch and the character-set validator
+            // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
             // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
             // two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 191,
+                      GetMonoManager()->GetScripts().size() == 199,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -683,13 +684,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
             // texts, five buttons, the message box's background button and its button row's layout group; the
+            // battle HUD's twenty-seven (the HUD, its goal view and goal row's layout, ten images, five buttons with
+            // their labels and four texts) and the level complete window's twenty-four (the window, nine images, five
+            // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 104, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 155, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 69, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 118, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1071,7 +1075,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 198, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 296, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1113,7 +1117,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 101, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 150, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1195,7 +1199,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 100", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 149", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2577,8 +2581,7 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_EQ(0, status);
     EXPECT_TRUE(
         InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                         "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
-                         "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
+                         "Board:\n", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
@@ -2619,6 +2622,71 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"}));
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
+}
+
+// The battle HUD over level 1's board, read from the screenshot: the top bar, the moves box with the level's
+// 20 moves in its ink, one goal icon for its one mission, the bottom bar, and the board between them undimmed.
+TEST_F(GameRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOverTheBoard)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string output = PlayGame({"-level", "1", "-screenshot", m_Folder.Path("hud.png")}, status, "300", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_TRUE(InOrder(output, {"Menu: level popup plays level 1", "GameFlow.StateChanged: Battle"}));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("hud.png"), width, height, pixels) && width > 0 && height > 0);
+    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+    const auto pixel = [&](int32_t column, int32_t row)
+    {
+        const uint8_t* p = &pixels[(size_t(row) * width + size_t(column)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // Canvas points from the centre, y up.
+    const auto at = [&](float x, float y)
+    { return pixel(int32_t(float(width) / 2 + x * scale), int32_t(float(height) / 2 - y * scale)); };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted, int tolerance = 2)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > tolerance)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
+                                                     << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    const Rgb bar = colour(kHudBarColour);
+    EXPECT_TRUE(near(at(kHudTopBar.x + 180, kHudTopBar.y + 80), bar)) << "the top bar";
+    EXPECT_TRUE(near(at(kHudBottomBar.x + 480, kHudBottomBar.y), bar)) << "the bottom bar";
+    EXPECT_TRUE(near(at(kMovesBox.x + 90, kMovesBox.y - 70), colour(kMovesBoxColour))) << "the moves box's corner";
+    EXPECT_TRUE(near(at(kPauseButton.x - 50, kPauseButton.y + 50), colour(kPauseColour))) << "the pause button";
+
+    // The moves' ink: the text colour across the box's middle, on both sides of its centre (two digits, 20).
+    const Rgb ink = colour(kMovesTextColour);
+    int left = 0;
+    int right = 0;
+    for (float x = kMovesBox.x - kMovesBox.width / 2; x < kMovesBox.x + kMovesBox.width / 2; x += 1 / scale)
+        for (float y = kMovesBox.y - 40; y <= kMovesBox.y + 40; y += 1 / scale)
+            if (near(at(x, y), ink, 40))
+                ++(x < kMovesBox.x ? left : right);
+    EXPECT_GT(left, 100) << "the first digit";
+    EXPECT_GT(right, 100) << "the second digit";
+
+    // The goals' row: one icon of the goal colour, at the row's left.
+    const Rgb icon = colour(kGoalIconColour);
+    int runs = 0;
+    bool inside = false;
+    const float iconY = kGoalRow.y + 25;
+    for (float x = kGoalRow.x - kGoalRow.width / 2; x < kGoalRow.x + kGoalRow.width / 2; x += 1 / scale)
+    {
+        const bool here = near(at(x, iconY), icon);
+        runs += here && !inside ? 1 : 0;
+        inside = here;
+    }
+    EXPECT_EQ(1, runs) << "one mission, one goal icon";
+    EXPECT_TRUE(near(at(kGoalRow.x - kGoalRow.width / 2 + kGoalWidth / 2, iconY), icon)) << "the first goal's place";
 }
 
 namespace
@@ -2795,6 +2863,108 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
     EXPECT_TRUE(Near(screen(120, 1250), clear)) << "the GUI's box is gone (below the frame there)";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
+}
+
+namespace
+{
+// One move as the board-play tool prints it: the cell swapped and the direction.
+struct PrintedMove
+{
+    int column = 0, row = 0, dx = 0, dy = 0;
+};
+
+// The moves of a board-play trace, in order.
+std::vector<PrintedMove> ReadMoves(const std::string& trace)
+{
+    std::vector<PrintedMove> moves;
+    for (size_t at = trace.find("turn "); at != std::string::npos; at = trace.find("\nturn ", at + 1))
+    {
+        const size_t line = trace[at] == '\n' ? at + 1 : at;
+        int turn = 0;
+        PrintedMove move;
+        if (std::sscanf(trace.c_str() + line, "turn %d swap (%d, %d) by (%d, %d)", &turn, &move.column, &move.row,
+                        &move.dx, &move.dy) == 5)
+            moves.push_back(move);
+    }
+    return moves;
+}
+
+// The board a trace ends on: the rows after its last turn line.
+PrintedBoard LastBoard(const std::string& trace)
+{
+    const size_t turn = trace.rfind("\nturn ");
+    if (turn == std::string::npos)
+        return {};
+    std::istringstream lines(trace.substr(trace.find('\n', turn + 1) + 1));
+    return ReadBoardLines(lines, 9);
+}
+} // namespace
+
+// Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
+// piece's centre half a cell on: the board is drawn as the model holds it before the first move and once each
+// move's cascade has settled, the model's board after that many moves. The cascade's pieces fall on the
+// game's clock, which is the wall clock, so each move is given frames enough at sanitizer speed.
+// Disabled: the seed's first move (ten groups in one cascade) makes pieces that have no prefab yet (a bonus
+// carrier, ElementKind2 and ElementKind9 pieces), so their cells stay empty on screen; and under the sanitizers
+// the refills' colours differ from the model's as well.
+TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+{
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    ASSERT_NE(std::string::npos, played.find("\nwon: ")) << "the model wins level 1 under the seed: " << played;
+    // The model's board after each number of moves.
+    std::vector<PrintedBoard> boards;
+    for (size_t k = 1; k <= moves.size(); ++k)
+    {
+        const std::string upTo =
+            RunProgram({BuiltProgram("zorva-board-play"), level, "7", std::to_string(k)}, status);
+        ASSERT_EQ(0, status) << upTo;
+        boards.push_back(LastBoard(upTo));
+        ASSERT_EQ(9u, boards.back().size()) << upTo;
+    }
+
+    // Cell centres as the battle's camera frames level 1 (see MismatchedCells); a screenshot before each move
+    // and after the last.
+    constexpr int kFirst = 100, kMoveFrames = 500;
+    const float perUnit = 1334.0f / 14.5f;
+    std::string script;
+    char line[160];
+    for (size_t k = 0; k <= moves.size(); ++k)
+    {
+        const int frame = kFirst + int(k) * kMoveFrames;
+        std::snprintf(line, sizeof(line), "%d screenshot board%zu.png\n", frame, k);
+        script += line;
+        if (k == moves.size())
+            break;
+        const PrintedMove& m = moves[k];
+        const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
+        const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
+        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame + 1, x, y,
+                      frame + 2, toX, toY, frame + 3, toX, toY);
+        script += line;
+    }
+    m_Folder.WriteFile("moves.txt", script);
+    const std::string frames = std::to_string(kFirst + int(moves.size()) * kMoveFrames + 15);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-input", m_Folder.Path("moves.txt")}, status, frames.c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    boards.insert(boards.begin(), ReadBoardLines(lines, 9));
+    ASSERT_EQ(9u, boards.front().size());
+    std::vector<std::string> swaps;
+    for (size_t k = 0; k < moves.size(); ++k)
+        swaps.push_back("Swap played");
+    EXPECT_TRUE(InOrder(output, swaps)) << "every scripted swipe makes the model's swap";
+    for (size_t k = 0; k < boards.size(); ++k)
+        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
+            << "after " << k << " move(s)";
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }
 
 namespace

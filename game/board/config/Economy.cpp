@@ -244,6 +244,7 @@ TARVIK_REGISTER(RewardedAdCaps, kGameImage, "Game", "RewardedAdCaps")
     r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("Threshold", &RewardedAdCaps::Threshold);
     r.Field("DailyLimit", &RewardedAdCaps::DailyLimit);
+    r.Field("Bonus", &RewardedAdCaps::Bonus);
 }
 TARVIK_REGISTER(GlobalEconomy, kGameImage, "Game", "GlobalEconomy")
 {

@@ -206,7 +206,7 @@ public:
 };
 
 // How often rewarded videos are offered: the offer tests needed before the first offer, then the shows per
-// day and placement kind.
+// day and placement kind; and the moves a continuation earned by a video grants.
 class RewardedAdCaps final : public Tarvik::Object
 {
     TARVIK_CLASS(RewardedAdCaps, Tarvik::Object)
@@ -214,6 +214,7 @@ class RewardedAdCaps final : public Tarvik::Object
 public:
     int32_t Threshold = 0;
     int32_t DailyLimit = 0;
+    int32_t Bonus = 0;
 };
 
 class GlobalEconomy final : public ZorvaEngine::ScriptableObject

@@ -82,7 +82,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<UnlockPresenter>()->AsSingle();
     Container->Bind<LevelInfoPopup>()->AsSingle();
     Container->Bind<OptionalFeature>()->AsSingle();
-    Container->Bind<Hud>()->AsSingle();
     Container->Bind<BoardView>()->AsSingle();
     Container->Bind<BattleEvents>()->AsSingle();
     Container->Bind<ResultRecorder>()->AsSingle();

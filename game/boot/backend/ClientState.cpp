@@ -429,6 +429,12 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("ReportQuestsReplaced", &ClientState::ReportQuestsReplaced);
     r.Method("ReportBoosterBought", &ClientState::ReportBoosterBought);
     r.Method("ReportOfferClosed", &ClientState::ReportOfferClosed);
+    r.Method("ReportOfferPurchase", &ClientState::ReportOfferPurchase);
+    r.Method("ReportContinueResult", &ClientState::ReportContinueResult);
+    r.Method("ReportAdRewarded", &ClientState::ReportAdRewarded);
+    r.Method("ReportAdMissed", &ClientState::ReportAdMissed);
+    r.Method("ReportLevelResult", &ClientState::ReportLevelResult);
+    r.Method("ReportRewardShown", &ClientState::ReportRewardShown);
     r.Method("ReportSecondOfferClosed", &ClientState::ReportSecondOfferClosed);
     r.Method("ReportOfferChoice", &ClientState::ReportOfferChoice);
     r.Method("ReportSecondOfferChoice", &ClientState::ReportSecondOfferChoice);

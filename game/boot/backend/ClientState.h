@@ -195,6 +195,15 @@ public:
     // The two answer buttons of those popups.
     void ReportOfferChoice(int32_t level, int32_t value);
     void ReportSecondOfferChoice(int32_t level, int32_t value);
+    // The battle's offers: a coin offer bought, a continuation bought or declined, a rewarded video's end.
+    void ReportOfferPurchase(int32_t price, int32_t amount, bool noVideo, bool videoOffered);
+    void ReportContinueResult(int32_t price, int32_t bonus, int32_t blocked, bool adOffered);
+    void ReportAdRewarded(int32_t offerId, int32_t watchCount);
+    void ReportAdMissed(int32_t offerId, int32_t watchCount);
+    void ReportLevelResult(int32_t score, int32_t coins, int32_t stars);
+    // The level's rewards were shown: the pending level event is dropped (saved when one was set) and the
+    // level's counts are reported.
+    void ReportRewardShown();
     void ReportBuildingCompleted(Tarvik::String* building, int32_t value1, int32_t value2, RewardBundle* reward);
     void ReportChapterBuildingReward(int32_t chapter, int32_t value, RewardBundle* reward);
     void ReportChapterReward(int32_t chapter, RewardBundle* reward);

@@ -308,6 +308,62 @@ void ClientState::ReportUnitSelected(Tarvik::String* unit, int32_t coins)
     Report(events::kUnitSelected, Parameters().Of(events::kUnitKey, unit).Of(events::kCoinBalanceKey, coins).Get());
 }
 
+void ClientState::ReportOfferPurchase(int32_t price, int32_t amount, bool noVideo, bool videoOffered)
+{
+    Report(events::kOfferPurchased, Parameters()
+                                        .Of(events::kLevelKey, counters->levelId)
+                                        .Of(events::kPriceKey, price)
+                                        .Of(events::kAmountKey, amount)
+                                        .Of(events::kNoVideoKey, noVideo)
+                                        .Of(events::kVideoOfferedKey, videoOffered)
+                                        .Get());
+}
+
+void ClientState::ReportContinueResult(int32_t price, int32_t bonus, int32_t blocked, bool adOffered)
+{
+    Report(events::kContinueResult, Parameters()
+                                        .Of(events::kLevelKey, counters->levelId)
+                                        .Of(events::kPriceKey, price)
+                                        .Of(events::kBonusKey, bonus)
+                                        .Of(events::kBlockedKey, blocked)
+                                        .Of(events::kAdOfferedKey, adOffered)
+                                        .Get());
+}
+
+void ClientState::ReportAdRewarded(int32_t offerId, int32_t watchCount)
+{
+    Report(events::kAdRewarded,
+           Parameters().Of(events::kOfferKey, offerId).Of(events::kWatchCountKey, watchCount).Get());
+}
+
+void ClientState::ReportAdMissed(int32_t offerId, int32_t watchCount)
+{
+    Report(events::kAdMissed, Parameters().Of(events::kOfferKey, offerId).Of(events::kWatchCountKey, watchCount).Get());
+}
+
+void ClientState::ReportLevelResult(int32_t score, int32_t coins, int32_t stars)
+{
+    Report(events::kLevelResult, Parameters()
+                                     .Of(events::kLevelKey, counters->levelId)
+                                     .Of(events::kScoreKey, score)
+                                     .Of(events::kCoinsKey, coins)
+                                     .Of(events::kStarsKey, stars)
+                                     .Get());
+}
+
+void ClientState::ReportRewardShown()
+{
+    if (data->pendingLevelEvent != nullptr)
+    {
+        data->pendingLevelEvent = nullptr;
+        data->Save();
+    }
+    Report(events::kRewardShown, Parameters()
+                                     .Of(events::kLevelKey, counters->levelId)
+                                     .Of(events::kItemCountsKey, CopyOf(counters->countsById))
+                                     .Get());
+}
+
 void ClientState::ReportShopOpened()
 {
     Report(events::kShopOpened, Parameters().Of(events::kStateKey, CurrentState()).Get());

@@ -30,6 +30,12 @@ constexpr const char* kBuildingCompleted = "building_completed";
 constexpr const char* kChapterBuildingReward = "chapter_building_reward";
 constexpr const char* kChapterReward = "chapter_reward";
 constexpr const char* kRewardCycleClaimed = "reward_cycle_claimed";
+constexpr const char* kOfferPurchased = "offer_purchased";
+constexpr const char* kContinueResult = "continue_result";
+constexpr const char* kAdRewarded = "ad_rewarded";
+constexpr const char* kAdMissed = "ad_missed";
+constexpr const char* kLevelResult = "level_result";
+constexpr const char* kRewardShown = "reward_shown";
 // Units, shop, settings, prompts and notifications.
 constexpr const char* kUpgradeScreenOpened = "upgrade_screen_opened";
 constexpr const char* kUnitSelected = "unit_selected";
@@ -96,6 +102,14 @@ constexpr const char* kReplacedQuestListKey = "replaced_quest_list";
 constexpr const char* kReplacedQuestKey = "replaced_quest";
 constexpr const char* kReplacedFlagKey = "replaced_flag";
 constexpr const char* kNotificationKey = "notification";
+constexpr const char* kOfferKey = "offer";
+constexpr const char* kWatchCountKey = "watch_count";
+constexpr const char* kBlockedKey = "blocked";
+constexpr const char* kAdOfferedKey = "ad_offered";
+constexpr const char* kNoVideoKey = "no_video";
+constexpr const char* kVideoOfferedKey = "video_offered";
+constexpr const char* kCoinsKey = "coins";
+constexpr const char* kStarsKey = "stars";
 
 // The fixed texts of some parameters.
 constexpr const char* kQuestStartedStatus = "started";

@@ -4,6 +4,7 @@
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/GameTime.h"
+#include "game/ui/shop/GameItem.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -62,6 +63,7 @@ PlayerProfileData::PlayerProfileData()
       BonusBoxStatuses(Tarvik::New<Tarvik::List<BonusBoxStatus*>>()),
       MarkedItemIds(Tarvik::New<Tarvik::List<int32_t>>()), Boosters(Tarvik::New<BoosterInventory>()),
       Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>()),
+      SlotValues(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()),
       Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>())
 {
     ClaimedChapterRewards->Add(0);
@@ -131,6 +133,10 @@ void PlayerProfile::FillMissing()
         Data->Prompt = Tarvik::New<PromptCounter>();
     if (Data->Totals == nullptr)
         Data->Totals = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    if (Data->SlotValues == nullptr)
+        Data->SlotValues = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    if (Data->Boosters->Announced == nullptr)
+        Data->Boosters->Announced = Tarvik::New<Tarvik::List<BoosterKey>>();
     if (Data->UserId == nullptr)
         Data->UserId = NewUserId();
     if (Data->AdvertisingId == nullptr)
@@ -367,7 +373,7 @@ void PlayerProfile::AddBoosters(int32_t kind, int32_t count, int32_t tier)
 {
     for (int32_t i = 0; i < count; ++i)
         Data->Boosters->Add(kind, tier);
-    Raise(BoostersChanged);
+    Raise(InventoryChanged);
     Save();
 }
 
@@ -382,7 +388,7 @@ void PlayerProfile::RemoveBooster(Booster* booster)
 void PlayerProfile::SetEquippedBoosters(Tarvik::List<BoosterKey>* keys)
 {
     Data->Boosters->Equipped = keys;
-    Raise(BoostersChanged);
+    Raise(InventoryChanged);
     Save();
 }
 
@@ -408,11 +414,69 @@ void PlayerProfile::MarkBoosterSeen(int32_t kind, int32_t tier)
 
 bool PlayerProfile::IsBoosterSeen(int32_t kind, int32_t tier)
 {
-    Tarvik::List<BoosterKey>* seen = Data->Boosters->Seen;
-    for (int32_t i = 0; i < seen->Count(); ++i)
-        if ((*seen)[i].Kind == kind && (*seen)[i].Tier == tier)
-            return true;
-    return false;
+    return BoosterInventory::Contains(Data->Boosters->Seen, kind, tier);
+}
+
+namespace
+{
+GameItem* ItemOf(Booster* booster)
+{
+    return Tarvik::New<GameItem>(booster->get_Kind(), booster->get_Tier(), booster->get_Count());
+}
+} // namespace
+
+Tarvik::List<GameItem*>* PlayerProfile::get_OwnedItems()
+{
+    auto* items = Tarvik::New<Tarvik::List<GameItem*>>();
+    Tarvik::List<Booster*>* owned = Data->Boosters->Owned;
+    for (int32_t i = 0; i < owned->Count(); ++i)
+        if ((*owned)[i] != nullptr)
+            items->Add(ItemOf((*owned)[i]));
+    return items;
+}
+
+Tarvik::List<GameItem*>* PlayerProfile::GetLoadoutItems()
+{
+    auto* items = Tarvik::New<Tarvik::List<GameItem*>>();
+    Tarvik::List<Booster*>* equipped = GetEquippedBoosters();
+    for (int32_t i = 0; i < equipped->Count(); ++i)
+        if ((*equipped)[i] != nullptr)
+            items->Add(ItemOf((*equipped)[i]));
+    return items;
+}
+
+void PlayerProfile::AddItems(int32_t kind, int32_t count, int32_t level)
+{
+    if (count > 0)
+        AddBoosters(kind, count, level);
+}
+
+void PlayerProfile::ConsumeItem(GameItem* item)
+{
+    Tarvik::Ref<GameItem> used(item);
+    if (Data->Boosters->Find(used->get_Kind(), used->get_Level()) == nullptr)
+        return;
+    Data->Boosters->RemoveOne(used->get_Kind(), used->get_Level());
+    Save();
+}
+
+bool PlayerProfile::IsUnlockAnnounced(int32_t kind, int32_t level)
+{
+    return BoosterInventory::Contains(Data->Boosters->Announced, kind, level);
+}
+
+void PlayerProfile::MarkUnlockAnnounced(int32_t kind, int32_t level)
+{
+    if (!IsUnlockAnnounced(kind, level))
+        Data->Boosters->Announced->Add(BoosterKey{kind, level});
+}
+
+void PlayerProfile::SetSlotValues(Tarvik::Dictionary<int32_t, int32_t>* values)
+{
+    if (values == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("values");
+    Data->SlotValues = values;
+    Save();
 }
 
 void PlayerProfile::AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies)
@@ -588,6 +652,7 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
     r.Field("TestGroup", &PlayerProfileData::Group);
     r.Field("LastPlayDayOfYear", &PlayerProfileData::LastPlayDayOfYear);
     r.Field("DaysPlayed", &PlayerProfileData::DaysPlayed);
+    r.Field("SlotValues", &PlayerProfileData::SlotValues);
     r.Field("Totals", &PlayerProfileData::Totals);
     r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)
         .Attribute<Tarvik::ObsoleteAttribute>(&LastLevelCompletedObsolete);
@@ -598,7 +663,7 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
 TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
 {
     r.Constructor<>();
-    r.Field("BoostersChanged", &PlayerProfile::BoostersChanged).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("InventoryChanged", &PlayerProfile::InventoryChanged).Flags(Tarvik::FieldAttributes::Private);
     r.Field("ActiveBoostsChanged", &PlayerProfile::ActiveBoostsChanged).Flags(Tarvik::FieldAttributes::Private);
     r.Field("CoinsChanged", &PlayerProfile::CoinsChanged);
     r.Field("UnitUpgraded", &PlayerProfile::UnitUpgraded);
@@ -615,8 +680,17 @@ TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
     r.Method("AddBoosters", &PlayerProfile::AddBoosters);
     r.Method("RemoveBooster", &PlayerProfile::RemoveBooster);
     r.Method("OnAdvertisingId", &PlayerProfile::OnAdvertisingId);
-    r.Method("add_BoostersChanged", &PlayerProfile::add_BoostersChanged);
-    r.Method("remove_BoostersChanged", &PlayerProfile::remove_BoostersChanged);
+    r.Method("get_OwnedItems", &PlayerProfile::get_OwnedItems);
+    r.Method("GetLoadoutItems", &PlayerProfile::GetLoadoutItems);
+    r.Method("GetItemCount", &PlayerProfile::GetItemCount);
+    r.Method("AddItems", &PlayerProfile::AddItems);
+    r.Method("ConsumeItem", &PlayerProfile::ConsumeItem);
+    r.Method("SetLoadout", &PlayerProfile::SetLoadout);
+    r.Method("IsUnlockAnnounced", &PlayerProfile::IsUnlockAnnounced);
+    r.Method("MarkUnlockAnnounced", &PlayerProfile::MarkUnlockAnnounced);
+    r.Method("SetSlotValues", &PlayerProfile::SetSlotValues);
+    r.Method("add_InventoryChanged", &PlayerProfile::add_InventoryChanged);
+    r.Method("remove_InventoryChanged", &PlayerProfile::remove_InventoryChanged);
     r.Method("add_ActiveBoostsChanged", &PlayerProfile::add_ActiveBoostsChanged);
     r.Method("remove_ActiveBoostsChanged", &PlayerProfile::remove_ActiveBoostsChanged);
 }

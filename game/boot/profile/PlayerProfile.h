@@ -18,6 +18,7 @@
 
 namespace Game
 {
+class GameItem;
 class ProfileStore;
 
 class PlayerProfileData final : public Tarvik::Object
@@ -57,6 +58,8 @@ public:
     TestGroup Group{};
     int32_t LastPlayDayOfYear = 0;
     int32_t DaysPlayed = 0;
+    // The six slot values a restart writes, by slot.
+    Tarvik::Dictionary<int32_t, int32_t>* SlotValues = nullptr;
     // The running totals of every level's tallies, by id.
     Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;
     // Obsolete: the earlier release's sequential level number and bonus-box list, converted on load.
@@ -144,6 +147,24 @@ public:
     void MarkBoosterSeen(int32_t kind, int32_t tier);
     bool IsBoosterSeen(int32_t kind, int32_t tier);
 
+    // The boosters as the screens' items: each call gives new item records with the owned counts.
+    Tarvik::List<GameItem*>* get_OwnedItems();
+    // The owned items the loadout names, in its order; keys of items not owned are left out.
+    Tarvik::List<GameItem*>* GetLoadoutItems();
+    int32_t GetItemCount(int32_t kind, int32_t level) { return GetBoosterCount(kind, level); }
+    // Nothing for a count of 0 or less; else as AddBoosters.
+    void AddItems(int32_t kind, int32_t count, int32_t level);
+    // One copy fewer, never below 0, and saved; nothing for an item not owned.
+    void ConsumeItem(GameItem* item);
+    void SetLoadout(Tarvik::List<BoosterKey>* entries) { SetEquippedBoosters(entries); }
+    bool IsUnlockAnnounced(int32_t kind, int32_t level);
+    // Does not save: the grant that follows does.
+    void MarkUnlockAnnounced(int32_t kind, int32_t level);
+
+    // Stores the table (ArgumentNullException for null) and saves.
+    void SetSlotValues(Tarvik::Dictionary<int32_t, int32_t>* values);
+    Tarvik::Dictionary<int32_t, int32_t>* get_SlotValues() { return Data->SlotValues; }
+
     // Adds each count to the running total of its id (saturating) and saves.
     void AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies);
     // A level's end: the tallies into the totals and the coins to the balance, saved once.
@@ -176,12 +197,13 @@ public:
     void RemoveActiveBoost(Tarvik::Object* key);
     ActiveBoost* FindActiveBoost(int32_t kind);
 
-    void add_BoostersChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(BoostersChanged, handler); }
-    void remove_BoostersChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(BoostersChanged, handler); }
+    // After items are added and after the loadout is stored.
+    void add_InventoryChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(InventoryChanged, handler); }
+    void remove_InventoryChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(InventoryChanged, handler); }
     void add_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(ActiveBoostsChanged, handler); }
     void remove_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(ActiveBoostsChanged, handler); }
 
-    Tarvik::Action<>* BoostersChanged = nullptr;
+    Tarvik::Action<>* InventoryChanged = nullptr;
     Tarvik::Action<>* ActiveBoostsChanged = nullptr;
     Tarvik::Action<>* CoinsChanged = nullptr;
     Tarvik::Action<>* UnitUpgraded = nullptr;

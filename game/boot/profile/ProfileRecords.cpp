@@ -22,12 +22,17 @@ Booster* BoosterInventory::Find(int32_t kind, int32_t tier)
     return nullptr;
 }
 
-bool BoosterInventory::IsEquipped(int32_t kind, int32_t tier)
+bool BoosterInventory::Contains(Tarvik::List<BoosterKey>* keys, int32_t kind, int32_t tier)
 {
-    for (int32_t i = 0; i < Equipped->Count(); ++i)
-        if ((*Equipped)[i].Kind == kind && (*Equipped)[i].Tier == tier)
+    for (int32_t i = 0; i < keys->Count(); ++i)
+        if ((*keys)[i].Kind == kind && (*keys)[i].Tier == tier)
             return true;
     return false;
+}
+
+bool BoosterInventory::IsEquipped(int32_t kind, int32_t tier)
+{
+    return Contains(Equipped, kind, tier);
 }
 
 void BoosterInventory::Add(int32_t kind, int32_t tier)
@@ -176,6 +181,7 @@ TARVIK_REGISTER(BoosterInventory, kGameImage, "Game", "BoosterInventory")
     r.Field("Owned", &BoosterInventory::Owned);
     r.Field("Equipped", &BoosterInventory::Equipped);
     r.Field("Seen", &BoosterInventory::Seen);
+    r.Field("Announced", &BoosterInventory::Announced);
 }
 TARVIK_REGISTER(UnitSelection, kGameImage, "Game", "UnitSelection")
 {

@@ -52,7 +52,9 @@ struct BoosterKey
     int32_t Tier;
 };
 
-// Owned boosters (at most one object per kind and tier), the equipped keys and the keys already seen.
+// Owned boosters (at most one object per kind and tier), the equipped keys, the keys already seen and the
+// keys whose unlock was announced. The screens call boosters items, the tier their level and the equipped
+// keys the loadout.
 class BoosterInventory final : public Tarvik::Object
 {
     TARVIK_CLASS(BoosterInventory, Tarvik::Object)
@@ -62,9 +64,11 @@ public:
 
     BoosterInventory()
         : Owned(Tarvik::New<Tarvik::List<Booster*>>()), Equipped(Tarvik::New<Tarvik::List<BoosterKey>>()),
-          Seen(Tarvik::New<Tarvik::List<BoosterKey>>())
+          Seen(Tarvik::New<Tarvik::List<BoosterKey>>()), Announced(Tarvik::New<Tarvik::List<BoosterKey>>())
     {
     }
+
+    static bool Contains(Tarvik::List<BoosterKey>* keys, int32_t kind, int32_t tier);
 
     Booster* Find(int32_t kind, int32_t tier);
     // One more of the kind and tier (a new booster from the factory when none is owned), then equipped when
@@ -77,6 +81,7 @@ public:
     Tarvik::List<Booster*>* Owned = nullptr;
     Tarvik::List<BoosterKey>* Equipped = nullptr;
     Tarvik::List<BoosterKey>* Seen = nullptr;
+    Tarvik::List<BoosterKey>* Announced = nullptr;
 };
 
 class UnitSelection final : public Tarvik::Object

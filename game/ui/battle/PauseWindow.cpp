@@ -165,6 +165,7 @@ void PauseWindow::OnRestartConfirmed()
     auto* table = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     for (int32_t key = 1; key <= 6; ++key)
         table->Add(key, kSlotValue);
+    profile->SetSlotValues(table);
     auto* signal = Tarvik::New<LevelStartSignal>();
     signal->Mode = kRestartMode;
     signal->RandomA = ZorvaEngine::Random::Range(100, 250);
@@ -172,6 +173,7 @@ void PauseWindow::OnRestartConfirmed()
     signal->RandomB = ZorvaEngine::Random::Range(100, 200);
     signal->Flag = true;
     signal->Values = table;
+    signal->TableHolder = profile->get_Data();
     signal->ProfileLevel = profile->get_LastLevelUnlocked();
     signal->LevelName = levelName;
     signal->Board = levelContext;

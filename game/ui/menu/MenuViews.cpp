@@ -146,8 +146,6 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 void GamePopups::Initialize()
 {
     auto* levelPopup = Tarvik::New<LevelPopup>();
-    popups->Register(ResultPopup::kId, Tarvik::New<ResultPopup>());
-    popups->Register(LevelStartPopup::kId, Tarvik::New<LevelStartPopup>());
     popups->Register(LevelPopup::kId, levelPopup);
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
@@ -165,31 +163,6 @@ void OptionalFeature::Attach() { Note("optional feature attached"); }
 void OptionalFeature::Detach() { Note("optional feature detached"); }
 LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature shown"); }
 
-void Hud::Show(LevelEconomy* entry, LevelData* level)
-{
-    const int32_t turns = level != nullptr && level->Turns != nullptr ? level->Turns->Turns : 0;
-    Note("HUD shows level " + std::to_string(entry != nullptr ? entry->LevelId : 0) + " with " + std::to_string(turns) +
-         " turns");
-}
-
-void ResultPopup::Reset() { Note("result popup reset"); }
-
-void LevelStartPopup::ReceiveData(Tarvik::Object* data)
-{
-    m_Level = Tarvik::Unbox<int32_t>(data);
-}
-
-void LevelStartPopup::OnShown()
-{
-    Note("level start popup opened for level " + std::to_string(m_Level));
-    // Nothing to press here: the intro is answered as it shows, and the board goes on to its opening.
-    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
-    if (!container->HasBinding(Tarvik::TypeOf<Zorva::Kits::SignalBus>()))
-        return;
-    auto* answer = Tarvik::New<IntroAnswerSignal>();
-    answer->Level = m_Level;
-    container->Resolve<Zorva::Kits::SignalBus>()->Fire(answer);
-}
 } // namespace Game
 
 using namespace Game;
@@ -225,6 +198,4 @@ TARVIK_REGISTER(GamePopups, kGameImage, "Game", "GamePopups")
 TARVIK_REGISTER(QuestService, kGameImage, "Game", "QuestService") { r.Constructor<>(); }
 TARVIK_REGISTER(NoticeGate, kGameImage, "Game", "NoticeGate") { r.Constructor<>(); }
 TARVIK_REGISTER(OptionalFeature, kGameImage, "Game", "OptionalFeature") { r.Constructor<>(); }
-TARVIK_REGISTER(Hud, kGameImage, "Game", "Hud") { r.Constructor<>(); }
-TARVIK_REGISTER(ResultPopup, kGameImage, "Game", "ResultPopup") { r.Constructor<>(); }
-TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup") { r.Constructor<>(); }
+

@@ -168,43 +168,4 @@ public:
     void Detach();
     LockCounter* Show();
 };
-
-// The battle screen's HUD: the level it shows.
-class Hud final : public Tarvik::Object
-{
-    TARVIK_CLASS(Hud, Tarvik::Object)
-
-public:
-    void Show(LevelEconomy* entry, LevelData* level);
-};
-
-// Popup 3: the level's result; a new level starts it afresh.
-class ResultPopup final : public PopupView
-{
-    TARVIK_CLASS(ResultPopup, PopupView)
-
-public:
-    static constexpr int32_t kId = 3;
-
-    void Reset();
-};
-
-// Popup 5: opens on the battle screen with the key of the level being started.
-class LevelStartPopup final : public PopupView
-{
-    TARVIK_CLASS(LevelStartPopup, PopupView)
-
-public:
-    static constexpr int32_t kId = 5;
-
-    int32_t get_Level() const { return m_Level; }
-
-protected:
-    // A boxed level key.
-    void ReceiveData(Tarvik::Object* data) override;
-    void OnShown() override;
-
-private:
-    int32_t m_Level = 0;
-};
 } // namespace Game

@@ -1,9 +1,11 @@
 #pragma once
-// A game item as the screens hand it around: its kind, level and count. The item signal tells the HUD and
-// the item catalogue what happened to one (kind 1 shown, kind 2 selected or granted).
+// A game item as the screens hand it around: its kind, level and count, and the content definition it was
+// linked to. The item signal tells the HUD and the item catalogue what happened to one (kind 0 used, 1
+// shown on the battle screen, 2 selected or granted); the used-item signal goes with kind 0.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
 
@@ -14,6 +16,8 @@ class Sprite;
 
 namespace Game
 {
+class ItemDefinition;
+
 class GameItem : public Tarvik::Object
 {
     TARVIK_CLASS(GameItem, Tarvik::Object)
@@ -34,12 +38,17 @@ public:
     void set_IsFree(bool value) { isFree = value; }
     // The picture the slots show; none until the reward sprites give one.
     ZorvaEngine::Sprite* get_Icon() const { return icon; }
+    // The localised name of the kind ("item.name.<kind>").
+    virtual Tarvik::String* get_Name();
+    virtual void SetDefinition(ItemDefinition* value) { definition = value; }
+    ItemDefinition* get_Definition() const { return definition; }
 
     int32_t kind = 0;
     int32_t level = 0;
     int32_t count = 1;
     bool isFree = false;
     ZorvaEngine::Sprite* icon = nullptr;
+    ItemDefinition* definition = nullptr;
 };
 
 class ItemSignal final : public Tarvik::Object
@@ -47,6 +56,7 @@ class ItemSignal final : public Tarvik::Object
     TARVIK_CLASS(ItemSignal, Tarvik::Object)
 
 public:
+    static constexpr int32_t kUsed = 0;
     static constexpr int32_t kShown = 1;
     static constexpr int32_t kSelected = 2;
 
@@ -57,6 +67,17 @@ public:
     GameItem* get_Item() const { return Item; }
 
     int32_t Kind = 0;
+    GameItem* Item = nullptr;
+};
+
+class ItemUsedSignal final : public Tarvik::Object
+{
+    TARVIK_CLASS(ItemUsedSignal, Tarvik::Object)
+
+public:
+    ItemUsedSignal() = default;
+    explicit ItemUsedSignal(GameItem* usedItem) : Item(usedItem) {}
+
     GameItem* Item = nullptr;
 };
 } // namespace Game

@@ -1,8 +1,11 @@
 #include "game/ui/shop/ItemSlots.h"
 
 #include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/ItemCatalog.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "ScriptAPI/Core/Object.h"
@@ -71,6 +74,26 @@ void ItemSlotView::OnButtonClicked()
 
 ItemSlotList::ItemSlotList() : slots(Tarvik::New<Tarvik::List<ItemSlotView*>>()) {}
 
+void ItemSlotList::OnEnable()
+{
+    Tarvik::Ref<ItemCatalog>(catalog)->Register(this);
+    if (m_SlotCall == nullptr)
+        m_SlotCall = Tarvik::Action<GameItem*>::Create(this, &ItemSlotList::OnSlotClicked);
+    for (ItemSlotView* slot : *slots)
+        Tarvik::Ref<ItemSlotView>(slot)->add_Clicked(m_SlotCall);
+}
+
+void ItemSlotList::OnDisable()
+{
+    for (ItemSlotView* slot : *slots)
+        Tarvik::Ref<ItemSlotView>(slot)->remove_Clicked(m_SlotCall);
+}
+
+void ItemSlotList::OnSlotClicked(GameItem* value)
+{
+    Tarvik::Ref<ItemCatalog>(catalog)->OnItemChosen(value);
+}
+
 void ItemSlotList::SetItems(Tarvik::List<GameItem*>* items)
 {
     Tarvik::Ref<Tarvik::List<GameItem*>> list(items);
@@ -110,6 +133,12 @@ void ItemSlotList::Place(GameItem* value)
         }
     Tarvik::Ref<ItemSlotView>((*slots)[0])->SetItem(value);
 }
+
+void ItemNameLabel::SetItem(GameItem* value)
+{
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(nameText)->set_text(Tarvik::Ref<GameItem>(value)->get_Name());
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(secondText)->set_text(Zorva::Kits::LocalizationTable::Text(kSecondKey));
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::ItemSlotView, Game::kGameImage, "Game", "ItemSlotView")
@@ -143,5 +172,18 @@ TARVIK_REGISTER(Game::ItemSlotList, Game::kGameImage, "Game", "ItemSlotList")
     r.Field("slots", &ItemSlotList::slots);
     r.Method("SetItems", &ItemSlotList::SetItems);
     r.Method("FindSlot", &ItemSlotList::FindSlot);
+    Zorva::Kits::InjectField(r, "catalog", &ItemSlotList::catalog);
+    r.Field("m_SlotCall", &ItemSlotList::m_SlotCall).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("OnEnable", &ItemSlotList::OnEnable);
+    r.Method("OnDisable", &ItemSlotList::OnDisable);
     r.Method("Place", &ItemSlotList::Place);
+    r.Method("OnSlotClicked", &ItemSlotList::OnSlotClicked);
+}
+
+TARVIK_REGISTER(Game::ItemNameLabel, Game::kGameImage, "Game", "ItemNameLabel")
+{
+    using Game::ItemNameLabel;
+    r.Field("nameText", &ItemNameLabel::nameText);
+    r.Field("secondText", &ItemNameLabel::secondText);
+    r.Method("SetItem", &ItemNameLabel::SetItem);
 }

@@ -2,6 +2,8 @@
 // The loadout's slots: a slot shows one bound item (its icon and count) or its empty state and raises
 // Clicked with the item; a slot list fills its slots in order and places a chosen item into the first free
 // slot, moving it there when it already sits further on, or over the first slot when every slot is taken.
+// An enabled list is kept filled by the item catalogue and hands its slots' taps to it. The name label
+// shows an item's name.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
@@ -33,6 +35,7 @@ class RGX_TextBase;
 namespace Game
 {
 class GameItem;
+class ItemCatalog;
 
 class ItemSlotView : public ZorvaEngine::MonoBehaviour
 {
@@ -75,12 +78,33 @@ class ItemSlotList : public ZorvaEngine::MonoBehaviour
 public:
     ItemSlotList();
 
+    // Registers with the catalogue (once; it stays registered) and listens to every slot while enabled.
+    void OnEnable();
+    void OnDisable();
     // Slot i shows items[i], the slots past the items nothing.
     void SetItems(Tarvik::List<GameItem*>* items);
     // The first slot holding an item of that kind and level, or null.
     ItemSlotView* FindSlot(int32_t kind, int32_t level);
     void Place(GameItem* value);
+    virtual void OnSlotClicked(GameItem* value);
 
     Tarvik::List<ItemSlotView*>* slots = nullptr;
+    ItemCatalog* catalog = nullptr;
+    // The one handler every slot holds, so that disabling removes exactly it.
+    Tarvik::Action<GameItem*>* m_SlotCall = nullptr;
+};
+
+class ItemNameLabel : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(ItemNameLabel, ZorvaEngine::MonoBehaviour)
+
+public:
+    static constexpr const char* kSecondKey = "item.label.second";
+
+    // The item's name, and the fixed second text (localised).
+    void SetItem(GameItem* value);
+
+    Zorva::Text::RGX_TextBase* nameText = nullptr;
+    Zorva::Text::RGX_TextBase* secondText = nullptr;
 };
 } // namespace Game

@@ -6,6 +6,8 @@
 #include "game/board/config/Economy.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/BoosterCharge.h"
@@ -21,6 +23,8 @@
 #include "packages/ui/Core/Text.h"
 #include "packages/ui/Toggle.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Skeleton/AnimationState.h"
@@ -185,6 +189,22 @@ protected:
         hud->registry = m_Registry;
         hud->root = UIObject("Root", host, Vector2(400, 300));
         hud->boosterCharge = NewChargeButton(hud->root);
+        hud->signalBus = m_Bus;
+        hud->goalParent = Child("Goals", hud->root)->get_transform();
+        hud->counterPanel = Child("Counter", hud->root);
+        ZorvaEngine::UI::Image* counterImage = NewImage("CounterButton", hud->root);
+        hud->counterButton = counterImage->get_gameObject()->AddComponent<ZorvaEngine::UI::Button>();
+        hud->counterButton->set_image(counterImage);
+        hud->flagObject = Child("Flag", hud->root);
+        hud->overlay = NewImage("Overlay", hud->root);
+        hud->infoText = Child("Info", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->movesText = Child("Moves", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->counterText = Child("CounterText", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->stateObject = Child("State", hud->root);
+        hud->stateButton = Child("StateButton", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->firstActionButton = Child("FirstAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->secondActionButton = Child("SecondAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
+        hud->counterFlash = Child("CounterFlash", hud->root);
         if (withCharacter)
         {
             auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
@@ -606,6 +626,52 @@ TEST_F(PauseTest, ALevelWithoutANumberHidesRestartAndCaptionAndARestartAsksWhenT
         EXPECT_FALSE(m_Registry->IsShown(WindowIds::kMessageBoxWindow));
         EXPECT_TRUE(BoardDelay::IsRunning());
     }
+}
+
+TEST_F(PauseTest, AConfirmedRestartStoresTheSixSlotValuesAndSavesBeforeTheLevelStartSignal)
+{
+    const bool hadContext = Zorva::Kits::ProjectContext::HasInstance();
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (!container->HasBinding(Tarvik::TypeOf<ProfileStore>()))
+        container->Bind<ProfileStore>()->To<MemoryProfileStore>()->AsSingle();
+    if (!container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+        container->Bind<PlayerProfile>()->AsSingle();
+    PlayerProfile* profile = container->Resolve<PlayerProfile>();
+    auto* store = Tarvik::As<MemoryProfileStore>(profile->Store);
+    ASSERT_NE(nullptr, store);
+    profile->get_SlotValues()->Clear();
+
+    auto* controller = Hold(Tarvik::New<PauseController>(m_Registry));
+    PauseWindow* pause = NewPauseWindow();
+    MessageBoxWindow* box = NewMessageBox();
+    controller->SetLevelInfo(Level(1003, 5), nullptr);
+    m_Energy->set_Energy(5);
+    std::string seen;
+    int32_t writesAtSignal = -1;
+    const int32_t writesBefore = store->Writes;
+    m_Bus->Subscribe<LevelStartSignal>(Hold(Tarvik::Action<LevelStartSignal*>::FromLambda(
+        [&](LevelStartSignal* signal)
+        {
+            writesAtSignal = store->Writes;
+            for (int32_t slot = 1; slot <= 6; ++slot)
+                seen += std::to_string((*profile->get_SlotValues())[slot]) + " ";
+            EXPECT_EQ(3, signal->Mode);
+            EXPECT_EQ(1003, signal->LevelId);
+            EXPECT_EQ(profile->get_Data(), signal->TableHolder);
+        })));
+    controller->ShowPause();
+    pause->restartButton->get_onClick()->Invoke();
+    box->confirmButton->get_onClick()->Invoke();
+    EXPECT_EQ("15 15 15 15 15 15 ", seen);
+    EXPECT_GT(writesAtSignal, writesBefore) << "saved before the signal";
+    EXPECT_FALSE(pause->get_IsShown());
+    EXPECT_TRUE(BoardDelay::IsRunning());
+    // The values are in what was saved.
+    PlayerProfile* reread = Tarvik::New<PlayerProfile>(store);
+    EXPECT_EQ(6, reread->get_SlotValues()->Count());
+    // A context made here goes as the game's does: with its object.
+    if (!hadContext)
+        ZorvaEngine::Object::DestroyImmediate(Zorva::Kits::ProjectContext::Get()->get_GameObject());
 }
 
 // A loadout list of three slots.

@@ -1,0 +1,1174 @@
+// The battle's windows on the UI package's canvas fixture: the HUD following the board's records (its
+// overlay read back on Mesa), the result window's stars and count-up (the lit stars read back), the two
+// offers against a coin balance and the rewarded-video kit, the reward list and its two windows, and the
+// board screen presenter between the bus and the windows.
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/backend/BackendClient.h"
+#include "game/boot/backend/ClientState.h"
+#include "game/boot/backend/ReportedEvents.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
+#include "game/meta/MetaSignals.h"
+#include "game/meta/Rewards.h"
+#include "game/meta/rewards/RewardSprites.h"
+#include "game/meta/services/GameAudioManager.h"
+#include "game/meta/services/RewardedAdService.h"
+#include "game/ui/battle/BattleHud.h"
+#include "game/ui/battle/LevelCompleteWindow.h"
+#include "game/ui/battle/OfferWindows.h"
+#include "game/ui/battle/PauseWindow.h"
+#include "game/ui/battle/RewardWindows.h"
+#include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/menu/MenuViews.h"
+#include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/PriceLabels.h"
+#include "game/ui/windows/PopupView.h"
+#include "game/util/GameImage.h"
+#include "game/util/KeyedObjectMap.h"
+#include "game/views/pieces/BoardScreenPresenter.h"
+#include "packages/text/components/RGX_TextBase.h"
+
+#include "Platform/Kits/KitsImage.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
+#include "Platform/Kits/Sdk/AdMediationKit.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "ScriptAPI/Animation/Animator.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "packages/text/core/TextImage.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/Tests/ImageTestSupport.h"
+
+#include "Tarvik/GC.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace battlewindowtest
+{
+// The client state's reports, kept instead of queued for upload.
+class RecordingBackend final : public Tarvik::Object, public Game::IBackendClient
+{
+    TARVIK_CLASS(RecordingBackend, Tarvik::Object)
+
+public:
+    void Flush(bool) override {}
+    void Report(Tarvik::String* name, Game::EventDictionary* parameters) override
+    {
+        std::string line = name->ToUtf8();
+        if (parameters != nullptr)
+            for (auto& entry : *parameters)
+                line += " " + entry.key->ToUtf8() + "=" +
+                        (entry.value != nullptr ? entry.value->ToString()->ToUtf8() : std::string("null"));
+        Lines().push_back(line);
+    }
+    void Enqueue(Game::BackendEvent*) override {}
+    Game::BackendEvent* CreateEvent(Tarvik::String*, Game::EventDictionary*) override { return nullptr; }
+
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+};
+} // namespace battlewindowtest
+
+TARVIK_REGISTER(battlewindowtest::RecordingBackend, Game::kGameImage, "GameTests", "RecordingBackend")
+{
+    r.Implements<Game::IBackendClient>();
+}
+
+namespace battlewindowtest
+{
+using namespace canvaspixels;
+using namespace Game;
+using Zorva::Kits::TweenKit;
+using ZorvaEngine::Vector2;
+using Ads = Zorva::Kits::AdMediationKit;
+using ZorvaEngine::UI::Button;
+
+std::vector<std::string>& Sounds()
+{
+    static std::vector<std::string> sounds;
+    return sounds;
+}
+void Sound(Tarvik::String* name, int32_t, float)
+{
+    Sounds().push_back(name != nullptr ? name->ToUtf8() : "");
+}
+
+// The reports whose names start with the prefix.
+std::vector<std::string> Reports(const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : RecordingBackend::Lines())
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+class BattleWindowTest : public ImageTest
+{
+protected:
+    std::vector<const char*> ExtraScriptImages() const override
+    {
+        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage};
+    }
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        TweenKit::Init();
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        Tarvik::SetTaskClock(&m_Tasks);
+        Sounds().clear();
+        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::Create(&Sound);
+        Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(
+            "level.complete.title=Level {0} done\nlevel.start.title=Level {0}\n"));
+        ClientState::ResetForTests();
+        RecordingBackend::Lines().clear();
+        ClientState* state = ClientState::get_Instance();
+        state->backend = Tarvik::New<RecordingBackend>();
+        state->initialized = true;
+        m_Bus = Hold(Tarvik::New<Zorva::Kits::SignalBus>());
+        m_Registry = Hold(Tarvik::New<KeyedObjectMap>());
+        m_Profile = Hold(Tarvik::New<PlayerProfile>(Tarvik::New<MemoryProfileStore>()));
+        m_Energy = Hold(Tarvik::New<EnergyMeter>());
+        Ads::Reset();
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(RewardedAdService::kStateKey));
+        Frame(0.1);
+    }
+    void TearDown() override
+    {
+        Ads::WaitForCallbacks();
+        Ads::Reset();
+        Drain();
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(RewardedAdService::kStateKey));
+        TriggerEndOfFrameCallbacks();
+        TweenKit::Clear();
+        GameAudioManager::Output = nullptr;
+        Zorva::Kits::LocalizationTable::set_Current(nullptr);
+        ClientState::ResetForTests();
+        Tarvik::SetTaskClock(nullptr);
+        for (Tarvik::GCHandle handle : m_Held)
+            Tarvik::FreeHandle(handle);
+        m_Held.clear();
+        ImageTest::TearDown();
+    }
+    template <class T> T* Hold(T* object)
+    {
+        m_Held.push_back(Tarvik::NewStrongHandle(object));
+        return object;
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 8; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    // Tweens on the frame's clock; delays on the task clock, in 10 ms steps.
+    void Tweens(double seconds, double step = 0.05)
+    {
+        for (double t = step; t <= seconds + 1e-6; t += step)
+        {
+            Frame(step);
+            TweenKit::Update(float(step), float(step));
+        }
+    }
+    void Wait(int64_t milliseconds)
+    {
+        for (int64_t t = 0; t < milliseconds; t += 10)
+        {
+            m_Tasks.Advance(10);
+            Drain();
+        }
+    }
+    ZorvaEngine::GameObject* Child(const char* name, ZorvaEngine::GameObject* parent, Vector2 size = Vector2(10, 10),
+                                   Vector2 at = Vector2(0, 0))
+    {
+        return UIObject(name, parent, size, at);
+    }
+    ZorvaEngine::UI::Text* NewText(const char* name, ZorvaEngine::GameObject* parent)
+    {
+        return Child(name, parent)->AddComponent<ZorvaEngine::UI::Text>();
+    }
+    Button* NewButton(const char* name, ZorvaEngine::GameObject* parent, Vector2 size = Vector2(10, 10),
+                      Vector2 at = Vector2(0, 0))
+    {
+        ZorvaEngine::UI::Image* image = NewImage(name, parent, size, at);
+        auto* button = image->get_gameObject()->AddComponent<Button>();
+        button->set_image(image);
+        return button;
+    }
+    static void Click(Button* button) { button->get_onClick()->Invoke(); }
+    template <class T> static std::string TextOf(T* text)
+    {
+        return text->get_text() != nullptr ? text->get_text()->ToUtf8() : "";
+    }
+    // A window's host (inactive until the window is set up), its root and a background button.
+    template <class W> W* NewWindow(const char* name)
+    {
+        ZorvaEngine::GameObject* host = UIObject(name, CanvasObject(), Vector2(400, 300));
+        host->SetActive(false);
+        auto* window = Hold(host->AddComponent<W>());
+        window->registry = m_Registry;
+        window->root = UIObject("Root", host, Vector2(400, 300));
+        window->background = NewButton("Background", window->root, Vector2(1, 1), Vector2(-199, -149));
+        return window;
+    }
+    static void Wake(WindowBase* window) { window->get_gameObject()->SetActive(true); }
+    EnergyPriceLabel* NewEnergyLabel(ZorvaEngine::GameObject* parent)
+    {
+        ZorvaEngine::GameObject* go = Child("Energy", parent);
+        go->SetActive(false);
+        auto* label = go->AddComponent<EnergyPriceLabel>();
+        label->text = go->AddComponent<Zorva::Text::RGX_TextBase>();
+        label->energy = m_Energy;
+        label->affordableStyle = Child("Affordable", go);
+        label->unaffordableStyle = Child("Unaffordable", go);
+        go->SetActive(true);
+        return label;
+    }
+    CoinPriceLabel* NewCoinLabel(ZorvaEngine::GameObject* parent)
+    {
+        ZorvaEngine::GameObject* go = Child("Price", parent);
+        go->SetActive(false);
+        auto* label = go->AddComponent<CoinPriceLabel>();
+        label->text = go->AddComponent<Zorva::Text::RGX_TextBase>();
+        label->profile = m_Profile;
+        label->affordableStyle = Child("Affordable", go);
+        label->unaffordableStyle = Child("Unaffordable", go);
+        go->SetActive(true);
+        return label;
+    }
+    // 40 x 40 stars in a row above the middle (clear of the small parts at the centre); lit stars are yellow, unlit
+    // grey.
+    Tarvik::List<SpriteToggle*>* NewStars(ZorvaEngine::GameObject* parent, int count)
+    {
+        auto* list = Tarvik::New<Tarvik::List<SpriteToggle*>>();
+        ZorvaEngine::Sprite* on = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 220, 0, 255); }));
+        ZorvaEngine::Sprite* off = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(90, 90, 90, 255); }));
+        for (int i = 0; i < count; ++i)
+        {
+            ZorvaEngine::UI::Image* image = NewImage("Star", parent, Vector2(40, 40), Vector2(-120 + 60 * i, 60));
+            image->set_sprite(off);
+            auto* star = image->get_gameObject()->AddComponent<SpriteToggle>();
+            star->image = image;
+            star->onSprite = on;
+            star->offSprite = off;
+            star->on = false;
+            list->Add(star);
+        }
+        return list;
+    }
+    RewardedAdService* NewAds(bool available, int32_t bonus)
+    {
+        auto* service = Hold(Tarvik::New<RewardedAdService>());
+        service->Construct(m_Profile);
+        service->caps = Tarvik::New<RewardedAdCaps>();
+        service->caps->Threshold = 0;
+        service->caps->DailyLimit = 5;
+        service->caps->Bonus = bonus;
+        Ads::SetAvailable(available);
+        Ads::WaitForCallbacks();
+        return service;
+    }
+    static int CountColour(const std::vector<uint8_t>& pixels, const Pixel& colour)
+    {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                count += SameColour(colour, At(pixels, x, y)) ? 1 : 0;
+        return count;
+    }
+    bool AnimatorBool(ZorvaEngine::Animator* animator, const char* name)
+    {
+        return animator->GetBool(Tarvik::String::New(name));
+    }
+
+    // The HUD with every part it drives; its overlay is a white image over the whole canvas, transparent.
+    BattleHud* NewHud()
+    {
+        auto* hud = NewWindow<BattleHud>("BattleHud");
+        hud->signalBus = m_Bus;
+        ZorvaEngine::GameObject* root = hud->root;
+        hud->overlay = NewImage("Overlay", root, Vector2(400, 300));
+        hud->overlay->set_color(ZorvaEngine::Color(1, 1, 1, 0));
+        hud->movesText = NewText("Moves", root);
+        hud->movesFlash = Child("MovesFlash", root);
+        hud->movesFlash->SetActive(false);
+        hud->goalParent = Child("Goals", root)->get_transform();
+        hud->buttonA = NewButton("A", root);
+        hud->buttonB = NewButton("B", root);
+        hud->counterButton = NewButton("Counter", root);
+        hud->stateButton = NewButton("State", root);
+        hud->firstActionButton = NewButton("First", root);
+        hud->secondActionButton = NewButton("Second", root);
+        hud->animator = Child("Animator", root)->AddComponent<ZorvaEngine::Animator>();
+        hud->stateObject = Child("StateObject", root);
+        hud->infoText = NewText("Info", root);
+        hud->flagObject = Child("Flag", root);
+        hud->counterFlash = Child("CounterFlash", root);
+        hud->counterPanel = Child("CounterPanel", root);
+        hud->counterText = NewText("CounterText", hud->counterPanel);
+        ZorvaEngine::GameObject* goal = Child("GoalPrefab", root);
+        goal->SetActive(false);
+        hud->goalPrefab = goal->AddComponent<GoalView>();
+        hud->goalPrefab->label = goal->AddComponent<ZorvaEngine::UI::Text>();
+        Wake(hud);
+        return hud;
+    }
+
+    Tarvik::VirtualTaskClock m_Tasks;
+    Zorva::Kits::SignalBus* m_Bus = nullptr;
+    KeyedObjectMap* m_Registry = nullptr;
+    PlayerProfile* m_Profile = nullptr;
+    EnergyMeter* m_Energy = nullptr;
+    std::vector<Tarvik::GCHandle> m_Held;
+};
+
+// ---- the HUD ----
+
+using HudTest = BattleWindowTest;
+
+TEST_F(HudTest, BoardStatesFadeTheOverlayOnlyOnAChangeOfClearAndSwitchTheStateParts)
+{
+    BattleHud* hud = NewHud();
+    hud->Show();
+    auto state = [&](int32_t s)
+    {
+        auto* signal = Tarvik::New<BoardStateSignal>();
+        signal->State = s;
+        m_Bus->Fire(signal);
+    };
+    // A point of the overlay clear of the HUD's other parts in the middle.
+    auto grey = [&] { return int(At(DrawFrame(), 100, 80)[0]); };
+    EXPECT_LE(grey(), 2) << "a clear overlay draws nothing";
+
+    struct Step
+    {
+        int32_t state;
+        bool tweens;      // a fade starts
+        bool stateButton; // shown only in states 0 and 6
+        bool stateObject; // hidden in state 5
+        float alpha;      // after the fade's second
+    };
+    const Step steps[] = {
+        {5, false, false, false, 0.0f}, // already clear: nothing
+        {5, false, false, false, 0.0f}, {3, true, false, true, 0.8f},
+        {0, false, true, true, 0.8f}, // still dim: no new fade
+        {6, false, true, true, 0.8f},   {5, true, false, false, 0.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.state);
+        state(step.state);
+        EXPECT_EQ(step.tweens ? 1 : 0, TweenKit::ActiveCount());
+        EXPECT_EQ(step.stateButton, hud->stateButton->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(step.stateObject, hud->stateObject->get_activeSelf());
+        if (step.tweens)
+        {
+            Tweens(0.5);
+            EXPECT_NEAR(0.4f, hud->overlay->get_color().a, 0.06f) << "halfway through the second";
+        }
+        Tweens(step.tweens ? 0.6 : 0.1);
+        EXPECT_NEAR(step.alpha, hud->overlay->get_color().a, 1e-4f);
+        // White at the overlay's alpha over the cleared canvas.
+        EXPECT_NEAR(255 * step.alpha, grey(), 3);
+    }
+    // Dim again, then hidden: the overlay clears at once and the HUD no longer follows the board.
+    state(3);
+    Tweens(1.1);
+    hud->Hide();
+    EXPECT_EQ(0.0f, hud->overlay->get_color().a);
+    state(0);
+    EXPECT_FALSE(hud->stateButton->get_gameObject()->get_activeSelf()) << "unsubscribed at close";
+}
+
+TEST_F(HudTest, TheCounterOpensWithItsFirstValueAndCountsOnFromTheReachedOne)
+{
+    BattleHud* hud = NewHud();
+    hud->Show();
+    EXPECT_FALSE(hud->counterPanel->get_activeSelf());
+    EXPECT_FALSE(hud->counterButton->get_image()->get_raycastTarget());
+    auto shown = [&](int32_t v)
+    {
+        auto* s = Tarvik::New<CounterShownSignal>();
+        s->Value = v;
+        m_Bus->Fire(s);
+    };
+    auto changed = [&](int32_t v)
+    {
+        auto* s = Tarvik::New<CounterChangedSignal>();
+        s->Value = v;
+        m_Bus->Fire(s);
+    };
+    hud->flagObject->SetActive(true);
+    shown(10);
+    EXPECT_TRUE(hud->counterPanel->get_activeSelf());
+    EXPECT_EQ("10", TextOf(hud->counterText));
+    EXPECT_TRUE(hud->counterButton->get_image()->get_raycastTarget());
+    EXPECT_TRUE(AnimatorBool(hud->animator, BattleHud::kCounterPanelParameter));
+    EXPECT_FALSE(hud->flagObject->get_activeSelf());
+
+    // Shown again while open: only the raycast flag and the panel's animator flag.
+    hud->counterButton->get_image()->set_raycastTarget(false);
+    hud->animator->SetBool(Tarvik::String::New(BattleHud::kCounterPanelParameter), false);
+    shown(99);
+    EXPECT_EQ("10", TextOf(hud->counterText));
+    EXPECT_EQ(10, hud->counterValue);
+    EXPECT_TRUE(hud->counterButton->get_image()->get_raycastTarget());
+    EXPECT_TRUE(AnimatorBool(hud->animator, BattleHud::kCounterPanelParameter));
+
+    // Two quick changes: the first tween dies where it got to and the second counts on from there.
+    changed(20);
+    Tweens(0.25);
+    const int32_t reached = hud->counterValue;
+    EXPECT_GT(reached, 10);
+    EXPECT_LT(reached, 20);
+    changed(30);
+    EXPECT_EQ(1, TweenKit::ActiveCount()) << "the first tween was killed";
+    Frame(0.01);
+    TweenKit::Update(0.0f, 0.0f);
+    EXPECT_EQ(reached, hud->counterValue) << "the second starts at the reached value";
+    Tweens(0.6);
+    EXPECT_EQ(30, hud->counterValue);
+    EXPECT_EQ("30", TextOf(hud->counterText));
+
+    // The counter button closes the panel's animator flag.
+    Click(hud->counterButton);
+    EXPECT_FALSE(AnimatorBool(hud->animator, BattleHud::kCounterPanelParameter));
+}
+
+TEST_F(HudTest, HintsKeepTheirTextAgainstASelectedItemAndTheButtonsRaiseTheirRecords)
+{
+    BattleHud* hud = NewHud();
+    hud->Show();
+    auto hint = [&](bool first, bool ignore, const char* item)
+    {
+        auto* s = Tarvik::New<HintStateSignal>();
+        s->First = first;
+        s->Ignore = ignore;
+        s->Item = item != nullptr ? Tarvik::String::New(item) : nullptr;
+        m_Bus->Fire(s);
+    };
+    auto* booster = Tarvik::New<GameItem>(3, 1, 4);
+    hint(false, false, "Swap two pieces");
+    EXPECT_EQ("Swap two pieces", TextOf(hud->infoText));
+    EXPECT_FALSE(hud->firstActionButton->get_interactable());
+    EXPECT_TRUE(hud->secondActionButton->get_interactable());
+    m_Bus->Fire(Tarvik::New<ItemSignal>(ItemSignal::kSelected, booster));
+    EXPECT_TRUE(AnimatorBool(hud->animator, BattleHud::kItemPanelParameter));
+    EXPECT_EQ("Swap two pieces", TextOf(hud->infoText)) << "the hint's text stays";
+    EXPECT_EQ(booster, hud->selectedItem);
+    m_Bus->Fire(Tarvik::New<ItemSignal>(1, booster));
+    EXPECT_FALSE(AnimatorBool(hud->animator, BattleHud::kItemPanelParameter));
+
+    // An ignored hint changes nothing; a hint with the first action allowed drops the hint item.
+    hint(false, true, nullptr);
+    EXPECT_FALSE(hud->firstActionButton->get_interactable());
+    hint(true, false, "ignored");
+    EXPECT_TRUE(hud->firstActionButton->get_interactable());
+    EXPECT_EQ(nullptr, hud->hintItem);
+    m_Bus->Fire(Tarvik::New<ItemSignal>(ItemSignal::kSelected, booster));
+    EXPECT_EQ("x4", TextOf(hud->infoText));
+
+    // The signal buttons, the flag records and the two actions.
+    std::vector<std::string> heard;
+    auto* first = Hold(Tarvik::Action<>::FromLambda([&heard] { heard.push_back("first"); }));
+    auto* second = Hold(Tarvik::Action<>::FromLambda([&heard] { heard.push_back("second"); }));
+    auto* third = Hold(Tarvik::Action<>::FromLambda([&heard] { heard.push_back("third"); }));
+    m_Bus->Subscribe<HudFirstSignal>(first);
+    m_Bus->Subscribe<HudSecondSignal>(second);
+    m_Bus->Subscribe<HudThirdSignal>(third);
+    hud->firstAction = Tarvik::Action<>::FromLambda([&heard] { heard.push_back("action A"); });
+    Click(Tarvik::Cast<Button>(hud->firstActionButton));
+    Click(Tarvik::Cast<Button>(hud->secondActionButton));
+    Click(hud->stateButton);
+    Click(hud->buttonA);
+    Click(hud->buttonB);
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "third", "action A"}), heard);
+    auto* flag = Tarvik::New<HudFlagSignal>();
+    flag->Flag = true;
+    m_Bus->Fire(flag);
+    EXPECT_TRUE(hud->flagObject->get_activeSelf());
+    m_Bus->Unsubscribe<HudFirstSignal>(first);
+    m_Bus->Unsubscribe<HudSecondSignal>(second);
+    m_Bus->Unsubscribe<HudThirdSignal>(third);
+}
+
+TEST_F(HudTest, ALevelShowsItsMovesAndAFlashRestartsTheMovesFlash)
+{
+    BattleHud* hud = NewHud();
+    auto* level = Tarvik::New<LevelData>();
+    level->Turns = Tarvik::New<TurnLimit>();
+    level->Turns->Turns = 23;
+    // Two goal views of an earlier level are cleared by the show.
+    Child("Old goal", hud->goalParent->get_gameObject());
+    Child("Old goal", hud->goalParent->get_gameObject());
+    hud->Show(level);
+    Frame(0.1);
+    m_Calls->Update(DelayedCallManager::kEndOfFrame);
+    EXPECT_EQ("23", TextOf(hud->movesText));
+    EXPECT_FALSE(hud->movesFlash->get_activeSelf()) << "the show's moves do not flash";
+    int destroyed = 0;
+    for (int32_t i = 0; i < hud->goalParent->get_childCount(); ++i)
+        destroyed += ZorvaEngine::Object::op_Implicit(hud->goalParent->GetChild(i)->get_gameObject()) ? 0 : 1;
+    EXPECT_EQ(hud->goalParent->get_childCount(), destroyed) << "no goal view of the earlier level is left";
+
+    const std::pair<bool, bool> flashes[] = {{true, true}, {true, true}, {false, false}};
+    for (auto [flash, shown] : flashes)
+    {
+        hud->SetMoves(7, flash);
+        EXPECT_EQ("7", TextOf(hud->movesText));
+        EXPECT_EQ(shown, hud->movesFlash->get_activeSelf());
+    }
+}
+
+// ---- the result window ----
+
+using ResultWindowTest = BattleWindowTest;
+
+TEST_F(ResultWindowTest, StarsLightOneByOneWithASoundEachAndTheScoreCountsUpToItsValue)
+{
+    struct Case
+    {
+        int32_t levelId;
+        int32_t stars;
+        int toggles;
+        std::vector<std::string> sounds;
+        bool numbered; // title and second button shown
+    };
+    const Case cases[] = {
+        {1, 0, 3, {}, true},
+        {2, 3, 5, {"star_1", "star_2", "star_3"}, true},
+        {0, 2, 3, {"star_1", "star_2"}, false},
+    };
+    const Pixel yellow = PixelOf(255, 220, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stars);
+        auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
+        window->titleText = NewText("Title", window->root);
+        window->scoreText = NewText("Score", window->root);
+        window->coinsText = NewText("Coins", window->root);
+        window->firstButton = NewButton("Next", window->root);
+        window->secondButton = NewButton("Retry", window->root);
+        window->energyCost = NewEnergyLabel(window->root);
+        window->bigNumberObject = Child("Big", window->root);
+        window->stars = NewStars(window->root, c.toggles);
+        (*window->stars)[0]->SetOn(true);
+        Wake(window);
+        int shownEvents = 0;
+        window->add_ResultsShown(Tarvik::Action<>::FromLambda([&shownEvents] { ++shownEvents; }));
+
+        auto* result = Tarvik::New<LevelResult>();
+        result->LevelId = c.levelId;
+        result->Score = 7;
+        result->Coins = 150;
+        result->Stars = c.stars;
+        result->Number = 9;
+        result->Title = Tarvik::Box(c.levelId);
+        Sounds().clear();
+        RecordingBackend::Lines().clear();
+        window->Show(result);
+        EXPECT_EQ("0", TextOf(window->scoreText));
+        EXPECT_FALSE((*window->stars)[0]->on) << "every star starts off";
+        EXPECT_EQ(c.numbered, window->titleText->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(c.numbered, window->secondButton->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(window->bigNumberObject->get_activeSelf()) << "number 9 is above 7";
+        if (c.numbered)
+            EXPECT_EQ("Level " + std::to_string(c.levelId) + " done", TextOf(window->titleText));
+        EXPECT_EQ(1u, Reports(events::kLevelResult).size());
+
+        // Nothing lights before 1.23 s; then a star every 0.25 s.
+        Wait(1230);
+        EXPECT_EQ(0, CountColour(DrawFrame(), yellow));
+        Wait(250 * c.toggles);
+        std::vector<std::string> stars;
+        for (const std::string& s : Sounds())
+            if (s.rfind("star_", 0) == 0)
+                stars.push_back(s);
+        EXPECT_EQ(c.sounds, stars);
+        for (int i = 0; i < c.toggles; ++i)
+            EXPECT_EQ(i < c.stars, (*window->stars)[i]->on) << i;
+        EXPECT_EQ(40 * 40 * c.stars, CountColour(DrawFrame(), yellow)) << "lit stars on screen";
+
+        // The count-up: 75 steps of 10 ms, through every value to the score itself.
+        std::vector<std::string> scores;
+        for (int step = 0; step < 80 && shownEvents == 0; ++step)
+        {
+            Wait(10);
+            const std::string score = TextOf(window->scoreText);
+            if (scores.empty() || scores.back() != score)
+                scores.push_back(score);
+        }
+        EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}), scores);
+        EXPECT_EQ("150", TextOf(window->coinsText));
+        EXPECT_EQ(1, shownEvents);
+        window->get_gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(ResultWindowTest, TheButtonsRunTheOpenersActionsAndClose)
+{
+    auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
+    window->titleText = NewText("Title", window->root);
+    window->scoreText = NewText("Score", window->root);
+    window->coinsText = NewText("Coins", window->root);
+    window->firstButton = NewButton("Next", window->root);
+    window->secondButton = NewButton("Retry", window->root);
+    window->energyCost = NewEnergyLabel(window->root);
+    window->bigNumberObject = Child("Big", window->root);
+    window->stars = NewStars(window->root, 3);
+    Wake(window);
+    std::vector<std::string> ran;
+    window->firstAction = Tarvik::Action<>::FromLambda([&ran] { ran.push_back("next"); });
+    window->secondAction = Tarvik::Action<>::FromLambda([&ran] { ran.push_back("retry"); });
+    for (Button* button : {window->firstButton, window->secondButton})
+    {
+        window->Show(Tarvik::New<LevelResult>());
+        EXPECT_TRUE(window->get_IsShown());
+        Click(button);
+        EXPECT_FALSE(window->get_IsShown());
+    }
+    EXPECT_EQ((std::vector<std::string>{"next", "retry"}), ran);
+    Click(window->firstButton);
+    EXPECT_EQ(2u, ran.size()) << "no listener after the hide";
+}
+
+// ---- the two offers ----
+
+class OfferTest : public BattleWindowTest
+{
+protected:
+    ContinueOfferWindow* NewContinueOffer(RewardedAdService* ads)
+    {
+        auto* window = NewWindow<ContinueOfferWindow>("Continue");
+        window->adPanel = Child("AdPanel", window->root);
+        window->noAdPanel = Child("NoAdPanel", window->root);
+        window->priceLabelA = NewCoinLabel(window->adPanel);
+        window->coinButtonA = NewButton("CoinsA", window->adPanel);
+        window->priceLabelB = NewCoinLabel(window->noAdPanel);
+        window->coinButtonB = NewButton("CoinsB", window->noAdPanel);
+        window->declineButton = NewButton("Decline", window->root);
+        window->adButton = NewButton("Ad", window->adPanel);
+        window->adBonusText = NewText("Bonus", window->adPanel);
+        window->profile = m_Profile;
+        window->ads = ads;
+        Wake(window);
+        return window;
+    }
+    CoinOfferPopup* NewCoinOffer(RewardedAdService* ads)
+    {
+        auto* popup = NewWindow<CoinOfferPopup>("CoinOffer");
+        popup->priceLabel = NewCoinLabel(popup->root);
+        popup->buyButton = NewButton("Buy", popup->root);
+        popup->closeButton = NewButton("Close", popup->root);
+        popup->videoButton = NewButton("Video", popup->root);
+        popup->profile = m_Profile;
+        popup->adService = ads;
+        Wake(popup);
+        return popup;
+    }
+    // The coin shop: a headless window under 25 that only keeps its shown state.
+    PopupView* NewCoinShop()
+    {
+        auto* shop = Tarvik::New<PopupView>();
+        shop->set_Id(OfferRules::kCoinShop);
+        m_Registry->Register(OfferRules::kCoinShop, shop);
+        m_CoinShop = shop;
+        return shop;
+    }
+    void Video(bool rewarded)
+    {
+        if (rewarded)
+            Ads::ReportReward(Tarvik::String::New("DefaultRewardedVideo"));
+        else
+            Ads::ReportShowFailed(Tarvik::String::New("no fill"));
+        Ads::WaitForCallbacks();
+        Drain();
+    }
+
+    PopupView* m_CoinShop = nullptr;
+};
+
+TEST_F(OfferTest, TheContinueOfferSpendsAnEqualBalanceAndReportsTheCoinBonusOrOpensTheShop)
+{
+    RewardedAdService* ads = NewAds(true, 3);
+    ContinueOfferWindow* window = NewContinueOffer(ads);
+    std::vector<int32_t> continued;
+    int declined = 0;
+    window->add_Continued(Tarvik::Action<int32_t>::FromLambda([&continued](int32_t n) { continued.push_back(n); }));
+    window->add_Declined(Tarvik::Action<>::FromLambda([&declined] { ++declined; }));
+
+    struct Case
+    {
+        const char* what;
+        int32_t coins;
+        int32_t price;
+        bool continues;
+        int32_t coinsAfter;
+    };
+    const Case cases[] = {
+        {"a balance equal to the price buys", 40, 40, true, 0},
+        {"one coin short opens the shop", 39, 40, false, 39},
+        {"more than enough", 100, 40, true, 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewCoinShop();
+        m_Profile->Data->Coins = c.coins;
+        continued.clear();
+        RecordingBackend::Lines().clear();
+        window->Show(Tarvik::New<ContinueOfferArgs>(17, c.price, 0));
+        EXPECT_EQ("+3", TextOf(window->adBonusText));
+        Click(window->coinButtonB);
+        EXPECT_EQ(c.coinsAfter, m_Profile->get_Coins());
+        EXPECT_EQ(c.continues, !window->get_IsShown());
+        EXPECT_EQ(!c.continues, m_CoinShop->get_IsShown()) << "the coin shop over the offer";
+        if (c.continues)
+        {
+            EXPECT_EQ(std::vector<int32_t>{ContinueOfferWindow::kCoinBonus}, continued);
+            const auto reports = Reports(events::kContinueResult);
+            ASSERT_EQ(1u, reports.size());
+            EXPECT_NE(std::string::npos, reports[0].find("bonus=5"));
+            EXPECT_NE(std::string::npos, reports[0].find("ad_offered=True"));
+        }
+        else
+        {
+            EXPECT_TRUE(continued.empty());
+            EXPECT_TRUE(Reports(events::kContinueResult).empty());
+            window->Hide();
+        }
+        m_CoinShop->Hide();
+    }
+    EXPECT_EQ(0, declined);
+}
+
+TEST_F(OfferTest, TheAdPanelFollowsTheServiceUnlessBlockedAndAVideoContinuesWithTheContentsBonus)
+{
+    RewardedAdService* ads = NewAds(true, 3);
+    ContinueOfferWindow* window = NewContinueOffer(ads);
+    std::vector<std::string> heard;
+    window->add_Continued(Tarvik::Action<int32_t>::FromLambda([&heard](int32_t n)
+                                                              { heard.push_back("continued " + std::to_string(n)); }));
+    window->add_Declined(Tarvik::Action<>::FromLambda(
+        [&heard, window] { heard.push_back(window->get_IsShown() ? "declined while shown" : "declined hidden"); }));
+
+    // Blocked: the ad panel hides and the service is not asked (no offer check counted).
+    const int32_t checks = ads->GetState()->offerChecks;
+    window->Show(Tarvik::New<ContinueOfferArgs>(5, 40, 2));
+    EXPECT_FALSE(window->adPanel->get_activeSelf());
+    EXPECT_TRUE(window->noAdPanel->get_activeSelf());
+    EXPECT_EQ(checks, ads->GetState()->offerChecks);
+    // Declined by the background: the event before the hide, and no report.
+    Click(Tarvik::Cast<Button>(window->background));
+    EXPECT_EQ(std::vector<std::string>{"declined while shown"}, heard);
+    EXPECT_FALSE(window->get_IsShown());
+    EXPECT_TRUE(RecordingBackend::Lines().empty());
+
+    // Offered: a failed video is reported and keeps the offer; a rewarded one continues with 3 and the
+    // coins untouched.
+    heard.clear();
+    m_Profile->Data->Coins = 100;
+    window->Show(Tarvik::New<ContinueOfferArgs>(5, 40, 0));
+    EXPECT_TRUE(window->adPanel->get_activeSelf());
+    Ads::SetShowOutcome(nullptr, Tarvik::String::New("no fill"));
+    Click(window->adButton);
+    Ads::WaitForCallbacks();
+    Drain();
+    EXPECT_TRUE(window->get_IsShown());
+    EXPECT_EQ(1u, Reports(events::kAdMissed).size());
+    EXPECT_NE(std::string::npos, Reports(events::kAdMissed)[0].find("offer=5 watch_count=1"));
+    Video(true);
+    EXPECT_EQ(std::vector<std::string>{"continued 3"}, heard);
+    EXPECT_EQ(100, m_Profile->get_Coins());
+    ASSERT_EQ(1u, Reports(events::kContinueResult).size());
+    EXPECT_NE(std::string::npos, Reports(events::kContinueResult)[0].find("bonus=3"));
+
+    // Hidden, a later video reaches nothing.
+    Video(true);
+    EXPECT_EQ(1u, heard.size());
+    // Not a continue offer: a cast error.
+    EXPECT_ANY_THROW(window->Show(Tarvik::New<OfferRecord>()));
+}
+
+TEST_F(OfferTest, TheCoinOfferIsBoughtOrEarnedOnceByAVideoAndClosingDeclinesIt)
+{
+    RewardedAdService* ads = NewAds(true, 3);
+    CoinOfferPopup* popup = NewCoinOffer(ads);
+    int accepted = 0;
+    std::vector<bool> declinedShown;
+    popup->add_Accepted(Tarvik::Action<>::FromLambda([&accepted] { ++accepted; }));
+    popup->add_Declined(
+        Tarvik::Action<>::FromLambda([&declinedShown, popup] { declinedShown.push_back(popup->get_IsShown()); }));
+    auto offer = [](int32_t price, bool noVideo)
+    {
+        auto* record = Tarvik::New<OfferRecord>();
+        record->Price = price;
+        record->Amount = 3;
+        record->Key = 8;
+        record->NoVideo = noVideo;
+        return record;
+    };
+
+    // noVideo hides the video button whatever the service says.
+    popup->Show(offer(30, true));
+    EXPECT_FALSE(popup->videoButton->get_gameObject()->get_activeSelf());
+    popup->Hide();
+
+    // A rewarded video: accepted once, the balance unchanged.
+    m_Profile->Data->Coins = 10;
+    popup->Show(offer(30, false));
+    EXPECT_TRUE(popup->videoButton->get_gameObject()->get_activeSelf());
+    Video(false);
+    EXPECT_EQ(0, accepted) << "an unrewarded video: no event";
+    EXPECT_TRUE(popup->get_IsShown());
+    Video(true);
+    EXPECT_EQ(1, accepted);
+    EXPECT_EQ(10, m_Profile->get_Coins());
+    EXPECT_FALSE(popup->get_IsShown());
+    Video(true);
+    EXPECT_EQ(1, accepted) << "a hidden popup hears no video";
+    ASSERT_EQ(1u, Reports(events::kOfferPurchased).size());
+    EXPECT_NE(std::string::npos, Reports(events::kOfferPurchased)[0].find("price=30 amount=3"));
+
+    // An equal balance buys; too few coins open the shop and keep the popup.
+    NewCoinShop();
+    m_Profile->Data->Coins = 30;
+    popup->Show(offer(30, false));
+    Click(popup->buyButton);
+    EXPECT_EQ(2, accepted);
+    EXPECT_EQ(0, m_Profile->get_Coins());
+    popup->Show(offer(30, false));
+    Click(popup->buyButton);
+    EXPECT_EQ(2, accepted);
+    EXPECT_TRUE(popup->get_IsShown());
+    EXPECT_TRUE(m_CoinShop->get_IsShown());
+
+    // Closed by the background: declined before the hide.
+    Click(Tarvik::Cast<Button>(popup->background));
+    EXPECT_EQ(std::vector<bool>{true}, declinedShown);
+    EXPECT_FALSE(popup->get_IsShown());
+    EXPECT_EQ(2, accepted);
+}
+
+// ---- rewards ----
+
+class RewardTest : public BattleWindowTest
+{
+protected:
+    // Three pooled reward views (copies of a prefab need its script asset, which these components lack).
+    void FillPool(RewardListView* list)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            ZorvaEngine::GameObject* go = Child("RewardView", CanvasObject());
+            auto* view = go->AddComponent<RewardView>();
+            view->amountText = go->AddComponent<ZorvaEngine::UI::Text>();
+            go->SetActive(false);
+            list->pool->Add(view);
+        }
+    }
+    // Coin rewards; the resources hold no reward sprites, so their icons are none.
+    Tarvik::List<ProfileReward*>* Rewards(std::initializer_list<int32_t> amounts)
+    {
+        if (m_Sprites == nullptr)
+            m_Sprites = Hold(Tarvik::New<RewardSpriteProvider>());
+        auto* list = Tarvik::New<Tarvik::List<ProfileReward*>>();
+        for (int32_t amount : amounts)
+        {
+            auto* reward = Tarvik::New<CoinsReward>(amount);
+            reward->spriteProvider = m_Sprites;
+            list->Add(reward);
+        }
+        return list;
+    }
+    RewardSpriteProvider* m_Sprites = nullptr;
+    // The shown views' amounts, in pool order.
+    static std::vector<std::string> Shown(RewardListView* list)
+    {
+        std::vector<std::string> shown;
+        for (RewardView* view : *list->pool)
+            if (view->get_gameObject()->get_activeSelf())
+                shown.push_back(TextOf(view->amountText) + (view->highlighted ? "*" : ""));
+        return shown;
+    }
+};
+
+TEST_F(RewardTest, TheLevelPopupShowsItsStarsAndOnlyTheShownLevelsRewards)
+{
+    auto* popup = NewWindow<LevelStartPopup>("LevelStart");
+    popup->stars = NewStars(popup->root, 5);
+    popup->playButton = NewButton("Play", popup->root);
+    popup->closeButton = NewButton("Close", popup->root);
+    popup->titleText = NewText("Title", popup->root);
+    popup->costLabel = NewEnergyLabel(popup->root);
+    popup->rewardParent = Child("Rewards", popup->root)->get_transform();
+    FillPool(popup->rewardList);
+    std::vector<int32_t> loaded;
+    popup->rewardList->levelLoader = RewardListView::RewardsOfLevel::FromLambda(
+        [&loaded, this](int32_t id)
+        {
+            loaded.push_back(id);
+            return id == 2 ? Rewards({}) : Rewards({5, 2, 7});
+        });
+    Wake(popup);
+    std::vector<LevelStartRequest*> asked;
+    popup->PlayRequested =
+        Tarvik::Action<LevelStartRequest*>::FromLambda([&asked](LevelStartRequest* r) { asked.push_back(r); });
+
+    struct Case
+    {
+        int32_t level;
+        int32_t stars;
+        std::vector<std::string> rewards;
+        std::vector<int32_t> loads; // every load so far
+    };
+    const Case cases[] = {
+        {1, 3, {"5", "2", "7"}, {1}},
+        {1, 0, {"5", "2", "7"}, {1}}, // the same level: loaded once
+        {2, 1, {}, {1, 2}},           // no rewards: none of the earlier level's stay
+        {3, 3, {"5", "2", "7"}, {1, 2, 3}},
+    };
+    const Pixel yellow = PixelOf(255, 220, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        auto* args = Tarvik::New<LevelStartArgs>();
+        args->levelId = c.level;
+        args->chapter = 0;
+        args->value = 5;
+        args->stars = c.stars;
+        args->name = Tarvik::Box(c.level);
+        popup->Show(args);
+        EXPECT_EQ("Level " + std::to_string(c.level), TextOf(popup->titleText));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(i < c.stars, (*popup->stars)[i]->on) << i;
+        EXPECT_EQ(40 * 40 * c.stars, CountColour(DrawFrame(), yellow));
+        EXPECT_EQ(c.rewards, Shown(popup->rewardList));
+        EXPECT_EQ(c.loads, loaded);
+        for (RewardView* view : *popup->rewardList->pool)
+            EXPECT_EQ(popup->rewardParent, view->get_transform()->get_parent());
+    }
+    Click(popup->playButton);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(3, asked[0]->levelId);
+    EXPECT_EQ(5, asked[0]->value);
+    Click(Tarvik::Cast<Button>(popup->background));
+    EXPECT_FALSE(popup->get_IsShown());
+    EXPECT_EQ(3, popup->rewardList->pool->Count()) << "views are only hidden, never destroyed";
+}
+
+TEST_F(RewardTest, TheRewardPopupHighlightsItsRewardsAndTheBackgroundClosesWithoutAClaim)
+{
+    auto* popup = NewWindow<RewardPopup>("Rewards");
+    popup->titleText = NewText("Title", popup->root);
+    popup->energyLabel = NewEnergyLabel(popup->root);
+    popup->claimButton = NewButton("Claim", popup->root);
+    popup->closeButton = NewButton("Close", popup->root);
+    popup->rewardParent = Child("Rewards", popup->root)->get_transform();
+    FillPool(popup->rewardList);
+    Wake(popup);
+    std::vector<std::string> heard;
+    popup->add_Claimed(Tarvik::Action<>::FromLambda([&heard] { heard.push_back("claimed"); }));
+    popup->add_Closed(Tarvik::Action<>::FromLambda([&heard] { heard.push_back("closed"); }));
+
+    auto* record = Tarvik::New<LevelResult>();
+    record->Name = Tarvik::String::New("Forest 3");
+    record->Amount = 4;
+    record->Rewards = Rewards({20, 1});
+    Sounds().clear();
+    popup->Show(record);
+    EXPECT_EQ("Level Forest 3", TextOf(popup->titleText));
+    EXPECT_EQ((std::vector<std::string>{"20*", "1*"}), Shown(popup->rewardList));
+    EXPECT_EQ(std::vector<std::string>{RewardPopup::kOpenSound}, Sounds());
+    EXPECT_EQ(1u, Reports(events::kRewardShown).size());
+    Click(popup->claimButton);
+    EXPECT_TRUE(popup->get_IsShown()) << "the owner hides it after a claim";
+
+    record->Rewards = Rewards({});
+    popup->Show(record);
+    EXPECT_TRUE(Shown(popup->rewardList).empty()) << "the earlier views stay hidden";
+    Click(Tarvik::Cast<Button>(popup->background));
+    EXPECT_EQ((std::vector<std::string>{"claimed", "closed"}), heard);
+    EXPECT_FALSE(popup->get_IsShown());
+}
+
+// ---- the board screen presenter ----
+
+class PresenterTest : public OfferTest
+{
+protected:
+    void SetUp() override
+    {
+        OfferTest::SetUp();
+        auto* recorder =
+            Hold(Tarvik::Action<Tarvik::Object*>::FromLambda([this](Tarvik::Object* s) { m_Fired.push_back(s); }));
+        m_Recorder = recorder;
+    }
+    template <class S> void Record() { m_Bus->Subscribe<S, Tarvik::Object>(m_Recorder); }
+    template <class S> void Forget() { m_Bus->Unsubscribe<S>(m_Recorder); }
+    std::vector<std::string> FiredNames()
+    {
+        std::vector<std::string> names;
+        for (Tarvik::Object* s : m_Fired)
+        {
+            std::string name = "?";
+            if (auto* flags = Tarvik::As<FlagPairSignal>(s))
+                name = std::string("FlagPairSignal") + (flags->First ? " T" : " F") + (flags->Second ? "T" : "F");
+            if (auto* grant = Tarvik::As<TurnsGrantedSignal>(s))
+                name = "TurnsGrantedSignal " + std::to_string(grant->Turns) + (grant->CountsAsOffer ? " offer" : "");
+            if (auto* id = Tarvik::As<LevelIdBoardSignal>(s))
+                name = "LevelIdBoardSignal " + std::to_string(id->LevelId);
+            if (Tarvik::As<PlainBoardSignalA>(s) != nullptr)
+                name = "PlainBoardSignalA";
+            if (Tarvik::As<PlainBoardSignalB>(s) != nullptr)
+                name = "PlainBoardSignalB";
+            names.push_back(name);
+        }
+        m_Fired.clear();
+        return names;
+    }
+
+    Tarvik::Action<Tarvik::Object*>* m_Recorder = nullptr;
+    std::vector<Tarvik::Object*> m_Fired;
+};
+
+TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRecordsUntilDisposed)
+{
+    RewardedAdService* ads = NewAds(true, 3);
+    BattleHud* hud = NewHud();
+    ContinueOfferWindow* offer = NewContinueOffer(ads);
+    CoinOfferPopup* coins = NewCoinOffer(ads);
+    auto* complete = NewWindow<LevelCompleteWindow>("LevelComplete");
+    complete->titleText = NewText("Title", complete->root);
+    complete->scoreText = NewText("Score", complete->root);
+    complete->coinsText = NewText("Coins", complete->root);
+    complete->firstButton = NewButton("Next", complete->root);
+    complete->secondButton = NewButton("Retry", complete->root);
+    complete->energyCost = NewEnergyLabel(complete->root);
+    complete->bigNumberObject = Child("Big", complete->root);
+    complete->stars = NewStars(complete->root, 3);
+    Wake(complete);
+    auto* rewards = NewWindow<RewardPopup>("Rewards");
+    rewards->titleText = NewText("Title", rewards->root);
+    rewards->energyLabel = NewEnergyLabel(rewards->root);
+    rewards->claimButton = NewButton("Claim", rewards->root);
+    rewards->closeButton = NewButton("Close", rewards->root);
+    rewards->rewardParent = Child("Rewards", rewards->root)->get_transform();
+    Wake(rewards);
+
+    Record<TurnsGrantedSignal>();
+    Record<FlagPairSignal>();
+    Record<PlainBoardSignalA>();
+    Record<PlainBoardSignalB>();
+    Record<LevelIdBoardSignal>();
+    auto* presenter = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, m_Bus, Tarvik::New<OptionalFeature>()));
+    std::vector<std::string> actions;
+    presenter->OnScreenActionA = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("A"); });
+    presenter->OnScreenActionB = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("B"); });
+    auto* level = Tarvik::New<LevelData>();
+    level->Turns = Tarvik::New<TurnLimit>();
+    level->Turns->Turns = 12;
+    level->get_Runtime()->LevelId = 1004;
+    presenter->Start(level);
+    EXPECT_TRUE(hud->get_IsShown());
+    EXPECT_EQ("12", TextOf(hud->movesText));
+
+    // The moves: after a move, and the closing bonus's count with its pulse restarted.
+    auto* turns = Tarvik::New<TurnsChangedSignal>();
+    turns->TurnsLeft = 11;
+    m_Bus->Fire(turns);
+    EXPECT_EQ("11", TextOf(hud->movesText));
+    EXPECT_FALSE(hud->movesFlash->get_activeSelf());
+    auto* shown = Tarvik::New<TurnsShownSignal>();
+    shown->Count = 4;
+    shown->Flag = true;
+    m_Bus->Fire(shown);
+    EXPECT_EQ("4", TextOf(hud->movesText));
+    EXPECT_TRUE(hud->movesFlash->get_activeSelf());
+
+    // The out-of-moves offer: a continuation grants the turns as an offer and lets the board go on.
+    m_Profile->Data->Coins = 50;
+    auto* turnOffer = Tarvik::New<TurnOfferSignal>();
+    turnOffer->LevelId = 1004;
+    turnOffer->Price = 40;
+    m_Bus->Fire(turnOffer);
+    ASSERT_TRUE(offer->get_IsShown());
+    EXPECT_EQ(40, offer->args->get_Price());
+    Click(offer->coinButtonA);
+    EXPECT_EQ((std::vector<std::string>{"TurnsGrantedSignal 5 offer", "FlagPairSignal TF"}), FiredNames());
+    m_Bus->Fire(turnOffer);
+    Click(offer->declineButton);
+    EXPECT_EQ(std::vector<std::string>{"FlagPairSignal TT"}, FiredNames());
+
+    // The coin offer: accepted lets the board go on, declined ends with action A.
+    auto* coinOffer = Tarvik::New<OfferRecord>();
+    coinOffer->Price = 0;
+    m_Bus->Fire(coinOffer);
+    ASSERT_TRUE(coins->get_IsShown());
+    Click(coins->buyButton);
+    EXPECT_EQ(std::vector<std::string>{"FlagPairSignal FT"}, FiredNames());
+    m_Bus->Fire(coinOffer);
+    Click(coins->closeButton);
+    EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalA"}, FiredNames());
+    EXPECT_EQ(std::vector<std::string>{"A"}, actions);
+
+    // The result: won opens 8, lost 7; window 8's results name the level, its retry leaves the level.
+    auto* result = Tarvik::New<LevelResultSignal>();
+    result->LevelId = 1004;
+    result->Stars = 2;
+    result->Won = false;
+    m_Bus->Fire(result);
+    EXPECT_TRUE(rewards->get_IsShown());
+    EXPECT_FALSE(complete->get_IsShown());
+    rewards->Hide();
+    result->Won = true;
+    m_Bus->Fire(result);
+    ASSERT_TRUE(complete->get_IsShown());
+    EXPECT_EQ(2, complete->result->Stars);
+    Wait(1230 + 3 * 250 + 80 * 10);
+    EXPECT_EQ(std::vector<std::string>{"LevelIdBoardSignal 1004"}, FiredNames());
+    Click(complete->secondButton);
+    EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalB"}, FiredNames());
+    EXPECT_FALSE(hud->get_IsShown()) << "leaving the level hides the HUD";
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), actions);
+
+    // Disposed: neither board records nor window events reach anything.
+    presenter->Dispose();
+    hud->Show(level);
+    m_Bus->Fire(turns);
+    EXPECT_EQ("12", TextOf(hud->movesText));
+    offer->Hide();
+    m_Bus->Fire(turnOffer);
+    EXPECT_FALSE(offer->get_IsShown());
+    offer->Show(Tarvik::New<ContinueOfferArgs>(1, 0, 1));
+    Click(offer->declineButton);
+    complete->Show(Tarvik::New<LevelResult>());
+    Click(complete->secondButton);
+    EXPECT_TRUE(FiredNames().empty());
+    EXPECT_EQ(2u, actions.size());
+    Forget<TurnsGrantedSignal>();
+    Forget<FlagPairSignal>();
+    Forget<PlainBoardSignalA>();
+    Forget<PlainBoardSignalB>();
+    Forget<LevelIdBoardSignal>();
+}
+} // namespace battlewindowtest
