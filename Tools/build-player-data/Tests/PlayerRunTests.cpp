@@ -2805,9 +2805,9 @@ Rgb BattlePixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t h
 
 // The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
 // colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between
-// the tiles, and below the board the background, the frame's inner and outer bands and the battle camera's
-// clear colour, in that order. The first scene's immediate-mode GUI is off while the battle is active: where
-// its box and its laid-out row of buttons would be, the battle shows.
+// the tiles, below the board the background and the frame's inner and outer bands in that order, and the battle
+// camera's clear colour above the frame. The first scene's immediate-mode GUI is off while the battle is active:
+// where its box and its scroll area would be, the battle shows.
 TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
 {
     int status = -1;
@@ -2850,17 +2850,18 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
     EXPECT_TRUE(Near(at(3.0f, -0.56f), kBackgroundColour)) << "the backdrop's background below the board";
     EXPECT_TRUE(Near(at(3.0f, -0.75f), kInnerFrameColour)) << "the frame's inner band";
     EXPECT_TRUE(Near(at(3.0f, -0.95f), kOuterFrameColour)) << "the frame's outer band";
-    EXPECT_TRUE(Near(at(3.0f, -1.3f), clear)) << "the clear colour outside the frame";
+    EXPECT_TRUE(Near(at(3.0f, 10.0f), clear)) << "the clear colour above the frame";
     EXPECT_TRUE(Near(at(-0.75f, 4.0f), kInnerFrameColour)) << "the frame's inner band left of the board";
-    // The GUI's box (10, 1150, 220, 140) and its row of buttons along the top, in screen pixels from the top left.
+    // The GUI's box (10, 1150, 220, 140) and its scroll area of labels (160, 110, 130, 90), in screen pixels from
+    // the top left, where the battle shows the backdrop's background under the board and the clear colour between
+    // the HUD's top bar and the frame.
     const auto screen = [&](uint32_t x, uint32_t y)
     {
         const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
         return Rgb{p[0], p[1], p[2]};
     };
-    EXPECT_TRUE(Near(screen(20, 30), clear)) << "the laid-out buttons are gone";
-    EXPECT_TRUE(Near(screen(375, 20), clear)) << "the top of the screen";
-    EXPECT_TRUE(Near(screen(120, 1250), clear)) << "the GUI's box is gone (below the frame there)";
+    EXPECT_TRUE(Near(screen(120, 1180), kBackgroundColour)) << "the GUI's box is gone";
+    EXPECT_TRUE(Near(screen(225, 180), clear)) << "the GUI's scroll area is gone";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
 }
