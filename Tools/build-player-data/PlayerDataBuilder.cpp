@@ -249,12 +249,27 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // The default axes of a new input manager.
     InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
+    AddBattleSortingLayers(*tags);
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // The game's settings assets, by their resource paths.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
     for (const GameSettingsAsset& entry : settings)
         if (entry.listed)
             resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
+    // A prefab's objects (the unlisted entries after its root, in the order they were made) are loaded before its
+    // root: script fields that name another component of the prefab find it read.
+    ResourceManager::Dependencies dependencies;
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        if (!settings[i].listed || i + 1 == settings.size() || settings[i + 1].listed)
+            continue;
+        ResourceManagerDependency record;
+        record.m_Object = PPtr<Object>(settings[i].asset);
+        for (size_t part = i + 1; part < settings.size() && !settings[part].listed; ++part)
+            record.m_Dependencies.push_back(PPtr<Object>(settings[part].asset));
+        dependencies.push_back(record);
+    }
+    resources->SetDependentAssets(dependencies);
     // The player's script manager is data here: awakened, it would build a second set of class tables over
     // the builder's own.
     MonoManager* assemblies = ProduceScriptManagerWithAssemblies();
@@ -928,8 +943,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 spritesDefault->SetName("Sprites-Default");
             }
         }
-        // The battle's element view prefabs draw the board's sprites with that material.
-        if (ok && !MakeElementPrefabs(scripts, spritesDefault, settings, error))
+        // The battle's view prefabs draw the board's sprites and the battle's art with that material.
+        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
