@@ -15,6 +15,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/SampleDataChild.h"
 #include "game/board/model/LevelSeed.h"
 #include "iOS/UserDefaults.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -47,26 +48,8 @@ constexpr PlayerLoopSystem kScriptSystems[] = {
     kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate,
 };
 
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
-// The engine starts once per process: the data is written by a child.
-bool WriteSampleData(const std::string& bundle)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetConsoleLogCallback(&QuietConsole);
-        PlayerInitRuntime();
-        InitializeEngine();
-        const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle);
-        std::_Exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using benchdata::QuietConsole;
+using benchdata::WriteSampleData;
 
 void BattleFrameWithScripts(benchmark::State& state)
 {

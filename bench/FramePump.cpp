@@ -13,6 +13,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/SampleDataChild.h"
 #include "iOS/UserDefaults.h"
 
 #include <cstdlib>
@@ -25,26 +26,8 @@ namespace
 {
 std::string s_Bundle;
 
-bool QuietConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
-// The engine starts once per process: the data is written by a child.
-bool WriteSampleData(const std::string& bundle)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SetConsoleLogCallback(&QuietConsole);
-        PlayerInitRuntime();
-        InitializeEngine();
-        const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle);
-        std::_Exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using benchdata::QuietConsole;
+using benchdata::WriteSampleData;
 
 void ZorvaRenderFrameOfTheSampleScene(benchmark::State& state)
 {

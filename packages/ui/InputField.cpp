@@ -1236,8 +1236,11 @@ void InputField::AlignCaretRect()
 {
     if (!Alive(caretRectTrans) || !Alive(m_TextComponent))
         return;
-    RectTransform* text = m_TextComponent->get_rectTransform();
-    RectTransform* caret = caretRectTrans;
+    MatchTextRect(caretRectTrans, m_TextComponent->get_rectTransform());
+}
+
+void InputField::MatchTextRect(RectTransform* caret, RectTransform* text)
+{
     const bool same =
         caret->get_localPosition() == text->get_localPosition() &&
         caret->get_localRotation() == text->get_localRotation() && caret->get_localScale() == text->get_localScale() &&

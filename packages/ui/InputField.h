@@ -279,6 +279,8 @@ public:
     void SetCaretActive();
     void UpdateCaretMaterial();
     void AlignCaretRect();
+    // Gives `caret` the text's place, anchors and size (both packages' fields draw their caret beside the text).
+    static void MatchTextRect(RectTransform* caret, RectTransform* text);
     void ActivateInputFieldInternal();
     void Backspace();
     void ForwardSpace();

@@ -11,6 +11,7 @@
 #include "packages/ui/Core/VertexHelper.h"
 #include "packages/ui/EventSystem/EventData.h"
 #include "packages/ui/EventSystem/InputModules/BaseInput.h"
+#include "packages/ui/InputField.h"
 #include "packages/ui/Scrollbar.h"
 
 #include "ScriptAPI/Core/Input.h"
@@ -326,24 +327,7 @@ void RGX_InputField::SyncCaretTransform()
 {
     if (!Alive(m_textComponent) || !Alive(m_caretRectTransform))
         return;
-    RectTransform* text = m_textComponent->get_rectTransform();
-    RectTransform* caret = m_caretRectTransform;
-    const bool same =
-        caret->get_localPosition() == text->get_localPosition() &&
-        caret->get_localRotation() == text->get_localRotation() && caret->get_localScale() == text->get_localScale() &&
-        caret->get_anchorMin() == text->get_anchorMin() && caret->get_anchorMax() == text->get_anchorMax() &&
-        caret->get_anchoredPosition() == text->get_anchoredPosition() &&
-        caret->get_sizeDelta() == text->get_sizeDelta() && caret->get_pivot() == text->get_pivot();
-    if (same)
-        return;
-    caret->set_localPosition(text->get_localPosition());
-    caret->set_localRotation(text->get_localRotation());
-    caret->set_localScale(text->get_localScale());
-    caret->set_anchorMin(text->get_anchorMin());
-    caret->set_anchorMax(text->get_anchorMax());
-    caret->set_anchoredPosition(text->get_anchoredPosition());
-    caret->set_sizeDelta(text->get_sizeDelta());
-    caret->set_pivot(text->get_pivot());
+    ZorvaEngine::UI::InputField::MatchTextRect(m_caretRectTransform, m_textComponent->get_rectTransform());
 }
 
 // Blinking.
