@@ -414,7 +414,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 82 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 86 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -532,7 +532,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 61 registrations\n(.|\n)*"
+        "Project context started with 65 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -656,24 +656,26 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
-            // text title; the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
+            // button's label, the rich-text line, the input field with its text and placeholder), its canvas
+            // text title and the text package's digits field (its text area, text and placeholder, and the caret
+            // object it makes); the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight and the level complete window's
             // twenty-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 149, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 154, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
             // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
             // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
-            // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
-            // two kinds of sub-mesh object among them).
+            // the item slot view, list and name label, the hit-count view, the active switch, the character-set
+            // validator, and the shop and reward screens' twenty-four windows, cards, rows, counters and sprite
+            // catalogue among them) and the UI and text packages (the canvas and 3D texts, the text container and
+            // the texts' two kinds of sub-mesh object among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 199,
+                      GetMonoManager()->GetScripts().size() == 224,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -687,12 +689,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // their labels and four texts) and the level complete window's twenty-four (the window, nine images, five
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
-            // they load; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 155, 13,
+            // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
+            // caret's layout element; the screen handover.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 162, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 118, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 123, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1074,7 +1077,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 296, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 306, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1116,7 +1119,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 150, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 155, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1198,7 +1201,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 149", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 154", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1921,6 +1924,18 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 
 namespace
 {
+// Which field a typing run taps, what it types in two frames, and the probe's line that ends the edit.
+struct TypingPlan
+{
+    const char* field;
+    const char* first;
+    const char* second;
+    const char* endLine;
+};
+const TypingPlan kSampleFieldTyping{"InputField", "Zor", "va", "Probe: the sample input field's edit ended with \"Zorva\""};
+const TypingPlan kDigitsFieldTyping{"DigitsField", "12", "a3", "Probe: the digits field's edit ended with \"123\""};
+const TypingPlan* s_Typing = &kSampleFieldTyping;
+
 int s_EditEndedLines = 0;
 bool CountEditEnds(LogType type, const char* format, va_list args)
 {
@@ -1929,7 +1944,7 @@ bool CountEditEnds(LogType type, const char* format, va_list args)
     char line[512];
     std::vsnprintf(line, sizeof(line), format, copy);
     va_end(copy);
-    if (std::strstr(line, "Probe: the sample input field's edit ended with \"Zorva\"") != nullptr)
+    if (std::strstr(line, s_Typing->endLine) != nullptr)
         ++s_EditEndedLines;
     return ConsoleToStandardError(type, format, args);
 }
@@ -1971,7 +1986,7 @@ public:
             ZorvaScene* scene = GetSceneManager().GetActiveScene();
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* field =
-                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("InputField") : nullptr;
+                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName(s_Typing->field) : nullptr;
             if (field == nullptr)
                 return;
             m_DownAt = m_Presents;
@@ -1987,13 +2002,13 @@ public:
         if (m_TypedAt == 0 && m_Presents > m_DownAt + 2 && ios::TextInput::FirstResponder() != nullptr)
         {
             m_TypedAt = m_Presents;
-            PushText("Zor");
+            PushText(s_Typing->first);
         }
         Check(m_TypedAt != 0 || m_Presents < m_DownAt + 30, 24, "the tap opened the keyboard");
         if (m_TypedAt == 0)
             return;
         if (m_Presents == m_TypedAt + 1)
-            PushText("va");
+            PushText(s_Typing->second);
         if (m_Presents == m_TypedAt + 4)
         {
             Check(s_EditEndedLines == 0, 25, "no end of edit while typing");
@@ -2015,6 +2030,7 @@ private:
 TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
 {
     BuildSampleData();
+    s_Typing = &kSampleFieldTyping;
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -2033,6 +2049,31 @@ TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWi
         ::testing::ExitedWithCode(0),
         "Probe: listens to the end of edits of the sample input field\n(.|\n)*"
         "Probe: the sample input field's edit ended with \"Zorva\"\n");
+}
+
+// The text package's integer field: the digits typed into its keyboard stay, the letter between them does not.
+TEST_F(PlayerRunTest, DigitsTypedIntoTheTappedIntegerFieldEndItsEditWithoutTheLetterBetweenThem)
+{
+    BuildSampleData();
+    s_Typing = &kDigitsFieldTyping;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountEditEnds);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<TypeController>("TypeController") == 0, 4, "the application ends normally");
+            Check(s_EditEndedLines == 1, 5, "one end of edit with the digits");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: listens to the end of edits of the digits field\n(.|\n)*"
+        "Probe: the digits field's edit ended with \"123\"\n");
 }
 
 namespace

@@ -31,6 +31,7 @@
 #include "ScriptAPI/TextRendering/TextGenerator.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/ui/Button.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/InputField.h"
 
 #include "Tarvik/Array.h"
@@ -125,6 +126,7 @@ public:
         ProbeCanvas();
         ProbeButton();
         ProbeInputField();
+        ProbeDigitsField();
         StartCoroutine(Ticks());
     }
 
@@ -161,6 +163,11 @@ public:
     void OnEditEnded(Tarvik::String* text)
     {
         Say("the sample input field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
+    }
+
+    void OnDigitsEditEnded(Tarvik::String* text)
+    {
+        Say("the digits field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -453,6 +460,22 @@ private:
         using Callback = Events::ZorvaEventOf<Tarvik::String*>::Callback;
         field->get_onEndEdit()->AddListener(Callback::Create<Callback>(this, &Probe::OnEditEnded));
         Say("listens to the end of edits of the sample input field");
+    }
+
+    // Text input of the text package: an end-edit listener on the sample screen's integer field.
+    void ProbeDigitsField()
+    {
+        using namespace ZorvaEngine;
+        GameObject* found = GameObject::Find(Tarvik::String::New("DigitsField"));
+        auto* field = found != nullptr ? found->GetComponent<Zorva::Text::RGX_InputField>() : nullptr;
+        if (!Object::op_Implicit(field))
+        {
+            Say("found no sample digits field");
+            return;
+        }
+        using Callback = Events::ZorvaEventOf<Tarvik::String*>::Callback;
+        field->get_onEndEdit()->AddListener(Callback::Create<Callback>(this, &Probe::OnDigitsEditEnded));
+        Say("listens to the end of edits of the digits field");
     }
 
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
