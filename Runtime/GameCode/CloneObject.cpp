@@ -4,8 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
-#include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
-#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -33,21 +32,16 @@ Object* ProduceClone(Object& source, CloneRemapTable& table)
     return clone;
 }
 
-// Every script clone gets its instance before any fields are copied, so that references between the clones
-// (a row's toggle, a list's texts) find the instance they point to whatever the copy order. A script component
-// added from code has a class but no script asset, so the stored script reference the copy reads is empty: its
-// clone takes the class, else it would come out without an instance.
-void CopyScriptClass(Object& source, Object& clone)
+void CopyFields(Object& source, Object& clone)
 {
-    SerializableManagedRef* from = GetManagedReference(source);
-    SerializableManagedRef* to = GetManagedReference(clone);
-    if (from == nullptr || to == nullptr || from->GetScriptClass() == nullptr)
-        return;
-    to->CopyScriptFrom(clone, *from);
-}
-
-void CopyFields(Object& source, Object& clone, const CloneRemapTable& table)
-{
+    // A script component made from code has its class but no script asset: the copy's stream carries no
+    // script, so the clone takes the class first, or it would have no instance to read the fields into.
+    if (MonoBehaviour* behaviour = object_cast<MonoBehaviour>(&source))
+    {
+        ManagedMonoBehaviourRef& from = behaviour->GetManagedMonoReference();
+        if (from.GetScriptInstanceID() == kInstanceIDNone && from.GetScriptClass() != nullptr)
+            static_cast<MonoBehaviour&>(clone).GetManagedMonoReference().CopyScriptFrom(clone, from);
+    }
     BlockMemoryCacheWriter blocks(kMemTempAlloc);
     FastBinaryWrite write(kCloneWrite);
     write.GetCachedWriter().InitWrite(blocks);
@@ -55,6 +49,10 @@ void CopyFields(Object& source, Object& clone, const CloneRemapTable& table)
     write.GetCachedWriter().FinishWriting();
     MemoryCacherReadBlocks read(blocks.GetBlocks(), blocks.GetFinishedSize(), BlockMemoryCacheWriter::kBlockSize);
     ReadObjectFast(clone, read, 0, blocks.GetFinishedSize(), kCloneRead);
+}
+
+void RemapReferences(Object& clone, const CloneRemapTable& table)
+{
     RemapFunctorTempRemapTable remap(table);
     ReferenceRemapTransfer transfer(kCloneRemap, remap, true);
     clone.TransferRemapPPtr(transfer);
@@ -189,13 +187,10 @@ Object* CloneObjectImpl(Object& source, Transform* parent, CloneRemapTable& tabl
     std::sort(table.begin(), table.end());
     UnlockObjectRegistry();
 
-    for (const auto& pair : table)
-    {
-        Object* from = Object::IDToPointer(pair.first);
-        Object* to = Object::IDToPointer(pair.second);
-        if (from != nullptr && to != nullptr)
-            CopyScriptClass(*from, *to);
-    }
+    // Every copy first, then the remapping: a reference resolves to a script component's clone only once that
+    // clone has its script instance, which its own copy makes.
+    dynamic_array<std::pair<Object*, Object*>> copied(kMemTempAlloc);
+    copied.reserve(table.size());
     for (const auto& pair : table)
     {
         Object* from = Object::IDToPointer(pair.first);
@@ -205,8 +200,11 @@ Object* CloneObjectImpl(Object& source, Transform* parent, CloneRemapTable& tabl
         // Game objects and transforms were copied structurally.
         if (from->GetType() == TypeOf<GameObject>() || from->GetType() == TypeOf<Transform>())
             continue;
-        CopyFields(*from, *to, table);
+        CopyFields(*from, *to);
+        copied.push_back({from, to});
     }
+    for (const auto& pair : copied)
+        RemapReferences(*pair.second, table);
     // Clone IDs are negative: search by the source ID alone.
     auto found = std::lower_bound(table.begin(), table.end(), source.GetInstanceID(),
                                   [](const std::pair<InstanceID, InstanceID>& entry, InstanceID id)

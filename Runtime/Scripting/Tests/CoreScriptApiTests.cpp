@@ -4,6 +4,9 @@
 #include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
@@ -40,6 +43,31 @@ public:
 class Looker : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(Looker, ZorvaEngine::MonoBehaviour)
+};
+// A plain serializable record holding references, as script fields nest them.
+class LinkRecord : public Tarvik::Object
+{
+    TARVIK_CLASS(LinkRecord, Tarvik::Object)
+
+public:
+    Looker* looker = nullptr;
+    ZorvaEngine::GameObject* target = nullptr;
+};
+// References into and out of its own hierarchy, in every shape a script field takes.
+class Linker : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(Linker, ZorvaEngine::MonoBehaviour)
+
+public:
+    Looker* part = nullptr;
+    ZorvaEngine::GameObject* child = nullptr;
+    Linker* self = nullptr;
+    ZorvaEngine::GameObject* outside = nullptr;
+    ZorvaEngine::Transform* childTransform = nullptr;
+    Tarvik::List<ZorvaEngine::GameObject*>* objects = nullptr;
+    Tarvik::Array<Looker*>* lookers = nullptr;
+    LinkRecord* record = nullptr;
+    Tarvik::List<LinkRecord*>* records = nullptr;
 };
 
 int s_SpyCalls[2] = {0, 0};
@@ -78,6 +106,25 @@ TARVIK_REGISTER(CoreScriptApiTests::Mover, TestCore::kTestImage, "Tests", "ApiMo
     r.Method("Ping", &CoreScriptApiTests::Mover::Ping);
 }
 TARVIK_REGISTER(CoreScriptApiTests::Looker, TestCore::kTestImage, "Tests", "ApiLooker") {}
+TARVIK_REGISTER(CoreScriptApiTests::LinkRecord, TestCore::kTestImage, "Tests", "ApiLinkRecord")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("looker", &CoreScriptApiTests::LinkRecord::looker);
+    r.Field("target", &CoreScriptApiTests::LinkRecord::target);
+}
+TARVIK_REGISTER(CoreScriptApiTests::Linker, TestCore::kTestImage, "Tests", "ApiLinker")
+{
+    using CoreScriptApiTests::Linker;
+    r.Field("part", &Linker::part);
+    r.Field("child", &Linker::child);
+    r.Field("self", &Linker::self);
+    r.Field("outside", &Linker::outside);
+    r.Field("childTransform", &Linker::childTransform);
+    r.Field("objects", &Linker::objects);
+    r.Field("lookers", &Linker::lookers);
+    r.Field("record", &Linker::record);
+    r.Field("records", &Linker::records);
+}
 
 namespace CoreScriptApiTests
 {
@@ -357,6 +404,113 @@ TEST_F(CoreScriptApiTest, InstantiateClonesWithTheirNamesAndChecksItsArguments)
     auto* asset = Tarvik::New<ZorvaEngine::ScriptableObject>();
     EXPECT_TRUE(RaisedBy([&] { ZObject::Instantiate(asset, position, rotation); }).starts_with("ArgumentException"));
     DestroyObjectHighLevel(static_cast<Object*>(asset->GetCachedPtr())); // the host its constructor made
+}
+
+// Script components made from code have a class and no script asset; those loaded from data have both. A
+// clone's references into its own hierarchy point at the clone's objects either way.
+TEST_F(CoreScriptApiTest, AClonesScriptFieldsPointIntoTheCloneAndOutsideReferencesStay)
+{
+    // The field passes' routines, as scripting start makes them.
+    CreateTransferFunctionScriptingTraits();
+    for (const bool withScriptAssets : {false, true})
+    {
+        SCOPED_TRACE(withScriptAssets ? "script assets" : "classes only");
+        std::vector<InstanceID> scripts;
+        if (withScriptAssets)
+            for (const char* name : {"ApiLinker", "ApiLooker"})
+            {
+                MonoScript* script = CreateObjectFromCode<MonoScript>();
+                script->Init("", name, "Tests", TestCore::kTestImage);
+                script->AwakeFromLoad(kDefaultAwakeFromLoad);
+                scripts.push_back(script->GetInstanceID());
+            }
+        ZGameObject* root = Make("Root");
+        ZGameObject* child = Make("Child");
+        ZGameObject* outside = Make("Outside");
+        SetParent(Native(child), &Native(root));
+        Looker* part = child->AddComponent<Looker>();
+        Linker* linker = root->AddComponent<Linker>();
+        ASSERT_NE(nullptr, part);
+        ASSERT_NE(nullptr, linker);
+        // As loaded data has them: the script asset beside the class.
+        if (withScriptAssets)
+            for (size_t i = 0; i < scripts.size(); ++i)
+                static_cast<::MonoBehaviour*>(i == 0 ? linker->GetCachedPtr() : part->GetCachedPtr())
+                    ->GetManagedMonoReference()
+                    .SetScriptInstanceIDInternal(scripts[i]);
+        linker->part = part;
+        linker->child = child;
+        linker->self = linker;
+        linker->outside = outside;
+        linker->childTransform = child->get_transform();
+        linker->objects = Tarvik::New<Tarvik::List<ZGameObject*>>();
+        linker->objects->Add(child);
+        linker->objects->Add(outside);
+        linker->objects->Add(root);
+        linker->lookers = Tarvik::Array<Looker*>::New(2);
+        (*linker->lookers)[0] = part;
+        linker->record = Tarvik::New<LinkRecord>();
+        linker->record->looker = part;
+        linker->record->target = outside;
+        linker->records = Tarvik::New<Tarvik::List<LinkRecord*>>();
+        LinkRecord* listed = Tarvik::New<LinkRecord>();
+        listed->looker = part;
+        listed->target = child;
+        linker->records->Add(listed);
+
+        ZGameObject* copy = Keep(Tarvik::Cast<ZGameObject>(ZObject::Instantiate(root)));
+        ASSERT_NE(nullptr, copy);
+        Linker* copied = copy->GetComponent<Linker>();
+        ASSERT_NE(nullptr, copied);
+        ASSERT_NE(linker, copied);
+        ASSERT_EQ(1, copy->get_transform()->get_childCount());
+        ZorvaEngine::Transform* copiedChildTransform = copy->get_transform()->GetChild(0);
+        ZGameObject* copiedChild = copiedChildTransform->get_gameObject();
+        Looker* copiedPart = copiedChild->GetComponent<Looker>();
+        ASSERT_NE(child, copiedChild);
+        ASSERT_NE(nullptr, copiedPart);
+
+        EXPECT_EQ(copiedPart, copied->part) << "a component of a child";
+        EXPECT_EQ(copiedChild, copied->child) << "a child game object";
+        EXPECT_EQ(copied, copied->self) << "itself";
+        EXPECT_EQ(outside, copied->outside) << "an object outside the hierarchy stays";
+        EXPECT_EQ(copiedChildTransform, copied->childTransform) << "a native component of a child";
+        ASSERT_NE(nullptr, copied->objects);
+        ASSERT_EQ(3, copied->objects->Count());
+        EXPECT_EQ(copiedChild, (*copied->objects)[0]);
+        EXPECT_EQ(outside, (*copied->objects)[1]);
+        EXPECT_EQ(copy, (*copied->objects)[2]);
+        ASSERT_NE(nullptr, copied->lookers);
+        ASSERT_EQ(2, copied->lookers->Length());
+        EXPECT_EQ(copiedPart, (*copied->lookers)[0]);
+        EXPECT_EQ(nullptr, (*copied->lookers)[1]);
+        ASSERT_NE(nullptr, copied->record);
+        EXPECT_NE(linker->record, copied->record) << "a record is copied, not shared";
+        EXPECT_EQ(copiedPart, copied->record->looker);
+        EXPECT_EQ(outside, copied->record->target);
+        ASSERT_NE(nullptr, copied->records);
+        ASSERT_EQ(1, copied->records->Count());
+        EXPECT_EQ(copiedPart, (*copied->records)[0]->looker);
+        EXPECT_EQ(copiedChild, (*copied->records)[0]->target);
+
+        // The source keeps its own references.
+        EXPECT_EQ(part, linker->part);
+        EXPECT_EQ(linker, linker->self);
+        EXPECT_EQ(child, (*linker->records)[0]->target);
+        EXPECT_EQ(withScriptAssets, static_cast<::MonoBehaviour*>(copied->GetCachedPtr())
+                                        ->GetManagedMonoReference()
+                                        .GetScriptInstanceID() != kInstanceIDNone);
+
+        for (ZGameObject* made : m_Made)
+            if (ZObject::op_Implicit(made))
+                DestroyObjectHighLevel(static_cast<Object*>(made->GetCachedPtr()));
+        m_Made.clear();
+        for (InstanceID id : scripts)
+            if (Object* script = Object::IDToPointer(id))
+                DestroyObjectHighLevel(script);
+    }
+    SerializationCache::Clear();
+    DestroyTransferFunctionScriptingTraits();
 }
 
 TEST_F(CoreScriptApiTest, DestroyWithNoDelayDisablesBehavioursAtOnce)

@@ -2853,6 +2853,19 @@ TEST_F(GameRunTest, TheLevelOptionShowsTheBattleHudWithTheLevelsMovesAndGoalsOve
     }
     EXPECT_EQ(1, runs) << "one mission, one goal icon";
     EXPECT_TRUE(near(at(kGoalRow.x - kGoalRow.width / 2 + kGoalWidth / 2, iconY), icon)) << "the first goal's place";
+
+    // Under the icon, the goal's count in white: the copied view writes its own label, not the prefab's hidden
+    // one (whose build-time text is empty). Level 1's one mission counts 1: one narrow digit.
+    const Rgb white{255, 255, 255};
+    const float countX = kGoalRow.x - kGoalRow.width / 2 + kGoalWidth / 2;
+    const float countY = kGoalRow.y - 40;
+    int lit = 0;
+    for (float x = countX - kGoalWidth / 2; x < countX + kGoalWidth / 2; x += 1 / scale)
+        for (float y = countY - 40; y <= countY + 40; y += 1 / scale)
+            if (near(at(x, y), white, 60))
+                ++lit;
+    EXPECT_GT(lit, 15) << "the goal's count";
+    EXPECT_LT(lit, 0.25f * kGoalWidth * 80 * scale * scale) << "one digit, not a filled box";
 }
 
 namespace
