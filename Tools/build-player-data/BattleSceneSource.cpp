@@ -4,14 +4,26 @@
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Serialize/FastBinaryWrite.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
+#include "game/board/steps/BoardBackdropStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
+
+#include <iterator>
 
 std::string ElementPrefabPath(int32_t colourId)
 {
@@ -20,8 +32,236 @@ std::string ElementPrefabPath(int32_t colourId)
            std::to_string(colourId);
 }
 
-bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                        std::vector<GameSettingsAsset>& assets, std::string& error)
+void AddBattleSortingLayers(TagManager& tags)
+{
+    // The stored form: no user tags, the layers as they are, then the sorting layers in order.
+    dynamic_array<core::string> userTags(kMemString);
+    dynamic_array<core::string> layers(kMemString);
+    for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
+        layers.push_back(tags.LayerToName(i));
+    dynamic_array<SortingLayerEntry> entries(kMemDynamicArray);
+    uint32_t nextID = 1;
+    for (const char* name : battle_scene::kSortingLayers)
+    {
+        SortingLayerEntry entry;
+        entry.name = name;
+        entry.uniqueID = std::string(name) == "Default" ? 0 : nextID++;
+        entries.push_back(entry);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter cache(bytes);
+    FastBinaryWrite write;
+    write.GetCachedWriter().InitWrite(cache);
+    write.Transfer(userTags, "tags");
+    write.Transfer(layers, "layers");
+    write.Transfer(entries, "m_SortingLayers");
+    write.GetCachedWriter().FinishWriting();
+    ReadObjectFromVector(tags, bytes, kNoTransferInstructionFlags);
+}
+
+std::string CellPrefabPath()
+{
+    // A cell of the level files names no prefab of its own: a new cell's.
+    Game::BoardCell* cell = Tarvik::New<Game::BoardCell>();
+    return cell->get_PrefabFolder()->ToUtf8() + "/" + cell->PrefabId->ToUtf8();
+}
+
+std::string BackdropPrefabPath()
+{
+    return Game::BoardBackdropStep::kBackdropKey;
+}
+
+namespace
+{
+namespace battle_art
+{
+// Swatches of 8 x 8 texels side by side; each sprite is a swatch's inner 4 x 4 texels, one unit wide, so that
+// filtering never reaches the next swatch.
+constexpr int32_t kSwatch = 8;
+const uint8_t* const kSwatches[] = {battle_scene::kCellColour, battle_scene::kBackgroundColour,
+                                    battle_scene::kInnerFrameColour, battle_scene::kOuterFrameColour};
+const char* const kSpritePaths[] = {"Board/Battle/Cell", "Board/Battle/Background", "Board/Battle/InnerFrame",
+                                    "Board/Battle/OuterFrame"};
+constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
+constexpr const char* kTexturePath = "Board/Battle/Swatches";
+
+bool MakeArt(std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    const int32_t width = kSwatch * kSwatchCount;
+    std::vector<uint8_t> pixels(size_t(width) * kSwatch * 4);
+    for (int32_t y = 0; y < kSwatch; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+            std::copy(kSwatches[x / kSwatch], kSwatches[x / kSwatch] + 3, p);
+            p[3] = 255;
+        }
+    Texture2D* texture = TextureThroughPNG(pixels, width, kSwatch, "BattleSwatches.png");
+    if (texture == nullptr)
+    {
+        error = "cannot encode or decode the battle's swatch texture";
+        return false;
+    }
+    assets.push_back(GameSettingsAsset{kTexturePath, texture});
+    for (int32_t i = 0; i < kSwatchCount; ++i)
+    {
+        const float inner = float(kSwatch) / 2;
+        Sprite* sprite =
+            Sprite::CreateSprite(texture, Rectf(float(i * kSwatch) + inner / 2, inner / 2, inner, inner),
+                                 Vector2f(0.5f, 0.5f), inner, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        const std::string path = kSpritePaths[i];
+        sprite->SetName(path.substr(path.rfind('/') + 1).c_str());
+        // The key that tells the sprites' render data apart: one made-up source asset for the swatches.
+        SpriteRenderDataKey key;
+        key.first.data[0] = 0x74746142u;
+        key.first.data[1] = 0x735f656cu;
+        key.first.data[2] = 0x63746177u;
+        key.first.data[3] = 1;
+        key.second = 21300000 + 2 * int64_t(i);
+        sprite->SetRenderDataKey(key);
+        assets.push_back(GameSettingsAsset{path, sprite});
+    }
+    return true;
+}
+
+// The battle's tag manager in the engine's slot while the prefabs are made: renderers take their sorting layers
+// by name.
+class BattleTagsInSlot
+{
+public:
+    BattleTagsInSlot() : m_Tags(CreateObjectFromCode<TagManager>())
+    {
+        AddBattleSortingLayers(*m_Tags);
+        m_Previous = GetManagerPtrFromContext(ManagerContext::kTagManager);
+        SetManagerInSlot(ManagerContext::kTagManager, m_Tags);
+    }
+    ~BattleTagsInSlot()
+    {
+        SetManagerInSlot(ManagerContext::kTagManager, m_Previous);
+        DestroyObjectHighLevel(m_Tags);
+    }
+    BattleTagsInSlot(const BattleTagsInSlot&) = delete;
+    BattleTagsInSlot& operator=(const BattleTagsInSlot&) = delete;
+
+private:
+    TagManager* m_Tags;
+    ::Object* m_Previous = nullptr;
+};
+
+// A prefab's parts as they are made: the root and everything under it, listed once it is complete.
+class PrefabParts
+{
+public:
+    PrefabParts(const std::string& path, std::vector<GameSettingsAsset>& assets, Material* material)
+        : m_Path(path), m_Assets(assets), m_Material(material),
+          m_Root(CreateGameObject(path.substr(path.rfind('/') + 1).c_str(), "Transform", nullptr))
+    {
+        m_Root.SetLayer(battle_scene::kBoardLayer);
+        m_Parts.push_back(m_Root.QueryComponent<Transform>());
+    }
+
+    GameObject& Root() { return m_Root; }
+    std::vector<Object*>& Parts() { return m_Parts; }
+
+    // A child on the board layer at the local point.
+    GameObject& Child(const char* name, float x, float y)
+    {
+        GameObject& child = CreateGameObject(name, "Transform", nullptr);
+        child.SetLayer(battle_scene::kBoardLayer);
+        Transform& transform = *child.QueryComponent<Transform>();
+        transform.SetParent(m_Root.QueryComponent<Transform>());
+        transform.SetLocalPosition(Vector3f(x, y, 0.0f));
+        m_Parts.push_back(&child);
+        m_Parts.push_back(&transform);
+        return child;
+    }
+
+    // A flat sprite of the swatch, sliced to the size, on the sorting layer at the order.
+    bool FlatSprite(GameObject& on, const char* spritePath, float width, float height, const char* layer, int32_t order,
+                    std::string& error)
+    {
+        SceneSpriteLine line;
+        line.resourcePath = spritePath;
+        line.order = order;
+        line.sliced = true;
+        line.width = width;
+        line.height = height;
+        std::vector<Object*> preloaded;
+        if (!AddSceneSprite(on, line, m_Assets, m_Material, m_Parts, preloaded, error))
+            return false;
+        static_cast<SpriteRenderer*>(m_Parts.back())->SetSortingLayerName(layer);
+        return true;
+    }
+
+    // Lists the prefab: its root under the path, its parts unlisted after it.
+    void List()
+    {
+        m_Assets.push_back(GameSettingsAsset{m_Path, &m_Root});
+        for (Object* part : m_Parts)
+            m_Assets.push_back(GameSettingsAsset{std::string(), part, false});
+        m_Listed = true;
+    }
+
+    ~PrefabParts()
+    {
+        if (!m_Listed)
+            DestroyObjectHighLevel(&m_Root);
+    }
+
+private:
+    std::string m_Path;
+    std::vector<GameSettingsAsset>& m_Assets;
+    Material* m_Material;
+    GameObject& m_Root;
+    std::vector<Object*> m_Parts;
+    bool m_Listed = false;
+};
+
+// The cell's view: a flat tile on the cells' layer.
+bool MakeCellPrefab(MonoScript& viewScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                    std::string& error)
+{
+    PrefabParts prefab(CellPrefabPath(), assets, material);
+    const float side = battle_scene::kCellSide;
+    if (!prefab.FlatSprite(prefab.Root(), kSpritePaths[0], side, side, "Cells", 0, error) ||
+        AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+// The backdrop's view: the frame's two parts and the background over them, on the backdrop's layer, around the
+// board's centre as seen from where the backdrop's step puts the view (one row below the board's origin).
+bool MakeBackdropPrefab(MonoScript& viewScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                        std::string& error)
+{
+    PrefabParts prefab(BackdropPrefabPath(), assets, material);
+    const float x = battle_scene::kBoardCentre[0], y = battle_scene::kBoardCentre[1] + 1.0f;
+    struct Part
+    {
+        const char* name;
+        const char* sprite;
+        const float* size;
+    };
+    const Part parts[] = {{"OuterFrame", kSpritePaths[3], battle_scene::kOuterFrameSize},
+                          {"InnerFrame", kSpritePaths[2], battle_scene::kInnerFrameSize},
+                          {"Background", kSpritePaths[1], battle_scene::kBackgroundSize}};
+    int32_t order = 0;
+    for (const Part& part : parts)
+        if (!prefab.FlatSprite(prefab.Child(part.name, x, y), part.sprite, part.size[0], part.size[1], "Backdrop",
+                               order++, error))
+            return false;
+    if (AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+} // namespace battle_art
+} // namespace
+
+static bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                               std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MonoScript* viewScript = FindScript(scripts, "Game.ElementView");
     if (viewScript == nullptr)
@@ -40,8 +280,8 @@ bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts,
         sprite.resourcePath = "Board/Pieces/Piece" + std::to_string(colour - 1);
         std::vector<Object*> preloaded;
         bool ok = AddSceneSprite(root, sprite, assets, spritesDefault, parts, preloaded, error);
-        auto* box = ok ? static_cast<BoxCollider2D*>(AddComponent(root, TypeOf<BoxCollider2D>(), nullptr, nullptr))
-                       : nullptr;
+        auto* box =
+            ok ? static_cast<BoxCollider2D*>(AddComponent(root, TypeOf<BoxCollider2D>(), nullptr, nullptr)) : nullptr;
         if (box != nullptr)
         {
             box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
@@ -61,6 +301,25 @@ bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts,
             assets.push_back(GameSettingsAsset{std::string(), part, false});
     }
     return true;
+}
+
+bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                       std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    const battle_art::BattleTagsInSlot tags;
+    if (!MakeElementPrefabs(scripts, spritesDefault, assets, error) || !battle_art::MakeArt(assets, error))
+        return false;
+    MonoScript* viewScript = FindScript(scripts, "Game.UnitView");
+    if (viewScript == nullptr)
+    {
+        error = "no script Game.UnitView for the cell and backdrop prefabs";
+        return false;
+    }
+    const bool made = battle_art::MakeCellPrefab(*viewScript, spritesDefault, assets, error) &&
+                      battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, assets, error);
+    if (!made)
+        error += " (battle prefabs)";
+    return made;
 }
 
 bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
@@ -88,8 +347,8 @@ bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, st
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(5.0f);
     camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(battle_scene::kBackground[0], battle_scene::kBackground[1],
-                                          battle_scene::kBackground[2], 1.0f));
+    camera->SetBackgroundColor(
+        ColorRGBAf(battle_scene::kBackground[0], battle_scene::kBackground[1], battle_scene::kBackground[2], 1.0f));
     camera->SetCullingMask(1u << battle_scene::kBoardLayer);
     objects.push_back(camera);
     return AddScript<ZorvaEngine::UI::Physics2DRaycaster>(cameraObject, *raycasterScript, objects, error) != nullptr;

@@ -1,7 +1,11 @@
 #pragma once
 // The battle in the player's data. The level's set-up asks the resources for one element view prefab per
 // element id ("Board/Elements/<id>"): for each piece colour a game object on the board layer with the piece's
-// sprite, a box collider that presses hit and the game's element view. The battle scene holds the board's own
+// sprite, a box collider that presses hit and the game's element view. Under the pieces, each cell's view
+// ("Board/Cells/Cell": a flat tile a little smaller than the cell, so that the backdrop shows between cells) and
+// the backdrop ("Board/Backdrop": the board's background inside a two-colour frame), each on a sorting layer of
+// its own below the pieces' "Default"; the tag manager lists the battle's sorting layers. The art is flat
+// colours from one small swatch texture. The battle scene holds the board's own
 // main camera: orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
 
@@ -14,6 +18,7 @@
 
 class Material;
 class Object;
+class TagManager;
 
 namespace battle_scene
 {
@@ -24,15 +29,41 @@ constexpr int32_t kBoardLayer = 8;
 constexpr float kBackground[3] = {0.08f, 0.08f, 0.12f};
 // The side of an element's box collider, in cells.
 constexpr float kColliderSide = 0.9f;
+// The sorting layers, lowest first: the backdrop's and the cells' under the pieces' "Default" (unique ID 0), then
+// the layers the board's views move their renderers to.
+constexpr const char* kSortingLayers[] = {"Backdrop",  "Cells",   "Default",      "Links",
+                                          "LinksOver", "Units",   "BoardItems",   "Attachments",
+                                          "Attack",    "Effects", "FocusOverlay", "BoardOverlay"};
+// The art's flat colours (RGB).
+constexpr uint8_t kCellColour[3] = {58, 52, 92};
+constexpr uint8_t kBackgroundColour[3] = {30, 36, 64};
+constexpr uint8_t kInnerFrameColour[3] = {212, 172, 84};
+constexpr uint8_t kOuterFrameColour[3] = {120, 84, 40};
+// A cell tile's side, in cells.
+constexpr float kCellSide = 0.94f;
+// The backdrop frames the sample levels' 7 by 9 board (cells at x 0 to 6, y 0 to 8) around its centre; its parts'
+// sizes, each drawn over the one before.
+constexpr float kBoardCentre[2] = {3.0f, 4.0f};
+constexpr float kOuterFrameSize[2] = {8.1f, 10.1f};
+constexpr float kInnerFrameSize[2] = {7.7f, 9.7f};
+constexpr float kBackgroundSize[2] = {7.3f, 9.3f};
 } // namespace battle_scene
+
+// Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
+void AddBattleSortingLayers(TagManager& tags);
+
+// The resources path of the view prefab of the cells of the sample levels, and of the board's backdrop.
+std::string CellPrefabPath();
+std::string BackdropPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
 
-// Appends the element prefabs: each root listed under its path, its components unlisted after it. Needs the
-// board's sprites among `assets` and the game's scripts listed; false with `error` otherwise.
-bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                        std::vector<GameSettingsAsset>& assets, std::string& error);
+// Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
+// prefabs (the elements', the cell's and the backdrop's): each root listed under its path, its objects unlisted
+// after it. Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise.
+bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                       std::vector<GameSettingsAsset>& assets, std::string& error);
 
 // The battle scene's objects (the camera's game object first); false with `error` when a script is missing.
 bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,

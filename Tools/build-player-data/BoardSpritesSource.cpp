@@ -37,8 +37,11 @@ Rectf CellRect(int32_t column, int32_t row)
     return Rectf(float(column * kCell), float(row * kCell), float(kCell), float(kCell));
 }
 
-// The pixels as a readable texture, through a PNG as the texture importer reads it; null when the round trip
-// fails.
+} // namespace board_sprites
+} // namespace
+
+using namespace board_sprites;
+
 Texture2D* TextureThroughPNG(std::vector<uint8_t>& pixels, int32_t width, int32_t height, const char* name)
 {
     ImageReference image(width, height, width * 4, 4, pixels.data());
@@ -55,10 +58,6 @@ Texture2D* TextureThroughPNG(std::vector<uint8_t>& pixels, int32_t width, int32_
     }
     return texture;
 }
-} // namespace board_sprites
-} // namespace
-
-using namespace board_sprites;
 
 void BoardSheetCell(int32_t sprite, int32_t& x, int32_t& y)
 {

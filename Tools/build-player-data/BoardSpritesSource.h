@@ -17,6 +17,7 @@
 class GameObject;
 class Material;
 class Object;
+class Texture2D;
 
 // Sheet layout: 64-pixel cells in a 256 x 128 image.
 constexpr int32_t kBoardSheetWidth = 256;
@@ -31,6 +32,9 @@ constexpr int32_t kBoardSpriteCount = kBoardPieceColours + 2;
 // The atlas tag of the board's sprites.
 constexpr const char* kBoardAtlasTag = "Board";
 
+// The pixels (RGBA, rows from the bottom) as a readable texture, through a PNG as the texture importer reads
+// it; null when the round trip fails.
+Texture2D* TextureThroughPNG(std::vector<uint8_t>& pixels, int32_t width, int32_t height, const char* name);
 // Appends the sheet texture and its sprites; false with `error` when the sheet cannot be encoded or decoded.
 bool MakeBoardSprites(std::vector<GameSettingsAsset>& assets, std::string& error);
 // The sheet's pixels (RGBA, rows from the bottom), as drawn before encoding.

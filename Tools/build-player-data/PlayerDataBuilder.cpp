@@ -249,6 +249,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     // The default axes of a new input manager.
     InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
+    AddBattleSortingLayers(*tags);
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // The game's settings assets, by their resource paths.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
@@ -928,8 +929,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                 spritesDefault->SetName("Sprites-Default");
             }
         }
-        // The battle's element view prefabs draw the board's sprites with that material.
-        if (ok && !MakeElementPrefabs(scripts, spritesDefault, settings, error))
+        // The battle's view prefabs draw the board's sprites and the battle's art with that material.
+        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

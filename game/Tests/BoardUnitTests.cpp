@@ -7,12 +7,17 @@
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/Bosses.h"
+#include "game/board/model/MultiplierElement.h"
+#include "game/board/config/GameSignals.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
 #include "game/views/BoardViewRecords.h"
 
 #include "ScriptAPI/Core/Random.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Invoke.h"
 
@@ -432,3 +437,65 @@ TEST_F(BoardUnitTest, ABreakableBarricadeFallsToAsManyHitsAsItsTier)
     EXPECT_EQ(3, Tarvik::Unbox<int32_t>(barricade->GetState()));
 }
 } // namespace
+
+TEST_F(BoardUnitTest, AMultiplierMultipliesItsValueOnceAppliedAndAnnouncesAnActThatWouldEmptyIt)
+{
+    auto* bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    std::vector<std::string> announced;
+    auto* heardElement = Tarvik::Action<ElementSignal*>::FromLambda(
+        [&](ElementSignal* s) { announced.push_back(Tarvik::As<MultiplierElement>(s->Element) ? "self" : "other"); });
+    auto* heardValue = Tarvik::Action<ElementValueSignal*>::FromLambda(
+        [&](ElementValueSignal* s) { announced.push_back("value " + std::to_string(s->Value)); });
+    bus->Subscribe<ElementSignal>(heardElement);
+    bus->Subscribe<ElementValueSignal>(heardValue);
+
+    auto* multiplier = Tarvik::New<MultiplierElement>();
+    EXPECT_EQ(20, multiplier->get_Kind());
+    EXPECT_EQ(1876, multiplier->get_Code());
+    multiplier->ColorId = 7;
+    multiplier->ApplyMultiplier();
+    EXPECT_EQ(14, multiplier->ColorId);
+    EXPECT_EQ(1, multiplier->get_Mode());
+    multiplier->Factor = 1.5f;
+    multiplier->ColorId = -3;
+    multiplier->ApplyMultiplier();
+    EXPECT_EQ(-4, multiplier->ColorId) << "-4.5 truncated toward zero";
+    EXPECT_EQ((Strings{"value 14", "value -4"}), announced);
+    announced.clear();
+
+    // (mode, count, amount): whether the unit's rule acts (the count falls) or the element announces itself.
+    const struct
+    {
+        int32_t mode, count, amount;
+        bool acts;
+    } cases[] = {{0, 3, 2, true}, {0, 3, 3, false}, {0, 3, 5, false}, {0, 1, 0, true}, {1, 3, 3, true}, {1, 3, 5, true}};
+    for (const auto& c : cases)
+    {
+        auto* element = Tarvik::New<MultiplierElement>();
+        element->SetMaxHealth(c.count);
+        element->set_Mode(c.mode);
+        EXPECT_TRUE(element->TryAct(c.amount)) << c.mode << " " << c.count << " " << c.amount;
+        EXPECT_EQ(c.acts ? std::max(0, c.count - c.amount) : c.count, element->get_Health())
+            << c.mode << " " << c.count << " " << c.amount;
+        EXPECT_EQ(c.acts ? Strings{} : Strings{"self"}, announced) << c.mode << " " << c.count << " " << c.amount;
+        announced.clear();
+    }
+    EXPECT_EQ((Strings{"FlagSet 20 1 1", "FlagSet 20 1 1"}), TakeHeard()) << "mode 1 emptied two of them";
+
+    // The board's state steps: mode 0 between 0 and 1, mode 1 from 2 to 3 and back to 2 from anything else.
+    const struct
+    {
+        int32_t mode, from, to;
+    } steps[] = {{0, 0, 1}, {0, 1, 0}, {0, 3, 0}, {1, 2, 3}, {1, 3, 2}, {1, 0, 2}};
+    for (const auto& s : steps)
+    {
+        multiplier->set_Mode(s.mode);
+        multiplier->set_State(s.from);
+        multiplier->AdvanceState();
+        EXPECT_EQ(s.to, multiplier->get_State()) << s.mode << " " << s.from;
+    }
+    multiplier->set_Mode(2);
+    EXPECT_EQ("InvalidOperationException", RaisedBy([&] { multiplier->AdvanceState(); }).substr(0, 25));
+    bus->Unsubscribe<ElementSignal>(heardElement);
+    bus->Unsubscribe<ElementValueSignal>(heardValue);
+}

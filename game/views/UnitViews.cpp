@@ -170,8 +170,36 @@ void UnitView::Construct()
     idleRoutines = Tarvik::New<Tarvik::List<ZorvaEngine::Coroutine*>>();
 }
 
+namespace
+{
+// A copy of the path's prefab, named by the key, where the resources hold one whose view is a UnitView of any
+// kind (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path,
+// a missing prefab included.
+UnitView* CopyOfPrefab(Tarvik::String* key)
+{
+    if (!ElementView::FromPrefabs())
+        return nullptr;
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
+        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    ZorvaEngine::Object* prefab = nullptr;
+    if (!s_Prefabs->TryGetValue(key, prefab))
+    {
+        prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<UnitView>());
+        s_Prefabs->Set(key, prefab);
+    }
+    if (!ZorvaEngine::Object::op_Implicit(prefab))
+        return nullptr;
+    auto* view = Tarvik::As<UnitView>(ZorvaEngine::Object::Instantiate(prefab));
+    if (view != nullptr)
+        view->Name = key;
+    return view;
+}
+} // namespace
+
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
+    if (UnitView* view = CopyOfPrefab(key))
+        return view;
     return Tarvik::New<UnitView>(key);
 }
 
@@ -183,24 +211,8 @@ bool& ElementView::FromPrefabs()
 
 Tarvik::Object* ElementView::Make(Tarvik::String* key)
 {
-    if (FromPrefabs())
-    {
-        // Loaded once per path, a missing prefab included.
-        static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
-            Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
-        ZorvaEngine::Object* prefab = nullptr;
-        if (!s_Prefabs->TryGetValue(key, prefab))
-        {
-            prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<ElementView>());
-            s_Prefabs->Set(key, prefab);
-        }
-        if (ZorvaEngine::Object::op_Implicit(prefab))
-            if (auto* view = Tarvik::As<ElementView>(ZorvaEngine::Object::Instantiate(prefab)))
-            {
-                view->Name = key;
-                return view;
-            }
-    }
+    if (UnitView* view = CopyOfPrefab(key))
+        return view;
     return Tarvik::New<ElementView>(key);
 }
 

@@ -113,7 +113,8 @@ public:
     // Where the view stands, as a grid point.
     virtual ZorvaEngine::Vector2 get_Point() { return Point; }
 
-    // A new view named by its pool key: the view factory of ViewRegistry::Spawn.
+    // A view named by its pool key (a resources path): a copy of the path's prefab where prefabs are on and the
+    // resources hold one, else a headless view. The view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
     // Every call of every headless view, oldest first, while journalling is on.
     static std::vector<std::string>& Journal();
@@ -261,7 +262,8 @@ public:
     static constexpr float kParked = 1000.0f;
 
     // A new element view under its pool key (a resources path): a copy of the path's prefab where the
-    // resources hold one, else a headless view. The view factory of ViewRegistry::Spawn.
+    // resources hold one (its view may be any UnitView: a unit standing in an element slot), else a headless
+    // element view. The view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
     // On where a scene draws the board: the resources hold the element prefabs then. Off (the board played
     // without drawing, which has no resources), every element view is headless.

@@ -184,6 +184,10 @@ void SpriteRenderer::MainThreadCleanup()
 
 void SpriteRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // A sprite of another file (a prefab of the resources whose sprite no scene uses) is loaded with its
+    // renderer: nothing else loads it, and a renderer without its sprite draws nothing.
+    if (!m_Sprite.IsNull() && m_Sprite.Dereference() == nullptr)
+        LoadObjectByInstanceID(m_Sprite.GetInstanceID());
     Renderer::AwakeFromLoad(mode);
     UpdateMaterialProperties(false);
     RefreshSpriteBinding(true);

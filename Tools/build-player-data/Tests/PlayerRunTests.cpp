@@ -107,6 +107,7 @@
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
@@ -2879,6 +2880,91 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
         EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
             << "after " << k << " move(s)";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
+namespace
+{
+// A battle screenshot's colour (RGB) at a point of the board, framed as MismatchedCells says.
+Rgb BattlePixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x, float y)
+{
+    const float perUnit = float(height) / 14.5f;
+    const int column = int(float(width) / 2 + (x - 3.0f) * perUnit);
+    const int row = int(float(height) / 2 - (y - 5.0f) * perUnit);
+    const uint8_t* p = &pixels[(size_t(row) * width + size_t(column)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult Near(const Rgb& seen, const uint8_t* wanted, int tolerance = 3)
+{
+    for (size_t c = 0; c < 3; ++c)
+        if (std::abs(seen[c] - wanted[c]) > tolerance)
+            return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                 << "), not (" << int(wanted[0]) << ", " << int(wanted[1]) << ", "
+                                                 << int(wanted[2]) << ")";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
+// colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between
+// the tiles, and below the board the background, the frame's inner and outer bands and the battle camera's
+// clear colour, in that order. The first scene's immediate-mode GUI is off while the battle is active: where
+// its box and its laid-out row of buttons would be, the battle shows.
+TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
+{
+    int status = -1;
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera,SampleUI,HUD,Confetti off in Battle", "Board:\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard board = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, board.size());
+    EXPECT_EQ("", MismatchedCells(board, m_Folder.Path("board.png")));
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("board.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_LT(height, 2 * width);
+    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
+    using namespace battle_scene;
+    std::string tiles, gaps;
+    for (size_t row = 0; row < board.size(); ++row)
+        for (size_t column = 0; column < board[row].size(); ++column)
+        {
+            const float x = float(column), y = float(row);
+            // A corner of the tile, outside the piece's circle of 26 / 64 cells.
+            if (!Near(at(x + 0.42f, y + 0.42f), kCellColour) || !Near(at(x - 0.42f, y - 0.42f), kCellColour))
+                tiles += " " + std::to_string(column) + "," + std::to_string(row);
+            // Between this tile and the next one to the right, beside the pieces.
+            if (column + 1 < board[row].size() && !Near(at(x + 0.5f, y + 0.45f), kBackgroundColour))
+                gaps += " " + std::to_string(column) + "," + std::to_string(row);
+        }
+    EXPECT_EQ("", tiles) << "cells whose tile does not show around the piece";
+    EXPECT_EQ("", gaps) << "cells without the backdrop between them and the next";
+    const uint8_t clear[3] = {uint8_t(std::lround(kBackground[0] * 255)), uint8_t(std::lround(kBackground[1] * 255)),
+                              uint8_t(std::lround(kBackground[2] * 255))};
+    // Down from the bottom row's edge (y -0.47): background (to -0.65), inner band (to -0.85), outer band (to
+    // -1.05), then the clear colour.
+    EXPECT_TRUE(Near(at(3.0f, -0.56f), kBackgroundColour)) << "the backdrop's background below the board";
+    EXPECT_TRUE(Near(at(3.0f, -0.75f), kInnerFrameColour)) << "the frame's inner band";
+    EXPECT_TRUE(Near(at(3.0f, -0.95f), kOuterFrameColour)) << "the frame's outer band";
+    EXPECT_TRUE(Near(at(3.0f, -1.3f), clear)) << "the clear colour outside the frame";
+    EXPECT_TRUE(Near(at(-0.75f, 4.0f), kInnerFrameColour)) << "the frame's inner band left of the board";
+    // The GUI's box (10, 1150, 220, 140) and its row of buttons along the top, in screen pixels from the top left.
+    const auto screen = [&](uint32_t x, uint32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(Near(screen(20, 30), clear)) << "the laid-out buttons are gone";
+    EXPECT_TRUE(Near(screen(375, 20), clear)) << "the top of the screen";
+    EXPECT_TRUE(Near(screen(120, 1250), clear)) << "the GUI's box is gone (below the frame there)";
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
 }
 
 namespace
