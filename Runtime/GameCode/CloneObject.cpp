@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -29,6 +31,19 @@ Object* ProduceClone(Object& source, CloneRemapTable& table)
     if (clone != nullptr)
         table.push_back({source.GetInstanceID(), clone->GetInstanceID()});
     return clone;
+}
+
+// Every script clone gets its instance before any fields are copied, so that references between the clones
+// (a row's toggle, a list's texts) find the instance they point to whatever the copy order. A script component
+// added from code has a class but no script asset, so the stored script reference the copy reads is empty: its
+// clone takes the class, else it would come out without an instance.
+void CopyScriptClass(Object& source, Object& clone)
+{
+    SerializableManagedRef* from = GetManagedReference(source);
+    SerializableManagedRef* to = GetManagedReference(clone);
+    if (from == nullptr || to == nullptr || from->GetScriptClass() == nullptr)
+        return;
+    to->CopyScriptFrom(clone, *from);
 }
 
 void CopyFields(Object& source, Object& clone, const CloneRemapTable& table)
@@ -174,6 +189,13 @@ Object* CloneObjectImpl(Object& source, Transform* parent, CloneRemapTable& tabl
     std::sort(table.begin(), table.end());
     UnlockObjectRegistry();
 
+    for (const auto& pair : table)
+    {
+        Object* from = Object::IDToPointer(pair.first);
+        Object* to = Object::IDToPointer(pair.second);
+        if (from != nullptr && to != nullptr)
+            CopyScriptClass(*from, *to);
+    }
     for (const auto& pair : table)
     {
         Object* from = Object::IDToPointer(pair.first);

@@ -256,6 +256,20 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     for (const GameSettingsAsset& entry : settings)
         if (entry.listed)
             resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
+    // A prefab's objects (the unlisted entries after its root, in the order they were made) are loaded before its
+    // root: script fields that name another component of the prefab find it read.
+    ResourceManager::Dependencies dependencies;
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        if (!settings[i].listed || i + 1 == settings.size() || settings[i + 1].listed)
+            continue;
+        ResourceManagerDependency record;
+        record.m_Object = PPtr<Object>(settings[i].asset);
+        for (size_t part = i + 1; part < settings.size() && !settings[part].listed; ++part)
+            record.m_Dependencies.push_back(PPtr<Object>(settings[part].asset));
+        dependencies.push_back(record);
+    }
+    resources->SetDependentAssets(dependencies);
     // The player's script manager is data here: awakened, it would build a second set of class tables over
     // the builder's own.
     MonoManager* assemblies = ProduceScriptManagerWithAssemblies();

@@ -21,6 +21,7 @@
 #include "packages/text/components/RGX_CanvasText.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/EventSystem/InputModules/StandaloneInputModule.h"
@@ -487,6 +488,9 @@ constexpr const char* kTitleText = "<b>Zorva</b> <color=#FFD040>Match</color> <u
 // In the free band below the list, left of the board's preview.
 const Placement kTitlePlacement{{0.5f, 0.5f}, {0.5f, 0.5f}, {-85, 290}, {300, 40}};
 constexpr int32_t kTitleAlignment = 514;
+const Placement kDigitsFieldPlacement{{0.5f, 0.5f}, {0.5f, 0.5f}, {118, 140}, {200, 40}};
+// Middle left.
+constexpr int32_t kDigitsAlignment = 513;
 } // namespace
 
 // Texts in the built-in font, in the screen's right half: the button's label, a rich-text line between the ring
@@ -574,5 +578,67 @@ bool SampleUiScreen::AddTexts(const std::vector<std::pair<int64_t, Object*>>& sc
     field->m_TargetGraphic = background;
     field->m_TextComponent = shown;
     field->m_Placeholder = placeholder;
+    return AddDigitsField(scripts, panel, objects, error);
+}
+
+// The text package's input field below the UI package's: integers only, its text in the default font asset
+// clipped by a viewport, a placeholder while it is empty.
+bool SampleUiScreen::AddDigitsField(const std::vector<std::pair<int64_t, Object*>>& scripts, GameObject& panel,
+                                    std::vector<Object*>& objects, std::string& error)
+{
+    using Zorva::Text::RGX_CanvasText;
+    using Zorva::Text::RGX_InputField;
+    MonoScript* fieldScript = FindScript(scripts, "Zorva.Text.RGX_InputField");
+    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
+    MonoScript* maskScript = FindScript(scripts, "ZorvaEngine.UI.RectMask2D");
+    if (fieldScript == nullptr || textScript == nullptr || imageScript == nullptr || maskScript == nullptr)
+    {
+        error = "the text package's input field or canvas text script is missing";
+        return false;
+    }
+    GameObject& fieldObject = NewUIObject("DigitsField", &panel, kDigitsFieldPlacement, objects);
+    Component* fieldRenderer = AddComponent(fieldObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (fieldRenderer == nullptr)
+        return false;
+    objects.push_back(fieldRenderer);
+    auto* background = AddScript<ZorvaEngine::UI::Image>(fieldObject, *imageScript, objects, error);
+    GameObject& viewport = NewUIObject("Text Area", &fieldObject, {{0, 0}, {1, 1}, {0, 0}, {-16, -8}}, objects);
+    if (background == nullptr || AddScript<ZorvaEngine::UI::RectMask2D>(viewport, *maskScript, objects, error) == nullptr)
+        return false;
+    auto text = [&](const char* name, const char* value, ZorvaEngine::Color color, int32_t style) -> RGX_CanvasText*
+    {
+        GameObject& gameObject = NewUIObject(name, &viewport, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, objects);
+        Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        auto* component =
+            renderer != nullptr ? AddScript<RGX_CanvasText>(gameObject, *textScript, objects, error) : nullptr;
+        if (component == nullptr)
+            return nullptr;
+        objects.insert(objects.end() - 1, renderer);
+        component->m_text = Tarvik::String::New(value);
+        component->m_fontSize = component->m_fontSizeBase = 20;
+        component->m_textAlignment = kDigitsAlignment;
+        component->m_fontStyle = style;
+        component->m_fontColor = color;
+        component->m_fontColor32 = ZorvaEngine::Color32::ImplicitFromColor(color);
+        return component;
+    };
+    RGX_CanvasText* shown = text("Text", "", ZorvaEngine::Color(0.1f, 0.1f, 0.1f, 1), 0);
+    RGX_CanvasText* placeholder =
+        shown != nullptr ? text("Placeholder", "Digits...", ZorvaEngine::Color(0.5f, 0.5f, 0.5f, 1), 2) : nullptr;
+    auto* field =
+        placeholder != nullptr ? AddScript<RGX_InputField>(fieldObject, *fieldScript, objects, error) : nullptr;
+    if (field == nullptr)
+        return false;
+    shown->m_markupEnabled = false;
+    field->m_TargetGraphic = background;
+    field->m_viewport = ScriptRect(viewport);
+    field->m_textComponent = shown;
+    field->m_placeholder = placeholder;
+    // What setting the content type gives: one line, the number pad, integer validation.
+    field->m_contentType = RGX_InputField::ContentType::IntegerNumber;
+    field->m_lineMode = RGX_InputField::LineMode::SingleLine;
+    field->m_keyboardType = 4;
+    field->m_characterValidation = RGX_InputField::CharacterValidation::Integer;
     return true;
 }

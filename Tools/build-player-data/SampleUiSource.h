@@ -39,6 +39,8 @@ public:
 private:
     bool AddTexts(const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font, GameObject& panel,
                   GameObject& button, std::vector<Object*>& objects, std::string& error);
+    bool AddDigitsField(const std::vector<std::pair<int64_t, Object*>>& scripts, GameObject& panel,
+                        std::vector<Object*>& objects, std::string& error);
 
     std::vector<Object*> m_Assets;
 };

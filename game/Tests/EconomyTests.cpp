@@ -11,7 +11,10 @@
 #include "Tarvik/TypeOf.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -117,6 +120,31 @@ TEST_F(EconomyTest, FieldsStoredUnderTheirFormerNamesAreRead)
     EXPECT_EQ(1, (*reward->All())[1]->Type());
     ZorvaEngine::Object::DestroyImmediate(global);
     ZorvaEngine::Object::DestroyImmediate(chapter);
+}
+
+TEST_F(EconomyTest, TheShippedShopHoldsAFeaturedUnlimitedEnergyOfferAndCoinItemsWithSortOrders)
+{
+    std::ifstream file(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json");
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(json.empty());
+    GlobalEconomy* global = Read<GlobalEconomy>(json.c_str());
+    ShopData* shop = global->Shop;
+    ASSERT_EQ(2, shop->Offers->Count());
+    int featured = 0;
+    for (ShopOffer* offer : *shop->Offers)
+        featured += offer->Bundle->UnlimitedEnergy->Amount > 0 ? 1 : 0;
+    EXPECT_EQ(1, featured) << "the offer window's featured offer";
+    EXPECT_EQ(2, (*shop->Offers)[1]->Type);
+    ASSERT_EQ(2, shop->CoinItems->Count());
+    EXPECT_EQ(300, (*shop->CoinItems)[0]->Price);
+    EXPECT_EQ(10, (*shop->CoinItems)[0]->Bundle->Energy->Amount);
+    std::vector<int32_t> orders;
+    for (ShopOffer* offer : *shop->Offers)
+        orders.push_back(offer->SortOrder);
+    for (CoinItem* item : *shop->CoinItems)
+        orders.push_back(item->SortOrder);
+    EXPECT_EQ((std::vector<int32_t>{2, 0, 1, 3}), orders) << "every card its own place";
+    ZorvaEngine::Object::DestroyImmediate(global);
 }
 
 TEST_F(EconomyTest, ChargeAccumulatesWeightedItemsClampingAfterEach)

@@ -16,6 +16,10 @@
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/ui/shop/ItemDialogs.h"
+#include "game/ui/shop/RewardService.h"
+#include "game/ui/shop/ShopService.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/views/BoardView.h"
 #include "game/board/ui/BoardSignals.h"
@@ -88,10 +92,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // twelve headless views and records; the error log and its replay, the two SDKs with the attribution
     // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
     // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
-    // source, popups and tracker and the rewarded videos; the content source and the manifest loader by
-    // interface; the other installers add nothing yet.
-    EXPECT_EQ(61, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 61 registrations", Logged().back());
+    // source, popups and tracker and the rewarded videos; the shop sprites, the reward and shop services and
+    // the single-item purchase; the content source and the manifest loader by interface; the other installers
+    // add nothing yet.
+    EXPECT_EQ(65, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 65 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -103,6 +108,15 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
 
     auto* bus = container->Resolve<Zorva::Kits::SignalBus>();
     EXPECT_EQ(bus, container->Resolve<Zorva::Kits::SignalBus>());
+    // The shop's services are made with the registry, profile and reward services the rest of the game shares.
+    auto* shop = container->Resolve<ShopService>();
+    auto* rewards = container->Resolve<RewardService>();
+    EXPECT_EQ(rewards, shop->rewardService);
+    EXPECT_EQ(container->Resolve<PopupService>(), shop->registry);
+    EXPECT_EQ(container->Resolve<PopupService>(), rewards->windows);
+    EXPECT_EQ(container->Resolve<RewardCatalogRegistry>(), rewards->rewardSources);
+    EXPECT_EQ(bus, rewards->signalBus);
+    EXPECT_EQ(container->Resolve<PlayerProfile>(), container->Resolve<ItemCoinPurchase>()->profile);
     installertest::Scores().clear();
     bus->Subscribe<ScoreSignal>(Tarvik::Action<ScoreSignal*>::Create(&installertest::OnScore));
     bus->Subscribe<TurnOfferSignal>(Tarvik::Action<TurnOfferSignal*>::Create(&installertest::OnOffer));

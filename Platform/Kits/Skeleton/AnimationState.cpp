@@ -158,6 +158,24 @@ TrackEntry* AnimationState::SetAnimation(int32_t trackIndex, Animation* animatio
     return entry;
 }
 
+TrackEntry* AnimationState::AddAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop, float delay)
+{
+    TrackEntry* last = GetCurrent(trackIndex);
+    if (last == nullptr)
+        return SetAnimation(trackIndex, animationName, loop);
+    Animation* animation = FindAnimationOrThrow(data, animationName, "animationName");
+    while (last->next != nullptr)
+        last = last->next;
+    TrackEntry* entry = Tarvik::New<TrackEntry>();
+    entry->animation = animation;
+    entry->trackIndex = trackIndex;
+    entry->loop = loop;
+    entry->mixDuration = MixDuration(last->animation, animation);
+    last->next = entry;
+    last->delay = delay;
+    return entry;
+}
+
 TrackEntry* AnimationState::GetCurrent(int32_t trackIndex)
 {
     if (trackIndex < 0 || size_t(trackIndex) >= tracks.size())
@@ -208,6 +226,25 @@ void AnimationState::Update(float deltaTime)
         {
             entry->completed = true;
             completed.push_back(entry);
+        }
+    }
+    // Queued entries take over their track once their start has come; the time past it carries over.
+    for (TrackEntry*& entry : tracks)
+    {
+        while (entry != nullptr && entry->next != nullptr)
+        {
+            const float start = entry->delay > 0 ? entry->delay : std::max(0.0f, entry->animation->duration + entry->delay);
+            if (entry->trackTime < start)
+                break;
+            TrackEntry* next = entry->next;
+            next->trackTime = entry->trackTime - start;
+            if (next->mixDuration > 0)
+            {
+                entry->mixingFrom = nullptr;
+                next->mixingFrom = entry;
+            }
+            entry->next = nullptr;
+            entry = next;
         }
     }
     // After the step, so that a handler setting a new animation sees the state settled.

@@ -42,6 +42,10 @@ public:
     float trackTime = 0, timeScale = 1;
     float mixTime = 0, mixDuration = 0;
     TrackEntry* mixingFrom = nullptr;
+    // The entry queued to follow this one, and when it starts: that many seconds into this one, or for 0
+    // and below that many seconds before this one's end.
+    TrackEntry* next = nullptr;
+    float delay = 0;
     CompleteHandler* Complete = nullptr;
 };
 
@@ -64,6 +68,9 @@ public:
     // The new entry; an argument error names an animation the data does not hold.
     TrackEntry* SetAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop);
     TrackEntry* SetAnimation(int32_t trackIndex, Animation* animation, bool loop);
+    // Queues the animation after the last entry queued on the track (at once on an empty track); the new
+    // entry. An argument error names an animation the data does not hold.
+    TrackEntry* AddAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop, float delay);
     // The track's entry, or null (also for a track beyond the state's tracks).
     TrackEntry* GetCurrent(int32_t trackIndex);
     void ClearTrack(int32_t trackIndex);

@@ -415,7 +415,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 82 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 86 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -533,7 +533,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 61 registrations\n(.|\n)*"
+        "Project context started with 65 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -657,24 +657,28 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
             // canvas, the panel, the panel's five images, its button and the button's character, the event system's
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder) and its canvas
-            // text title; the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
-            // twenty-eight, the message box's twelve, the confirm window's eight and the level complete window's
-            // twenty-one); the 3D text; and the project context's object. One more than the
+            // button's label, the rich-text line, the input field with its text and placeholder), its canvas
+            // text title and the text package's digits field (its text area, text and placeholder, and the caret
+            // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
+            // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
+            // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 220, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
-            // skeleton components and data asset among them), the game (the unit pictures, the built-in quests,
-            // the quest and reward pictures, the board's piece views, its element views, the skeletal views, the
-            // sixteen battle unit views, the eighteen windows and widgets, the audio host, the audio database, the
-            // battle HUD, its booster charge ring and button, the pause window, the text bubble, the reward slots,
-            // the item slot view, list and name label, the hit-count view, the active switch and the character-set validator
-            // among them) and the UI and text packages (the canvas and 3D texts, the text container and the texts'
-            // two kinds of sub-mesh object among them).
+            // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
+            // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
+            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the audio host, the
+            // audio database, the battle HUD, its booster charge ring and button, the pause window, the text
+            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
+            // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
+            // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
+            // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
+            // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
+            // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 199,
+                      GetMonoManager()->GetScripts().size() == 239,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -688,12 +692,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // their labels and four texts) and the level complete window's twenty-four (the window, nine images, five
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
-            // they load; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 230, 13,
+            // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
+            // caret's layout element; the screen handover.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 189, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1075,7 +1080,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 438, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 448, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1117,7 +1122,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 221, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 226, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1199,7 +1204,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 220", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 225", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1922,6 +1927,18 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 
 namespace
 {
+// Which field a typing run taps, what it types in two frames, and the probe's line that ends the edit.
+struct TypingPlan
+{
+    const char* field;
+    const char* first;
+    const char* second;
+    const char* endLine;
+};
+const TypingPlan kSampleFieldTyping{"InputField", "Zor", "va", "Probe: the sample input field's edit ended with \"Zorva\""};
+const TypingPlan kDigitsFieldTyping{"DigitsField", "12", "a3", "Probe: the digits field's edit ended with \"123\""};
+const TypingPlan* s_Typing = &kSampleFieldTyping;
+
 int s_EditEndedLines = 0;
 bool CountEditEnds(LogType type, const char* format, va_list args)
 {
@@ -1930,7 +1947,7 @@ bool CountEditEnds(LogType type, const char* format, va_list args)
     char line[512];
     std::vsnprintf(line, sizeof(line), format, copy);
     va_end(copy);
-    if (std::strstr(line, "Probe: the sample input field's edit ended with \"Zorva\"") != nullptr)
+    if (std::strstr(line, s_Typing->endLine) != nullptr)
         ++s_EditEndedLines;
     return ConsoleToStandardError(type, format, args);
 }
@@ -1972,7 +1989,7 @@ public:
             ZorvaScene* scene = GetSceneManager().GetActiveScene();
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* field =
-                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("InputField") : nullptr;
+                screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName(s_Typing->field) : nullptr;
             if (field == nullptr)
                 return;
             m_DownAt = m_Presents;
@@ -1988,13 +2005,13 @@ public:
         if (m_TypedAt == 0 && m_Presents > m_DownAt + 2 && ios::TextInput::FirstResponder() != nullptr)
         {
             m_TypedAt = m_Presents;
-            PushText("Zor");
+            PushText(s_Typing->first);
         }
         Check(m_TypedAt != 0 || m_Presents < m_DownAt + 30, 24, "the tap opened the keyboard");
         if (m_TypedAt == 0)
             return;
         if (m_Presents == m_TypedAt + 1)
-            PushText("va");
+            PushText(s_Typing->second);
         if (m_Presents == m_TypedAt + 4)
         {
             Check(s_EditEndedLines == 0, 25, "no end of edit while typing");
@@ -2016,6 +2033,7 @@ private:
 TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
 {
     BuildSampleData();
+    s_Typing = &kSampleFieldTyping;
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -2034,6 +2052,154 @@ TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWi
         ::testing::ExitedWithCode(0),
         "Probe: listens to the end of edits of the sample input field\n(.|\n)*"
         "Probe: the sample input field's edit ended with \"Zorva\"\n");
+}
+
+// The text package's integer field: the digits typed into its keyboard stay, the letter between them does not.
+TEST_F(PlayerRunTest, DigitsTypedIntoTheTappedIntegerFieldEndItsEditWithoutTheLetterBetweenThem)
+{
+    BuildSampleData();
+    s_Typing = &kDigitsFieldTyping;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountEditEnds);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<TypeController>("TypeController") == 0, 4, "the application ends normally");
+            Check(s_EditEndedLines == 1, 5, "one end of edit with the digits");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: listens to the end of edits of the digits field\n(.|\n)*"
+        "Probe: the digits field's edit ended with \"123\"\n");
+}
+
+namespace
+{
+int s_DropdownLines = 0;
+bool CountDropdownLines(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "Probe: the sample dropdown chose") != nullptr)
+        ++s_DropdownLines;
+    return ConsoleToStandardError(type, format, args);
+}
+
+// Taps the probe's dropdown on the sample screen, then its third item once the list shows; taps the dropdown
+// again and then the screen's top-right corner, away from the list, and closes the window once that list went.
+class DropdownTapController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        ZorvaAppController::callbackPresent(stats);
+        if (GetShellFlags().inactive || GetShellFlags().presentSuppressed)
+            return;
+        ++m_Presents;
+        Check(m_Presents < 900, 19, "the taps are done within 900 frames");
+        // The screens stay in the first scene; the game's loading screen covers them for a while at the start.
+        ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
+        GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
+        Transform* dropdown = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Dropdown") : nullptr;
+        GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
+        Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
+        Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
+        if (dropdown == nullptr || cover == nullptr)
+            return;
+        m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
+        if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
+            return;
+        Transform* list = dropdown->FindDescendantByName("Dropdown List");
+        if (m_Step == 0 || (m_Step == 3 && list == nullptr))
+        {
+            Tap(dropdown->GetPosition());
+            ++m_Step;
+            return;
+        }
+        if (m_Presents == m_DownAt + 2)
+            PushFinger(SDL_FINGERUP, m_X, m_Y);
+        if (m_Presents < m_DownAt + 12)
+            return;
+        if (m_Step == 1)
+        {
+            Transform* item = list != nullptr ? list->FindDescendantByName("Item 2: Three") : nullptr;
+            Check(item != nullptr, 20, "the tap on the dropdown opened its list");
+            Tap(item->GetPosition());
+            m_Step = 2;
+        }
+        else if (m_Step == 2)
+        {
+            Check(s_DropdownLines == 1, 21, "one line for the third option");
+            m_Step = 3;
+        }
+        else if (m_Step == 4)
+        {
+            Check(list != nullptr, 22, "the second tap opened the list again");
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            Tap(Vector3f(float(display.systemW) * 0.95f, float(display.systemH) * 0.97f, 0));
+            m_Step = 5;
+        }
+        else if (m_Step == 5 && list == nullptr)
+        {
+            Check(s_DropdownLines == 1, 23, "no line for the tap outside the list");
+            PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+            m_Step = 6;
+        }
+    }
+
+private:
+    void Tap(const Vector3f& at)
+    {
+        const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+        m_DownAt = m_Presents;
+        m_X = at.x / float(display.systemW);
+        m_Y = 1.0f - at.y / float(display.systemH);
+        PushFinger(SDL_FINGERDOWN, m_X, m_Y);
+    }
+
+    int m_Presents = 0;
+    int m_DownAt = 0;
+    int m_Step = 0;
+    bool m_LoadingShown = false;
+    float m_X = 0;
+    float m_Y = 0;
+};
+} // namespace
+
+TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosenAndATapOutsideClosesIt)
+{
+    BuildSampleData();
+    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
+    m_Folder.MakeFolder("prefs");
+    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            SetConsoleLogCallback(&CountDropdownLines);
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+            Check(RunApplicationWith<DropdownTapController>("DropdownTapController") == 0, 4,
+                  "the application ends normally");
+            Check(s_DropdownLines == 1, 5, "one value change");
+            ios::HostWindow::Close();
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: built a dropdown of 3 options on the sample screen\n(.|\n)*"
+        "Probe: the sample dropdown chose 2 \\(\"Three\"\\)\n");
 }
 
 namespace
@@ -2782,6 +2948,92 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
 
 namespace
 {
+// A battle screenshot's colour (RGB) at a point of the board, framed as MismatchedCells says.
+Rgb BattlePixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x, float y)
+{
+    const float perUnit = float(height) / 14.5f;
+    const int column = int(float(width) / 2 + (x - 3.0f) * perUnit);
+    const int row = int(float(height) / 2 - (y - 5.0f) * perUnit);
+    const uint8_t* p = &pixels[(size_t(row) * width + size_t(column)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult Near(const Rgb& seen, const uint8_t* wanted, int tolerance = 3)
+{
+    for (size_t c = 0; c < 3; ++c)
+        if (std::abs(seen[c] - wanted[c]) > tolerance)
+            return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                 << "), not (" << int(wanted[0]) << ", " << int(wanted[1]) << ", "
+                                                 << int(wanted[2]) << ")";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
+// colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between
+// the tiles, below the board the background and the frame's inner and outer bands in that order, and the battle
+// camera's clear colour above the frame. The first scene's immediate-mode GUI is off while the battle is active:
+// where its box and its scroll area would be, the battle shows.
+TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
+{
+    int status = -1;
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera,SampleUI,HUD,Confetti off in Battle", "Board:\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard board = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, board.size());
+    EXPECT_EQ("", MismatchedCells(board, m_Folder.Path("board.png")));
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("board.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_LT(height, 2 * width);
+    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
+    using namespace battle_scene;
+    std::string tiles, gaps;
+    for (size_t row = 0; row < board.size(); ++row)
+        for (size_t column = 0; column < board[row].size(); ++column)
+        {
+            const float x = float(column), y = float(row);
+            // A corner of the tile, outside the piece's circle of 26 / 64 cells.
+            if (!Near(at(x + 0.42f, y + 0.42f), kCellColour) || !Near(at(x - 0.42f, y - 0.42f), kCellColour))
+                tiles += " " + std::to_string(column) + "," + std::to_string(row);
+            // Between this tile and the next one to the right, beside the pieces.
+            if (column + 1 < board[row].size() && !Near(at(x + 0.5f, y + 0.45f), kBackgroundColour))
+                gaps += " " + std::to_string(column) + "," + std::to_string(row);
+        }
+    EXPECT_EQ("", tiles) << "cells whose tile does not show around the piece";
+    EXPECT_EQ("", gaps) << "cells without the backdrop between them and the next";
+    const uint8_t clear[3] = {uint8_t(std::lround(kBackground[0] * 255)), uint8_t(std::lround(kBackground[1] * 255)),
+                              uint8_t(std::lround(kBackground[2] * 255))};
+    // Down from the bottom row's edge (y -0.47): background (to -0.65), inner band (to -0.85), outer band (to
+    // -1.05), then the clear colour.
+    EXPECT_TRUE(Near(at(3.0f, -0.56f), kBackgroundColour)) << "the backdrop's background below the board";
+    EXPECT_TRUE(Near(at(3.0f, -0.75f), kInnerFrameColour)) << "the frame's inner band";
+    EXPECT_TRUE(Near(at(3.0f, -0.95f), kOuterFrameColour)) << "the frame's outer band";
+    EXPECT_TRUE(Near(at(3.0f, 10.0f), clear)) << "the clear colour above the frame";
+    EXPECT_TRUE(Near(at(-0.75f, 4.0f), kInnerFrameColour)) << "the frame's inner band left of the board";
+    // The GUI's box (10, 1150, 220, 140) and its scroll area of labels (160, 110, 130, 90), in screen pixels from
+    // the top left, where the battle shows the backdrop's background under the board and the clear colour between
+    // the HUD's top bar and the frame.
+    const auto screen = [&](uint32_t x, uint32_t y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(Near(screen(120, 1180), kBackgroundColour)) << "the GUI's box is gone";
+    EXPECT_TRUE(Near(screen(225, 180), clear)) << "the GUI's scroll area is gone";
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
+}
+
+namespace
+{
 // One move as the board-play tool prints it: the cell swapped and the direction.
 struct PrintedMove
 {
@@ -2917,96 +3169,6 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     }
     EXPECT_EQ(std::string(size_t(stars), '*') + std::string(size_t(kStarCount - stars), '.'), seen)
         << "stars of the model: " << stars;
-}
-
-namespace
-{
-// A battle screenshot's colour (RGB) at a point of the board, framed as MismatchedCells says.
-Rgb BattlePixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x, float y)
-{
-    const float perUnit = float(height) / 14.5f;
-    const int column = int(float(width) / 2 + (x - 3.0f) * perUnit);
-    const int row = int(float(height) / 2 - (y - 5.0f) * perUnit);
-    const uint8_t* p = &pixels[(size_t(row) * width + size_t(column)) * 4];
-    return {p[0], p[1], p[2]};
-}
-
-::testing::AssertionResult Near(const Rgb& seen, const uint8_t* wanted, int tolerance = 3)
-{
-    for (size_t c = 0; c < 3; ++c)
-        if (std::abs(seen[c] - wanted[c]) > tolerance)
-            return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
-                                                 << "), not (" << int(wanted[0]) << ", " << int(wanted[1]) << ", "
-                                                 << int(wanted[2]) << ")";
-    return ::testing::AssertionSuccess();
-}
-} // namespace
-
-// The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
-// colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between
-// the tiles, and below the board the background, the frame's inner and outer bands and the battle camera's
-// clear colour, in that order. The first scene's immediate-mode GUI is off while the battle is active: where
-// its box and its laid-out row of buttons would be, the battle shows.
-TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
-{
-    int status = -1;
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera,SampleUI,HUD,Confetti off in Battle", "Board:\n"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
-    const size_t printed = output.find("Board:\n");
-    ASSERT_NE(std::string::npos, printed);
-    std::istringstream lines(output.substr(printed + 7));
-    const PrintedBoard board = ReadBoardLines(lines, 9);
-    ASSERT_EQ(9u, board.size());
-    EXPECT_EQ("", MismatchedCells(board, m_Folder.Path("board.png")));
-
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNG(m_Folder.Path("board.png"), width, height, pixels) && width > 0 && height > 0);
-    ASSERT_LT(height, 2 * width);
-    const auto at = [&](float x, float y) { return BattlePixelAt(pixels, width, height, x, y); };
-    using namespace battle_scene;
-    std::string tiles, gaps;
-    for (size_t row = 0; row < board.size(); ++row)
-        for (size_t column = 0; column < board[row].size(); ++column)
-        {
-            const float x = float(column), y = float(row);
-            // A corner of the tile, outside the piece's circle of 26 / 64 cells.
-            if (!Near(at(x + 0.42f, y + 0.42f), kCellColour) || !Near(at(x - 0.42f, y - 0.42f), kCellColour))
-                tiles += " " + std::to_string(column) + "," + std::to_string(row);
-            // Between this tile and the next one to the right, beside the pieces.
-            if (column + 1 < board[row].size() && !Near(at(x + 0.5f, y + 0.45f), kBackgroundColour))
-                gaps += " " + std::to_string(column) + "," + std::to_string(row);
-        }
-    EXPECT_EQ("", tiles) << "cells whose tile does not show around the piece";
-    EXPECT_EQ("", gaps) << "cells without the backdrop between them and the next";
-    const uint8_t clear[3] = {uint8_t(std::lround(kBackground[0] * 255)), uint8_t(std::lround(kBackground[1] * 255)),
-                              uint8_t(std::lround(kBackground[2] * 255))};
-    // Down from the bottom row's edge (y -0.47): background (to -0.65), inner band (to -0.85), outer band (to
-    // -1.05), then the clear colour.
-    EXPECT_TRUE(Near(at(3.0f, -0.56f), kBackgroundColour)) << "the backdrop's background below the board";
-    EXPECT_TRUE(Near(at(3.0f, -0.75f), kInnerFrameColour)) << "the frame's inner band";
-    EXPECT_TRUE(Near(at(3.0f, -0.95f), kOuterFrameColour)) << "the frame's outer band";
-    // Above the frame, below the HUD's top bar (the HUD's bottom bar covers the clear colour below the frame).
-    EXPECT_TRUE(Near(at(3.0f, 9.5f), clear)) << "the clear colour outside the frame";
-    EXPECT_TRUE(Near(at(-0.75f, 4.0f), kInnerFrameColour)) << "the frame's inner band left of the board";
-    // The GUI's box (10, 1150, 220, 140) and its row of buttons along the top, in screen pixels from the top left.
-    const auto screen = [&](uint32_t x, uint32_t y)
-    {
-        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-        return Rgb{p[0], p[1], p[2]};
-    };
-    // The HUD's bars lie there now, under where the GUI would draw.
-    const uint8_t bar[3] = {uint8_t(std::lround(game_ui::kHudBarColour[0] * 255)),
-                            uint8_t(std::lround(game_ui::kHudBarColour[1] * 255)),
-                            uint8_t(std::lround(game_ui::kHudBarColour[2] * 255))};
-    EXPECT_TRUE(Near(screen(20, 30), bar)) << "the laid-out buttons are gone";
-    EXPECT_TRUE(Near(screen(375, 20), bar)) << "the top of the screen";
-    EXPECT_TRUE(Near(screen(120, 1250), bar)) << "the GUI's box is gone (below the frame there)";
-    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
-    EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
 }
 
 namespace

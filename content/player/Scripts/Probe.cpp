@@ -30,7 +30,11 @@
 #include "ScriptAPI/TextRendering/Font.h"
 #include "ScriptAPI/TextRendering/TextGenerator.h"
 #include "ScriptAPI/UI/Canvas.h"
+#include "packages/text/controls/RGX_ControlFactory.h"
+#include "packages/text/controls/RGX_Dropdown.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Image.h"
 #include "packages/ui/InputField.h"
 
 #include "Tarvik/Array.h"
@@ -125,6 +129,8 @@ public:
         ProbeCanvas();
         ProbeButton();
         ProbeInputField();
+        ProbeDropdown();
+        ProbeDigitsField();
         StartCoroutine(Ticks());
     }
 
@@ -161,6 +167,22 @@ public:
     void OnEditEnded(Tarvik::String* text)
     {
         Say("the sample input field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
+    }
+
+    // One line per value change of the dropdown the probe built on the sample screen.
+    void OnDropdownChanged(int32_t value)
+    {
+        auto* dropdown = m_Dropdown != nullptr ? m_Dropdown->GetComponent<Zorva::Text::RGX_Dropdown>() : nullptr;
+        Tarvik::String* text = dropdown != nullptr && value < dropdown->get_options()->Count()
+                                   ? (*dropdown->get_options())[value]->get_text()
+                                   : nullptr;
+        Say("the sample dropdown chose " + std::to_string(value) + " (\"" + (text != nullptr ? text->ToUtf8() : "") +
+            "\")");
+    }
+
+    void OnDigitsEditEnded(Tarvik::String* text)
+    {
+        Say("the digits field's edit ended with \"" + (text != nullptr ? text->ToUtf8() : std::string()) + "\"");
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -455,6 +477,55 @@ private:
         Say("listens to the end of edits of the sample input field");
     }
 
+    // Text controls from code: a dropdown built by the text package's factory with the sample screen's gem as
+    // its rows' check mark and its drop as the arrow, placed left of the sprite board. The sample's panel sprite
+    // has an open centre, so the backgrounds and the list's mask stay plain.
+    void ProbeDropdown()
+    {
+        using namespace ZorvaEngine;
+        GameObject* canvas = GameObject::Find(Tarvik::String::New("SampleUI"));
+        if (!Object::op_Implicit(canvas))
+        {
+            Say("found no sample screen for a dropdown");
+            return;
+        }
+        auto spriteOf = [](const char* name) -> Sprite*
+        {
+            GameObject* found = GameObject::Find(Tarvik::String::New(name));
+            auto* image = found != nullptr ? found->GetComponent<UI::Image>() : nullptr;
+            return Object::op_Implicit(image) ? image->get_sprite() : nullptr;
+        };
+        Zorva::Text::RGX_ControlFactory::Resources resources;
+        resources.check = spriteOf("Gem");
+        resources.arrow = spriteOf("Drop");
+        m_Dropdown = Zorva::Text::RGX_ControlFactory::MakeDropdown(resources);
+        Zorva::Text::RGX_ControlFactory::AttachTo(m_Dropdown, canvas);
+        Tarvik::Cast<RectTransform>(m_Dropdown->get_transform())->set_anchoredPosition(Vector2(-149, 46));
+        using Callback = Zorva::Text::RGX_DropdownEvent::Callback;
+        m_Dropdown->GetComponent<Zorva::Text::RGX_Dropdown>()->get_onValueChanged()->AddListener(
+            Callback::Create<Callback>(this, &Probe::OnDropdownChanged));
+        Say("built a dropdown of " + std::to_string(m_Dropdown->GetComponent<Zorva::Text::RGX_Dropdown>()
+                                                        ->get_options()
+                                                        ->Count()) +
+            " options on the sample screen");
+    }
+
+    // Text input of the text package: an end-edit listener on the sample screen's integer field.
+    void ProbeDigitsField()
+    {
+        using namespace ZorvaEngine;
+        GameObject* found = GameObject::Find(Tarvik::String::New("DigitsField"));
+        auto* field = found != nullptr ? found->GetComponent<Zorva::Text::RGX_InputField>() : nullptr;
+        if (!Object::op_Implicit(field))
+        {
+            Say("found no sample digits field");
+            return;
+        }
+        using Callback = Events::ZorvaEventOf<Tarvik::String*>::Callback;
+        field->get_onEndEdit()->AddListener(Callback::Create<Callback>(this, &Probe::OnDigitsEditEnded));
+        Say("listens to the end of edits of the digits field");
+    }
+
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
     void ProbeEvents()
     {
@@ -493,6 +564,7 @@ private:
     ZorvaEngine::U2D::SpriteAtlasManager::AtlasRequested* m_AtlasRequested = nullptr;
     Tarvik::List<ZorvaEngine::Object*>* m_Made = nullptr;
     int32_t m_ButtonClicks = 0;
+    ZorvaEngine::GameObject* m_Dropdown = nullptr;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
 
@@ -532,4 +604,5 @@ TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
     r.Method("OnRelayed", &Sample::Probe::OnRelayed);
     r.Method("OnButtonClicked", &Sample::Probe::OnButtonClicked);
     r.Method("OnEditEnded", &Sample::Probe::OnEditEnded);
+    r.Method("OnDropdownChanged", &Sample::Probe::OnDropdownChanged);
 }

@@ -3,7 +3,8 @@
 // set _RendererColor and _Flip neutral; _AlphaTex replaces the texture's alpha when _EnableExternalAlpha is 1.
 // The instancing variant (GLSL ES 3.0) draws the sprite's own geometry (white where it has no colour) and reads
 // each instance's matrix, renderer colour and flips from the "ZorvaInstancing" block at gl_InstanceID +
-// zorva_BaseInstanceID.
+// zorva_BaseInstanceID. With ZORVA_SPRITE_FLASH (Sprites/Flash) the colour is mixed towards _FlashColor by
+// _FlashAmount.
 #if defined(INSTANCING_ON) && __VERSION__ >= 300
 #define ZORVA_INSTANCED
 #endif
@@ -52,6 +53,10 @@ uniform lowp sampler2D _MainTex;
 uniform lowp sampler2D _AlphaTex;
 uniform lowp float _EnableExternalAlpha;
 uniform lowp vec4 _Color;
+#ifdef ZORVA_SPRITE_FLASH
+uniform lowp vec4 _FlashColor;
+uniform lowp float _FlashAmount;
+#endif
 ZORVA_VARYING_IN lowp vec4 color;
 ZORVA_VARYING_IN highp vec2 uv;
 ZORVA_FRAGMENT_OUTPUT
@@ -59,6 +64,10 @@ void main()
 {
     lowp vec4 texel = ZORVA_SAMPLE_2D(_MainTex, uv);
     texel.a = mix(texel.a, ZORVA_SAMPLE_2D(_AlphaTex, uv).r, _EnableExternalAlpha);
-    ZORVA_FRAG_COLOR = texel * color * _Color;
+    lowp vec4 result = texel * color * _Color;
+#ifdef ZORVA_SPRITE_FLASH
+    result.rgb = mix(result.rgb, _FlashColor.rgb, _FlashAmount);
+#endif
+    ZORVA_FRAG_COLOR = result;
 }
 #endif

@@ -216,6 +216,19 @@ TARVIK_REGISTER(ShopOffer, kGameImage, "Game", "ShopOffer")
     r.Field("Id", &ShopOffer::Id);
     r.Field("Amount", &ShopOffer::Amount);
     r.Field("Tag", &ShopOffer::Tag);
+    r.Field("ImageName", &ShopOffer::ImageName);
+    r.Field("Type", &ShopOffer::Type);
+    r.Field("SortOrder", &ShopOffer::SortOrder);
+    r.Field("Bundle", &ShopOffer::Bundle);
+}
+TARVIK_REGISTER(CoinItem, kGameImage, "Game", "CoinItem")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Price", &CoinItem::Price);
+    r.Field("ImageName", &CoinItem::ImageName);
+    r.Field("Name", &CoinItem::Name);
+    r.Field("SortOrder", &CoinItem::SortOrder);
+    r.Field("Bundle", &CoinItem::Bundle);
 }
 TARVIK_REGISTER(ShopPackOffer, kGameImage, "Game", "ShopPackOffer")
 {
@@ -232,6 +245,7 @@ TARVIK_REGISTER(ShopData, kGameImage, "Game", "ShopData")
     r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("Offers", &ShopData::Offers);
     r.Field("Packs", &ShopData::Packs);
+    r.Field("CoinItems", &ShopData::CoinItems);
 }
 TARVIK_REGISTER(ProgressLevel, kGameImage, "Game", "ProgressLevel")
 {

@@ -156,17 +156,39 @@ public:
     Tarvik::Array<float>* Factor = nullptr;
 };
 
-// An offer of the coin shop.
+// An offer of the shop: the picture's name in the shop sprites, its type (1 or 2), where the shop places
+// its card and what it gives. The earlier coin-shop fields stay readable.
 class ShopOffer final : public Tarvik::Object
 {
     TARVIK_CLASS(ShopOffer, Tarvik::Object)
 
 public:
+    ShopOffer() : Bundle(Tarvik::New<RewardBundle>()) {}
+
     int32_t Cost = 0;
     ZorvaEngine::Object* ItemSprite = nullptr;
     Tarvik::String* Id = nullptr;
     int32_t Amount = 0;
     int32_t Tag = 0;
+    Tarvik::String* ImageName = nullptr;
+    int32_t Type = 0;
+    int32_t SortOrder = 0;
+    RewardBundle* Bundle = nullptr;
+};
+
+// What the shop sells for coins: its price, picture, name, place among the cards and what it gives.
+class CoinItem final : public Tarvik::Object
+{
+    TARVIK_CLASS(CoinItem, Tarvik::Object)
+
+public:
+    CoinItem() : Bundle(Tarvik::New<RewardBundle>()) {}
+
+    int32_t Price = 0;
+    Tarvik::String* ImageName = nullptr;
+    Tarvik::String* Name = nullptr;
+    int32_t SortOrder = 0;
+    RewardBundle* Bundle = nullptr;
 };
 
 // An offer of the pack shop.
@@ -187,10 +209,15 @@ class ShopData final : public Tarvik::Object
     TARVIK_CLASS(ShopData, Tarvik::Object)
 
 public:
-    ShopData() : Offers(Tarvik::New<Tarvik::List<ShopOffer*>>()), Packs(Tarvik::New<Tarvik::List<ShopPackOffer*>>()) {}
+    ShopData()
+        : Offers(Tarvik::New<Tarvik::List<ShopOffer*>>()), Packs(Tarvik::New<Tarvik::List<ShopPackOffer*>>()),
+          CoinItems(Tarvik::New<Tarvik::List<CoinItem*>>())
+    {
+    }
 
     Tarvik::List<ShopOffer*>* Offers = nullptr;
     Tarvik::List<ShopPackOffer*>* Packs = nullptr;
+    Tarvik::List<CoinItem*>* CoinItems = nullptr;
 };
 
 // A level of the points progress: the total that reaches it and the reward of that level.

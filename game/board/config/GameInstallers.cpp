@@ -29,6 +29,10 @@
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/board/config/UnitSprites.h"
+#include "game/ui/shop/ItemDialogs.h"
+#include "game/ui/shop/RewardService.h"
+#include "game/ui/shop/ShopService.h"
+#include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/PopupController.h"
 #include "game/ui/windows/QuestPanel.h"
 #include "game/ui/map/ChapterView.h"
@@ -120,6 +124,11 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<PopupController>()->AsSingle();
     Container->Bind<ProgressTracker>()->AsSingle();
     Container->Bind<RewardedAdService>()->AsSingle();
+    // Group 8: the shop and the reward screens' services.
+    Container->Bind<SpriteCatalog>()->AsSingle();
+    Container->Bind<RewardService>()->AsSingle();
+    Container->Bind<ShopService>()->AsSingle();
+    Container->Bind<ItemCoinPurchase>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

@@ -16,6 +16,7 @@ TARVIK_REGISTER(MenuShownSignal, kGameImage, "Game", "MenuShownSignal") {}
 TARVIK_REGISTER(DelayRequestedSignal, kGameImage, "Game", "DelayRequestedSignal") {}
 TARVIK_REGISTER(MainScreenSignal, kGameImage, "Game", "MainScreenSignal") {}
 TARVIK_REGISTER(HintReadySignal, kGameImage, "Game", "HintReadySignal") {}
+TARVIK_REGISTER(ChestRewardedSignal, kGameImage, "Game", "ChestRewardedSignal") {}
 TARVIK_REGISTER(BoardToggleSignal, kGameImage, "Game", "BoardToggleSignal")
 {
     r.Field("Enabled", &BoardToggleSignal::Enabled);

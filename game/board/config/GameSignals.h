@@ -32,6 +32,8 @@ GAME_EMPTY_SIGNAL(DelayRequestedSignal)
 GAME_EMPTY_SIGNAL(MainScreenSignal)
 // A scripted hint that waits for its moment shows its dialog on this one.
 GAME_EMPTY_SIGNAL(HintReadySignal)
+// A map chest's reward was claimed: the map refreshes its chests.
+GAME_EMPTY_SIGNAL(ChestRewardedSignal)
 #undef GAME_EMPTY_SIGNAL
 
 class BoardToggleSignal final : public SignalBase

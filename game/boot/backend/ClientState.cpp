@@ -442,6 +442,10 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("ReportChapterBuildingReward", &ClientState::ReportChapterBuildingReward);
     r.Method("ReportChapterReward", &ClientState::ReportChapterReward);
     r.Method("ReportRewardCycleClaimed", &ClientState::ReportRewardCycleClaimed);
+    r.Method("ReportLevelReward", &ClientState::ReportLevelReward);
+    r.Method("ReportDailyReward", &ClientState::ReportDailyReward);
+    r.Method("ReportTimedReward", &ClientState::ReportTimedReward);
+    r.Method("ReportPurchase", &ClientState::ReportPurchase);
     r.Method("ReportUpgradeScreenOpened", &ClientState::ReportUpgradeScreenOpened);
     r.Method("ReportUnitSelected", &ClientState::ReportUnitSelected);
     r.Method("ReportShopOpened", &ClientState::ReportShopOpened);

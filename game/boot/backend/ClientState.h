@@ -208,6 +208,12 @@ public:
     void ReportChapterBuildingReward(int32_t chapter, int32_t value, RewardBundle* reward);
     void ReportChapterReward(int32_t chapter, RewardBundle* reward);
     void ReportRewardCycleClaimed(Tarvik::String* cycle, int64_t value, RewardBundle* reward);
+    // The reward windows' claims, each with the rewards it granted.
+    void ReportLevelReward(Tarvik::String* level, int64_t value, Tarvik::List<ProfileReward*>* rewards);
+    void ReportDailyReward(int32_t chapter, int32_t day, Tarvik::List<ProfileReward*>* rewards);
+    void ReportTimedReward(int32_t chapter, Tarvik::List<ProfileReward*>* rewards);
+    // A coin item bought: its name, its price and what it granted, by report key.
+    void ReportPurchase(Tarvik::String* name, double price, EventDictionary* granted);
     void ReportUpgradeScreenOpened();
     void ReportUnitSelected(Tarvik::String* unit, int32_t coins);
     void ReportShopOpened();

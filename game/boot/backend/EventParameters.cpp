@@ -50,8 +50,12 @@ Tarvik::Object* EventParameters::CurrentStateName()
 
 EventDictionary* EventParameters::FromReward(RewardBundle* reward)
 {
+    return FromRewards(reward->All());
+}
+
+EventDictionary* EventParameters::FromRewards(Tarvik::List<ProfileReward*>* parts)
+{
     auto* entries = Tarvik::New<EventDictionary>();
-    Tarvik::List<ProfileReward*>* parts = reward->All();
     for (int32_t i = 0; i < parts->Count(); ++i)
     {
         ProfileReward* part = (*parts)[i];
@@ -103,6 +107,7 @@ TARVIK_REGISTER(Game::EventParameters, Game::kGameImage, "Game", "EventParameter
     r.Method("SetGameFlow", &EventParameters::SetGameFlow);
     r.Method("CurrentStateName", &EventParameters::CurrentStateName);
     r.Method("FromReward", &EventParameters::FromReward);
+    r.Method("FromRewards", &EventParameters::FromRewards);
     r.Method("FromQuest", &EventParameters::FromQuest);
     r.Method("FromQuestList", &EventParameters::FromQuestList);
 }

@@ -37,6 +37,8 @@ public:
 
     // One entry per part of the bundle that gives something; parts of unknown kinds are skipped.
     EventDictionary* FromReward(RewardBundle* reward);
+    // One entry per report key (coins, energy, unlimited energy, each unit's cards), amounts added up.
+    EventDictionary* FromRewards(Tarvik::List<ProfileReward*>* parts);
     // The quest's type, its target and its progress.
     EventDictionary* FromQuest(TimedQuest* quest);
     EventDictionary* FromQuestList(Tarvik::List<TimedQuest*>* quests);

@@ -296,6 +296,41 @@ void ClientState::ReportRewardCycleClaimed(Tarvik::String* cycle, int64_t value,
                                             .Get());
 }
 
+void ClientState::ReportLevelReward(Tarvik::String* level, int64_t value, Tarvik::List<ProfileReward*>* rewards)
+{
+    Report(events::kLevelReward, Parameters()
+                                     .Of(events::kCycleKey, level)
+                                     .Of(events::kCycleValueKey, value)
+                                     .Of(events::kRewardKey, EventParameters::get_Instance()->FromRewards(rewards))
+                                     .Get());
+}
+
+void ClientState::ReportDailyReward(int32_t chapter, int32_t day, Tarvik::List<ProfileReward*>* rewards)
+{
+    Report(events::kDailyReward, Parameters()
+                                     .Of(events::kChapterKey, chapter)
+                                     .Of(events::kDayKey, day)
+                                     .Of(events::kRewardKey, EventParameters::get_Instance()->FromRewards(rewards))
+                                     .Get());
+}
+
+void ClientState::ReportTimedReward(int32_t chapter, Tarvik::List<ProfileReward*>* rewards)
+{
+    Report(events::kTimedReward, Parameters()
+                                     .Of(events::kChapterKey, chapter)
+                                     .Of(events::kRewardKey, EventParameters::get_Instance()->FromRewards(rewards))
+                                     .Get());
+}
+
+void ClientState::ReportPurchase(Tarvik::String* name, double price, EventDictionary* granted)
+{
+    Report(events::kPurchase, Parameters()
+                                  .Of(events::kNameKey, name)
+                                  .Of(events::kPriceKey, Tarvik::Box(price))
+                                  .Of(events::kRewardKey, granted)
+                                  .Get());
+}
+
 // ---- units, shop, settings, prompts and notifications ----
 
 void ClientState::ReportUpgradeScreenOpened()

@@ -30,6 +30,9 @@ public:
     static Tarvik::TimeSpan TimeLeft(TimedQuest* item, Tarvik::DateTime now);
     // An entry on the same day of the month, at 08:xx or earlier, with a lower priority than the request.
     static bool ExistsLowerEarlyEntry(NotificationData request, Tarvik::List<NotificationRecord*>* entries);
+
+    // Lets the daily and timed rewards run at any player level; off, and set by tests only.
+    static inline bool TestTimeSwitch = false;
 };
 
 class TierMultipliers final : public Tarvik::Object

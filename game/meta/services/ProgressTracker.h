@@ -39,6 +39,8 @@ public:
     // Points earned: added, and marked to be presented.
     void AddPointsShown(int32_t amount);
     int64_t get_Current() const { return current; }
+    // The player's level: the thresholds reached by the total (0 before the table is loaded).
+    int32_t get_Level() { return thresholds != nullptr ? CountThresholdsAtMost(thresholds, current) : 0; }
     bool IsViewActive();
     // Presents the pending gain in the bar's popup (the lock is released when it closes), else asks for an
     // unclaimed level reward; the lock is released at once then.

@@ -40,13 +40,18 @@ struct WindowIds
     static constexpr int32_t kBattleHud = 3;
     static constexpr int32_t kLevelRewardsWindow = 5;
     static constexpr int32_t kShopWindow = 9;
+    static constexpr int32_t kItemPurchaseWindow = 10;
     static constexpr int32_t kMessageBoxWindow = 11;
     static constexpr int32_t kPauseWindow = 13;
     static constexpr int32_t kBoosterPanelWindow = 17;
+    static constexpr int32_t kRewardRevealWindow = 20;
     static constexpr int32_t kDownloadPopup = 21;
     static constexpr int32_t kEnergyOfferWindow = 23;
+    static constexpr int32_t kCoinShopWindow = 25;
+    static constexpr int32_t kRewardCollectWindow = 29;
     static constexpr int32_t kConfirmWindow = 31;
     static constexpr int32_t kEmptyPopup = 35;
+    static constexpr int32_t kItemRewardWindow = 38;
 
     // False for the base screens (loading, home, battle HUD, shop, booster panel): the back key never
     // closes them.

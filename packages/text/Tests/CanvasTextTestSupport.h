@@ -40,14 +40,22 @@ struct PixelBox
     bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
-class CanvasTextTest : public GraphicTest
+// Over any graphic fixture (the input field's adds the event system).
+template <class Base> class CanvasTextTestOf : public Base
 {
 protected:
+    using Base::CanvasObject;
+    using Base::Keep;
+    using Base::RectOf;
+    using Base::ScriptTexture;
+    using Base::UIObject;
+    using Base::WillRender;
+
     static constexpr float kFontSize = 20.0f;
 
     void SetUp() override
     {
-        GraphicTest::SetUp();
+        Base::SetUp();
         // The registries' class state outlives a test: each one starts empty.
         RGX_MaterialRegistry::InitializeClass();
         RGX_RebuildManager::s_instance = nullptr;
@@ -72,7 +80,7 @@ protected:
             if (ZorvaEngine::Object::op_Implicit(object))
                 ZorvaEngine::Object::DestroyImmediate(object);
         m_Made.clear();
-        GraphicTest::TearDown();
+        Base::TearDown();
     }
     template <class T> T* Made(T* object)
     {
@@ -175,4 +183,5 @@ protected:
     ZorvaEngine::GameObject* m_canvas = nullptr;
     std::vector<ZorvaEngine::Object*> m_Made;
 };
+using CanvasTextTest = CanvasTextTestOf<GraphicTest>;
 } // namespace canvastexttest

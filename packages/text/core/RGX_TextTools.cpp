@@ -1,5 +1,10 @@
 #include "packages/text/core/RGX_TextTools.h"
 
+#include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "packages/text/components/RGX_TextBase.h"
+
 #include "Tarvik/Registration.h"
 
 #include <array>
@@ -97,7 +102,10 @@ int32_t RGX_TextTools::HexStringValue(Tarvik::String* text)
 }
 } // namespace Zorva::Text
 
+using Zorva::Text::RGX_CaretSide;
 using Zorva::Text::RGX_TextTools;
+
+TARVIK_REGISTER_ENUM(RGX_CaretSide, Zorva::Text::kTextImage, "Zorva.Text", "RGX_CaretSide");
 
 TARVIK_REGISTER(RGX_TextTools, Zorva::Text::kTextImage, "Zorva.Text", "RGX_TextTools")
 {
@@ -107,4 +115,29 @@ TARVIK_REGISTER(RGX_TextTools, Zorva::Text::kTextImage, "Zorva.Text", "RGX_TextT
     r.Method("SeededFoldedHash", &RGX_TextTools::SeededFoldedHash);
     r.Method("HexDigitValue", &RGX_TextTools::HexDigitValue);
     r.Method("HexStringValue", &RGX_TextTools::HexStringValue);
+
+    using ZorvaEngine::Camera;
+    using ZorvaEngine::Vector3;
+    using Zorva::Text::RGX_TextBase;
+    r.StaticConstructor(&RGX_TextTools::InitializeClass);
+    r.StaticField("s_rectWorldCorners", &RGX_TextTools::s_rectWorldCorners);
+    r.Method("CursorIndexAt",
+             static_cast<int32_t (*)(RGX_TextBase*, Vector3, Camera*)>(&RGX_TextTools::CursorIndexAt));
+    r.Method("CursorIndexAt", static_cast<int32_t (*)(RGX_TextBase*, Vector3, Camera*, RGX_CaretSide&)>(
+                                  &RGX_TextTools::CursorIndexAt))
+        .Out(3);
+    r.Method("NearestLine", &RGX_TextTools::NearestLine);
+    r.Method("NearestCharacterOnLine", &RGX_TextTools::NearestCharacterOnLine);
+    r.Method("IsPointInRect", &RGX_TextTools::IsPointInRect);
+    r.Method("CharacterAt", &RGX_TextTools::CharacterAt);
+    r.Method("NearestCharacter", &RGX_TextTools::NearestCharacter);
+    r.Method("WordAt", &RGX_TextTools::WordAt);
+    r.Method("NearestWord", &RGX_TextTools::NearestWord);
+    r.Method("LineAt", &RGX_TextTools::LineAt);
+    r.Method("LinkAt", &RGX_TextTools::LinkAt);
+    r.Method("NearestLink", &RGX_TextTools::NearestLink);
+    r.Method("ScreenToPlanePoint", &RGX_TextTools::ScreenToPlanePoint).Out(3);
+    r.Method("PointInQuad", &RGX_TextTools::PointInQuad);
+    r.Method("SegmentDistanceSquared", &RGX_TextTools::SegmentDistanceSquared);
+    r.Method("SegmentPlaneIntersection", &RGX_TextTools::SegmentPlaneIntersection).Out(4);
 }

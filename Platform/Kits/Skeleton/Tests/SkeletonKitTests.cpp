@@ -296,6 +296,39 @@ TEST_F(SkeletonKitTest, CompletionRunsOnceForAOneShotAndOncePerLoopForALoopingEn
     EXPECT_EQ(nullptr, once->Complete);
 }
 
+TEST_F(SkeletonKitTest, QueuedAnimationsFollowTheirTrackAtTheirStartCarryingTheTimePastIt)
+{
+    const LoadedSkeleton rig = LoadRig();
+    ASSERT_NE(nullptr, rig.data);
+    auto* state = Tarvik::New<AnimationState>(rig.data);
+    auto name = [&] { return std::string(state->GetCurrent(0)->get_Animation()->get_Name()->ToUtf8()); };
+
+    // On an empty track the queued entry plays at once.
+    TrackEntry* first = state->AddAnimation(0, Text("turn"), false, 0.0f);
+    EXPECT_EQ(first, state->GetCurrent(0));
+    // Delay 0: at the end of the one-shot, the time past its end carried over; then the entry queued last.
+    TrackEntry* looping = state->AddAnimation(0, Text("wave"), true, 0.0f);
+    TrackEntry* never = state->AddAnimation(0, Text("blink"), false, 0.0f);
+    state->Update(0.75f);
+    EXPECT_EQ("turn", name());
+    state->Update(0.5f);
+    EXPECT_EQ(looping, state->GetCurrent(0));
+    EXPECT_FLOAT_EQ(0.25f, looping->get_TrackTime());
+    for (int frame = 0; frame < 20; ++frame)
+        state->Update(0.25f);
+    EXPECT_EQ(never, state->GetCurrent(0)) << "a loop hands over after its first pass";
+
+    // A positive delay counts from the start of the entry before it.
+    state->SetAnimation(0, Text("turn"), false);
+    state->AddAnimation(0, Text("wave"), false, 0.25f);
+    state->Update(0.2f);
+    EXPECT_EQ("turn", name());
+    state->Update(0.1f);
+    EXPECT_EQ("wave", name());
+    EXPECT_EQ("ArgumentException",
+              scriptingtest::RaisedBy([&] { state->AddAnimation(0, Text("missing"), false, 0.0f); }).className);
+}
+
 TEST_F(SkeletonKitTest, AnimationsPoseTheSkeletonMixAndLeaveNoStalePose)
 {
     const LoadedSkeleton rig = LoadRig();

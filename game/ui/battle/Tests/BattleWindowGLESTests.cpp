@@ -597,7 +597,9 @@ TEST_F(ResultWindowTest, StarsLightOneByOneWithASoundEachAndTheScoreCountsUpToIt
         EXPECT_EQ(c.numbered, window->secondButton->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(window->bigNumberObject->get_activeSelf()) << "number 9 is above 7";
         if (c.numbered)
+        {
             EXPECT_EQ("Level " + std::to_string(c.levelId) + " done", TextOf(window->titleText));
+        }
         EXPECT_EQ(1u, Reports(events::kLevelResult).size());
 
         // Nothing lights before 1.23 s; then a star every 0.25 s.

@@ -200,8 +200,10 @@ protected:
             ItemSlotView* slot = (*list->slots)[i];
             GameItem* item = slot->get_Item();
             if (drawn)
+            {
                 EXPECT_TRUE(SameColour(item != nullptr ? kFilled : kEmpty, At(pixels, 100 + 100 * i, 150)))
                     << "slot " << i;
+            }
             out.push_back(item == nullptr ? "-"
                                           : Name(item) + " x" + slot->countText->get_text()->ToUtf8());
         }

@@ -186,7 +186,9 @@ TEST_F(RewardSlotsTest, TheMiddleIdTakesTheMiddleSlotAndTheOthersFillTheRestFrom
         {
             ZorvaEngine::Transform* t = (*view->icons)[i]->get_transform();
             if ((*view->icons)[i]->get_activeSelf())
+            {
                 EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), t->get_localPosition()) << i;
+            }
         }
     }
     EXPECT_EQ(std::vector<std::string>(4, RewardSlotsView::kRewardSound), sounds);
