@@ -21,6 +21,7 @@
 #include "game/board/steps/BoardBackdropStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/LevelBonusStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 
 #include <iterator>
@@ -30,6 +31,11 @@ std::string ElementPrefabPath(int32_t colourId)
     // The element id of a coloured piece is its class name and colour ("ColouredElement3").
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ColouredElement::StaticClass()->Name() +
            std::to_string(colourId);
+}
+
+std::string ElementPrefabPath(const char* className)
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + className;
 }
 
 void AddBattleSortingLayers(TagManager& tags)
@@ -79,9 +85,10 @@ namespace battle_art
 // filtering never reaches the next swatch.
 constexpr int32_t kSwatch = 8;
 const uint8_t* const kSwatches[] = {battle_scene::kCellColour, battle_scene::kBackgroundColour,
-                                    battle_scene::kInnerFrameColour, battle_scene::kOuterFrameColour};
+                                    battle_scene::kInnerFrameColour, battle_scene::kOuterFrameColour,
+                                    battle_scene::kBonusCarrierColour};
 const char* const kSpritePaths[] = {"Board/Battle/Cell", "Board/Battle/Background", "Board/Battle/InnerFrame",
-                                    "Board/Battle/OuterFrame"};
+                                    "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier"};
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 
@@ -257,6 +264,28 @@ bool MakeBackdropPrefab(MonoScript& viewScript, Material* material, std::vector<
     return true;
 }
 
+// A piece without colour: its flat square on the pieces' layer, the box collider that presses hit and the
+// element view.
+bool MakePlainPiecePrefab(const char* className, const char* spritePath, MonoScript& viewScript, Material* material,
+                          std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    PrefabParts prefab(ElementPrefabPath(className), assets, material);
+    const float side = battle_scene::kPlainPieceSide;
+    if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Default", 0, error))
+        return false;
+    auto* box = static_cast<BoxCollider2D*>(AddComponent(prefab.Root(), TypeOf<BoxCollider2D>(), nullptr, nullptr));
+    if (box == nullptr)
+    {
+        error = "cannot add a box collider";
+        return false;
+    }
+    box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
+    prefab.Parts().push_back(box);
+    if (AddScript<Game::ElementView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
 } // namespace battle_art
 } // namespace
 
@@ -315,8 +344,12 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         error = "no script Game.UnitView for the cell and backdrop prefabs";
         return false;
     }
-    const bool made = battle_art::MakeCellPrefab(*viewScript, spritesDefault, assets, error) &&
-                      battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, assets, error);
+    MonoScript* elementScript = FindScript(scripts, "Game.ElementView");
+    const bool made =
+        battle_art::MakeCellPrefab(*viewScript, spritesDefault, assets, error) &&
+        battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, assets, error) &&
+        battle_art::MakePlainPiecePrefab(Game::BonusCarrier::StaticClass()->Name(), battle_art::kSpritePaths[4],
+                                         *elementScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";
     return made;

@@ -39,6 +39,10 @@ constexpr uint8_t kCellColour[3] = {58, 52, 92};
 constexpr uint8_t kBackgroundColour[3] = {30, 36, 64};
 constexpr uint8_t kInnerFrameColour[3] = {212, 172, 84};
 constexpr uint8_t kOuterFrameColour[3] = {120, 84, 40};
+// The bonus carrier a cascade makes has no colour of its own: a flat white square a little smaller than the cell
+// on the pieces' layer.
+constexpr uint8_t kBonusCarrierColour[3] = {250, 250, 250};
+constexpr float kPlainPieceSide = 0.8f;
 // A cell tile's side, in cells.
 constexpr float kCellSide = 0.94f;
 // The backdrop frames the sample levels' 7 by 9 board (cells at x 0 to 6, y 0 to 8) around its centre; its parts'
@@ -58,9 +62,11 @@ std::string BackdropPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
+// The resources path of the element view prefab of an element class without colour ("BonusCarrier").
+std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
-// prefabs (the elements', the cell's and the backdrop's): each root listed under its path, its objects unlisted
+// prefabs (the elements', the bonus carrier's, the cell's and the backdrop's): each root listed under its path, its objects unlisted
 // after it. Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

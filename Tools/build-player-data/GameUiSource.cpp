@@ -19,6 +19,8 @@
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
 #include "game/ui/battle/LoadingScreens.h"
+#include "game/ui/battle/OfferWindows.h"
+#include "game/ui/battle/RewardWindows.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ConfirmWindow.h"
@@ -467,6 +469,226 @@ bool AddBattleHud(Parts& parts, GameObject& canvas)
     return true;
 }
 
+// A coin or energy price label: a canvas text with the label's two styles as named objects (the style tag takes
+// the name).
+template <class Label>
+Label* NewPriceLabel(Parts& parts, GameObject& parent, const char* name, const Placement& at, const char* className)
+{
+    GameObject& object = parts.NewObject(name, &parent, at);
+    auto* text = parts.NewCanvasText("Text", object, Stretched(), "", 40, Color(1, 1, 1, 1));
+    auto* label = text != nullptr ? parts.AddScript<Label>(object, className) : nullptr;
+    if (label == nullptr)
+        return nullptr;
+    label->text = text;
+    label->affordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("normal", &object, Stretched()));
+    label->unaffordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("expensive", &object, Stretched()));
+    return label;
+}
+
+// Five stars in a row above the panel's centre, each a toggle between the lit and the unlit sprite; null when a
+// script is missing.
+Tarvik::List<Game::SpriteToggle*>* NewStars(Parts& parts, GameObject& panel, ZorvaEngine::Sprite* lit,
+                                            ZorvaEngine::Sprite* unlit)
+{
+    auto* stars = Tarvik::New<Tarvik::List<Game::SpriteToggle*>>();
+    for (int i = 0; i < kStarCount; ++i)
+    {
+        const float x = (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep;
+        GameObject& starObject = parts.NewObject("Star", &panel, Centred({x, kStarY, kStarSide, kStarSide}));
+        Image* image = parts.AddImage(starObject, Color(1, 1, 1, 1), unlit);
+        auto* star = image != nullptr ? parts.AddScript<Game::SpriteToggle>(starObject, "Game.SpriteToggle") : nullptr;
+        if (star == nullptr)
+            return nullptr;
+        star->image = image;
+        star->onSprite = lit;
+        star->offSprite = unlit;
+        star->on = false;
+        stars->Add(star);
+    }
+    return stars;
+}
+
+// A popup's frame: the window object with its script, a dimmed background button (first, so that the root draws
+// over it), the root and the panel with its title.
+template <class Window> struct Popup
+{
+    Window* window = nullptr;
+    GameObject* root = nullptr;
+    GameObject* panel = nullptr;
+    ZorvaEngine::UI::Button* background = nullptr;
+    Text* title = nullptr;
+};
+
+template <class Window>
+Popup<Window> NewPopup(Parts& parts, GameObject& canvas, const char* name, const char* className, const Box& panelBox,
+                       const float (&panelColour)[3], const char* title)
+{
+    Popup<Window> popup;
+    GameObject& object = parts.NewWindow(name, canvas);
+    Window* window = parts.AddScript<Window>(object, className);
+    if (window == nullptr)
+        return popup;
+    GameObject& background = parts.NewObject("Background", &object, Stretched());
+    GameObject& root = parts.NewObject("Root", &object, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(panelBox));
+    auto* button = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
+                       ? parts.AddScript<ZorvaEngine::UI::Button>(background, "ZorvaEngine.UI.Button")
+                       : nullptr;
+    Text* heading = button != nullptr && parts.AddImage(panel, Opaque(panelColour)) != nullptr
+                        ? parts.Passive(parts.NewText("Title", panel, Centred(kPopupTitle), Tarvik::String::New(title),
+                                                      64, Color(1, 1, 1, 1)))
+                        : nullptr;
+    if (heading == nullptr)
+        return popup;
+    window->root = Wrapper<ZorvaEngine::GameObject>(root);
+    window->background = button;
+    popup = {window, &root, &panel, button, heading};
+    return popup;
+}
+
+// Window 6: both layouts carry a coin button with its price label; the video layout adds the video button and
+// its bonus text.
+bool AddContinueOffer(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    Popup<Game::ContinueOfferWindow> popup = NewPopup<Game::ContinueOfferWindow>(
+        parts, canvas, "ContinueOfferWindow", "Game.ContinueOfferWindow", kOfferPanel, kOfferPanelColour, "+5");
+    if (popup.window == nullptr)
+        return false;
+    Game::ContinueOfferWindow* offer = popup.window;
+    GameObject& adPanel = parts.NewObject("AdPanel", popup.panel, Stretched());
+    GameObject& noAdPanel = parts.NewObject("NoAdPanel", popup.panel, Stretched());
+    Button* coins[2] = {};
+    Game::CoinPriceLabel* prices[2] = {};
+    GameObject* layouts[2] = {&adPanel, &noAdPanel};
+    for (int i = 0; i < 2; ++i)
+    {
+        coins[i] = parts.NewButton("Coins", *layouts[i], Centred(kOfferCoinButton), Opaque(kOfferCoinColour),
+                                   Tarvik::String::New(""));
+        prices[i] = coins[i] != nullptr ? NewPriceLabel<Game::CoinPriceLabel>(parts, *layouts[i], "Price",
+                                                                              Centred(kOfferCoinButton),
+                                                                              "Game.CoinPriceLabel")
+                                        : nullptr;
+        if (prices[i] == nullptr)
+            return false;
+    }
+    Text* bonus = nullptr;
+    Button* ad = parts.NewButton("Video", adPanel, Centred(kOfferAdButton), Opaque(kOfferAdColour),
+                                 Tarvik::String::New(""), &bonus);
+    Button* decline = ad != nullptr ? parts.NewButton("Decline", *popup.panel, Centred(kOfferDeclineButton),
+                                                      Opaque(kCancelColour), Tarvik::String::New("X"))
+                                    : nullptr;
+    if (decline == nullptr)
+        return false;
+    offer->priceLabelA = prices[0];
+    offer->coinButtonA = coins[0];
+    offer->priceLabelB = prices[1];
+    offer->coinButtonB = coins[1];
+    offer->declineButton = decline;
+    offer->adButton = ad;
+    offer->adBonusText = bonus;
+    offer->adPanel = Wrapper<ZorvaEngine::GameObject>(adPanel);
+    offer->noAdPanel = Wrapper<ZorvaEngine::GameObject>(noAdPanel);
+    return true;
+}
+
+// Window 24: the price over the buy button, the video button and the close button.
+bool AddCoinOffer(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    Popup<Game::CoinOfferPopup> popup = NewPopup<Game::CoinOfferPopup>(
+        parts, canvas, "CoinOfferPopup", "Game.CoinOfferPopup", kCoinOfferPanel, kCoinOfferPanelColour, "");
+    auto* price = popup.window != nullptr ? NewPriceLabel<Game::CoinPriceLabel>(parts, *popup.panel, "Price",
+                                                                                Centred(kCoinOfferPrice),
+                                                                                "Game.CoinPriceLabel")
+                                          : nullptr;
+    Button* buy = price != nullptr ? parts.NewButton("Buy", *popup.panel, Centred(kOfferCoinButton),
+                                                     Opaque(kOfferCoinColour), Tarvik::String::New(""))
+                                   : nullptr;
+    Button* video = buy != nullptr ? parts.NewButton("Video", *popup.panel, Centred(kOfferAdButton),
+                                                     Opaque(kOfferAdColour), Tarvik::String::New(""))
+                                   : nullptr;
+    Button* close = video != nullptr ? parts.NewButton("Close", *popup.panel, Centred(kOfferDeclineButton),
+                                                       Opaque(kCancelColour), Tarvik::String::New("X"))
+                                     : nullptr;
+    if (close == nullptr)
+        return false;
+    popup.window->priceLabel = price;
+    popup.window->buyButton = buy;
+    popup.window->videoButton = video;
+    popup.window->closeButton = close;
+    return true;
+}
+
+// Windows 7 and 4: the title, the reward row (the views are made from their prefab when shown), an energy label
+// and two buttons, the first (right) claims or plays, the second (left) closes.
+template <class Window>
+bool AddRewardWindow(Parts& parts, GameObject& canvas, const char* name, const char* className, const Box& panelBox,
+                     const float (&panelColour)[3], Window*& made, GameObject*& panel,
+                     Game::EnergyPriceLabel*& energy, ZorvaEngine::UI::Button*& first,
+                     ZorvaEngine::UI::Button*& second)
+{
+    Popup<Window> popup = NewPopup<Window>(parts, canvas, name, className, panelBox, panelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    GameObject& row = parts.NewObject("Rewards", popup.panel, Centred(kRewardRow));
+    auto* layout = parts.AddScript<ZorvaEngine::UI::HorizontalLayoutGroup>(row, "ZorvaEngine.UI.HorizontalLayoutGroup");
+    energy = layout != nullptr ? NewPriceLabel<Game::EnergyPriceLabel>(parts, *popup.panel, "EnergyCost",
+                                                                       Centred(kPopupEnergy), "Game.EnergyPriceLabel")
+                               : nullptr;
+    const float y = kResultButtonY;
+    first = energy != nullptr ? parts.NewButton("First", *popup.panel, Centred({kNextX, y, kButtonWidth, kButtonHeight}),
+                                                Opaque(kConfirmColour), Tarvik::String::New(">"))
+                              : nullptr;
+    second = first != nullptr ? parts.NewButton("Second", *popup.panel,
+                                                Centred({kRetryX, y, kButtonWidth, kButtonHeight}),
+                                                Opaque(kCancelColour), Tarvik::String::New("X"))
+                              : nullptr;
+    if (second == nullptr)
+        return false;
+    layout->m_ChildAlignment = TextAnchor::MiddleCenter;
+    layout->m_Spacing = kGoalSpacing;
+    layout->m_ChildControlWidth = layout->m_ChildControlHeight = false;
+    layout->m_ChildForceExpandWidth = layout->m_ChildForceExpandHeight = false;
+    popup.window->titleText = popup.title;
+    popup.window->rewardParent = Wrapper<ZorvaEngine::Transform>(*row.QueryComponent<Transform>());
+    made = popup.window;
+    panel = popup.panel;
+    return true;
+}
+
+bool AddRewardPopup(Parts& parts, GameObject& canvas)
+{
+    Game::RewardPopup* popup = nullptr;
+    Game::EnergyPriceLabel* energy = nullptr;
+    ZorvaEngine::UI::Button *claim = nullptr, *close = nullptr;
+    GameObject* panel = nullptr;
+    if (!AddRewardWindow(parts, canvas, "RewardPopup", "Game.RewardPopup", kRewardPanel, kRewardPanelColour, popup,
+                         panel, energy, claim, close))
+        return false;
+    popup->energyLabel = energy;
+    popup->claimButton = claim;
+    popup->closeButton = close;
+    return true;
+}
+
+// Window 4 also shows the level's stars, lit as far as the player reached.
+bool AddLevelStartPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* lit, ZorvaEngine::Sprite* unlit)
+{
+    Game::LevelStartPopup* popup = nullptr;
+    Game::EnergyPriceLabel* energy = nullptr;
+    ZorvaEngine::UI::Button *play = nullptr, *close = nullptr;
+    GameObject* panel = nullptr;
+    if (!AddRewardWindow(parts, canvas, "LevelStartPopup", "Game.LevelStartPopup", kLevelStartPanel,
+                         kLevelStartPanelColour, popup, panel, energy, play, close) ||
+        (popup->stars = NewStars(parts, *panel, lit, unlit)) == nullptr)
+        return false;
+    popup->costLabel = energy;
+    popup->playButton = play;
+    popup->closeButton = close;
+    return true;
+}
+
 // Window 8: the panel, its title, five stars, the two counts and the two buttons; the stars swap between a
 // lit and an unlit sprite of their own colours.
 bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* lit, ZorvaEngine::Sprite* unlit)
@@ -492,21 +714,9 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
                                    : nullptr;
     if (coins == nullptr)
         return false;
-    auto* stars = Tarvik::New<Tarvik::List<Game::SpriteToggle*>>();
-    for (int i = 0; i < kStarCount; ++i)
-    {
-        const float x = (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep;
-        GameObject& starObject = parts.NewObject("Star", &panel, Centred({x, kStarY, kStarSide, kStarSide}));
-        Image* image = parts.AddImage(starObject, Color(1, 1, 1, 1), unlit);
-        auto* star = image != nullptr ? parts.AddScript<Game::SpriteToggle>(starObject, "Game.SpriteToggle") : nullptr;
-        if (star == nullptr)
-            return false;
-        star->image = image;
-        star->onSprite = lit;
-        star->offSprite = unlit;
-        star->on = false;
-        stars->Add(star);
-    }
+    auto* stars = NewStars(parts, panel, lit, unlit);
+    if (stars == nullptr)
+        return false;
     const float y = kResultButtonY;
     Button* next = parts.NewButton("Next", panel, Centred({kNextX, y, kButtonWidth, kButtonHeight}),
                                    Opaque(kConfirmColour), Tarvik::String::New(">"));
@@ -515,17 +725,12 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
                                           Opaque(kCancelColour), Tarvik::String::New("<<"))
                         : nullptr;
     GameObject& big = parts.NewObject("BigNumber", &panel, Centred({0, 420, 10, 10}));
-    GameObject& cost = parts.NewObject("EnergyCost", &panel, Centred({0, -430, 300, 60}));
-    auto* costText =
-        retry != nullptr ? parts.NewCanvasText("Cost", cost, Stretched(), "", 40, Color(1, 1, 1, 1)) : nullptr;
-    auto* energy =
-        costText != nullptr ? parts.AddScript<Game::EnergyPriceLabel>(cost, "Game.EnergyPriceLabel") : nullptr;
+    auto* energy = retry != nullptr ? NewPriceLabel<Game::EnergyPriceLabel>(parts, panel, "EnergyCost",
+                                                                            Centred({0, -430, 300, 60}),
+                                                                            "Game.EnergyPriceLabel")
+                                    : nullptr;
     if (energy == nullptr)
         return false;
-    energy->text = costText;
-    // The label's two styles are named objects: the style tag takes the name.
-    energy->affordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("normal", &cost, Stretched()));
-    energy->unaffordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("expensive", &cost, Stretched()));
     result->root = Wrapper<ZorvaEngine::GameObject>(root);
     result->background = Wrapper<ZorvaEngine::GameObject>(background)->GetComponent<Image>();
     result->titleText = title;
@@ -621,5 +826,8 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
     return AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
-           AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]);
+           AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
+           AddRewardPopup(parts, canvasObject) &&
+           AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
+           AddCoinOffer(parts, canvasObject);
 }

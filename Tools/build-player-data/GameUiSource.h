@@ -2,7 +2,9 @@
 // The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and
 // scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
 // loading screen (window 1), the message box (window 11), the confirm window (window 31), the battle HUD (window
-// 3) and the level complete window (window 8) as sibling window objects, each with its root (and the message box's background) beneath it. Taps reach them through the scene's
+// 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the level
+// complete window (window 8) and the coin offer (window 24) as sibling window objects, each with its root (and
+// the popups' background) beneath it. Taps reach them through the scene's
 // event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
 // screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
 // from the localisation table when the data is built. The numbers below place everything; the player tests read
@@ -105,6 +107,30 @@ constexpr float kResultButtonY = -320.0f;
 constexpr float kNextX = 190.0f;
 constexpr float kRetryX = -190.0f;
 constexpr const char* kResultTitleKey = "level.complete.title";
+
+// The popups over the board share a frame: a dimmed background that taps close, and a panel of the popup's own
+// colour holding its title at the top. Buttons are placed from the panel's centre.
+constexpr Box kPopupTitle = {0, 300, 800, 100};
+// The continue offer: the video layout (a coin button, the video button with its bonus) or the coin-only layout,
+// only one of them shown, and the decline button below both.
+constexpr Box kOfferPanel = {0, 0, 900, 800};
+constexpr float kOfferPanelColour[3] = {0.10f, 0.42f, 0.48f};
+constexpr Box kOfferCoinButton = {0, 120, 460, 130};
+constexpr float kOfferCoinColour[3] = {0.95f, 0.60f, 0.15f};
+constexpr Box kOfferAdButton = {0, -60, 460, 130};
+constexpr float kOfferAdColour[3] = {0.55f, 0.30f, 0.80f};
+constexpr Box kOfferDeclineButton = {0, -260, 300, 110};
+// The coin offer: its price over the buy button, the video button beside it and the close button below.
+constexpr Box kCoinOfferPanel = {0, 0, 860, 700};
+constexpr float kCoinOfferPanelColour[3] = {0.45f, 0.30f, 0.12f};
+constexpr Box kCoinOfferPrice = {0, 140, 600, 90};
+// The reward popup and the level start popup: the rewards in a row, an energy label, and their two buttons.
+constexpr Box kRewardPanel = {0, 0, 900, 860};
+constexpr float kRewardPanelColour[3] = {0.15f, 0.35f, 0.20f};
+constexpr Box kLevelStartPanel = {0, 0, 900, 900};
+constexpr float kLevelStartPanelColour[3] = {0.30f, 0.20f, 0.45f};
+constexpr Box kRewardRow = {0, 0, 800, 160};
+constexpr Box kPopupEnergy = {0, -150, 300, 60};
 } // namespace game_ui
 
 class GameUiScreen

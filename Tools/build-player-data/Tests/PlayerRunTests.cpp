@@ -415,7 +415,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 86 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 90 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -659,11 +659,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's seventy-six (its canvas; the loading screen's six, the battle HUD's
-            // twenty-eight, the message box's twelve, the confirm window's eight and the level complete window's
-            // twenty-one); the 3D text; and the project context's object. One more than the
+            // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
+            // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
+            // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 154, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -694,11 +694,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 162, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 123, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1080,7 +1080,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 306, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 448, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1122,7 +1122,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 155, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 226, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1204,7 +1204,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 154", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 225", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -3081,12 +3081,14 @@ PrintedBoard LastBoard(const std::string& trace)
 } // namespace
 
 // Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
-// piece's centre half a cell on: the board is drawn as the model holds it before the first move and once each
-// move's cascade has settled, the model's board after that many moves. The cascade's pieces fall on the
-// game's clock, which is the wall clock, so each move is given frames enough at sanitizer speed.
-// Disabled: the seed's first move (ten groups in one cascade) makes pieces that have no prefab yet (a bonus
-// carrier, ElementKind2 and ElementKind9 pieces), so their cells stay empty on screen; and under the sanitizers
-// the refills' colours differ from the model's as well.
+// piece's centre half a cell on: before each move the board is drawn as the model holds it after the moves
+// before; the last move wins the level, whose complete window then lights as many stars as the model reached.
+// The cascade's pieces fall on the game's clock, which is the wall clock, so each move is given frames enough
+// at sanitizer speed.
+// Disabled: the player has no fixed time step, so which frame shows the settled board or the window depends on
+// the machine's load, and one run takes about 100 s under the sanitizers. The seed wins in one move, so only the
+// first board and the window are compared; a longer game would also meet the kind-9 pieces a cascade makes,
+// which have no prefab (their view cannot show their colour).
 TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
@@ -3113,13 +3115,20 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     const float perUnit = 1334.0f / 14.5f;
     std::string script;
     char line[160];
+    // The complete window shows once the closing bonus has played after the last move.
+    constexpr int kResultFrames = 300;
+    const int resultFrame = kFirst + int(moves.size()) * kMoveFrames + kResultFrames;
     for (size_t k = 0; k <= moves.size(); ++k)
     {
         const int frame = kFirst + int(k) * kMoveFrames;
+        if (k == moves.size())
+        {
+            std::snprintf(line, sizeof(line), "%d screenshot result.png\n", resultFrame);
+            script += line;
+            break;
+        }
         std::snprintf(line, sizeof(line), "%d screenshot board%zu.png\n", frame, k);
         script += line;
-        if (k == moves.size())
-            break;
         const PrintedMove& m = moves[k];
         const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
         const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
@@ -3128,7 +3137,7 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
         script += line;
     }
     m_Folder.WriteFile("moves.txt", script);
-    const std::string frames = std::to_string(kFirst + int(moves.size()) * kMoveFrames + 15);
+    const std::string frames = std::to_string(resultFrame + 15);
     const std::string output =
         PlayGame({"-level", "1", "-seed", "7", "-input", m_Folder.Path("moves.txt")}, status, frames.c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -3141,10 +3150,38 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     for (size_t k = 0; k < moves.size(); ++k)
         swaps.push_back("Swap played");
     EXPECT_TRUE(InOrder(output, swaps)) << "every scripted swipe makes the model's swap";
-    for (size_t k = 0; k < boards.size(); ++k)
+    for (size_t k = 0; k < moves.size(); ++k)
         EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
             << "after " << k << " move(s)";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+
+    // The complete window's five stars, lit (their own yellow) as far as the model's stars, unlit after.
+    int score = 0, stars = -1;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("result.png"), width, height, pixels) && width > 0 && height > 0);
+    using namespace game_ui;
+    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+    const auto colour = [](const float (&rgb)[3])
+    {
+        return std::array<uint8_t, 3>{uint8_t(std::lround(rgb[0] * 255)), uint8_t(std::lround(rgb[1] * 255)),
+                                      uint8_t(std::lround(rgb[2] * 255))};
+    };
+    const std::array<uint8_t, 3> lit = colour(kStarOnColour), unlit = colour(kStarOffColour);
+    std::string seen;
+    for (int i = 0; i < kStarCount; ++i)
+    {
+        const float x = kResultPanel.x + (float(i) - float(kStarCount - 1) / 2.0f) * kStarStep;
+        const float y = kResultPanel.y + kStarY;
+        const int column = int(float(width) / 2 + x * scale), row = int(float(height) / 2 - y * scale);
+        const uint8_t* at = &pixels[(size_t(row) * width + size_t(column)) * 4];
+        const auto near = [at](const std::array<uint8_t, 3>& wanted)
+        { return std::abs(at[0] - wanted[0]) <= 3 && std::abs(at[1] - wanted[1]) <= 3 && std::abs(at[2] - wanted[2]) <= 3; };
+        seen += near(lit) ? "*" : near(unlit) ? "." : "?";
+    }
+    EXPECT_EQ(std::string(size_t(stars), '*') + std::string(size_t(kStarCount - stars), '.'), seen)
+        << "stars of the model: " << stars;
 }
 
 namespace

@@ -35,7 +35,11 @@ TARVIK_REGISTER(IntroAnswerSignal, kGameImage, "Game", "IntroAnswerSignal")
 {
     r.Field("Level", &IntroAnswerSignal::Level);
 }
-TARVIK_REGISTER(TurnOfferReplySignal, kGameImage, "Game", "TurnOfferReplySignal") {}
+TARVIK_REGISTER(TurnOfferReplySignal, kGameImage, "Game", "TurnOfferReplySignal")
+{
+    r.Field("Handled", &TurnOfferReplySignal::Handled);
+    r.Field("Accepted", &TurnOfferReplySignal::Accepted);
+}
 TARVIK_REGISTER(BoardSkipSignal, kGameImage, "Game", "BoardSkipSignal") {}
 TARVIK_REGISTER(CameraMoveSignal, kGameImage, "Game", "CameraMoveSignal") {}
 TARVIK_REGISTER(BoardChangeSignal, kGameImage, "Game", "BoardChangeSignal") {}

@@ -77,6 +77,10 @@ public:
 class TurnOfferReplySignal final : public SignalBase
 {
     TARVIK_CLASS(TurnOfferReplySignal, SignalBase)
+
+public:
+    bool Handled = false;
+    bool Accepted = false;
 };
 
 // The player asked the board to hurry its current animation.

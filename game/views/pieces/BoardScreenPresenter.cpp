@@ -40,6 +40,15 @@ FlagPairSignal* Flags(bool first, bool second)
     signal->Second = second;
     return signal;
 }
+
+// The out-of-moves step waits for this answer; the turns of a continuation are granted before it.
+TurnOfferReplySignal* Reply(bool accepted)
+{
+    auto* reply = Tarvik::New<TurnOfferReplySignal>();
+    reply->Handled = true;
+    reply->Accepted = accepted;
+    return reply;
+}
 } // namespace
 
 BoardScreenPresenter::BoardScreenPresenter(KeyedObjectMap* screenMap, Zorva::Kits::SignalBus* bus,
@@ -237,11 +246,13 @@ void BoardScreenPresenter::OnContinued(int32_t amount)
     grant->CountsAsOffer = true;
     Fire(grant);
     Fire(Flags(true, false));
+    Fire(Reply(true));
 }
 
 void BoardScreenPresenter::OnContinueDeclined()
 {
     Fire(Flags(true, true));
+    Fire(Reply(false));
 }
 
 void BoardScreenPresenter::OnCoinOfferAccepted()

@@ -7,6 +7,8 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/backend/BackendClient.h"
@@ -31,9 +33,12 @@
 #include "game/ui/windows/PopupView.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
+#include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardScreenPresenter.h"
+#include "game/views/steps/ViewRequestStep.h"
 #include "packages/text/components/RGX_TextBase.h"
 
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Sdk/AdMediationKit.h"
@@ -1037,6 +1042,8 @@ protected:
                 name = std::string("FlagPairSignal") + (flags->First ? " T" : " F") + (flags->Second ? "T" : "F");
             if (auto* grant = Tarvik::As<TurnsGrantedSignal>(s))
                 name = "TurnsGrantedSignal " + std::to_string(grant->Turns) + (grant->CountsAsOffer ? " offer" : "");
+            if (auto* reply = Tarvik::As<TurnOfferReplySignal>(s))
+                name = std::string("Reply") + (reply->Handled ? " handled" : "") + (reply->Accepted ? " accepted" : "");
             if (auto* id = Tarvik::As<LevelIdBoardSignal>(s))
                 name = "LevelIdBoardSignal " + std::to_string(id->LevelId);
             if (Tarvik::As<PlainBoardSignalA>(s) != nullptr)
@@ -1079,6 +1086,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
 
     Record<TurnsGrantedSignal>();
     Record<FlagPairSignal>();
+    Record<TurnOfferReplySignal>();
     Record<PlainBoardSignalA>();
     Record<PlainBoardSignalB>();
     Record<LevelIdBoardSignal>();
@@ -1116,10 +1124,11 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     ASSERT_TRUE(offer->get_IsShown());
     EXPECT_EQ(40, offer->args->get_Price());
     Click(offer->coinButtonA);
-    EXPECT_EQ((std::vector<std::string>{"TurnsGrantedSignal 5 offer", "FlagPairSignal TF"}), FiredNames());
+    EXPECT_EQ((std::vector<std::string>{"TurnsGrantedSignal 5 offer", "FlagPairSignal TF", "Reply handled accepted"}),
+              FiredNames());
     m_Bus->Fire(turnOffer);
     Click(offer->declineButton);
-    EXPECT_EQ(std::vector<std::string>{"FlagPairSignal TT"}, FiredNames());
+    EXPECT_EQ((std::vector<std::string>{"FlagPairSignal TT", "Reply handled"}), FiredNames());
 
     // The coin offer: accepted lets the board go on, declined ends with action A.
     auto* coinOffer = Tarvik::New<OfferRecord>();
@@ -1169,8 +1178,88 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     EXPECT_EQ(2u, actions.size());
     Forget<TurnsGrantedSignal>();
     Forget<FlagPairSignal>();
+    Forget<TurnOfferReplySignal>();
     Forget<PlainBoardSignalA>();
     Forget<PlainBoardSignalB>();
     Forget<LevelIdBoardSignal>();
+}
+// The board's out-of-moves offer answered through the window: the offer step waits for the answer; a
+// continuation with coins grants the five turns first, so the board plays on; a decline (by its button or the
+// background) leaves no turn, the offer is done and the out-of-turns step ends the level.
+TEST_F(PresenterTest, AnOutOfMovesBoardPlaysOnAfterAContinuationAndEndsAfterADecline)
+{
+    // The board's steps take the project container's bus.
+    const bool hadContext = Zorva::Kits::ProjectContext::HasInstance();
+    Zorva::Kits::SignalBus* board =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    ContinueOfferWindow* offer = NewContinueOffer(NewAds(false, 3));
+    NewHud();
+    struct Case
+    {
+        const char* answer;
+        int32_t coins;
+        int32_t turnsAfter;
+        bool levelEnds;
+    };
+    const Case cases[] = {{"coins", 40, 5, false}, {"decline", 40, 0, true}, {"background", 100, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        m_Profile->Data->Coins = c.coins;
+        auto* level = Tarvik::New<LevelData>();
+        level->Turns = Tarvik::New<TurnLimit>();
+        level->Turns->OfferValues = Tarvik::Array<int32_t>::New(1);
+        (*level->Turns->OfferValues)[0] = 40;
+        level->get_Runtime()->LevelId = 1004;
+        auto* presenter = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, board, Tarvik::New<OptionalFeature>()));
+        presenter->Start(level);
+        auto* outOfTurns = Hold(Tarvik::New<OutOfTurnsStep>(level));
+        std::vector<int32_t> states;
+        outOfTurns->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([&states](int32_t s) { states.push_back(s); }));
+        int endings = 0;
+        auto* ended = Hold(Tarvik::Action<OutOfTurnsSignal*>::FromLambda([&endings](OutOfTurnsSignal*) { ++endings; }));
+        board->Subscribe<OutOfTurnsSignal>(ended);
+        auto* request = Hold(Tarvik::New<ViewRequestStep>(level->Turns, 1004));
+
+        Tarvik::Task* asked = request->Execute();
+        Wait(100);
+        ASSERT_TRUE(offer->get_IsShown());
+        EXPECT_EQ(40, offer->args->get_Price());
+        EXPECT_FALSE(asked->get_IsCompleted()) << "the board waits for the answer";
+        const std::string answer = c.answer;
+        if (answer == "coins")
+            Click(offer->coinButtonB);
+        else if (answer == "decline")
+            Click(offer->declineButton);
+        else
+            Click(Tarvik::Cast<Button>(offer->background));
+        Wait(100);
+        EXPECT_FALSE(offer->get_IsShown());
+        EXPECT_TRUE(asked->get_IsCompletedSuccessfully());
+        EXPECT_EQ(c.turnsAfter, level->Turns->Turns);
+        EXPECT_EQ(c.levelEnds, level->Turns->Flag);
+        EXPECT_EQ(c.coins - (c.levelEnds ? 0 : 40), m_Profile->Data->Coins);
+
+        Tarvik::Task* after = outOfTurns->Execute();
+        Wait(100);
+        EXPECT_EQ(c.levelEnds ? 1 : 0, endings);
+        EXPECT_EQ(!c.levelEnds, after->get_IsCompleted()) << "a continued level goes on at once";
+        if (c.levelEnds)
+        {
+            board->Fire(Tarvik::New<ScreenNoticeSignal>());
+            Wait(100);
+            EXPECT_TRUE(after->get_IsCompletedSuccessfully());
+            EXPECT_EQ(std::vector<int32_t>{OutOfTurnsStep::kLevelOverState}, states);
+        }
+        else
+            EXPECT_TRUE(states.empty());
+        board->Unsubscribe<OutOfTurnsSignal>(ended);
+        request->CleanUp();
+        outOfTurns->CleanUp();
+        presenter->Dispose();
+    }
+    // A context made here goes as the game's does: with its object.
+    if (!hadContext)
+        ZorvaEngine::Object::DestroyImmediate(Zorva::Kits::ProjectContext::Get()->get_GameObject());
 }
 } // namespace battlewindowtest
