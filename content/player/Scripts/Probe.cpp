@@ -31,6 +31,7 @@
 #include "ScriptAPI/TextRendering/TextGenerator.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/text/controls/RGX_ControlFactory.h"
+#include "ScriptAPI/Core/Scene.h"
 #include "packages/text/controls/RGX_Dropdown.h"
 #include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
@@ -483,7 +484,12 @@ private:
     void ProbeDropdown()
     {
         using namespace ZorvaEngine;
-        GameObject* canvas = GameObject::Find(Tarvik::String::New("SampleUI"));
+        // The sample screen of the probe's own scene: what the probe makes goes with that scene.
+        GameObject* canvas = nullptr;
+        Tarvik::Array<GameObject*>* roots = get_gameObject()->get_scene().GetRootGameObjects();
+        for (int32_t i = 0; roots != nullptr && i < roots->Length() && canvas == nullptr; ++i)
+            if ((*roots)[i]->get_name()->ToUtf8() == "SampleUI")
+                canvas = (*roots)[i];
         if (!Object::op_Implicit(canvas))
         {
             Say("found no sample screen for a dropdown");
