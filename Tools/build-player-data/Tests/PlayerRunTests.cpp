@@ -116,6 +116,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/util/logviewer/LogViewerImages.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
@@ -2237,7 +2238,7 @@ protected:
     {
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
-        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n" + m_ExtraPrefs);
         std::vector<std::string> args = {BuiltProgram("zorva-player"),
                                          "-bundle",
                                          Bundle(),
@@ -2255,6 +2256,9 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }
+
+    // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
+    std::string m_ExtraPrefs;
 };
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
@@ -3344,4 +3348,108 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
             EXPECT_GT(ink, 50u);
         }
     }
+}
+
+// A circle drawn with one finger opens the log viewer over the game: its 64-pixel toolbar along the top and,
+// below it, rows 32 pixels high in alternating backgrounds. A tap on a row selects it, which shows its message
+// in the lower pane; a tap on the close button at the toolbar's right end hides the viewer again. The
+// preferences turn the toolbar's optional buttons off, so that the close button stands on the 750-pixel screen.
+TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsAndDetailsDrawAndItsCloseButtonHidesIt)
+{
+    for (const char* button :
+         {"showClearOnNewSceneLoadedButton", "showTimeButton", "showSceneButton", "showMemButton", "showFpsButton",
+          "showSearchText"})
+        m_ExtraPrefs += std::string("ni\tLogViewer.") + button + "\t0\n";
+    // Touches count from the bottom of the 1334-pixel screen; the circle (radius 150, 36 samples 26 pixels apart)
+    // is longer than (750 + 1334) / 4 and ends where it began.
+    std::string script = "3 down 525 667\n";
+    for (int i = 1; i <= 36; ++i)
+    {
+        const double angle = 2 * M_PI * i / 36;
+        script += std::to_string(3 + i) + " move " + std::to_string(int(375 + 150 * std::cos(angle))) + " " +
+                  std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
+    }
+    script += "40 up 525 667\n46 screenshot open.png\n"
+              // The first row of the list, 16 pixels below the toolbar's 64.
+              "48 down 300 1254\n49 up 300 1254\n52 screenshot selected.png\n"
+              "54 down 718 1302\n55 up 718 1302\n58 screenshot closed.png\n";
+    m_Folder.WriteFile("circle.txt", script);
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "80", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
+
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        const uint8_t* At(uint32_t x, uint32_t y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+        bool Is(uint32_t x, uint32_t y, const unsigned char (&rgb)[3]) const
+        {
+            const uint8_t* p = At(x, y);
+            return std::abs(p[0] - rgb[0]) <= 3 && std::abs(p[1] - rgb[1]) <= 3 && std::abs(p[2] - rgb[2]) <= 3;
+        }
+    };
+    const auto read = [&](const char* file)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), shot.width, shot.height, shot.pixels)) << file;
+        EXPECT_EQ(750u, shot.width);
+        EXPECT_EQ(1334u, shot.height);
+        return shot;
+    };
+    const Shot open = read("open.png");
+    const Shot selected = read("selected.png");
+    const Shot closed = read("closed.png");
+    ASSERT_FALSE(open.pixels.empty() || selected.pixels.empty() || closed.pixels.empty());
+    using Pictures = Game::LogViewerImages;
+
+    // The toolbar's bar background between its buttons, 64 pixels high.
+    size_t bar = 0;
+    for (uint32_t y = 4; y < 60; ++y)
+        bar += open.Is(250, y, Pictures::kBarColour);
+    EXPECT_GT(bar, 50u) << "the toolbar's bar background";
+    EXPECT_FALSE(open.Is(250, 70, Pictures::kBarColour)) << "the list starts below the toolbar";
+
+    // Down one column of the list, clear of the texts and of the scroll bar: runs of the even and the odd row
+    // background in turn, each a row high.
+    std::vector<std::pair<int, int>> runs; // (0 even, 1 odd), length
+    for (uint32_t y = 66; y < 990; ++y)
+    {
+        const int kind = open.Is(640, y, Pictures::kEvenColour) ? 0 : open.Is(640, y, Pictures::kOddColour) ? 1 : -1;
+        if (kind < 0)
+            continue;
+        if (!runs.empty() && runs.back().first == kind)
+            ++runs.back().second;
+        else
+            runs.emplace_back(kind, 1);
+    }
+    int rows = 0;
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        if (std::abs(runs[i].second - 32) <= 2)
+            ++rows;
+    EXPECT_GE(rows, 8) << "alternating rows 32 pixels high";
+
+    // Nothing selected at first: the lower pane is its plain background. Once a row is selected its background
+    // turns the selected colour and the lower pane shows its message's letters.
+    const auto ink = [](const Shot& shot)
+    {
+        size_t dark = 0;
+        for (uint32_t y = 1004; y < 1290; ++y)
+            for (uint32_t x = 0; x < 750; ++x)
+                dark += shot.At(x, y)[0] < 100 && shot.At(x, y)[1] < 100 && shot.At(x, y)[2] < 100;
+        return dark;
+    };
+    EXPECT_EQ(0u, ink(open)) << "no details before a row is selected";
+    EXPECT_GT(ink(selected), 100u) << "the selected message's letters";
+    size_t selectedRow = 0;
+    for (uint32_t y = 64; y < 100; ++y)
+        selectedRow += selected.Is(640, y, Pictures::kSelectedColour);
+    EXPECT_GT(selectedRow, 20u) << "the first row's selected background";
+
+    // Closed: no toolbar any more.
+    size_t left = 0;
+    for (uint32_t y = 4; y < 60; ++y)
+        left += closed.Is(250, y, Pictures::kBarColour);
+    EXPECT_EQ(0u, left) << "the close button hid the viewer";
 }
