@@ -416,7 +416,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 90 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 91 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -662,9 +662,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
             // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
-            // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
+            // twenty-one and the four popups' seventy-one); the 3D text; the log viewer's; and the project context's object.
+            // One more than the scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 226, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -674,12 +674,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
-            // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
+            // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
+            // message receiver and rotator, and the log viewer's self-test among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 239,
+                      GetMonoManager()->GetScripts().size() == 244,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -694,8 +695,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
+            // caret's layout element; the screen handover; the log viewer and its message receiver.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 239, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");

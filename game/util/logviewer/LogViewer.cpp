@@ -75,6 +75,12 @@ Tarvik::String* LocalDateText()
     return Text(text);
 }
 
+Tarvik::String* ActiveSceneName()
+{
+    Tarvik::String* name = ZorvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name();
+    return name != nullptr ? name : Tarvik::String::Empty();
+}
+
 bool IsTouchPlatform()
 {
     const int32_t platform = ZorvaEngine::Application::get_platform();
@@ -136,7 +142,7 @@ void LogViewer::Initialize()
     SendToGameObject("OnLogViewerPreStart", nullptr);
     if (scenes == nullptr)
         scenes = Tarvik::Array<Tarvik::String*>::New(ZorvaEngine::SceneManagement::SceneManager::get_sceneCountInBuildSettings());
-    currentScene = ZorvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name();
+    currentScene = ActiveSceneName();
     ZorvaEngine::Object::DontDestroyOnLoad(get_gameObject());
     m_Capture = ZorvaEngine::Application::LogCallbackBase::Create<ZorvaEngine::Application::LogCallback>(
         this, &LogViewer::CaptureThreaded);
@@ -290,11 +296,13 @@ void LogViewer::Update()
     const int32_t sceneIndex = ZorvaEngine::SceneManagement::SceneManager::GetActiveScene().get_buildIndex();
     if (scenes != nullptr && sceneIndex >= 0 && sceneIndex < scenes->Length() &&
         Tarvik::String::IsNullOrEmpty(scenes->Items()[sceneIndex]))
-        scenes->Items()[sceneIndex] = ZorvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name();
+        scenes->Items()[sceneIndex] = ActiveSceneName();
     store->UpdateFirstVisibleRow();
     if (!show && IsShowGestureDone())
         Show();
-    store->Drain(LogViewerStore::Added::Create(this, &LogViewer::EntryAdded));
+    if (m_Added == nullptr)
+        m_Added = LogViewerStore::Added::Create(this, &LogViewer::EntryAdded);
+    store->Drain(m_Added);
     if (frameRate.Update(ZorvaEngine::Time::get_realtimeSinceStartup()))
         fps = frameRate.fps;
 }
@@ -340,7 +348,7 @@ void LogViewer::OnLevelWasLoaded(int32_t)
 {
     if (clearOnNewSceneLoaded)
         store->Clear();
-    currentScene = ZorvaEngine::SceneManagement::SceneManager::GetActiveScene().get_name();
+    currentScene = ActiveSceneName();
     ZorvaEngine::Debug::Log(Text("Log viewer: scene \"" + currentScene->ToUtf8() + "\" loaded"));
 }
 

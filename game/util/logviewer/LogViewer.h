@@ -183,5 +183,6 @@ private:
     void DestroyMadeSkins();
 
     ZorvaEngine::Application::LogCallback* m_Capture = nullptr;
+    LogViewerStore::Added* m_Added = nullptr;
 };
 } // namespace Game

@@ -676,7 +676,8 @@ void LogViewer::DrawInfoPage()
     infoRow(LogViewerImages::kFps, {fpsText});
     infoRow(LogViewerImages::kUser, {userData});
     infoRow(LogViewerImages::kScene, {currentScene});
-    infoRow(LogViewerImages::kScene, {Text("Engine " + Application::get_zorvaVersion()->ToUtf8())});
+    Tarvik::String* version = Application::get_zorvaVersion();
+    infoRow(LogViewerImages::kScene, {Text("Engine " + (version != nullptr ? version->ToUtf8() : std::string()))});
 
     DrawToolbarSwitches();
     AutoLayout::FlexibleSpacer();

@@ -165,7 +165,7 @@ LogViewerEntry* LogViewerStore::AddEntry(Tarvik::String* condition, Tarvik::Stri
     }
     IncrementKind(type, false);
     logs->Add(entry);
-    if ((!collapse || isNew) && PassesKind(type) && PassesText(entry, ToLower(filterText)))
+    if ((!collapse || isNew) && PassesKind(type) && PassesText(entry, LowerFilter()))
     {
         currentLog->Add(entry);
         UpdateFirstVisibleRow();
@@ -213,9 +213,20 @@ Tarvik::String* LogViewerStore::ToLower(Tarvik::String* text)
     return lower;
 }
 
+Tarvik::String* LogViewerStore::LowerFilter()
+{
+    // Lowered once per filter text, not once per added entry.
+    if (m_LowerFor != filterText)
+    {
+        m_LowerFor = filterText;
+        m_LowerFilter = ToLower(filterText);
+    }
+    return m_LowerFilter;
+}
+
 void LogViewerStore::RebuildShownList()
 {
-    Tarvik::String* lower = ToLower(filterText);
+    Tarvik::String* lower = LowerFilter();
     currentLog->Clear();
     Tarvik::List<LogViewerEntry*>* source = collapse ? collapsedLogs : logs;
     for (int32_t i = 0; i < source->Count(); ++i)

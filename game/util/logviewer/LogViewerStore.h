@@ -129,5 +129,9 @@ public:
 private:
     Tarvik::String* Shared(Tarvik::String* text, int32_t& extraBytes);
     void IncrementKind(int32_t type, bool group);
+    Tarvik::String* LowerFilter();
+
+    Tarvik::String* m_LowerFor = nullptr;
+    Tarvik::String* m_LowerFilter = nullptr;
 };
 } // namespace Game
