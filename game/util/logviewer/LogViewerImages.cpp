@@ -2,6 +2,9 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
 #include <cmath>
@@ -83,9 +86,6 @@ Texture2D* LogViewerImages::Icon(int index) const
 
 void LogViewerImages::FillMissing(Tarvik::List<Texture2D*>* made)
 {
-    for (int icon = 0; icon < kIconCount; ++icon)
-        if (!ZorvaEngine::Object::op_Implicit(this->*kIcons[icon]))
-            this->*kIcons[icon] = Disc(IconColour(icon), made);
     const struct
     {
         Texture2D* LogViewerImages::*slot;
@@ -95,9 +95,22 @@ void LogViewerImages::FillMissing(Tarvik::List<Texture2D*>* made)
         {&LogViewerImages::even_logImage, kEvenColour}, {&LogViewerImages::odd_logImage, kOddColour},
         {&LogViewerImages::selectedImage, kSelectedColour},
     };
-    for (const auto& background : backgrounds)
-        if (!ZorvaEngine::Object::op_Implicit(this->*background.slot))
-            this->*background.slot = Flat(FromBytes(background.rgb), made);
+    try
+    {
+        for (int icon = 0; icon < kIconCount; ++icon)
+            if (!ZorvaEngine::Object::op_Implicit(this->*kIcons[icon]))
+                this->*kIcons[icon] = Disc(IconColour(icon), made);
+        for (const auto& background : backgrounds)
+            if (!ZorvaEngine::Object::op_Implicit(this->*background.slot))
+                this->*background.slot = Flat(FromBytes(background.rgb), made);
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        // Without textures (no graphics device) the viewer still keeps and lists the log; its controls draw
+        // without pictures.
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New("Log viewer: its pictures cannot be made: " +
+                                                           e.Get()->ToString()->ToUtf8()));
+    }
 }
 } // namespace Game
 

@@ -58,8 +58,10 @@ TEST(LogViewerGestureTest, ACircleOnA1920By1080ScreenIsALongStrokeEndingNearItsS
     std::vector<Vector2> backAndForth;
     for (int i = 0; i < 12; ++i)
         backAndForth.emplace_back(100.0f + 80.0f * float(i), 500);
+    // Straight back along the same line: the first segment back turns 180 degrees. (Two right-angle turns in
+    // a row are no turn back: such a U is a circle as far as the rule goes.)
     for (int i = 0; i < 12; ++i)
-        backAndForth.emplace_back(100.0f + 80.0f * float(11 - i), 520);
+        backAndForth.emplace_back(100.0f + 80.0f * float(10 - i), 500);
     std::vector<Vector2> nine;
     for (int i = 0; i < 9; ++i)
         nine.push_back(Arc(900, 500, 400, 1, 8)[i]);
@@ -82,11 +84,11 @@ TEST(LogViewerGestureTest, ACircleOnA1920By1080ScreenIsALongStrokeEndingNearItsS
         EXPECT_EQ(c.opens, Stroke(gesture, c.points));
     }
 
-    // Samples closer than 10 pixels to the last one are not taken: 200 points 5 apart are 100 samples.
+    // A sample must lie more than 10 pixels from the last one: of points 5 apart every third is taken.
     LogViewerGesture close;
     for (int i = 0; i < 200; ++i)
         close.Offer(Vector2(5.0f * float(i), 0));
-    EXPECT_EQ(100u, close.Points().size());
+    EXPECT_EQ(67u, close.Points().size());
 }
 
 TEST(LogViewerGestureTest, ALiftedFingerKeepsTheCirclesAndASecondFingerResetsThem)
@@ -326,6 +328,9 @@ TEST_F(LogViewerComponentTest, ASceneLoadWithClearingOnEmptiesTheStoreAndItsLine
 {
     LogThroughTheEngine();
     LogViewer* viewer = NewViewer();
+    // What its start logged (in a test there are no pictures to make) goes first.
+    viewer->Update();
+    viewer->store->Clear();
     for (const char* text : {"one", "two", "three"})
         ZorvaEngine::Debug::Log(S(text));
     viewer->Update();
