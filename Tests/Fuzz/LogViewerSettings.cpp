@@ -4,6 +4,8 @@
 // built from the row size, shown at once when stored open), runs two frames with a few log lines to drain, stores
 // its settings as at quitting, and is destroyed. Only the viewer's own log lines may come out.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,6 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     BringUpScriptFields("Log Viewer Settings Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&logviewerfuzz::Quiet);
+    // The viewer's samples read the real time since start-up.
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
     return 0;
 }
 
@@ -124,5 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TriggerEndOfFrameCallbacks();
     LogViewer::ResetForTests();
     ZorvaEngine::PlayerPrefs::DeleteAll();
+    // The styles' native records go with their script objects, whose finalizers run here.
+    for (int i = 0; i < 2; ++i)
+    {
+        Tarvik::GC::Collect();
+        Tarvik::GC::RunPendingFinalizers();
+    }
     return 0;
 }

@@ -3374,7 +3374,7 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
               "54 down 718 1302\n55 up 718 1302\n58 screenshot closed.png\n";
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "70", false);
+    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
 

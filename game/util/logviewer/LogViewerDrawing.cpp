@@ -440,16 +440,20 @@ void LogViewer::DrawLogList()
             right = cell;
         }
 
+        // The message takes the row's width, never more: a long one is cut by its style instead of widening
+        // the list, whose scroll bars would then come and go between a press and its release as rows scroll by.
+        LayoutOptions* messageWidth =
+            AutoLayout::Options({AutoLayout::WidthOption(std::max(0.0f, W - 3 * w - 8))});
         AutoLayout::BeginRow(rowStyle, nullptr);
         if (isSelected)
         {
             AutoLayout::DrawBox(Content(icon), nonStyle, Sized(w, h));
-            AutoLayout::DrawLabel(entry->condition, selectedLogFontStyle, nullptr);
+            AutoLayout::DrawLabel(entry->condition, selectedLogFontStyle, messageWidth);
         }
         else
         {
             const bool iconPressed = AutoLayout::PushButton(Content(icon), nonStyle, Sized(w, h));
-            const bool textPressed = AutoLayout::PushButton(entry->condition, logButtonStyle, nullptr);
+            const bool textPressed = AutoLayout::PushButton(entry->condition, logButtonStyle, messageWidth);
             if (iconPressed || textPressed)
                 store->selectedLog = entry;
         }
