@@ -3446,8 +3446,8 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheSta
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
     output = RunGame({}, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
-                                 "Content of kind 5 installed from ", "Content update finished: Succeeded",
+    EXPECT_TRUE(InOrder(output, {"Content update finished", "Installed content does not load: gamedata (kind 5, version 2)",
+                                 "Content of kind 5 installed from ", "Installed content repaired",
                                  "GameFlow.StateChanged: Menu"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t lines = 0;
@@ -3462,8 +3462,7 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheSta
     output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "300", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
-                                 "Content does not load from the application package either: gamedata",
-                                 "Content update finished: Failed ContentNotLoadable"}))
+                                 "Content does not load from the application package either: gamedata"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));

@@ -126,6 +126,35 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::UpdateAsync(ContentOptions* o
                                      ? first
                                      : second;
 
+    const bool failed = result.status != ContentUpdateStatus::Succeeded;
+    const char* error = "";
+    switch (result.error)
+    {
+    case ContentUpdateError::NoInternet:
+        error = "NoInternet";
+        break;
+    case ContentUpdateError::ApplicationTooOld:
+        error = "ApplicationTooOld";
+        break;
+    case ContentUpdateError::UpdateFailed:
+        error = "UpdateFailed";
+        break;
+    case ContentUpdateError::ContentNotLoadable:
+        error = "ContentNotLoadable";
+        break;
+    default:
+        break;
+    }
+    Log(std::string("Content update finished: ") + (failed ? std::string("Failed ") + error : "Succeeded"));
+    ZorvaEngine::Resources::UnloadUnusedAssets();
+    co_return result;
+}
+
+Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* options)
+{
+    if (options == nullptr || source == nullptr)
+        Tarvik::detail::ThrowNullReference();
+    ContentUpdateResult result = ContentUpdateResult::Of(ContentUpdateStatus::Succeeded);
     // Content installed by another build (or damaged) can sit under the version the application ships: what
     // does not load is installed again from the application package, and what still does not load fails the
     // update, so that the start-up reports it instead of starting a game without its data.
@@ -150,31 +179,11 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::UpdateAsync(ContentOptions* o
                 "Content does not load from the application package either: " + PackageText((*unloadable)[i])));
         if (unloadable->Count() > 0)
             result = ContentUpdateResult::Of(ContentUpdateStatus::Failed, ContentUpdateError::ContentNotLoadable);
-        else if (again.status == ContentUpdateStatus::Succeeded)
-            result = again;
+        else
+            Log(std::string("Installed content repaired; the application package's pass ") +
+                (again.status == ContentUpdateStatus::Succeeded ? "succeeded" : "failed"));
     }
 
-    const bool failed = result.status != ContentUpdateStatus::Succeeded;
-    const char* error = "";
-    switch (result.error)
-    {
-    case ContentUpdateError::NoInternet:
-        error = "NoInternet";
-        break;
-    case ContentUpdateError::ApplicationTooOld:
-        error = "ApplicationTooOld";
-        break;
-    case ContentUpdateError::UpdateFailed:
-        error = "UpdateFailed";
-        break;
-    case ContentUpdateError::ContentNotLoadable:
-        error = "ContentNotLoadable";
-        break;
-    default:
-        break;
-    }
-    Log(std::string("Content update finished: ") + (failed ? std::string("Failed ") + error : "Succeeded"));
-    ZorvaEngine::Resources::UnloadUnusedAssets();
     co_return result;
 }
 
@@ -212,6 +221,7 @@ TARVIK_REGISTER(ContentUpdater, kGameImage, "Game", "ContentUpdater")
     Zorva::Kits::InjectField(r, "source", &ContentUpdater::source);
     Zorva::Kits::InjectField(r, "signalBus", &ContentUpdater::signalBus);
     r.Method("UpdateAsync", &ContentUpdater::UpdateAsync);
+    r.Method("RepairAsync", &ContentUpdater::RepairAsync);
     r.Method("OnProgress", &ContentUpdater::OnProgress);
     r.Method("OnPackagesProgress", &ContentUpdater::OnPackagesProgress);
 }
