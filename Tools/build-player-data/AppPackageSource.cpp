@@ -126,8 +126,7 @@ std::string HashOfFile(const std::string& path)
         return {};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     char text[17];
-    std::snprintf(text, sizeof(text), "%016llx",
-                  static_cast<unsigned long long>(XXH64(bytes.data(), bytes.size(), 0)));
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(XXH64(bytes.data(), bytes.size(), 0)));
     return text;
 }
 
@@ -276,8 +275,7 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
         }
         hashes[PackageKey{kind, shared ? -1 : std::stoi(chapter), version, name}] = hash;
     }
-    return WriteManifestWithHashes(gameContent + "/app-package/manifest.json",
-                                   outputFolder + "/" + Game::ContentNames::kManifestName +
-                                       Game::ContentNames::kDataExtension,
-                                   hashes, error);
+    return WriteManifestWithHashes(
+        gameContent + "/app-package/manifest.json",
+        outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension, hashes, error);
 }

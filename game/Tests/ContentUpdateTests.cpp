@@ -331,13 +331,13 @@ TEST_F(ContentUpdateTest, TheShippedPassInstallsAgainAShippedVersionWithOtherByt
         bool fromAppPackage;
         bool fetch;
     } cases[] = {
-        {1, nullptr, "a1", true, true},   // installed before hashes were recorded
-        {1, "b2", "a1", true, true},      // another build's copy
-        {1, "a1", "a1", true, false},     // the shipped copy
+        {1, nullptr, "a1", true, true},     // installed before hashes were recorded
+        {1, "b2", "a1", true, true},        // another build's copy
+        {1, "a1", "a1", true, false},       // the shipped copy
         {1, nullptr, nullptr, true, false}, // a manifest without hashes
-        {1, "b2", "", true, false},
-        {2, "b2", "a1", true, false},     // the server's newer version
-        {1, "b2", "a1", false, false},    // the server pass compares versions only
+        {1, "b2", "", true, false},         // an empty hash
+        {2, "b2", "a1", true, false},       // the server's newer version
+        {1, "b2", "a1", false, false},      // the server pass compares versions only
     };
     Install(Manifest());
     for (const auto& c : cases)

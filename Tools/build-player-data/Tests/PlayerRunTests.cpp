@@ -3413,10 +3413,12 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     ASSERT_FALSE(shipped.empty());
     ASSERT_NE(shipped, m_Folder.ReadFile("Documents/gamedata.bundle")) << "the change reaches the package";
 
-    output = RunGame({"-screenshot", m_Folder.Path("menu.png")}, status, "300", false);
+    // The menu closes the loading screen well inside these frames.
+    output = RunGame({"-screenshot", m_Folder.Path("menu.png")}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
-                                 "Content of kind 5 installed from ", "Content update finished: Succeeded",
+                                 "Content of kind 5 installed from ",
+                                 "Content update pass (application package) ended: manifest installed.",
                                  "GameFlow.StateChanged: Menu", "Menu: buttons refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
@@ -3429,9 +3431,8 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
 }
 
 // An installed package whose bytes do not load (the record's hash matching all the same) is installed again
-// from the application package, with one error line; when the application's own copy does not load either, the
-// start-up stops at the error popup over the loading screen instead of entering a menu without its data.
-TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheStartAtTheErrorPopup)
+// from the application package, with one error line, and the start reaches the menu.
+TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplicationPackage)
 {
     BuildSampleData();
     int status = -1;
@@ -3446,9 +3447,9 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheSta
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
     output = RunGame({}, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Content update finished", "Installed content does not load: gamedata (kind 5, version 2)",
-                                 "Content of kind 5 installed from ", "Installed content repaired",
-                                 "GameFlow.StateChanged: Menu"}))
+    EXPECT_TRUE(InOrder(
+        output, {"Content update finished", "Installed content does not load: gamedata (kind 5, version 2)",
+                 "Content of kind 5 installed from ", "Installed content repaired", "GameFlow.StateChanged: Menu"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t lines = 0;
     for (size_t at = output.find("does not load"); at != std::string::npos; at = output.find("does not load", at + 1))
@@ -3456,10 +3457,23 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheSta
     EXPECT_EQ(1u, lines);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     EXPECT_EQ(shipped, m_Folder.ReadFile("Documents/gamedata.bundle"));
+}
 
+// When the application's own copy of the game data does not load either, the start-up stops at the error popup
+// over the loading screen instead of entering a menu without its data.
+TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStartAtTheErrorPopup)
+{
+    BuildSampleData();
+    int status = -1;
+    std::string output = RunGame({}, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string shippedPath =
+        "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2);
+    const std::string other = m_Folder.ReadFile("Documents/chapters/0/chapterinfo0.bundle");
+    ASSERT_FALSE(other.empty());
     m_Folder.WriteFile(shippedPath, other);
     m_Folder.WriteFile("Documents/gamedata.bundle", other);
-    output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "300", false);
+    output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
                                  "Content does not load from the application package either: gamedata"}))
@@ -3479,7 +3493,7 @@ TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainOrStopsTheSta
         const uint8_t* p = &pixels[(row * width + column) * 4];
         return Rgb{p[0], p[1], p[2]};
     };
-    const auto near = [](const Rgb& seen, const float (&rgb)[3], float alpha)
+    const auto near = [](const Rgb& seen, const float(&rgb)[3], float alpha)
     {
         for (size_t c = 0; c < 3; ++c)
             if (std::abs(seen[c] - int(std::lround(rgb[c] * alpha * 255))) > 2)

@@ -233,8 +233,8 @@ Tarvik::List<ContentPackage*>* ContentCache::FindUnloadablePackages(int32_t firs
     auto* unloadable = Tarvik::New<Tarvik::List<ContentPackage*>>();
     ContentManifest* manifest = GetManifest();
     ContentStorage* storage = GetStorage();
-    const auto check = [unloadable, storage](ContentPackage* package, ZorvaEngine::Object* (*load)(int32_t),
-                                             int32_t chapter)
+    const auto check =
+        [unloadable, storage](ContentPackage* package, ZorvaEngine::Object* (*load)(int32_t), int32_t chapter)
     {
         if (package == nullptr || !storage->IsInstalled(package))
             return;
@@ -249,17 +249,23 @@ Tarvik::List<ContentPackage*>* ContentCache::FindUnloadablePackages(int32_t firs
         if (!loaded)
             unloadable->Add(package);
     };
-    check(manifest->rootPackage1, [](int32_t) -> ZorvaEngine::Object* { return LoadSharedKind5(); }, -1);
-    check(manifest->rootPackage3, [](int32_t) { return LoadSharedKind8(); }, -1);
+    check(
+        manifest->rootPackage1, [](int32_t) -> ZorvaEngine::Object* { return LoadSharedKind5(); }, -1);
+    check(
+        manifest->rootPackage3, [](int32_t) { return LoadSharedKind8(); }, -1);
     for (int32_t chapter = first; chapter <= last; ++chapter)
     {
         ChapterEntry* entry = manifest->FindChapter(chapter);
         if (entry == nullptr)
             continue;
-        check(entry->kind1Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterInfo(c); }, chapter);
-        check(entry->kind2Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind2(c); }, chapter);
-        check(entry->kind3Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind3(c); }, chapter);
-        check(entry->kind6Package, [](int32_t c) { return LoadChapterKind6(c); }, chapter);
+        check(
+            entry->kind1Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterInfo(c); }, chapter);
+        check(
+            entry->kind2Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind2(c); }, chapter);
+        check(
+            entry->kind3Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind3(c); }, chapter);
+        check(
+            entry->kind6Package, [](int32_t c) { return LoadChapterKind6(c); }, chapter);
     }
     return unloadable;
 }

@@ -121,33 +121,13 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::UpdateAsync(ContentOptions* o
     source->remove_ProgressChanged(m_ProgressHandler);
     source->remove_PackagesProgressChanged(m_PackagesHandler);
 
-    ContentUpdateResult result = second.status != ContentUpdateStatus::Succeeded &&
-                                         first.status == ContentUpdateStatus::Succeeded
-                                     ? first
-                                     : second;
-
-    const bool failed = result.status != ContentUpdateStatus::Succeeded;
-    const char* error = "";
-    switch (result.error)
-    {
-    case ContentUpdateError::NoInternet:
-        error = "NoInternet";
-        break;
-    case ContentUpdateError::ApplicationTooOld:
-        error = "ApplicationTooOld";
-        break;
-    case ContentUpdateError::UpdateFailed:
-        error = "UpdateFailed";
-        break;
-    case ContentUpdateError::ContentNotLoadable:
-        error = "ContentNotLoadable";
-        break;
-    default:
-        break;
-    }
-    Log(std::string("Content update finished: ") + (failed ? std::string("Failed ") + error : "Succeeded"));
+    const bool failed = second.status != ContentUpdateStatus::Succeeded;
+    static const char* const kErrors[] = {"None", "NoInternet", "ApplicationTooOld", "UpdateFailed"};
+    const auto error = static_cast<size_t>(second.error);
+    Log(std::string("Content update finished: ") + (failed ? "Failed " : "Succeeded") +
+        (failed && error < 4 ? kErrors[error] : ""));
     ZorvaEngine::Resources::UnloadUnusedAssets();
-    co_return result;
+    co_return failed&& first.status == ContentUpdateStatus::Succeeded ? first : second;
 }
 
 Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* options)
@@ -156,8 +136,8 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* o
         Tarvik::detail::ThrowNullReference();
     ContentUpdateResult result = ContentUpdateResult::Of(ContentUpdateStatus::Succeeded);
     // Content installed by another build (or damaged) can sit under the version the application ships: what
-    // does not load is installed again from the application package, and what still does not load fails the
-    // update, so that the start-up reports it instead of starting a game without its data.
+    // does not load is installed again from the application package, and what still does not load is answered
+    // as a failure, so that the start-up reports it instead of starting a game without its data.
     Tarvik::List<ContentPackage*>* unloadable =
         ContentCache::FindUnloadablePackages(options->firstChapter, options->lastChapter);
     if (unloadable->Count() > 0)
@@ -165,9 +145,9 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* o
         for (int32_t i = 0; i < unloadable->Count(); ++i)
         {
             ContentPackage* package = (*unloadable)[i];
-            ZorvaEngine::Debug::LogError(Tarvik::String::New(
-                "Installed content does not load: " + PackageText(package) +
-                "; installing the application package's copy again"));
+            ZorvaEngine::Debug::LogError(
+                Tarvik::String::New("Installed content does not load: " + PackageText(package) +
+                                    "; installing the application package's copy again"));
             ContentCache::GetStorage()->Remove(package);
         }
         options->fromAppPackage = true;
