@@ -3587,6 +3587,8 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     const float left = kPanel.x - kPanel.width / 2, top = kPanel.y + kPanel.height / 2;
     EXPECT_TRUE(near(at(left + 40, top - 30), kPanelColour, 1.0f)) << "the panel";
     EXPECT_TRUE(near(at(left - 40, top - 30), kLoadingBackground, 1.0f - kDimAlpha)) << "the dimmed loading screen";
+}
+
 // A circle drawn with one finger opens the log viewer over the game: its 64-pixel toolbar along the top and,
 // below it, rows 32 pixels high in alternating backgrounds over an empty lower pane; a tap on the close button
 // at the toolbar's right end hides the viewer again. The
