@@ -497,6 +497,13 @@ void PrintTextPackageAssets()
     RGX_Style* h1 = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New("H1")));
     std::fprintf(stderr, "style sheet: %d styles, H1 opens %s\n", styles != nullptr ? styles->m_styleList->Count() : -1,
                  h1 != nullptr ? h1->get_openingDefinition()->ToUtf8().c_str() : "nothing");
+    // The price labels' style tags name their style objects, which the sheet must know.
+    for (const char* name : {game_ui::kAffordableStyle, game_ui::kUnaffordableStyle})
+    {
+        RGX_Style* style = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New(name)));
+        std::fprintf(stderr, "price style %s opens '%s'\n", name,
+                     style != nullptr ? style->get_openingDefinition()->ToUtf8().c_str() : "missing");
+    }
 }
 
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
@@ -539,7 +546,8 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
         "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
-        "finds star at 1 with its sheet 1\nstyle sheet: 4 styles, H1 opens <size=2em><b>\n");
+        "finds star at 1 with its sheet 1\nstyle sheet: 6 styles, H1 opens <size=2em><b>\n"
+        "price style normal opens ''\nprice style expensive opens '<color=#FF5050>'\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
