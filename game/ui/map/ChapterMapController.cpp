@@ -21,6 +21,7 @@
 #include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
@@ -71,7 +72,7 @@ public:
 };
 } // namespace
 
-void ChapterMapController::Construct(KeyedObjectMap* windowMap, LevelProgressStore* store, MapChestTracker* tracker,
+void ChapterMapController::Construct(PopupService* windowMap, LevelProgressStore* store, MapChestTracker* tracker,
                                      MapAnchorRegistry* anchors, LevelSelectionController* selection,
                                      PlayerProfile* playerProfile, PlayerMarkerController* marker,
                                      Zorva::Kits::SignalBus* bus)

@@ -43,6 +43,7 @@ class MapChestView;
 class MapScrollPositioner;
 class PlayerMarkerController;
 class PlayerProfile;
+class PopupService;
 class ScrollerReadySignal;
 class StarsChange;
 
@@ -94,7 +95,7 @@ public:
     static constexpr int32_t kFailedResult = 4;
 
     ChapterMapController() = default;
-    void Construct(KeyedObjectMap* windowMap, LevelProgressStore* store, MapChestTracker* tracker,
+    void Construct(PopupService* windowMap, LevelProgressStore* store, MapChestTracker* tracker,
                    MapAnchorRegistry* anchors, LevelSelectionController* selection, PlayerProfile* playerProfile,
                    PlayerMarkerController* marker, Zorva::Kits::SignalBus* bus);
 

@@ -4,7 +4,10 @@
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/KeyedObjectMap.h"
+
+#include "Platform/Kits/Injection/InjectAttribute.h"
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/RectTransform.h"
@@ -40,7 +43,7 @@ void LevelSelectionController::ResetTables()
     s_Buttons = nullptr;
 }
 
-void LevelSelectionController::Construct(LevelProgressStore* progressStore, KeyedObjectMap* windowMap)
+void LevelSelectionController::Construct(LevelProgressStore* progressStore, PopupService* windowMap)
 {
     markerPool = Tarvik::New<Tarvik::List<ZorvaEngine::Component*>>();
     store = progressStore;
@@ -190,7 +193,7 @@ TARVIK_REGISTER(Game::LevelSelectionController, Game::kGameImage, "Game", "Level
 {
     using Game::LevelSelectionController;
     r.Constructor<>();
-    r.Method("Construct", &LevelSelectionController::Construct);
+    r.Method("Construct", &LevelSelectionController::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("store", &LevelSelectionController::store);
     r.Field("windows", &LevelSelectionController::windows);
     r.Field("pendingChange", &LevelSelectionController::pendingChange);

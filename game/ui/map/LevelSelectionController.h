@@ -22,6 +22,7 @@ class Component;
 namespace Game
 {
 class KeyedObjectMap;
+class PopupService;
 class LevelButton;
 class LevelInfo;
 class LevelProgressStore;
@@ -36,8 +37,8 @@ public:
     static constexpr const char* kMarkerPath = "Map/QuestMarker";
 
     LevelSelectionController() = default;
-    LevelSelectionController(LevelProgressStore* store, KeyedObjectMap* windows) { Construct(store, windows); }
-    void Construct(LevelProgressStore* progressStore, KeyedObjectMap* windowMap);
+    LevelSelectionController(LevelProgressStore* store, PopupService* windows) { Construct(store, windows); }
+    void Construct(LevelProgressStore* progressStore, PopupService* windowMap);
 
     void OnStarsChanged(StarsChange* change);
     // False without a gain waiting (a blank change is given out then).

@@ -14,6 +14,8 @@
 #include "ScriptAPI/UI/Canvas.h"
 #include "packages/ui/Image.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
+
 #include "Tarvik/Registration.h"
 
 namespace Game
@@ -189,7 +191,7 @@ TARVIK_REGISTER(Game::PlayerMarkerController, Game::kGameImage, "Game", "PlayerM
 {
     using Game::PlayerMarkerController;
     r.Constructor<>();
-    r.Method("Construct", &PlayerMarkerController::Construct);
+    r.Method("Construct", &PlayerMarkerController::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("levelSelection", &PlayerMarkerController::levelSelection);
     r.Field("store", &PlayerMarkerController::store);
     r.Field("parent", &PlayerMarkerController::parent);
