@@ -189,6 +189,8 @@ bool MakeLevelButton(MapParts& parts, const char* path, ZorvaEngine::Sprite* ope
                                     : nullptr;
     if (lock == nullptr)
         return parts.List(path, root);
+    // The state shows in the sprite alone: no tint over it.
+    button->m_Transition = ZorvaEngine::UI::Selectable::Transition::None;
     view->button = button;
     view->background = Tarvik::As<Image>(button->m_TargetGraphic);
     view->openSprite = open;
@@ -224,7 +226,8 @@ bool MakeMarker(MapParts& parts)
                                      : nullptr;
     if (picture == nullptr)
         return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
-    canvas->SetSortingOrder(5);
+    // Over the map, with the windows' canvas order.
+    canvas->SetSortingOrder(10);
     view->picture = picture;
     view->rect = Wrapper<ZorvaEngine::RectTransform>(*root.QueryComponent<Transform>());
     view->canvas = Wrapper<ZorvaEngine::Canvas>(*canvas);

@@ -111,6 +111,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
@@ -3344,4 +3345,95 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
             EXPECT_GT(ink, 50u);
         }
     }
+}
+
+// The chapter map of a player who won chapter 0's levels 1 to 3 (3, 2 and 1 stars): buttons 1 to 3 open, 4
+// current, 5 locked, each read by its sprite's colour; the lit stars of every button counted by colour; the
+// marker above button 4. A tap on button 4 shows the level popup (window 4), a tap on its play button the
+// battle's HUD.
+TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
+{
+    using namespace game_map;
+    // A first run writes the profile; the player then stands at level 4 with three levels won.
+    int status = -1;
+    PlayGame({}, status, "5");
+    ASSERT_EQ(0, status);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"LastLevelUnlocked\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t value = profile.find_first_of("0123456789", field);
+    profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    m_Folder.WriteFile("Documents/progressData.json",
+                       "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
+                       "{\"Level\": 3, \"Stars\": 1, \"Best\": 500}, {\"Level\": 4, \"Stars\": 0, \"Best\": 0}]");
+
+    // Touches count from the bottom of the 750 x 1334 screen; canvas points from its centre.
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
+    const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
+    const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
+    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + level4 + "\n202 up " + level4 +
+                                      "\n240 screenshot popup.png\n241 down " + play + "\n242 up " + play +
+                                      "\n330 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.find("Exception") - 200, 600);
+
+    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0; };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > 3)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
+                                                     << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read("map.png", pixels, width, height));
+    const float shot = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+    const auto at = [&](float x, float y)
+    {
+        const uint32_t column = uint32_t(float(width) / 2 + x * shot), row = uint32_t(float(height) / 2 - y * shot);
+        const uint8_t* p = &pixels[(size_t(std::min(row, height - 1)) * width + std::min(column, width - 1)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // The button's face left of its centre (the lock mark sits in its lower right corner).
+    const Rgb states[5] = {colour(kOpenColour), colour(kOpenColour), colour(kOpenColour), colour(kCurrentColour),
+                           colour(kLockedColour)};
+    const int stars[5] = {3, 2, 1, 0, 0};
+    for (int n = 0; n < 5; ++n)
+    {
+        const float x = kLevelPositions[n][0], y = kLevelPositions[n][1];
+        EXPECT_TRUE(near(at(x - 40, y + 20), states[n])) << "button " << n + 1;
+        int lit = 0;
+        for (float starX : kStarXs)
+            lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
+        EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
+    }
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kMarkerColour)))
+        << "the marker above button 4";
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
+        << "and not above button 3";
+    EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
+
+    ASSERT_TRUE(read("popup.png", pixels, width, height));
+    EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "window 4's panel";
+    EXPECT_TRUE(near(at(game_ui::kNextX, game_ui::kResultButtonY + 40), colour(game_ui::kConfirmColour)))
+        << "its play button";
+
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "GameFlow.StateChanged: Battle"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(read("battle.png", pixels, width, height));
+    EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
+        << "the battle HUD's top bar";
+    EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
 }
