@@ -86,21 +86,11 @@ void Sound(Tarvik::String* name, int32_t, float)
     Sounds().push_back(name != nullptr ? name->ToUtf8() : "");
 }
 
-// Chapter 0's chest 1 over levels 1 to 4.
+// Chapter 0's chest 1 over levels 1 to 4, made by the fixture.
+ChapterEconomy* g_Economy = nullptr;
 ChapterEconomy* ChestEconomyOf(int32_t)
 {
-    static ChapterEconomy* economy = nullptr;
-    if (economy == nullptr)
-    {
-        economy = Tarvik::New<ChapterEconomy>();
-        Tarvik::NewStrongHandle(economy);
-        auto* chest = Tarvik::New<ChestEconomy>();
-        chest->Id = 1;
-        for (int32_t level = 1; level <= 4; ++level)
-            chest->Levels->Add(level);
-        economy->Chests->Add(chest);
-    }
-    return economy;
+    return g_Economy;
 }
 
 class ChapterMapTest : public ImageTest
@@ -128,11 +118,20 @@ protected:
         m_Popups = Hold(Tarvik::New<PopupService>());
         m_Bus = Hold(Tarvik::New<Zorva::Kits::SignalBus>());
         m_Selection = Hold(Tarvik::New<LevelSelectionController>(m_Store, m_Popups));
+        g_Economy = Hold(Tarvik::New<ChapterEconomy>());
+        auto* chest = Tarvik::New<ChestEconomy>();
+        chest->Id = 1;
+        for (int32_t level = 1; level <= 4; ++level)
+            chest->Levels->Add(level);
+        g_Economy->Chests->Add(chest);
+        Frame(0.1);
         Frame(0.1);
     }
     void TearDown() override
     {
         Drain();
+        ZorvaEngine::Object::DestroyImmediate(g_Economy);
+        g_Economy = nullptr;
         TriggerEndOfFrameCallbacks();
         Zorva::Kits::TweenKit::Clear();
         GameAudioManager::Output = nullptr;
@@ -153,6 +152,15 @@ protected:
     {
         for (int i = 0; i < 8; ++i)
             ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    // Frames of 0.05 s with their routines and the end of each frame.
+    void Run(double seconds)
+    {
+        for (double t = 0.05; t <= seconds + 1e-6; t += 0.05)
+        {
+            Frame(0.05);
+            m_Calls->Update(DelayedCallManager::kEndOfFrame);
+        }
     }
     void Wait(int64_t milliseconds)
     {
@@ -222,7 +230,7 @@ protected:
 
 // ---- screen helpers ----
 
-TEST(MapScreenHelperTest, HalfScreenTakesTheLongSideOnlyOnScreensTallerThanOneAndAHalfWidths)
+TEST_F(ChapterMapTest, HalfScreenTakesTheLongSideOnlyOnScreensTallerThanOneAndAHalfWidths)
 {
     struct Case
     {
@@ -235,7 +243,7 @@ TEST(MapScreenHelperTest, HalfScreenTakesTheLongSideOnlyOnScreensTallerThanOneAn
     EXPECT_EQ(88, MapScrollPositioner::TopInset(2340, 34, 2218)) << "the inset above the safe area";
 }
 
-TEST(MapScreenHelperTest, OnlyTheBaseScreensAreNotCountedAndKindsOutsideTheTableRaise)
+TEST_F(ChapterMapTest, OnlyTheBaseScreensAreNotCountedAndKindsOutsideTheTableRaise)
 {
     for (int32_t id : {1, 2, 3, 9, 17})
         EXPECT_FALSE(UiHelpers::IsCountedPopup(id)) << id;
@@ -250,7 +258,8 @@ TEST(MapScreenHelperTest, OnlyTheBaseScreensAreNotCountedAndKindsOutsideTheTable
 TEST_F(ChapterMapTest, ARectangleOffTheScreensEdgeGivesTheShiftBackAndTheStripMovesOnlySideways)
 {
     ZorvaEngine::Camera* camera = ScreenCamera();
-    ZorvaEngine::GameObject* root = UIObject("Root", nullptr, Vector2(100, 50));
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* root = UIObject("Root", canvas, Vector2(100, 50));
     auto* rect = Tarvik::Cast<ZorvaEngine::RectTransform>(root->get_transform());
     // Centred at (30, 150): the left corners 20 pixels off the screen.
     rect->set_position(Vector3(30, 150, 0));
@@ -262,9 +271,9 @@ TEST_F(ChapterMapTest, ARectangleOffTheScreensEdgeGivesTheShiftBackAndTheStripMo
     EXPECT_TRUE(UiHelpers::IsFullyVisible(rect, camera));
 
     // A reward strip whose panel sticks out 30 on the right and 10 at the top moves left by 30 only.
-    ZorvaEngine::GameObject* stripObject = UIObject("Strip", nullptr, Vector2(10, 10));
+    ZorvaEngine::GameObject* stripObject = UIObject("Strip", canvas, Vector2(10, 10));
     auto* strip = stripObject->AddComponent<RewardStripView>();
-    ZorvaEngine::GameObject* panel = UIObject("Panel", nullptr, Vector2(100, 40));
+    ZorvaEngine::GameObject* panel = UIObject("Panel", canvas, Vector2(100, 40));
     strip->panel = panel;
     strip->panelRect = Tarvik::Cast<ZorvaEngine::RectTransform>(panel->get_transform());
     strip->set_Camera(camera);
@@ -279,6 +288,7 @@ TEST_F(ChapterMapTest, ARectangleOffTheScreensEdgeGivesTheShiftBackAndTheStripMo
     const Vector2 inside = strip->panelRect->get_anchoredPosition();
     strip->KeepOnScreen();
     EXPECT_NEAR(inside.x, strip->panelRect->get_anchoredPosition().x, 0.01);
+    ZorvaEngine::Object::DestroyImmediate(camera->get_gameObject());
 }
 
 // ---- level buttons ----
@@ -320,6 +330,8 @@ TEST_F(ChapterMapTest, TheUnlockedLevelsButtonIsCurrentAndPlayableAndDrawsTheCur
 TEST_F(ChapterMapTest, StarsFromOneToThreeWithSoundShowTheFirstAtOnceAndEachGainWithItsSparkleAndPause)
 {
     LevelButton* button = NewButton(CanvasObject(), 1, 1);
+    for (int i = 0; i < 3; ++i)
+        (*button->starObjects)[i]->SetActive(false);
     button->Start();
     const auto shown = [&](int i) { return (*button->starObjects)[i]->get_activeSelf(); };
     const auto sparkling = [&](int i) { return (*button->starEffects)[i]->get_activeSelf(); };
@@ -331,9 +343,9 @@ TEST_F(ChapterMapTest, StarsFromOneToThreeWithSoundShowTheFirstAtOnceAndEachGain
     EXPECT_TRUE(shown(1) && sparkling(1));
     EXPECT_FALSE(shown(2));
     EXPECT_EQ(std::vector<std::string>{LevelButton::kStarSound}, Sounds());
-    Frame(0.3);
+    Run(0.4);
     EXPECT_FALSE(shown(2)) << "within the pause";
-    Frame(0.25);
+    Run(0.2);
     EXPECT_TRUE(shown(2) && sparkling(2));
     EXPECT_EQ(2u, Sounds().size());
     // Without sound: every star at once, no sparkle, no pause.
@@ -511,8 +523,7 @@ TEST_F(ChapterMapTest, TheMarkerStandsOnTheUnlockedLevelHopsOneStepJumpsFartherA
     markers->ShowMarkerAtProgress(canvas->get_transform());
     markers->PlayPendingMove();
     EXPECT_EQ(30, view->rect->get_anchoredPosition().x) << "the hop starts on level 3";
-    for (int i = 0; i < 20; ++i)
-        Frame(0.05);
+    Run(1.0);
     EXPECT_NEAR(40, view->rect->get_anchoredPosition().x, 1.5) << "and ends by level 4";
 
     // A finished chapter: the home anchor's stand, its scale, no override sorting.
@@ -762,7 +773,7 @@ TEST_F(ControllerTest, AFreshUnlockIsOneLevelBelowUntilTheRevealAndAPendingGainA
     controller->AnimateStarsGain(Tarvik::New<StarsChange>(2, 1, 3));
     EXPECT_EQ(3, button->get_Stars());
     EXPECT_EQ(1u, Sounds().size()) << "star 2 at once, star 3 after the pause";
-    Frame(0.6);
+    Run(0.6);
     EXPECT_EQ(2u, Sounds().size());
 }
 } // namespace chaptermaptest
