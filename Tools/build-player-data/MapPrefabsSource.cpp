@@ -54,6 +54,13 @@ public:
     {
     }
 
+    // A component added outside the helpers, written with the prefab.
+    void Keep(Object* part)
+    {
+        if (part != nullptr)
+            m_Parts.push_back(part);
+    }
+
     bool Fail(const std::string& error)
     {
         if (m_Error.empty())
@@ -80,11 +87,10 @@ public:
         rect.SetAnchorMax(stretch ? Vector2f(1, 1) : Vector2f(0.5f, 0.5f));
         rect.SetAnchoredPosition(Vector2f(box.x, box.y));
         rect.SetSizeDelta(stretch ? Vector2f(0, 0) : Vector2f(box.width, box.height));
+        // A root is listed by its own path; its transform comes along with its parts.
         if (parent != nullptr)
-        {
             m_Parts.push_back(&gameObject);
-            m_Parts.push_back(&rect);
-        }
+        m_Parts.push_back(&rect);
         return gameObject;
     }
 
@@ -220,6 +226,7 @@ bool MakeMarker(MapParts& parts)
 {
     GameObject& root = parts.Rect("PlayerMarker", nullptr, {0, 0, kMarkerSide, kMarkerSide});
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    parts.Keep(canvas);
     auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
     Image* picture = view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide},
                                                      Opaque(kMarkerColour))
@@ -304,10 +311,10 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         const float x = (kLevelPositions[k - 1][0] + kLevelPositions[k][0]) / 2;
         const float y = (kLevelPositions[k - 1][1] + kLevelPositions[k][1]) / 2;
         GameObject& node = parts.Rect("PathNode", &root, {x, y, 50, 50});
-        Image* reached = parts.Picture("Reached", node, {0, 0, 50, 50}, Color(1.0f, 0.95f, 0.6f, 1));
-        Image* unreached = reached != nullptr ? parts.Picture("Unreached", node, {0, 0, 50, 50},
-                                                              Color(0.1f, 0.25f, 0.12f, 1))
-                                              : nullptr;
+        Image* reached = parts.Picture("Reached", node, {0, 0, 50, 50}, Opaque(kNodeReachedColour));
+        Image* unreached = reached != nullptr
+                               ? parts.Picture("Unreached", node, {0, 0, 50, 50}, Opaque(kNodeUnreachedColour))
+                               : nullptr;
         if (unreached == nullptr)
             return parts.List(path, root);
         auto* entry = Tarvik::New<Game::MapPathNode>();

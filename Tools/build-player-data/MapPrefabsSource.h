@@ -28,6 +28,9 @@ constexpr float kStarY = 115.0f;
 constexpr float kStarXs[3] = {-50, 0, 50};
 constexpr float kStarColour[3] = {1.00f, 0.90f, 0.20f};
 constexpr float kBackgroundColour[3] = {0.18f, 0.42f, 0.22f};
+// The path's nodes between the levels: lit once the player's progress has passed them.
+constexpr float kNodeReachedColour[3] = {1.00f, 0.95f, 0.60f};
+constexpr float kNodeUnreachedColour[3] = {0.10f, 0.25f, 0.12f};
 // The marker's picture, standing kMarkerLift above its level's button.
 constexpr float kMarkerSide = 90.0f;
 constexpr float kMarkerLift = 210.0f;

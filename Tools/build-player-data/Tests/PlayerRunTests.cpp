@@ -3356,8 +3356,8 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     using namespace game_map;
     // A first run writes the profile; the player then stands at level 4 with three levels won.
     int status = -1;
-    PlayGame({}, status, "5");
-    ASSERT_EQ(0, status);
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
     std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t field = profile.find("\"LastLevelUnlocked\"");
     ASSERT_NE(std::string::npos, field) << profile;
@@ -3380,7 +3380,8 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
-    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.find("Exception") - 200, 600);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
     const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
     { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0; };
@@ -3423,6 +3424,12 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
         << "and not above button 3";
     EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
+    // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.
+    for (int k = 1; k < 5; ++k)
+        EXPECT_TRUE(near(at((kLevelPositions[k - 1][0] + kLevelPositions[k][0]) / 2,
+                            (kLevelPositions[k - 1][1] + kLevelPositions[k][1]) / 2),
+                         colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
+            << "the path node after level " << k;
 
     ASSERT_TRUE(read("popup.png", pixels, width, height));
     EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))

@@ -92,14 +92,26 @@ void ChapterMapController::Construct(PopupService* windowMap, LevelProgressStore
     m_AnchorForward = Tarvik::Action<MapAnchorPoint*>::Create(this, &ChapterMapController::ForwardAnchor);
     m_ButtonForward = Tarvik::Action<LevelButton*>::Create(this, &ChapterMapController::ForwardLevelButton);
     if (messageBus != nullptr)
+    {
         messageBus->Subscribe<ProfileEditRequest>(m_AvatarHandler);
+        // The scroll view may announce itself before the main screen is entered.
+        messageBus->Subscribe<ScrollerReadySignal>(m_ScrollHandler);
+        m_ScrollSubscribed = true;
+    }
 }
 
 void ChapterMapController::Initialize()
 {
     Tarvik::Ref<MapAnchorRegistry>(anchorRegistry)->add_AnchorClicked(m_OpenHandler);
-    if (messageBus != nullptr)
+    if (messageBus != nullptr && !m_ScrollSubscribed)
+    {
         messageBus->Subscribe<ScrollerReadySignal>(m_ScrollHandler);
+        m_ScrollSubscribed = true;
+    }
+    // A scroll view that started before the container existed announced itself to nobody.
+    if (!ZorvaEngine::Object::op_Implicit(scrollView))
+        scrollView = Tarvik::As<MapScrollPositioner>(
+            ZorvaEngine::Object::FindObjectOfType(Tarvik::TypeOf<MapScrollPositioner>()));
     avatarCatalogue = Tarvik::As<AvatarCatalogue>(
         ZorvaEngine::Resources::Load(Tarvik::String::New(kAvatarCataloguePath), Tarvik::TypeOf<ZorvaEngine::Object>()));
     ShowCurrentChapter();
@@ -110,8 +122,12 @@ void ChapterMapController::Initialize()
 void ChapterMapController::Shutdown()
 {
     Tarvik::Ref<MapAnchorRegistry>(anchorRegistry)->remove_AnchorClicked(m_OpenHandler);
-    if (messageBus != nullptr)
+    if (messageBus != nullptr && m_ScrollSubscribed)
         messageBus->Unsubscribe<ScrollerReadySignal>(m_ScrollHandler);
+    m_ScrollSubscribed = false;
+    // Leaving the main screen: its map goes, so that nothing of it draws over the battle.
+    UnloadMapView(currentMapView);
+    currentMapView = nullptr;
 }
 
 void ChapterMapController::AttachScrollView(ScrollerReadySignal* signal)

@@ -150,6 +150,7 @@ private:
     DownloadPopup* GetDownloadPopup();
     Tarvik::Action<int32_t>* m_OpenHandler = nullptr;
     Tarvik::Action<ScrollerReadySignal*>* m_ScrollHandler = nullptr;
+    bool m_ScrollSubscribed = false;
     Tarvik::Action<ProfileEditRequest*>* m_AvatarHandler = nullptr;
     Tarvik::Action<MapChestView*>* m_ChestForward = nullptr;
     Tarvik::Action<MapAnchorPoint*>* m_AnchorForward = nullptr;

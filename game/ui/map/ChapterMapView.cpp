@@ -189,6 +189,7 @@ TARVIK_REGISTER(Game::ChapterInfo, Game::kGameImage, "Game", "ChapterInfo")
 {
     using Game::ChapterInfo;
     r.Constructor<>();
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("chapterNumber", &ChapterInfo::chapterNumber);
     r.Field("lastLevelNumber", &ChapterInfo::lastLevelNumber);
     r.Field("pathSteps", &ChapterInfo::pathSteps);
@@ -198,6 +199,7 @@ TARVIK_REGISTER(Game::MapPathNode, Game::kGameImage, "Game", "MapPathNode")
 {
     using Game::MapPathNode;
     r.Constructor<>();
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("reachedObject", &MapPathNode::reachedObject);
     r.Field("unreachedObject", &MapPathNode::unreachedObject);
     r.Field("threshold", &MapPathNode::threshold);

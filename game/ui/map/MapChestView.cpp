@@ -43,6 +43,14 @@ void InstantiateUnder(const char* path, ZorvaEngine::GameObject* parent)
         PrefabLoader::Instantiate(name, parent->get_transform());
 }
 
+// The component of an instantiated prefab, whether the copy is its game object or one of its components.
+template <class T> T* ComponentOf(ZorvaEngine::Object* made)
+{
+    if (auto* object = Tarvik::As<ZorvaEngine::GameObject>(made))
+        return object->GetComponent<T>();
+    return Tarvik::Ref<ZorvaEngine::Component>(Tarvik::As<ZorvaEngine::Component>(made))->GetComponent<T>();
+}
+
 void CopyLayout(ZorvaEngine::RectTransform* from, ZorvaEngine::RectTransform* to)
 {
     Tarvik::Ref<ZorvaEngine::RectTransform> source(from), target(to);
@@ -203,8 +211,7 @@ void MapChestView::AttachBar()
     ZorvaEngine::Transform* place =
         ZorvaEngine::Transform::FindRelativeTransformWithPath(own, Tarvik::String::New(kBarName), false);
     barPlaceholder = Tarvik::Ref<ZorvaEngine::Transform>(place)->get_gameObject();
-    auto* made = Tarvik::As<ZorvaEngine::Component>(PrefabLoader::Instantiate(Tarvik::String::New(kBarPath), own));
-    bar = Tarvik::Ref<ZorvaEngine::Component>(made)->GetComponent<ChestProgressBar>();
+    bar = ComponentOf<ChestProgressBar>(PrefabLoader::Instantiate(Tarvik::String::New(kBarPath), own));
     Tarvik::Ref<ChestProgressBar>(bar)->get_gameObject()->set_name(Tarvik::String::New(kBarName));
     CopyLayout(Tarvik::As<ZorvaEngine::RectTransform>(place), Tarvik::As<ZorvaEngine::RectTransform>(bar->get_transform()));
     bar->get_transform()->SetAsLastSibling();
@@ -216,9 +223,8 @@ void MapChestView::AttachRewardStrip(ZorvaEngine::Camera* overlay)
 {
     if (ZorvaEngine::Object::op_Implicit(rewardStrip))
         return;
-    auto* made =
-        Tarvik::As<ZorvaEngine::Component>(PrefabLoader::Instantiate(Tarvik::String::New(kStripPath), get_transform()));
-    rewardStrip = Tarvik::Ref<ZorvaEngine::Component>(made)->GetComponent<RewardStripView>();
+    rewardStrip =
+        ComponentOf<RewardStripView>(PrefabLoader::Instantiate(Tarvik::String::New(kStripPath), get_transform()));
     CopyLayout(Tarvik::As<ZorvaEngine::RectTransform>(Tarvik::Ref<ZorvaEngine::GameObject>(readyOverlay)->get_transform()),
                Tarvik::As<ZorvaEngine::RectTransform>(Tarvik::Ref<RewardStripView>(rewardStrip)->get_transform()));
     rewardStrip->set_Camera(overlay);
