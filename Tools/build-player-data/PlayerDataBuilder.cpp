@@ -879,7 +879,7 @@ bool BuildBattleScene(const std::string& content, const std::string& data, const
 } // namespace
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride)
+                     const std::string& settingsOverride, bool chapterMaps)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -951,7 +951,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         // The chapter maps and their buttons, marker and chest parts.
-        if (ok && !MakeMapPrefabs(scripts, settings, error))
+        if (ok && chapterMaps && !MakeMapPrefabs(scripts, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -97,10 +97,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
     // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
     // source, popups and tracker and the rewarded videos; the shop sprites, the reward and shop services and
-    // the single-item purchase; the content source and the manifest loader by interface; the other installers
-    // add nothing yet.
-    EXPECT_EQ(65, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 65 registrations", Logged().back());
+    // the single-item purchase; the chapter map's level selection, marker, anchors, chests and controller; the
+    // content source and the manifest loader by interface; the other installers add nothing yet.
+    EXPECT_EQ(70, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 70 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -241,7 +241,8 @@ protected:
                 InitializeEngine();
                 const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
                                                                   : m_Content,
-                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n",
+                                                m_ChapterMaps);
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -299,6 +300,8 @@ protected:
     std::string m_BundlePath;
     // The content folder the sample data is built from; empty: the source tree's.
     std::string m_Content;
+    // Off for the tests that look at the first scene's sample objects, which the chapter map covers.
+    bool m_ChapterMaps = true;
     std::string m_Documents;
     std::string m_Library;
 
@@ -416,7 +419,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 90 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 92 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -534,7 +537,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 65 registrations\n(.|\n)*"
+        "Project context started with 70 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -664,7 +667,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
             // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 227, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -679,7 +682,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 239,
+                      GetMonoManager()->GetScripts().size() == 247,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -695,11 +698,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 239, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 196, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1081,7 +1084,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 448, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 452, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1123,7 +1126,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 226, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 228, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1205,7 +1208,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 225", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 227", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2434,6 +2437,7 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
 
 TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
 {
+    m_ChapterMaps = false;
     // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
     // finger stays for more than the 0.1 s fade.
     m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
@@ -2484,6 +2488,7 @@ Rgb Blend(Rgb under, const Rgb& over, float alpha)
 // width and its dim centre over the background.
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
+    m_ChapterMaps = false;
     int status = -1;
     // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
@@ -2531,6 +2536,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
 // breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
 TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -2554,6 +2560,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
 // wherever an idle flourish may have turned it.
 TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("button.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
