@@ -125,8 +125,9 @@ void ChapterMapController::Shutdown()
     if (messageBus != nullptr && m_ScrollSubscribed)
         messageBus->Unsubscribe<ScrollerReadySignal>(m_ScrollHandler);
     m_ScrollSubscribed = false;
-    // Leaving the main screen: its map goes, so that nothing of it draws over the battle.
-    UnloadMapView(currentMapView);
+    // Leaving the main screen: its map goes, so that nothing of it draws over the battle. The unused assets
+    // stay: the next screen has just loaded what it needs and may not hold all of it yet.
+    RemoveMapView(currentMapView);
     currentMapView = nullptr;
 }
 
@@ -354,7 +355,7 @@ bool ChapterMapController::ChangeChapter(int32_t chapter, MapFocusRequest* reque
     return true;
 }
 
-void ChapterMapController::UnloadMapView(ChapterMapView* view)
+void ChapterMapController::RemoveMapView(ChapterMapView* view)
 {
     if (!ZorvaEngine::Object::op_Implicit(view))
         return;
@@ -364,6 +365,13 @@ void ChapterMapController::UnloadMapView(ChapterMapView* view)
     view->remove_LevelButtonAnnounced(m_ButtonForward);
     ResetSelection();
     ZorvaEngine::Object::Destroy(view->get_gameObject());
+}
+
+void ChapterMapController::UnloadMapView(ChapterMapView* view)
+{
+    if (!ZorvaEngine::Object::op_Implicit(view))
+        return;
+    RemoveMapView(view);
     ZorvaEngine::Resources::UnloadUnusedAssets();
     Tarvik::GC::Collect();
 }

@@ -110,6 +110,8 @@ public:
     Tarvik::Async<> OpenChapterRoutine(int32_t chapter, MapFocusRequest* request);
     bool ChangeChapter(int32_t chapter, MapFocusRequest* request);
     void UnloadMapView(ChapterMapView* view);
+    // The view and its handlers, without unloading unused assets.
+    void RemoveMapView(ChapterMapView* view);
     void ResetSelection();
     void RefreshMapProgress();
     bool get_HasFreshUnlock();
