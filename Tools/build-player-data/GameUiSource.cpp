@@ -15,6 +15,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/board/ui/MapScrollPositioner.h"
 #include "game/meta/Rewards.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
@@ -245,6 +246,15 @@ private:
 template <class T> T* Wrapper(Object& object)
 {
     return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&object));
+}
+
+// The chapter map's screen: the scrolling content the chapter controller shows its map under, behind every
+// window.
+bool AddMapScreen(Parts& parts, GameObject& canvas)
+{
+    GameObject& screen = parts.NewObject("MapScreen", &canvas, Stretched());
+    GameObject& content = parts.NewObject("Content", &screen, Stretched());
+    return parts.AddScript<Game::MapScrollPositioner>(content, "Game.MapScrollPositioner") != nullptr;
 }
 
 bool AddLoadingScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
@@ -820,7 +830,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
         starSprites[i] = Wrapper<ZorvaEngine::Sprite>(*star);
     }
     // The HUD comes first so that every popup draws over it.
-    return AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+    return AddMapScreen(parts, canvasObject) && AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&

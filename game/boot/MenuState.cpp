@@ -12,6 +12,8 @@
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/meta/services/ProgressTracker.h"
 #include "game/meta/timedquests/TimedQuestBoard.h"
+#include "game/ui/battle/RewardWindows.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/LockCounter.h"
@@ -53,7 +55,10 @@ void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupServi
 
 void MenuState::Enter(Tarvik::Object*)
 {
-    levelPopup = popups->Get<LevelPopup>(LevelPopup::kId);
+    // Window 4 is either the drawn level popup or the headless one of the flow's tests and tools.
+    Tarvik::Object* levelWindowObject = popups->Find(LevelPopup::kId);
+    levelPopup = Tarvik::As<LevelPopup>(levelWindowObject);
+    levelWindow = Tarvik::As<LevelStartPopup>(levelWindowObject);
     questService->Initialize();
     firstRunPending = questService->ConsumeStartFlag();
     energy->Initialize();
@@ -72,6 +77,7 @@ void MenuState::Enter(Tarvik::Object*)
     {
         m_ReplayHandler = Tarvik::Action<>::Create(this, &MenuState::ReplayEntrySequence);
         m_PlayHandler = Tarvik::Action<LevelRequest*>::Create(this, &MenuState::TryStartLevel);
+        m_WindowPlayHandler = Tarvik::Action<LevelStartRequest*>::Create(this, &MenuState::OnLevelWindowPlay);
     }
     mainScreen->add_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
@@ -87,6 +93,10 @@ void MenuState::Enter(Tarvik::Object*)
         progressTracker->Init();
     if (levelPopup != nullptr)
         levelPopup->add_PlayRequested(m_PlayHandler);
+    if (levelWindow != nullptr)
+        Tarvik::AddHandler(levelWindow->PlayRequested, m_WindowPlayHandler);
+    if (mapController != nullptr)
+        mapController->Initialize();
 }
 
 void MenuState::Exit()
@@ -101,6 +111,10 @@ void MenuState::Exit()
         optionalFeature->Detach();
     if (questBoard != nullptr)
         questBoard->Dispose();
+    if (levelWindow != nullptr)
+        Tarvik::RemoveHandler(levelWindow->PlayRequested, m_WindowPlayHandler);
+    if (mapController != nullptr)
+        mapController->Shutdown();
 }
 
 void MenuState::Run(StateTransition* action)
@@ -157,6 +171,12 @@ void MenuState::TryStartLevel(LevelRequest* request)
     StartLevel(request);
 }
 
+void MenuState::OnLevelWindowPlay(LevelStartRequest* request)
+{
+    Tarvik::Ref<LevelStartRequest> play(request);
+    TryStartLevel(Tarvik::New<LevelRequest>(play->levelId, play->chapter, play->value));
+}
+
 void MenuState::StartLevel(LevelRequest* request)
 {
     popups->Open(kLoadingPopup);
@@ -211,8 +231,10 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "rewardLoader", &MenuState::rewardLoader);
     Zorva::Kits::InjectField(r, "questBoard", &MenuState::questBoard);
     Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
+    Zorva::Kits::InjectField(r, "mapController", &MenuState::mapController);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
     r.Method("TryStartLevel", &MenuState::TryStartLevel);
     r.Method("StartLevel", &MenuState::StartLevel);
+    r.Method("OnLevelWindowPlay", &MenuState::OnLevelWindowPlay);
 }

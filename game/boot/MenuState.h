@@ -12,12 +12,15 @@
 namespace Game
 {
 class BonusBoxIndex;
+class ChapterMapController;
 class ChapterRewardLoader;
 class EnergyMeter;
 class LevelInfoPopup;
 class LevelPopup;
 class LevelProgressStore;
 class LevelRequest;
+class LevelStartPopup;
+class LevelStartRequest;
 class ListView;
 class MainScreen;
 class MapView;
@@ -58,6 +61,8 @@ public:
     void ReplayEntrySequence();
     Tarvik::Async<> EntrySequence();
     void TryStartLevel(LevelRequest* request);
+    // The drawn level popup's play button.
+    void OnLevelWindowPlay(LevelStartRequest* request);
     void StartLevel(LevelRequest* request);
     void OnBattleSceneLoaded();
 
@@ -83,6 +88,10 @@ public:
     ChapterRewardLoader* rewardLoader = nullptr;
     TimedQuestBoard* questBoard = nullptr;
     ProgressTracker* progressTracker = nullptr;
+    // The chapter map of the main screen.
+    ChapterMapController* mapController = nullptr;
+    // Window 4 when the level popup is drawn.
+    LevelStartPopup* levelWindow = nullptr;
     bool firstRunPending = false;
     // Raised when the entry sequence has run to its end.
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
@@ -90,5 +99,6 @@ public:
 private:
     Tarvik::Action<>* m_ReplayHandler = nullptr;
     Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
+    Tarvik::Action<LevelStartRequest*>* m_WindowPlayHandler = nullptr;
 };
 } // namespace Game

@@ -111,6 +111,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
@@ -241,7 +242,8 @@ protected:
                 InitializeEngine();
                 const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
                                                                   : m_Content,
-                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n",
+                                                m_ChapterMaps);
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -299,6 +301,8 @@ protected:
     std::string m_BundlePath;
     // The content folder the sample data is built from; empty: the source tree's.
     std::string m_Content;
+    // Off for the tests that look at the first scene's sample objects, which the chapter map covers.
+    bool m_ChapterMaps = true;
     std::string m_Documents;
     std::string m_Library;
 
@@ -416,7 +420,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 91 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 93 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -541,7 +545,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 65 registrations\n(.|\n)*"
+        "Project context started with 70 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -672,7 +676,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
             // twenty-one and the four popups' seventy-one); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 226, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 228, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -688,7 +692,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 244,
+                      GetMonoManager()->GetScripts().size() == 252,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -704,11 +708,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover; the log viewer and its message receiver.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 239, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 241, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 196, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1090,7 +1094,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 449, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 453, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1132,7 +1136,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 227, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 229, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1214,7 +1218,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 226", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 228", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2446,6 +2450,7 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
 
 TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
 {
+    m_ChapterMaps = false;
     // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
     // finger stays for more than the 0.1 s fade.
     m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
@@ -2496,6 +2501,7 @@ Rgb Blend(Rgb under, const Rgb& over, float alpha)
 // width and its dim centre over the background.
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
+    m_ChapterMaps = false;
     int status = -1;
     // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
@@ -2543,6 +2549,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
 // breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
 TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -2566,6 +2573,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
 // wherever an idle flourish may have turned it.
 TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("button.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -3445,6 +3453,104 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
             EXPECT_GT(ink, 50u);
         }
     }
+}
+
+// The chapter map of a player who won chapter 0's levels 1 to 3 (3, 2 and 1 stars): buttons 1 to 3 open, 4
+// current, 5 locked, each read by its sprite's colour; the lit stars of every button counted by colour; the
+// marker above button 4. A tap on button 4 shows the level popup (window 4), a tap on its play button the
+// battle's HUD.
+TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
+{
+    using namespace game_map;
+    // A first run writes the profile; the player then stands at level 4 with three levels won.
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"LastLevelUnlocked\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t value = profile.find_first_of("0123456789", field);
+    profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    m_Folder.WriteFile("Documents/progressData.json",
+                       "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
+                       "{\"Level\": 3, \"Stars\": 1, \"Best\": 500}, {\"Level\": 4, \"Stars\": 0, \"Best\": 0}]");
+
+    // Touches count from the bottom of the 750 x 1334 screen; canvas points from its centre.
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
+    const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
+    const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
+    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + level4 + "\n202 up " + level4 +
+                                      "\n240 screenshot popup.png\n241 down " + play + "\n242 up " + play +
+                                      "\n330 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0; };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > 3)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
+                                                     << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read("map.png", pixels, width, height));
+    const float shot = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+    const auto at = [&](float x, float y)
+    {
+        const uint32_t column = uint32_t(float(width) / 2 + x * shot), row = uint32_t(float(height) / 2 - y * shot);
+        const uint8_t* p = &pixels[(size_t(std::min(row, height - 1)) * width + std::min(column, width - 1)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // The button's face left of its centre (the lock mark sits in its lower right corner).
+    const Rgb states[5] = {colour(kOpenColour), colour(kOpenColour), colour(kOpenColour), colour(kCurrentColour),
+                           colour(kLockedColour)};
+    const int stars[5] = {3, 2, 1, 0, 0};
+    for (int n = 0; n < 5; ++n)
+    {
+        const float x = kLevelPositions[n][0], y = kLevelPositions[n][1];
+        EXPECT_TRUE(near(at(x - 40, y + 20), states[n])) << "button " << n + 1;
+        int lit = 0;
+        for (float starX : kStarXs)
+            lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
+        EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
+    }
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kMarkerColour)))
+        << "the marker above button 4";
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
+        << "and not above button 3";
+    EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
+    // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.
+    for (int k = 1; k < 5; ++k)
+        EXPECT_TRUE(near(at((kLevelPositions[k - 1][0] + kLevelPositions[k][0]) / 2,
+                            (kLevelPositions[k - 1][1] + kLevelPositions[k][1]) / 2),
+                         colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
+            << "the path node after level " << k;
+
+    ASSERT_TRUE(read("popup.png", pixels, width, height));
+    EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "window 4's panel";
+    EXPECT_TRUE(near(at(game_ui::kNextX, game_ui::kResultButtonY + 40), colour(game_ui::kConfirmColour)))
+        << "its play button";
+
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "GameFlow.StateChanged: Battle"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(read("battle.png", pixels, width, height));
+    EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
+        << "the battle HUD's top bar";
+    EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
 }
 
 namespace

@@ -35,7 +35,12 @@
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/PopupController.h"
 #include "game/ui/windows/QuestPanel.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterView.h"
+#include "game/ui/map/LevelSelectionController.h"
+#include "game/ui/map/MapAnchorPoint.h"
+#include "game/ui/map/MapChestTracker.h"
+#include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/PopupService.h"
@@ -129,6 +134,12 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<RewardService>()->AsSingle();
     Container->Bind<ShopService>()->AsSingle();
     Container->Bind<ItemCoinPurchase>()->AsSingle();
+    // Group 9: the chapter map's services.
+    Container->Bind<LevelSelectionController>()->AsSingle();
+    Container->Bind<PlayerMarkerController>()->AsSingle();
+    Container->Bind<MapAnchorRegistry>()->AsSingle();
+    Container->Bind<MapChestTracker>()->AsSingle();
+    Container->Bind<ChapterMapController>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

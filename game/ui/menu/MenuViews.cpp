@@ -145,14 +145,17 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 
 void GamePopups::Initialize()
 {
-    auto* levelPopup = Tarvik::New<LevelPopup>();
-    popups->Register(LevelPopup::kId, levelPopup);
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
+    // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.
     if (const int32_t level = LevelPopup::LevelOption(); level > 0)
+    {
+        auto* levelPopup = Tarvik::New<LevelPopup>();
+        popups->Register(LevelPopup::kId, levelPopup);
         levelPopup->PlayAfterEntry(menu, profile, level);
+    }
 }
 
 void QuestService::NotifyMenuShown() { Note("quests told the menu is shown"); }
