@@ -3172,7 +3172,7 @@ namespace
 // its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
 constexpr const char* kFixedStep = "0.1";
 constexpr int kFixedStepBattleFrame = 40;
-constexpr const char* kLevelStep = "0.25";
+constexpr const char* kLevelStep = "0.5";
 constexpr int kLevelStepBattleFrame = 20;
 } // namespace
 
@@ -3210,7 +3210,7 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
     std::string script;
     char line[160];
     // The complete window shows once the closing bonus has played after the last move.
-    constexpr int kResultFrames = 290;
+    constexpr int kResultFrames = 200;
     const int resultFrame = kFirst + int(moves.size()) * kMoveFrames + kResultFrames;
     for (size_t k = 0; k <= moves.size(); ++k)
     {
