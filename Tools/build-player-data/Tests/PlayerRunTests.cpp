@@ -2615,6 +2615,12 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
         {{"-seed"}, "-seed takes a whole number of 32 bits"},
         {{"-input"}, "-input takes a script file"},
+        {{"-timestep", "0"}, "-timestep takes a number of seconds above 0, not \"0\""},
+        {{"-timestep", "-0.1"}, "-timestep takes a number of seconds above 0, not \"-0.1\""},
+        {{"-timestep", "1e-2"}, "-timestep takes a number of seconds above 0, not \"1e-2\""},
+        {{"-timestep", "inf"}, "-timestep takes a number of seconds above 0, not \"inf\""},
+        {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
+        {{"-timestep"}, "-timestep takes a number of seconds above 0"},
     };
     for (const auto& c : cases)
     {
@@ -3189,16 +3195,25 @@ PrintedBoard LastBoard(const std::string& trace)
 }
 } // namespace
 
+namespace
+{
+// The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
+// frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
+// its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
+constexpr const char* kFixedStep = "0.1";
+constexpr int kFixedStepBattleFrame = 40;
+constexpr const char* kLevelStep = "0.5";
+constexpr int kLevelStepBattleFrame = 20;
+} // namespace
+
 // Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
 // piece's centre half a cell on: before each move the board is drawn as the model holds it after the moves
 // before; the last move wins the level, whose complete window then lights as many stars as the model reached.
-// The cascade's pieces fall on the game's clock, which is the wall clock, so each move is given frames enough
-// at sanitizer speed.
-// Disabled: the player has no fixed time step, so which frame shows the settled board or the window depends on
-// the machine's load, and one run takes about 100 s under the sanitizers. The seed wins in one move, so only the
-// first board and the window are compared; a longer game would also meet the kind-9 pieces a cascade makes,
-// which have no prefab (their view cannot show their colour).
-TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+// The run takes a fixed frame step, so the cascade's waits and the closing bonus end on the same frames on a busy
+// machine as on an idle one, and a larger step than the display's needs fewer frames for them. The seed wins in
+// one move, so only the first board and the window are compared; a longer game would also meet the kind-9 pieces
+// a cascade makes, which have no prefab (their view cannot show their colour).
+TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
     int status = -1;
@@ -3220,12 +3235,12 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
 
     // Cell centres as the battle's camera frames level 1 (see MismatchedCells); a screenshot before each move
     // and after the last.
-    constexpr int kFirst = 100, kMoveFrames = 500;
+    constexpr int kFirst = kLevelStepBattleFrame, kMoveFrames = 100;
     const float perUnit = 1334.0f / 14.5f;
     std::string script;
     char line[160];
     // The complete window shows once the closing bonus has played after the last move.
-    constexpr int kResultFrames = 300;
+    constexpr int kResultFrames = 200;
     const int resultFrame = kFirst + int(moves.size()) * kMoveFrames + kResultFrames;
     for (size_t k = 0; k <= moves.size(); ++k)
     {
@@ -3248,7 +3263,8 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     m_Folder.WriteFile("moves.txt", script);
     const std::string frames = std::to_string(resultFrame + 15);
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-input", m_Folder.Path("moves.txt")}, status, frames.c_str(), false);
+        PlayGame({"-level", "1", "-seed", "7", "-timestep", kLevelStep, "-input", m_Folder.Path("moves.txt")}, status,
+                 frames.c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -3291,6 +3307,75 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     }
     EXPECT_EQ(std::string(size_t(stars), '*') + std::string(size_t(kStarCount - stars), '.'), seen)
         << "stars of the model: " << stars;
+}
+
+// With a fixed frame step the board's waits and animations follow the frames, not the wall clock: two runs of
+// level 1 with the same step, seed and swipe show pixel-equal frames while the swapped pieces move, the run
+// clears and the pieces above fall in, and those frames differ from one another (the board is moving in them).
+// Each run starts from empty folders, as the first does.
+TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
+{
+    // The model's first move of level 1 under seed 1, as the board-play tool makes it.
+    int status = -1;
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    const PrintedMove& m = moves.front();
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
+    const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
+    constexpr int kSwipe = kFixedStepBattleFrame;
+    // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill.
+    const std::vector<int> shots = {kSwipe + 3,  kSwipe + 10, kSwipe + 12, kSwipe + 14,
+                                    kSwipe + 16, kSwipe + 18, kSwipe + 29, kSwipe + 31};
+    const auto script = [&](const std::string& run)
+    {
+        std::string text;
+        char line[160];
+        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", kSwipe, x, y,
+                      kSwipe + 1, toX, toY, kSwipe + 2, toX, toY);
+        text += line;
+        for (const int frame : shots)
+            text += std::to_string(frame) + " screenshot " + run + std::to_string(frame) + ".png\n";
+        m_Folder.WriteFile(run + ".txt", text);
+    };
+    const std::string frames = std::to_string(shots.back() + 15);
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string name = run == 0 ? "first" : "second";
+        for (const char* folder : {"Documents", "Library", "Caches"})
+            std::filesystem::remove_all(m_Folder.Path(folder));
+        script(name);
+        outputs[run] = PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
+                                 m_Folder.Path(name + ".txt")},
+                                status, frames.c_str(), false);
+        ASSERT_EQ(0, status) << outputs[run].substr(outputs[run].size() > 4000 ? outputs[run].size() - 4000 : 0);
+        EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"}))
+            << outputs[run].substr(outputs[run].size() > 20000 ? outputs[run].size() - 20000 : 0);
+    }
+    std::vector<uint8_t> previous;
+    std::string unequal, still;
+    for (const int frame : shots)
+    {
+        uint32_t width[2] = {}, height[2] = {};
+        std::vector<uint8_t> pixels[2];
+        for (int run = 0; run < 2; ++run)
+            ASSERT_TRUE(ReadPNG(m_Folder.Path((run == 0 ? "first" : "second") + std::to_string(frame) + ".png"),
+                                width[run], height[run], pixels[run]))
+                << frame;
+        ASSERT_EQ(width[0], width[1]);
+        ASSERT_EQ(height[0], height[1]);
+        if (pixels[0] != pixels[1])
+            unequal += " " + std::to_string(frame);
+        if (pixels[0] == previous)
+            still += " " + std::to_string(frame);
+        previous = pixels[0];
+    }
+    EXPECT_EQ("", unequal) << "frames that differ between the two runs";
+    EXPECT_EQ("", still) << "frames that show what the one before showed: the board did not move";
 }
 
 namespace
