@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
 namespace Game
 {
 class BonusBoxIndex;
@@ -19,7 +24,7 @@ class LevelPopup;
 class LevelProgressStore;
 class LevelRequest;
 class ListView;
-class MainScreen;
+class MainMenuPresenter;
 class MapView;
 class NoticeGate;
 class OptionalFeature;
@@ -46,7 +51,7 @@ public:
     MenuState() : GameState(kMenu) {}
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main, QuestService* quests,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestService* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -70,7 +75,7 @@ public:
     ListView* listView = nullptr;
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
-    MainScreen* mainScreen = nullptr;
+    MainMenuPresenter* mainScreen = nullptr;
     QuestService* questService = nullptr;
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
@@ -83,12 +88,13 @@ public:
     ChapterRewardLoader* rewardLoader = nullptr;
     TimedQuestBoard* questBoard = nullptr;
     ProgressTracker* progressTracker = nullptr;
+    // Told when the menu is shown (the back key follows it); none in a run without a container.
+    Zorva::Kits::SignalBus* signalBus = nullptr;
     bool firstRunPending = false;
     // Raised when the entry sequence has run to its end.
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
 
 private:
-    Tarvik::Action<>* m_ReplayHandler = nullptr;
     Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
 };
 } // namespace Game

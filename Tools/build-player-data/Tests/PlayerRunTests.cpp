@@ -2692,7 +2692,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
         InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+                         "GameFlow.StateChanged: Menu", "Menu: list refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -2728,7 +2728,7 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
-                                 "Menu: buttons refreshed"}))
+                                 "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t errors = 0;
     for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
@@ -3344,4 +3344,85 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
             EXPECT_GT(ink, 50u);
         }
     }
+}
+
+// The home screen over the menu with the map tab's selected look; a tap on its settings button shows the
+// settings window, a tap on the music switch turns the switch's mark off and mutes the music (stored in the
+// preferences), and the back key (Escape) closes the window again.
+TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheBackKeyClosesThem)
+{
+    using namespace game_ui;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    {
+        return std::to_string(std::lround(375.0f + x * touchScale)) + " " +
+               std::to_string(std::lround(667.0f + y * touchScale));
+    };
+    const std::string settingsAt = touch(kHomeSettings.x, kHomeSettings.y);
+    const std::string musicAt = touch(kSettingsPanel.x + kMusicSwitch.x, kSettingsPanel.y + kMusicSwitch.y);
+    m_Folder.WriteFile("home.txt", "260 screenshot home.png\n261 down " + settingsAt + "\n262 up " + settingsAt +
+                                       "\n266 screenshot settings.png\n267 down " + musicAt + "\n268 up " + musicAt +
+                                       "\n272 screenshot music.png\n273 key 27 down\n274 key 27 up\n"
+                                       "278 screenshot closed.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+
+    const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
+    { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
+                 int(std::lround(rgb[2] * alpha * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    // The colour at a canvas point of each screenshot.
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0) << file;
+        return [=](float x, float y)
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const Rgb selected = colour(kTabSelectedColour), unselected = colour(kTabUnselectedColour);
+    const Rgb lock = colour(kTabLockColour), panel = colour(kSettingsPanelColour);
+    const Rgb mark = colour(kSwitchMarkColour), frame = colour(kSwitchFrameColour);
+    const float musicX = kSettingsPanel.x + kMusicSwitch.x, musicY = kSettingsPanel.y + kMusicSwitch.y;
+    const float soundX = kSettingsPanel.x + kSoundSwitch.x;
+    const float panelX = kSettingsPanel.x - kSettingsPanel.width / 2 + 30, panelY = kSettingsPanel.y;
+    {
+        auto at = read("home.png");
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY)) << ": tab 1 is selected";
+        EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
+        EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
+    }
+    {
+        auto at = read("settings.png");
+        EXPECT_TRUE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": window 22 is shown";
+        EXPECT_TRUE(near(at(musicX, musicY), mark)) << show(at(musicX, musicY)) << ": music on";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound on";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), Blend(selected, {0, 0, 0}, kDimAlpha)))
+            << show(at(kTabXs[1], kTabY)) << ": the home screen dimmed under it";
+    }
+    {
+        auto at = read("music.png");
+        EXPECT_TRUE(near(at(musicX, musicY), frame)) << show(at(musicX, musicY)) << ": the music mark is off";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound stays on";
+    }
+    {
+        auto at = read("closed.png");
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": Escape closed it";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY));
+    }
+    const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
+    EXPECT_NE(std::string::npos, prefs.find("audio.muted.1\t1")) << prefs;
 }
