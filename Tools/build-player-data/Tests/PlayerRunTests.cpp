@@ -3401,7 +3401,8 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     {
         auto at = read("home.png");
         EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY)) << ": tab 1 is selected";
-        EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
+        // Low in tab 0, below the sample's immediate-mode box that draws over its upper part.
+        EXPECT_TRUE(near(at(kTabXs[0], kTabY - 60), unselected)) << show(at(kTabXs[0], kTabY - 60));
         EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
         EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
     }
@@ -3415,7 +3416,10 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     }
     {
         auto at = read("music.png");
-        EXPECT_TRUE(near(at(musicX, musicY), frame)) << show(at(musicX, musicY)) << ": the music mark is off";
+        // The frame, tinted a little while the tapped switch stays selected.
+        const Rgb seen = at(musicX, musicY);
+        EXPECT_TRUE(std::abs(seen[0] - frame[0]) <= 8 && std::abs(seen[2] - frame[2]) <= 8 && !near(seen, mark))
+            << show(seen) << ": the music mark is off";
         EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound stays on";
     }
     {
