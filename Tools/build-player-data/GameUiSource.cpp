@@ -840,7 +840,7 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     Game::EnergyBarView* energy = play != nullptr ? NewEnergyBar(parts, root, white) : nullptr;
     if (energy == nullptr)
         return false;
-    parts.NewPassiveImage("TabBar", &root, Centred(kHudBottomBar), Opaque(kHudBarColour));
+    parts.NewPassiveImage("TabBar", &root, Centred({0, kTabY, kReferenceWidth, kTabHeight}), Opaque(kHudBarColour));
     Game::TabButton* tabs[3] = {};
     for (int i = 0; i < 3; ++i)
         if ((tabs[i] = NewTab(parts, root, i, i == 2)) == nullptr)

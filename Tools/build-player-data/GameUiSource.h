@@ -133,13 +133,14 @@ constexpr float kLevelStartPanelColour[3] = {0.30f, 0.20f, 0.45f};
 constexpr Box kRewardRow = {0, 0, 800, 160};
 constexpr Box kPopupEnergy = {0, -150, 300, 60};
 
-// The home screen (window 2), under the popups: the three tabs across the bottom, each showing its selected
-// or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy bar and the
-// settings button across the top, tab 2's badge, the gift marker and the featured character's card.
-constexpr float kTabY = -880.0f;
+// The home screen (window 2), under the popups: the three tabs in a strip along the bottom edge, each showing
+// its selected or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy
+// bar and the settings and profile buttons across the top, tab 2's badge, the gift marker and the featured
+// character's card. The strip and the top row stay clear of the sample screen's controls under them.
+constexpr float kTabY = -930.0f;
 constexpr float kTabXs[3] = {-360, 0, 360};
 constexpr float kTabWidth = 340.0f;
-constexpr float kTabHeight = 150.0f;
+constexpr float kTabHeight = 60.0f;
 constexpr float kTabSelectedColour[3] = {0.95f, 0.75f, 0.20f};
 constexpr float kTabUnselectedColour[3] = {0.25f, 0.30f, 0.50f};
 constexpr float kTabLockColour[3] = {0.20f, 0.20f, 0.22f};
@@ -147,10 +148,10 @@ constexpr Box kHomePlay = {0, -640, 420, 160};
 constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
 constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
-constexpr Box kHomeProfile = {-440, 860, 120, 120};
+constexpr Box kHomeProfile = {300, 860, 120, 120};
 constexpr Box kHomeEnergy = {0, 860, 440, 90};
 constexpr float kHomeEnergyColour[3] = {0.30f, 0.85f, 0.40f};
-constexpr Box kHomeBadge = {500, -820, 60, 60};
+constexpr Box kHomeBadge = {500, -930, 40, 40};
 constexpr float kHomeBadgeColour[3] = {0.90f, 0.15f, 0.15f};
 constexpr Box kHomeGift = {440, 720, 80, 80};
 constexpr Box kHomeCard = {-380, 560, 260, 320};

@@ -415,7 +415,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 90 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 92 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -659,11 +659,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
+            // object it makes); the game UI's two hundred and three (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
+            // twenty-one, the four popups' seventy-one, the home screen's thirty-six and the settings window's
+            // twenty); the 3D text; and the project context's object. One more than the
             // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 281, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -675,10 +676,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them).
+            // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
+            // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
+            // back key's handler, the safe-area fitter and the scroll reset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 239,
+                      GetMonoManager()->GetScripts().size() == 249,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -693,12 +696,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
+            // caret's layout element; the screen handover; and the sixty-seven that the home screen, the settings
+            // window and the back key's handler add.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 304, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 250, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1080,7 +1084,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 448, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 560, 3,
                   "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1122,7 +1126,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 226, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 282, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1204,7 +1208,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 225", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 281", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -3401,8 +3405,7 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     {
         auto at = read("home.png");
         EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY)) << ": tab 1 is selected";
-        // Low in tab 0, below the sample's immediate-mode box that draws over its upper part.
-        EXPECT_TRUE(near(at(kTabXs[0], kTabY - 60), unselected)) << show(at(kTabXs[0], kTabY - 60));
+        EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
         EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
         EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
     }
