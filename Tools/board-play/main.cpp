@@ -6,7 +6,8 @@
 //   zorva-board-play <level.json> <seed> [turns]
 //
 // With a number of turns, play stops after that many moves (a cap of its own, at most the usual one), and the
-// board printed is the board after the last of them.
+// board printed is the board after the last of them. Last come the board's elements that take damage, one line
+// each with their cell and their health at the end: "health (<column>, <row>) <health> of <most>".
 // A test tool: the seed is the one the level-seed service hands to the level's set-up.
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -20,6 +21,8 @@
 #include "Tests/Support/ToolConsole.h"
 #include "Tools/board-play/BoardPlayTrace.h"
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
@@ -92,6 +95,13 @@ int main(int argc, char** argv)
     const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), static_cast<int32_t>(turns));
     std::filesystem::remove_all(documents, ignored);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
+    Game::BoardMap* map = level->get_Map();
+    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            if (Game::BoardCell* cell = map->Get(row, column); cell != nullptr && cell->Element != nullptr)
+                if (Game::IDamageable* damageable = cell->Element->AsDamageable())
+                    std::printf("health (%d, %d) %d of %d\n", column, row, damageable->get_Health(),
+                                damageable->get_MaxHealth());
     if (!run.error.empty())
     {
         std::fprintf(stderr, "zorva-board-play: %s\n", run.error.c_str());

@@ -1,28 +1,41 @@
 #include "Tools/build-player-data/BattleSceneSource.h"
 
 #include "Tools/build-player-data/BoardSpritesSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
+#include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardBackdropStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/pieces/BarView.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
+#include "packages/ui/Image.h"
+#include "packages/ui/Slider.h"
 
 #include <iterator>
 
@@ -75,6 +88,16 @@ std::string CellPrefabPath()
 std::string BackdropPrefabPath()
 {
     return Game::BoardBackdropStep::kBackdropKey;
+}
+
+std::string EnemyPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind2::StaticClass()->Name();
+}
+
+std::string HealthBarPrefabPath()
+{
+    return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
 }
 
 namespace
@@ -286,6 +309,150 @@ bool MakePlainPiecePrefab(const char* className, const char* spritePath, MonoScr
     prefab.List();
     return true;
 }
+
+template <class T> T* ScriptOf(Object& native)
+{
+    return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&native));
+}
+
+ZorvaEngine::Color Colour(const uint8_t (&rgb)[3])
+{
+    return ZorvaEngine::Color(float(rgb[0]) / 255, float(rgb[1]) / 255, float(rgb[2]) / 255, 1);
+}
+
+// The level's enemy: the unit view on the root, the sample unit skeleton on a child, on the units' layer.
+bool MakeEnemyPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, MonoScript& viewScript,
+                     Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
+                     std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* skeletonScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
+    if (skeletonScript == nullptr)
+    {
+        error = "no script Zorva.Kits.Skeletons.SkeletonAnimation for the enemy";
+        return false;
+    }
+    std::vector<Object*> data;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* asset =
+        skeletons.MakeAsset(content, "unit", spriteShader, scripts, data, error);
+    if (asset == nullptr)
+        return false;
+    PrefabParts prefab(EnemyPrefabPath(), assets, nullptr);
+    // The skeleton's data goes with the prefab's parts (loaded before it), owned by `skeletons`.
+    prefab.Parts().insert(prefab.Parts().begin(), data.begin(), data.end());
+    GameObject& body = prefab.Child("Skeleton", 0.0f, battle_scene::kUnitSkeletonY);
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(body, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    if (renderer == nullptr)
+    {
+        error = "cannot add the enemy's renderer";
+        return false;
+    }
+    renderer->SetSortingLayerName("Units");
+    prefab.Parts().push_back(renderer);
+    auto* skeleton = AddScript<Zorva::Kits::Skeletons::SkeletonAnimation>(body, *skeletonScript, prefab.Parts(), error);
+    if (skeleton == nullptr || AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+        return false;
+    skeleton->skeletonDataAsset = asset;
+    skeleton->AnimationName = Tarvik::String::New("base");
+    skeleton->loop = true;
+    prefab.List();
+    return true;
+}
+
+// A unit's health bar: a world-space canvas on the attachments' layer holding the slider and the bar view, its
+// frame stretched over it and the fill inside the fill area, inset in the frame.
+bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts,
+                         std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* barScript = FindScript(scripts, "Game.BarView");
+    MonoScript* sliderScript = FindScript(scripts, "ZorvaEngine.UI.Slider");
+    MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
+    if (barScript == nullptr || sliderScript == nullptr || imageScript == nullptr)
+    {
+        error = "no script Game.BarView, ZorvaEngine.UI.Slider or ZorvaEngine.UI.Image for the health bar";
+        return false;
+    }
+    const std::string path = HealthBarPrefabPath();
+    // The view on a plain transform that its owner places; the canvas under it, whose rectangle would put its
+    // own anchored position in place of any local position given to it.
+    GameObject& root = CreateGameObject(path.substr(path.rfind('/') + 1).c_str(), "Transform", nullptr);
+    root.SetLayer(battle_scene::kBoardLayer);
+    std::vector<Object*> parts = {root.QueryComponent<Transform>()};
+    auto rectOf = [](GameObject& object) -> UI::RectTransform&
+    { return static_cast<UI::RectTransform&>(*object.QueryComponent<Transform>()); };
+    GameObject& canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
+    canvasObject.SetLayer(battle_scene::kBoardLayer);
+    UI::RectTransform& canvasRect = rectOf(canvasObject);
+    canvasRect.SetParent(root.QueryComponent<Transform>());
+    canvasRect.SetSizeDelta(Vector2f(battle_scene::kBarSize[0], battle_scene::kBarSize[1]));
+    canvasRect.SetLocalScale(Vector3f(battle_scene::kBarScale, battle_scene::kBarScale, 1.0f));
+    parts.push_back(&canvasObject);
+    parts.push_back(&canvasRect);
+    // A child stretched over its parent, less the inset on every side.
+    auto stretched = [&](const char* name, GameObject& parent, float inset) -> GameObject&
+    {
+        GameObject& child = CreateGameObject(name, "RectTransform", nullptr);
+        child.SetLayer(battle_scene::kBoardLayer);
+        UI::RectTransform& rect = rectOf(child);
+        rect.SetParent(parent.QueryComponent<Transform>());
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetAnchoredPosition(Vector2f(0, 0));
+        rect.SetSizeDelta(Vector2f(-2 * inset, -2 * inset));
+        rect.SetLocalScale(Vector3f(1, 1, 1));
+        parts.push_back(&child);
+        parts.push_back(&rect);
+        return child;
+    };
+    auto image = [&](GameObject& on, const uint8_t(&colour)[3]) -> ZorvaEngine::UI::Image*
+    {
+        Component* renderer = AddComponent(on, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        if (renderer == nullptr)
+            return nullptr;
+        parts.push_back(renderer);
+        auto* made = AddScript<ZorvaEngine::UI::Image>(on, *imageScript, parts, error);
+        if (made != nullptr)
+        {
+            made->m_Color = Colour(colour);
+            made->m_RaycastTarget = false;
+        }
+        return made;
+    };
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    bool ok = canvas != nullptr;
+    if (ok)
+    {
+        canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+        const TagManager& tags = *GetTagManagerPtr();
+        canvas->SetSortingLayerID(int32_t(tags.GetSortingLayerIDFromName("Attachments")));
+        parts.push_back(canvas);
+    }
+    GameObject& frameObject = stretched("Frame", canvasObject, 0.0f);
+    GameObject& area = stretched("FillArea", canvasObject, battle_scene::kBarInset);
+    GameObject& fillObject = stretched("Fill", area, 0.0f);
+    ZorvaEngine::UI::Image* frame = ok ? image(frameObject, battle_scene::kBarFrameColour) : nullptr;
+    ZorvaEngine::UI::Image* fill = frame != nullptr ? image(fillObject, battle_scene::kBarFillColour) : nullptr;
+    auto* slider =
+        fill != nullptr ? AddScript<ZorvaEngine::UI::Slider>(canvasObject, *sliderScript, parts, error) : nullptr;
+    auto* bar = slider != nullptr ? AddScript<Game::BarView>(root, *barScript, parts, error) : nullptr;
+    if (bar == nullptr)
+    {
+        if (error.empty())
+            error = "cannot make the health bar's canvas, images or slider";
+        DestroyObjectHighLevel(&root);
+        return false;
+    }
+    slider->m_FillRect = ScriptOf<ZorvaEngine::RectTransform>(rectOf(fillObject));
+    slider->m_Interactable = false;
+    slider->m_Transition = ZorvaEngine::UI::Selectable::Transition::None;
+    slider->m_Value = 1.0f;
+    bar->slider = slider;
+    bar->frameImage = frame;
+    bar->fillImage = fill;
+    assets.push_back(GameSettingsAsset{path, &root});
+    for (Object* part : parts)
+        assets.push_back(GameSettingsAsset{std::string(), part, false});
+    return true;
+}
 } // namespace battle_art
 } // namespace
 
@@ -333,6 +500,7 @@ static bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& s
 }
 
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                       Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     const battle_art::BattleTagsInSlot tags;
@@ -349,7 +517,9 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         battle_art::MakeCellPrefab(*viewScript, spritesDefault, assets, error) &&
         battle_art::MakeBackdropPrefab(*viewScript, spritesDefault, assets, error) &&
         battle_art::MakePlainPiecePrefab(Game::BonusCarrier::StaticClass()->Name(), battle_art::kSpritePaths[4],
-                                         *elementScript, spritesDefault, assets, error);
+                                         *elementScript, spritesDefault, assets, error) &&
+        battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
+        battle_art::MakeHealthBarPrefab(scripts, assets, error);
     if (!made)
         error += " (battle prefabs)";
     return made;

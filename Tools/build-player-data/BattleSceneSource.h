@@ -4,8 +4,11 @@
 // sprite, a box collider that presses hit and the game's element view. Under the pieces, each cell's view
 // ("Board/Cells/Cell": a flat tile a little smaller than the cell, so that the backdrop shows between cells) and
 // the backdrop ("Board/Backdrop": the board's background inside a two-colour frame), each on a sorting layer of
-// its own below the pieces' "Default"; the tag manager lists the battle's sorting layers. The art is flat
-// colours from one small swatch texture. The battle scene holds the board's own
+// its own below the pieces' "Default"; the tag manager lists the battle's sorting layers. The level's enemy
+// ("Board/Elements/ElementKind2") is the game's skeletal unit view over the sample unit skeleton, and its health
+// bar ("Attachments/UnitHealthBar") a slider on a world-space canvas of its own: a dark frame and a green fill
+// growing from the left. The art is flat colours from one small swatch texture. The battle scene holds the
+// board's own
 // main camera: orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
 
@@ -18,6 +21,8 @@
 
 class Material;
 class Object;
+class SampleSkeleton;
+class Shader;
 class TagManager;
 
 namespace battle_scene
@@ -51,14 +56,26 @@ constexpr float kBoardCentre[2] = {3.0f, 4.0f};
 constexpr float kOuterFrameSize[2] = {8.1f, 10.1f};
 constexpr float kInnerFrameSize[2] = {7.7f, 9.7f};
 constexpr float kBackgroundSize[2] = {7.3f, 9.3f};
+// The unit's skeleton stands this far below the unit's point, so that its body (0.8 square, 0.4 above the
+// skeleton's root) is centred on the cell.
+constexpr float kUnitSkeletonY = -0.4f;
+// The health bar: its canvas's size in canvas units and their size in cells; the fill inset in the frame.
+constexpr float kBarSize[2] = {100.0f, 16.0f};
+constexpr float kBarScale = 0.008f;
+constexpr float kBarInset = 2.0f;
+constexpr uint8_t kBarFrameColour[3] = {16, 12, 8};
+constexpr uint8_t kBarFillColour[3] = {60, 220, 90};
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
 void AddBattleSortingLayers(TagManager& tags);
 
-// The resources path of the view prefab of the cells of the sample levels, and of the board's backdrop.
+// The resources path of the view prefab of the cells of the sample levels, of the board's backdrop, of the
+// sample levels' enemy and of a unit's health bar.
 std::string CellPrefabPath();
 std::string BackdropPrefabPath();
+std::string EnemyPrefabPath();
+std::string HealthBarPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
@@ -68,7 +85,10 @@ std::string ElementPrefabPath(const char* className);
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
 // prefabs (the elements', the bonus carrier's, the cell's and the backdrop's): each root listed under its path, its objects unlisted
 // after it. Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise.
+// The unit's skeleton data comes from "<content>/skeletons" through `skeletons`, which owns it until the
+// resources are written; its material draws with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                       Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);
 
 // The battle scene's objects (the camera's game object first); false with `error` when a script is missing.

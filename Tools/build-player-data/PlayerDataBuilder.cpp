@@ -890,6 +890,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool ok = false;
     {
         const SampleScriptWorld world;
+        // The battle enemy's skeleton data, kept until the resources are written.
+        SampleSkeleton battleSkeleton;
         // The settings assets are made first: the resource manager of the global managers refers to them.
         std::vector<GameSettingsAsset> settings;
         std::string error;
@@ -944,7 +946,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             }
         }
         // The battle's view prefabs draw the board's sprites and the battle's art with that material.
-        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, settings, error))
+        if (ok && !MakeBattlePrefabs(scripts, spritesDefault, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
+                                     battleSkeleton, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

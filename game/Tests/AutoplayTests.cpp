@@ -5,6 +5,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"
+#include "game/board/config/GameSignals.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/StreakCounter.h"
@@ -12,7 +13,9 @@
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/Random.h"
 #include "Tests/Support/BoardDriver.h"
 
 #include "Tarvik/TypeOf.h"
@@ -96,6 +99,36 @@ TEST_F(AutoplayTest, TheSampleLevelPlayedByHintEndsWonOrLostAndASeedPlaysOneGame
     EXPECT_EQ(first.states, again.states);
     EXPECT_EQ(std::make_tuple(first.won, first.score, first.stars, first.turnsLeft, first.board),
               std::make_tuple(again.won, again.score, again.stars, again.turnsLeft, again.board));
+}
+TEST_F(AutoplayTest, AViewDrawingFromTheEngineStreamAsTheBoardPlaysLeavesTheGameUnchanged)
+{
+    // A drawn unit starts its idle routine on a hit and draws its waits and variants from ZorvaEngine.Random
+    // while the board plays: the refills, strikes and countdowns must come out the same as headless.
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    int32_t viewDraws = 0;
+    auto* idleView = Tarvik::Action<BoardStateSignal*>::FromLambda(
+        [&viewDraws](BoardStateSignal*)
+        {
+            ZorvaEngine::Random::Range(0, 10);
+            ZorvaEngine::Random::Range(1, 6);
+            ZorvaEngine::Random::Range(0.6f, 1.0f);
+            viewDraws += 3;
+        });
+    for (int32_t seed : {1, 5, 9})
+    {
+        const BoardRun headless = BoardDriver::Autoplay(Sample(), 1, seed, kCap);
+        bus->Subscribe<BoardStateSignal>(idleView);
+        const BoardRun drawn = BoardDriver::Autoplay(Sample(), 1, seed, kCap);
+        bus->Unsubscribe<BoardStateSignal>(idleView);
+        ASSERT_GT(headless.turns.size(), 1u) << seed;
+        EXPECT_EQ(Trace(headless), Trace(drawn)) << seed;
+        EXPECT_EQ(headless.states, drawn.states) << seed;
+        EXPECT_EQ(std::make_tuple(headless.won, headless.score, headless.turnsLeft, headless.board),
+                  std::make_tuple(drawn.won, drawn.score, drawn.turnsLeft, drawn.board))
+            << seed;
+    }
+    EXPECT_GT(viewDraws, 30) << "the view drew between the board's draws";
 }
 TEST_F(AutoplayTest, ABoardLeftWithHolesStillGetsAHintAfterEveryMove)
 {

@@ -5,6 +5,7 @@
 // cell, '#' a wall, 'g' an empty gap, 'G' a gap holding a piece of colour 1, 'E' an enemy unit (colour 0).
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardQueries.h"
@@ -17,7 +18,6 @@
 #include "game/board/model/UnitElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -534,7 +534,7 @@ TEST_F(BoardRuleTest, APlainCellIsABareStandardPieceInTheReferenceZone)
     BoardCell* reference = At(level, {0, 1});
     for (int32_t seed = 0; seed < 20; ++seed)
     {
-        ZorvaEngine::Random::InitState(seed);
+        BoardRandom::InitState(seed);
         EXPECT_EQ(only, BoardQuery::FindRandomPlainCell(level, reference)) << "seed " << seed;
     }
     EXPECT_EQ(only, BoardQuery::FindFirstPlainCell(level, reference));
@@ -552,7 +552,7 @@ TEST_F(BoardRuleTest, APlainCellIsABareStandardPieceInTheReferenceZone)
     EXPECT_EQ(only, BoardQuery::FindFirstPlainCell(level, reference));
 
     only->Element->Overlays->Add(Tarvik::New<OverlayKind5>());
-    ZorvaEngine::Random::InitState(7);
+    BoardRandom::InitState(7);
     EXPECT_EQ(nullptr, BoardQuery::FindRandomPlainCell(level, reference)) << "no plain cell left";
 }
 } // namespace

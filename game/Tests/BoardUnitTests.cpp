@@ -2,6 +2,7 @@
 // effects and breakable barricades with the signals they fire.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
@@ -14,7 +15,6 @@
 #include "game/board/model/UnitElement.h"
 #include "game/views/BoardViewRecords.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -53,8 +53,8 @@ protected:
     // The float the picker's draw over [0, sum] gives for the seed.
     static float DrawFor(int32_t seed, float sum)
     {
-        ZorvaEngine::Random::InitState(seed);
-        return ZorvaEngine::Random::Range(0.0f, sum);
+        BoardRandom::InitState(seed);
+        return BoardRandom::Range(0.0f, sum);
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(BoardUnitTest, WeightedPickOnlyDrawsStandardPiecesAndTiesGoToTheEarlierEn
 {
     for (int32_t seed = 1; seed <= 20; ++seed)
     {
-        ZorvaEngine::Random::InitState(seed);
+        BoardRandom::InitState(seed);
         EXPECT_EQ(4, BoardFactory::PickWeighted(Chances({Chance(1, 4, 1.0f), Chance(2, 9, 100.0f)})));
         EXPECT_EQ(1, BoardFactory::PickWeighted(Chances({Chance(1, 1, 0.0f), Chance(1, 2, 0.0f)})));
     }
@@ -112,7 +112,7 @@ TEST_F(BoardUnitTest, WeightedPickOnlyDrawsStandardPiecesAndTiesGoToTheEarlierEn
     for (int32_t seed = 1; seed <= 200; ++seed)
     {
         const float draw = DrawFor(seed, 4.0f);
-        ZorvaEngine::Random::InitState(seed);
+        BoardRandom::InitState(seed);
         const int32_t colour = BoardFactory::PickWeighted(entries);
         EXPECT_EQ(draw <= 1.0f ? 1 : (draw <= 2.0f ? 2 : 3), colour) << "draw " << draw;
         checked |= draw > 1.0f && draw <= 2.0f ? 1 : (draw > 2.0f ? 2 : 0);
@@ -313,7 +313,7 @@ TEST_F(BoardUnitTest, AColourBossFollowsItsPatternAndKeepsItsColourWhenItsGroupH
     const std::vector<int32_t> a{1, 2, 6}, b{3, 4, 5};
     EXPECT_EQ((std::vector<std::vector<int32_t>>{a, b, a, a, b}), pattern);
 
-    ZorvaEngine::Random::InitState(5);
+    BoardRandom::InitState(5);
     std::vector<int32_t> seen;
     for (int32_t change = 0; change < 7; ++change)
     {

@@ -2,6 +2,7 @@
 // cells and the views it leaves at the cells.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
@@ -18,7 +19,6 @@
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/BoardDriver.h"
 
@@ -230,7 +230,7 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     for (int32_t seed = 1; seed <= 20; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZorvaEngine::Random::InitState(seed);
+        BoardRandom::InitState(seed);
         LevelData* level = Level(1, 3, {0, 0}, {3, 1});
         level->GetCell(0, 0)->Element = Piece(1);
         level->GetCell(0, 1)->Element = Piece(1);

@@ -3,6 +3,7 @@
 // limited spawner.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
@@ -30,7 +31,6 @@
 #include "game/views/steps/WalkerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +50,7 @@ protected:
         UnitView::Journal().clear();
         Stats()->DefaultHealth = Ints({10, 20, 30, 40});
         Stats()->DefaultBossHealth = Ints({100, 200, 300});
-        ZorvaEngine::Random::InitState(11);
+        BoardRandom::InitState(11);
         m_Sounds.clear();
         GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
             [this](Tarvik::String* name, int32_t, float) { m_Sounds.push_back(name->ToUtf8()); });

@@ -3,6 +3,7 @@
 // timing, the refill assist's numbers, the dead-board shuffle, the best-move hint and the closing bonus.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
@@ -30,7 +31,6 @@
 #include "game/views/steps/SpawnerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 #include "Tests/Support/BoardDriver.h"
 
 #include <string>
@@ -181,7 +181,7 @@ TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)
     AddChance(effect->Chances, 7, 1.0f);
     for (int32_t colour : {4, 7, 7})
         effect->Spawned->Add(colour);
-    ZorvaEngine::Random::InitState(3);
+    BoardRandom::InitState(3);
     LevelChance* picked = spawner->PickEntry(effect, SpawnerStep::RepeatGuard(effect), 1);
     ASSERT_NE(nullptr, picked);
     EXPECT_EQ(4, picked->ColorId);
@@ -267,9 +267,9 @@ TEST_F(SettleTest, TheSettleStateRefillsAnEmptiedColumnWaveByWave)
             AddChance(level->Chances, 5, 1.0f);
             AddChance(level->Chances, 6, 1.0f);
         }
-        ZorvaEngine::Random::InitState(11);
-        const int32_t first = ZorvaEngine::Random::Range(0.0f, 2.0f) <= 1.0f ? 5 : 6;
-        ZorvaEngine::Random::InitState(11);
+        BoardRandom::InitState(11);
+        const int32_t first = BoardRandom::Range(0.0f, 2.0f) <= 1.0f ? 5 : 6;
+        BoardRandom::InitState(11);
         auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
         for (BoardStep* step : *state->get_Steps())
             step->Enable();
@@ -417,7 +417,7 @@ TEST_F(SettleTest, ADeadBoardIsShuffledWithAPauseAGlideAndAReadyLine)
     int32_t announced = 0;
     auto* heard = Tarvik::Action<>::FromLambda([&announced] { ++announced; });
     Bus()->Subscribe<ShuffleAnnouncedSignal>(heard);
-    ZorvaEngine::Random::InitState(5);
+    BoardRandom::InitState(5);
     Tarvik::Task* check = shuffle->Execute();
     Drain();
     EXPECT_EQ(1, announced);
@@ -536,7 +536,7 @@ TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
     auto* onHop = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
     Bus()->Subscribe<TurnsShownSignal>(onShown);
     Bus()->Subscribe<CarrierMovedSignal>(onHop);
-    ZorvaEngine::Random::InitState(9);
+    BoardRandom::InitState(9);
     ClientState::get_Instance()->get_Counters()->set_turnLimit(0);
     Tarvik::Task* run = bonus->Execute();
     Advance(10000);

@@ -2,6 +2,7 @@
 // stages built cell by cell.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/board/model/BoardRandom.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
@@ -14,7 +15,6 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include <set>
 #include <string>
@@ -203,7 +203,7 @@ TEST_F(BarricadePlacerTest, OnlyACellWithAStandardPieceIsChosen)
         level->GetCell(0, 0)->Element = Enemy(3); // another group
         level->GetCell(2, 2)->Element = Tarvik::New<MovingElement>();
         level->GetCell(1, 1)->Element = Piece(1);
-        ZorvaEngine::Random::InitState(seed);
+        BoardRandom::InitState(seed);
         Barricade* placed = BarricadePlacer::PlaceRandom(2, level, nullptr);
         ASSERT_NE(nullptr, placed) << seed;
         EXPECT_TRUE(placed->From.Equals(Vector2Int(1, 1))) << seed;
@@ -220,7 +220,7 @@ TEST_F(BarricadePlacerTest, NoEdgeIsDoubledInEitherOrder)
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
             level->GetCell(row, column)->Element = Piece(1);
-    ZorvaEngine::Random::InitState(11);
+    BoardRandom::InitState(11);
     std::set<std::pair<int32_t, int32_t>> edges;
     for (int i = 0; i < 60; ++i)
     {
@@ -253,7 +253,7 @@ TEST_F(BarricadePlacerTest, WithEveryCandidateRefusedNothingIsCreated)
     auto* reference = level->GetCell(0, 0);
     reference->get_Effects()->Add(Zone(2));
     const int32_t nextId = Barricade::PeekNextId();
-    ZorvaEngine::Random::InitState(5);
+    BoardRandom::InitState(5);
     EXPECT_EQ(nullptr, BarricadePlacer::PlaceRandom(1, level, reference)) << "the only piece is in another zone";
     EXPECT_EQ(nextId, Barricade::PeekNextId()) << "no barricade was made";
     EXPECT_EQ(0, level->Barricades->Count());

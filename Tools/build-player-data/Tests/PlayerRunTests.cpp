@@ -3049,6 +3049,85 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
     EXPECT_EQ(std::string::npos, output.find("has no view prefab"));
 }
 
+// The level's enemy drawn on the board and struck: its skeleton's flat body colour at its cell before the first
+// move, and once the move's match has struck it and the board has settled, its health bar above it: the fill
+// from the bar's left end over the unit's health fraction (the model's, as the board-play tool reports it after
+// the same move), within one pixel column, and the frame right of it.
+TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
+{
+    int status = -1;
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    const size_t turn = played.find("turn 1 swap (");
+    ASSERT_NE(std::string::npos, turn) << played;
+    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
+    int unitX = 0, unitY = 0, health = 0, most = 0;
+    const size_t line = played.find("health (");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &unitX, &unitY, &health, &most));
+    ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
+
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
+    char script[256];
+    std::snprintf(script, sizeof(script),
+                  "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
+                  "260 screenshot after.png\n",
+                  x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
+    m_Folder.WriteFile("move.txt", script);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+
+    using namespace battle_scene;
+    const uint8_t body[3] = {240, 140, 20};
+    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0 && height < 2 * width; };
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(read("before.png", pixels, width, height));
+    const float ux = float(unitX), uy = float(unitY);
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy's body";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux + 0.42f, uy + 0.42f), kCellColour))
+        << "its cell's tile around it";
+    EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, ux, uy + 0.5f), kBarFrameColour, 6))
+        << "no bar before the first hit";
+
+    ASSERT_TRUE(read("after.png", pixels, width, height));
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy stands";
+    // The bar's middle row, across its canvas's width and a little more on either side.
+    const float scale = float(height) / 14.5f;
+    const float half = kBarSize[0] * kBarScale / 2;
+    const int rowY = int(float(height) / 2 - (uy + 0.5f - 5.0f) * scale);
+    int filled = 0, frameRight = 0, firstFill = -1;
+    const int left = int(float(width) / 2 + (ux - half - 3.0f) * scale) - 3;
+    const int right = int(float(width) / 2 + (ux + half - 3.0f) * scale) + 3;
+    for (int px = left; px <= right; ++px)
+    {
+        const uint8_t* p = &pixels[(size_t(rowY) * width + size_t(px)) * 4];
+        const Rgb seen = {p[0], p[1], p[2]};
+        if (Near(seen, kBarFillColour))
+        {
+            ++filled;
+            if (firstFill < 0)
+                firstFill = px;
+        }
+        else if (Near(seen, kBarFrameColour) && filled > 0)
+            ++frameRight;
+    }
+    const float inner = (kBarSize[0] - 2 * kBarInset) * kBarScale * scale;
+    EXPECT_NEAR(inner * float(health) / float(most), float(filled), 1.0)
+        << health << " of " << most << " over " << inner << " columns";
+    const int barLeft = int(float(width) / 2 + (ux - half - 3.0f) * scale);
+    EXPECT_NEAR(float(barLeft) + kBarInset * kBarScale * scale, float(firstFill), 1.5) << "the fill starts at the left";
+    EXPECT_GT(frameRight, 0) << "the frame shows right of the fill";
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
 namespace
 {
 // One move as the board-play tool prints it: the cell swapped and the direction.

@@ -1,12 +1,12 @@
 #include "game/board/model/BarricadePlacer.h"
 
 #include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/TargetFinder.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -58,8 +58,8 @@ bool BarricadePlacer::IsFree(BoardCell* cell, ZorvaEngine::Vector2Int p1, ZorvaE
 Barricade* BarricadePlacer::PlaceRandom(int32_t tier, LevelData* board, BoardCell* reference)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    const bool horizontal = ZorvaEngine::Random::Range(1, 100) > 50;
-    const int32_t step = ZorvaEngine::Random::Range(1, 100) <= 50 ? -1 : 1;
+    const bool horizontal = BoardRandom::Range(1, 100) > 50;
+    const int32_t step = BoardRandom::Range(1, 100) <= 50 ? -1 : 1;
 
     auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>();
     for (int32_t row = 0; row < level->get_StageHeight(); ++row)
@@ -68,7 +68,7 @@ Barricade* BarricadePlacer::PlaceRandom(int32_t tier, LevelData* board, BoardCel
 
     while (candidates->Count() > 0)
     {
-        const int32_t index = ZorvaEngine::Random::Range(0, candidates->Count());
+        const int32_t index = BoardRandom::Range(0, candidates->Count());
         BoardCell* candidate = (*candidates)[index];
         const ZorvaEngine::Vector2Int p1 = candidate->Position;
         const ZorvaEngine::Vector2Int p2 = Partner(horizontal, step, candidate, level);

@@ -2,12 +2,12 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/UnitElement.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/Resources.h"
 
 #include "Tarvik/Exception.h"
@@ -41,7 +41,7 @@ LevelChance* BoardFactory::DrawWeighted(Tarvik::List<LevelChance*>* candidates)
     float sum = 0.0f;
     for (LevelChance* entry : *list)
         sum += entry->Chance;
-    const float draw = ZorvaEngine::Random::Range(0.0f, sum);
+    const float draw = BoardRandom::Range(0.0f, sum);
     float running = 0.0f;
     for (LevelChance* entry : *list)
     {

@@ -1,6 +1,7 @@
 #include "game/board/model/Bosses.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
@@ -10,7 +11,6 @@
 #include "Platform/Kits/Json/JsonAttributes.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -79,7 +79,7 @@ Tarvik::Object* BossKind103::NextColour()
         {
             int32_t colour;
             do
-                colour = (*group)[ZorvaEngine::Random::Range(0, group->Count())];
+                colour = (*group)[BoardRandom::Range(0, group->Count())];
             while (colour == current);
             ColorId = colour;
         }

@@ -4,6 +4,7 @@
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelSeed.h"
@@ -69,6 +70,8 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
 {
     LevelData* board = Tarvik::Ref<LevelData>(level).operator->();
     const int32_t seed = LevelSeed::Next();
+    BoardRandom::InitState(seed);
+    // The views' stream starts from the level's seed too, so a seeded battle also looks the same each time.
     ZorvaEngine::Random::InitState(seed);
     ApplyAssist(board, levelNumber, CurrentLevel());
     Shuffle(board, seed);
@@ -164,7 +167,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
     if (n == 0)
         return 0;
     Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
-    const int32_t start = ZorvaEngine::Random::Range(0, n);
+    const int32_t start = BoardRandom::Range(0, n);
     int32_t draws = 0;
     bool line = true;
     for (int32_t i = 0; i < n - start && line; ++i, ++draws)

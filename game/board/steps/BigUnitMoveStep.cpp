@@ -2,6 +2,7 @@
 #include "game/views/pieces/BoardQuery.h"
 
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -12,7 +13,6 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -116,7 +116,7 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
                 candidates->Add(marker);
         if (candidates->Count() == 0)
             return Tarvik::Task::get_CompletedTask();
-        BigEffectBase* marker = (*candidates)[ZorvaEngine::Random::Range(0, candidates->Count())];
+        BigEffectBase* marker = (*candidates)[BoardRandom::Range(0, candidates->Count())];
         MoveAnchor(unit, marker, position);
         MoveParts(marker, position);
         UpdateFootprint(unit, marker);

@@ -1,6 +1,7 @@
 #include "game/board/steps/MinionSteps.h"
 
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
@@ -12,7 +13,6 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -45,7 +45,7 @@ Tarvik::Async<> MinionSpawnerStep::Act(UnitPositions* units)
     for (int32_t i = 0; i < entries.Count(); ++i)
     {
         auto* unit = Tarvik::Cast<BossKind100>((*entries.Units)[i]);
-        Play(ZorvaEngine::Random::Range(1, 100) <= 50 ? kFirstThrowSound : kSecondThrowSound, 0);
+        Play(BoardRandom::Range(1, 100) <= 50 ? kFirstThrowSound : kSecondThrowSound, 0);
         for (int32_t attempt = 0; attempt < kAttempts; ++attempt)
         {
             BoardCell* target = PickPlainTarget(board->GetCell((*entries.Positions)[i]));

@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
@@ -15,7 +16,6 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -102,7 +102,7 @@ AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, in
         float total = 0.0f;
         for (const Entry& e : entries)
             total += e.Weight;
-        const float draw = ZorvaEngine::Random::Range(0.0f, total);
+        const float draw = BoardRandom::Range(0.0f, total);
         std::size_t chosen = entries.size() - 1;
         float sum = 0.0f;
         for (std::size_t i = 0; i < entries.size(); ++i)
@@ -142,7 +142,7 @@ AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List
             matching->Add(target);
     if (matching->Count() == 0)
         return nullptr;
-    return (*matching)[ZorvaEngine::Random::Range(0, matching->Count())];
+    return (*matching)[BoardRandom::Range(0, matching->Count())];
 }
 
 TARVIK_REGISTER(SpecialStrikeStep, kGameImage, "Game", "SpecialStrikeStep")

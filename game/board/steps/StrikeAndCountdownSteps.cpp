@@ -2,6 +2,7 @@
 
 #include "game/board/model/BarricadePlacer.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -12,7 +13,6 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -181,7 +181,7 @@ Tarvik::Async<> CountdownSpawnerStep::Hatch(UnitElement* unit, ElementView* view
     // Every tagged cell already holds a hatchling: nothing hatches and the count starts again.
     if (candidates->Count() != 0)
     {
-        BoardCell* cell = (*candidates)[ZorvaEngine::Random::Range(0, candidates->Count())];
+        BoardCell* cell = (*candidates)[BoardRandom::Range(0, candidates->Count())];
         ElementBase* hatchling = PlaceElement(kHatched, Tarvik::Cast<BossKind112>(unit)->SpawnedTier, cell);
         if (ElementView* flyer = ViewOf(hatchling))
         {

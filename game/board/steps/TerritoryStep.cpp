@@ -2,6 +2,7 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -13,7 +14,6 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -119,7 +119,7 @@ void TerritoryStep::SpawnGuards(UnitElement* unit)
     const int32_t count = owner->Number < free->Count() ? owner->Number : free->Count();
     for (int32_t n = 0; n < count; ++n)
     {
-        const int32_t pick = ZorvaEngine::Random::Range(0, free->Count());
+        const int32_t pick = BoardRandom::Range(0, free->Count());
         BoardCell* cell = (*free)[pick];
         free->RemoveAt(pick);
         auto* guard = Tarvik::Cast<UnitElement>(PlaceElement(kGuard, owner->SpawnedTier, cell));
@@ -184,7 +184,7 @@ Tarvik::Async<> TerritoryStep::Act(UnitPositions* units)
         BoardCell* dest = home;
         if (anyEmpty)
             do
-                dest = (*territory)[ZorvaEngine::Random::Range(0, territory->Count())];
+                dest = (*territory)[BoardRandom::Range(0, territory->Count())];
             while (dest->Element != nullptr);
         if (dest != home)
         {

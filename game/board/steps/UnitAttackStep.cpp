@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
@@ -15,7 +16,6 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -27,7 +27,7 @@ constexpr float kFastSpeed = 1.5f;
 
 int32_t DrawCountdown()
 {
-    return ZorvaEngine::Random::Range(2, 4);
+    return BoardRandom::Range(2, 4);
 }
 
 void Release(UnitView* view)

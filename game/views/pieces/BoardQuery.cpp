@@ -1,10 +1,10 @@
 #include "game/views/pieces/BoardQuery.h"
 
 #include "game/board/model/Barricade.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/ElementBase.h"
 #include "game/util/GameImage.h"
 
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -121,8 +121,8 @@ BoardCell* BoardQuery::FindRandomPlainCell(LevelData* board, BoardCell* referenc
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     for (int32_t attempt = 0;; ++attempt)
     {
-        const int32_t row = ZorvaEngine::Random::Range(0, level->get_StageHeight());
-        const int32_t column = ZorvaEngine::Random::Range(0, level->get_StageWidth());
+        const int32_t row = BoardRandom::Range(0, level->get_StageHeight());
+        const int32_t column = BoardRandom::Range(0, level->get_StageWidth());
         BoardCell* cell = level->GetCell(row, column);
         // The last draw is taken but not tested, so that the draws stay in step with the ordered search.
         if (attempt == kRandomAttempts)

@@ -1,6 +1,7 @@
 #include "game/views/steps/ElementTurnSteps.h"
 
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/BoardRules.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -12,7 +13,6 @@
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -110,7 +110,7 @@ bool WanderStep::MoveAll()
         Candidates(options, cell);
         if (options->Count() == 0)
             continue;
-        BoardCell* destination = (*options)[ZorvaEngine::Random::Range(0, options->Count())];
+        BoardCell* destination = (*options)[BoardRandom::Range(0, options->Count())];
         ElementBase* wanderer = cell->Element;
         auto* view = Context->GetElementView<ElementView>(wanderer->get_Uid());
         if (view != nullptr)

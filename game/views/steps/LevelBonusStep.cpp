@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -19,7 +20,6 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
@@ -78,7 +78,7 @@ Tarvik::Task* LevelBonusStep::Execute()
 
 void LevelBonusStep::PlaceCarrier(Tarvik::List<BoardCell*>* candidates)
 {
-    const int32_t k = ZorvaEngine::Random::Range(0, candidates->Count());
+    const int32_t k = BoardRandom::Range(0, candidates->Count());
     CarrierCell = (*candidates)[k];
     candidates->RemoveAt(k);
     if (auto* old = Board->GetElementView<UnitView>(CarrierCell->Element->get_Uid()))
@@ -123,7 +123,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     while (remaining > 0 && candidates->Count() > 0 && !Finished())
     {
         model->Turns -= 1;
-        const int32_t k = ZorvaEngine::Random::Range(0, candidates->Count());
+        const int32_t k = BoardRandom::Range(0, candidates->Count());
         BoardCell* current = (*candidates)[k];
         marked->Add(current);
         candidates->RemoveAt(k);
@@ -220,7 +220,7 @@ void LevelBonusStep::Hop()
     // Without a free cell the carrier stays where it is.
     if (CarrierCell == nullptr || targets->Count() == 0)
         return;
-    BoardCell* target = (*targets)[ZorvaEngine::Random::Range(0, targets->Count())];
+    BoardCell* target = (*targets)[BoardRandom::Range(0, targets->Count())];
     ElementBase* carrier = CarrierCell->Element;
     target->Element = carrier;
     CarrierCell->Element = nullptr;

@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/ui/BoardSignals.h"
@@ -11,7 +12,6 @@
 #include "game/views/steps/SpawnerStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
@@ -104,7 +104,7 @@ Tarvik::Task* RefillAssistStep::Execute()
                 DropRecord* record = RecordOf(cell);
                 if (record == nullptr)
                     continue;
-                if (OnLine(cell, level) && ZorvaEngine::Random::Range(0.0f, 100.0f) > v)
+                if (OnLine(cell, level) && BoardRandom::Range(0.0f, 100.0f) > v)
                     AvoidLine(cell, record->Entries);
                 Renew(cell, record);
             }
@@ -115,7 +115,7 @@ Tarvik::Task* RefillAssistStep::Execute()
         int32_t n = 0;
         while (h > 0.0f)
         {
-            if (h > 100.0f || h > static_cast<float>(ZorvaEngine::Random::Range(0, 100)))
+            if (h > 100.0f || h > static_cast<float>(BoardRandom::Range(0, 100)))
                 ++n;
             h -= 100.0f;
         }
@@ -176,7 +176,7 @@ void RefillAssistStep::MakeLines(int32_t count)
         }
     while (count >= 1 && candidates->Count() > 0)
     {
-        const int32_t k = ZorvaEngine::Random::Range(0, candidates->Count());
+        const int32_t k = BoardRandom::Range(0, candidates->Count());
         BoardCell* cell = (*candidates)[k];
         DropRecord* record = RecordOf(cell);
         if (Recolour(cell, record->Entries, true))

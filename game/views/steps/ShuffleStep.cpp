@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardQueries.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -13,7 +14,6 @@
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -86,7 +86,7 @@ bool ShuffleStep::ShufflePieces()
         Tarvik::List<BoardCell*>* cells = CollectShuffleCells();
         while (cells->Count() >= 2)
         {
-            const int32_t k = ZorvaEngine::Random::Range(0, cells->Count());
+            const int32_t k = BoardRandom::Range(0, cells->Count());
             BoardCell* q = (*cells)[k];
             BoardCell* r = (*cells)[0];
             BoardCell::SwapElements(r, q);
@@ -100,7 +100,7 @@ bool ShuffleStep::ShufflePieces()
             FreeMatchPending = false;
             if (!BoardHasRun())
             {
-                const PossibleMove move = (*PossibleMatches)[ZorvaEngine::Random::Range(0, PossibleMatches->Count())];
+                const PossibleMove move = (*PossibleMatches)[BoardRandom::Range(0, PossibleMatches->Count())];
                 BoardCell::SwapElements(move.first, move.second);
             }
         }

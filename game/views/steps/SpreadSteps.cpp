@@ -3,6 +3,7 @@
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
+#include "game/board/model/BoardRandom.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
@@ -18,7 +19,6 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
 
@@ -135,7 +135,7 @@ Tarvik::Task* SpreadStep::Execute()
     int32_t sum = 0;
     for (int32_t weight : *ActionWeights)
         sum += weight;
-    int32_t actions = ActionsFor(ActionWeights, ZorvaEngine::Random::Range(0, sum));
+    int32_t actions = ActionsFor(ActionWeights, BoardRandom::Range(0, sum));
     int32_t budget = std::max(2 - targets->Count(), 0) + 2;
 
     while (budget > 0 && actions > 0 && upgrades->Count() > 0)
@@ -154,7 +154,7 @@ Tarvik::Task* SpreadStep::Execute()
 
     while (budget >= -1 && actions > 0 && targets->Count() > 0)
     {
-        const int32_t index = ZorvaEngine::Random::Range(0, targets->Count());
+        const int32_t index = BoardRandom::Range(0, targets->Count());
         BoardCell* cell = (*targets)[index];
         targets->RemoveAt(index);
         if (cell->get_IsEmpty())
