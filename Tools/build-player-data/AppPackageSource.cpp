@@ -12,11 +12,17 @@
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/ContentUrls.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
+#include <xxhash.h>
 
 namespace
 {
@@ -109,6 +115,72 @@ bool WritePrefabBundle(const std::string& path, const std::string& name)
     return written;
 }
 
+// A package as the shipped manifest names it: kind, chapter (-1 for the shared kinds), version and file name.
+using PackageKey = std::tuple<int, int, int32_t, std::string>;
+
+// The hash of a written package file's bytes, as 16 hex digits; empty when it cannot be read.
+std::string HashOfFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(XXH64(bytes.data(), bytes.size(), 0)));
+    return text;
+}
+
+// The shipped manifest with the hash of every package written for it, so that the player can tell its own
+// copy of a package from an installed one of the same version built from other data. The source's text stays
+// as it is but for a "hash" member at the end of each package object (a flat object, named by its name, kind
+// and version).
+bool WriteManifestWithHashes(const std::string& from, const std::string& to,
+                             const std::map<PackageKey, std::string>& hashes, std::string& error)
+{
+    std::ifstream in(from, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document whole;
+    whole.Parse(text.c_str(), text.size());
+    if (!in || whole.HasParseError() || !whole.IsObject())
+    {
+        error = "cannot read the manifest " + from;
+        return false;
+    }
+    std::string stamped;
+    size_t copied = 0;
+    for (size_t open = text.find('{', 1); open != std::string::npos; open = text.find('{', open + 1))
+    {
+        const size_t close = text.find_first_of("{}", open + 1);
+        if (close == std::string::npos || text[close] != '}')
+            continue;
+        rapidjson::Document package;
+        package.Parse(text.c_str() + open, close + 1 - open);
+        if (package.HasParseError() || !package.IsObject() || !package.HasMember("name") ||
+            !package["name"].IsString() || !package.HasMember("kind") || !package["kind"].IsInt() ||
+            !package.HasMember("version") || !package["version"].IsInt() || package.HasMember("hash"))
+            continue;
+        const int kind = package["kind"].GetInt();
+        const bool shared = kind == 5 || kind == 7 || kind == 8;
+        const int chapter =
+            shared || !package.HasMember("chapter") || !package["chapter"].IsInt() ? -1 : package["chapter"].GetInt();
+        const auto found =
+            hashes.find(PackageKey{kind, chapter, package["version"].GetInt(), package["name"].GetString()});
+        if (found == hashes.end())
+            continue;
+        stamped += text.substr(copied, close - copied) + ", \"hash\": \"" + found->second + "\"";
+        copied = close;
+    }
+    stamped += text.substr(copied);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << stamped;
+    if (!out)
+    {
+        error = "cannot write " + to;
+        return false;
+    }
+    return true;
+}
+
 bool WriteArchive(const std::string& path, const std::string& folder)
 {
     const std::vector<std::string> files = FilesOf(folder);
@@ -144,12 +216,7 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
     }
     mkdir(outputFolder.c_str(), 0755);
     mkdir((outputFolder + "/" + Game::ContentNames::kChaptersFolder).c_str(), 0755);
-    if (!CopyFileBytes(gameContent + "/app-package/manifest.json",
-                       outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension))
-    {
-        error = "cannot copy " + gameContent + "/app-package/manifest.json";
-        return false;
-    }
+    std::map<PackageKey, std::string> hashes;
     for (std::string line; std::getline(list, line);)
     {
         const size_t start = line.find_first_not_of(" \t\r");
@@ -200,11 +267,15 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
         }
         else
             return false;
-        if (!written)
+        const std::string hash = written ? HashOfFile(path) : std::string();
+        if (hash.empty())
         {
             error = "cannot write " + path + " from line \"" + line + "\"";
             return false;
         }
+        hashes[PackageKey{kind, shared ? -1 : std::stoi(chapter), version, name}] = hash;
     }
-    return true;
+    return WriteManifestWithHashes(
+        gameContent + "/app-package/manifest.json",
+        outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension, hashes, error);
 }

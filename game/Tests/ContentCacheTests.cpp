@@ -472,6 +472,46 @@ TEST_F(ContentCacheTest, ABundleOpensOnceAndItsAssetIsRememberedUntilUnloaded)
     BundleAssetCache::Unload(Text(name));
 }
 
+// Content another build installed under the same version: its bundle opens but holds no asset of the name and
+// type. It is found, closed at once and not remembered, so that the copy installed over it loads.
+TEST_F(ContentCacheTest, AnInstalledBundleWithoutItsAssetIsFoundClosedAndItsReplacementLoads)
+{
+    const std::string board = ContentNames::kChapterBoardPrefix + std::string("3");
+    const std::string boardFile = "chapters/3/" + board + ContentNames::kBundleExtension;
+    MakeFolder("chapters/3");
+    WritePrefabBundle(boardFile, "another build's asset");
+    Write(std::string(ContentNames::kGameDataAsset) + ContentNames::kBundleExtension, "not even a bundle");
+    auto* manifest = Tarvik::New<ContentManifest>();
+    manifest->rootPackage1 = Package(-1, ContentNames::kGameDataAsset, ContentKind::GameData);
+    manifest->rootPackage3 = Package(-1, "sharedart", ContentKind::SharedArt); // not installed
+    auto* entry = Tarvik::New<ChapterEntry>();
+    entry->chapter = 3;
+    entry->kind2Package = Package(3, board.c_str(), ContentKind::ChapterBoard);
+    entry->kind3Package = Package(3, "economy", ContentKind::ChapterEconomy); // not installed
+    manifest->chapters->Add(entry);
+    ASSERT_TRUE(ContentCache::SaveManifest(manifest));
+
+    Tarvik::List<ContentPackage*>* unloadable = ContentCache::FindUnloadablePackages(3, 4);
+    ASSERT_EQ(2, unloadable->Count());
+    EXPECT_EQ(manifest->rootPackage1, (*unloadable)[0]);
+    EXPECT_EQ(entry->kind2Package, (*unloadable)[1]);
+    EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount()) << "the bundle without its asset was closed";
+    EXPECT_EQ(nullptr, BundleAssetCache::GetCached<ZorvaEngine::Transform>(Text(board)));
+    EXPECT_EQ(1, ContentCache::FindUnloadablePackages(5, 5)->Count()) << "outside chapter 3 only the shared data";
+
+    // Removed and installed again as the right bundle: it loads, and nothing is left unloadable but the data.
+    ContentCache::GetStorage()->Remove(entry->kind2Package);
+    EXPECT_FALSE(Has(boardFile));
+    WritePrefabBundle(boardFile, board.c_str());
+    ZorvaEngine::Transform* loaded = ContentCache::LoadChapterKind2(3);
+    ASSERT_NE(nullptr, loaded) << ::testing::PrintToString(Logged());
+    unloadable = ContentCache::FindUnloadablePackages(3, 3);
+    ASSERT_EQ(1, unloadable->Count());
+    EXPECT_EQ(manifest->rootPackage1, (*unloadable)[0]);
+    EXPECT_EQ(loaded, ContentCache::LoadChapterKind2(3)) << "the check left the loaded asset remembered";
+    BundleAssetCache::Unload(Text(board));
+}
+
 TEST_F(ContentCacheTest, QuittingUnloadsTheOpenBundlesAndLeavesTheirObjectsToTheShutdown)
 {
     const auto quitHandlers = [] {

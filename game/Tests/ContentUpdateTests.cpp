@@ -318,6 +318,73 @@ TEST_F(ContentUpdateTest, NothingChangedAsksNothingAndAnswersByMode)
     EXPECT_TRUE(m_Server.Requested().empty());
 }
 
+// The application package's pass installs a package again when the installed one has the shipped version but
+// not the shipped bytes (no hash, or another); a newer version from the server and packages listed without a hash
+// stay, and the server pass never judges by hashes.
+TEST_F(ContentUpdateTest, TheShippedPassInstallsAgainAShippedVersionWithOtherBytes)
+{
+    const struct
+    {
+        int32_t installedVersion;
+        const char* installedHash;
+        const char* shippedHash;
+        bool fromAppPackage;
+        bool fetch;
+    } cases[] = {
+        {1, nullptr, "a1", true, true},     // installed before hashes were recorded
+        {1, "b2", "a1", true, true},        // another build's copy
+        {1, "a1", "a1", true, false},       // the shipped copy
+        {1, nullptr, nullptr, true, false}, // a manifest without hashes
+        {1, "b2", "", true, false},         // an empty hash
+        {2, "b2", "a1", true, false},       // the server's newer version
+        {1, "b2", "a1", false, false},      // the server pass compares versions only
+    };
+    Install(Manifest());
+    for (const auto& c : cases)
+    {
+        ContentPackage* installed = Package(1, "economy", ContentKind::ChapterEconomy, c.installedVersion);
+        installed->hash = c.installedHash != nullptr ? Tarvik::String::New(c.installedHash) : nullptr;
+        ContentPackage* shipped = Package(1, "economy", ContentKind::ChapterEconomy, 1);
+        shipped->hash = c.shippedHash != nullptr ? Tarvik::String::New(c.shippedHash) : nullptr;
+        auto* list = Tarvik::New<Tarvik::List<ContentPackage*>>();
+        std::string report;
+        EXPECT_EQ(c.fetch, Downloader()->CheckPackage(installed, shipped, list, c.fromAppPackage, &report))
+            << c.installedVersion << " " << (c.installedHash ? c.installedHash : "null") << " against "
+            << (c.shippedHash ? c.shippedHash : "null") << (c.fromAppPackage ? " shipped" : " server");
+        EXPECT_EQ(c.fetch ? 1 : 0, list->Count());
+        EXPECT_EQ(c.fetch && c.fromAppPackage, report.find("not the shipped copy") != std::string::npos) << report;
+    }
+}
+
+// The server's manifest lists no hashes: what it leaves at the installed version keeps the installed copy's
+// hash in the installed manifest, so the next start does not install the shipped copy again; what it changes
+// loses it.
+TEST_F(ContentUpdateTest, TheServerPassKeepsTheHashOfWhatItLeavesInstalled)
+{
+    ContentManifest* installed = Manifest();
+    installed->rootPackage1->hash = Tarvik::String::New("a1");
+    Chapter(installed, 1)->kind2Package->hash = Tarvik::String::New("b2");
+    Chapter(installed, 1)->kind3Package->hash = Tarvik::String::New("c3");
+    ASSERT_TRUE(ContentCache::SaveManifest(installed));
+    auto* source = Tarvik::New<updatetest::FakeSource>();
+    source->served = Manifest();
+    // The fake source fetches nothing: the installed record of the board stands for a download of version 2.
+    Chapter(source->served, 1)->kind2Package->version = 2;
+    Chapter(installed, 1)->kind2Package = Chapter(source->served, 1)->kind2Package;
+    Tarvik::TaskOf<ContentUpdateResult>* pass = ContentCache::CheckForUpdateAsync(source, Options(1, 1, false));
+    Await(pass);
+    ASSERT_EQ(ContentUpdateResult::Of(ContentUpdateStatus::Succeeded), pass->get_Result());
+    ContentCache::Reset();
+    ContentManifest* saved = ContentCache::GetManifest();
+    ASSERT_NE(nullptr, saved->rootPackage1);
+    ASSERT_NE(nullptr, saved->rootPackage1->hash);
+    EXPECT_EQ("a1", saved->rootPackage1->hash->ToUtf8());
+    ASSERT_NE(nullptr, Chapter(saved, 1)->kind3Package->hash);
+    EXPECT_EQ("c3", Chapter(saved, 1)->kind3Package->hash->ToUtf8());
+    EXPECT_EQ(nullptr, Chapter(saved, 1)->kind2Package->hash) << "version 2 came from the server";
+    EXPECT_EQ(nullptr, saved->rootPackage3->hash);
+}
+
 TEST_F(ContentUpdateTest, ServerFetchesOnlyTheFirstChangedChapterAfterConsent)
 {
     Install(Manifest());

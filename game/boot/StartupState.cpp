@@ -118,6 +118,14 @@ Tarvik::Async<> StartupState::CheckContentAsync()
     options->lastChapter = chapter + 1;
     options->fromAppPackage = false;
     const ContentUpdateResult result = co_await contentService->UpdateAsync(options);
+    // The installed content must load before the menu is entered: a package that does not, even as the
+    // application's copy, stops the start-up at the error popup rather than behind the loading screen.
+    const ContentUpdateResult usable = co_await contentService->RepairAsync(options);
+    if (usable.status != ContentUpdateStatus::Succeeded)
+    {
+        popups->Show(PopupService::kMessagePopup, ContentPopups::Error());
+        co_return;
+    }
     if (result.status == ContentUpdateStatus::Succeeded)
     {
         Finish();

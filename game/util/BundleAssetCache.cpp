@@ -66,7 +66,6 @@ ZorvaEngine::Object* BundleAssetCache::Load(Tarvik::String* path, Tarvik::String
         // The open bundles go when the game quits.
         ZorvaEngine::Application::add_quitting(QuitHandler());
     }
-    s_Bundles->Add(name, bundle);
     ZorvaEngine::Object* result = nullptr;
     if (component)
     {
@@ -77,6 +76,14 @@ ZorvaEngine::Object* BundleAssetCache::Load(Tarvik::String* path, Tarvik::String
     }
     else
         result = bundle->LoadAsset(name, type);
+    // A bundle without the asset (another build's, or damaged) is closed at once and nothing is remembered: a
+    // copy installed over it later opens, where a bundle left open would refuse it.
+    if (!ZorvaEngine::Object::op_Implicit(result))
+    {
+        bundle->Unload(true);
+        return nullptr;
+    }
+    s_Bundles->Add(name, bundle);
     s_Assets->Add(name, result);
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Asset bundles opened for content and the assets loaded from them, both by asset name, until the game quits.
 // Objects the application's resources hold under a name win over downloaded bundles and are not
-// remembered. A name loads its bundle once: later loads answer the remembered object until `Unload`.
+// remembered. A name loads its bundle once: later loads answer the remembered object until `Unload`. A bundle
+// that does not hold the asset as the type is closed again and nothing is remembered.
 // Main thread only.
 
 #include "ScriptAPI/AssetBundle/AssetBundle.h"

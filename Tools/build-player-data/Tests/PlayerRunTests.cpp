@@ -3512,3 +3512,162 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
     EXPECT_NE(std::string::npos, prefs.find("audio.muted.1\t1")) << prefs;
 }
+
+namespace
+{
+// The source tree's content with a game-data source of the test's own: every entry links to the tree's own
+// but the shared economy, copied so that the test can change it.
+std::string ContentWithOwnEconomy(const TemporaryFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
+    const fs::path copy = folder.Path("content");
+    fs::create_directories(copy / "game" / "settings");
+    fs::create_directory_symlink(source / "player", copy / "player");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game"))
+        if (entry.path().filename() != "settings")
+            fs::create_symlink(entry.path(), copy / "game" / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "game" / "settings"))
+        if (entry.path().filename() == "GlobalEconomy.json")
+            fs::copy_file(entry.path(), copy / "game" / "settings" / entry.path().filename());
+        else
+            fs::create_symlink(entry.path(), copy / "game" / "settings" / entry.path().filename());
+    return copy.string();
+}
+
+// The share of a screenshot's pixels in the loading screen's backdrop colour; -1 without a picture.
+double LoadingBackdropShare(const std::string& png)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadPNG(png, width, height, pixels) || width == 0 || height == 0)
+        return -1;
+    size_t backdrop = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    {
+        bool same = true;
+        for (size_t c = 0; c < 3; ++c)
+            same = same && std::abs(int(pixels[i + c]) - int(std::lround(game_ui::kLoadingBackground[c] * 255))) <= 2;
+        backdrop += same;
+    }
+    return double(backdrop) / (double(width) * height);
+}
+} // namespace
+
+// The player files of an earlier build hold the shared game data under the version the application still ships,
+// built from other data: the start-up installs the application's copy in its place and reaches the menu, whose
+// screen no loading backdrop covers.
+TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedByTheShippedCopy)
+{
+    m_Content = ContentWithOwnEconomy(m_Folder);
+    BuildSampleData();
+    int status = -1;
+    std::string output = RunGame({}, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_NE(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+
+    // One economy value changes; the package keeps its version.
+    std::string economy = m_Folder.ReadFile("content/game/settings/GlobalEconomy.json");
+    const std::string capacity = "\"EnergyCapacity\": [30,";
+    const size_t at = economy.find(capacity);
+    ASSERT_NE(std::string::npos, at);
+    economy.replace(at, capacity.size(), "\"EnergyCapacity\": [31,");
+    m_Folder.WriteFile("content/game/settings/GlobalEconomy.json", economy);
+    BuildSampleData();
+    const std::string shipped = m_Folder.ReadFile(
+        "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2));
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_NE(shipped, m_Folder.ReadFile("Documents/gamedata.bundle")) << "the change reaches the package";
+
+    // The menu closes the loading screen well inside these frames.
+    output = RunGame({"-screenshot", m_Folder.Path("menu.png")}, status, "120", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
+                                 "Content of kind 5 installed from ",
+                                 "Content update pass (application package) ended: manifest installed.",
+                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(std::string::npos, output.find("does not load"));
+    EXPECT_EQ(shipped, m_Folder.ReadFile("Documents/gamedata.bundle"));
+    const double backdrop = LoadingBackdropShare(m_Folder.Path("menu.png"));
+    EXPECT_GE(backdrop, 0.0);
+    EXPECT_LT(backdrop, 0.01) << "the loading screen is gone";
+}
+
+// An installed package whose bytes do not load (the record's hash matching all the same) is installed again
+// from the application package, with one error line, and the start reaches the menu.
+TEST_F(GameRunTest, InstalledContentThatDoesNotLoadIsInstalledAgainFromTheApplicationPackage)
+{
+    BuildSampleData();
+    int status = -1;
+    std::string output = RunGame({}, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string shippedPath =
+        "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2);
+    const std::string shipped = m_Folder.ReadFile(shippedPath);
+    // A bundle of another asset in the game data's place.
+    const std::string other = m_Folder.ReadFile("Documents/chapters/0/chapterinfo0.bundle");
+    ASSERT_FALSE(other.empty());
+    m_Folder.WriteFile("Documents/gamedata.bundle", other);
+    output = RunGame({}, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(
+        output, {"Content update finished", "Installed content does not load: gamedata (kind 5, version 2)",
+                 "Content of kind 5 installed from ", "Installed content repaired", "GameFlow.StateChanged: Menu"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    size_t lines = 0;
+    for (size_t at = output.find("does not load"); at != std::string::npos; at = output.find("does not load", at + 1))
+        ++lines;
+    EXPECT_EQ(1u, lines);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(shipped, m_Folder.ReadFile("Documents/gamedata.bundle"));
+}
+
+// When the application's own copy of the game data does not load either, the start-up stops at the error popup
+// over the loading screen instead of entering a menu without its data.
+TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStartAtTheErrorPopup)
+{
+    BuildSampleData();
+    int status = -1;
+    std::string output = RunGame({}, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string shippedPath =
+        "Bundle/Data/Raw/content/" + Game::ContentUrls::RelativePackagePath(-1, Game::ContentKind::GameData, 2);
+    const std::string other = m_Folder.ReadFile("Documents/chapters/0/chapterinfo0.bundle");
+    ASSERT_FALSE(other.empty());
+    m_Folder.WriteFile(shippedPath, other);
+    m_Folder.WriteFile("Documents/gamedata.bundle", other);
+    output = RunGame({"-screenshot", m_Folder.Path("error.png")}, status, "120", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Installed content does not load: gamedata (kind 5, version 2)",
+                                 "Content does not load from the application package either: gamedata"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu"));
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    // The message box's panel in its layout's place, over the dimmed loading screen.
+    using namespace game_ui;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("error.png"), width, height, pixels) && width > 0 && height > 0);
+    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+    const auto at = [&](float x, float y)
+    {
+        const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+        const uint8_t* p = &pixels[(row * width + column) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const auto near = [](const Rgb& seen, const float(&rgb)[3], float alpha)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - int(std::lround(rgb[c] * alpha * 255))) > 2)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    const float left = kPanel.x - kPanel.width / 2, top = kPanel.y + kPanel.height / 2;
+    EXPECT_TRUE(near(at(left + 40, top - 30), kPanelColour, 1.0f)) << "the panel";
+    EXPECT_TRUE(near(at(left - 40, top - 30), kLoadingBackground, 1.0f - kDimAlpha)) << "the dimmed loading screen";
+}

@@ -228,6 +228,48 @@ ChapterFlagList* ContentCache::GetChapterFlags()
     return Tarvik::New<ChapterFlagList>(flags);
 }
 
+Tarvik::List<ContentPackage*>* ContentCache::FindUnloadablePackages(int32_t first, int32_t last)
+{
+    auto* unloadable = Tarvik::New<Tarvik::List<ContentPackage*>>();
+    ContentManifest* manifest = GetManifest();
+    ContentStorage* storage = GetStorage();
+    const auto check =
+        [unloadable, storage](ContentPackage* package, ZorvaEngine::Object* (*load)(int32_t), int32_t chapter)
+    {
+        if (package == nullptr || !storage->IsInstalled(package))
+            return;
+        bool loaded = false;
+        try
+        {
+            loaded = ZorvaEngine::Object::op_Implicit(load(chapter));
+        }
+        catch (const Tarvik::ThrownException&)
+        {
+        }
+        if (!loaded)
+            unloadable->Add(package);
+    };
+    check(
+        manifest->rootPackage1, [](int32_t) -> ZorvaEngine::Object* { return LoadSharedKind5(); }, -1);
+    check(
+        manifest->rootPackage3, [](int32_t) { return LoadSharedKind8(); }, -1);
+    for (int32_t chapter = first; chapter <= last; ++chapter)
+    {
+        ChapterEntry* entry = manifest->FindChapter(chapter);
+        if (entry == nullptr)
+            continue;
+        check(
+            entry->kind1Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterInfo(c); }, chapter);
+        check(
+            entry->kind2Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind2(c); }, chapter);
+        check(
+            entry->kind3Package, [](int32_t c) -> ZorvaEngine::Object* { return LoadChapterKind3(c); }, chapter);
+        check(
+            entry->kind6Package, [](int32_t c) { return LoadChapterKind6(c); }, chapter);
+    }
+    return unloadable;
+}
+
 bool ContentCache::IsChapterInstalled(int32_t chapter)
 {
     ChapterEntry* entry = FindEntry(chapter);
@@ -324,6 +366,7 @@ TARVIK_REGISTER(Game::ContentCache, Game::kGameImage, "Game", "ContentCache")
     r.Method("LoadSharedKind8", &Game::ContentCache::LoadSharedKind8);
     r.Method("LoadNamedChapterAsset", &Game::ContentCache::LoadNamedChapterAsset);
     r.Method("GetChapterFlags", &Game::ContentCache::GetChapterFlags);
+    r.Method("FindUnloadablePackages", &Game::ContentCache::FindUnloadablePackages);
     r.Method("IsChapterInstalled", &Game::ContentCache::IsChapterInstalled);
     r.Method("AreChaptersInstalled", &Game::ContentCache::AreChaptersInstalled);
     r.Method("HasChapterEntry", &Game::ContentCache::HasChapterEntry);

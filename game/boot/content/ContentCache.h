@@ -91,6 +91,10 @@ public:
     // Read anew on every call; an empty list without the file.
     static ChapterFlagList* GetChapterFlags();
 
+    // The installed bundle packages of the shared data and of the chapters first to last whose asset does not
+    // load (another build's bundle, a damaged file); empty when everything loads. What loads stays loaded.
+    static Tarvik::List<ContentPackage*>* FindUnloadablePackages(int32_t first, int32_t last);
+
     static bool IsChapterInstalled(int32_t chapter);
     // True when first is above last.
     static bool AreChaptersInstalled(int32_t first, int32_t last);

@@ -47,6 +47,11 @@ void Log(const std::string& text)
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
 
+std::string NameText(ContentPackage* package)
+{
+    return package != nullptr && package->name != nullptr ? package->name->ToUtf8() : std::string();
+}
+
 // The slot of the entry that holds packages of the kind; null for kinds a chapter entry does not hold.
 ContentPackage** SlotOf(ChapterEntry* entry, ContentKind kind)
 {
@@ -96,6 +101,8 @@ bool ContentDownloader::RootChanged(ContentPackage* local, ContentPackage* remot
         return true;
     if (!storage->IsInstalled(local))
         return true;
+    if (fromAppPackage && Required(remote)->IsOtherCopyOf(local))
+        return true;
     return fetching && fromAppPackage && ContentVersion::IsNewer(Required(remote)->versionName, local->versionName);
 }
 
@@ -109,9 +116,10 @@ bool ContentDownloader::CheckPackage(ContentPackage* local, ContentPackage* remo
                                  : local != nullptr ? ContentUrls::KindName(local->kind)
                                                     : std::string("-");
         const bool same = local != nullptr && remote != nullptr && local->version == remote->version;
+        const bool otherCopy = fromAppPackage && remote != nullptr && remote->IsOtherCopyOf(local);
         *report += "  " + kind + ": local " + VersionText(local) + ", remote " + VersionText(remote) + ", " +
                    (remoteInstalled ? "installed" : "not installed") + ", " + (same ? "same version" : "new version") +
-                   "\n";
+                   (otherCopy ? ", not the shipped copy" : "") + "\n";
     }
     bool fetch;
     if (local == nullptr)
@@ -119,7 +127,8 @@ bool ContentDownloader::CheckPackage(ContentPackage* local, ContentPackage* remo
     else if (!fromAppPackage && (remote == nullptr || remote->version != local->version))
         fetch = true;
     else if (remoteInstalled)
-        fetch = fromAppPackage && ContentVersion::IsNewer(remote->versionName, local->versionName);
+        fetch = fromAppPackage &&
+                (ContentVersion::IsNewer(remote->versionName, local->versionName) || remote->IsOtherCopyOf(local));
     else
         fetch = true;
     if (fetch)
@@ -276,6 +285,9 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
         {
             ++toDownload;
             totalBytes += Required(remote->*root)->size;
+            if (fromAppPackage && Required(remote->*root)->IsOtherCopyOf(local->*root))
+                Log("Content update: the installed " + NameText(remote->*root) +
+                    " is not the application package's copy of its version; installing that copy");
         }
     bool lastHadPackages = false;
     for (int32_t chapter = options->firstChapter; chapter <= options->lastChapter; ++chapter)

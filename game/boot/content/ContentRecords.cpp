@@ -13,6 +13,12 @@ ChapterEntry::ChapterEntry()
 {
 }
 
+bool ContentPackage::IsOtherCopyOf(ContentPackage* installed)
+{
+    return !Tarvik::String::IsNullOrEmpty(hash) && installed != nullptr && installed->version == version &&
+           !Tarvik::String::Equals(installed->hash, hash);
+}
+
 ChapterEntry* ContentManifest::FindChapter(int32_t chapter)
 {
     if (chapters == nullptr)
@@ -39,6 +45,7 @@ TARVIK_REGISTER(Game::ContentPackage, Game::kGameImage, "Game", "ContentPackage"
     r.Field("chapter", &Game::ContentPackage::chapter);
     r.Field("size", &Game::ContentPackage::size);
     r.Field("versionName", &Game::ContentPackage::versionName);
+    r.Field("hash", &Game::ContentPackage::hash);
 }
 TARVIK_REGISTER(Game::ChapterEntry, Game::kGameImage, "Game", "ChapterEntry")
 {

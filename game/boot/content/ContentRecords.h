@@ -46,6 +46,13 @@ public:
     void set_size(int64_t value) { size = value; }
     Tarvik::String* get_versionName() { return versionName; }
     void set_versionName(Tarvik::String* value) { versionName = value; }
+    Tarvik::String* get_hash() { return hash; }
+    void set_hash(Tarvik::String* value) { hash = value; }
+
+    // Whether this is the application package's own copy of the package installed as `installed`: the same
+    // version with another content hash. Only the data builder writes hashes, so a package without one (as
+    // content servers list them) is never judged by it.
+    bool IsOtherCopyOf(ContentPackage* installed);
 
     Tarvik::String* name = nullptr; // file name without extension
     ContentKind kind = ContentKind::ChapterArchive;
@@ -53,6 +60,10 @@ public:
     int32_t chapter = -1; // ignored for the shared kinds 5, 7 and 8
     int64_t size = 0;
     Tarvik::String* versionName = nullptr; // dotted, compared with ContentVersion.IsNewer
+    // Hash of the package file's bytes as the data builder wrote it into the shipped manifest; null elsewhere.
+    // The installed manifest keeps it, so that a package the application ships again with the same version
+    // but other bytes (rebuilt sample data, an application update) is installed again.
+    Tarvik::String* hash = nullptr;
 };
 
 class ChapterEntry final : public Tarvik::Object

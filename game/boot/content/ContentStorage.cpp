@@ -67,6 +67,21 @@ void ContentStorage::Commit(ContentPackage* package)
     Tarvik::File::Move(temp, installed);
 }
 
+void ContentStorage::Remove(ContentPackage* package)
+{
+    if (package == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("package");
+    if (package->kind == ContentKind::ChapterArchive)
+    {
+        ClearArchiveFolder(package);
+        return;
+    }
+    Tarvik::String* installed = ContentPaths::PackagePath(package->chapter, package->name, package->kind, false);
+    if (Tarvik::File::Exists(installed))
+        Tarvik::File::Delete(installed);
+    Log("Content of kind " + KindName(package->kind) + " removed: " + installed->ToUtf8());
+}
+
 void ContentStorage::ClearArchiveFolder(ContentPackage* package)
 {
     if (package->kind != ContentKind::ChapterArchive)
@@ -132,4 +147,5 @@ TARVIK_REGISTER(Game::ContentStorage, Game::kGameImage, "Game", "ContentStorage"
     r.Method("IsInstalled", &Game::ContentStorage::IsInstalled);
     r.Method("IsChapterInstalled", &Game::ContentStorage::IsChapterInstalled);
     r.Method("ClearAll", &Game::ContentStorage::ClearAll);
+    r.Method("Remove", &Game::ContentStorage::Remove);
 }

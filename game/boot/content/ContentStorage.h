@@ -43,6 +43,9 @@ public:
     bool IsChapterInstalled(ChapterEntry* entry) override;
     // Removes the chapters and the shared game data; the other shared files and the manifest stay.
     void ClearAll() override;
+    // Removes the package's installed file (a chapter archive: its chapter's data files), so that the next
+    // update installs it again; nothing when it is not installed.
+    void Remove(ContentPackage* package);
 
 private:
     static void ClearArchiveFolder(ContentPackage* package);

@@ -1,6 +1,6 @@
 #pragma once
 // What a content update answers: whether it succeeded, and when not, why: no network, an application too old
-// for the content, or an update that could not be fetched or installed.
+// for the content, an update that could not be fetched or installed, or installed content that does not load.
 
 #include "Tarvik/ClassOf.h"
 
@@ -20,6 +20,9 @@ enum class ContentUpdateError : int32_t
     NoInternet = 1,
     ApplicationTooOld = 2,
     UpdateFailed = 3,
+    // Installed content that does not load, even as the application package's copy: the start-up stops with
+    // the error popup instead of going on to a menu that cannot start.
+    ContentNotLoadable = 5,
 };
 
 struct ContentUpdateResult

@@ -26,6 +26,39 @@ void Log(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
+
+std::string PackageText(ContentPackage* package)
+{
+    return (package->name != nullptr ? package->name->ToUtf8() : std::string()) + " (kind " +
+           std::to_string(static_cast<int32_t>(package->kind)) + ", version " + std::to_string(package->version) + ")";
+}
+
+// Content servers list no hashes: a package the server leaves at its installed version keeps the hash of the
+// copy installed, so that the next start does not take it for another copy of the application package's.
+void KeepInstalledHashes(ContentManifest* installed, ContentManifest* remote)
+{
+    const auto keep = [](ContentPackage* from, ContentPackage* to)
+    {
+        if (from != nullptr && to != nullptr && to->hash == nullptr && from->version == to->version &&
+            from->kind == to->kind && Tarvik::String::Equals(from->name, to->name))
+            to->hash = from->hash;
+    };
+    keep(installed->rootPackage1, remote->rootPackage1);
+    keep(installed->rootPackage2, remote->rootPackage2);
+    keep(installed->rootPackage3, remote->rootPackage3);
+    for (int32_t i = 0; remote->chapters != nullptr && i < remote->chapters->Count(); ++i)
+    {
+        ChapterEntry* to = (*remote->chapters)[i];
+        ChapterEntry* from = to != nullptr ? installed->FindChapter(to->chapter) : nullptr;
+        if (from == nullptr)
+            continue;
+        keep(from->kind0Package, to->kind0Package);
+        keep(from->kind1Package, to->kind1Package);
+        keep(from->kind2Package, to->kind2Package);
+        keep(from->kind3Package, to->kind3Package);
+        keep(from->kind6Package, to->kind6Package);
+    }
+}
 } // namespace
 
 // The content cache's update pass lives with the updater that runs it.
@@ -58,6 +91,8 @@ Tarvik::Async<ContentUpdateResult> ContentCache::CheckForUpdateAsync(IContentSou
         std::to_string(options->lastChapter) + (fromAppPackage ? " from the application package" : " from the server"));
     const bool ok = co_await source->DownloadAsync(GetManifest(), remote, options);
     bool saved = false;
+    if (ok && !fromAppPackage)
+        KeepInstalledHashes(GetManifest(), remote);
     if (ok)
         saved = fromAppPackage ? MergeAndSaveManifest(remote) : SaveManifest(remote);
     Log(std::string("Content update pass ") + (fromAppPackage ? "(application package)" : "(server)") +
@@ -95,6 +130,43 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::UpdateAsync(ContentOptions* o
     co_return failed&& first.status == ContentUpdateStatus::Succeeded ? first : second;
 }
 
+Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* options)
+{
+    if (options == nullptr || source == nullptr)
+        Tarvik::detail::ThrowNullReference();
+    ContentUpdateResult result = ContentUpdateResult::Of(ContentUpdateStatus::Succeeded);
+    // Content installed by another build (or damaged) can sit under the version the application ships: what
+    // does not load is installed again from the application package, and what still does not load is answered
+    // as a failure, so that the start-up reports it instead of starting a game without its data.
+    Tarvik::List<ContentPackage*>* unloadable =
+        ContentCache::FindUnloadablePackages(options->firstChapter, options->lastChapter);
+    if (unloadable->Count() > 0)
+    {
+        for (int32_t i = 0; i < unloadable->Count(); ++i)
+        {
+            ContentPackage* package = (*unloadable)[i];
+            ZorvaEngine::Debug::LogError(
+                Tarvik::String::New("Installed content does not load: " + PackageText(package) +
+                                    "; installing the application package's copy again"));
+            ContentCache::GetStorage()->Remove(package);
+        }
+        options->fromAppPackage = true;
+        const ContentUpdateResult again = co_await ContentCache::CheckForUpdateAsync(source, options);
+        options->fromAppPackage = false;
+        unloadable = ContentCache::FindUnloadablePackages(options->firstChapter, options->lastChapter);
+        for (int32_t i = 0; i < unloadable->Count(); ++i)
+            ZorvaEngine::Debug::LogError(Tarvik::String::New(
+                "Content does not load from the application package either: " + PackageText((*unloadable)[i])));
+        if (unloadable->Count() > 0)
+            result = ContentUpdateResult::Of(ContentUpdateStatus::Failed, ContentUpdateError::ContentNotLoadable);
+        else
+            Log(std::string("Installed content repaired; the application package's pass ") +
+                (again.status == ContentUpdateStatus::Succeeded ? "succeeded" : "failed"));
+    }
+
+    co_return result;
+}
+
 void ContentUpdater::OnProgress(float progress)
 {
     auto* signal = Tarvik::New<ContentProgressSignal>();
@@ -129,6 +201,7 @@ TARVIK_REGISTER(ContentUpdater, kGameImage, "Game", "ContentUpdater")
     Zorva::Kits::InjectField(r, "source", &ContentUpdater::source);
     Zorva::Kits::InjectField(r, "signalBus", &ContentUpdater::signalBus);
     r.Method("UpdateAsync", &ContentUpdater::UpdateAsync);
+    r.Method("RepairAsync", &ContentUpdater::RepairAsync);
     r.Method("OnProgress", &ContentUpdater::OnProgress);
     r.Method("OnPackagesProgress", &ContentUpdater::OnPackagesProgress);
 }

@@ -33,6 +33,10 @@ public:
 
     // Leaves the options' fromAppPackage false.
     Tarvik::Async<ContentUpdateResult> UpdateAsync(ContentOptions* options);
+    // Installed content that does not load (another build's, damaged) is installed again from the application
+    // package, one error line each; (Failed, ContentNotLoadable) when it still does not load, else Succeeded.
+    // Leaves the options' fromAppPackage false.
+    Tarvik::Async<ContentUpdateResult> RepairAsync(ContentOptions* options);
     void OnProgress(float progress);
     void OnPackagesProgress(int32_t done, int32_t total);
 
