@@ -3586,7 +3586,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
-                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed"}))
+                                 "GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
