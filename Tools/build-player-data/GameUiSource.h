@@ -132,6 +132,9 @@ constexpr Box kLevelStartPanel = {0, 0, 900, 900};
 constexpr float kLevelStartPanelColour[3] = {0.30f, 0.20f, 0.45f};
 constexpr Box kRewardRow = {0, 0, 800, 160};
 constexpr Box kPopupEnergy = {0, -150, 300, 60};
+// The price labels' two style objects, named after styles of the text package's default style sheet.
+constexpr const char* kAffordableStyle = "normal";
+constexpr const char* kUnaffordableStyle = "expensive";
 
 // The home screen (window 2), under the popups: the three tabs in a strip along the bottom edge, each showing
 // its selected or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy

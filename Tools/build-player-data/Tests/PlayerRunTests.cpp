@@ -497,6 +497,13 @@ void PrintTextPackageAssets()
     RGX_Style* h1 = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New("H1")));
     std::fprintf(stderr, "style sheet: %d styles, H1 opens %s\n", styles != nullptr ? styles->m_styleList->Count() : -1,
                  h1 != nullptr ? h1->get_openingDefinition()->ToUtf8().c_str() : "nothing");
+    // The price labels' style tags name their style objects, which the sheet must know.
+    for (const char* name : {game_ui::kAffordableStyle, game_ui::kUnaffordableStyle})
+    {
+        RGX_Style* style = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New(name)));
+        std::fprintf(stderr, "price style %s opens '%s'\n", name,
+                     style != nullptr ? style->get_openingDefinition()->ToUtf8().c_str() : "missing");
+    }
 }
 
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
@@ -539,7 +546,8 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
         "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
-        "finds star at 1 with its sheet 1\nstyle sheet: 4 styles, H1 opens <size=2em><b>\n");
+        "finds star at 1 with its sheet 1\nstyle sheet: 6 styles, H1 opens <size=2em><b>\n"
+        "price style normal opens ''\nprice style expensive opens '<color=#FF5050>'\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -2922,25 +2930,28 @@ std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
         }
     return wrong;
 }
-} // namespace
 
-TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+// Level 1 as the board-play tool plays it under seed 1, up to the model's own first move.
+std::string LevelOneSampleFile()
 {
-    // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
-    int status = -1;
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
-    ASSERT_EQ(0, status) << played;
-    const size_t turn = played.find("turn 1 swap (");
-    ASSERT_NE(std::string::npos, turn) << played;
-    int column = 0, row = 0, dx = 0, dy = 0;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
-    std::istringstream after(played.substr(played.find('\n', turn) + 1));
-    const PrintedBoard settled = ReadBoardLines(after, 9);
-    ASSERT_EQ(9u, settled.size()) << played;
+    return std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+}
 
-    // The swipe: pressed on the piece's centre, dragged half a cell in the move's direction, lifted there. The
-    // battle's camera has framed the board long before the press.
+// The model's first move in a board-play trace: the cell swapped and the direction.
+::testing::AssertionResult ReadFirstMove(const std::string& played, int& column, int& row, int& dx, int& dy)
+{
+    const size_t turn = played.find("turn 1 swap (");
+    if (turn == std::string::npos ||
+        std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy) != 4)
+        return ::testing::AssertionFailure() << "no first move in: " << played;
+    return ::testing::AssertionSuccess();
+}
+
+// The input script of one swipe on the battle's framed level 1: pressed on the piece's centre at frame 101,
+// dragged half a cell in the move's direction, lifted there; "before.png" at frame 100 and "after.png" at 260,
+// once the board has settled. The battle's camera has framed the board long before the press.
+std::string SwipeScript(int column, int row, int dx, int dy)
+{
     const float perUnit = 1334.0f / 14.5f;
     const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
     char script[256];
@@ -2948,7 +2959,23 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
                   "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
                   "260 screenshot after.png\n",
                   x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
-    m_Folder.WriteFile("move.txt", script);
+    return script;
+}
+} // namespace
+
+TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+{
+    // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    std::istringstream after(played.substr(played.find('\n', played.find("turn 1 swap (")) + 1));
+    const PrintedBoard settled = ReadBoardLines(after, 9);
+    ASSERT_EQ(9u, settled.size()) << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     // The run ends a few frames after the script's last: the splash screen's frames take no input, and every
     // frame more costs seconds under the sanitizers.
     const std::string output =
@@ -3061,27 +3088,17 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
 TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
 {
     int status = -1;
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
     ASSERT_EQ(0, status) << played;
     int column = 0, row = 0, dx = 0, dy = 0;
-    const size_t turn = played.find("turn 1 swap (");
-    ASSERT_NE(std::string::npos, turn) << played;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
     int unitX = 0, unitY = 0, health = 0, most = 0;
     const size_t line = played.find("health (");
     ASSERT_NE(std::string::npos, line) << played;
     ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &unitX, &unitY, &health, &most));
     ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
 
-    const float perUnit = 1334.0f / 14.5f;
-    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
-    char script[256];
-    std::snprintf(script, sizeof(script),
-                  "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
-                  "260 screenshot after.png\n",
-                  x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
-    m_Folder.WriteFile("move.txt", script);
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     const std::string output =
         PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -3179,7 +3196,7 @@ PrintedBoard LastBoard(const std::string& trace)
 // which have no prefab (their view cannot show their colour).
 TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string level = LevelOneSampleFile();
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
     ASSERT_EQ(0, status) << played;
