@@ -748,6 +748,14 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
     return true;
 }
 
+// A label of the UI package that lets taps through to what lies under it.
+Text* Passive(Text* text)
+{
+    if (text != nullptr)
+        text->m_RaycastTarget = false;
+    return text;
+}
+
 // A tab of the home screen's bar: its image takes the taps, its looks lie over it and let them through.
 Game::TabButton* NewTab(Parts& parts, GameObject& parent, int index, bool withLock)
 {
@@ -844,7 +852,7 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
             return false;
     GameObject& badge = parts.NewObject("Badge", &root, Centred(kHomeBadge));
     auto* badgeText = parts.AddImage(badge, Opaque(kHomeBadgeColour)) != nullptr
-                          ? parts.Passive(parts.NewText("Count", badge, Stretched(), Tarvik::String::New("0"), 36,
+                          ? Passive(parts.NewText("Count", badge, Stretched(), Tarvik::String::New("0"), 36,
                                                         Color(1, 1, 1, 1)))
                           : nullptr;
     Image* gift = badgeText != nullptr
@@ -854,7 +862,7 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     auto* card = gift != nullptr && parts.AddImage(cardObject, Opaque(kHomeCardColour)) != nullptr
                      ? parts.AddScript<Game::FeaturedCharacterCard>(cardObject, "Game.FeaturedCharacterCard")
                      : nullptr;
-    auto* countdown = card != nullptr ? parts.Passive(parts.NewText("Countdown", cardObject, Centred({0, -120, 240, 60}),
+    auto* countdown = card != nullptr ? Passive(parts.NewText("Countdown", cardObject, Centred({0, -120, 240, 60}),
                                                                     Tarvik::String::New(""), 36, Color(1, 1, 1, 1)))
                                       : nullptr;
     if (countdown == nullptr)
@@ -919,7 +927,7 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
                           ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
                           : nullptr;
     auto* heading = dismiss != nullptr && parts.AddImage(panel, Opaque(kSettingsPanelColour)) != nullptr
-                        ? parts.Passive(parts.NewText("Title", panel, Centred(kSettingsTitle), title, 64,
+                        ? Passive(parts.NewText("Title", panel, Centred(kSettingsTitle), title, 64,
                                                       Color(0.1f, 0.15f, 0.1f, 1)))
                         : nullptr;
     auto* sound = heading != nullptr ? NewSwitch(parts, panel, "Sound", kSoundSwitch) : nullptr;
@@ -938,7 +946,7 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
     Button* debug = close != nullptr ? parts.NewButton("Debug", panel, Centred({0, -330, 200, 60}),
                                                        Opaque(kCloseColour), Tarvik::String::New("Debug"))
                                      : nullptr;
-    auto* version = debug != nullptr ? parts.Passive(parts.NewText("Version", panel, Centred(kSettingsVersion),
+    auto* version = debug != nullptr ? Passive(parts.NewText("Version", panel, Centred(kSettingsVersion),
                                                                    Tarvik::String::New(""), 32, Color(0.2f, 0.2f, 0.2f, 1)))
                                      : nullptr;
     if (version == nullptr)
