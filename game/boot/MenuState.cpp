@@ -1,6 +1,7 @@
 #include "game/boot/MenuState.h"
 
 #include "game/board/config/Economy.h"
+#include "game/board/config/GameSignals.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/BonusBoxIndex.h"
@@ -15,12 +16,14 @@
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -31,7 +34,7 @@
 namespace Game
 {
 void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main,
+                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main,
                           QuestService* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
                           OptionalFeature* feature, LevelInfoPopup* levelInfo, BonusBoxIndex* boxes,
                           PlayerProfile* playerProfile)
@@ -69,17 +72,15 @@ void MenuState::Enter(Tarvik::Object*)
         return;
     }
     questPopupView->Attach();
-    mainScreen->Attach();
+    mainScreen->Initialize();
     listView->Attach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Attach();
-    if (m_ReplayHandler == nullptr)
+    if (m_PlayHandler == nullptr)
     {
-        m_ReplayHandler = Tarvik::Action<>::Create(this, &MenuState::ReplayEntrySequence);
         m_PlayHandler = Tarvik::Action<LevelRequest*>::Create(this, &MenuState::TryStartLevel);
         m_WindowPlayHandler = Tarvik::Action<LevelStartRequest*>::Create(this, &MenuState::OnLevelWindowPlay);
     }
-    mainScreen->add_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Attach();
     if (bonusBoxes != nullptr)
@@ -102,11 +103,10 @@ void MenuState::Enter(Tarvik::Object*)
 void MenuState::Exit()
 {
     questPopupView->Detach();
-    mainScreen->Detach();
+    mainScreen->Shutdown();
     listView->Detach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Detach();
-    mainScreen->remove_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
     if (questBoard != nullptr)
@@ -125,6 +125,8 @@ void MenuState::Run(StateTransition* action)
     if (firstRunPending)
         return;
     popups->Open(kMenuPopup);
+    if (signalBus != nullptr)
+        signalBus->Fire<MenuShownSignal>();
     EntrySequence();
     questService->NotifyMenuShown();
 }
@@ -143,7 +145,7 @@ Tarvik::Async<> MenuState::EntrySequence()
         co_await unlockPresenter->Present(levelProgress->get_ShownLevel())->get_Notifier();
     if (progressTracker != nullptr)
         co_await progressTracker->Present()->get_Notifier();
-    mainScreen->Refresh();
+    mainScreen->ShowHome();
     if (questService->get_PendingCount() > 0)
         co_await questPopupView->Show()->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
@@ -152,9 +154,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     listView->Refresh();
     int32_t selection = 0;
     if (mapView->TryGetSelection(selection))
-        mainScreen->Select(selection);
+        mainScreen->SetTab(selection);
     mainScreen->RefreshBadges();
-    mainScreen->RefreshButtons();
     if (reviewPrompt != nullptr)
         reviewPrompt->CheckAsync();
     if (EntrySequenceFinished != nullptr)
@@ -232,6 +233,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "questBoard", &MenuState::questBoard);
     Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
     Zorva::Kits::InjectField(r, "mapController", &MenuState::mapController);
+    Zorva::Kits::InjectField(r, "signalBus", &MenuState::signalBus);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
     r.Method("TryStartLevel", &MenuState::TryStartLevel);

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
 namespace Game
 {
 class BonusBoxIndex;
@@ -22,7 +27,7 @@ class LevelRequest;
 class LevelStartPopup;
 class LevelStartRequest;
 class ListView;
-class MainScreen;
+class MainMenuPresenter;
 class MapView;
 class NoticeGate;
 class OptionalFeature;
@@ -49,7 +54,7 @@ public:
     MenuState() : GameState(kMenu) {}
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main, QuestService* quests,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestService* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -75,7 +80,7 @@ public:
     ListView* listView = nullptr;
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
-    MainScreen* mainScreen = nullptr;
+    MainMenuPresenter* mainScreen = nullptr;
     QuestService* questService = nullptr;
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
@@ -92,12 +97,13 @@ public:
     ChapterMapController* mapController = nullptr;
     // Window 4 when the level popup is drawn.
     LevelStartPopup* levelWindow = nullptr;
+    // Told when the menu is shown (the back key follows it); none in a run without a container.
+    Zorva::Kits::SignalBus* signalBus = nullptr;
     bool firstRunPending = false;
     // Raised when the entry sequence has run to its end.
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
 
 private:
-    Tarvik::Action<>* m_ReplayHandler = nullptr;
     Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
     Tarvik::Action<LevelStartRequest*>* m_WindowPlayHandler = nullptr;
 };

@@ -420,7 +420,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 93 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 95 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -672,11 +672,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
+            // object it makes); the game UI's two hundred and three (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one and the four popups' seventy-one); the 3D text; the log viewer's; and the project context's object.
+            // twenty-one, the four popups' seventy-one, the home screen's thirty-six and the settings window's
+            // twenty); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 228, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 284, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -689,10 +690,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, and the log viewer's self-test among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them).
+            // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
+            // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
+            // back key's handler, the safe-area fitter and the scroll reset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 252,
+                      GetMonoManager()->GetScripts().size() == 262,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -707,12 +710,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover; the log viewer and its message receiver.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 241, 13,
+            // caret's layout element; the screen handover; the log viewer and its message receiver; and the
+            // sixty-seven that the home screen, the settings window and the back key's handler add.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 308, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 196, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 252, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1094,7 +1098,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 453, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 565, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1136,7 +1140,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 229, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 285, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1218,7 +1222,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 228", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 284", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2719,7 +2723,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
         InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+                         "GameFlow.StateChanged: Menu", "Menu: list refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -2755,7 +2759,7 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
-                                 "Menu: buttons refreshed"}))
+                                 "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t errors = 0;
     for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
@@ -3638,6 +3642,90 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
 }
 
+// The home screen over the menu with the map tab's selected look; a tap on its settings button shows the
+// settings window, a tap on the music switch turns the switch's mark off and mutes the music (stored in the
+// preferences), and the back key (Escape) closes the window again.
+TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheBackKeyClosesThem)
+{
+    using namespace game_ui;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    {
+        return std::to_string(std::lround(375.0f + x * touchScale)) + " " +
+               std::to_string(std::lround(667.0f + y * touchScale));
+    };
+    const std::string settingsAt = touch(kHomeSettings.x, kHomeSettings.y);
+    const std::string musicAt = touch(kSettingsPanel.x + kMusicSwitch.x, kSettingsPanel.y + kMusicSwitch.y);
+    m_Folder.WriteFile("home.txt", "260 screenshot home.png\n261 down " + settingsAt + "\n262 up " + settingsAt +
+                                       "\n266 screenshot settings.png\n267 down " + musicAt + "\n268 up " + musicAt +
+                                       "\n272 screenshot music.png\n273 key 27 down\n274 key 27 up\n"
+                                       "278 screenshot closed.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+
+    const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
+    { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
+                 int(std::lround(rgb[2] * alpha * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    // The colour at a canvas point of each screenshot.
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0) << file;
+        return [=](float x, float y)
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const Rgb selected = colour(kTabSelectedColour), unselected = colour(kTabUnselectedColour);
+    const Rgb lock = colour(kTabLockColour), panel = colour(kSettingsPanelColour);
+    const Rgb mark = colour(kSwitchMarkColour), frame = colour(kSwitchFrameColour);
+    const float musicX = kSettingsPanel.x + kMusicSwitch.x, musicY = kSettingsPanel.y + kMusicSwitch.y;
+    const float soundX = kSettingsPanel.x + kSoundSwitch.x;
+    const float panelX = kSettingsPanel.x - kSettingsPanel.width / 2 + 30, panelY = kSettingsPanel.y;
+    {
+        auto at = read("home.png");
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY)) << ": tab 1 is selected";
+        EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
+        EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
+    }
+    {
+        auto at = read("settings.png");
+        EXPECT_TRUE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": window 22 is shown";
+        EXPECT_TRUE(near(at(musicX, musicY), mark)) << show(at(musicX, musicY)) << ": music on";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound on";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), Blend(selected, {0, 0, 0}, kDimAlpha)))
+            << show(at(kTabXs[1], kTabY)) << ": the home screen dimmed under it";
+    }
+    {
+        auto at = read("music.png");
+        // The frame, tinted a little while the tapped switch stays selected.
+        const Rgb seen = at(musicX, musicY);
+        EXPECT_TRUE(std::abs(seen[0] - frame[0]) <= 8 && std::abs(seen[2] - frame[2]) <= 8 && !near(seen, mark))
+            << show(seen) << ": the music mark is off";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound stays on";
+    }
+    {
+        auto at = read("closed.png");
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": Escape closed it";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY));
+    }
+    const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
+    EXPECT_NE(std::string::npos, prefs.find("audio.muted.1\t1")) << prefs;
+}
+
 namespace
 {
 // The source tree's content with a game-data source of the test's own: every entry links to the tree's own
@@ -3711,7 +3799,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
-                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed"}))
+                                 "GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));

@@ -7,6 +7,7 @@
 #include "game/boot/GameFlow.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
+#include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/views/BoardView.h"
 #include "game/boot/BonusBoxIndex.h"
@@ -85,7 +86,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MapView>()->AsSingle();
     Container->Bind<ListView>()->AsSingle();
     Container->Bind<QuestPopupView>()->AsSingle();
-    Container->Bind<MainScreen>()->AsSingle();
+    Container->Bind<MainMenuPresenter>()->AsSingle();
     Container->Bind<QuestService>()->AsSingle();
     Container->Bind<NoticeGate>()->AsSingle();
     Container->Bind<UnlockPresenter>()->AsSingle();
