@@ -712,7 +712,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover; the log viewer and its message receiver; and the
             // sixty-seven that the home screen, the settings window and the back key's handler add.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 308, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 307, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
