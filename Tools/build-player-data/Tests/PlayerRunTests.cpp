@@ -3338,6 +3338,9 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     const size_t fromServer = output.find("Content update of chapters 0 to 1 from the server");
     EXPECT_EQ(std::string::npos, output.find("Content of kind 6 installed", fromServer)) << "the server holds it back";
+    // The held download is cancelled at shut-down and its time-out watch joined: the main thread alone is left.
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
 
     const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
     { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
