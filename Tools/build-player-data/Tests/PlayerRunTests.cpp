@@ -668,8 +668,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
             // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
-            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the audio host, the
-            // audio database, the battle HUD, its booster charge ring and button, the pause window, the text
+            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
+            // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
+            // battle HUD, its booster charge ring and button, the pause window, the text
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
@@ -678,7 +679,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 239,
+                      GetMonoManager()->GetScripts().size() == 242,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

@@ -517,6 +517,7 @@ protected:
         bar->character->InitializeSkeleton();
         EXPECT_TRUE(bar->character->graphic->get_IsValid());
         go->SetActive(true);
+        Step(0.1); // Start measures the bar
         return bar;
     }
     static std::string Mood(CharacterSkinView* view)
