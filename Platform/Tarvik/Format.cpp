@@ -460,6 +460,10 @@ String* FormatComposite(const NumberFormat& culture, const String* format, const
 {
     if (format == nullptr)
         Throw<ArgumentNullException>("format");
+    // A lone string item is the text itself: every plain log message comes this way, and strings never change.
+    if (format->View() == u"{0}" && args != nullptr && args->Length() > 0)
+        if (String* text = As<String>(args->Items()[0]))
+            return text;
     const std::string utf8 = format->ToUtf8();
     return FormatComposite(culture, utf8, args != nullptr ? args->Items() : nullptr,
                            args != nullptr ? args->Length() : 0);

@@ -191,14 +191,6 @@ public:
         return text;
     }
 
-    // A label that lets taps through to what lies under it.
-    static Text* Passive(Text* text)
-    {
-        if (text != nullptr)
-            text->m_RaycastTarget = false;
-        return text;
-    }
-
     // An image that lets taps through to what lies under it.
     Image* NewPassiveImage(const char* name, GameObject* parent, const Placement& at, Color color,
                            ZorvaEngine::Sprite* sprite = nullptr)
@@ -209,9 +201,11 @@ public:
         return image;
     }
 
-    // A flat button with a centred label; `label` receives the label's text component when asked for.
+    // A flat button with a centred label; `label` receives the label's text component when asked for. With
+    // `canvasLabel` the label is a canvas text of the text package instead, given there.
     ZorvaEngine::UI::Button* NewButton(const char* name, GameObject& parent, const Placement& at, Color color,
-                                       Tarvik::String* value, Text** label = nullptr)
+                                       Tarvik::String* value, Text** label = nullptr,
+                                       Zorva::Text::RGX_CanvasText** canvasLabel = nullptr)
     {
         GameObject& gameObject = NewObject(name, &parent, at);
         Image* image = AddImage(gameObject, color);
@@ -221,6 +215,13 @@ public:
         // The button's image is its target graphic.
         if (button != nullptr)
             button->m_TargetGraphic = image;
+        if (canvasLabel != nullptr)
+        {
+            *canvasLabel = button != nullptr ? NewCanvasText("Label", gameObject, Stretched(), value->ToUtf8().c_str(),
+                                                             40, Color(1, 1, 1, 1))
+                                             : nullptr;
+            return *canvasLabel != nullptr ? button : nullptr;
+        }
         Text* text =
             button != nullptr ? NewText("Label", gameObject, Stretched(), value, 40, Color(1, 1, 1, 1)) : nullptr;
         if (text == nullptr)
@@ -383,10 +384,9 @@ bool AddBattleHud(Parts& parts, GameObject& canvas)
     Image* movesBox = top != nullptr ? parts.AddImage(movesObject, Opaque(kMovesBoxColour)) : nullptr;
     if (movesBox != nullptr)
         movesBox->m_RaycastTarget = false;
-    auto* moves = movesBox != nullptr
-                      ? parts.Passive(parts.NewText("MovesText", movesObject, Stretched(), Tarvik::String::New(""),
-                                                    kMovesFontSize, Opaque(kMovesTextColour)))
-                      : nullptr;
+    auto* moves = movesBox != nullptr ? parts.NewCanvasText("MovesText", movesObject, Stretched(), "", kMovesFontSize,
+                                                            Opaque(kMovesTextColour))
+                                      : nullptr;
     GameObject& goals = parts.NewObject("Goals", &root, Centred(kGoalRow));
     auto* row =
         moves != nullptr
@@ -404,10 +404,9 @@ bool AddBattleHud(Parts& parts, GameObject& canvas)
                       ? parts.NewPassiveImage("Icon", &goal, Centred({0, 25, kGoalIconSide, kGoalIconSide}),
                                               Opaque(kGoalIconColour))
                       : nullptr;
-    auto* goalText = icon != nullptr
-                         ? parts.Passive(parts.NewText("Count", goal, Centred({0, -40, kGoalWidth, 80}),
-                                                       Tarvik::String::New(""), kGoalFontSize, Color(1, 1, 1, 1)))
-                         : nullptr;
+    auto* goalText = icon != nullptr ? parts.NewCanvasText("Count", goal, Centred({0, -40, kGoalWidth, 80}), "",
+                                                           kGoalFontSize, Color(1, 1, 1, 1))
+                                     : nullptr;
     if (goalText == nullptr)
         return false;
     goal.SetActive(false);
@@ -430,14 +429,13 @@ bool AddBattleHud(Parts& parts, GameObject& canvas)
             return false;
     // The counter panel and the flashes start hidden; the HUD switches them.
     GameObject& counter = parts.NewObject("CounterPanel", &root, Centred({-400, 700, 200, 100}));
-    auto* counterText = parts.Passive(
-        parts.NewText("CounterText", counter, Stretched(), Tarvik::String::New("0"), 48, Color(1, 1, 1, 1)));
+    auto* counterText = parts.NewCanvasText("CounterText", counter, Stretched(), "0", 48, Color(1, 1, 1, 1));
     Button* counterButton = counterText != nullptr ? parts.NewButton("CounterButton", counter, Stretched(),
                                                                      Color(0, 0, 0, 0.3f), Tarvik::String::New(""))
                                                    : nullptr;
-    auto* info = counterButton != nullptr ? parts.Passive(parts.NewText("Info", root, Centred({0, -760, 900, 60}),
-                                                                        Tarvik::String::New(""), 40, Color(1, 1, 1, 1)))
-                                          : nullptr;
+    auto* info = counterButton != nullptr
+                     ? parts.NewCanvasText("Info", root, Centred({0, -760, 900, 60}), "", 40, Color(1, 1, 1, 1))
+                     : nullptr;
     if (info == nullptr)
         return false;
     GameObject& movesFlash = parts.NewObject("MovesFlash", &root, Centred(kMovesBox));
@@ -480,8 +478,9 @@ Label* NewPriceLabel(Parts& parts, GameObject& parent, const char* name, const P
     if (label == nullptr)
         return nullptr;
     label->text = text;
-    label->affordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("normal", &object, Stretched()));
-    label->unaffordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject("expensive", &object, Stretched()));
+    label->affordableStyle = Wrapper<ZorvaEngine::GameObject>(parts.NewObject(kAffordableStyle, &object, Stretched()));
+    label->unaffordableStyle =
+        Wrapper<ZorvaEngine::GameObject>(parts.NewObject(kUnaffordableStyle, &object, Stretched()));
     return label;
 }
 
@@ -516,7 +515,7 @@ template <class Window> struct Popup
     GameObject* root = nullptr;
     GameObject* panel = nullptr;
     ZorvaEngine::UI::Button* background = nullptr;
-    Text* title = nullptr;
+    Zorva::Text::RGX_CanvasText* title = nullptr;
 };
 
 template <class Window>
@@ -534,9 +533,8 @@ Popup<Window> NewPopup(Parts& parts, GameObject& canvas, const char* name, const
     auto* button = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
                        ? parts.AddScript<ZorvaEngine::UI::Button>(background, "ZorvaEngine.UI.Button")
                        : nullptr;
-    Text* heading = button != nullptr && parts.AddImage(panel, Opaque(panelColour)) != nullptr
-                        ? parts.Passive(parts.NewText("Title", panel, Centred(kPopupTitle), Tarvik::String::New(title),
-                                                      64, Color(1, 1, 1, 1)))
+    auto* heading = button != nullptr && parts.AddImage(panel, Opaque(panelColour)) != nullptr
+                        ? parts.NewCanvasText("Title", panel, Centred(kPopupTitle), title, 64, Color(1, 1, 1, 1))
                         : nullptr;
     if (heading == nullptr)
         return popup;
@@ -572,9 +570,9 @@ bool AddContinueOffer(Parts& parts, GameObject& canvas)
         if (prices[i] == nullptr)
             return false;
     }
-    Text* bonus = nullptr;
+    Zorva::Text::RGX_CanvasText* bonus = nullptr;
     Button* ad = parts.NewButton("Video", adPanel, Centred(kOfferAdButton), Opaque(kOfferAdColour),
-                                 Tarvik::String::New(""), &bonus);
+                                 Tarvik::String::New(""), nullptr, &bonus);
     Button* decline = ad != nullptr ? parts.NewButton("Decline", *popup.panel, Centred(kOfferDeclineButton),
                                                       Opaque(kCancelColour), Tarvik::String::New("X"))
                                     : nullptr;
@@ -703,15 +701,14 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
     GameObject& panel = parts.NewObject("Panel", &root, Centred(kResultPanel));
     auto* title = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr &&
                           parts.AddImage(panel, Opaque(kResultPanelColour)) != nullptr
-                      ? parts.Passive(parts.NewText("Title", panel, Centred(kResultTitle), Tarvik::String::New(""), 64,
-                                                    Color(1, 1, 1, 1)))
+                      ? parts.NewCanvasText("Title", panel, Centred(kResultTitle), "", 64, Color(1, 1, 1, 1))
                       : nullptr;
-    auto* score = title != nullptr ? parts.Passive(parts.NewText("Score", panel, Centred(kResultScore),
-                                                                 Tarvik::String::New("0"), 56, Color(1, 1, 1, 1)))
-                                   : nullptr;
-    auto* coins = score != nullptr ? parts.Passive(parts.NewText("Coins", panel, Centred(kResultCoins),
-                                                                 Tarvik::String::New("0"), 56, Opaque(kStarOnColour)))
-                                   : nullptr;
+    auto* score = title != nullptr
+                      ? parts.NewCanvasText("Score", panel, Centred(kResultScore), "0", 56, Color(1, 1, 1, 1))
+                      : nullptr;
+    auto* coins = score != nullptr
+                      ? parts.NewCanvasText("Coins", panel, Centred(kResultCoins), "0", 56, Opaque(kStarOnColour))
+                      : nullptr;
     if (coins == nullptr)
         return false;
     auto* stars = NewStars(parts, panel, lit, unlit);

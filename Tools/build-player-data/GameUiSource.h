@@ -131,6 +131,9 @@ constexpr Box kLevelStartPanel = {0, 0, 900, 900};
 constexpr float kLevelStartPanelColour[3] = {0.30f, 0.20f, 0.45f};
 constexpr Box kRewardRow = {0, 0, 800, 160};
 constexpr Box kPopupEnergy = {0, -150, 300, 60};
+// The price labels' two style objects, named after styles of the text package's default style sheet.
+constexpr const char* kAffordableStyle = "normal";
+constexpr const char* kUnaffordableStyle = "expensive";
 } // namespace game_ui
 
 class GameUiScreen

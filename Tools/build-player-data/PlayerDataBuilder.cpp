@@ -5,7 +5,7 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
+// "Data/Raw/localization.txt", the log viewer's "Data/Raw/build_info.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
@@ -413,6 +413,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
+        std::vector<std::pair<MonoScript*, std::vector<std::string>>> more;
         bool camera = false, light = false, mesh = false, group = false, hasSprite = false, collider = false;
         Vector2f colliderSize(1, 1);
         int32_t groupOrder = 0;
@@ -483,8 +484,19 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
             else if (ok && !keyword.empty())
                 ok = false;
+            // A further "script Namespace.Class" adds one more component to the same object, with the words
+            // after it as its fields.
             for (std::string word; ok && fields >> word;)
-                values.push_back(word);
+            {
+                if (word != "script")
+                {
+                    (more.empty() ? values : more.back().second).push_back(word);
+                    continue;
+                }
+                MonoScript* next = fields >> word ? FindSampleScript(scripts, word) : nullptr;
+                ok = next != nullptr;
+                more.emplace_back(next, std::vector<std::string>());
+            }
         }
         if (!ok)
         {
@@ -626,16 +638,18 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
         }
         if (script != nullptr)
+            more.insert(more.begin(), {script, values});
+        for (auto& [scriptAsset, fieldWords] : more)
         {
             Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
             if (behaviour == nullptr)
                 return false;
             MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
-            host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+            host.GetManagedMonoReference().SetScriptInstanceIDInternal(scriptAsset->GetInstanceID());
             // The instance carries the line's field values into the written component; it runs no message.
             // The script asset was made before the assemblies were open: its class is looked up now.
-            script->Rebuild();
-            ScriptingClassPtr klass = script->GetScriptClass();
+            scriptAsset->Rebuild();
+            ScriptingClassPtr klass = scriptAsset->GetScriptClass();
             ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
             std::string error;
             if (instance == nullptr)
@@ -644,7 +658,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             {
                 host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
                 ApplyScriptFieldValues(
-                    instance, values,
+                    instance, fieldWords,
                     [&byName](const std::string& objectName) -> Object*
                     {
                         const auto found = byName.find(objectName);
@@ -1032,6 +1046,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     ok = ok && CopyFileBytes(content + "/localization.txt", data + "/Raw/localization.txt");
+    // The log viewer's build information, shown on its information page.
+    ok = ok && CopyFileBytes(content + "/build_info.txt", data + "/Raw/build_info.txt");
     // The sample unit skeleton: its data, its atlas and the atlas page, as the skeleton kit reads them.
     mkdir((data + "/Raw/skeletons").c_str(), 0755);
     for (const char* file : {"unit.json", "unit.atlas", "unit.png"})

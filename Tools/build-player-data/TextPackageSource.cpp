@@ -1,5 +1,7 @@
 #include "Tools/build-player-data/TextPackageSource.h"
 
+#include "Tools/build-player-data/GameUiSource.h"
+
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -262,6 +264,9 @@ bool MakeSampleStyleSheet(RGX_PackageSettings& settings, const std::vector<std::
         {"H1", "<size=2em><b>", "</b></size>"},
         {"Quote", "<i><color=#C0C0C0>", "</color></i>"},
         {"Score", "<b><color=#FFD040>", "</color></b>"},
+        // The price labels' two styles (their style objects' names): what the player can pay and what not.
+        {game_ui::kAffordableStyle, "", ""},
+        {game_ui::kUnaffordableStyle, "<color=#FF5050>", "</color>"},
     };
     for (const auto& style : styles)
         sheet->m_styleList->Add(

@@ -70,6 +70,10 @@ protected:
 
 TEST_F(PathMoverTest, TheQueueKeepsOnePointPerPlaceAtDepthYAndSumsItsMilliseconds)
 {
+    // A mover that never had a waypoint answers as an empty queue.
+    EXPECT_EQ(0, mover->get_Count());
+    EXPECT_EQ(0, mover->TotalDurationMs());
+    mover->Clear();
     mover->AddWaypoint(1.0f, 2.0f, 9.0f, 0.25f);
     mover->AddWaypoint(1.0f, 2.0f, -4.0f, 0.75f);
     EXPECT_EQ(1, mover->get_Count()) << "the same point twice keeps the first";

@@ -163,8 +163,11 @@ UnitView::UnitView(Tarvik::String* name) : Name(Tarvik::Ref<Tarvik::String>(name
 void UnitView::Construct()
 {
     InstallDestroyedTest();
-    specialIdleName = Tarvik::String::New(kSpecialIdleName);
-    basePath = EffectPath(kEffectsFolder, kBasePathName);
+    // Strings never change: every view shares these two (statics, which the collector scans).
+    static Tarvik::String* const s_SpecialIdleName = Tarvik::String::New(kSpecialIdleName);
+    static Tarvik::String* const s_BasePath = EffectPath(kEffectsFolder, kBasePathName);
+    specialIdleName = s_SpecialIdleName;
+    basePath = s_BasePath;
     mover = Tarvik::New<PathMover>(this);
     attachments = Tarvik::New<ChildViewCache>(this);
     idleRoutines = Tarvik::New<Tarvik::List<ZorvaEngine::Coroutine*>>();

@@ -2,23 +2,65 @@
 
 #include "packages/ui/Core/Text.h"
 #include "packages/ui/DropdownList.h"
+#include "packages/ui/DropdownListFlow.h"
 #include "packages/ui/EventSystem/EventData.h"
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Toggle.h"
 
-#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
-#include "ScriptAPI/UI/RectTransformUtility.h"
 
 #include "Tarvik/Registration.h"
-
-#include <algorithm>
 
 namespace ZorvaEngine::UI
 {
 Dropdown::OptionEntry* Dropdown::s_EmptyOption = nullptr;
+
+struct Dropdown::ListParts
+{
+    using Row = ListRow;
+    using Option = OptionEntry;
+
+    Dropdown* control;
+
+    GameObject*& List() const { return control->m_ListObject; }
+    GameObject*& Blocker() const { return control->m_Blocker; }
+    int32_t& Value() const { return control->m_Value; }
+    bool& TemplateValid() const { return control->m_ValidTemplate; }
+    Tarvik::List<ListRow*>* Rows() const { return control->m_Rows; }
+    Tarvik::List<OptionEntry*>* Options() const { return control->get_options(); }
+    RectTransform* Template() const { return control->m_Template; }
+    ValueChangedEvent* ValueChanged() const { return control->m_OnValueChanged; }
+    OptionEntry* EmptyOption() const { return s_EmptyOption; }
+    Text* CaptionLabel() const { return control->m_CaptionText; }
+    Image* CaptionIcon() const { return control->m_CaptionImage; }
+    Text* ItemLabel() const { return control->m_ItemText; }
+    Image* ItemIcon() const { return control->m_ItemImage; }
+    GameObject* CreateList(GameObject* templateObject) const { return control->CreateListObject(templateObject); }
+    void DestroyList(GameObject* list) const { control->DestroyListObject(list); }
+    ListRow* CreateRow(ListRow* itemTemplate) const { return control->CreateRow(itemTemplate); }
+    void DestroyRow(ListRow* row) const { control->DestroyRow(row); }
+    GameObject* CreateBlocker(Canvas* rootCanvas) const { return control->CreateBlocker(rootCanvas); }
+    void DestroyBlocker(GameObject* blocker) const { control->DestroyBlocker(blocker); }
+    float FadeTime() const { return control->m_ListFadeTime; }
+    void Fade(float duration, float from, float to) const { control->FadeList(duration, from, to); }
+    void FadeTo(float duration, float to) const { control->FadeList(duration, to); }
+    void DestroyAfter(float delay) const
+    {
+        control->StartCoroutine(static_cast<Tarvik::IEnumerator*>(control->DelayedDestroyList(delay)));
+    }
+    void Refresh() const { control->RefreshCaption(); }
+    void ValidateTemplate() const { control->ValidateTemplate(); }
+    void OnItemToggled(Toggle* toggle) const { control->OnItemToggled(toggle); }
+
+    static RectTransform*& RowRect(ListRow* row) { return row->m_RectTransform; }
+    static Toggle*& RowToggle(ListRow* row) { return row->m_Toggle; }
+    static Text*& RowLabel(ListRow* row) { return row->m_Text; }
+    static Image*& RowIcon(ListRow* row) { return row->m_Image; }
+    static Tarvik::String* OptionText(OptionEntry* option) { return option->m_Text; }
+    static Sprite* OptionImage(OptionEntry* option) { return option->m_Image; }
+};
 
 void Dropdown::ListRow::OnPointerEnter(PointerEventData* /*eventData*/)
 {
@@ -78,16 +120,7 @@ void Dropdown::set_options(Tarvik::List<OptionEntry*>* value)
 
 void Dropdown::SetValue(int32_t value, bool sendCallback)
 {
-    const int32_t count = get_options()->Count();
-    if (Application::get_isPlaying() && (value == m_Value || count == 0))
-        return;
-    m_Value = std::clamp(value, 0, std::max(count - 1, 0));
-    RefreshCaption();
-    if (sendCallback)
-    {
-        UISystemProfilerApi::AddMarker(Tarvik::String::New(DropdownList::kValueMarker), this);
-        m_OnValueChanged->Invoke(m_Value);
-    }
+    DropdownList::SetValue(ListParts{this}, value, sendCallback);
 }
 
 void Dropdown::AddOptions(Tarvik::List<OptionEntry*>* options)
@@ -120,118 +153,22 @@ void Dropdown::ClearOptions()
 
 void Dropdown::RefreshCaption()
 {
-    Tarvik::List<OptionEntry*>* options = get_options();
-    OptionEntry* data = s_EmptyOption;
-    if (options->Count() > 0)
-        data = (*options)[std::clamp(m_Value, 0, options->Count() - 1)];
-    if (Object::op_Implicit(m_CaptionText))
-        m_CaptionText->set_text(data != nullptr && data->m_Text != nullptr ? data->m_Text : Tarvik::String::Empty());
-    if (Object::op_Implicit(m_CaptionImage))
-        DropdownList::ShowSprite(m_CaptionImage, data != nullptr ? data->m_Image : nullptr);
+    DropdownList::RefreshCaption(ListParts{this});
 }
 
 void Dropdown::ValidateTemplate()
 {
-    m_ValidTemplate = false;
-    Toggle* toggle = DropdownList::CheckTemplate(this, m_Template, m_ItemText, m_ItemImage);
-    if (toggle == nullptr)
-        return;
-    auto* row = toggle->get_gameObject()->AddComponent<ListRow>();
-    row->m_Text = m_ItemText;
-    row->m_Image = m_ItemImage;
-    row->m_Toggle = toggle;
-    row->m_RectTransform = Tarvik::Cast<RectTransform>(toggle->get_transform());
-    DropdownList::PrepareTemplate(m_Template->get_gameObject());
-    m_ValidTemplate = true;
+    DropdownList::ValidateTemplate(ListParts{this});
 }
 
 void Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || m_ListObject != nullptr)
-        return;
-    Canvas* rootCanvas = DropdownList::FindRootCanvas(this);
-    if (rootCanvas == nullptr)
-        return;
-    if (!m_ValidTemplate)
-    {
-        ValidateTemplate();
-        if (!m_ValidTemplate)
-            return;
-    }
-
-    GameObject* templateObject = m_Template->get_gameObject();
-    templateObject->SetActive(true);
-    templateObject->GetComponent<Canvas>()->set_sortingLayerID(rootCanvas->get_sortingLayerID());
-
-    m_ListObject = CreateListObject(templateObject);
-    m_ListObject->set_name(Tarvik::String::New(DropdownList::kListName));
-    m_ListObject->SetActive(true);
-    auto* listRect = Tarvik::Cast<RectTransform>(m_ListObject->get_transform());
-    listRect->SetParent(m_Template->get_transform()->get_parent(), false);
-
-    auto* itemTemplate = m_ListObject->GetComponentInChildren<ListRow>();
-    auto* content = Tarvik::Cast<RectTransform>(itemTemplate->m_RectTransform->get_parent());
-    itemTemplate->get_gameObject()->SetActive(true);
-    const DropdownList::RowMetrics metrics = DropdownList::MeasureRows(content, itemTemplate->m_RectTransform);
-
-    m_Rows->Clear();
-    Toggle* previous = nullptr;
-    Tarvik::List<OptionEntry*>* options = get_options();
-    for (int32_t i = 0; i < options->Count(); ++i)
-    {
-        ListRow* item = AddRow((*options)[i], itemTemplate, m_Rows);
-        if (item == nullptr)
-            continue;
-        Toggle* toggle = item->m_Toggle;
-        toggle->set_isOn(i == m_Value);
-        toggle->onValueChanged->AddListener(Toggle::ToggleEvent::Callback::FromLambda<Toggle::ToggleEvent::Callback>(
-            [this, toggle](bool) { OnItemToggled(toggle); }));
-        if (toggle->get_isOn())
-            toggle->Select();
-        if (previous != nullptr)
-            DropdownList::LinkRows(previous, toggle);
-        previous = toggle;
-    }
-
-    DropdownList::FitList(listRect, content, metrics, m_Rows->Count());
-    DropdownList::KeepOnCanvas(listRect, rootCanvas);
-    for (int32_t i = 0; i < m_Rows->Count(); ++i)
-        DropdownList::PlaceRow((*m_Rows)[i]->m_RectTransform, metrics, i, m_Rows->Count());
-
-    FadeList(m_ListFadeTime, 0.0f, 1.0f);
-    templateObject->SetActive(false);
-    itemTemplate->get_gameObject()->SetActive(false);
-    m_Blocker = CreateBlocker(rootCanvas);
-}
-
-Dropdown::ListRow* Dropdown::AddRow(OptionEntry* data, ListRow* itemTemplate, Tarvik::List<ListRow*>* items)
-{
-    ListRow* item = CreateRow(itemTemplate);
-    item->m_RectTransform->SetParent(itemTemplate->m_RectTransform->get_parent(), false);
-    item->get_gameObject()->SetActive(true);
-    item->get_gameObject()->set_name(DropdownList::RowName(items->Count(), data->m_Text));
-    if (Object::op_Implicit(item->m_Toggle))
-        item->m_Toggle->set_isOn(false);
-    if (Object::op_Implicit(item->m_Text))
-        item->m_Text->set_text(data->m_Text);
-    if (Object::op_Implicit(item->m_Image))
-        DropdownList::ShowSprite(item->m_Image, data->m_Image);
-    items->Add(item);
-    return item;
+    DropdownList::ShowList(ListParts{this});
 }
 
 void Dropdown::Hide()
 {
-    if (m_ListObject != nullptr)
-    {
-        FadeList(m_ListFadeTime, 0.0f);
-        if (IsActive())
-            StartCoroutine(static_cast<Tarvik::IEnumerator*>(DelayedDestroyList(m_ListFadeTime)));
-    }
-    if (m_Blocker != nullptr)
-        DestroyBlocker(m_Blocker);
-    m_Blocker = nullptr;
-    Select();
+    DropdownList::HideList(ListParts{this});
 }
 
 void Dropdown::FadeList(float duration, float target)
@@ -267,24 +204,12 @@ Tarvik::Enumerator Dropdown::DelayedDestroyList(float delay)
 
 void Dropdown::DestroyListNow()
 {
-    for (ListRow* row : *m_Rows)
-        if (Object::op_Implicit(row))
-            DestroyRow(row);
-    m_Rows->Clear();
-    if (Object::op_Implicit(m_ListObject))
-        DestroyListObject(m_ListObject);
-    m_ListObject = nullptr;
+    DropdownList::DestroyListNow(ListParts{this});
 }
 
 void Dropdown::OnItemToggled(Toggle* toggle)
 {
-    if (!toggle->get_isOn())
-        toggle->set_isOn(true);
-    const int32_t index = DropdownList::OptionIndexOf(toggle);
-    if (index < 0)
-        return;
-    SetValue(index, true);
-    Hide();
+    DropdownList::ChooseRow(ListParts{this}, toggle);
 }
 
 GameObject* Dropdown::CreateBlocker(Canvas* rootCanvas)

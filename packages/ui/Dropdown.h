@@ -152,9 +152,11 @@ public:
     static OptionEntry* s_EmptyOption;
 
 private:
+    // What the shared list steps (DropdownListFlow.h) use of this control.
+    struct ListParts;
+
     void SetValue(int32_t value, bool sendCallback);
     void ValidateTemplate();
-    ListRow* AddRow(OptionEntry* data, ListRow* itemTemplate, Tarvik::List<ListRow*>* items);
     void FadeList(float duration, float target);
     void FadeList(float duration, float start, float target);
     void SetListAlpha(float alpha);

@@ -50,6 +50,23 @@ TEST(CompositeFormat, PlaceholdersEscapesAndAlignment)
                  ThrownException);
 }
 
+// The script form takes "{0}" with a string item as the text itself; every other item goes through the formatter.
+TEST(CompositeFormat, ALoneItemInTheScriptForm)
+{
+    String* format = String::New("{0}");
+    auto* args = Array<Object*>::New(1);
+    String* text = String::New("h\xC3\xA9llo");
+    (*args)[0] = text;
+    EXPECT_EQ(text, FormatComposite(InvariantNumberFormat(), format, args));
+    (*args)[0] = Box<int32_t>(-7);
+    EXPECT_EQ("-7", FormatComposite(InvariantNumberFormat(), format, args)->ToUtf8());
+    (*args)[0] = nullptr;
+    EXPECT_EQ("", FormatComposite(InvariantNumberFormat(), format, args)->ToUtf8());
+    EXPECT_THROW(FormatComposite(InvariantNumberFormat(), format, Array<Object*>::New(0)), ThrownException);
+    (*args)[0] = text;
+    EXPECT_EQ("<h\xC3\xA9llo>", FormatComposite(InvariantNumberFormat(), String::New("<{0}>"), args)->ToUtf8());
+}
+
 TEST(CompositeFormat, StandardNumberFormats)
 {
     struct Case

@@ -116,6 +116,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/util/logviewer/LogViewerImages.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
@@ -415,7 +416,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 90 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 91 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -496,6 +497,13 @@ void PrintTextPackageAssets()
     RGX_Style* h1 = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New("H1")));
     std::fprintf(stderr, "style sheet: %d styles, H1 opens %s\n", styles != nullptr ? styles->m_styleList->Count() : -1,
                  h1 != nullptr ? h1->get_openingDefinition()->ToUtf8().c_str() : "nothing");
+    // The price labels' style tags name their style objects, which the sheet must know.
+    for (const char* name : {game_ui::kAffordableStyle, game_ui::kUnaffordableStyle})
+    {
+        RGX_Style* style = RGX_StyleSheet::GetStyle(RGX_TextTools::PlainHash(Tarvik::String::New(name)));
+        std::fprintf(stderr, "price style %s opens '%s'\n", name,
+                     style != nullptr ? style->get_openingDefinition()->ToUtf8().c_str() : "missing");
+    }
 }
 
 TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
@@ -538,7 +546,8 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
         "text assets: font Zorva Sans SDF gains A 1 in a 1024 x 1024 atlas, rules 75 and 27, sprites Sample Icons "
-        "finds star at 1 with its sheet 1\nstyle sheet: 4 styles, H1 opens <size=2em><b>\n");
+        "finds star at 1 with its sheet 1\nstyle sheet: 6 styles, H1 opens <size=2em><b>\n"
+        "price style normal opens ''\nprice style expensive opens '<color=#FF5050>'\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -661,9 +670,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
             // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one and the four popups' seventy-one); the 3D text; and the project context's object. One more than the
-            // scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 225, 4, "game objects");
+            // twenty-one and the four popups' seventy-one); the 3D text; the log viewer's; and the project context's object.
+            // One more than the scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 226, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -674,12 +683,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
-            // number and keyed views, the toggle's animator flag and the delayed enable among them) and the UI and
+            // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
+            // message receiver and rotator, and the log viewer's self-test among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 242,
+                      GetMonoManager()->GetScripts().size() == 247,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -694,8 +704,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 237, 13,
+            // caret's layout element; the screen handover; the log viewer and its message receiver.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 239, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
@@ -1081,8 +1091,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 448, 3,
-                  "both scenes' objects, the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 449, 3,
+                  "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -1123,7 +1133,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 226, 15, "new scene, the kept roots, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 227, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1205,7 +1215,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 225", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 226", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2238,7 +2248,7 @@ protected:
     {
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
-        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n" + m_ExtraPrefs);
         std::vector<std::string> args = {BuiltProgram("zorva-player"),
                                          "-bundle",
                                          Bundle(),
@@ -2256,6 +2266,9 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }
+
+    // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
+    std::string m_ExtraPrefs;
 };
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
@@ -2914,25 +2927,28 @@ std::string MismatchedCells(const PrintedBoard& board, const std::string& png)
         }
     return wrong;
 }
-} // namespace
 
-TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+// Level 1 as the board-play tool plays it under seed 1, up to the model's own first move.
+std::string LevelOneSampleFile()
 {
-    // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
-    int status = -1;
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
-    ASSERT_EQ(0, status) << played;
-    const size_t turn = played.find("turn 1 swap (");
-    ASSERT_NE(std::string::npos, turn) << played;
-    int column = 0, row = 0, dx = 0, dy = 0;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
-    std::istringstream after(played.substr(played.find('\n', turn) + 1));
-    const PrintedBoard settled = ReadBoardLines(after, 9);
-    ASSERT_EQ(9u, settled.size()) << played;
+    return std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+}
 
-    // The swipe: pressed on the piece's centre, dragged half a cell in the move's direction, lifted there. The
-    // battle's camera has framed the board long before the press.
+// The model's first move in a board-play trace: the cell swapped and the direction.
+::testing::AssertionResult ReadFirstMove(const std::string& played, int& column, int& row, int& dx, int& dy)
+{
+    const size_t turn = played.find("turn 1 swap (");
+    if (turn == std::string::npos ||
+        std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy) != 4)
+        return ::testing::AssertionFailure() << "no first move in: " << played;
+    return ::testing::AssertionSuccess();
+}
+
+// The input script of one swipe on the battle's framed level 1: pressed on the piece's centre at frame 101,
+// dragged half a cell in the move's direction, lifted there; "before.png" at frame 100 and "after.png" at 260,
+// once the board has settled. The battle's camera has framed the board long before the press.
+std::string SwipeScript(int column, int row, int dx, int dy)
+{
     const float perUnit = 1334.0f / 14.5f;
     const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
     char script[256];
@@ -2940,7 +2956,23 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
                   "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
                   "260 screenshot after.png\n",
                   x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
-    m_Folder.WriteFile("move.txt", script);
+    return script;
+}
+} // namespace
+
+TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
+{
+    // The model's own first move of level 1 with seed 1 and the board it settles to, from the board-play tool.
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    std::istringstream after(played.substr(played.find('\n', played.find("turn 1 swap (")) + 1));
+    const PrintedBoard settled = ReadBoardLines(after, 9);
+    ASSERT_EQ(9u, settled.size()) << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     // The run ends a few frames after the script's last: the splash screen's frames take no input, and every
     // frame more costs seconds under the sanitizers.
     const std::string output =
@@ -3053,27 +3085,17 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
 TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
 {
     int status = -1;
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
     ASSERT_EQ(0, status) << played;
     int column = 0, row = 0, dx = 0, dy = 0;
-    const size_t turn = played.find("turn 1 swap (");
-    ASSERT_NE(std::string::npos, turn) << played;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + turn, "turn 1 swap (%d, %d) by (%d, %d)", &column, &row, &dx, &dy));
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
     int unitX = 0, unitY = 0, health = 0, most = 0;
     const size_t line = played.find("health (");
     ASSERT_NE(std::string::npos, line) << played;
     ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &unitX, &unitY, &health, &most));
     ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
 
-    const float perUnit = 1334.0f / 14.5f;
-    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
-    char script[256];
-    std::snprintf(script, sizeof(script),
-                  "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
-                  "260 screenshot after.png\n",
-                  x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
-    m_Folder.WriteFile("move.txt", script);
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     const std::string output =
         PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -3171,7 +3193,7 @@ PrintedBoard LastBoard(const std::string& trace)
 // which have no prefab (their view cannot show their colour).
 TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
-    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string level = LevelOneSampleFile();
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "7"}, status);
     ASSERT_EQ(0, status) << played;
@@ -3586,4 +3608,97 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
     const float left = kPanel.x - kPanel.width / 2, top = kPanel.y + kPanel.height / 2;
     EXPECT_TRUE(near(at(left + 40, top - 30), kPanelColour, 1.0f)) << "the panel";
     EXPECT_TRUE(near(at(left - 40, top - 30), kLoadingBackground, 1.0f - kDimAlpha)) << "the dimmed loading screen";
+}
+
+// A circle drawn with one finger opens the log viewer over the game: its 64-pixel toolbar along the top and,
+// below it, rows 32 pixels high in alternating backgrounds over an empty lower pane; a tap on the close button
+// at the toolbar's right end hides the viewer again. The
+// preferences turn the toolbar's optional buttons off, so that the close button stands on the 750-pixel screen.
+TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesIt)
+{
+    for (const char* button :
+         {"showClearOnNewSceneLoadedButton", "showTimeButton", "showSceneButton", "showMemButton", "showFpsButton",
+          "showSearchText"})
+        m_ExtraPrefs += std::string("ni\tLogViewer.") + button + "\t0\n";
+    // Touches count from the bottom of the 1334-pixel screen; the circle (radius 150, 36 samples 26 pixels apart)
+    // is longer than (750 + 1334) / 4 and ends where it began.
+    std::string script = "3 down 525 667\n";
+    for (int i = 1; i <= 36; ++i)
+    {
+        const double angle = 2 * M_PI * i / 36;
+        script += std::to_string(3 + i) + " move " + std::to_string(int(375 + 150 * std::cos(angle))) + " " +
+                  std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
+    }
+    script += "40 up 525 667\n46 screenshot open.png\n"
+              "54 down 718 1302\n55 up 718 1302\n58 screenshot closed.png\n";
+    m_Folder.WriteFile("circle.txt", script);
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("OnLogViewer")) << "every message of the viewer finds its receiver";
+
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        const uint8_t* At(uint32_t x, uint32_t y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+        bool Is(uint32_t x, uint32_t y, const unsigned char (&rgb)[3]) const
+        {
+            const uint8_t* p = At(x, y);
+            return std::abs(p[0] - rgb[0]) <= 3 && std::abs(p[1] - rgb[1]) <= 3 && std::abs(p[2] - rgb[2]) <= 3;
+        }
+    };
+    const auto read = [&](const char* file)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), shot.width, shot.height, shot.pixels)) << file;
+        EXPECT_EQ(750u, shot.width);
+        EXPECT_EQ(1334u, shot.height);
+        return shot;
+    };
+    const Shot open = read("open.png");
+    const Shot closed = read("closed.png");
+    ASSERT_FALSE(open.pixels.empty() || closed.pixels.empty());
+    using Pictures = Game::LogViewerImages;
+
+    // The toolbar's bar background between its buttons, 64 pixels high.
+    size_t bar = 0;
+    for (uint32_t y = 4; y < 60; ++y)
+        bar += open.Is(250, y, Pictures::kBarColour);
+    EXPECT_GT(bar, 50u) << "the toolbar's bar background";
+    EXPECT_FALSE(open.Is(250, 70, Pictures::kBarColour)) << "the list starts below the toolbar";
+
+    // Down one column of the list, clear of the texts and of the scroll bar: runs of the even and the odd row
+    // background in turn, each a row high.
+    std::vector<std::pair<int, int>> runs; // (0 even, 1 odd), length
+    for (uint32_t y = 66; y < 990; ++y)
+    {
+        const int kind = open.Is(640, y, Pictures::kEvenColour) ? 0 : open.Is(640, y, Pictures::kOddColour) ? 1 : -1;
+        if (kind < 0)
+            continue;
+        if (!runs.empty() && runs.back().first == kind)
+            ++runs.back().second;
+        else
+            runs.emplace_back(kind, 1);
+    }
+    int rows = 0;
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        if (std::abs(runs[i].second - 32) <= 2)
+            ++rows;
+    EXPECT_GE(rows, 8) << "alternating rows 32 pixels high";
+
+    // Nothing selected: the lower pane is its plain background, no letters in it. (The sample GUI's box and text
+    // field, drawn after the viewer, stand from y 1148 on.)
+    size_t ink = 0;
+    for (uint32_t y = 1004; y < 1140; ++y)
+        for (uint32_t x = 0; x < 750; ++x)
+            ink += open.At(x, y)[0] < 100 && open.At(x, y)[1] < 100 && open.At(x, y)[2] < 100;
+    EXPECT_EQ(0u, ink) << "no details before a row is selected";
+    EXPECT_TRUE(open.Is(375, 1100, Pictures::kEvenColour)) << "the lower pane's background";
+
+    // Closed: no toolbar any more.
+    size_t left = 0;
+    for (uint32_t y = 4; y < 60; ++y)
+        left += closed.Is(250, y, Pictures::kBarColour);
+    EXPECT_EQ(0u, left) << "the close button hid the viewer";
 }

@@ -1,5 +1,6 @@
 # The text package's bitmap text: coverage from the atlas, no spread (the padding comes from _BitmapPadding),
 # with the stencil of masked texts and the clip rectangle of clipped ones.
+# The depth test follows the UI's global zorva_GUIZTestMode unless a material sets its own.
 shader Zorva Text/Bitmap
 common ZorvaCommon.glsl
 common ZorvaTextCommon.glsl
@@ -17,7 +18,6 @@ property _StencilOp float 0
 property _StencilWriteMask float 255
 property _StencilReadMask float 255
 property _ColorMask float 15
-property _ZTestMode float 4
 property _CullMode float 0
 subshader
 tag Queue Transparent
@@ -27,7 +27,7 @@ dst 10
 srcAlpha 1
 dstAlpha 10
 zwrite 0
-ztest [_ZTestMode]
+ztest [zorva_GUIZTestMode]
 cull [_CullMode]
 colmask [_ColorMask]
 stencilRef [_Stencil]

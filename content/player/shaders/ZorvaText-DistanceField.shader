@@ -1,6 +1,7 @@
 # The text package's distance-field text: face, outline, underlay and glow from one atlas, with the scale
 # ratios the package writes, the atlas size and spread its font assets write, the stencil of masked texts
-# and the clip rectangle of clipped ones. Depth test and culling are set by name by the text components.
+# and the clip rectangle of clipped ones. Culling is set by name by the text components; the depth test follows
+# the UI's global zorva_GUIZTestMode (always over overlays, less-equal in cameras) unless a material sets its own.
 shader Zorva Text/Distance Field
 common ZorvaCommon.glsl
 common ZorvaTextCommon.glsl
@@ -39,7 +40,6 @@ property _StencilOp float 0
 property _StencilWriteMask float 255
 property _StencilReadMask float 255
 property _ColorMask float 15
-property _ZTestMode float 4
 property _CullMode float 0
 subshader
 tag Queue Transparent
@@ -49,7 +49,7 @@ dst 10
 srcAlpha 1
 dstAlpha 10
 zwrite 0
-ztest [_ZTestMode]
+ztest [zorva_GUIZTestMode]
 cull [_CullMode]
 colmask [_ColorMask]
 stencilRef [_Stencil]

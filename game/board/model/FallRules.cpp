@@ -18,12 +18,6 @@ bool IsGap(BoardCell* cell)
     return cell->get_Kind() == kCellGap;
 }
 
-// A cell an element could slide into.
-bool Free(BoardCell* cell)
-{
-    return cell != nullptr && cell->get_IsEmpty();
-}
-
 // A barricade on the cell's upper side, against the gravity given.
 bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 {
@@ -99,16 +93,7 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
 bool FallRules::IsSettled(BoardMap* map, BoardCell* s)
 {
     const BoardMap* m = Tarvik::Ref<BoardMap>(map).operator->();
-    const BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
-    const Vector2Int gravity = source->Gravity;
-    const Vector2Int below = source->Position + gravity;
-    BoardCell* t = m->Find(below);
-    if (t == nullptr)
-        return true;
-    if (t->get_IsEmpty() || IsGap(t))
-        return false;
-    const Vector2Int across(gravity.m_Y, gravity.m_X);
-    return !Free(m->Find(below + across)) && !Free(m->Find(below - across));
+    return IsSettled(CellsBelow(m, Tarvik::Ref<BoardCell>(s).operator->()));
 }
 
 BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)

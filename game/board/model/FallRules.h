@@ -31,5 +31,39 @@ public:
     // holds an element and is no gap and neither cell diagonally below is free. FindFallTarget is false
     // for it and changes nothing; the map is the board's, passed in by the scans that ask every cell.
     static bool IsSettled(BoardMap* map, BoardCell* s);
+
+    // The three cells IsSettled reads for s (each null outside the map). They stay the same while the map
+    // and the cells' gravities do, so a scan that asks many times finds them once.
+    struct Below
+    {
+        BoardCell* straight = nullptr;
+        BoardCell* side = nullptr;
+        BoardCell* otherSide = nullptr;
+    };
+    // Inline, as the gravity pass asks them of every cell.
+    static Below CellsBelow(const BoardMap* map, const BoardCell* s)
+    {
+        const ZorvaEngine::Vector2Int gravity = s->Gravity;
+        const ZorvaEngine::Vector2Int below = s->Position + gravity;
+        Below cells;
+        cells.straight = map->Find(below);
+        if (cells.straight == nullptr)
+            return cells;
+        const ZorvaEngine::Vector2Int across(gravity.m_Y, gravity.m_X);
+        cells.side = map->Find(below + across);
+        cells.otherSide = map->Find(below - across);
+        return cells;
+    }
+    // IsSettled on the cells found by CellsBelow.
+    static bool IsSettled(const Below& below)
+    {
+        BoardCell* t = below.straight;
+        if (t == nullptr)
+            return true;
+        if (t->get_IsEmpty() || t->get_Kind() == kCellGap)
+            return false;
+        const auto free = [](BoardCell* c) { return c != nullptr && c->get_IsEmpty(); };
+        return !free(below.side) && !free(below.otherSide);
+    }
 };
 } // namespace Game

@@ -130,9 +130,15 @@ public:
     // The cell one step from the record's, inside the stage; null outside it or where the map has none.
     BoardCell* NeighbourOf(int32_t index, ZorvaEngine::Vector2Int step) const
     {
+        const int32_t at = NeighbourIndex(index, step);
+        return at < 0 ? nullptr : CellAt(at);
+    }
+    // The index of the record one step from the record's; -1 outside the stage.
+    int32_t NeighbourIndex(int32_t index, ZorvaEngine::Vector2Int step) const
+    {
         const int32_t row = index / m_Width + step.m_Y;
         const int32_t column = index % m_Width + step.m_X;
-        return Inside(row, column) ? CellAt(IndexOf(row, column)) : nullptr;
+        return Inside(row, column) ? IndexOf(row, column) : -1;
     }
 
     // The elements of the two records trade places, as BoardCell::SwapElements trades them; again to undo.

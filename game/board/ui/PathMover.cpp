@@ -15,8 +15,17 @@
 namespace Game
 {
 PathMover::PathMover(ZorvaEngine::Component* owner)
-    : m_Owner(owner), m_Queue(Tarvik::New<Tarvik::List<Waypoint*>>(QueueCapacity))
+    : m_Owner(owner)
 {
+}
+
+Tarvik::List<PathMover::Waypoint*>* PathMover::Queue()
+{
+    // Made on the first waypoint: many views (match effects among them) never move, and the queue's 200
+    // slots are most of a new view's bytes.
+    if (m_Queue == nullptr)
+        m_Queue = Tarvik::New<Tarvik::List<Waypoint*>>(QueueCapacity);
+    return m_Queue;
 }
 
 ZorvaEngine::Transform* PathMover::get_Transform()
@@ -28,7 +37,7 @@ ZorvaEngine::Transform* PathMover::get_Transform()
 
 void PathMover::AddWaypoint(float x, float y, float, float time)
 {
-    const int32_t count = m_Queue->Count();
+    const int32_t count = get_Count();
     if (count > 0)
     {
         const Waypoint* last = (*m_Queue)[count - 1];
@@ -41,7 +50,7 @@ void PathMover::AddWaypoint(float x, float y, float, float time)
     waypoint->X = x;
     waypoint->Y = y;
     waypoint->Z = y;
-    m_Queue->Add(waypoint);
+    Queue()->Add(waypoint);
 }
 
 PathMover::Waypoint* PathMover::TakeHead()
@@ -53,7 +62,7 @@ PathMover::Waypoint* PathMover::TakeHead()
 
 void PathMover::Next()
 {
-    if (m_Queue->Count() == 0)
+    if (get_Count() == 0)
     {
         if (Tarvik::Action<>* handlers = Completed)
             handlers->Invoke();
@@ -73,7 +82,7 @@ void PathMover::Next()
 void PathMover::RunPath()
 {
     int32_t points = 0;
-    while (points < m_Queue->Count() && (*m_Queue)[points]->Time >= 0.0f)
+    while (points < get_Count() && (*m_Queue)[points]->Time >= 0.0f)
         ++points;
     if (points == 0)
     {
@@ -109,14 +118,16 @@ Zorva::Kits::Tween* PathMover::MoveTo(Tarvik::Action<>* callback, float x, float
 int32_t PathMover::TotalDurationMs()
 {
     float total = 0.0f;
-    for (Waypoint* waypoint : *m_Queue)
-        total += waypoint->Time;
+    if (m_Queue != nullptr)
+        for (Waypoint* waypoint : *m_Queue)
+            total += waypoint->Time;
     return static_cast<int32_t>(total * 1000.0f);
 }
 
 void PathMover::Clear()
 {
-    m_Queue->Clear();
+    if (m_Queue != nullptr)
+        m_Queue->Clear();
 }
 
 void EventRelay::RaiseFirst(Tarvik::String* text)

@@ -58,8 +58,8 @@ public:
     int32_t TotalDurationMs();
     // Empties the queue; a running tween goes on.
     void Clear();
-    int32_t get_Count() { return m_Queue->Count(); }
-    Waypoint* PeekAt(int32_t index) { return (*m_Queue)[index]; }
+    int32_t get_Count() { return m_Queue == nullptr ? 0 : m_Queue->Count(); }
+    Waypoint* PeekAt(int32_t index) { return (*Queue())[index]; }
 
     void add_Completed(Tarvik::Action<>* handler) { Tarvik::AddHandler(Completed, handler); }
     void remove_Completed(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(Completed, handler); }
@@ -67,9 +67,10 @@ public:
     Tarvik::Action<>* Completed = nullptr;
     ZorvaEngine::Transform* m_Transform = nullptr;
     ZorvaEngine::Component* m_Owner = nullptr;
-    Tarvik::List<Waypoint*>* m_Queue = nullptr;
+    Tarvik::List<Waypoint*>* m_Queue = nullptr; // null until the first waypoint
 
 private:
+    Tarvik::List<Waypoint*>* Queue();
     ZorvaEngine::Transform* get_Transform();
     void RunPath();
     Waypoint* TakeHead();

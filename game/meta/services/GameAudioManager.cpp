@@ -13,6 +13,8 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 using namespace Game;
@@ -38,10 +40,19 @@ Tarvik::String* MutedKey(int32_t kind)
     return Tarvik::String::New((GameAudioManager::kMutedKeyPrefix + std::to_string(kind)).c_str());
 }
 
+// The two texts around the name are plain ASCII: the line is put together in one string, as a missing sound
+// warns every time it is asked for.
 void Warn(const char* before, Tarvik::String* what, const char* after)
 {
-    const std::string text = what == nullptr ? std::string() : what->ToUtf8();
-    ZorvaEngine::Debug::LogWarning(Tarvik::String::New((before + text + after).c_str()));
+    const std::size_t head = std::strlen(before);
+    const std::size_t tail = std::strlen(after);
+    const std::u16string_view name = what == nullptr ? std::u16string_view() : what->View();
+    Tarvik::String* line = Tarvik::String::Allocate(static_cast<int32_t>(head + name.size() + tail));
+    char16_t* out = line->Chars();
+    out = std::copy(before, before + head, out);
+    out = std::copy(name.begin(), name.end(), out);
+    std::copy(after, after + tail, out);
+    ZorvaEngine::Debug::LogWarning(line);
 }
 
 bool Alive(ZorvaEngine::Object* object)

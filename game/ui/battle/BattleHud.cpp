@@ -20,9 +20,9 @@
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Core/Graphic.h"
-#include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
 #include "Tarvik/Registration.h"
@@ -47,9 +47,9 @@ bool Alive(ZorvaEngine::Object* object)
     return ZorvaEngine::Object::op_Implicit(object);
 }
 
-void SetText(ZorvaEngine::UI::Text* text, const std::string& value)
+void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
 {
-    Tarvik::Ref<ZorvaEngine::UI::Text>(text)->set_text(Tarvik::String::New(value));
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
 }
 
 void SetActive(ZorvaEngine::GameObject* object, bool value)
@@ -270,7 +270,7 @@ void BattleHud::OnHintState(HintStateSignal* signal)
     if (!hint->First && hint->Item != nullptr)
     {
         hintItem = hint->Item;
-        Tarvik::Ref<ZorvaEngine::UI::Text>(infoText)->set_text(hint->Item->ToString());
+        Tarvik::Ref<Zorva::Text::RGX_TextBase>(infoText)->set_text(hint->Item->ToString());
     }
     else
     {

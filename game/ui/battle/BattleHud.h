@@ -26,7 +26,6 @@ class EventCallback;
 }
 namespace UI
 {
-class Text;
 class Button;
 class Graphic;
 class Image;
@@ -44,6 +43,11 @@ class SkeletonGraphic;
 class TrackEntry;
 } // namespace Skeletons
 } // namespace Zorva::Kits
+
+namespace Zorva::Text
+{
+class RGX_TextBase;
+}
 
 namespace Game
 {
@@ -131,7 +135,7 @@ public:
     void OnProgress(Tarvik::String* text);
 
     ZorvaEngine::UI::Image* icon = nullptr;
-    ZorvaEngine::UI::Text* label = nullptr;
+    Zorva::Text::RGX_TextBase* label = nullptr;
 };
 
 class BattleHud : public WindowBase
@@ -205,7 +209,7 @@ public:
     Tarvik::Action<>* BoosterChargeClicked = nullptr;
     ZorvaEngine::UI::Button* optionalButton = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* avatar = nullptr;
-    ZorvaEngine::UI::Text* movesText = nullptr;
+    Zorva::Text::RGX_TextBase* movesText = nullptr;
     ZorvaEngine::UI::Button* buttonA = nullptr;
     ZorvaEngine::UI::Button* buttonB = nullptr;
     ZorvaEngine::Transform* goalParent = nullptr;
@@ -216,7 +220,7 @@ public:
     ZorvaEngine::UI::Button* stateButton = nullptr;
     ZorvaEngine::Animator* animator = nullptr;
     ZorvaEngine::GameObject* stateObject = nullptr;
-    ZorvaEngine::UI::Text* infoText = nullptr;
+    Zorva::Text::RGX_TextBase* infoText = nullptr;
     ZorvaEngine::UI::Selectable* firstActionButton = nullptr;
     ZorvaEngine::UI::Selectable* secondActionButton = nullptr;
     ZorvaEngine::UI::Graphic* overlay = nullptr;
@@ -224,7 +228,7 @@ public:
     ZorvaEngine::GameObject* flagObject = nullptr;
     ZorvaEngine::GameObject* counterFlash = nullptr;
     ZorvaEngine::GameObject* counterPanel = nullptr;
-    ZorvaEngine::UI::Text* counterText = nullptr;
+    Zorva::Text::RGX_TextBase* counterText = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     GameItem* selectedItem = nullptr;
     Tarvik::Object* hintItem = nullptr;

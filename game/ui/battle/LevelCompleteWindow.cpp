@@ -13,8 +13,8 @@
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
+#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
-#include "packages/ui/Core/Text.h"
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -32,9 +32,9 @@ using ZorvaEngine::UI::Button;
 
 namespace
 {
-void SetText(ZorvaEngine::UI::Text* text, const std::string& value)
+void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
 {
-    Tarvik::Ref<ZorvaEngine::UI::Text>(text)->set_text(Tarvik::String::New(value));
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(text)->set_text(Tarvik::String::New(value));
 }
 } // namespace
 
@@ -56,7 +56,7 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     result = Tarvik::Cast<LevelResult>(args);
     LevelResult* shown = Tarvik::Ref<LevelResult>(result);
     Tarvik::Ref<EnergyPriceLabel>(energyCost)->SetCost(shown->EnergyCost);
-    Tarvik::Ref<ZorvaEngine::UI::Text> title(titleText);
+    Tarvik::Ref<Zorva::Text::RGX_TextBase> title(titleText);
     title->set_text(Zorva::Kits::LocalizationTable::Text(kTitleKey, shown->Title));
     const bool numbered = LevelIds::LevelOf(shown->LevelId) != 0;
     title->get_gameObject()->SetActive(numbered);

@@ -19,10 +19,14 @@ namespace ZorvaEngine
 class GameObject;
 namespace UI
 {
-class Text;
 class Button;
 } // namespace UI
 } // namespace ZorvaEngine
+
+namespace Zorva::Text
+{
+class RGX_TextBase;
+}
 
 namespace Game
 {
@@ -89,9 +93,9 @@ public:
     Tarvik::Action<>* firstAction = nullptr;
     Tarvik::Action<>* secondAction = nullptr;
     Tarvik::Action<>* ResultsShown = nullptr;
-    ZorvaEngine::UI::Text* titleText = nullptr;
-    ZorvaEngine::UI::Text* scoreText = nullptr;
-    ZorvaEngine::UI::Text* coinsText = nullptr;
+    Zorva::Text::RGX_TextBase* titleText = nullptr;
+    Zorva::Text::RGX_TextBase* scoreText = nullptr;
+    Zorva::Text::RGX_TextBase* coinsText = nullptr;
     ZorvaEngine::UI::Button* firstButton = nullptr;
     ZorvaEngine::UI::Button* secondButton = nullptr;
     EnergyPriceLabel* energyCost = nullptr;

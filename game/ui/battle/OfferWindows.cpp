@@ -13,8 +13,8 @@
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
+#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
-#include "packages/ui/Core/Text.h"
 
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
@@ -76,7 +76,7 @@ void ContinueOfferWindow::OnBeforeShow(Tarvik::Object* argument)
     adOffered = offer->get_AdBlocked() == 0 && service->CanShow(OfferRules::kPlacement);
     Tarvik::Ref<ZorvaEngine::GameObject>(adPanel)->SetActive(adOffered);
     Tarvik::Ref<ZorvaEngine::GameObject>(noAdPanel)->SetActive(!adOffered);
-    Tarvik::Ref<ZorvaEngine::UI::Text>(adBonusText)
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(adBonusText)
         ->set_text(Tarvik::String::New(kBonusFormat + std::to_string(AdBonus())));
 }
 

@@ -16,10 +16,14 @@ namespace ZorvaEngine
 class GameObject;
 namespace UI
 {
-class Text;
 class Button;
 } // namespace UI
 } // namespace ZorvaEngine
+
+namespace Zorva::Text
+{
+class RGX_TextBase;
+}
 
 namespace Game
 {
@@ -104,7 +108,7 @@ public:
     ZorvaEngine::UI::Button* coinButtonB = nullptr;
     ZorvaEngine::UI::Button* declineButton = nullptr;
     ZorvaEngine::UI::Button* adButton = nullptr;
-    ZorvaEngine::UI::Text* adBonusText = nullptr;
+    Zorva::Text::RGX_TextBase* adBonusText = nullptr;
     ZorvaEngine::GameObject* noAdPanel = nullptr;
     ZorvaEngine::GameObject* adPanel = nullptr;
     PlayerProfile* profile = nullptr;

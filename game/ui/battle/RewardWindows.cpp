@@ -15,8 +15,8 @@
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
-#include "packages/ui/Core/Text.h"
 #include "packages/ui/Image.h"
 
 #include "Tarvik/Invoke.h"
@@ -47,7 +47,7 @@ void RewardView::Set(RewardViewData* data)
     Tarvik::Ref<RewardViewData> shown(data);
     if (ZorvaEngine::Object::op_Implicit(icon))
         icon->set_sprite(shown->icon);
-    Tarvik::Ref<ZorvaEngine::UI::Text>(amountText)->set_text(Tarvik::String::New(std::to_string(shown->amount)));
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(amountText)->set_text(Tarvik::String::New(std::to_string(shown->amount)));
 }
 
 void RewardView::SetVisible(bool visible)
@@ -58,10 +58,10 @@ void RewardView::SetVisible(bool visible)
 void RewardView::SetHighlighted(bool value)
 {
     highlighted = value;
-    ZorvaEngine::UI::Text* label = Tarvik::Ref<ZorvaEngine::UI::Text>(amountText);
+    Zorva::Text::RGX_TextBase* label = Tarvik::Ref<Zorva::Text::RGX_TextBase>(amountText);
     ZorvaEngine::Material* material = value ? highlightMaterial : normalMaterial;
     if (ZorvaEngine::Object::op_Implicit(material))
-        label->set_material(material);
+        label->set_fontSharedMaterial(material);
 }
 
 void RewardListView::ShowForLevel(IRewardParent* window, int32_t id)
@@ -136,7 +136,7 @@ void LevelStartPopup::OnBeforeShow(Tarvik::Object* argument)
     listeners->Add(background, EventCallback::Create<EventCallback>(static_cast<WindowBase*>(this), &WindowBase::Back));
     args = Tarvik::Cast<LevelStartArgs>(argument);
     Tarvik::Ref<LevelStartArgs> shown(args);
-    Tarvik::Ref<ZorvaEngine::UI::Text>(titleText)->set_text(
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(titleText)->set_text(
         Zorva::Kits::LocalizationTable::Text(kTitleKey, shown->name));
     Tarvik::Ref<EnergyPriceLabel>(costLabel)->SetCost(shown->value);
     int32_t i = 1;
@@ -192,7 +192,7 @@ void RewardPopup::OnBeforeShow(Tarvik::Object* argument)
     listeners->Add(closeButton, EventCallback::Create<EventCallback>(this, &RewardPopup::OnClose));
     listeners->Add(background, EventCallback::Create<EventCallback>(this, &RewardPopup::OnClose));
     LevelResult* record = Tarvik::Ref<LevelResult>(Tarvik::Cast<LevelResult>(argument));
-    Tarvik::Ref<ZorvaEngine::UI::Text>(titleText)->set_text(
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(titleText)->set_text(
         Tarvik::String::Concat(Tarvik::String::New(kTitlePrefix), record->Name));
     Tarvik::Ref<EnergyPriceLabel>(energyLabel)->SetCost(record->Amount);
     Tarvik::Ref<RewardListView> list(rewardList);

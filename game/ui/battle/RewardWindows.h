@@ -21,11 +21,15 @@ class Sprite;
 class Transform;
 namespace UI
 {
-class Text;
 class Button;
 class Image;
 } // namespace UI
 } // namespace ZorvaEngine
+
+namespace Zorva::Text
+{
+class RGX_TextBase;
+}
 
 namespace Game
 {
@@ -71,7 +75,7 @@ public:
     void SetHighlighted(bool highlighted);
 
     ZorvaEngine::UI::Image* icon = nullptr;
-    ZorvaEngine::UI::Text* amountText = nullptr;
+    Zorva::Text::RGX_TextBase* amountText = nullptr;
     ZorvaEngine::Material* highlightMaterial = nullptr;
     ZorvaEngine::Material* normalMaterial = nullptr;
     bool highlighted = false;
@@ -148,7 +152,7 @@ public:
     Tarvik::List<SpriteToggle*>* stars = nullptr;
     ZorvaEngine::UI::Button* playButton = nullptr;
     ZorvaEngine::UI::Button* closeButton = nullptr;
-    ZorvaEngine::UI::Text* titleText = nullptr;
+    Zorva::Text::RGX_TextBase* titleText = nullptr;
     EnergyPriceLabel* costLabel = nullptr;
     ZorvaEngine::Transform* rewardParent = nullptr;
     LevelStartArgs* args = nullptr;
@@ -220,7 +224,7 @@ public:
 
     Tarvik::Action<>* Claimed = nullptr;
     Tarvik::Action<>* Closed = nullptr;
-    ZorvaEngine::UI::Text* titleText = nullptr;
+    Zorva::Text::RGX_TextBase* titleText = nullptr;
     EnergyPriceLabel* energyLabel = nullptr;
     ZorvaEngine::UI::Button* claimButton = nullptr;
     ZorvaEngine::UI::Button* closeButton = nullptr;

@@ -12,6 +12,8 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
+#include <vector>
+
 using namespace Game;
 
 GravityStep::GravityStep(LevelData* board) : Board(board), HeavyCells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
@@ -21,6 +23,25 @@ void GravityStep::Request(int32_t state)
     if (Tarvik::Action<int32_t>* report = get_OnCompleted())
         report->Invoke(state);
 }
+
+namespace
+{
+// The cells of the map in pass order, with what the settled test reads below each: the map, its cells and
+// their gravities stay as they are through a visit, falls only move elements between them. Filled by each
+// visit and used by it alone, with no wait in between.
+thread_local std::vector<GravityStep::PassCell> t_PassCells;
+
+void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells)
+{
+    cells.clear();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t column = 0; column < columns; ++column)
+            if (BoardCell* cell = map->Get(row, column))
+                cells.push_back({cell, FallRules::CellsBelow(map, cell)});
+}
+} // namespace
 
 Tarvik::Task* GravityStep::Execute()
 {
@@ -32,20 +53,17 @@ Tarvik::Task* GravityStep::Execute()
     }
     HeavyCells->Clear();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    const int32_t rows = map->GetLength(0);
-    const int32_t columns = map->GetLength(1);
-    for (int32_t row = rows - 1; row >= 0; --row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            BoardCell* cell = map->Get(row, column);
-            if (cell == nullptr)
-                continue;
-            cell->Reserved = false;
-            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kHeavyUnit)
-                HeavyCells->Add(cell);
-        }
+    std::vector<PassCell>& cells = t_PassCells;
+    ListPassCells(map, cells);
+    for (const PassCell& entry : cells)
+    {
+        BoardCell* cell = entry.cell;
+        cell->Reserved = false;
+        if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kHeavyUnit)
+            HeavyCells->Add(cell);
+    }
     Moved = false;
-    while (FallPass())
+    while (RunPass(cells))
     {
     }
     // Every element moves at most one cell a run and no fall is longer than the map, nor are more
@@ -70,25 +88,25 @@ Tarvik::Task* GravityStep::Enter()
 
 bool GravityStep::FallPass()
 {
+    std::vector<PassCell> cells;
+    ListPassCells(Tarvik::Ref<BoardMap>(Tarvik::Ref<LevelData>(Board)->get_Map()).operator->(), cells);
+    return RunPass(cells);
+}
+
+bool GravityStep::RunPass(const std::vector<PassCell>& cells)
+{
     bool result = false;
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(cell);
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    // The map and its size stay as they are through a pass: falls only move elements between its cells.
-    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    const int32_t rows = map->GetLength(0);
-    const int32_t columns = map->GetLength(1);
-    for (int32_t row = rows - 1; row >= 0; --row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            BoardCell* cell = map->Get(row, column);
-            // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
-            // cheapest questions and answer most cells.
-            if (cell == nullptr || cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(map, cell) ||
-                BoardQuery::IsBlocked(cell))
-                continue;
-            result |= TryFall(cell);
-        }
+    for (const PassCell& entry : cells)
+    {
+        BoardCell* cell = entry.cell;
+        // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
+        // cheapest questions and answer most cells.
+        if (cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(entry.below) || BoardQuery::IsBlocked(cell))
+            continue;
+        result |= TryFall(cell);
+    }
     return result;
 }
 

@@ -6,15 +6,15 @@
 // run in a circle: a visit whose runs keep moving longer than any fall on the board could take stops
 // asking for another pass, and the board is taken as it stands.
 
+#include "game/board/model/FallRules.h"
 #include "game/board/steps/BoardStep.h"
 
 #include "Tarvik/List.h"
 
+#include <vector>
+
 namespace Game
 {
-class BoardCell;
-class LevelData;
-
 class GravityStep final : public BoardStep
 {
     TARVIK_CLASS(GravityStep, BoardStep)
@@ -32,12 +32,20 @@ public:
     // One pass over the heavy cells, then the grid; true when an element moved.
     bool FallPass();
 
+    // A cell of the map in pass order (bottom row first, each row from the left) with its cells below.
+    struct PassCell
+    {
+        BoardCell* cell;
+        FallRules::Below below;
+    };
+
     LevelData* Board = nullptr;
     Tarvik::List<BoardCell*>* HeavyCells = nullptr;
     bool Moved = false;
     int32_t MovingRuns = 0; // the runs of this visit that moved something
 
 private:
+    bool RunPass(const std::vector<PassCell>& cells);
     bool TryFall(BoardCell* cell);
     void Request(int32_t state);
 };

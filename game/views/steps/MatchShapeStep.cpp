@@ -182,16 +182,11 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
             currentAt = m_Grid != nullptr ? m_Grid->IndexOf(current) : -1;
             continue;
         }
-        BoardCell* next = m_Grid->NeighbourOf(currentAt, direction);
-        if (next == nullptr)
-            return false;
-        const int32_t nextAt = m_Grid->IndexOf(next);
-        if (nextAt < 0)
-        {
-            if (!Chained(next, current, direction * -1) || InAnyGroup(next))
-                return false;
-        }
-        else if (!m_Grid->Chains(nextAt, currentAt, direction * -1) || m_Grid->Marked(nextAt))
+        // The grid's records lie in the order of their cells' positions: the neighbour's index is found by
+        // arithmetic, not asked of its cell.
+        const int32_t nextAt = m_Grid->NeighbourIndex(currentAt, direction);
+        BoardCell* next = nextAt < 0 ? nullptr : m_Grid->CellAt(nextAt);
+        if (next == nullptr || !m_Grid->Chains(nextAt, currentAt, direction * -1) || m_Grid->Marked(nextAt))
             return false;
         current = next;
         currentAt = nextAt;

@@ -2,6 +2,7 @@
 // the layout placed, an underline row below the baseline, and clipping by a rectangle mask and by a stencil mask.
 
 #include "packages/text/Tests/CanvasTextTestSupport.h"
+#include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/ui/Core/RectMask2D.h"
 
 namespace canvastexttest
@@ -82,6 +83,44 @@ TEST_F(CanvasTextPixelTest, AColourTagDrawsItsWordRedInsideItsGlyphQuadsAndTheRe
     EXPECT_EQ(0, CountOutsideAll(pixels, kWhite, hello)) << "white only inside the first word's quads";
     EXPECT_EQ(5 * 16 * 20, Count(pixels, kWhite));
     EXPECT_EQ(3 * 16 * 20, Count(pixels, kRed));
+}
+
+// Style tags as the price labels write them: a style of the settings' sheet draws its definition and never its
+// name, so one letter behind a style tag covers one glyph's quad; a style the sheet lacks (names keep their case)
+// leaves its tag in the text.
+TEST_F(CanvasTextPixelTest, AStyleTagOfTheSheetDrawsItsDefinitionAndATagOfNoStyleStaysText)
+{
+    struct Style
+    {
+        const char* name;
+        const char* opening;
+        const char* closing;
+    };
+    auto* sheet = Made(ZorvaEngine::ScriptableObject::CreateInstance<RGX_StyleSheet>());
+    for (const Style& style : {Style{"normal", "", ""}, Style{"expensive", "<color=#FF0000>", "</color>"}})
+        sheet->m_styleList->Add(Tarvik::New<RGX_Style>(
+            Tarvik::String::New(style.name), Tarvik::String::New(style.opening), Tarvik::String::New(style.closing)));
+    m_settings->defaultStyleSheet = sheet;
+    RGX_StyleSheet::RefreshStyles();
+    struct Case
+    {
+        const char* text;
+        Pixel colour;
+    };
+    for (const Case& c : {Case{"<style=normal>A", kWhite}, Case{"<style=expensive>A", kRed}})
+    {
+        RGX_CanvasText* text = NewText(c.text, nullptr, Vector2(380, 40));
+        const std::vector<uint8_t> pixels = DrawFrame();
+        ASSERT_EQ(1, text->get_textInfo()->characterCount) << c.text;
+        const PixelBox quad = QuadPixels(Record(text, 0));
+        EXPECT_EQ(16 * 20, CountWhere(pixels, c.colour, quad, true)) << c.text << ": the letter in its colour";
+        EXPECT_EQ(0, CountWhere(pixels, c.colour, quad, false)) << c.text << ": no tag characters drawn";
+        ZorvaEngine::Object::DestroyImmediate(text->get_gameObject());
+    }
+    RGX_CanvasText* unknown = NewText("<style=Normal>A", nullptr, Vector2(380, 40));
+    DrawFrame();
+    EXPECT_EQ(15, unknown->get_textInfo()->characterCount) << "the tag of a style the sheet lacks is text";
+    RGX_StyleSheet::s_instance = nullptr;
 }
 
 TEST_F(CanvasTextPixelTest, AnUnderlinedWordHasARowOfTextColourBelowItsBaselineAcrossTheWord)

@@ -68,7 +68,7 @@ TEST_F(ShaderPropsTest, TheShippedShadersAreFoundByNameAndCarryEveryProperty)
           P::PropStencilRef,      P::PropStencilCompare,    P::PropRatioFace,        P::PropRatioGlow,
           P::PropRatioUnderlay})
         EXPECT_TRUE(field->HasProperty(id)) << id;
-    EXPECT_TRUE(field->HasProperty(P::PropNameDepthTest));
+    EXPECT_FALSE(field->HasProperty(P::PropNameDepthTest)) << "the canvas pass's global decides until a text sets it";
     EXPECT_TRUE(field->HasProperty(P::PropNameCulling));
     EXPECT_FALSE(field->HasProperty(P::PropBitmapPadding)) << "a spread marks the distance-field material";
     Material* bitmap = MaterialOf(RGX_ShaderProps::kBitmapShaderName);

@@ -193,6 +193,41 @@ TEST_P(TextShaderPixelTest, TheSpriteShaderDrawsTheSheetTintedByTheVertexColour)
     EXPECT_EQ((Pixel{0, 0, 0, 255}), row[0]) << "opaque red under a green tint is opaque black";
 }
 
+// Texts on an overlay canvas draw over whatever depth the frame holds, and texts in a camera's canvas are hidden
+// behind nearer depth: the shaders take the canvas pass's global depth test unless a material sets its own.
+TEST_P(TextShaderPixelTest, TheDepthTestIsTheCanvasPassesUnlessTheMaterialSetsItsOwn)
+{
+    const int32_t depthTest = GetPropertyID("zorva_GUIZTestMode");
+    struct Case
+    {
+        float global;
+        float own; // 0: the material sets none
+        bool drawn;
+    };
+    const Case cases[] = {{8, 0, true}, {4, 0, false}, {4, 8, true}, {8, 4, false}};
+    for (const char* file : {"ZorvaText-DistanceField.shader", "ZorvaText-Bitmap.shader", "ZorvaText-Sprite.shader"})
+        for (const Case& c : cases)
+        {
+            Shader* shader = LoadText(file);
+            ASSERT_NE(nullptr, shader);
+            SetFloat("_WeightRegular", 0.0f);
+            SetFloat("_RatioFace", 1.0f);
+            SetFloat("_FaceDilate", 0.0f);
+            SetQuadColor(1, 1, 1, 1);
+            GetGlobalPassContext().m_Properties.SetFloat(depthTest, c.global);
+            if (c.own != 0)
+                m_Material->SetFloat(depthTest, c.own);
+            // Everything nearer than the quad (at depth 0.5) is already drawn.
+            ClearTarget(ColorRGBAf(0, 0, 1, 1), 0.0f);
+            DrawQuad(Pass(*shader));
+            const Pixel inside = Row()[0];
+            if (c.drawn)
+                EXPECT_NE(kBlue, inside) << file << " global " << c.global << " own " << c.own;
+            else
+                EXPECT_EQ(kBlue, inside) << file << " global " << c.global << " own " << c.own;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenGLES, TextShaderPixelTest, testing::Values(3, 2),
                          [](const testing::TestParamInfo<int32_t>& info) { return info.param == 2 ? "ES2" : "ES3"; });
 } // namespace

@@ -460,11 +460,10 @@ void RGX_MeshText::TakeDefaultFontMaterial()
     if (ZorvaEngine::Renderer* renderer = get_meshRenderer(); Alive(renderer))
         renderer->set_sharedMaterial(material);
     m_sharedMaterial = material;
+    // The font asset's material is the canvas texts' too: a depth test written here would hold over overlay
+    // canvases as well. In a camera the canvas pass's global already tests less-equal.
     if (Alive(material))
-    {
         material->SetFloat(RGX_ShaderProps::PropNameCulling, 0.0f);
-        material->SetFloat(RGX_ShaderProps::PropNameDepthTest, 4.0f);
-    }
     SwitchShadowsOff();
 }
 
@@ -484,7 +483,6 @@ void RGX_MeshText::ChooseFontMaterial()
     }
     if (!Alive(m_sharedMaterial))
         return;
-    m_sharedMaterial->SetFloat(RGX_ShaderProps::PropNameDepthTest, 4.0f);
     if (m_sharedMaterial->get_passCount() == 1)
         SwitchShadowsOff();
 }

@@ -2,22 +2,19 @@
 
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/DropdownList.h"
+#include "packages/ui/DropdownListFlow.h"
 #include "packages/ui/EventSystem/EventData.h"
 #include "packages/ui/EventSystem/EventSystem.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Toggle.h"
 
-#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/UI/Canvas.h"
-#include "ScriptAPI/UI/RectTransformUtility.h"
 
 #include "Tarvik/Registration.h"
-
-#include <algorithm>
 
 namespace Zorva::Text
 {
@@ -25,6 +22,51 @@ using namespace ZorvaEngine;
 using namespace ZorvaEngine::UI;
 
 RGX_DropdownOption* RGX_Dropdown::s_emptyOption = nullptr;
+
+struct RGX_Dropdown::ListParts
+{
+    using Row = RGX_DropdownItem;
+    using Option = RGX_DropdownOption;
+
+    RGX_Dropdown* control;
+
+    GameObject*& List() const { return control->m_list; }
+    GameObject*& Blocker() const { return control->m_blocker; }
+    int32_t& Value() const { return control->m_value; }
+    bool& TemplateValid() const { return control->m_templateValid; }
+    Tarvik::List<RGX_DropdownItem*>* Rows() const { return control->m_items; }
+    Tarvik::List<RGX_DropdownOption*>* Options() const { return control->get_options(); }
+    RectTransform* Template() const { return control->m_template; }
+    RGX_DropdownEvent* ValueChanged() const { return control->m_onValueChanged; }
+    RGX_DropdownOption* EmptyOption() const { return s_emptyOption; }
+    RGX_TextBase* CaptionLabel() const { return control->m_captionLabel; }
+    Image* CaptionIcon() const { return control->m_captionIcon; }
+    RGX_TextBase* ItemLabel() const { return control->m_itemLabel; }
+    Image* ItemIcon() const { return control->m_itemIcon; }
+    GameObject* CreateList(GameObject* templateObject) const { return control->CreateListInstance(templateObject); }
+    void DestroyList(GameObject* list) const { control->DestroyListInstance(list); }
+    RGX_DropdownItem* CreateRow(RGX_DropdownItem* itemTemplate) const { return control->CreateItem(itemTemplate); }
+    void DestroyRow(RGX_DropdownItem* item) const { control->DestroyItem(item); }
+    GameObject* CreateBlocker(Canvas* rootCanvas) const { return control->CreateBlocker(rootCanvas); }
+    void DestroyBlocker(GameObject* blocker) const { control->DestroyBlocker(blocker); }
+    float FadeTime() const { return DropdownList::kFadeTime; }
+    void Fade(float duration, float from, float to) const { control->FadeList(duration, from, to); }
+    void FadeTo(float duration, float to) const { control->FadeList(duration, to); }
+    void DestroyAfter(float delay) const
+    {
+        control->StartCoroutine(static_cast<Tarvik::IEnumerator*>(control->DestroyListAfterDelay(delay)));
+    }
+    void Refresh() const { control->RefreshShownValue(); }
+    void ValidateTemplate() const { control->ValidateTemplate(); }
+    void OnItemToggled(Toggle* toggle) const { control->OnItemToggled(toggle); }
+
+    static RectTransform*& RowRect(RGX_DropdownItem* item) { return item->m_rectTransform; }
+    static Toggle*& RowToggle(RGX_DropdownItem* item) { return item->m_toggle; }
+    static RGX_TextBase*& RowLabel(RGX_DropdownItem* item) { return item->m_label; }
+    static Image*& RowIcon(RGX_DropdownItem* item) { return item->m_icon; }
+    static Tarvik::String* OptionText(RGX_DropdownOption* option) { return option->m_text; }
+    static Sprite* OptionImage(RGX_DropdownOption* option) { return option->m_image; }
+};
 
 void RGX_FloatTween::AddListener(Callback* callback)
 {
@@ -129,16 +171,7 @@ bool RGX_Dropdown::get_isExpanded()
 
 void RGX_Dropdown::SetValue(int32_t value, bool notify)
 {
-    const int32_t count = get_options()->Count();
-    if (Application::get_isPlaying() && (value == m_value || count == 0))
-        return;
-    m_value = std::clamp(value, 0, std::max(count - 1, 0));
-    RefreshShownValue();
-    if (notify)
-    {
-        UISystemProfilerApi::AddMarker(Tarvik::String::New(DropdownList::kValueMarker), this);
-        m_onValueChanged->Invoke(m_value);
-    }
+    DropdownList::SetValue(ListParts{this}, value, notify);
 }
 
 void RGX_Dropdown::AddOptions(Tarvik::List<RGX_DropdownOption*>* options)
@@ -171,120 +204,22 @@ void RGX_Dropdown::ClearOptions()
 
 void RGX_Dropdown::RefreshShownValue()
 {
-    Tarvik::List<RGX_DropdownOption*>* options = get_options();
-    RGX_DropdownOption* option = s_emptyOption;
-    if (options->Count() > 0)
-        option = (*options)[std::clamp(m_value, 0, options->Count() - 1)];
-    if (Object::op_Implicit(m_captionLabel))
-        m_captionLabel->set_text(option != nullptr && option->m_text != nullptr ? option->m_text
-                                                                                : Tarvik::String::Empty());
-    if (Object::op_Implicit(m_captionIcon))
-        DropdownList::ShowSprite(m_captionIcon, option != nullptr ? option->m_image : nullptr);
+    DropdownList::RefreshCaption(ListParts{this});
 }
 
 void RGX_Dropdown::ValidateTemplate()
 {
-    m_templateValid = false;
-    Toggle* toggle = DropdownList::CheckTemplate(this, m_template, m_itemLabel, m_itemIcon);
-    if (toggle == nullptr)
-        return;
-    auto* item = toggle->get_gameObject()->AddComponent<RGX_DropdownItem>();
-    item->m_label = m_itemLabel;
-    item->m_icon = m_itemIcon;
-    item->m_toggle = toggle;
-    item->m_rectTransform = Tarvik::Cast<RectTransform>(toggle->get_transform());
-    DropdownList::PrepareTemplate(m_template->get_gameObject());
-    m_templateValid = true;
+    DropdownList::ValidateTemplate(ListParts{this});
 }
 
 void RGX_Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || m_list != nullptr)
-        return;
-    Canvas* rootCanvas = DropdownList::FindRootCanvas(this);
-    if (rootCanvas == nullptr)
-        return;
-    if (!m_templateValid)
-    {
-        ValidateTemplate();
-        if (!m_templateValid)
-            return;
-    }
-
-    GameObject* templateObject = m_template->get_gameObject();
-    templateObject->SetActive(true);
-    templateObject->GetComponent<Canvas>()->set_sortingLayerID(rootCanvas->get_sortingLayerID());
-
-    m_list = CreateListInstance(templateObject);
-    m_list->set_name(Tarvik::String::New(DropdownList::kListName));
-    m_list->SetActive(true);
-    auto* listRect = Tarvik::Cast<RectTransform>(m_list->get_transform());
-    listRect->SetParent(m_template->get_transform()->get_parent(), false);
-
-    auto* itemTemplate = m_list->GetComponentInChildren<RGX_DropdownItem>();
-    auto* content = Tarvik::Cast<RectTransform>(itemTemplate->m_rectTransform->get_parent());
-    itemTemplate->get_gameObject()->SetActive(true);
-    const DropdownList::RowMetrics metrics = DropdownList::MeasureRows(content, itemTemplate->m_rectTransform);
-
-    m_items->Clear();
-    Toggle* previous = nullptr;
-    Tarvik::List<RGX_DropdownOption*>* options = get_options();
-    for (int32_t j = 0; j < options->Count(); ++j)
-    {
-        RGX_DropdownItem* item = AddItem((*options)[j], itemTemplate, m_items);
-        if (item == nullptr)
-            continue;
-        Toggle* toggle = item->m_toggle;
-        toggle->set_isOn(j == m_value);
-        toggle->onValueChanged->AddListener(Toggle::ToggleEvent::Callback::FromLambda<Toggle::ToggleEvent::Callback>(
-            [this, toggle](bool) { OnItemToggled(toggle); }));
-        if (toggle->get_isOn())
-            toggle->Select();
-        if (previous != nullptr)
-            DropdownList::LinkRows(previous, toggle);
-        previous = toggle;
-    }
-
-    DropdownList::FitList(listRect, content, metrics, m_items->Count());
-    DropdownList::KeepOnCanvas(listRect, rootCanvas);
-    for (int32_t i = 0; i < m_items->Count(); ++i)
-        DropdownList::PlaceRow((*m_items)[i]->m_rectTransform, metrics, i, m_items->Count());
-
-    FadeList(DropdownList::kFadeTime, 0.0f, 1.0f);
-    templateObject->SetActive(false);
-    itemTemplate->get_gameObject()->SetActive(false);
-    m_blocker = CreateBlocker(rootCanvas);
-}
-
-RGX_DropdownItem* RGX_Dropdown::AddItem(RGX_DropdownOption* option, RGX_DropdownItem* itemTemplate,
-                                        Tarvik::List<RGX_DropdownItem*>* items)
-{
-    RGX_DropdownItem* item = CreateItem(itemTemplate);
-    item->m_rectTransform->SetParent(itemTemplate->m_rectTransform->get_parent(), false);
-    item->get_gameObject()->SetActive(true);
-    item->get_gameObject()->set_name(DropdownList::RowName(items->Count(), option->m_text));
-    if (Object::op_Implicit(item->m_toggle))
-        item->m_toggle->set_isOn(false);
-    if (Object::op_Implicit(item->m_label))
-        item->m_label->set_text(option->m_text);
-    if (Object::op_Implicit(item->m_icon))
-        DropdownList::ShowSprite(item->m_icon, option->m_image);
-    items->Add(item);
-    return item;
+    DropdownList::ShowList(ListParts{this});
 }
 
 void RGX_Dropdown::Hide()
 {
-    if (m_list != nullptr)
-    {
-        FadeList(DropdownList::kFadeTime, 0.0f);
-        if (IsActive())
-            StartCoroutine(static_cast<Tarvik::IEnumerator*>(DestroyListAfterDelay(DropdownList::kFadeTime)));
-    }
-    if (m_blocker != nullptr)
-        DestroyBlocker(m_blocker);
-    m_blocker = nullptr;
-    Select();
+    DropdownList::HideList(ListParts{this});
 }
 
 void RGX_Dropdown::FadeList(float duration, float alpha)
@@ -319,24 +254,12 @@ Tarvik::Enumerator RGX_Dropdown::DestroyListAfterDelay(float delay)
 
 void RGX_Dropdown::DestroyListNow()
 {
-    for (RGX_DropdownItem* item : *m_items)
-        if (Object::op_Implicit(item))
-            DestroyItem(item);
-    m_items->Clear();
-    if (Object::op_Implicit(m_list))
-        DestroyListInstance(m_list);
-    m_list = nullptr;
+    DropdownList::DestroyListNow(ListParts{this});
 }
 
 void RGX_Dropdown::OnItemToggled(Toggle* toggle)
 {
-    if (!toggle->get_isOn())
-        toggle->set_isOn(true);
-    const int32_t index = DropdownList::OptionIndexOf(toggle);
-    if (index < 0)
-        return;
-    SetValue(index, true);
-    Hide();
+    DropdownList::ChooseRow(ListParts{this}, toggle);
 }
 
 GameObject* RGX_Dropdown::CreateBlocker(Canvas* rootCanvas)

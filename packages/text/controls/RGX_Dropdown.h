@@ -211,9 +211,10 @@ public:
     static RGX_DropdownOption* s_emptyOption;
 
 private:
+    // What the UI package's shared list steps (DropdownListFlow.h) use of this control.
+    struct ListParts;
+
     void ValidateTemplate();
-    RGX_DropdownItem* AddItem(RGX_DropdownOption* option, RGX_DropdownItem* itemTemplate,
-                              Tarvik::List<RGX_DropdownItem*>* items);
     void FadeList(float duration, float alpha);
     void FadeList(float duration, float from, float to);
     void SetListAlpha(float alpha);

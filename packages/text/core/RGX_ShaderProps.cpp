@@ -137,7 +137,9 @@ void RGX_ShaderProps::InitializeClass()
     KwClipA = Tarvik::String::New("ZORVA_TEXT_CLIP_SOFT");
     KwClipB = Tarvik::String::New("ZORVA_TEXT_CLIP_RECT");
     KwClipC = Tarvik::String::New("ZORVA_TEXT_CLIP_ALPHA");
-    PropNameDepthTest = Tarvik::String::New("_ZTestMode");
+    // The canvas pass's own depth test (always over overlays, less-equal in cameras) unless a text's material
+    // sets one: the text shaders declare no default of their own, so the UI package's global decides.
+    PropNameDepthTest = Tarvik::String::New("zorva_GUIZTestMode");
     PropNameCulling = Tarvik::String::New("_CullMode");
     SpreadMargin = 1.0f;
     IdsReady = false;

@@ -210,6 +210,9 @@ TEST_F(GameAudioManagerTest, DatabasesRegisterOnceAdditivelyAndReplaceTheTableOt
     GameAudioManager::LoadDatabase(sfx, false); // not additive: the table is now the emptied database
     GameAudioManager::PlaySound(Str("coin"), 0, 1.0f);
     EXPECT_EQ(m_Log.Count("no sound named \"coin\""), 1);
+    // The whole line, with a name beyond ASCII.
+    GameAudioManager::PlaySound(Str("m\xC3\xBCnze"), 0, 1.0f);
+    EXPECT_EQ(m_Log.Count("Audio: no sound named \"m\xC3\xBCnze\" in the audio databases"), 1);
     // The nested music database is still registered through the parent.
     EXPECT_TRUE(GameAudioManager::PlayMusic(Str("theme"), false));
 }

@@ -203,9 +203,9 @@ protected:
         hud->counterButton->set_image(counterImage);
         hud->flagObject = Child("Flag", hud->root);
         hud->overlay = NewImage("Overlay", hud->root);
-        hud->infoText = Child("Info", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
-        hud->movesText = Child("Moves", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
-        hud->counterText = Child("CounterText", hud->root)->AddComponent<ZorvaEngine::UI::Text>();
+        hud->infoText = Child("Info", hud->root)->AddComponent<Zorva::Text::RGX_TextBase>();
+        hud->movesText = Child("Moves", hud->root)->AddComponent<Zorva::Text::RGX_TextBase>();
+        hud->counterText = Child("CounterText", hud->root)->AddComponent<Zorva::Text::RGX_TextBase>();
         hud->stateObject = Child("State", hud->root);
         hud->stateButton = Child("StateButton", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
         hud->firstActionButton = Child("FirstAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();

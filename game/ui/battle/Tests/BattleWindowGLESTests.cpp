@@ -52,7 +52,6 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Button.h"
-#include "packages/ui/Core/Text.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include "Tarvik/Exception.h"
@@ -208,9 +207,9 @@ protected:
     {
         return UIObject(name, parent, size, at);
     }
-    ZorvaEngine::UI::Text* NewText(const char* name, ZorvaEngine::GameObject* parent)
+    Zorva::Text::RGX_TextBase* NewText(const char* name, ZorvaEngine::GameObject* parent)
     {
-        return Child(name, parent)->AddComponent<ZorvaEngine::UI::Text>();
+        return Child(name, parent)->AddComponent<Zorva::Text::RGX_TextBase>();
     }
     Button* NewButton(const char* name, ZorvaEngine::GameObject* parent, Vector2 size = Vector2(10, 10),
                       Vector2 at = Vector2(0, 0))
@@ -334,7 +333,7 @@ protected:
         ZorvaEngine::GameObject* goal = Child("GoalPrefab", root);
         goal->SetActive(false);
         hud->goalPrefab = goal->AddComponent<GoalView>();
-        hud->goalPrefab->label = goal->AddComponent<ZorvaEngine::UI::Text>();
+        hud->goalPrefab->label = goal->AddComponent<Zorva::Text::RGX_TextBase>();
         Wake(hud);
         return hud;
     }
@@ -889,7 +888,7 @@ protected:
         {
             ZorvaEngine::GameObject* go = Child("RewardView", CanvasObject());
             auto* view = go->AddComponent<RewardView>();
-            view->amountText = go->AddComponent<ZorvaEngine::UI::Text>();
+            view->amountText = go->AddComponent<Zorva::Text::RGX_TextBase>();
             go->SetActive(false);
             list->pool->Add(view);
         }

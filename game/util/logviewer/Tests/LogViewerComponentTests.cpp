@@ -1,0 +1,418 @@
+// The log viewer's component: the circle that opens it, the frame-rate rule, the sizes taken from the row size,
+// its settings across a start, showing and hiding with its GUI host, the second viewer, scene loads and its
+// companions.
+#include "game/util/logviewer/Tests/LogViewerFixture.h"
+#include "game/util/logviewer/LogViewerCompanions.h"
+#include "game/views/dev/LogViewerSelfTest.h"
+
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Logger.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace logviewertest
+{
+using Game::LogViewer;
+using Game::LogViewerGesture;
+using ZorvaEngine::Vector2;
+
+// Points of an arc around (cx, cy): `turns` of a full circle in `steps` samples.
+std::vector<Vector2> Arc(float cx, float cy, float radius, float turns, int steps)
+{
+    std::vector<Vector2> points;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float angle = 2.0f * 3.14159265f * turns * float(i) / float(steps);
+        points.emplace_back(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+    }
+    return points;
+}
+
+bool Stroke(LogViewerGesture& gesture, const std::vector<Vector2>& points, int width = 1920, int height = 1080)
+{
+    bool done = false;
+    for (const Vector2& point : points)
+    {
+        gesture.FeedTouches(1, false, true, point);
+        done = gesture.Check(width, height) || done;
+    }
+    return done;
+}
+
+TEST(LogViewerGestureTest, ACircleOnA1920By1080ScreenIsALongStrokeEndingNearItsStart)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector2> points;
+        bool opens;
+    };
+    std::vector<Vector2> backAndForth;
+    for (int i = 0; i < 12; ++i)
+        backAndForth.emplace_back(100.0f + 80.0f * float(i), 500);
+    // Straight back along the same line: the first segment back turns 180 degrees. (Two right-angle turns in
+    // a row are no turn back: such a U is a circle as far as the rule goes.)
+    for (int i = 0; i < 12; ++i)
+        backAndForth.emplace_back(100.0f + 80.0f * float(10 - i), 500);
+    std::vector<Vector2> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back(Arc(900, 500, 400, 1, 8)[i]);
+    const Case cases[] = {
+        // Circumference 942 > 750, ending where it began.
+        {"a full circle of radius 150", Arc(900, 500, 150, 1, 36), true},
+        // 628 is not enough length.
+        {"a full circle of radius 100", Arc(900, 500, 100, 1, 36), false},
+        // Long enough, but its end lies 600 pixels from its start.
+        {"a half circle of radius 300", Arc(900, 500, 300, 0.5f, 36), false},
+        // Its end lies 300 pixels off (under 375): still a circle.
+        {"five sixths of a circle of radius 300", Arc(900, 500, 300, 5.0f / 6.0f, 40), true},
+        {"a stroke that turns back", backAndForth, false},
+        {"a big circle in nine samples", nine, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogViewerGesture gesture;
+        EXPECT_EQ(c.opens, Stroke(gesture, c.points));
+    }
+
+    // A sample must lie more than 10 pixels from the last one: of points 5 apart every third is taken.
+    LogViewerGesture close;
+    for (int i = 0; i < 200; ++i)
+        close.Offer(Vector2(5.0f * float(i), 0));
+    EXPECT_EQ(67u, close.Points().size());
+}
+
+TEST(LogViewerGestureTest, ALiftedFingerKeepsTheCirclesAndASecondFingerResetsThem)
+{
+    LogViewerGesture gesture;
+    gesture.circlesNeeded = 2;
+    EXPECT_FALSE(Stroke(gesture, Arc(900, 500, 150, 1, 36)));
+    EXPECT_EQ(1, gesture.Circles());
+    gesture.FeedTouches(1, true, false, Vector2(0, 0));
+    // Half a circle, then the finger lifts: the points go, the finished circle stays.
+    EXPECT_FALSE(Stroke(gesture, Arc(900, 500, 150, 0.5f, 18)));
+    EXPECT_GE(gesture.Points().size(), 10u);
+    gesture.FeedTouches(1, true, false, Vector2(0, 0));
+    EXPECT_TRUE(gesture.Points().empty());
+    EXPECT_EQ(1, gesture.Circles());
+    // The second circle opens.
+    EXPECT_TRUE(Stroke(gesture, Arc(900, 500, 150, 1, 36)));
+
+    LogViewerGesture reset;
+    reset.circlesNeeded = 2;
+    Stroke(reset, Arc(900, 500, 150, 1, 36));
+    reset.FeedTouches(1, true, false, Vector2(0, 0));
+    Stroke(reset, Arc(900, 500, 150, 0.5f, 18));
+    ASSERT_EQ(1, reset.Circles());
+    reset.FeedTouches(2, false, true, Vector2(10, 10));
+    EXPECT_TRUE(reset.Points().empty());
+    EXPECT_EQ(0, reset.Circles()) << "a second finger resets the count too";
+}
+
+TEST(LogViewerFrameRateTest, TheRateIsTakenAfterElevenFramesAndAQuarterSecond)
+{
+    struct Case
+    {
+        const char* what;
+        float frameTime;
+        int frames;
+        bool measured;
+        float fps;
+    };
+    const Case cases[] = {
+        // Ten frames over a whole second: not yet eleven.
+        {"ten slow frames", 0.1f, 10, false, 0},
+        {"eleven slow frames", 0.1f, 11, true, 10},
+        // Eleven frames in 0.22 s: not yet a quarter second.
+        {"eleven quick frames", 0.02f, 11, false, 0},
+        {"thirteen quick frames", 0.02f, 13, true, 50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Game::LogViewerFrameRate rate;
+        float now = 5;
+        EXPECT_FALSE(rate.Update(now)) << "the first update only starts the measurement";
+        bool measured = false;
+        for (int i = 0; i < c.frames; ++i)
+        {
+            now += c.frameTime;
+            measured = rate.Update(now);
+        }
+        EXPECT_EQ(c.measured, measured);
+        EXPECT_NEAR(c.fps, rate.fps, 0.01f);
+    }
+}
+
+TEST(LogViewerMetricsTest, EverySizeComesFromTheRowSize)
+{
+    struct Case
+    {
+        float row;
+        int32_t font;
+        int32_t padding;
+        float button;
+    };
+    const Case cases[] = {{32, 16, 6, 64}, {17, 8, 3, 34}, {40, 20, 8, 80}, {48, 24, 9, 96}};
+    for (const Case& c : cases)
+    {
+        const Game::LogViewerMetrics m = Game::LogViewerMetrics::FromRowSize(c.row, c.row);
+        EXPECT_EQ(c.font, m.fontSize) << c.row;
+        EXPECT_EQ(c.padding, m.paddingX) << c.row;
+        EXPECT_EQ(c.padding, m.paddingY) << c.row;
+        EXPECT_EQ(c.button, m.buttonWidth) << c.row;
+        EXPECT_EQ(c.button, m.buttonHeight) << c.row;
+        EXPECT_EQ(c.button, m.listScrollBarWidth) << c.row;
+    }
+}
+
+class LogViewerComponentTest : public LogViewerTest
+{
+protected:
+    void TearDown() override
+    {
+        for (ZorvaEngine::GameObject* object : m_Objects)
+            if (ZorvaEngine::Object::op_Implicit(object))
+                ZorvaEngine::Object::DestroyImmediate(object);
+        m_Objects.clear();
+        if (m_Logger != nullptr)
+            ZorvaEngine::Debug::s_Logger = m_Logger;
+        LogViewerTest::TearDown();
+    }
+    // The viewer's object as the sample scene has it: the viewer and its message receiver.
+    LogViewer* NewViewer(bool receiver = true)
+    {
+        auto* object = Tarvik::New<ZorvaEngine::GameObject>(S("LogViewer"));
+        m_Objects.push_back(object);
+        object->SetActive(false);
+        if (receiver)
+            object->AddComponent<Game::LogViewerMessageReceiver>();
+        auto* viewer = object->AddComponent<LogViewer>();
+        object->SetActive(true);
+        return viewer;
+    }
+    // Script log lines go the engine's way, so that the viewer hears them.
+    void LogThroughTheEngine()
+    {
+        m_Logger = ZorvaEngine::Debug::s_Logger;
+        ZorvaEngine::Debug::s_Logger = Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>());
+    }
+
+    std::vector<ZorvaEngine::GameObject*> m_Objects;
+    ZorvaEngine::ILogger* m_Logger = nullptr;
+};
+
+TEST_F(LogViewerComponentTest, TheStoredSizeGivesTheRowsOfTheNextStart)
+{
+    struct Case
+    {
+        float stored;
+        float rows;
+    };
+    // Sizes the slider cannot give come back into its range; not a number is the default.
+    const Case cases[] = {{48, 48}, {17, 17}, {0, 16}, {-5, 16}, {1000, 64},
+                          {std::numeric_limits<float>::quiet_NaN(), 32}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        LogViewer::ResetForTests();
+        ZorvaEngine::PlayerPrefs::SetFloat(LogViewer::Key("size"), c.stored);
+        LogViewer* viewer = NewViewer();
+        ASSERT_TRUE(viewer->initialized);
+        EXPECT_EQ(c.rows, viewer->size.x);
+        EXPECT_EQ(c.rows, viewer->size.y);
+        EXPECT_EQ(c.rows, viewer->evenLogStyle->get_fixedHeight());
+        EXPECT_EQ(c.rows, viewer->selectedLogStyle->get_fixedHeight());
+        EXPECT_EQ(c.rows, viewer->sliderThumbStyle->get_fixedWidth());
+        EXPECT_EQ(c.rows, viewer->store->rowHeight);
+        EXPECT_EQ(int32_t(c.rows * 0.5f), viewer->metrics.fontSize);
+        ZorvaEngine::Object::DestroyImmediate(viewer->get_gameObject());
+    }
+}
+
+TEST_F(LogViewerComponentTest, SettingsStoredAtQuitComeBackAtTheNextStart)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->size = Vector2(40, 40);
+    viewer->showGraph = true;
+    viewer->showTimeButton = false;
+    viewer->store->collapse = true;
+    viewer->store->showWarning = false;
+    viewer->store->filterText = S("needle");
+    viewer->currentView = Game::LogViewerView::Info;
+    viewer->OnApplicationQuit();
+    ZorvaEngine::Object::DestroyImmediate(viewer->get_gameObject());
+
+    LogViewer::ResetForTests();
+    LogViewer* next = NewViewer();
+    EXPECT_EQ(40, next->size.y);
+    EXPECT_EQ(20, next->metrics.fontSize);
+    EXPECT_TRUE(next->showGraph);
+    EXPECT_FALSE(next->showTimeButton);
+    EXPECT_TRUE(next->showSceneButton);
+    EXPECT_TRUE(next->store->collapse);
+    EXPECT_FALSE(next->store->showWarning);
+    EXPECT_TRUE(next->store->showError);
+    EXPECT_EQ("needle", next->store->filterText->ToUtf8());
+    EXPECT_EQ(Game::LogViewerView::Info, next->currentView);
+    // A switch reads on only when stored as exactly 1.
+    ZorvaEngine::PlayerPrefs::SetInt(LogViewer::Key("showGraph"), 2);
+    ZorvaEngine::PlayerPrefs::SetInt(LogViewer::Key("currentView"), 7);
+    next->LoadSettings();
+    EXPECT_FALSE(next->showGraph);
+    EXPECT_EQ(Game::LogViewerView::Logs, next->currentView);
+}
+
+TEST_F(LogViewerComponentTest, ShowingAddsTheGuiHostAndHidingRemovesIt)
+{
+    LogViewer* viewer = NewViewer();
+    ZorvaEngine::GameObject* object = viewer->get_gameObject();
+    EXPECT_FALSE(viewer->show);
+    EXPECT_EQ(nullptr, object->GetComponent<Game::LogViewerGuiHost>());
+    viewer->Show();
+    auto* host = object->GetComponent<Game::LogViewerGuiHost>();
+    ASSERT_TRUE(ZorvaEngine::Object::op_Implicit(host));
+    EXPECT_EQ(viewer, host->viewer);
+    viewer->Hide();
+    EXPECT_FALSE(viewer->show);
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(object->GetComponent<Game::LogViewerGuiHost>()));
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(host)) << "destroyed at once";
+    viewer->Show();
+    auto* again = object->GetComponent<Game::LogViewerGuiHost>();
+    EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(again));
+    EXPECT_NE(host, again);
+    // A start with the viewer stored open shows it at once.
+    viewer->OnApplicationQuit();
+    ZorvaEngine::Object::DestroyImmediate(object);
+    LogViewer::ResetForTests();
+    LogViewer* reopened = NewViewer();
+    EXPECT_TRUE(reopened->show);
+    EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(reopened->get_gameObject()->GetComponent<Game::LogViewerGuiHost>()));
+}
+
+TEST_F(LogViewerComponentTest, ThePreStartMessageReachesTheReceiverBeforeItsStart)
+{
+    LogViewer* viewer = NewViewer();
+    auto* receiver = viewer->get_gameObject()->GetComponent<Game::LogViewerMessageReceiver>();
+    ASSERT_NE(nullptr, receiver);
+    EXPECT_EQ(viewer, receiver->viewer);
+    EXPECT_EQ(Game::LogViewerMessageReceiver::kUserData, viewer->userData->ToUtf8());
+    for (const std::string& line : Logged())
+        EXPECT_EQ(std::string::npos, line.find("exception")) << line;
+}
+
+TEST_F(LogViewerComponentTest, ASecondViewerWarnsAndDestroysItsGameObject)
+{
+    LogViewer* first = NewViewer();
+    ClearLog();
+    LogViewer* second = NewViewer();
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(second));
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(m_Objects.back()));
+    EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(first));
+    bool warned = false;
+    for (const std::string& line : Logged())
+        warned = warned || line.find("exists already") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(LogViewerComponentTest, ASceneLoadWithClearingOnEmptiesTheStoreAndItsLineComesFirst)
+{
+    LogThroughTheEngine();
+    LogViewer* viewer = NewViewer();
+    // What its start logged (in a test there are no pictures to make) goes first.
+    viewer->Update();
+    viewer->store->Clear();
+    for (const char* text : {"one", "two", "three"})
+        ZorvaEngine::Debug::Log(S(text));
+    viewer->Update();
+    ASSERT_EQ("one|two|three", Conditions(viewer->store->logs));
+    for (bool clearing : {false, true})
+    {
+        viewer->clearOnNewSceneLoaded = clearing;
+        viewer->OnLevelWasLoaded(1);
+        ZorvaEngine::Debug::Log(S("four"));
+        viewer->Update();
+        const std::string logs = Conditions(viewer->store->logs);
+        SCOPED_TRACE(logs);
+        if (!clearing)
+        {
+            EXPECT_EQ(0u, logs.find("one|two|three|Log viewer: scene"));
+            continue;
+        }
+        ASSERT_EQ(2, viewer->store->logs->Count());
+        EXPECT_NE(std::string::npos, (*viewer->store->logs)[0]->condition->ToUtf8().find("scene"));
+        EXPECT_EQ("four", (*viewer->store->logs)[1]->condition->ToUtf8());
+    }
+}
+
+TEST_F(LogViewerComponentTest, TheRotatorTurnsAboutAThirdOfTenDegreesPerFrameAtThirtyFrames)
+{
+    auto* object = Tarvik::New<ZorvaEngine::GameObject>(S("Turning"));
+    m_Objects.push_back(object);
+    object->get_transform()->set_eulerAngles(ZorvaEngine::Vector3(10, 0, 20));
+    object->AddComponent<Game::Rotator>();
+    Frame(1.0 / 30);
+    const float before = object->get_transform()->get_eulerAngles().y;
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame(1.0 / 30);
+        RunBehaviourUpdate();
+    }
+    const ZorvaEngine::Vector3 after = object->get_transform()->get_eulerAngles();
+    EXPECT_NEAR(10.0f, after.y - before, 0.05f) << "three frames of 3.33 degrees";
+    EXPECT_NEAR(10.0f, after.x, 0.01f);
+    EXPECT_NEAR(20.0f, after.z, 0.01f);
+}
+// The self-test's worker thread logs beside the main thread's batches; destroying the component stops and
+// joins it, after which its lines are all in the viewer and no more arrive.
+TEST_F(LogViewerComponentTest, TheSelfTestsWorkerLogsIntoTheViewerAndStopsWithItsComponent)
+{
+    LogThroughTheEngine();
+    LogViewer* viewer = NewViewer();
+    auto* object = Tarvik::New<ZorvaEngine::GameObject>(S("SelfTest"));
+    m_Objects.push_back(object);
+    auto* selfTest = object->AddComponent<Game::LogViewerSelfTest>();
+    selfTest->ThreadLogTestCount = 50;
+    selfTest->LogTestCount = 20;
+    Frame(); // its Start
+    EXPECT_EQ(viewer, selfTest->reporter);
+    for (int i = 0; i < 3; ++i)
+    {
+        RunBehaviourUpdate();
+        Frame();
+    }
+    ZorvaEngine::Object::DestroyImmediate(object);
+    viewer->Update();
+    const int32_t threadLines = viewer->store->logs->Count();
+    int worker = 0, numbered = 0;
+    for (int32_t i = 0; i < viewer->store->logs->Count(); ++i)
+    {
+        const std::string text = (*viewer->store->logs)[i]->condition->ToUtf8();
+        worker += text.rfind("Self-test thread", 0) == 0;
+        numbered += text.rfind("Self-test line ", 0) == 0;
+    }
+    EXPECT_LE(worker, 3 * 50);
+    EXPECT_EQ(0, worker % 3) << "whole batches: the worker stopped between them";
+    EXPECT_EQ(20, numbered) << "at most ten batches a frame until all twenty are written";
+    // Start's twenty batches of three fixed messages fold into three groups of twenty.
+    Game::LogViewerEntry* info = nullptr;
+    for (int32_t i = 0; i < viewer->store->collapsedLogs->Count(); ++i)
+        if ((*viewer->store->collapsedLogs)[i]->condition->ToUtf8() == "Self-test info")
+            info = (*viewer->store->collapsedLogs)[i];
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(20, info->count);
+    // Nothing more comes once the component is gone.
+    ZorvaEngine::Debug::Log(S("last"));
+    viewer->Update();
+    EXPECT_EQ(threadLines + 1, viewer->store->logs->Count());
+}
+} // namespace logviewertest
