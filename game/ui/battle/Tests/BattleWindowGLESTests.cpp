@@ -1030,7 +1030,7 @@ TEST_F(RewardTest, TheLevelRewardsWindowShowsTheBoxedLevelsRewardsSilentlyAndIts
     {
         ZorvaEngine::GameObject* go = Child("RewardView", CanvasObject());
         auto* view = go->AddComponent<RewardView>();
-        view->amountText = go->AddComponent<ZorvaEngine::UI::Text>();
+        view->amountText = go->AddComponent<Zorva::Text::RGX_TextBase>();
         view->icon = NewImage("Icon", go, Vector2(20, 20));
         view->icon->set_color(colour);
         go->SetActive(false);
