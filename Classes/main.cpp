@@ -3,7 +3,8 @@
 // controller that adds what this program offers on its command line:
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
-//                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [boot options...]
+//                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
+//                [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -15,7 +16,11 @@
 // the system's events would. "-input" plays a script of touches, keys and screenshots into the frames
 // (Classes/InputScript.h); a script that cannot be read ends the run with status 1 before the first frame. "-seed"
 // fixes the seed that the board's set-up and play draw from, as the board-play tool takes it, so that a scripted run
-// plays the same game every time.
+// plays the same game every time. "-timestep" moves the engine's clocks on by exactly that many seconds per frame
+// instead of by the wall clock's time (the frame time, the real time scripts read, the splash screen, the script
+// runtime's task delays, touch timestamps; the calendar date stays the system's), and the frames follow one another
+// without waiting for the display's refresh: with "-seed" and "-input" a run then shows the same frames on a busy
+// machine as on an idle one.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -29,6 +34,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -36,13 +42,16 @@
 #include "Tarvik/Domain.h"
 #include "game/board/model/LevelSeed.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/Device.h"
 #include "iOS/HostWindow.h"
+#include "iOS/RunLoop.h"
 #include "iOS/SystemLog.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +211,41 @@ bool ParseSeed(const char* text, int32_t& seed)
         return false;
     seed = static_cast<int32_t>(value);
     return true;
+}
+
+// A frame step is a decimal number of seconds above 0 ("0.1", "2", ".05"), nothing else: no sign, exponent,
+// hexadecimal, infinity or NaN that strtod would also take.
+bool ParseFrameStep(const char* text, double& seconds)
+{
+    if (text == nullptr || *text == 0)
+        return false;
+    int digits = 0, points = 0;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (*c >= '0' && *c <= '9')
+            ++digits;
+        else if (*c == '.' && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    errno = 0;
+    seconds = std::strtod(text, nullptr);
+    return errno == 0 && std::isfinite(seconds) && seconds > 0.0;
+}
+
+// The run loop's clock under a fixed frame step: its waits move it on instead of sleeping, so that the display
+// link's frames come at once.
+double s_RunLoopSeconds = 0.0;
+double SteppedRunLoopClock()
+{
+    return s_RunLoopSeconds;
+}
+void SteppedRunLoopWait(double seconds)
+{
+    s_RunLoopSeconds += seconds;
 }
 
 // An option that takes a value but stands last, without one.
@@ -381,7 +425,7 @@ int main(int argc, char** argv)
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
-                                      "[-seed N] [boot options...]\n";
+                                      "[-seed N] [-timestep <seconds>] [boot options...]\n";
     const char* frameText = FindOption(argc, argv, "-frames");
     if (LacksValue(argc, argv, "-frames") ||
         (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
@@ -400,6 +444,20 @@ int main(int argc, char** argv)
     }
     if (seedText != nullptr)
         Game::LevelSeed::Set(seed);
+    const char* stepText = FindOption(argc, argv, "-timestep");
+    double step = 0.0;
+    if (LacksValue(argc, argv, "-timestep") || (stepText != nullptr && !ParseFrameStep(stepText, step)))
+    {
+        std::fprintf(stderr, "%s  -timestep takes a number of seconds above 0, not \"%s\"\n", kUsage,
+                     stepText != nullptr ? stepText : "");
+        return 2;
+    }
+    if (stepText != nullptr)
+    {
+        ZorvaUseFixedFrameStep(step);
+        ios::SetSystemUptimeSource(&TimeManager::GetRealTime);
+        ios::RunLoop::Main().SetClock(&SteppedRunLoopClock, &SteppedRunLoopWait);
+    }
     const char* inputPath = FindOption(argc, argv, "-input");
     if (LacksValue(argc, argv, "-input"))
     {

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -229,6 +230,8 @@ void ZorvaPlayerLoopStep(bool noPresent)
     if (s_Entry.engineShutDown)
         return;
     ++s_Entry.playerLoopSteps;
+    // Splash frames too: the splash plays on the stepped clock.
+    TimeManager::BeginSteppedFrame();
     SetPlayerLoopRenderingEnabled(noPresent ? 0 : 1);
     // Finalizers of collected script objects run here, on the main thread, once a frame.
     ScriptingRunPendingFinalizers();
@@ -393,4 +396,12 @@ int64_t ZorvaGetInputFrameCount()
 void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame))
 {
     s_FrameInputHook = hook;
+}
+
+void ZorvaUseFixedFrameStep(double seconds)
+{
+    TimeManager::SetFrameStep(seconds);
+    const bool stepped = TimeManager::GetFrameStep() > 0.0;
+    ScriptingSetTaskDelaysOnFrameClock(stepped);
+    SetSplashScreenClock(stepped ? &TimeManager::GetRealTime : nullptr);
 }

@@ -38,6 +38,10 @@ int64_t ZorvaGetInputFrameCount();
 // Called in each frame that takes input, with that frame's number (from 1), after the first frame's reset
 // and before the touches are taken: a host's test tool injects its scripted input there. Null for none.
 void ZorvaSetFrameInputHook(void (*hook)(int64_t inputFrame));
+// A host's test tool: every frame the shell runs moves the engine's clocks on by exactly `seconds` (the frame
+// time, the real time scripts read, the splash screen's clock and the script runtime's task delays), whatever the
+// wall clock did. Before the engine starts; without it the clocks are the wall clock's.
+void ZorvaUseFixedFrameStep(double seconds);
 
 // What the application delegate does after a quit request: end the application (second quit flag) or
 // stop the frame pump and keep the process alive (first flag only). Installed by the host.

@@ -1,5 +1,6 @@
 #include "Runtime/Input/TimeManager.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,12 @@ double MonotonicSeconds()
 TimeManager::RealTimeSource s_RealTime = &MonotonicSeconds;
 TimeManager::IdleTimeHandler s_IdleTimeHandler = nullptr;
 
+// The fixed frame step and the frames begun under it. Atomic: the script runtime's delays read the clock on
+// whatever thread starts them.
+std::atomic<double> s_FrameStep{0.0};
+std::atomic<int64_t> s_SteppedFrames{0};
+TimeManager::SteppedFrameHandler s_SteppedFrameHandler = nullptr;
+
 const float kMinimumStep = 0.00001f;
 } // namespace
 
@@ -31,7 +38,38 @@ void TimeManager::SetRealTimeSource(RealTimeSource source)
 
 double TimeManager::GetRealTime()
 {
-    return s_RealTime();
+    const double step = s_FrameStep.load(std::memory_order_relaxed);
+    if (step <= 0.0)
+        return s_RealTime();
+    // A product, not a running sum: frame k's clock is the same however it was reached.
+    const int64_t frames = s_SteppedFrames.load(std::memory_order_relaxed);
+    return static_cast<double>(frames > 0 ? frames - 1 : 0) * step;
+}
+
+void TimeManager::SetFrameStep(double seconds)
+{
+    // NaN and infinite steps stay off: no frame time could follow them.
+    s_FrameStep.store(std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0, std::memory_order_relaxed);
+    s_SteppedFrames.store(0, std::memory_order_relaxed);
+}
+
+double TimeManager::GetFrameStep()
+{
+    return s_FrameStep.load(std::memory_order_relaxed);
+}
+
+void TimeManager::BeginSteppedFrame()
+{
+    if (GetFrameStep() <= 0.0)
+        return;
+    s_SteppedFrames.fetch_add(1, std::memory_order_relaxed);
+    if (s_SteppedFrameHandler != nullptr)
+        s_SteppedFrameHandler();
+}
+
+void TimeManager::SetSteppedFrameHandler(SteppedFrameHandler handler)
+{
+    s_SteppedFrameHandler = handler;
 }
 
 void TimeManager::SetIdleTimeHandler(IdleTimeHandler handler)
@@ -141,13 +179,23 @@ void TimeManager::Update()
     frame.unscaledDeltaTime = static_cast<float>(unscaled - frame.realtimeStartOfFrame);
     frame.realtimeStartOfFrame = unscaled;
 
+    const double last = frame.curFrameTime;
+    if (const double step = GetFrameStep(); step > 0.0)
+    {
+        // The first frame after a reset stands at 0, as on the real clock; every later one moves on by the step,
+        // after a scene load or a pause too, where the real clock would take the default step.
+        const bool first = m_FrameCount == 1;
+        m_FirstFrame = m_UseDefaultStep = false;
+        SetFrameTime(last, first ? last : last + step * m_TimeScale, static_cast<float>(step * m_TimeScale), now);
+        return;
+    }
+
     if (m_FirstFrame)
     {
         m_FirstFrame = false;
         return;
     }
 
-    const double last = frame.curFrameTime;
     double next;
     const bool usedDefaultStep = m_UseDefaultStep;
     if (m_UseDefaultStep)
@@ -164,10 +212,21 @@ void TimeManager::Update()
         else
             next = last + m_TimeScale * static_cast<float>(elapsed);
     }
+    SetFrameTime(last, next, static_cast<float>(next - last), now);
 
+    if (usedDefaultStep)
+    {
+        m_UseDefaultStep = false;
+        frame.smoothingWeight = 0;
+    }
+}
+
+void TimeManager::SetFrameTime(double last, double next, float delta, double now)
+{
+    TimeHolder& frame = m_DynamicTime;
     frame.curFrameTime = next;
     frame.lastFrameTime = last;
-    frame.deltaTime = static_cast<float>(next - last);
+    frame.deltaTime = delta;
     frame.invDeltaTime = frame.deltaTime > kMinimumStep ? 1.0f / frame.deltaTime : 1.0f;
 
     frame.smoothingWeight = frame.smoothingWeight * 0.8f + 0.2f;
@@ -177,12 +236,6 @@ void TimeManager::Update()
     m_ActiveTime = frame;
     // Re-based every frame: time lost to the clamp is never caught up.
     m_ZeroTime = now - next;
-
-    if (usedDefaultStep)
-    {
-        m_UseDefaultStep = false;
-        frame.smoothingWeight = 0;
-    }
 }
 
 bool TimeManager::IsFixedStepPending() const

@@ -35,8 +35,22 @@ public:
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
     static void SetRealTimeSource(RealTimeSource source);
+    // The real time: the source's, or the stepped clock's under a fixed frame step. Any thread.
     static double GetRealTime();
     static void SetIdleTimeHandler(IdleTimeHandler handler);
+
+    // A fixed frame step in seconds (0, the default: the real clock). Under it the real time is a stepped
+    // clock that only BeginSteppedFrame moves, and every frame's time moves on by exactly the step (times the
+    // scale), with no default step after a load or pause and no cap, so that a scripted run shows the same
+    // frames on a busy machine as on an idle one. Set it before the engine starts.
+    static void SetFrameStep(double seconds);
+    static double GetFrameStep();
+    // The shell calls this as each of its frames begins: the stepped clock stands at 0 for the first and moves
+    // on by one step for each later one; then the handler runs (the script runtime's delays fall due there).
+    // Does nothing without a fixed step.
+    static void BeginSteppedFrame();
+    typedef void (*SteppedFrameHandler)();
+    static void SetSteppedFrameHandler(SteppedFrameHandler handler);
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -85,6 +99,9 @@ public:
     void SetMaximumParticleDeltaTime(float step) { m_MaximumParticleTimestep = step; }
 
 private:
+    // The frame's clocks once its time is known.
+    void SetFrameTime(double last, double next, float delta, double now);
+
     TimeHolder m_FixedTime;
     TimeHolder m_DynamicTime;
     TimeHolder m_ActiveTime;

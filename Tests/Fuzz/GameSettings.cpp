@@ -16,9 +16,14 @@
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/LevelEndStep.h"
+#include "game/ui/LevelProgressRecord.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/map/MapChestTracker.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -60,6 +65,12 @@ void UseGlobal(Game::GlobalEconomy* global)
     Game::LevelEndStep::RowsOf(global->Chances);
 }
 
+Game::ChapterEconomy* g_Chapter = nullptr;
+Game::ChapterEconomy* FuzzedChapter(int32_t)
+{
+    return g_Chapter;
+}
+
 void UseChapter(Game::ChapterEconomy* chapter)
 {
     chapter->FindLevel(1);
@@ -67,6 +78,30 @@ void UseChapter(Game::ChapterEconomy* chapter)
     if (Game::StageReward* stage = chapter->FindStageReward(1))
         if (stage->Reward != nullptr)
             stage->Reward->All();
+    // The map's chests as the tracker makes them from the chapter's entries, against a player at level 3.
+    g_Chapter = chapter;
+    auto* store = Tarvik::New<Game::LevelProgressStore>();
+    store->profile = Tarvik::New<Game::PlayerProfile>(Tarvik::New<Game::MemoryProfileStore>());
+    store->results = Tarvik::New<Tarvik::List<Game::LevelProgressRecord*>>();
+    store->unlockedCache = 3;
+    auto* tracker = Tarvik::New<Game::MapChestTracker>();
+    tracker->loadEconomy = &FuzzedChapter;
+    tracker->Construct(store, nullptr, nullptr, store->profile, nullptr);
+    for (int32_t i = 0; chapter->Chests != nullptr && i < chapter->Chests->Count() && i < 8; ++i)
+        Guarded(
+            [&]
+            {
+                Game::ChestEconomy* entry = (*chapter->Chests)[i];
+                if (entry == nullptr)
+                    return;
+                Game::MapChest* chest = tracker->CreateChest(entry->Id);
+                chest->StarMode = tracker->CountCompleted(chest) >= chest->LevelCount;
+                tracker->UpdateStage(chest);
+                tracker->UpdatePosition(chest);
+                chest->SetProgress(tracker->CountStars(chest));
+                tracker->FindChest(chest->get_FirstLevel());
+            });
+    g_Chapter = nullptr;
 }
 
 void UseQuests(Game::QuestEconomy* quests)

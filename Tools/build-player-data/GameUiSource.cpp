@@ -15,13 +15,20 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/board/ui/MapScrollPositioner.h"
+#include "game/boot/BackKeyHandler.h"
+#include "game/boot/EnergyBarView.h"
 #include "game/meta/Rewards.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "game/ui/battle/OfferWindows.h"
 #include "game/ui/battle/RewardWindows.h"
+#include "game/ui/menu/FeaturedCharacterCard.h"
+#include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/menu/SettingsWindow.h"
+#include "game/ui/menu/TabButton.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxWindow.h"
@@ -32,6 +39,7 @@
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Layout/HorizontalLayoutGroup.h"
+#include "packages/ui/Toggle.h"
 
 namespace
 {
@@ -245,6 +253,15 @@ private:
 template <class T> T* Wrapper(Object& object)
 {
     return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&object));
+}
+
+// The chapter map's screen: the scrolling content the chapter controller shows its map under, behind every
+// window.
+bool AddMapScreen(Parts& parts, GameObject& canvas)
+{
+    GameObject& screen = parts.NewObject("MapScreen", &canvas, Stretched());
+    GameObject& content = parts.NewObject("Content", &screen, Stretched());
+    return parts.AddScript<Game::MapScrollPositioner>(content, "Game.MapScrollPositioner") != nullptr;
 }
 
 bool AddLoadingScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
@@ -740,6 +757,222 @@ bool AddLevelCompleteWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprit
     result->stars = stars;
     return true;
 }
+
+// A label of the UI package that lets taps through to what lies under it.
+Text* Passive(Text* text)
+{
+    if (text != nullptr)
+        text->m_RaycastTarget = false;
+    return text;
+}
+
+// A tab of the home screen's bar: its image takes the taps, its looks lie over it and let them through.
+Game::TabButton* NewTab(Parts& parts, GameObject& parent, int index, bool withLock)
+{
+    const std::string name = "Tab" + std::to_string(index);
+    GameObject& tabObject = parts.NewObject(name.c_str(), &parent, Centred({kTabXs[index], kTabY, kTabWidth, kTabHeight}));
+    auto* tab = parts.AddImage(tabObject, Color(0, 0, 0, 0)) != nullptr
+                    ? parts.AddScript<Game::TabButton>(tabObject, "Game.TabButton")
+                    : nullptr;
+    Image* selected = tab != nullptr ? parts.NewPassiveImage("Selected", &tabObject, Stretched(), Opaque(kTabSelectedColour))
+                                     : nullptr;
+    Image* unselected = selected != nullptr ? parts.NewPassiveImage("Unselected", &tabObject, Stretched(),
+                                                                    Opaque(kTabUnselectedColour))
+                                            : nullptr;
+    Image* lock = unselected != nullptr && withLock
+                      ? parts.NewPassiveImage("Lock", &tabObject, Stretched(), Opaque(kTabLockColour))
+                      : nullptr;
+    if (unselected == nullptr || (withLock && lock == nullptr))
+        return nullptr;
+    tab->selectedLook = selected->get_gameObject();
+    tab->unselectedLook = unselected->get_gameObject();
+    selected->get_gameObject()->SetActive(false);
+    if (lock != nullptr)
+    {
+        tab->lockLook = lock->get_gameObject();
+        lock->get_gameObject()->SetActive(false);
+    }
+    return tab;
+}
+
+// The energy bar the home screen shows on the map tab: a fill over a frame, the count and the countdown.
+Game::EnergyBarView* NewEnergyBar(Parts& parts, GameObject& parent, ZorvaEngine::Sprite* white)
+{
+    GameObject& bar = parts.NewObject("Energy", &parent, Centred(kHomeEnergy));
+    auto* view = parts.AddImage(bar, Opaque(kBarFrameColour)) != nullptr
+                     ? parts.AddScript<Game::EnergyBarView>(bar, "Game.EnergyBarView")
+                     : nullptr;
+    Image* fill = view != nullptr ? parts.NewPassiveImage("Fill", &bar, Stretched(kBarInset), Opaque(kHomeEnergyColour), white)
+                                  : nullptr;
+    auto* counter = fill != nullptr ? parts.NewCanvasText("Count", bar, Stretched(), "", 44, Color(1, 1, 1, 1)) : nullptr;
+    if (counter == nullptr)
+        return nullptr;
+    fill->m_Type = Image::Type::Filled;
+    fill->m_FillMethod = Image::FillMethod::Horizontal;
+    fill->m_FillOrigin = 0;
+    GameObject& unlimited = parts.NewObject("Unlimited", &bar, Stretched());
+    GameObject& highlight = parts.NewObject("Highlight", &bar, Stretched());
+    unlimited.SetActive(false);
+    highlight.SetActive(false);
+    Game::CountdownLabel* labels[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& labelObject =
+            parts.NewObject(i == 0 ? "Timer" : "UnlimitedTimer", &bar, Centred({0, -70.0f - 50.0f * i, 400, 50}));
+        labels[i] = parts.AddScript<Game::CountdownLabel>(labelObject, "Game.CountdownLabel");
+        auto* text = labels[i] != nullptr ? parts.NewCanvasText("Text", labelObject, Stretched(), "", 32, Color(1, 1, 1, 1))
+                                          : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        labels[i]->label = text;
+    }
+    view->firstLabel = labels[0];
+    view->secondLabel = labels[1];
+    view->counter = counter;
+    view->fill = fill;
+    view->unlimitedMarker = Wrapper<ZorvaEngine::GameObject>(unlimited);
+    view->gainHighlight = Wrapper<ZorvaEngine::GameObject>(highlight);
+    return view;
+}
+
+// Window 2 under every other window but the loading screen.
+bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+{
+    GameObject& window = parts.NewWindow("HomeScreen", canvas);
+    auto* home = parts.AddScript<Game::HomeScreen>(window, "Game.HomeScreen");
+    if (home == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& widgets = parts.NewObject("MapWidgets", &root, Stretched());
+    auto* settings = parts.NewButton("Settings", root, Centred(kHomeSettings), Opaque(kHomeSettingsColour),
+                                     Tarvik::String::New("*"));
+    auto* profileButton = settings != nullptr ? parts.NewButton("Profile", root, Centred(kHomeProfile),
+                                                                Opaque(kHomeSettingsColour), Tarvik::String::New("?"))
+                                              : nullptr;
+    auto* play = profileButton != nullptr ? parts.NewButton("Play", root, Centred(kHomePlay), Opaque(kHomePlayColour),
+                                                            Tarvik::String::New("Play"))
+                                          : nullptr;
+    Game::EnergyBarView* energy = play != nullptr ? NewEnergyBar(parts, root, white) : nullptr;
+    if (energy == nullptr)
+        return false;
+    parts.NewPassiveImage("TabBar", &root, Centred({0, kTabY, kReferenceWidth, kTabHeight}), Opaque(kHudBarColour));
+    Game::TabButton* tabs[3] = {};
+    for (int i = 0; i < 3; ++i)
+        if ((tabs[i] = NewTab(parts, root, i, i == 2)) == nullptr)
+            return false;
+    GameObject& badge = parts.NewObject("Badge", &root, Centred(kHomeBadge));
+    auto* badgeText = parts.AddImage(badge, Opaque(kHomeBadgeColour)) != nullptr
+                          ? Passive(parts.NewText("Count", badge, Stretched(), Tarvik::String::New("0"), 36,
+                                                        Color(1, 1, 1, 1)))
+                          : nullptr;
+    Image* gift = badgeText != nullptr
+                      ? parts.NewPassiveImage("Gift", &widgets, Centred(kHomeGift), Opaque(kStarOnColour))
+                      : nullptr;
+    GameObject& cardObject = parts.NewObject("FeaturedCard", &widgets, Centred(kHomeCard));
+    auto* card = gift != nullptr && parts.AddImage(cardObject, Opaque(kHomeCardColour)) != nullptr
+                     ? parts.AddScript<Game::FeaturedCharacterCard>(cardObject, "Game.FeaturedCharacterCard")
+                     : nullptr;
+    auto* countdown = card != nullptr ? Passive(parts.NewText("Countdown", cardObject, Centred({0, -120, 240, 60}),
+                                                                    Tarvik::String::New(""), 36, Color(1, 1, 1, 1)))
+                                      : nullptr;
+    if (countdown == nullptr)
+        return false;
+    GameObject& collapsed = parts.NewObject("Collapsed", &cardObject, Stretched());
+    GameObject& expanded = parts.NewObject("Expanded", &cardObject, Stretched());
+    card->cardTransform = Wrapper<ZorvaEngine::RectTransform>(*cardObject.QueryComponent<Transform>());
+    card->countdownText = countdown;
+    card->collapsedPosition = ZorvaEngine::Vector2(kHomeCard.x, kHomeCard.y);
+    card->expandedPosition = ZorvaEngine::Vector2(kHomeCard.x, kHomeCardExpandedY);
+    card->collapsedObject = Wrapper<ZorvaEngine::GameObject>(collapsed);
+    card->expandedObject = Wrapper<ZorvaEngine::GameObject>(expanded);
+    home->root = Wrapper<ZorvaEngine::GameObject>(root);
+    home->tab0HiddenObject = Wrapper<ZorvaEngine::GameObject>(widgets);
+    home->actionButtonA = settings;
+    home->actionButtonB = profileButton;
+    home->playButton = play;
+    home->energyDisplay = energy;
+    home->tab0 = tabs[0];
+    home->tab1 = tabs[1];
+    home->tab2 = tabs[2];
+    home->badge = Wrapper<ZorvaEngine::GameObject>(badge);
+    home->badgeText = badgeText;
+    home->giftMarker = gift->get_gameObject();
+    home->featuredCard = card;
+    return true;
+}
+
+// A switch: a frame (the toggle's target) and a mark inside it that shows while the switch is on.
+ZorvaEngine::UI::Toggle* NewSwitch(Parts& parts, GameObject& parent, const char* name, const Box& at)
+{
+    GameObject& frameObject = parts.NewObject(name, &parent, Centred(at));
+    Image* frame = parts.AddImage(frameObject, Opaque(kSwitchFrameColour));
+    auto* toggle = frame != nullptr ? parts.AddScript<ZorvaEngine::UI::Toggle>(frameObject, "ZorvaEngine.UI.Toggle")
+                                    : nullptr;
+    Image* mark = toggle != nullptr
+                      ? parts.NewPassiveImage("Mark", &frameObject, Stretched(kSwitchMarkInset), Opaque(kSwitchMarkColour))
+                      : nullptr;
+    if (mark == nullptr)
+        return nullptr;
+    toggle->m_TargetGraphic = frame;
+    toggle->graphic = mark;
+    toggle->toggleTransition = ZorvaEngine::UI::Toggle::ToggleTransition::None;
+    toggle->m_IsOn = true;
+    return toggle;
+}
+
+bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts)
+{
+    using ZorvaEngine::UI::Button;
+    Tarvik::String* title = texts.Get(Tarvik::String::New(kSettingsTitleKey));
+    if (title->ToUtf8() == kSettingsTitleKey)
+        return parts.Fail(std::string("the localisation table has no text for ") + kSettingsTitleKey);
+    GameObject& window = parts.NewWindow("SettingsWindow", canvas);
+    auto* settings = parts.AddScript<Game::SettingsWindow>(window, "Game.SettingsWindow");
+    if (settings == nullptr)
+        return false;
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kSettingsPanel));
+    Button* dismiss = parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
+                          ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
+                          : nullptr;
+    auto* heading = dismiss != nullptr && parts.AddImage(panel, Opaque(kSettingsPanelColour)) != nullptr
+                        ? Passive(parts.NewText("Title", panel, Centred(kSettingsTitle), title, 64,
+                                                      Color(0.1f, 0.15f, 0.1f, 1)))
+                        : nullptr;
+    auto* sound = heading != nullptr ? NewSwitch(parts, panel, "Sound", kSoundSwitch) : nullptr;
+    auto* music = sound != nullptr ? NewSwitch(parts, panel, "Music", kMusicSwitch) : nullptr;
+    Button* actions[3] = {};
+    const char* names[3] = {"Consent", "Support", "Share"};
+    for (int i = 0; i < 3 && music != nullptr; ++i)
+        if ((actions[i] = parts.NewButton(names[i], panel, Centred({0, kSettingsButtonYs[i], 460, 110}),
+                                          Opaque(kSettingsButtonColour), Tarvik::String::New(names[i]))) == nullptr)
+            return false;
+    const float corner = -kCloseSide;
+    Button* close = actions[2] != nullptr
+                        ? parts.NewButton("Close", panel, {{1, 1}, {1, 1}, {corner, corner}, {kCloseSide, kCloseSide}},
+                                          Opaque(kCloseColour), Tarvik::String::New("X"))
+                        : nullptr;
+    Button* debug = close != nullptr ? parts.NewButton("Debug", panel, Centred({0, -330, 200, 60}),
+                                                       Opaque(kCloseColour), Tarvik::String::New("Debug"))
+                                     : nullptr;
+    auto* version = debug != nullptr ? Passive(parts.NewText("Version", panel, Centred(kSettingsVersion),
+                                                                   Tarvik::String::New(""), 32, Color(0.2f, 0.2f, 0.2f, 1)))
+                                     : nullptr;
+    if (version == nullptr)
+        return false;
+    settings->root = Wrapper<ZorvaEngine::GameObject>(root);
+    settings->background = dismiss;
+    settings->soundToggle = sound;
+    settings->musicToggle = music;
+    settings->actionButton1 = actions[0];
+    settings->actionButton2 = actions[1];
+    settings->actionButton3 = actions[2];
+    settings->closeButton = close;
+    settings->actionButton4 = debug;
+    settings->versionText = version;
+    return true;
+}
 } // namespace game_ui_parts
 } // namespace
 
@@ -820,11 +1053,15 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
         starSprites[i] = Wrapper<ZorvaEngine::Sprite>(*star);
     }
     // The HUD comes first so that every popup draws over it.
-    return AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+    // The back key's handler lives on the canvas, which stays for the whole run.
+    if (parts.AddScript<Game::BackKeyHandler>(canvasObject, "Game.BackKeyHandler") == nullptr)
+        return false;
+    return AddMapScreen(parts, canvasObject) && AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+           AddHomeScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
            AddRewardPopup(parts, canvasObject) &&
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
-           AddCoinOffer(parts, canvasObject);
+           AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts);
 }

@@ -8,7 +8,8 @@
 // event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
 // screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
 // from the localisation table when the data is built. The numbers below place everything; the player tests read
-// them to find the windows on screen.
+// them to find the windows on screen. The home screen and the settings window come with the back key's
+// handler on the canvas.
 
 #include <cstdint>
 #include <string>
@@ -134,6 +135,46 @@ constexpr Box kPopupEnergy = {0, -150, 300, 60};
 // The price labels' two style objects, named after styles of the text package's default style sheet.
 constexpr const char* kAffordableStyle = "normal";
 constexpr const char* kUnaffordableStyle = "expensive";
+
+// The home screen (window 2), under the popups: the three tabs in a strip along the bottom edge, each showing
+// its selected or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy
+// bar and the settings and profile buttons across the top, tab 2's badge, the gift marker and the featured
+// character's card. The strip and the top row stay clear of the sample screen's controls under them.
+constexpr float kTabY = -930.0f;
+constexpr float kTabXs[3] = {-360, 0, 360};
+constexpr float kTabWidth = 340.0f;
+constexpr float kTabHeight = 60.0f;
+constexpr float kTabSelectedColour[3] = {0.95f, 0.75f, 0.20f};
+constexpr float kTabUnselectedColour[3] = {0.25f, 0.30f, 0.50f};
+constexpr float kTabLockColour[3] = {0.20f, 0.20f, 0.22f};
+constexpr Box kHomePlay = {0, -640, 420, 160};
+constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
+constexpr Box kHomeSettings = {440, 860, 120, 120};
+constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
+constexpr Box kHomeProfile = {300, 860, 120, 120};
+constexpr Box kHomeEnergy = {0, 860, 440, 90};
+constexpr float kHomeEnergyColour[3] = {0.30f, 0.85f, 0.40f};
+constexpr Box kHomeBadge = {500, -930, 40, 40};
+constexpr float kHomeBadgeColour[3] = {0.90f, 0.15f, 0.15f};
+constexpr Box kHomeGift = {440, 720, 80, 80};
+constexpr Box kHomeCard = {-380, 560, 260, 320};
+constexpr float kHomeCardColour[3] = {0.60f, 0.35f, 0.75f};
+constexpr float kHomeCardExpandedY = 200.0f;
+
+// The settings window (22): its panel over a dimmed background, the sound and music switches (a frame with a
+// mark that shows while on), the consent, support and share buttons, the close button and the version line.
+constexpr Box kSettingsPanel = {0, 0, 840, 1000};
+constexpr float kSettingsPanelColour[3] = {0.82f, 0.90f, 0.78f};
+constexpr Box kSettingsTitle = {0, 400, 760, 100};
+constexpr Box kSoundSwitch = {-200, 220, 200, 120};
+constexpr Box kMusicSwitch = {200, 220, 200, 120};
+constexpr float kSwitchFrameColour[3] = {0.30f, 0.30f, 0.35f};
+constexpr float kSwitchMarkColour[3] = {0.10f, 0.60f, 0.95f};
+constexpr float kSwitchMarkInset = 20.0f;
+constexpr float kSettingsButtonYs[3] = {40, -100, -240};
+constexpr float kSettingsButtonColour[3] = {0.35f, 0.45f, 0.75f};
+constexpr Box kSettingsVersion = {0, -420, 760, 60};
+constexpr const char* kSettingsTitleKey = "settings.title";
 } // namespace game_ui
 
 class GameUiScreen

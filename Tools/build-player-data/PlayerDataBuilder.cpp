@@ -76,6 +76,7 @@
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/SampleUiSource.h"
@@ -892,7 +893,7 @@ bool BuildBattleScene(const std::string& content, const std::string& data, const
 } // namespace
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride)
+                     const std::string& settingsOverride, bool chapterMaps)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -962,6 +963,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The battle's view prefabs draw the board's sprites and the battle's art with that material.
         if (ok && !MakeBattlePrefabs(scripts, spritesDefault, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                      battleSkeleton, settings, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        // The chapter maps and their buttons, marker and chest parts.
+        if (ok && chapterMaps && !MakeMapPrefabs(scripts, settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
-// that build the sample with other settings).
+// that build the sample with other settings). Without `chapterMaps` the main screen shows no map, so that
+// tests can see the first scene's own sample objects under it.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride = std::string());
+                     const std::string& settingsOverride = std::string(), bool chapterMaps = true);

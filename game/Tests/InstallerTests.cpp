@@ -13,6 +13,10 @@
 #include "game/boot/StartupState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/map/ChapterMapController.h"
+#include "game/ui/map/LevelSelectionController.h"
+#include "game/ui/map/MapChestTracker.h"
+#include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
@@ -93,10 +97,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
     // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
     // source, popups and tracker and the rewarded videos; the shop sprites, the reward and shop services and
-    // the single-item purchase; the content source and the manifest loader by interface; the other installers
-    // add nothing yet.
-    EXPECT_EQ(65, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 65 registrations", Logged().back());
+    // the single-item purchase; the chapter map's level selection, marker, anchors, chests and controller; the
+    // content source and the manifest loader by interface; the other installers add nothing yet.
+    EXPECT_EQ(70, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 70 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -142,6 +146,16 @@ TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServi
     EXPECT_EQ(container->Resolve<PlayerProfile>(), startup->profile);
     EXPECT_EQ(container->Resolve<MapView>(), menu->mapView);
     EXPECT_EQ(container->Resolve<LevelProgressStore>(), menu->levelProgress);
+    // The chapter map's services share the store, the window registry and the bus.
+    auto* map = container->Resolve<ChapterMapController>();
+    EXPECT_EQ(map, menu->mapController);
+    EXPECT_EQ(container->Resolve<LevelProgressStore>(), map->progressStore);
+    EXPECT_EQ(static_cast<KeyedObjectMap*>(container->Resolve<PopupService>()), map->windows);
+    EXPECT_EQ(container->Resolve<MapChestTracker>(), map->chestTracker);
+    EXPECT_EQ(container->Resolve<LevelSelectionController>(), map->levelSelection);
+    EXPECT_EQ(container->Resolve<LevelSelectionController>(), map->chestTracker->levelSelection);
+    EXPECT_EQ(container->Resolve<LevelSelectionController>(), map->markerController->levelSelection);
+    EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), map->messageBus);
     EXPECT_EQ(container->Resolve<BoardView>(), battle->boardView);
     EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), battle->signalBus);
     EXPECT_NE(nullptr, startup->Finished) << "the flow listens to each state";
@@ -179,7 +193,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     // The popups the start-up and the two states look up by type.
     auto* popups = container->Resolve<PopupService>();
     EXPECT_NE(nullptr, popups->Get<ConsentPopup>(ConsentPopup::kId));
-    EXPECT_NE(nullptr, popups->Get<LevelPopup>(LevelPopup::kId));
+    EXPECT_FALSE(popups->Contains(LevelPopup::kId)) << "without -level the drawn level popup registers itself";
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";
     EXPECT_FALSE(popups->Contains(WindowIds::kBattleHud)) << "the battle HUD registers itself when it wakes";

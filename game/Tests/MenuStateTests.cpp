@@ -23,6 +23,7 @@
 #include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/meta/timedquests/TimedQuestState.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
@@ -73,10 +74,17 @@ protected:
         m_Popups->Register(MenuState::kLoadingPopup, Tarvik::New<PopupView>());
         m_State = Tarvik::New<MenuState>();
         m_State->Construct(m_Progress, Tarvik::New<MapView>(), m_Popups, Tarvik::New<ListView>(),
-                           Tarvik::New<QuestPopupView>(), m_Energy, Tarvik::New<MainScreen>(),
+                           Tarvik::New<QuestPopupView>(), m_Energy, NewPresenter(),
                            Tarvik::New<QuestService>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
                            nullptr, Tarvik::New<OptionalFeature>(), Tarvik::New<LevelInfoPopup>(), nullptr,
                            m_Profile);
+    }
+    // No home screen is registered: the presenter's windows are left out, as in a run without screens.
+    MainMenuPresenter* NewPresenter()
+    {
+        auto* presenter = Tarvik::New<MainMenuPresenter>();
+        presenter->Construct(m_Popups, m_Profile, Tarvik::New<Zorva::Kits::SignalBus>());
+        return presenter;
     }
     void TearDown() override
     {

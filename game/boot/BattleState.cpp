@@ -72,6 +72,7 @@ void BattleState::Run(StateTransition* action)
     Tarvik::AddHandler(battleEvents->RetryRequested, m_RetryHandler);
     Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
     Tarvik::AddHandler(battleEvents->ExitRequested, m_ExitHandler);
+    Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<BattleShownSignal>();
     SetUpLevel();
 }
 

@@ -1,6 +1,7 @@
 #include "game/boot/MenuState.h"
 
 #include "game/board/config/Economy.h"
+#include "game/board/config/GameSignals.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/BonusBoxIndex.h"
@@ -12,13 +13,17 @@
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/meta/services/ProgressTracker.h"
 #include "game/meta/timedquests/TimedQuestBoard.h"
+#include "game/ui/battle/RewardWindows.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -29,7 +34,7 @@
 namespace Game
 {
 void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main,
+                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main,
                           QuestService* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
                           OptionalFeature* feature, LevelInfoPopup* levelInfo, BonusBoxIndex* boxes,
                           PlayerProfile* playerProfile)
@@ -53,7 +58,10 @@ void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupServi
 
 void MenuState::Enter(Tarvik::Object*)
 {
-    levelPopup = popups->Get<LevelPopup>(LevelPopup::kId);
+    // Window 4 is either the drawn level popup or the headless one of the flow's tests and tools.
+    Tarvik::Object* levelWindowObject = popups->Find(LevelPopup::kId);
+    levelPopup = Tarvik::As<LevelPopup>(levelWindowObject);
+    levelWindow = Tarvik::As<LevelStartPopup>(levelWindowObject);
     questService->Initialize();
     firstRunPending = questService->ConsumeStartFlag();
     energy->Initialize();
@@ -64,16 +72,15 @@ void MenuState::Enter(Tarvik::Object*)
         return;
     }
     questPopupView->Attach();
-    mainScreen->Attach();
+    mainScreen->Initialize();
     listView->Attach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Attach();
-    if (m_ReplayHandler == nullptr)
+    if (m_PlayHandler == nullptr)
     {
-        m_ReplayHandler = Tarvik::Action<>::Create(this, &MenuState::ReplayEntrySequence);
         m_PlayHandler = Tarvik::Action<LevelRequest*>::Create(this, &MenuState::TryStartLevel);
+        m_WindowPlayHandler = Tarvik::Action<LevelStartRequest*>::Create(this, &MenuState::OnLevelWindowPlay);
     }
-    mainScreen->add_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Attach();
     if (bonusBoxes != nullptr)
@@ -87,20 +94,27 @@ void MenuState::Enter(Tarvik::Object*)
         progressTracker->Init();
     if (levelPopup != nullptr)
         levelPopup->add_PlayRequested(m_PlayHandler);
+    if (levelWindow != nullptr)
+        Tarvik::AddHandler(levelWindow->PlayRequested, m_WindowPlayHandler);
+    if (mapController != nullptr)
+        mapController->Initialize();
 }
 
 void MenuState::Exit()
 {
     questPopupView->Detach();
-    mainScreen->Detach();
+    mainScreen->Shutdown();
     listView->Detach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Detach();
-    mainScreen->remove_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
     if (questBoard != nullptr)
         questBoard->Dispose();
+    if (levelWindow != nullptr)
+        Tarvik::RemoveHandler(levelWindow->PlayRequested, m_WindowPlayHandler);
+    if (mapController != nullptr)
+        mapController->Shutdown();
 }
 
 void MenuState::Run(StateTransition* action)
@@ -111,6 +125,8 @@ void MenuState::Run(StateTransition* action)
     if (firstRunPending)
         return;
     popups->Open(kMenuPopup);
+    if (signalBus != nullptr)
+        signalBus->Fire<MenuShownSignal>();
     EntrySequence();
     questService->NotifyMenuShown();
 }
@@ -129,7 +145,7 @@ Tarvik::Async<> MenuState::EntrySequence()
         co_await unlockPresenter->Present(levelProgress->get_ShownLevel())->get_Notifier();
     if (progressTracker != nullptr)
         co_await progressTracker->Present()->get_Notifier();
-    mainScreen->Refresh();
+    mainScreen->ShowHome();
     if (questService->get_PendingCount() > 0)
         co_await questPopupView->Show()->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
@@ -138,9 +154,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     listView->Refresh();
     int32_t selection = 0;
     if (mapView->TryGetSelection(selection))
-        mainScreen->Select(selection);
+        mainScreen->SetTab(selection);
     mainScreen->RefreshBadges();
-    mainScreen->RefreshButtons();
     if (reviewPrompt != nullptr)
         reviewPrompt->CheckAsync();
     if (EntrySequenceFinished != nullptr)
@@ -155,6 +170,12 @@ void MenuState::TryStartLevel(LevelRequest* request)
         return;
     }
     StartLevel(request);
+}
+
+void MenuState::OnLevelWindowPlay(LevelStartRequest* request)
+{
+    Tarvik::Ref<LevelStartRequest> play(request);
+    TryStartLevel(Tarvik::New<LevelRequest>(play->levelId, play->chapter, play->value));
 }
 
 void MenuState::StartLevel(LevelRequest* request)
@@ -211,8 +232,11 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "rewardLoader", &MenuState::rewardLoader);
     Zorva::Kits::InjectField(r, "questBoard", &MenuState::questBoard);
     Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
+    Zorva::Kits::InjectField(r, "mapController", &MenuState::mapController);
+    Zorva::Kits::InjectField(r, "signalBus", &MenuState::signalBus);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
     r.Method("TryStartLevel", &MenuState::TryStartLevel);
     r.Method("StartLevel", &MenuState::StartLevel);
+    r.Method("OnLevelWindowPlay", &MenuState::OnLevelWindowPlay);
 }

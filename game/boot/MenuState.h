@@ -9,17 +9,25 @@
 
 #include <cstdint>
 
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
 namespace Game
 {
 class BonusBoxIndex;
+class ChapterMapController;
 class ChapterRewardLoader;
 class EnergyMeter;
 class LevelInfoPopup;
 class LevelPopup;
 class LevelProgressStore;
 class LevelRequest;
+class LevelStartPopup;
+class LevelStartRequest;
 class ListView;
-class MainScreen;
+class MainMenuPresenter;
 class MapView;
 class NoticeGate;
 class OptionalFeature;
@@ -46,7 +54,7 @@ public:
     MenuState() : GameState(kMenu) {}
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main, QuestService* quests,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestService* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -58,6 +66,8 @@ public:
     void ReplayEntrySequence();
     Tarvik::Async<> EntrySequence();
     void TryStartLevel(LevelRequest* request);
+    // The drawn level popup's play button.
+    void OnLevelWindowPlay(LevelStartRequest* request);
     void StartLevel(LevelRequest* request);
     void OnBattleSceneLoaded();
 
@@ -70,7 +80,7 @@ public:
     ListView* listView = nullptr;
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
-    MainScreen* mainScreen = nullptr;
+    MainMenuPresenter* mainScreen = nullptr;
     QuestService* questService = nullptr;
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
@@ -83,12 +93,18 @@ public:
     ChapterRewardLoader* rewardLoader = nullptr;
     TimedQuestBoard* questBoard = nullptr;
     ProgressTracker* progressTracker = nullptr;
+    // The chapter map of the main screen.
+    ChapterMapController* mapController = nullptr;
+    // Window 4 when the level popup is drawn.
+    LevelStartPopup* levelWindow = nullptr;
+    // Told when the menu is shown (the back key follows it); none in a run without a container.
+    Zorva::Kits::SignalBus* signalBus = nullptr;
     bool firstRunPending = false;
     // Raised when the entry sequence has run to its end.
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
 
 private:
-    Tarvik::Action<>* m_ReplayHandler = nullptr;
     Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
+    Tarvik::Action<LevelStartRequest*>* m_WindowPlayHandler = nullptr;
 };
 } // namespace Game

@@ -1,9 +1,12 @@
 // Script tasks on the main thread's synchronization context and a virtual
 // clock: delays resume in due order in the main thread's drain, when-all after
 // the last, completion sources completed on workers, failures handed to
-// awaiters or logged, one-slot semaphores and progress reports in order.
+// awaiters or logged, one-slot semaphores and progress reports in order; under a
+// fixed frame step, delays on the frame clock.
 
 #include "Platform/Kits/Tests/KitsTestFixture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Domain.h"
@@ -13,8 +16,10 @@
 #include "Tarvik/Threading.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -149,6 +154,43 @@ TEST_F(TaskTest, DelaysResumeInDueOrderInTheMainThreadDrainAndWhenAllAfterTheLas
     Drain();
     EXPECT_EQ(std::vector<std::string>{"all@main"}, Take());
     EXPECT_TRUE(d30->get_IsCompletedSuccessfully());
+}
+
+// Under the fixed frame step a delay counts frames, not wall time: a delay of N steps begun on the first frame
+// resumes in the main thread's drain of frame N + 1, whether each frame took far longer than a step of the wall
+// clock or next to none of it, and a step of no whole number of milliseconds rounds onto the same frame.
+TEST_F(TaskTest, UnderAFixedFrameStepADelayOfNStepsResumesOnTheNthFrameAfterItWhateverTheWallClockDid)
+{
+    const struct
+    {
+        double step;
+        int wallMillisecondsPerFrame;
+        int steps;
+    } cases[] = {
+        {0.001, 20, 5}, // the wall clock would end the 5 ms on the next frame
+        {1.0, 0, 3},    // and leave the 3 s waiting long after the third
+        {1.0 / 30.0, 1, 4},
+    };
+    for (const auto& c : cases)
+    {
+        TimeManager::SetFrameStep(c.step);
+        ScriptingSetTaskDelaysOnFrameClock(true);
+        TimeManager::BeginSteppedFrame();
+        WaitAndNote(int32_t(std::llround(c.steps * c.step * 1000.0)), "due");
+        std::vector<std::pair<int, std::vector<std::string>>> resumed;
+        for (int frame = 2; frame <= c.steps + 3; ++frame)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.wallMillisecondsPerFrame));
+            TimeManager::BeginSteppedFrame();
+            Drain();
+            if (std::vector<std::string> lines = Take(); !lines.empty())
+                resumed.emplace_back(frame, lines);
+        }
+        const std::vector<std::pair<int, std::vector<std::string>>> expected = {{c.steps + 1, {"due@main"}}};
+        EXPECT_EQ(expected, resumed) << "step " << c.step;
+        ScriptingSetTaskDelaysOnFrameClock(false);
+        TimeManager::SetFrameStep(0.0);
+    }
 }
 
 TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedCompletedTask)

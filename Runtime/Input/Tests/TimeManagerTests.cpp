@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/Input/TimeManager.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -184,6 +185,58 @@ TEST_F(TimeManagerTest, SettingsAreCheckedAndNegativeScalesRefused)
         EXPECT_FLOAT_EQ(c.fixedAfter, time->GetFixedDeltaTime());
         EXPECT_FLOAT_EQ(c.maximumAfter, time->GetMaximumDeltaTime());
         EXPECT_FLOAT_EQ(c.fixedAfter, time->GetMaximumParticleDeltaTime());
+    }
+}
+
+// Under a fixed frame step the frame time, its delta and the real time scripts read follow the frames, not the
+// wall clock: whatever a frame took (a hitch past the cap, next to nothing), through a scene load, a pause and a
+// time-scale change, each frame moves on by exactly the step; a step above the cap is taken whole.
+TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTheWallClockTook)
+{
+    const double steps[] = {0.1, 1.0 / 30.0, 1.0};
+    // The wall clock's time of each frame, and what happens before the frame.
+    const double wall[] = {0.5, 0.0, 7.0, 0.000001, 0.02, 3.0, 0.0, 0.04};
+    for (const double step : steps)
+    {
+        TimeManager::SetFrameStep(step);
+        time->SetTimeScale(1.0f);
+        time->ResetTime(true);
+        double expected = 0.0;
+        for (size_t frame = 0; frame < std::size(wall); ++frame)
+        {
+            if (frame == 2)
+                time->DidLoadScene();
+            if (frame == 4)
+                time->OnPauseOrFocusChange();
+            const float scale = frame >= 5 ? 0.5f : 1.0f;
+            time->SetTimeScale(scale);
+            s_Now += wall[frame];
+            TimeManager::BeginSteppedFrame();
+            time->Update();
+            if (frame > 0)
+                expected += step * scale;
+            EXPECT_NEAR(expected, time->GetCurTime(), 1e-9) << "step " << step << ", frame " << frame;
+            EXPECT_EQ(static_cast<float>(step * scale), time->GetDeltaTime()) << "step " << step << ", frame " << frame;
+            EXPECT_NEAR(static_cast<double>(frame) * step, time->GetRealtimeSinceStartup(), 1e-9)
+                << "step " << step << ", frame " << frame;
+            if (frame > 0)
+                EXPECT_FLOAT_EQ(static_cast<float>(step), time->GetUnscaledDeltaTime())
+                    << "step " << step << ", frame " << frame;
+        }
+    }
+    TimeManager::SetFrameStep(0.0);
+    EXPECT_EQ(s_Now, TimeManager::GetRealTime()) << "without a step the real clock is the source again";
+}
+
+TEST_F(TimeManagerTest, AFrameStepThatIsNoPositiveFiniteNumberLeavesTheRealClock)
+{
+    for (const double step : {0.0, -0.5, std::nan(""), HUGE_VAL})
+    {
+        TimeManager::SetFrameStep(step);
+        EXPECT_EQ(0.0, TimeManager::GetFrameStep()) << step;
+        TimeManager::BeginSteppedFrame();
+        TimeManager::BeginSteppedFrame();
+        EXPECT_EQ(s_Now, TimeManager::GetRealTime()) << step;
     }
 }
 

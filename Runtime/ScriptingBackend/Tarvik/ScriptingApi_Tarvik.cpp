@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Director/Core/HPlayable.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -23,8 +24,10 @@
 #include "Tarvik/Liveness.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/String.h"
+#include "Tarvik/Task.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -952,4 +955,29 @@ void ExtractLogStackTrace(const core::string&, core::string& strippedStackTrace,
     if ((mode & 0x4000) == 0)
         stackTrace = Format("%s\n[%s line %d]", trace.c_str(), file.c_str(), line);
     PostprocessScriptingStackTrace(stackTrace.c_str(), strippedStackTrace);
+}
+
+// ---- Task delays ----
+
+namespace
+{
+// Milliseconds of the time manager's real time, which the fixed frame step makes a stepped clock. Rounded, so
+// that a step of a whole number of milliseconds gives each frame that exact number.
+class FrameTaskClock final : public Tarvik::TaskClock
+{
+public:
+    int64_t NowMilliseconds() override { return std::llround(TimeManager::GetRealTime() * 1000.0); }
+};
+
+void FireDueTaskDelays()
+{
+    Tarvik::FireDueDelays();
+}
+} // namespace
+
+void ScriptingSetTaskDelaysOnFrameClock(bool onFrameClock)
+{
+    static FrameTaskClock s_Clock;
+    Tarvik::SetTaskClock(onFrameClock ? &s_Clock : nullptr);
+    TimeManager::SetSteppedFrameHandler(onFrameClock ? &FireDueTaskDelays : nullptr);
 }

@@ -290,6 +290,13 @@ ScriptingStringPtr ScriptingExceptionGetMessage(ScriptingExceptionPtr exception)
 void ExtractLogStackTrace(const core::string& message, core::string& strippedStackTrace, core::string& stackTrace,
                           int errorNumber, core::string& file, int& line, uint32_t mode, int instanceID);
 
+// ---- Task delays ----
+// Under the time manager's fixed frame step: the runtime's task delays count on its stepped clock and fall due
+// on the main thread as each frame begins, never on the timer thread's wall clock, so that a frame's waits end
+// on the same frame on any machine. false puts the monotonic clock back. Before any delay starts: a delay
+// started on one clock is never due on the other.
+void ScriptingSetTaskDelaysOnFrameClock(bool onFrameClock);
+
 // ---- Playable handles ----
 // Valid when the handle reaches a live playable or is the null handle; otherwise an argument exception
 // goes into the slot (when given) and the answer is false.

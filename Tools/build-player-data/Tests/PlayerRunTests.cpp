@@ -111,6 +111,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "game/board/config/Economy.h"
@@ -241,7 +242,8 @@ protected:
                 InitializeEngine();
                 const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
                                                                   : m_Content,
-                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n",
+                                                m_ChapterMaps);
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -299,6 +301,8 @@ protected:
     std::string m_BundlePath;
     // The content folder the sample data is built from; empty: the source tree's.
     std::string m_Content;
+    // Off for the tests that look at the first scene's sample objects, which the chapter map covers.
+    bool m_ChapterMaps = true;
     std::string m_Documents;
     std::string m_Library;
 
@@ -416,7 +420,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 91 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 95 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -541,7 +545,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 65 registrations\n(.|\n)*"
+        "Project context started with 70 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -668,11 +672,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's hundred and forty-seven (its canvas; the loading screen's six, the battle HUD's
+            // object it makes); the game UI's two hundred and three (its canvas; the loading screen's six, the battle HUD's
             // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one and the four popups' seventy-one); the 3D text; the log viewer's; and the project context's object.
+            // twenty-one, the four popups' seventy-one, the home screen's thirty-six and the settings window's
+            // twenty); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 226, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 284, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -686,10 +691,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, and the log viewer's self-test among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them).
+            // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
+            // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
+            // back key's handler, the safe-area fitter and the scroll reset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 247,
+                      GetMonoManager()->GetScripts().size() == 265,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -704,12 +711,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover; the log viewer and its message receiver.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 239, 13,
+            // caret's layout element; the screen handover; the log viewer and its message receiver; and the
+            // sixty-seven that the home screen, the settings window and the back key's handler add.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 308, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 194, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 252, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1091,7 +1099,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 449, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 565, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1133,7 +1141,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 227, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 285, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1215,7 +1223,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 226", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 284", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2447,6 +2455,7 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
 
 TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
 {
+    m_ChapterMaps = false;
     // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
     // finger stays for more than the 0.1 s fade.
     m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
@@ -2497,6 +2506,7 @@ Rgb Blend(Rgb under, const Rgb& over, float alpha)
 // width and its dim centre over the background.
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
+    m_ChapterMaps = false;
     int status = -1;
     // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
@@ -2544,6 +2554,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
 // breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
 TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -2567,6 +2578,7 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
 // wherever an idle flourish may have turned it.
 TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
 {
+    m_ChapterMaps = false;
     int status = -1;
     const std::string output = PlayGame({"-screenshot", m_Folder.Path("button.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
@@ -2608,6 +2620,12 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
         {{"-seed"}, "-seed takes a whole number of 32 bits"},
         {{"-input"}, "-input takes a script file"},
+        {{"-timestep", "0"}, "-timestep takes a number of seconds above 0, not \"0\""},
+        {{"-timestep", "-0.1"}, "-timestep takes a number of seconds above 0, not \"-0.1\""},
+        {{"-timestep", "1e-2"}, "-timestep takes a number of seconds above 0, not \"1e-2\""},
+        {{"-timestep", "inf"}, "-timestep takes a number of seconds above 0, not \"inf\""},
+        {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
+        {{"-timestep"}, "-timestep takes a number of seconds above 0"},
     };
     for (const auto& c : cases)
     {
@@ -2706,7 +2724,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
         InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+                         "GameFlow.StateChanged: Menu", "Menu: list refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -2742,7 +2760,7 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
-                                 "Menu: buttons refreshed"}))
+                                 "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t errors = 0;
     for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
@@ -3182,16 +3200,25 @@ PrintedBoard LastBoard(const std::string& trace)
 }
 } // namespace
 
+namespace
+{
+// The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
+// frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
+// its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
+constexpr const char* kFixedStep = "0.1";
+constexpr int kFixedStepBattleFrame = 40;
+constexpr const char* kLevelStep = "0.5";
+constexpr int kLevelStepBattleFrame = 20;
+} // namespace
+
 // Level 1 played in the headless player with the moves the model makes under seed 7, each a swipe from the
 // piece's centre half a cell on: before each move the board is drawn as the model holds it after the moves
 // before; the last move wins the level, whose complete window then lights as many stars as the model reached.
-// The cascade's pieces fall on the game's clock, which is the wall clock, so each move is given frames enough
-// at sanitizer speed.
-// Disabled: the player has no fixed time step, so which frame shows the settled board or the window depends on
-// the machine's load, and one run takes about 100 s under the sanitizers. The seed wins in one move, so only the
-// first board and the window are compared; a longer game would also meet the kind-9 pieces a cascade makes,
-// which have no prefab (their view cannot show their colour).
-TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
+// The run takes a fixed frame step, so the cascade's waits and the closing bonus end on the same frames on a busy
+// machine as on an idle one, and a larger step than the display's needs fewer frames for them. The seed wins in
+// one move, so only the first board and the window are compared; a longer game would also meet the kind-9 pieces
+// a cascade makes, which have no prefab (their view cannot show their colour).
+TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
     int status = -1;
@@ -3213,12 +3240,12 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
 
     // Cell centres as the battle's camera frames level 1 (see MismatchedCells); a screenshot before each move
     // and after the last.
-    constexpr int kFirst = 100, kMoveFrames = 500;
+    constexpr int kFirst = kLevelStepBattleFrame, kMoveFrames = 100;
     const float perUnit = 1334.0f / 14.5f;
     std::string script;
     char line[160];
     // The complete window shows once the closing bonus has played after the last move.
-    constexpr int kResultFrames = 300;
+    constexpr int kResultFrames = 200;
     const int resultFrame = kFirst + int(moves.size()) * kMoveFrames + kResultFrames;
     for (size_t k = 0; k <= moves.size(); ++k)
     {
@@ -3241,7 +3268,8 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     m_Folder.WriteFile("moves.txt", script);
     const std::string frames = std::to_string(resultFrame + 15);
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "7", "-input", m_Folder.Path("moves.txt")}, status, frames.c_str(), false);
+        PlayGame({"-level", "1", "-seed", "7", "-timestep", kLevelStep, "-input", m_Folder.Path("moves.txt")}, status,
+                 frames.c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -3284,6 +3312,75 @@ TEST_F(GameRunTest, DISABLED_LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHo
     }
     EXPECT_EQ(std::string(size_t(stars), '*') + std::string(size_t(kStarCount - stars), '.'), seen)
         << "stars of the model: " << stars;
+}
+
+// With a fixed frame step the board's waits and animations follow the frames, not the wall clock: two runs of
+// level 1 with the same step, seed and swipe show pixel-equal frames while the swapped pieces move, the run
+// clears and the pieces above fall in, and those frames differ from one another (the board is moving in them).
+// Each run starts from empty folders, as the first does.
+TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
+{
+    // The model's first move of level 1 under seed 1, as the board-play tool makes it.
+    int status = -1;
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    const PrintedMove& m = moves.front();
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
+    const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
+    constexpr int kSwipe = kFixedStepBattleFrame;
+    // The swap's pieces on their way, the cleared run's pieces falling in, the board's later refill.
+    const std::vector<int> shots = {kSwipe + 3,  kSwipe + 10, kSwipe + 12, kSwipe + 14,
+                                    kSwipe + 16, kSwipe + 18, kSwipe + 29, kSwipe + 31};
+    const auto script = [&](const std::string& run)
+    {
+        std::string text;
+        char line[160];
+        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", kSwipe, x, y,
+                      kSwipe + 1, toX, toY, kSwipe + 2, toX, toY);
+        text += line;
+        for (const int frame : shots)
+            text += std::to_string(frame) + " screenshot " + run + std::to_string(frame) + ".png\n";
+        m_Folder.WriteFile(run + ".txt", text);
+    };
+    const std::string frames = std::to_string(shots.back() + 15);
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string name = run == 0 ? "first" : "second";
+        for (const char* folder : {"Documents", "Library", "Caches"})
+            std::filesystem::remove_all(m_Folder.Path(folder));
+        script(name);
+        outputs[run] = PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input",
+                                 m_Folder.Path(name + ".txt")},
+                                status, frames.c_str(), false);
+        ASSERT_EQ(0, status) << outputs[run].substr(outputs[run].size() > 4000 ? outputs[run].size() - 4000 : 0);
+        EXPECT_TRUE(InOrder(outputs[run], {"Swap played", "Swap made a run"}))
+            << outputs[run].substr(outputs[run].size() > 20000 ? outputs[run].size() - 20000 : 0);
+    }
+    std::vector<uint8_t> previous;
+    std::string unequal, still;
+    for (const int frame : shots)
+    {
+        uint32_t width[2] = {}, height[2] = {};
+        std::vector<uint8_t> pixels[2];
+        for (int run = 0; run < 2; ++run)
+            ASSERT_TRUE(ReadPNG(m_Folder.Path((run == 0 ? "first" : "second") + std::to_string(frame) + ".png"),
+                                width[run], height[run], pixels[run]))
+                << frame;
+        ASSERT_EQ(width[0], width[1]);
+        ASSERT_EQ(height[0], height[1]);
+        if (pixels[0] != pixels[1])
+            unequal += " " + std::to_string(frame);
+        if (pixels[0] == previous)
+            still += " " + std::to_string(frame);
+        previous = pixels[0];
+    }
+    EXPECT_EQ("", unequal) << "frames that differ between the two runs";
+    EXPECT_EQ("", still) << "frames that show what the one before showed: the board did not move";
 }
 
 namespace
@@ -3451,6 +3548,188 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
     }
 }
 
+// The chapter map of a player who won chapter 0's levels 1 to 3 (3, 2 and 1 stars): buttons 1 to 3 open, 4
+// current, 5 locked, each read by its sprite's colour; the lit stars of every button counted by colour; the
+// marker above button 4. A tap on button 4 shows the level popup (window 4), a tap on its play button the
+// battle's HUD.
+TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
+{
+    using namespace game_map;
+    // A first run writes the profile; the player then stands at level 4 with three levels won.
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"LastLevelUnlocked\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t value = profile.find_first_of("0123456789", field);
+    profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    m_Folder.WriteFile("Documents/progressData.json",
+                       "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
+                       "{\"Level\": 3, \"Stars\": 1, \"Best\": 500}, {\"Level\": 4, \"Stars\": 0, \"Best\": 0}]");
+
+    // Touches count from the bottom of the 750 x 1334 screen; canvas points from its centre.
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
+    const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
+    const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
+    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + level4 + "\n202 up " + level4 +
+                                      "\n240 screenshot popup.png\n241 down " + play + "\n242 up " + play +
+                                      "\n330 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0; };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > 3)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
+                                                     << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read("map.png", pixels, width, height));
+    const float shot = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+    const auto at = [&](float x, float y)
+    {
+        const uint32_t column = uint32_t(float(width) / 2 + x * shot), row = uint32_t(float(height) / 2 - y * shot);
+        const uint8_t* p = &pixels[(size_t(std::min(row, height - 1)) * width + std::min(column, width - 1)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // The button's face left of its centre (the lock mark sits in its lower right corner).
+    const Rgb states[5] = {colour(kOpenColour), colour(kOpenColour), colour(kOpenColour), colour(kCurrentColour),
+                           colour(kLockedColour)};
+    const int stars[5] = {3, 2, 1, 0, 0};
+    for (int n = 0; n < 5; ++n)
+    {
+        const float x = kLevelPositions[n][0], y = kLevelPositions[n][1];
+        EXPECT_TRUE(near(at(x - 40, y + 20), states[n])) << "button " << n + 1;
+        int lit = 0;
+        for (float starX : kStarXs)
+            lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
+        EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
+    }
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kMarkerColour)))
+        << "the marker above button 4";
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
+        << "and not above button 3";
+    EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
+    // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.
+    for (int k = 1; k < 5; ++k)
+        EXPECT_TRUE(near(at((kLevelPositions[k - 1][0] + kLevelPositions[k][0]) / 2,
+                            (kLevelPositions[k - 1][1] + kLevelPositions[k][1]) / 2),
+                         colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
+            << "the path node after level " << k;
+
+    ASSERT_TRUE(read("popup.png", pixels, width, height));
+    EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "window 4's panel";
+    EXPECT_TRUE(near(at(game_ui::kNextX, game_ui::kResultButtonY + 40), colour(game_ui::kConfirmColour)))
+        << "its play button";
+
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "GameFlow.StateChanged: Battle"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(read("battle.png", pixels, width, height));
+    EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
+        << "the battle HUD's top bar";
+    EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
+}
+
+// The home screen over the menu with the map tab's selected look; a tap on its settings button shows the
+// settings window, a tap on the music switch turns the switch's mark off and mutes the music (stored in the
+// preferences), and the back key (Escape) closes the window again.
+TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheBackKeyClosesThem)
+{
+    using namespace game_ui;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    {
+        return std::to_string(std::lround(375.0f + x * touchScale)) + " " +
+               std::to_string(std::lround(667.0f + y * touchScale));
+    };
+    const std::string settingsAt = touch(kHomeSettings.x, kHomeSettings.y);
+    const std::string musicAt = touch(kSettingsPanel.x + kMusicSwitch.x, kSettingsPanel.y + kMusicSwitch.y);
+    m_Folder.WriteFile("home.txt", "260 screenshot home.png\n261 down " + settingsAt + "\n262 up " + settingsAt +
+                                       "\n266 screenshot settings.png\n267 down " + musicAt + "\n268 up " + musicAt +
+                                       "\n272 screenshot music.png\n273 key 27 down\n274 key 27 up\n"
+                                       "278 screenshot closed.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+
+    const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
+    { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),
+                 int(std::lround(rgb[2] * alpha * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    // The colour at a canvas point of each screenshot.
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0) << file;
+        return [=](float x, float y)
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const Rgb selected = colour(kTabSelectedColour), unselected = colour(kTabUnselectedColour);
+    const Rgb lock = colour(kTabLockColour), panel = colour(kSettingsPanelColour);
+    const Rgb mark = colour(kSwitchMarkColour), frame = colour(kSwitchFrameColour);
+    const float musicX = kSettingsPanel.x + kMusicSwitch.x, musicY = kSettingsPanel.y + kMusicSwitch.y;
+    const float soundX = kSettingsPanel.x + kSoundSwitch.x;
+    const float panelX = kSettingsPanel.x - kSettingsPanel.width / 2 + 30, panelY = kSettingsPanel.y;
+    {
+        auto at = read("home.png");
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY)) << ": tab 1 is selected";
+        EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
+        EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
+    }
+    {
+        auto at = read("settings.png");
+        EXPECT_TRUE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": window 22 is shown";
+        EXPECT_TRUE(near(at(musicX, musicY), mark)) << show(at(musicX, musicY)) << ": music on";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound on";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), Blend(selected, {0, 0, 0}, kDimAlpha)))
+            << show(at(kTabXs[1], kTabY)) << ": the home screen dimmed under it";
+    }
+    {
+        auto at = read("music.png");
+        // The frame, tinted a little while the tapped switch stays selected.
+        const Rgb seen = at(musicX, musicY);
+        EXPECT_TRUE(std::abs(seen[0] - frame[0]) <= 8 && std::abs(seen[2] - frame[2]) <= 8 && !near(seen, mark))
+            << show(seen) << ": the music mark is off";
+        EXPECT_TRUE(near(at(soundX, musicY), mark)) << show(at(soundX, musicY)) << ": sound stays on";
+    }
+    {
+        auto at = read("closed.png");
+        EXPECT_FALSE(near(at(panelX, panelY), panel)) << show(at(panelX, panelY)) << ": Escape closed it";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), selected)) << show(at(kTabXs[1], kTabY));
+    }
+    const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
+    EXPECT_NE(std::string::npos, prefs.find("audio.muted.1\t1")) << prefs;
+}
+
 namespace
 {
 // The source tree's content with a game-data source of the test's own: every entry links to the tree's own
@@ -3524,7 +3803,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
-                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed"}))
+                                 "GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));

@@ -25,7 +25,8 @@ template <class T, class Key> T* FindFirst(Tarvik::List<T*>* list, Key key)
 
 ChapterEconomy::ChapterEconomy()
     : Levels(Tarvik::New<Tarvik::List<LevelEconomy*>>()), Buildings(Tarvik::New<Tarvik::List<BuildingEconomy*>>()),
-      StageRewards(Tarvik::New<Tarvik::List<StageReward*>>()), TierRewards(Tarvik::New<Tarvik::List<TierReward*>>())
+      StageRewards(Tarvik::New<Tarvik::List<StageReward*>>()), TierRewards(Tarvik::New<Tarvik::List<TierReward*>>()),
+      Chests(Tarvik::New<Tarvik::List<ChestEconomy*>>())
 {
 }
 
@@ -57,6 +58,11 @@ StageReward* ChapterEconomy::FindStageReward(int32_t id)
 StageReward* ChapterEconomy::FindStageReward(Tarvik::Func<bool, StageReward*>* match)
 {
     return FindFirst(StageRewards, [match](StageReward* reward) { return match->Invoke(reward); });
+}
+
+ChestEconomy* ChapterEconomy::FindChest(int32_t id)
+{
+    return FindFirst(Chests, [id](ChestEconomy* chest) { return chest->Id == id; });
 }
 
 UpgradeRequirement UnitUpgradeTable::GetRequirement(int32_t unitId, int32_t level)
@@ -151,6 +157,13 @@ TARVIK_REGISTER(StageReward, kGameImage, "Game", "StageReward")
     r.Field("Id", &StageReward::Id);
     r.Field("Reward", &StageReward::Reward);
 }
+TARVIK_REGISTER(ChestEconomy, kGameImage, "Game", "ChestEconomy")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Id", &ChestEconomy::Id);
+    r.Field("Levels", &ChestEconomy::Levels);
+    r.Field("Reward", &ChestEconomy::Reward);
+}
 TARVIK_REGISTER(TierReward, kGameImage, "Game", "TierReward")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
@@ -172,6 +185,7 @@ TARVIK_REGISTER(ChapterEconomy, kGameImage, "Game", "ChapterEconomy")
     r.Field("StageRewards", &ChapterEconomy::StageRewards);
     r.Field("TierRewards", &ChapterEconomy::TierRewards);
     r.Field("ChapterReward", &ChapterEconomy::ChapterReward);
+    r.Field("Chests", &ChapterEconomy::Chests);
     r.Method("FindLevel", static_cast<LevelEconomy* (ChapterEconomy::*)(int32_t)>(&ChapterEconomy::FindLevel));
     r.Method("FindBuilding", static_cast<BuildingEconomy* (ChapterEconomy::*)(int32_t)>(&ChapterEconomy::FindBuilding));
     r.Method("FindStageReward",

@@ -62,6 +62,19 @@ public:
     RewardBundle* Reward = nullptr;
 };
 
+// A chest of the chapter map: the levels whose wins and stars fill it, and what it gives.
+class ChestEconomy final : public Tarvik::Object
+{
+    TARVIK_CLASS(ChestEconomy, Tarvik::Object)
+
+public:
+    ChestEconomy() : Levels(Tarvik::New<Tarvik::List<int32_t>>()), Reward(Tarvik::New<RewardBundle>()) {}
+
+    int32_t Id = 0;
+    Tarvik::List<int32_t>* Levels = nullptr;
+    RewardBundle* Reward = nullptr;
+};
+
 class TierReward final : public Tarvik::Object
 {
     TARVIK_CLASS(TierReward, Tarvik::Object)
@@ -97,12 +110,14 @@ public:
     BuildingEconomy* FindBuilding(Tarvik::Func<bool, BuildingEconomy*>* match);
     StageReward* FindStageReward(int32_t id);
     StageReward* FindStageReward(Tarvik::Func<bool, StageReward*>* match);
+    ChestEconomy* FindChest(int32_t id);
 
     Tarvik::List<LevelEconomy*>* Levels = nullptr;
     Tarvik::List<BuildingEconomy*>* Buildings = nullptr;
     Tarvik::List<StageReward*>* StageRewards = nullptr;
     Tarvik::List<TierReward*>* TierRewards = nullptr;
     ChapterRewardRecord* ChapterReward = nullptr; // may be missing
+    Tarvik::List<ChestEconomy*>* Chests = nullptr;
 };
 
 struct UpgradeRequirement

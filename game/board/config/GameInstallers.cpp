@@ -7,6 +7,7 @@
 #include "game/boot/GameFlow.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
+#include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/views/BoardView.h"
 #include "game/boot/BonusBoxIndex.h"
@@ -35,7 +36,12 @@
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/PopupController.h"
 #include "game/ui/windows/QuestPanel.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterView.h"
+#include "game/ui/map/LevelSelectionController.h"
+#include "game/ui/map/MapAnchorPoint.h"
+#include "game/ui/map/MapChestTracker.h"
+#include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/PopupService.h"
@@ -80,7 +86,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MapView>()->AsSingle();
     Container->Bind<ListView>()->AsSingle();
     Container->Bind<QuestPopupView>()->AsSingle();
-    Container->Bind<MainScreen>()->AsSingle();
+    Container->Bind<MainMenuPresenter>()->AsSingle();
     Container->Bind<QuestService>()->AsSingle();
     Container->Bind<NoticeGate>()->AsSingle();
     Container->Bind<UnlockPresenter>()->AsSingle();
@@ -129,6 +135,12 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<RewardService>()->AsSingle();
     Container->Bind<ShopService>()->AsSingle();
     Container->Bind<ItemCoinPurchase>()->AsSingle();
+    // Group 9: the chapter map's services.
+    Container->Bind<LevelSelectionController>()->AsSingle();
+    Container->Bind<PlayerMarkerController>()->AsSingle();
+    Container->Bind<MapAnchorRegistry>()->AsSingle();
+    Container->Bind<MapChestTracker>()->AsSingle();
+    Container->Bind<ChapterMapController>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

@@ -13,6 +13,7 @@ TARVIK_REGISTER(ScreenNoticeSignal, kGameImage, "Game", "ScreenNoticeSignal") {}
 TARVIK_REGISTER(BoardNoticeSignal, kGameImage, "Game", "BoardNoticeSignal") {}
 TARVIK_REGISTER(BoardViewSignal, kGameImage, "Game", "BoardViewSignal") {}
 TARVIK_REGISTER(MenuShownSignal, kGameImage, "Game", "MenuShownSignal") {}
+TARVIK_REGISTER(BattleShownSignal, kGameImage, "Game", "BattleShownSignal") {}
 TARVIK_REGISTER(DelayRequestedSignal, kGameImage, "Game", "DelayRequestedSignal") {}
 TARVIK_REGISTER(MainScreenSignal, kGameImage, "Game", "MainScreenSignal") {}
 TARVIK_REGISTER(HintReadySignal, kGameImage, "Game", "HintReadySignal") {}

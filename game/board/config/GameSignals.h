@@ -28,6 +28,7 @@ GAME_EMPTY_SIGNAL(ScreenNoticeSignal)
 GAME_EMPTY_SIGNAL(BoardNoticeSignal)
 GAME_EMPTY_SIGNAL(BoardViewSignal)
 GAME_EMPTY_SIGNAL(MenuShownSignal)
+GAME_EMPTY_SIGNAL(BattleShownSignal)
 GAME_EMPTY_SIGNAL(DelayRequestedSignal)
 GAME_EMPTY_SIGNAL(MainScreenSignal)
 // A scripted hint that waits for its moment shows its dialog on this one.

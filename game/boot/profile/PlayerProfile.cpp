@@ -530,6 +530,20 @@ void PlayerProfile::SetUnitSelectionKey(Tarvik::String* key)
     Save();
 }
 
+void PlayerProfile::set_PlayerName(Tarvik::String* name)
+{
+    Data->PlayerName = name;
+    Save();
+}
+
+void PlayerProfile::set_AvatarId(int32_t id)
+{
+    if (id < 0)
+        return;
+    Data->AvatarId = id;
+    Save();
+}
+
 void PlayerProfile::SetUnitSelectionValue(int32_t value)
 {
     if (value < 0)
@@ -652,6 +666,8 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
     r.Field("TestGroup", &PlayerProfileData::Group);
     r.Field("LastPlayDayOfYear", &PlayerProfileData::LastPlayDayOfYear);
     r.Field("DaysPlayed", &PlayerProfileData::DaysPlayed);
+    r.Field("PlayerName", &PlayerProfileData::PlayerName);
+    r.Field("AvatarId", &PlayerProfileData::AvatarId);
     r.Field("SlotValues", &PlayerProfileData::SlotValues);
     r.Field("Totals", &PlayerProfileData::Totals);
     r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)

@@ -58,6 +58,9 @@ public:
     TestGroup Group{};
     int32_t LastPlayDayOfYear = 0;
     int32_t DaysPlayed = 0;
+    // The name the player chose (null until the first choice) and the avatar picked with it.
+    Tarvik::String* PlayerName = nullptr;
+    int32_t AvatarId = 0;
     // The six slot values a restart writes, by slot.
     Tarvik::Dictionary<int32_t, int32_t>* SlotValues = nullptr;
     // The running totals of every level's tallies, by id.
@@ -178,6 +181,13 @@ public:
     Tarvik::String* GetUnitSelectionKey() { return Data->Selection->Key; }
     int32_t GetUnitSelectionValue() { return Data->Selection->Value; }
     void SetUnitSelectionKey(Tarvik::String* key);
+
+    // Null until the player first chose a name; an empty name counts as chosen.
+    Tarvik::String* get_PlayerName() { return Data->PlayerName; }
+    void set_PlayerName(Tarvik::String* name);
+    int32_t get_AvatarId() { return Data->AvatarId; }
+    // A negative id keeps the avatar and saves nothing.
+    void set_AvatarId(int32_t id);
     // A negative value is ignored.
     void SetUnitSelectionValue(int32_t value);
 

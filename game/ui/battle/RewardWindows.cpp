@@ -69,7 +69,8 @@ void RewardListView::ShowForLevel(IRewardParent* window, int32_t id)
     if (id != levelId || level == nullptr)
     {
         levelId = id;
-        level = Tarvik::Ref<RewardsOfLevel>(levelLoader)->Invoke(id);
+        // Without a loader no level's rewards are known: none are shown.
+        level = levelLoader != nullptr ? levelLoader->Invoke(id) : nullptr;
     }
     Show(window, level);
 }

@@ -11,6 +11,7 @@
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/menu/MenuServices.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/ProgressBarView.h"
 #include "game/util/GameImage.h"
@@ -55,13 +56,6 @@ LockCounter* ShownAtOnce(const std::string& line)
 
 void MapView::Prepare() { Note("map prepared"); }
 bool MapView::TryGetSelection(int32_t&) { return false; }
-
-void MainScreen::Attach() { Note("main screen attached"); }
-void MainScreen::Detach() { Note("main screen detached"); }
-void MainScreen::Refresh() { Note("main screen refreshed"); }
-void MainScreen::Select(int32_t selection) { Note("main screen selects " + std::to_string(selection)); }
-void MainScreen::RefreshBadges() { Note("badges refreshed"); }
-void MainScreen::RefreshButtons() { Note("buttons refreshed"); }
 
 void QuestPopupView::Attach() { Note("quest popup attached"); }
 void QuestPopupView::Detach() { Note("quest popup detached"); }
@@ -145,17 +139,26 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 
 void GamePopups::Initialize()
 {
-    auto* levelPopup = Tarvik::New<LevelPopup>();
-    popups->Register(LevelPopup::kId, levelPopup);
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
+    // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.
     if (const int32_t level = LevelPopup::LevelOption(); level > 0)
+    {
+        auto* levelPopup = Tarvik::New<LevelPopup>();
+        popups->Register(LevelPopup::kId, levelPopup);
         levelPopup->PlayAfterEntry(menu, profile, level);
+    }
 }
 
 void QuestService::NotifyMenuShown() { Note("quests told the menu is shown"); }
+
+void QuestService::OnBack()
+{
+    PopupService* popups = nullptr;
+    Tarvik::Ref<PopupService>(ResolveOnce(popups))->Close(26);
+}
 
 LockCounter* NoticeGate::Open() { return ShownAtOnce("notices passed"); }
 
@@ -168,11 +171,6 @@ LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature show
 using namespace Game;
 
 TARVIK_REGISTER(MapView, kGameImage, "Game", "MapView") { r.Constructor<>(); }
-TARVIK_REGISTER(MainScreen, kGameImage, "Game", "MainScreen")
-{
-    r.Constructor<>();
-    r.Field("ReplayRequested", &MainScreen::ReplayRequested);
-}
 TARVIK_REGISTER(QuestPopupView, kGameImage, "Game", "QuestPopupView") { r.Constructor<>(); }
 TARVIK_REGISTER(ListView, kGameImage, "Game", "ListView") { r.Constructor<>(); }
 TARVIK_REGISTER(UnlockPresenter, kGameImage, "Game", "UnlockPresenter") { r.Constructor<>(); }

@@ -39,23 +39,6 @@ public:
     bool TryGetSelection(int32_t& selection);
 };
 
-class MainScreen final : public Tarvik::Object
-{
-    TARVIK_CLASS(MainScreen, Tarvik::Object)
-
-public:
-    void Attach();
-    void Detach();
-    void Refresh();
-    void Select(int32_t selection);
-    void RefreshBadges();
-    void RefreshButtons();
-    void add_ReplayRequested(Tarvik::Action<>* h) { Tarvik::AddHandler(ReplayRequested, h); }
-    void remove_ReplayRequested(Tarvik::Action<>* h) { Tarvik::RemoveHandler(ReplayRequested, h); }
-
-    Tarvik::Action<>* ReplayRequested = nullptr;
-};
-
 class QuestPopupView final : public Tarvik::Object
 {
     TARVIK_CLASS(QuestPopupView, Tarvik::Object)
@@ -147,6 +130,8 @@ public:
     bool ConsumeStartFlag() { return false; }
     int32_t get_PendingCount() { return 0; }
     void NotifyMenuShown();
+    // The back key while the tutorial overlay (26) is shown: it closes. Quests of their own come later.
+    void OnBack();
 };
 
 // Notices shown before the menu's presentations: none in this build.

@@ -1,0 +1,389 @@
+#include "Tools/build-player-data/MapPrefabsSource.h"
+
+#include "Tools/build-player-data/ScriptComponentSource.h"
+
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/ui/map/ChapterMapView.h"
+#include "game/ui/map/LevelButton.h"
+#include "game/ui/map/MapAnchorPoint.h"
+#include "game/ui/map/MapChestView.h"
+#include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/shop/RewardArgs.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/Image.h"
+
+#include <string>
+
+namespace
+{
+using namespace game_map;
+using ZorvaEngine::Color;
+using ZorvaEngine::UI::Image;
+typedef std::vector<std::pair<int64_t, Object*>> Scripts;
+
+template <class T> T* Wrapper(Object& object)
+{
+    return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&object));
+}
+
+Color Opaque(const float (&rgb)[3])
+{
+    return Color(rgb[0], rgb[1], rgb[2], 1);
+}
+
+struct Box
+{
+    float x, y, width, height;
+};
+
+// One prefab as it is made: its root, and its parts listed without paths once it is complete.
+class MapParts
+{
+public:
+    MapParts(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+        : m_Scripts(scripts), m_Assets(assets), m_Error(error)
+    {
+    }
+
+    // A component added outside the helpers, written with the prefab.
+    void Keep(Object* part)
+    {
+        if (part != nullptr)
+            m_Parts.push_back(part);
+    }
+
+    bool Fail(const std::string& error)
+    {
+        if (m_Error.empty())
+            m_Error = error;
+        return false;
+    }
+
+    template <class T> T* Add(GameObject& gameObject, const char* className)
+    {
+        MonoScript* script = FindScript(m_Scripts, className);
+        if (script == nullptr)
+            return Fail(std::string("the script class ") + className + " is not listed"), nullptr;
+        return AddScript<T>(gameObject, *script, m_Parts, m_Error);
+    }
+
+    // A rect object centred on its parent's centre (the whole parent with `stretch`).
+    GameObject& Rect(const char* name, GameObject* parent, const Box& box, bool stretch = false)
+    {
+        GameObject& gameObject = CreateGameObject(name, "RectTransform", nullptr);
+        UI::RectTransform& rect = static_cast<UI::RectTransform&>(*gameObject.QueryComponent<Transform>());
+        if (parent != nullptr)
+            rect.SetParent(parent->QueryComponent<Transform>());
+        rect.SetAnchorMin(stretch ? Vector2f(0, 0) : Vector2f(0.5f, 0.5f));
+        rect.SetAnchorMax(stretch ? Vector2f(1, 1) : Vector2f(0.5f, 0.5f));
+        rect.SetAnchoredPosition(Vector2f(box.x, box.y));
+        rect.SetSizeDelta(stretch ? Vector2f(0, 0) : Vector2f(box.width, box.height));
+        // A root is listed by its own path; its transform comes along with its parts.
+        if (parent != nullptr)
+            m_Parts.push_back(&gameObject);
+        m_Parts.push_back(&rect);
+        return gameObject;
+    }
+
+    Image* AddImage(GameObject& gameObject, Color color, ZorvaEngine::Sprite* sprite = nullptr)
+    {
+        Component* renderer = AddComponent(gameObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        if (renderer == nullptr)
+            return Fail("cannot add a canvas renderer"), nullptr;
+        m_Parts.push_back(renderer);
+        Image* image = Add<Image>(gameObject, "ZorvaEngine.UI.Image");
+        if (image != nullptr)
+        {
+            image->m_Color = color;
+            image->m_Sprite = sprite;
+        }
+        return image;
+    }
+
+    // An image that lets taps through.
+    Image* Picture(const char* name, GameObject& parent, const Box& box, Color color)
+    {
+        Image* image = AddImage(Rect(name, &parent, box), color);
+        if (image != nullptr)
+            image->m_RaycastTarget = false;
+        return image;
+    }
+
+    ZorvaEngine::UI::Button* NewButton(GameObject& gameObject, Color color, ZorvaEngine::Sprite* sprite = nullptr)
+    {
+        Image* image = AddImage(gameObject, color, sprite);
+        auto* button = image != nullptr ? Add<ZorvaEngine::UI::Button>(gameObject, "ZorvaEngine.UI.Button") : nullptr;
+        if (button != nullptr)
+            button->m_TargetGraphic = image;
+        return button;
+    }
+
+    // A flat sprite of the colour, listed under its own path.
+    ZorvaEngine::Sprite* FlatSprite(const std::string& name, const float (&rgb)[3])
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        texture->SetName(name.c_str());
+        if (!texture->InitTexture(4, 4, 4, 0))
+            return Fail("cannot make the map's texture " + name), nullptr;
+        const std::vector<ColorRGBA32> texels(
+            16, ColorRGBA32(uint8_t(rgb[0] * 255), uint8_t(rgb[1] * 255), uint8_t(rgb[2] * 255), 255));
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        m_Assets.push_back(GameSettingsAsset{"Map/Textures/" + name, texture});
+        Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        if (sprite == nullptr)
+            return Fail("cannot make the map's sprite " + name), nullptr;
+        sprite->SetName(name.c_str());
+        m_Assets.push_back(GameSettingsAsset{"Map/Sprites/" + name, sprite});
+        return Wrapper<ZorvaEngine::Sprite>(*sprite);
+    }
+
+    // Lists the prefab under its path with its parts; on an error the root goes (and its parts with it).
+    bool List(const std::string& path, GameObject& root)
+    {
+        if (!m_Error.empty())
+        {
+            DestroyObjectHighLevel(&root);
+            m_Parts.clear();
+            return false;
+        }
+        m_Assets.push_back(GameSettingsAsset{path, &root});
+        for (Object* part : m_Parts)
+            m_Assets.push_back(GameSettingsAsset{std::string(), part, false});
+        m_Parts.clear();
+        return true;
+    }
+
+private:
+    const Scripts& m_Scripts;
+    std::vector<GameSettingsAsset>& m_Assets;
+    std::string& m_Error;
+    std::vector<Object*> m_Parts;
+};
+
+template <class T> Tarvik::List<T*>* NewList()
+{
+    return Tarvik::New<Tarvik::List<T*>>();
+}
+
+ZorvaEngine::GameObject* ObjectOf(Image* image)
+{
+    return image != nullptr ? image->get_gameObject() : nullptr;
+}
+
+bool MakeLevelButton(MapParts& parts, const char* path, ZorvaEngine::Sprite* open, ZorvaEngine::Sprite* locked,
+                     ZorvaEngine::Sprite* current)
+{
+    GameObject& root = parts.Rect("LevelButton", nullptr, {0, 0, kButtonSide, kButtonSide});
+    auto* view = parts.Add<Game::LevelButton>(root, "Game.LevelButton");
+    // The highlight: a white strip at the button's foot.
+    Image* highlight =
+        view != nullptr ? parts.Picture("Current", root, {0, -kButtonSide / 2 - 15, 100, 20}, Color(1, 1, 1, 1))
+                        : nullptr;
+    GameObject& face = parts.Rect("Face", &root, {0, 0, 0, 0}, true);
+    ZorvaEngine::UI::Button* button = highlight != nullptr ? parts.NewButton(face, Color(1, 1, 1, 1), locked) : nullptr;
+    Image* lock = button != nullptr ? parts.Picture("State", root, {55, -55, 40, 40}, Color(0.1f, 0.1f, 0.1f, 1))
+                                    : nullptr;
+    if (lock == nullptr)
+        return parts.List(path, root);
+    // The state shows in the sprite alone: no tint over it.
+    button->m_Transition = ZorvaEngine::UI::Selectable::Transition::None;
+    view->button = button;
+    view->background = Tarvik::As<Image>(button->m_TargetGraphic);
+    view->openSprite = open;
+    view->lockedSprite = locked;
+    view->currentSprite = current;
+    view->currentHighlight = ObjectOf(highlight);
+    view->stateObject = ObjectOf(lock);
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& star = parts.Rect("Star", &root, {kStarXs[i], kStarY, kStarSide, kStarSide});
+        Image* starImage = parts.AddImage(star, Opaque(kStarColour));
+        Image* sparkle = starImage != nullptr ? parts.Picture("Sparkle", star, {0, 0, 10, 10}, Color(1, 1, 1, 1))
+                                              : nullptr;
+        if (sparkle == nullptr)
+            return parts.List(path, root);
+        starImage->m_RaycastTarget = false;
+        // Hidden until the stars routine shows them.
+        star.SetActive(false);
+        (*view->starObjects)[i] = ObjectOf(starImage);
+        (*view->starEffects)[i] = ObjectOf(sparkle);
+    }
+    return parts.List(path, root);
+}
+
+// The marker: its own canvas (sorted over the map while it stands on the chapter in progress) and the picture.
+bool MakeMarker(MapParts& parts)
+{
+    GameObject& root = parts.Rect("PlayerMarker", nullptr, {0, 0, kMarkerSide, kMarkerSide});
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    parts.Keep(canvas);
+    auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
+    Image* picture = view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide},
+                                                     Opaque(kMarkerColour))
+                                     : nullptr;
+    if (picture == nullptr)
+        return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
+    // Over the map, with the windows' canvas order.
+    canvas->SetSortingOrder(10);
+    view->picture = picture;
+    view->rect = Wrapper<ZorvaEngine::RectTransform>(*root.QueryComponent<Transform>());
+    view->canvas = Wrapper<ZorvaEngine::Canvas>(*canvas);
+    view->offset = ZorvaEngine::Vector2(0, kMarkerLift);
+    return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
+}
+
+// The chest's bar: its fill over the width and the highlight behind it.
+bool MakeChestBar(MapParts& parts, ZorvaEngine::Sprite* levelMode, ZorvaEngine::Sprite* starMode)
+{
+    GameObject& root = parts.Rect("Bar", nullptr, {0, 0, 160, 30});
+    auto* bar = parts.Add<Game::ChestProgressBar>(root, "Game.ChestProgressBar");
+    Image* highlight = bar != nullptr ? parts.Picture("Highlight", root, {0, 0, 176, 46}, Color(1, 1, 1, 1)) : nullptr;
+    GameObject& fillObject = parts.Rect("Fill", &root, {0, 0, 0, 0}, true);
+    Image* fill = highlight != nullptr ? parts.AddImage(fillObject, Color(1, 1, 1, 1), levelMode) : nullptr;
+    if (fill == nullptr)
+        return parts.List(Game::MapChestView::kBarPath, root);
+    fill->m_RaycastTarget = false;
+    highlight->get_gameObject()->SetActive(false);
+    bar->fill = fill;
+    bar->highlight = ObjectOf(highlight);
+    bar->levelModeSprite = levelMode;
+    bar->starModeSprite = starMode;
+    return parts.List(Game::MapChestView::kBarPath, root);
+}
+
+// The reward strip: a panel shown when the strip opens; its rows come with the chest rewards' artwork.
+bool MakeRewardStrip(MapParts& parts)
+{
+    GameObject& root = parts.Rect("RewardStrip", nullptr, {0, 0, 140, 40});
+    auto* strip = parts.Add<Game::RewardStripView>(root, "Game.RewardStripView");
+    GameObject& panel = parts.Rect("Panel", &root, {0, 80, 300, 100});
+    Image* back = strip != nullptr ? parts.AddImage(panel, Color(0.1f, 0.1f, 0.1f, 0.8f)) : nullptr;
+    if (back == nullptr)
+        return parts.List(Game::MapChestView::kStripPath, root);
+    panel.SetActive(false);
+    strip->panel = ObjectOf(back);
+    strip->panelRect = Wrapper<ZorvaEngine::RectTransform>(*panel.QueryComponent<Transform>());
+    strip->itemViews = Tarvik::New<Tarvik::List<Game::RewardItemView*>>();
+    return parts.List(Game::MapChestView::kStripPath, root);
+}
+
+Game::MapAnchorPoint* NewAnchor(MapParts& parts, GameObject& root, const char* name, const float (&box)[4], int32_t id)
+{
+    GameObject& object = parts.Rect(name, &root, {box[0], box[1], box[2], box[3]});
+    ZorvaEngine::UI::Button* button = parts.NewButton(object, Opaque(kAnchorColour));
+    auto* anchor = button != nullptr ? parts.Add<Game::MapAnchorPoint>(object, "Game.MapAnchorPoint") : nullptr;
+    if (anchor == nullptr)
+        return nullptr;
+    anchor->id = id;
+    anchor->button = button;
+    anchor->scale = 0.6f;
+    return anchor;
+}
+
+// A chapter's map: background, path nodes between the levels, the level placeholders, its chest and anchors.
+bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t chestId, int32_t secondAnchor)
+{
+    const std::string path = "Maps/Chapter" + std::to_string(chapter);
+    GameObject& root = parts.Rect(("Chapter" + std::to_string(chapter)).c_str(), nullptr, {0, 0, 0, 0}, true);
+    auto* map = parts.Add<Game::ChapterMapView>(root, "Game.ChapterMapView");
+    Image* background = map != nullptr ? parts.AddImage(parts.Rect("Background", &root, {0, 0, 0, 0}, true),
+                                                        Opaque(kBackgroundColour))
+                                       : nullptr;
+    if (background == nullptr)
+        return parts.List(path, root);
+    background->m_RaycastTarget = false;
+    map->chapterInfo->chapterNumber = chapter;
+    map->chapterInfo->lastLevelNumber = levels;
+    map->chapterInfo->pathSteps = levels;
+    // Node k lies between levels k and k + 1: reached once the progress passes level k.
+    for (int32_t k = 1; k < levels; ++k)
+    {
+        const float x = (kLevelPositions[k - 1][0] + kLevelPositions[k][0]) / 2;
+        const float y = (kLevelPositions[k - 1][1] + kLevelPositions[k][1]) / 2;
+        GameObject& node = parts.Rect("PathNode", &root, {x, y, 50, 50});
+        Image* reached = parts.Picture("Reached", node, {0, 0, 50, 50}, Opaque(kNodeReachedColour));
+        Image* unreached = reached != nullptr
+                               ? parts.Picture("Unreached", node, {0, 0, 50, 50}, Opaque(kNodeUnreachedColour))
+                               : nullptr;
+        if (unreached == nullptr)
+            return parts.List(path, root);
+        auto* entry = Tarvik::New<Game::MapPathNode>();
+        entry->reachedObject = ObjectOf(reached);
+        entry->unreachedObject = ObjectOf(unreached);
+        entry->threshold = float(k) / float(levels);
+        map->pathNodes->Add(entry);
+    }
+    GameObject& buttons = parts.Rect("Levels", &root, {0, 0, 0, 0}, true);
+    map->levelButtonParent = Wrapper<ZorvaEngine::Transform>(*buttons.QueryComponent<Transform>());
+    for (int32_t n = 1; n <= levels; ++n)
+    {
+        const bool special = n == 5;
+        // The last level of the first chapter is a special one.
+        const std::string name = std::string(special ? "SpecialLevel" : "Level") + std::to_string(n);
+        GameObject& placeholder = parts.Rect(name.c_str(), &buttons,
+                                             {kLevelPositions[n - 1][0], kLevelPositions[n - 1][1], kButtonSide,
+                                              kButtonSide});
+        map->levelPlaceholders->Add(Wrapper<ZorvaEngine::GameObject>(placeholder));
+    }
+    if (chestId > 0)
+    {
+        GameObject& chestObject = parts.Rect("Chest", &root, {kChest[0], kChest[1], kChest[2], kChest[3]});
+        ZorvaEngine::UI::Button* chestButton = parts.NewButton(chestObject, Opaque(kChestColour));
+        auto* chest = chestButton != nullptr ? parts.Add<Game::MapChestView>(chestObject, "Game.MapChestView") : nullptr;
+        if (chest == nullptr)
+            return parts.List(path, root);
+        parts.Rect(Game::MapChestView::kBarName, &chestObject, {0, -100, 160, 30});
+        Image* passed = parts.Picture("Passed", chestObject, {-50, 50, 30, 30}, Color(0.2f, 0.9f, 0.3f, 1));
+        Image* ahead = passed != nullptr ? parts.Picture("NotPassed", chestObject, {-50, 50, 30, 30},
+                                                         Color(0.9f, 0.2f, 0.2f, 1))
+                                         : nullptr;
+        Image* done = ahead != nullptr ? parts.Picture("LevelsDone", chestObject, {50, 50, 30, 30}, Color(1, 1, 1, 1))
+                                       : nullptr;
+        Image* ready = done != nullptr ? parts.Picture("Ready", chestObject, {0, 90, 60, 30}, Opaque(kStarColour))
+                                       : nullptr;
+        if (ready == nullptr)
+            return parts.List(path, root);
+        chest->chestId = chestId;
+        chest->button = chestButton;
+        chest->passedObject = ObjectOf(passed);
+        chest->notPassedObject = ObjectOf(ahead);
+        chest->levelsDoneOverlay = ObjectOf(done);
+        chest->readyOverlay = ObjectOf(ready);
+        map->chestViews->Add(chest);
+    }
+    map->homeAnchor = NewAnchor(parts, root, "HomeAnchor", kHomeAnchor, chapter > 0 ? chapter - 1 : 0);
+    if (map->homeAnchor == nullptr)
+        return parts.List(path, root);
+    if (secondAnchor >= 0 && (map->secondAnchor = NewAnchor(parts, root, "SecondAnchor", kSecondAnchor,
+                                                             secondAnchor)) == nullptr)
+        return parts.List(path, root);
+    return parts.List(path, root);
+}
+} // namespace
+
+bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MapParts parts(scripts, assets, error);
+    ZorvaEngine::Sprite* open = parts.FlatSprite("LevelOpen", kOpenColour);
+    ZorvaEngine::Sprite* locked = parts.FlatSprite("LevelLocked", kLockedColour);
+    ZorvaEngine::Sprite* current = parts.FlatSprite("LevelCurrent", kCurrentColour);
+    if (current == nullptr)
+        return false;
+    ZorvaEngine::Sprite* stars = parts.FlatSprite("ChestStars", kStarColour);
+    ZorvaEngine::Sprite* wins = parts.FlatSprite("ChestWins", kOpenColour);
+    return stars != nullptr && wins != nullptr &&
+           MakeLevelButton(parts, Game::ChapterMapView::kButtonPath, open, locked, current) &&
+           MakeLevelButton(parts, Game::ChapterMapView::kSpecialButtonPath, open, locked, current) &&
+           MakeMarker(parts) && MakeChestBar(parts, wins, stars) && MakeRewardStrip(parts) &&
+           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The chapter maps of the sample data as resource prefabs: "Maps/Chapter0" and "Maps/Chapter1" (a background,
+// path nodes, level placeholders, chest views and the home and second anchors), the level buttons, the player's
+// marker, the chest bar and the reward strip. Flat colours on small sprites of their own; the numbers below
+// place everything and the player tests read them to find the map on screen (canvas units from the screen's
+// centre, y up, on the game UI's 1080 x 1920 reference canvas).
+
+#include "Tools/build-player-data/GameSettingsSource.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+
+namespace game_map
+{
+constexpr float kButtonSide = 180.0f;
+// Level n of chapter 0 stands at kLevelPositions[n - 1].
+constexpr float kLevelPositions[5][2] = {{-250, -600}, {200, -300}, {-200, 0}, {250, 300}, {0, 600}};
+constexpr float kOpenColour[3] = {0.30f, 0.70f, 0.95f};
+constexpr float kLockedColour[3] = {0.45f, 0.45f, 0.50f};
+constexpr float kCurrentColour[3] = {1.00f, 0.55f, 0.10f};
+// Three stars in a row above each button.
+constexpr float kStarSide = 40.0f;
+constexpr float kStarY = 115.0f;
+constexpr float kStarXs[3] = {-50, 0, 50};
+constexpr float kStarColour[3] = {1.00f, 0.90f, 0.20f};
+constexpr float kBackgroundColour[3] = {0.18f, 0.42f, 0.22f};
+// The path's nodes between the levels: lit once the player's progress has passed them.
+constexpr float kNodeReachedColour[3] = {1.00f, 0.95f, 0.60f};
+constexpr float kNodeUnreachedColour[3] = {0.10f, 0.25f, 0.12f};
+// The marker's picture, standing kMarkerLift above its level's button.
+constexpr float kMarkerSide = 90.0f;
+constexpr float kMarkerLift = 210.0f;
+constexpr float kMarkerColour[3] = {0.85f, 0.20f, 0.75f};
+constexpr float kChest[4] = {330, -520, 140, 140};
+constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
+constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
+constexpr float kSecondAnchor[4] = {0, 860, 240, 90};
+constexpr float kAnchorColour[3] = {0.40f, 0.25f, 0.60f};
+} // namespace game_map
+
+// Appends the prefabs and their sprites to the resources' assets; false with `error` when a script class is not
+// listed.
+bool MakeMapPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<GameSettingsAsset>& assets,
+                    std::string& error);

@@ -1,0 +1,80 @@
+#include "game/ui/menu/FeaturedCharacterCard.h"
+
+#include "game/boot/SecondClock.h"
+#include "game/meta/GameTime.h"
+#include "game/meta/TimeFormat.h"
+#include "game/ui/menu/MenuServices.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Injection/InjectAttribute.h"
+
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "packages/ui/Core/Text.h"
+
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+using ZorvaEngine::GameObject;
+
+void FeaturedCharacterCard::Setup(FeaturedRecord* value)
+{
+    record = value;
+    get_gameObject()->SetActive(record != nullptr);
+    if (record == nullptr)
+        return;
+    UpdateCountdown(GameTime::Now());
+    if (m_TickHandler == nullptr)
+        m_TickHandler = Tarvik::Action<Tarvik::DateTime>::Create(this, &FeaturedCharacterCard::UpdateCountdown);
+    Tarvik::Ref<SecondClock>(ResolveOnce(ticker))->add_Ticked(m_TickHandler);
+}
+
+void FeaturedCharacterCard::UpdateCountdown(Tarvik::DateTime now)
+{
+    if (record == nullptr)
+        return;
+    Tarvik::Ref<ZorvaEngine::UI::Text>(countdownText)->set_text(TimeFormat::Remaining(record->get_EndTime() - now));
+}
+
+void FeaturedCharacterCard::Unsubscribe()
+{
+    if (ticker != nullptr && m_TickHandler != nullptr)
+        ticker->remove_Ticked(m_TickHandler);
+}
+
+void FeaturedCharacterCard::SetExpanded(bool expanded)
+{
+    Tarvik::Ref<ZorvaEngine::RectTransform>(cardTransform)
+        ->set_anchoredPosition(expanded ? expandedPosition : collapsedPosition);
+    Tarvik::Ref<GameObject>(expandedObject)->SetActive(expanded);
+    Tarvik::Ref<GameObject>(collapsedObject)->SetActive(!expanded);
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::FeaturedRecord, Game::kGameImage, "Game", "FeaturedRecord")
+{
+    r.Constructor<>();
+    r.Field("CharacterName", &Game::FeaturedRecord::CharacterName);
+    r.Field("EndTime", &Game::FeaturedRecord::EndTime);
+    r.Method("get_CharacterName", &Game::FeaturedRecord::get_CharacterName);
+    r.Method("get_EndTime", &Game::FeaturedRecord::get_EndTime);
+}
+
+TARVIK_REGISTER(Game::FeaturedCharacterCard, Game::kGameImage, "Game", "FeaturedCharacterCard")
+{
+    using Game::FeaturedCharacterCard;
+    r.Field("cardTransform", &FeaturedCharacterCard::cardTransform);
+    r.Field("countdownText", &FeaturedCharacterCard::countdownText);
+    r.Field("collapsedPosition", &FeaturedCharacterCard::collapsedPosition);
+    r.Field("collapsedObject", &FeaturedCharacterCard::collapsedObject);
+    r.Field("expandedPosition", &FeaturedCharacterCard::expandedPosition);
+    r.Field("expandedObject", &FeaturedCharacterCard::expandedObject);
+    Zorva::Kits::InjectField(r, "ticker", &FeaturedCharacterCard::ticker);
+    r.Field("record", &FeaturedCharacterCard::record);
+    r.Method("Setup", &FeaturedCharacterCard::Setup);
+    r.Method("UpdateCountdown", &FeaturedCharacterCard::UpdateCountdown);
+    r.Method("Unsubscribe", &FeaturedCharacterCard::Unsubscribe);
+    r.Method("SetExpanded", &FeaturedCharacterCard::SetExpanded);
+}

@@ -1,0 +1,303 @@
+#include "game/ui/menu/HomeScreen.h"
+
+#include "game/boot/EnergyBarView.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/meta/services/GameAudioManager.h"
+#include "game/ui/menu/FeaturedCharacterCard.h"
+#include "game/ui/menu/MenuServices.h"
+#include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/menu/TabButton.h"
+#include "game/ui/shop/RewardService.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Injection/InjectAttribute.h"
+
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ListenerCall.h"
+#include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/Toggle.h"
+
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+#include <string>
+
+namespace Game
+{
+using ZorvaEngine::GameObject;
+using ZorvaEngine::Events::EventCallback;
+using ZorvaEngine::UI::Button;
+
+namespace
+{
+void Raise(Tarvik::Action<>* event)
+{
+    if (event != nullptr)
+        event->Invoke();
+}
+
+GameObject* ObjectOf(ZorvaEngine::Component* component)
+{
+    return Tarvik::Ref<ZorvaEngine::Component>(component)->get_gameObject();
+}
+} // namespace
+
+ILevelLauncher* HomeScreen::Launcher()
+{
+    return Tarvik::As<ILevelLauncher>(levelLauncher);
+}
+
+void HomeScreen::ResolveServices()
+{
+    ResolveOnce(energyService);
+    ResolveOnce(rewardService);
+    ResolveOnce(notificationPlanner);
+}
+
+void HomeScreen::OpenTab(int32_t index)
+{
+    TabButton* tabs[] = {tab0, tab1, tab2};
+    if (index >= 0 && index < 3)
+        Tarvik::Ref<TabButton>(tabs[index])->RaiseClicked();
+}
+
+void HomeScreen::SetThirdTabLocked(bool locked)
+{
+    Tarvik::Ref<TabButton>(tab2)->set_Locked(locked);
+}
+
+void HomeScreen::OnEnable()
+{
+    ResolveServices();
+    if (m_ActionCall == nullptr)
+    {
+        m_ActionCall = EventCallback::Create<EventCallback>(this, &HomeScreen::OnActionButton);
+        m_PlayCall = EventCallback::Create<EventCallback>(this, &HomeScreen::OnPlayButton);
+        m_FirstTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnFirstTab);
+        m_SecondTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnSecondTab);
+        m_ThirdTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnThirdTab);
+        m_CanPlayHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::SetPlayButtonVisible);
+    }
+    // The developer switch has no service in this build: it stays hidden and unwired.
+    if (ZorvaEngine::Object::op_Implicit(debugToggle))
+        debugToggle->get_gameObject()->SetActive(false);
+    Tarvik::Ref<Button>(actionButtonA)->get_onClick()->AddListener(m_ActionCall);
+    Tarvik::Ref<Button>(actionButtonB)->get_onClick()->AddListener(m_ActionCall);
+    Tarvik::Ref<Button>(playButton)->get_onClick()->AddListener(m_PlayCall);
+    Tarvik::Ref<TabButton>(tab0)->add_Clicked(m_FirstTabHandler);
+    Tarvik::Ref<TabButton>(tab1)->add_Clicked(m_SecondTabHandler);
+    Tarvik::Ref<TabButton>(tab2)->add_Clicked(m_ThirdTabHandler);
+    if (ILevelLauncher* launcher = Launcher())
+        launcher->add_CanPlayChanged(m_CanPlayHandler);
+}
+
+void HomeScreen::OnDisable()
+{
+    if (m_ActionCall == nullptr)
+        return;
+    Tarvik::Ref<Button>(actionButtonA)->get_onClick()->RemoveListener(m_ActionCall);
+    Tarvik::Ref<Button>(actionButtonB)->get_onClick()->RemoveListener(m_ActionCall);
+    Tarvik::Ref<Button>(playButton)->get_onClick()->RemoveListener(m_PlayCall);
+    Tarvik::Ref<TabButton>(tab0)->remove_Clicked(m_FirstTabHandler);
+    Tarvik::Ref<TabButton>(tab1)->remove_Clicked(m_SecondTabHandler);
+    Tarvik::Ref<TabButton>(tab2)->remove_Clicked(m_ThirdTabHandler);
+    if (ILevelLauncher* launcher = Launcher())
+        launcher->remove_CanPlayChanged(m_CanPlayHandler);
+}
+
+void HomeScreen::OnBeforeShow()
+{
+    ResolveServices();
+    // No timed event service yet: the event button and its marker stay hidden.
+    if (ZorvaEngine::Object::op_Implicit(eventButton))
+        eventButton->get_gameObject()->SetActive(false);
+    if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
+        energyService->AddListener(energyDisplay);
+    ILevelLauncher* launcher = Launcher();
+    SetPlayButtonVisible(launcher != nullptr && launcher->get_CanPlay());
+    SelectTab(1);
+    RefreshBadges();
+    RefreshFeaturedCard();
+    if (ZorvaEngine::Object::op_Implicit(eventMarker))
+        eventMarker->SetActive(false);
+}
+
+void HomeScreen::OnHiding()
+{
+    if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
+        energyService->RemoveListener(energyDisplay);
+    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->Unsubscribe();
+}
+
+void HomeScreen::SelectTab(int32_t index)
+{
+    if (index == currentTab)
+        return;
+    TabButton* tabs[] = {tab0, tab1, tab2};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Tarvik::Ref<TabButton> tab(tabs[i]);
+        const bool selected = index == i;
+        if (selected != tab->get_Selected())
+            tab->ApplySelected(selected);
+        tab->selected = selected;
+    }
+    currentTab = index;
+    RefreshBadges();
+    Tarvik::Ref<GameObject>(tab0HiddenObject)->SetActive(index != 0);
+    ObjectOf(energyDisplay)->SetActive(index == 1);
+    if (index == 1)
+    {
+        ILevelLauncher* launcher = Launcher();
+        SetPlayButtonVisible(launcher != nullptr && launcher->get_CanPlay());
+        GameAudioManager::PlaySound(Tarvik::String::New(kTabSound), 0, 1.0f);
+        GameAudioManager::PlayMusic(Tarvik::String::New(GameAudioManager::kDefaultMusic), false);
+        return;
+    }
+    SetPlayButtonVisible(false);
+    if (index == 0)
+        GameAudioManager::PlayMusic(Tarvik::String::New(kFirstTabMusic), false);
+    else if (index == 2)
+        GameAudioManager::PlayMusic(Tarvik::String::New(kThirdTabMusic), false);
+}
+
+void HomeScreen::RefreshBadges()
+{
+    int32_t count = 0;
+    if (Tarvik::Ref<TabButton>(tab2)->get_Locked())
+        Tarvik::Ref<GameObject>(badge)->SetActive(false);
+    else
+    {
+        if (auto* source = Tarvik::As<IPendingCount>(pendingSource))
+            count = source->get_PendingCount();
+        Tarvik::Ref<GameObject>(badge)->SetActive(count != 0 && currentTab != 2);
+    }
+    Tarvik::Ref<ZorvaEngine::UI::Text>(badgeText)->set_text(Tarvik::String::New(std::to_string(count).c_str()));
+    Tarvik::Ref<ReminderSetup> planner(notificationPlanner);
+    if (count != 0)
+        planner->ScheduleReminder();
+    else
+        planner->CancelReminder();
+    Tarvik::Ref<RewardService> rewards(rewardService);
+    const bool gift = rewards->CurrentLevel() > kGiftLevel && currentTab != 0 &&
+                      (rewards->CanClaimDaily() || rewards->CanClaimTimedReward());
+    Tarvik::Ref<GameObject>(giftMarker)->SetActive(gift);
+    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->SetExpanded(currentTab == 2);
+}
+
+void HomeScreen::RefreshFeaturedCard()
+{
+    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->Setup(featured);
+}
+
+void HomeScreen::SetPlayButtonVisible(bool visible)
+{
+    ObjectOf(playButton)->SetActive(visible && currentTab == 1);
+}
+
+void HomeScreen::OnActionButton()
+{
+    Raise(ActionPressed);
+}
+
+void HomeScreen::OnPlayButton()
+{
+    if (ILevelLauncher* launcher = Launcher())
+        launcher->Launch();
+}
+
+void HomeScreen::OnFirstTab(bool chosen)
+{
+    if (chosen)
+        Raise(FirstTabChosen);
+    SelectTab(0);
+}
+
+void HomeScreen::OnSecondTab(bool chosen)
+{
+    if (chosen)
+        Raise(SecondTabChosen);
+    SelectTab(1);
+}
+
+void HomeScreen::OnThirdTab(bool chosen)
+{
+    if (chosen)
+        Raise(ThirdTabChosen);
+    SelectTab(2);
+}
+
+void HomeScreen::OnFirstTabShortcut()
+{
+    Raise(FirstTabChosen);
+    SelectTab(0);
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::ILevelLauncher, Game::kGameImage, "Game", "ILevelLauncher")
+{
+    r.Method("get_CanPlay", &Game::ILevelLauncher::get_CanPlay);
+    r.Method("add_CanPlayChanged", &Game::ILevelLauncher::add_CanPlayChanged);
+    r.Method("remove_CanPlayChanged", &Game::ILevelLauncher::remove_CanPlayChanged);
+    r.Method("Launch", &Game::ILevelLauncher::Launch);
+}
+
+TARVIK_REGISTER(Game::IPendingCount, Game::kGameImage, "Game", "IPendingCount")
+{
+    r.Method("get_PendingCount", &Game::IPendingCount::get_PendingCount);
+}
+
+TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
+{
+    using Game::HomeScreen;
+    r.Field("ActionPressed", &HomeScreen::ActionPressed);
+    r.Field("FirstTabChosen", &HomeScreen::FirstTabChosen);
+    r.Field("SecondTabChosen", &HomeScreen::SecondTabChosen);
+    r.Field("ThirdTabChosen", &HomeScreen::ThirdTabChosen);
+    r.Field("tab0HiddenObject", &HomeScreen::tab0HiddenObject);
+    r.Field("actionButtonA", &HomeScreen::actionButtonA);
+    r.Field("actionButtonB", &HomeScreen::actionButtonB);
+    r.Field("playButton", &HomeScreen::playButton);
+    r.Field("energyDisplay", &HomeScreen::energyDisplay);
+    r.Field("tab0", &HomeScreen::tab0);
+    r.Field("tab1", &HomeScreen::tab1);
+    r.Field("tab2", &HomeScreen::tab2);
+    r.Field("debugToggle", &HomeScreen::debugToggle);
+    r.Field("badge", &HomeScreen::badge);
+    r.Field("badgeText", &HomeScreen::badgeText);
+    r.Field("giftMarker", &HomeScreen::giftMarker);
+    r.Field("eventButton", &HomeScreen::eventButton);
+    r.Field("featuredCard", &HomeScreen::featuredCard);
+    r.Field("eventMarker", &HomeScreen::eventMarker);
+    Zorva::Kits::InjectField(r, "energyService", &HomeScreen::energyService);
+    Zorva::Kits::InjectField(r, "rewardService", &HomeScreen::rewardService);
+    Zorva::Kits::InjectField(r, "notificationPlanner", &HomeScreen::notificationPlanner);
+    r.Field("levelLauncher", &HomeScreen::levelLauncher);
+    r.Field("pendingSource", &HomeScreen::pendingSource);
+    r.Field("featured", &HomeScreen::featured);
+    r.Field("currentTab", &HomeScreen::currentTab);
+    r.Method("get_Id", &HomeScreen::get_Id);
+    r.Method("add_ActionPressed", &HomeScreen::add_ActionPressed);
+    r.Method("remove_ActionPressed", &HomeScreen::remove_ActionPressed);
+    r.Method("add_FirstTabChosen", &HomeScreen::add_FirstTabChosen);
+    r.Method("remove_FirstTabChosen", &HomeScreen::remove_FirstTabChosen);
+    r.Method("add_SecondTabChosen", &HomeScreen::add_SecondTabChosen);
+    r.Method("remove_SecondTabChosen", &HomeScreen::remove_SecondTabChosen);
+    r.Method("add_ThirdTabChosen", &HomeScreen::add_ThirdTabChosen);
+    r.Method("remove_ThirdTabChosen", &HomeScreen::remove_ThirdTabChosen);
+    r.Method("OpenTab", &HomeScreen::OpenTab);
+    r.Method("SetThirdTabLocked", &HomeScreen::SetThirdTabLocked);
+    r.Method("SelectTab", &HomeScreen::SelectTab);
+    r.Method("RefreshBadges", &HomeScreen::RefreshBadges);
+    r.Method("RefreshFeaturedCard", &HomeScreen::RefreshFeaturedCard);
+    r.Method("SetPlayButtonVisible", &HomeScreen::SetPlayButtonVisible);
+    r.Method("OnEnable", &HomeScreen::OnEnable);
+    r.Method("OnDisable", &HomeScreen::OnDisable);
+    r.Method("OnActionButton", &HomeScreen::OnActionButton);
+    r.Method("OnPlayButton", &HomeScreen::OnPlayButton);
+    r.Method("OnFirstTab", &HomeScreen::OnFirstTab);
+    r.Method("OnSecondTab", &HomeScreen::OnSecondTab);
+    r.Method("OnThirdTab", &HomeScreen::OnThirdTab);
+    r.Method("OnFirstTabShortcut", &HomeScreen::OnFirstTabShortcut);
+}
