@@ -17,6 +17,7 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/MapChestView.h"
 #include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/IWindow.h"
@@ -495,13 +496,6 @@ TARVIK_REGISTER(Game::MapFocusRequest, Game::kGameImage, "Game", "MapFocusReques
 }
 
 TARVIK_REGISTER(Game::MapReady, Game::kGameImage, "Game", "MapReady") { r.Constructor<>(); }
-
-TARVIK_REGISTER(Game::ProfileEditRequest, Game::kGameImage, "Game", "ProfileEditRequest")
-{
-    r.Constructor<>();
-    r.Field("Name", &Game::ProfileEditRequest::Name);
-    r.Field("AvatarId", &Game::ProfileEditRequest::AvatarId);
-}
 
 TARVIK_REGISTER(Game::ChapterMapController, Game::kGameImage, "Game", "ChapterMapController")
 {

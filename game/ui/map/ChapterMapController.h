@@ -69,15 +69,8 @@ class MapReady final : public SignalBase
     TARVIK_CLASS(MapReady, SignalBase)
 };
 
-// Sent by the profile windows: the chosen name and avatar (-1 keeps the avatar).
-class ProfileEditRequest final : public SignalBase
-{
-    TARVIK_CLASS(ProfileEditRequest, SignalBase)
-
-public:
-    Tarvik::String* Name = nullptr;
-    int32_t AvatarId = -1;
-};
+// Sent by the profile windows (game/ui/menu/ProfileEditorWindows.h).
+class ProfileEditRequest;
 
 class ChapterMapController final : public Tarvik::Object
 {

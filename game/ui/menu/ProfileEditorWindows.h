@@ -4,6 +4,7 @@
 // refuse a blank name and report the result as one ProfileEditRequest through Submitted; they store nothing.
 // A request of the name editor carries the avatar id -1: keep the avatar.
 
+#include "game/board/config/GameSignals.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -40,9 +41,10 @@ namespace Game
 class AvatarCatalogue;
 class AvatarEntry;
 
-class ProfileEditRequest final : public Tarvik::Object
+// The chosen name and avatar, also sent on the signal bus (the map shows the avatar).
+class ProfileEditRequest final : public SignalBase
 {
-    TARVIK_CLASS(ProfileEditRequest, Tarvik::Object)
+    TARVIK_CLASS(ProfileEditRequest, SignalBase)
 
 public:
     static constexpr int32_t kKeepAvatar = -1;
