@@ -92,6 +92,7 @@ void ShutdownRootDomain(int exitCode)
 {
     // Before the domain lock: a starting timer thread takes it to attach.
     detail::StopDelayTimer();
+    detail::StopHttpTransfers();
     std::lock_guard lock(g_domainMutex);
     if (g_root == nullptr)
         return;

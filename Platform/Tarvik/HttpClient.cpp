@@ -3,6 +3,7 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/IOException.h"
+#include "Tarvik/Internal.h"
 #include "Tarvik/Registration.h"
 
 #include "iOS/URLSession.h"
@@ -102,6 +103,26 @@ struct HttpExchange
         Wake(taken);
     }
 
+    // The domain's shutdown: the transfer stops and its worker reports to nobody. The awaiting routines are
+    // let go without being resumed, since their domain is about to go.
+    void Drop()
+    {
+        std::vector<GCHandle> dropped;
+        std::shared_ptr<ios::URLSessionTask> running;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            abandoned = true;
+            timeoutArmed = false;
+            dropped.swap(waiters);
+            changed.notify_all();
+            running = task;
+        }
+        if (running)
+            running->Cancel();
+        for (GCHandle handle : dropped)
+            FreeHandle(handle);
+    }
+
     void TimeOut()
     {
         std::vector<GCHandle> taken;
@@ -160,6 +181,68 @@ namespace
 {
 constexpr size_t kStreamedBufferLimit = 8u << 20;
 
+// The transfers whose worker has not reported yet, and the time-out watchdogs. The root domain's shutdown
+// cancels the first and joins both: a worker that reported later would resume routines of a domain that is
+// gone, and a watchdog would outlive the player by its whole time-out.
+struct Transfers
+{
+    std::mutex lock;
+    std::condition_variable drained;
+    std::vector<HttpExchange*> running;
+    struct Watchdog
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Watchdog> watchdogs;
+
+    static Transfers& Get()
+    {
+        // Never destroyed: workers may still report while the process exits.
+        static auto* transfers = new Transfers();
+        return *transfers;
+    }
+
+    void Add(HttpExchange* exchange)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running.push_back(exchange);
+    }
+
+    void Remove(HttpExchange* exchange)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running.erase(std::remove(running.begin(), running.end(), exchange), running.end());
+        drained.notify_all();
+    }
+
+    template <class Body> void StartWatchdog(Body body)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread(
+            [body, done]
+            {
+                body();
+                done->store(true);
+            });
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (auto it = watchdogs.begin(); it != watchdogs.end();)
+                if (it->done->load())
+                {
+                    ended.push_back(std::move(it->thread));
+                    it = watchdogs.erase(it);
+                }
+                else
+                    ++it;
+            watchdogs.push_back({std::move(thread), done});
+        }
+        for (std::thread& t : ended)
+            t.join();
+    }
+};
+
 ios::OperationQueue& TransferQueue()
 {
     // Never destroyed: its workers may still report while the process exits.
@@ -197,8 +280,17 @@ std::string FailureText(int errorCode, bool redirected)
 class ExchangeDelegate final : public ios::URLSessionDelegate
 {
 public:
-    explicit ExchangeDelegate(HttpExchange* exchange) : m_Exchange(exchange) { exchange->Retain(); }
-    ~ExchangeDelegate() override { m_Exchange->Release(); }
+    explicit ExchangeDelegate(HttpExchange* exchange) : m_Exchange(exchange)
+    {
+        exchange->Retain();
+        Transfers::Get().Add(exchange);
+    }
+    // The session drops its delegate once the worker has reported.
+    ~ExchangeDelegate() override
+    {
+        Transfers::Get().Remove(m_Exchange);
+        m_Exchange->Release();
+    }
 
     bool DidReceiveResponse(ios::URLSessionTask&, const ios::HTTPURLResponse& response) override
     {
@@ -387,6 +479,37 @@ private:
     }
 };
 } // namespace
+
+void StopHttpTransfers()
+{
+    Transfers& transfers = Transfers::Get();
+    std::vector<HttpExchange*> live;
+    {
+        std::lock_guard<std::mutex> guard(transfers.lock);
+        for (HttpExchange* exchange : transfers.running)
+        {
+            exchange->Retain();
+            live.push_back(exchange);
+        }
+    }
+    for (HttpExchange* exchange : live)
+    {
+        exchange->Drop();
+        exchange->Release();
+    }
+    {
+        // A cancelled transfer ends at libcurl's next progress call, about once a second while it waits.
+        std::unique_lock<std::mutex> guard(transfers.lock);
+        transfers.drained.wait_for(guard, std::chrono::seconds(10), [&] { return transfers.running.empty(); });
+    }
+    std::vector<Transfers::Watchdog> watchdogs;
+    {
+        std::lock_guard<std::mutex> guard(transfers.lock);
+        watchdogs.swap(transfers.watchdogs);
+    }
+    for (Transfers::Watchdog& watchdog : watchdogs)
+        watchdog.thread.join();
+}
 } // namespace detail
 
 int64_t HttpContent::get_ContentLength()
@@ -604,7 +727,7 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
         exchange->Retain();
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::microseconds(static_cast<int64_t>(m_timeout.TotalMilliseconds() * 1000.0));
-        std::thread(
+        detail::Transfers::Get().StartWatchdog(
             [exchange, deadline]
             {
                 {
@@ -614,8 +737,7 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
                 }
                 exchange->TimeOut();
                 exchange->Release();
-            })
-            .detach();
+            });
     }
     {
         // The session keeps the delegate while its transfer runs, and the running transfer keeps the session;

@@ -66,6 +66,9 @@ void UnregisterCurrentThreadFromCollector();
 // Ends the thread that fires delays on the monotonic clock and waits for it; the next such delay starts
 // it again. Pending delays stay pending.
 void StopDelayTimer();
+// Cancels every HTTP transfer still running, lets go of the routines awaiting them without resuming them, and
+// waits until the workers have reported and the time-out watchdogs have ended.
+void StopHttpTransfers();
 
 // Held around each call into the collector that may take the collector's lock (allocation, collection,
 // finalizer and link registration, thread registration). Under the race checker a thread waiting for a plain

@@ -1,18 +1,23 @@
 // The class library's HTTP client against a loopback server: whole bodies as text, the status check, a body
 // streamed as it arrives with or without a declared length, a body cut short, a POST with its media type, the
-// time-out, and addresses it refuses.
+// time-out, addresses it refuses, and the domain's shutdown with a request in flight.
 
 #include "Tests/Support/LoopbackHttpServer.h"
+#include "Tests/Support/ProcessThreads.h"
 
+#include "Tarvik/Domain.h"
 #include "Tarvik/HttpClient.h"
 #include "Tarvik/IOException.h"
 #include "Tarvik/Uri.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -168,6 +173,67 @@ TEST(HttpClient, PostSendsTheMediaTypeAndTheTimeOutCancels)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
     EXPECT_EQ("TaskCanceledException", FailureOf(slow).substr(0, 21));
     EXPECT_THROW(client->set_Timeout(TimeSpan{0}), ThrownException);
+}
+
+// Threads that are neither the runtime's long-lived ones nor gone; a joined thread leaves the system's list a
+// moment after the join, so the count is polled.
+int ShortLivedThreads()
+{
+    const std::vector<std::string> names = ProcessThreadNames();
+    return int(std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !IsRuntimeLongLivedThread(name); }));
+}
+
+template <class Condition> bool Eventually(Condition condition, int milliseconds = 3000)
+{
+    for (int waited = 0; waited < milliseconds && !condition(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+TEST(HttpClient, TheDomainsShutdownCancelsARequestInFlightAndEndsItsTimeOutWatch)
+{
+    std::atomic<bool> requested{false};
+    std::atomic<bool> hungUp{false};
+    LoopbackHttpServer server(
+        [&](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+        {
+            requested = true;
+            std::string ignored;
+            while (connection.Receive(ignored))
+            {
+            } // never answers: only the client's hang-up ends the exchange
+            hungUp = true;
+        });
+    ShutdownRootDomain(0);
+    DomainOptions options;
+    options.name = "Transfer Domain";
+    ASSERT_NE(CreateRootDomain(options), nullptr);
+    const int threadsBefore = ShortLivedThreads();
+
+    auto* client = New<HttpClient>();
+    client->set_Timeout(TimeSpan{60ll * 1000 * 10000}); // a watchdog that would outlive the run by a minute
+    TaskOf<String*>* held = client->GetStringAsync(String::New(server.Url("/held")));
+    ASSERT_TRUE(Eventually([&] { return requested.load(); }));
+
+    const auto start = std::chrono::steady_clock::now();
+    ShutdownRootDomain(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(Eventually([&] { return hungUp.load(); })) << "the transfer is cancelled, not left waiting";
+    EXPECT_FALSE(held->get_IsCompleted()) << "its routine is let go with its domain, not resumed";
+    // The server's own connection thread has ended with the hang-up; the watchdog is joined.
+    EXPECT_TRUE(Eventually([&] { return ShortLivedThreads() == threadsBefore; }))
+        << ShortLivedThreads() << " threads, " << threadsBefore << " before the request";
+
+    // The next domain's requests run as before.
+    ASSERT_NE(CreateRootDomain(options), nullptr);
+    LoopbackHttpServer answering([](const LoopbackHttpRequest&, LoopbackHttpConnection& connection)
+                                 { connection.Send(LoopbackHttpServer::Response(200, "again")); });
+    TaskOf<String*>* again = New<HttpClient>()->GetStringAsync(String::New(answering.Url("/again")));
+    Wait(again);
+    ASSERT_TRUE(again->get_IsCompletedSuccessfully()) << FailureOf(again);
+    EXPECT_EQ("again", again->get_Result()->ToUtf8());
+    ShutdownRootDomain(0);
 }
 
 TEST(Uri, ResolvesRelativeTextsByTheStandardRules)

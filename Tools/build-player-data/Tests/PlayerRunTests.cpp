@@ -682,8 +682,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
             // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
-            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the audio host, the
-            // audio database, the battle HUD, its booster charge ring and button, the pause window, the text
+            // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
+            // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
+            // battle HUD, its booster charge ring and button, the pause window, the text
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
@@ -695,7 +696,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // back key's handler, the safe-area fitter and the scroll reset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 262,
+                      GetMonoManager()->GetScripts().size() == 265,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -3457,6 +3458,9 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     const size_t fromServer = output.find("Content update of chapters 0 to 1 from the server");
     EXPECT_EQ(std::string::npos, output.find("Content of kind 6 installed", fromServer)) << "the server holds it back";
+    // The held download is cancelled at shut-down and its time-out watch joined: the main thread alone is left.
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
 
     const auto colour = [](const float (&rgb)[3], float alpha = 1.0f)
     { return Rgb{int(std::lround(rgb[0] * alpha * 255)), int(std::lround(rgb[1] * alpha * 255)),

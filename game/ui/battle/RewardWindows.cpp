@@ -19,6 +19,7 @@
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
 
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
@@ -165,6 +166,25 @@ void LevelStartPopup::OnContinue()
 
 // ---- window 7 ----
 
+void LevelRewardsWindow::OnBeforeShow(Tarvik::Object* argument)
+{
+    const int32_t level = Tarvik::Unbox<int32_t>(argument);
+    Fresh(m_Listeners)->Add(playButton, EventCallback::Create<EventCallback>(this, &LevelRewardsWindow::OnPlayClick));
+    Tarvik::Ref<RewardListView>(rewardList)->ShowForLevel(this, level);
+}
+
+void LevelRewardsWindow::OnHiding()
+{
+    if (m_Listeners != nullptr)
+        m_Listeners->Clear();
+}
+
+void LevelRewardsWindow::OnPlayClick()
+{
+    if (onPlay != nullptr)
+        onPlay->Invoke();
+}
+
 void RewardPopup::OnBeforeShow(Tarvik::Object* argument)
 {
     GameAudioManager::StopAll(GameAudioManager::kMusic);
@@ -277,6 +297,22 @@ TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup")
     r.Method("get_Id", &LevelStartPopup::get_Id);
     r.Method("get_RewardParent", &LevelStartPopup::get_RewardParent);
     r.Method("OnContinue", &LevelStartPopup::OnContinue);
+}
+
+TARVIK_REGISTER(LevelRewardsWindow, kGameImage, "Game", "LevelRewardsWindow")
+{
+    r.Implements<IRewardParent>();
+    r.Field("onPlay", &LevelRewardsWindow::onPlay);
+    r.Field("rewardList", &LevelRewardsWindow::rewardList);
+    r.Field("linkedObject", &LevelRewardsWindow::linkedObject);
+    r.Field("playButton", &LevelRewardsWindow::playButton);
+    r.Field("rewardParent", &LevelRewardsWindow::rewardParent);
+    r.Method("get_Id", &LevelRewardsWindow::get_Id);
+    r.Method("get_ShowSound", &LevelRewardsWindow::get_ShowSound);
+    r.Method("get_HideSound", &LevelRewardsWindow::get_HideSound);
+    r.Method("get_RewardParent", &LevelRewardsWindow::get_RewardParent);
+    r.Method("get_LinkedObject", &LevelRewardsWindow::get_LinkedObject);
+    r.Method("OnPlayClick", &LevelRewardsWindow::OnPlayClick);
 }
 
 TARVIK_REGISTER(RewardPopup, kGameImage, "Game", "RewardPopup")

@@ -2,7 +2,8 @@
 // The reward list and the two windows that show one. A reward list fills a window's reward parent with
 // pooled reward views, made on demand from a prefab and only ever hidden. Window 4, the level start popup,
 // shows a level's title, cost, earned stars and rewards and asks its owner to play it; window 7, the reward
-// popup, shows a finished level's rewards highlighted, with a claim and a close choice.
+// popup, shows a finished level's rewards highlighted, with a claim and a close choice; window 5, the level
+// rewards window, shows one level's rewards and runs its opener's action from its button.
 
 #include "game/ui/windows/WindowBase.h"
 
@@ -157,6 +158,39 @@ public:
     LevelStartArgs* args = nullptr;
 
 protected:
+    void OnBeforeShow(Tarvik::Object* argument) override;
+    void OnHiding() override;
+
+private:
+    ButtonListeners* m_Listeners = nullptr;
+};
+
+class LevelRewardsWindow final : public WindowBase, public IRewardParent
+{
+    TARVIK_CLASS(LevelRewardsWindow, WindowBase)
+
+public:
+    static constexpr int32_t kId = 5;
+
+    LevelRewardsWindow() : rewardList(Tarvik::New<RewardListView>()) {}
+
+    int32_t get_Id() override { return kId; }
+    // It opens and closes silently.
+    Tarvik::String* get_ShowSound() override { return nullptr; }
+    Tarvik::String* get_HideSound() override { return nullptr; }
+    ZorvaEngine::Transform* get_RewardParent() override { return rewardParent; }
+    ZorvaEngine::Object* get_LinkedObject() { return linkedObject; }
+
+    void OnPlayClick();
+
+    Tarvik::Action<>* onPlay = nullptr;
+    RewardListView* rewardList = nullptr;
+    ZorvaEngine::Object* linkedObject = nullptr;
+    ZorvaEngine::UI::Button* playButton = nullptr;
+    ZorvaEngine::Transform* rewardParent = nullptr;
+
+protected:
+    // The argument is the boxed level number; anything else is a cast error.
     void OnBeforeShow(Tarvik::Object* argument) override;
     void OnHiding() override;
 

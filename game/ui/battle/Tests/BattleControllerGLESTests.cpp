@@ -12,6 +12,8 @@
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/battle/PauseWindow.h"
+#include "game/ui/menu/CharacterSkinView.h"
+#include "game/ui/menu/ProgressBarView.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemSlots.h"
 #include "game/ui/shop/PriceLabels.h"
@@ -28,8 +30,11 @@
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Skeleton/AnimationState.h"
+#include "Platform/Kits/Skeleton/Skeleton.h"
+#include "Platform/Kits/Skeleton/SkeletonData.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonTestRig.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -41,6 +46,7 @@
 #include "packages/ui/Button.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +466,154 @@ TEST_F(BattleControllerTest, ReactionsOfOneFramePlayTheSmallestCodeOnceAndTheIdl
 }
 
 // The pause window and its controller, with a message box for the restart's confirmation.
+// ---- a unit's experience bar and its character ----
+
+// The two moods and one other animation on the two-region rig.
+std::string MoodRig()
+{
+    std::string animations;
+    for (const char* name : {CharacterSkinView::kNormalMood, CharacterSkinView::kHappyMood, "wave"})
+        animations += std::string(animations.empty() ? "" : ",") + "\"" + name +
+                      R"(": {"bones": {"child": {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 0}]}}})";
+    // Skins are named by the skin values' text.
+    std::string json = skeletontest::RigWith(R"({"name": "alt")", R"({"name": "7")");
+    const size_t at = json.find("\"animations\"");
+    return json.substr(0, at) + "\"animations\": {" + animations + "}\n}";
+}
+
+class ProgressBarTest : public BattleControllerTest
+{
+protected:
+    // A 200 x 20 bar filled from the left, its tip, label and complete object, and the character far above it.
+    Menu::ProgressBarView* NewBar()
+    {
+        ZorvaEngine::GameObject* go = UIObject("Bar", CanvasObject(), Vector2(200, 20), Vector2(0, -100));
+        go->SetActive(false);
+        auto* bar = Hold(go->AddComponent<Menu::ProgressBarView>());
+        bar->partialSprite =
+            NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 220, 0, 255); }));
+        bar->fullSprite = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 0, 255, 255); }));
+        bar->fillImage = NewImage("Fill", go, Vector2(200, 20));
+        bar->fillImage->set_sprite(bar->partialSprite);
+        bar->fillImage->set_type(ZorvaEngine::UI::Image::Type::Filled);
+        bar->fillImage->set_fillMethod(ZorvaEngine::UI::Image::FillMethod::Horizontal);
+        bar->fillImage->set_fillOrigin(0);
+        bar->tip = Tarvik::Cast<ZorvaEngine::RectTransform>(UIObject("Tip", go, Vector2(2, 2))->get_transform());
+        bar->label = UIObject("Label", go)->AddComponent<Zorva::Text::RGX_TextBase>();
+        bar->completeObject = UIObject("Complete", go)->get_transform();
+
+        auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
+        m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+        std::vector<::Object*> made;
+        auto* asset = Keep(skeletontest::RigAsset(made, material, MoodRig()));
+        for (::Object* object : made)
+            m_Objects.push_back(object);
+        ZorvaEngine::GameObject* figure = UIObject("Character", CanvasObject(), Vector2(60, 60), Vector2(0, 100));
+        AddComponent<UI::CanvasRenderer>(*Native(figure));
+        bar->character = figure->AddComponent<CharacterSkinView>();
+        bar->character->graphic = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        bar->character->graphic->skeletonDataAsset = asset;
+        bar->character->extraObject = UIObject("Badge", CanvasObject());
+        bar->character->InitializeSkeleton();
+        EXPECT_TRUE(bar->character->graphic->get_IsValid());
+        go->SetActive(true);
+        Step(0.1); // Start measures the bar
+        return bar;
+    }
+    static std::string Mood(CharacterSkinView* view)
+    {
+        auto* entry = view->graphic->get_AnimationState()->GetCurrent(0);
+        return entry != nullptr ? entry->get_Animation()->get_Name()->ToUtf8() : "";
+    }
+    static void Play(CharacterSkinView* view, const char* name)
+    {
+        view->graphic->get_AnimationState()->SetAnimation(0, Tarvik::String::New(name), true);
+    }
+    int Partial() { return CountColour(DrawFrame(), PixelOf(255, 220, 0)); }
+    int Full() { return CountColour(DrawFrame(), PixelOf(255, 0, 255)); }
+};
+
+TEST_F(ProgressBarTest, TheFillMovesFromTheOldToTheNewAmountWithItsTipAndTurnsCompleteAtTheEnd)
+{
+    Menu::ProgressBarView* bar = NewBar();
+    EXPECT_FLOAT_EQ(200.0f, bar->barWidth) << "measured at start";
+    Play(bar->character, CharacterSkinView::kNormalMood);
+
+    bar->Setup({5, 2, 10, true, false, true});
+    EXPECT_FLOAT_EQ(0.3f, bar->fillImage->get_fillAmount());
+    EXPECT_NEAR(0.3 * 200 * 20, Partial(), 20 * 1.5) << "the filled part of the bar on screen";
+    EXPECT_TRUE(bar->character->extraObject->get_activeSelf());
+    bar->SetProgress(1);
+    EXPECT_FLOAT_EQ(0.5f, bar->fillImage->get_fillAmount());
+    EXPECT_NEAR(0.5 * 200 * 20, Partial(), 20 * 1.5);
+    EXPECT_FLOAT_EQ(100.0f, bar->tip->get_anchoredPosition().x) << "the tip at half the width";
+    EXPECT_TRUE(bar->label->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(bar->completeObject->get_gameObject()->get_activeSelf());
+
+    // A range of 0 to 1: the step value is the fill.
+    bar->Setup({100, 100, 100, false, false, true});
+    struct Case
+    {
+        float fill;
+        bool tip;
+    };
+    for (const Case& c : {Case{0.02f, false}, Case{0.03f, true}, Case{0.97f, true}, Case{0.98f, false}})
+    {
+        bar->SetProgress(c.fill);
+        EXPECT_EQ(c.tip, bar->tip->get_gameObject()->get_activeSelf()) << c.fill;
+    }
+    EXPECT_EQ(CharacterSkinView::kNormalMood, Mood(bar->character));
+    bar->SetProgress(1);
+    EXPECT_FALSE(bar->label->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(bar->completeObject->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(0, Partial());
+    EXPECT_NEAR(200 * 20, Full(), 20 * 1.5) << "the full sprite over the whole bar";
+    EXPECT_EQ(CharacterSkinView::kHappyMood, Mood(bar->character));
+    bar->ResetMood();
+    EXPECT_EQ(CharacterSkinView::kNormalMood, Mood(bar->character));
+
+    // A maxed unit: full at once, the label stays, the bar no longer moves, the character keeps its mood.
+    bar->Setup({3, 1, 10, false, true, true});
+    EXPECT_FLOAT_EQ(1.0f, bar->fillImage->get_fillAmount());
+    EXPECT_TRUE(bar->label->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(bar->completeObject->get_gameObject()->get_activeSelf());
+    bar->SetProgress(0);
+    EXPECT_FLOAT_EQ(1.0f, bar->fillImage->get_fillAmount());
+    EXPECT_NEAR(200 * 20, Full(), 20 * 1.5);
+    EXPECT_EQ(CharacterSkinView::kNormalMood, Mood(bar->character));
+    EXPECT_FALSE(bar->character->extraObject->get_activeSelf());
+
+    bar->Setup({0, 0, 10, false, false, false});
+    EXPECT_FALSE(bar->get_gameObject()->get_activeSelf()) << "a locked unit's bar is hidden";
+    EXPECT_EQ(0, Partial() + Full());
+}
+
+TEST_F(ProgressBarTest, MoodsSwitchOnlyEachOtherAndTheSkinIsNamedByItsValue)
+{
+    CharacterSkinView* view = NewBar()->character;
+    Play(view, CharacterSkinView::kNormalMood);
+    view->SetHappy(true);
+    view->SetHappy(true);
+    EXPECT_EQ(CharacterSkinView::kHappyMood, Mood(view)) << "the second call leaves the happy mood running";
+    view->SetHappy(false);
+    EXPECT_EQ(CharacterSkinView::kNormalMood, Mood(view));
+    view->SetHappy(false);
+    EXPECT_EQ(CharacterSkinView::kNormalMood, Mood(view));
+    Play(view, "wave");
+    view->SetHappy(true);
+    EXPECT_EQ("wave", Mood(view)) << "another animation plays on";
+
+    view->SetSkin(7);
+    EXPECT_EQ(7, view->get_Skin());
+    EXPECT_EQ("7", view->graphic->get_Skeleton()->get_Skin()->get_Name()->ToUtf8());
+    EXPECT_THROW(view->SetSkin(8), Tarvik::ThrownException) << "the kit reports a skin it lacks";
+    EXPECT_EQ(8, view->get_Skin());
+    EXPECT_EQ("7", view->graphic->get_Skeleton()->get_Skin()->get_Name()->ToUtf8());
+    view->SetVisible(false, true);
+    EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(view->extraObject->get_activeSelf());
+}
+
 class PauseTest : public BattleControllerTest
 {
 protected:

@@ -54,6 +54,7 @@
 #include "packages/ui/Button.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
@@ -1015,6 +1016,78 @@ TEST_F(RewardTest, TheRewardPopupHighlightsItsRewardsAndTheBackgroundClosesWitho
     Click(Tarvik::Cast<Button>(popup->background));
     EXPECT_EQ((std::vector<std::string>{"claimed", "closed"}), heard);
     EXPECT_FALSE(popup->get_IsShown());
+}
+
+TEST_F(RewardTest, TheLevelRewardsWindowShowsTheBoxedLevelsRewardsSilentlyAndItsButtonRunsTheOpenersAction)
+{
+    auto* window = NewWindow<LevelRewardsWindow>("LevelRewards");
+    window->playButton = NewButton("Play", window->root, Vector2(10, 10), Vector2(150, 100));
+    window->rewardParent = Child("Rewards", window->root)->get_transform();
+    // Pooled views with icons of their own colour: the views sit on one spot, the later ones on top.
+    const ZorvaEngine::Color colours[] = {ZorvaEngine::Color(1, 0, 0, 1), ZorvaEngine::Color(0, 1, 0, 1),
+                                          ZorvaEngine::Color(0, 0, 1, 1)};
+    for (const ZorvaEngine::Color& colour : colours)
+    {
+        ZorvaEngine::GameObject* go = Child("RewardView", CanvasObject());
+        auto* view = go->AddComponent<RewardView>();
+        view->amountText = go->AddComponent<Zorva::Text::RGX_TextBase>();
+        view->icon = NewImage("Icon", go, Vector2(20, 20));
+        view->icon->set_color(colour);
+        go->SetActive(false);
+        window->rewardList->pool->Add(view);
+    }
+    std::vector<int32_t> loaded;
+    window->rewardList->levelLoader = RewardListView::RewardsOfLevel::FromLambda(
+        [&loaded, this](int32_t id)
+        {
+            loaded.push_back(id);
+            return id == 4 ? Rewards({3, 9}) : id == 6 ? Rewards({12}) : Rewards({});
+        });
+    Wake(window);
+    Sounds().clear();
+
+    const Pixel red = PixelOf(255, 0, 0), green = PixelOf(0, 255, 0), blue = PixelOf(0, 0, 255);
+    struct Case
+    {
+        int32_t level;
+        std::vector<std::string> shown;
+        int red, green; // icon pixels; the third view is never shown here
+    };
+    const Case cases[] = {
+        {4, {"3", "9"}, 0, 400}, // the second view covers the first
+        {6, {"12"}, 400, 0},
+        {5, {}, 0, 0}, // a level without rewards hides the earlier ones
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        window->Show(Tarvik::Box(c.level));
+        EXPECT_TRUE(window->get_IsShown());
+        EXPECT_EQ(c.shown, Shown(window->rewardList));
+        const auto frame = DrawFrame();
+        EXPECT_EQ(c.red, CountColour(frame, red));
+        EXPECT_EQ(c.green, CountColour(frame, green));
+        EXPECT_EQ(0, CountColour(frame, blue));
+    }
+    EXPECT_EQ((std::vector<int32_t>{4, 6, 5}), loaded);
+
+    // Without an action the button does nothing; with one, each click runs it once, also after a second show.
+    Click(window->playButton);
+    EXPECT_TRUE(window->get_IsShown());
+    int played = 0;
+    window->onPlay = Tarvik::Action<>::FromLambda([&played] { ++played; });
+    window->Show(Tarvik::Box(int32_t(4)));
+    window->Show(Tarvik::Box(int32_t(4)));
+    Click(window->playButton);
+    EXPECT_EQ(1, played);
+    EXPECT_EQ(window->linkedObject, window->get_LinkedObject());
+    window->Hide();
+    EXPECT_FALSE(window->get_IsShown());
+    Click(window->playButton);
+    EXPECT_EQ(1, played) << "the listener goes with the hide";
+    EXPECT_TRUE(Sounds().empty()) << "the window opens and closes silently";
+    EXPECT_THROW(window->Show(Tarvik::String::New("4")), Tarvik::ThrownException) << "the level comes boxed";
+    EXPECT_EQ(0, CountColour(DrawFrame(), green));
 }
 
 // ---- the board screen presenter ----
