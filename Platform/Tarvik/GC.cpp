@@ -252,6 +252,18 @@ detail::CollectorGate::Released::~Released()
 }
 #endif
 
+namespace
+{
+// The collector warns when it hands out many blocks of several megabytes: reading a content file whole does
+// that on purpose, and the warning would reach every user's console. Other warnings still print.
+void GC_CALLBACK CollectorWarning(char* message, GC_word argument)
+{
+    if (std::strstr(message, "very large block") != nullptr)
+        return;
+    std::fprintf(stderr, message, static_cast<unsigned long>(argument));
+}
+} // namespace
+
 void InitializeRuntime()
 {
     static std::once_flag once;
@@ -267,6 +279,7 @@ void InitializeRuntime()
                        // wake a marker thread per core (GC_MARKERS in the environment still decides).
                        GC_set_markers_count(1);
                        GC_INIT();
+                       GC_set_warn_proc(&CollectorWarning);
                        GC_allow_register_threads();
 #if ZORVA_TSAN
                        WrapCollectorSuspendHandler();

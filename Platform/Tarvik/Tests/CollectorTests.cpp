@@ -3,6 +3,7 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/GC.h"
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -449,4 +450,19 @@ TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakAtExit)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The runtime's warning hook drops the collector's notice about repeated very large blocks (content files
+// are read whole on purpose) and prints every other warning as the collector would.
+TEST(Collector, TheLargeBlockNoticeIsDroppedAndOtherWarningsPrint)
+{
+    InitializeRuntime();
+    GC_warn_proc warn = GC_get_warn_proc();
+    ASSERT_NE(nullptr, warn);
+    char large[] = "GC Warning: Repeated allocation of very large block (appr. size %ld):\n";
+    char other[] = "GC Warning: Out of Memory! Heap size: %lu MiB. Returning NULL!\n";
+    testing::internal::CaptureStderr();
+    warn(large, 4198400);
+    warn(other, 12);
+    EXPECT_EQ("GC Warning: Out of Memory! Heap size: 12 MiB. Returning NULL!\n", testing::internal::GetCapturedStderr());
 }
