@@ -3107,10 +3107,11 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
     ASSERT_EQ(0, status) << played;
     int column = 0, row = 0, dx = 0, dy = 0;
     ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
-    int unitX = 0, unitY = 0, health = 0, most = 0;
+    int enemyColumn = 0, enemyRow = 0, health = 0, most = 0;
     const size_t line = played.find("health (");
     ASSERT_NE(std::string::npos, line) << played;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &unitX, &unitY, &health, &most));
+    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &enemyColumn, &enemyRow, &health,
+                             &most));
     ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
 
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
@@ -3127,7 +3128,7 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(read("before.png", pixels, width, height));
-    const float ux = float(unitX), uy = float(unitY);
+    const float ux = float(enemyColumn), uy = float(enemyRow);
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy's body";
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux + 0.42f, uy + 0.42f), kCellColour))
         << "its cell's tile around it";
