@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 
 namespace
@@ -201,6 +202,11 @@ void PreloadManager::UpdatePreloading()
         WaitForAllAsyncOperationsToComplete();
         return;
     }
+    if (TimeManager::GetFrameStep() > 0.0)
+    {
+        UpdatePreloadingStepped();
+        return;
+    }
 
     const int budget = GetIntegrationBudgetMs(GetPriority());
     const double start = PreloadClockMs();
@@ -211,6 +217,29 @@ void PreloadManager::UpdatePreloading()
             break;
         remaining = budget - RoundMs(PreloadClockMs() - start);
     } while (remaining > 0);
+}
+
+// Every frame under a fixed step lands the same loads whatever the machine's load: what was queued before this
+// update is waited for and integrated without a time budget. An operation whose scene activation is held, or
+// that waits for a later frame of its own, stays, with everything behind it, as it would without the step.
+void PreloadManager::UpdatePreloadingStepped()
+{
+    for (;;)
+    {
+        if (UpdatePreloadingSingleStep(0, INT_MAX))
+            continue;
+        if (!IsWaitingForLoadingThread())
+            return;
+        Thread::Sleep(0.001);
+    }
+}
+
+bool PreloadManager::IsWaitingForLoadingThread()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (m_IntegrationQueue.empty())
+        return !m_Queue.empty();
+    return m_IntegrationQueue[0]->GetState() != PreloadManagerOperation::kPerformed;
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()

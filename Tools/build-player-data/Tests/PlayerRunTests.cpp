@@ -3319,9 +3319,7 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
 // level 1 with the same step, seed and swipe show pixel-equal frames while the swapped pieces move, the run
 // clears and the pieces above fall in, and those frames differ from one another (the board is moving in them).
 // Each run starts from empty folders, as the first does.
-// Off for now: under ThreadSanitizer or a heavily loaded machine frames 43 and 50 differ between the runs, so
-// something in them still follows the wall clock.
-TEST_F(GameRunTest, DISABLED_TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
+TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
 {
     // The model's first move of level 1 under seed 1, as the board-play tool makes it.
     int status = -1;
