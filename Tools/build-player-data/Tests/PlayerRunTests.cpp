@@ -2626,6 +2626,8 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-timestep", "inf"}, "-timestep takes a number of seconds above 0, not \"inf\""},
         {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
         {{"-timestep"}, "-timestep takes a number of seconds above 0"},
+        {{"-frames", "1e3"}, "-frames takes a non-negative whole number, not \"1e3\""},
+        {{"-screenshot-supersize", "17"}, "-screenshot-supersize takes a whole number from 1 to 16, not \"17\""},
     };
     for (const auto& c : cases)
     {
