@@ -1030,7 +1030,11 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     if (container == nullptr ||
         parts.AddScript<ZorvaEngine::UI::GraphicRaycaster>(containerObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
         return false;
+    // Override sorting is only kept by a canvas that knows its parent canvas.
+    container->UpdateParentCanvas();
     container->SetOverrideSorting(true);
+    if (!container->GetOverrideSorting())
+        return parts.Fail("the tutorial overlay's lift container cannot sort on its own");
     container->SetSortingOrder(kSortingOrder + kTutorialLiftOrder);
     parts.Keep(container);
     // The layouts and targets are places only.

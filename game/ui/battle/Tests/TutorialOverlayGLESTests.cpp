@@ -25,6 +25,8 @@
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -33,6 +35,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "Tests/Support/TagManagerInSlot.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Button.h"
@@ -130,6 +133,9 @@ protected:
     }
     void TearDown() override
     {
+        for (GameObject* camera : m_Cameras)
+            ZorvaEngine::Object::DestroyImmediate(camera);
+        m_Cameras.clear();
         EndFrame();
         TweenKit::Clear();
         GameAudioManager::Output = nullptr;
@@ -153,7 +159,11 @@ protected:
         }
     }
     // The frame's end: destroyed objects go.
-    void EndFrame() { m_Calls->Update(DelayedCallManager::kEndOfFrame); }
+    void EndFrame()
+    {
+        Frame(0.05);
+        m_Calls->Update(DelayedCallManager::kEndOfFrame);
+    }
     static Tarvik::String* Str(const char* text) { return Tarvik::String::New(text); }
     static bool Alive(ZorvaEngine::Object* object) { return ZorvaEngine::Object::op_Implicit(object); }
 
@@ -162,6 +172,7 @@ protected:
     ZorvaEngine::Camera* ScreenCamera()
     {
         GameObject* object = Keep(Tarvik::New<GameObject>(Str("Camera")));
+        m_Cameras.push_back(object);
         auto* camera = object->AddComponent<ZorvaEngine::Camera>();
         static_cast<::Camera*>(camera->GetCachedPtr())->SetOrthographic(true);
         camera->set_orthographicSize(kHeight / 2.0f);
@@ -256,7 +267,7 @@ protected:
         o.window->frame = o.frame;
         o.mentor = NewMentor(root);
         o.window->mentor = o.mentor;
-        o.continueButton = NewButton("Continue", root);
+        o.continueButton = NewButton("Continue", root, Vector2(10, 10), Vector2(-190, 140));
         o.window->continueButton = o.continueButton;
         GameObject* message = UIObject("Message", root);
         message->SetActive(false);
@@ -331,6 +342,7 @@ protected:
     static constexpr int32_t kMapLayerIndex = 9;
     std::unique_ptr<TagManagerInSlot> m_Tags;
     std::vector<Tarvik::GCHandle> m_Held;
+    std::vector<GameObject*> m_Cameras;
     KeyedObjectMap* m_Registry = nullptr;
 };
 
@@ -792,6 +804,62 @@ TEST_F(TutorialOverlayTest, MapStepsLiftFrameAndPointAtTheirElementsAndStep26Mak
     EXPECT_EQ(1, clicks);
 }
 
+// ---- the loadout's item steps ----
+
+TEST_F(TutorialOverlayTest, AnItemStepPlacesItsFreeBoosterWithItsDefinitionAndLiftsTheSlotsFirstChildUnderTheHand)
+{
+    const bool ownsFileSystem = GetVirtualFileSystem() == nullptr;
+    if (ownsFileSystem)
+        CreateVirtualFileSystem();
+    TemporaryFolder folder;
+    folder.MakeFolder("Documents");
+    const std::string documents = folder.Path("Documents");
+    HostFolders folders;
+    folders.documents = documents.c_str();
+    SetHostFolders(folders);
+    folder.WriteFile("Documents/gamecontent.json", R"({"ItemDefinitions": [{"Kind": 3, "Level": 2, "Price": 5},
+        {"Kind": 3, "Level": 1, "Price": 70}, {"Kind": 3, "Level": 1, "Price": 80}]})");
+    Overlay o = NewOverlay();
+    GameObject* listObject = UIObject("Loadout", o.window->root, Vector2(300, 100));
+    listObject->SetActive(false);
+    auto* list = listObject->AddComponent<ItemSlotList>();
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* slotObject = UIObject("Slot", listObject, Vector2(60, 60), Vector2(100.0f * i - 50, 0));
+        auto* slot = slotObject->AddComponent<ItemSlotView>();
+        slot->emptyObject = UIObject("Empty", slotObject, Vector2(60, 60));
+        slot->filledObject = UIObject("Filled", slotObject, Vector2(60, 60));
+        slot->icon = NewImage("Icon", slot->filledObject, Vector2(1, 1));
+        slot->countText = UIObject("Count", slot->filledObject, Vector2(1, 1))->AddComponent<Zorva::Text::RGX_TextBase>();
+        list->slots->Add(slot);
+    }
+    o.window->slotList = list;
+    for (int32_t type : {17, 20, 0})
+        o.window->PlaceBoosterItem(type);
+    EXPECT_EQ(nullptr, (*list->slots)[0]->get_Item()) << "only the four item steps place one";
+
+    o.window->PlaceBoosterItem(19);
+    GameItem* item = (*list->slots)[0]->get_Item();
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ(3, item->get_Kind());
+    EXPECT_EQ(1, item->get_Level());
+    EXPECT_TRUE(item->get_IsFree());
+    ASSERT_NE(nullptr, item->get_Definition());
+    EXPECT_EQ(70, item->get_Definition()->Price) << "the first definition of the kind at level 1";
+    Transform* slotTransform = (*list->slots)[0]->get_transform();
+    Transform* lifted = (*o.window->lifted)[0].transform;
+    EXPECT_EQ(o.shade->get_transform(), lifted->get_parent());
+    EXPECT_EQ(lifted, o.hand->hand->get_parent());
+    EXPECT_EQ(kOverlayLayerIndex, o.pointer->get_gameObject()->get_layer());
+    EXPECT_FALSE(o.frame->frame->get_gameObject()->get_activeSelf()) << "no frame";
+    o.window->RestoreLifted();
+    EXPECT_EQ(slotTransform, lifted->get_parent());
+    EXPECT_EQ(0, lifted->GetSiblingIndex());
+    SetHostFolders(HostFolders());
+    if (ownsFileSystem)
+        DestroyVirtualFileSystem();
+}
+
 // ---- pixels: window 26 over the map ----
 
 TEST_F(TutorialOverlayTest, TheShadeDimsTheMapInColourOneButTheLiftedLevelButtonAndARestorePutsItBack)
@@ -810,17 +878,19 @@ TEST_F(TutorialOverlayTest, TheShadeDimsTheMapInColourOneButTheLiftedLevelButton
     face->set_color(ZorvaEngine::Color(1, 128 / 255.0f, 0, 1));
     map.buttons[1]->get_gameObject()->SetActive(false);
     Overlay o = NewOverlay(5);
+    // Only the shade draws of the window: the mentor's panel stays out of the way.
+    o.mentor->panelImage->get_gameObject()->SetActive(false);
     o.window->mapController = map.controller;
     o.window->markerController = map.marker;
-    // The container draws above the overlay: a canvas of its own with a later order.
-    GameObject* container = CanvasObject();
+    // The container draws above the overlay: a canvas of its own, nested (only a nested canvas sorts on its own),
+    // with a later order.
+    GameObject* container = CanvasObject(UI::kRenderModeScreenSpaceOverlay, mapCanvas);
     auto* containerCanvas =
         Tarvik::Cast<ZorvaEngine::Canvas>(container->GetComponent(Tarvik::TypeOf<ZorvaEngine::Canvas>()));
     containerCanvas->set_overrideSorting(true);
     containerCanvas->set_sortingOrder(9);
+    ASSERT_TRUE(containerCanvas->get_overrideSorting());
     o.window->liftContainerPrefab = container->get_transform();
-    container->SetActive(false);
-    container->SetActive(true);
 
     const Pixel grey = PixelOf(100, 100, 100), orange = PixelOf(255, 128, 0);
     std::vector<uint8_t> pixels = DrawFrame();
@@ -851,13 +921,22 @@ TEST_F(TutorialOverlayTest, TheShadeDimsTheMapInColourOneButTheLiftedLevelButton
     EXPECT_EQ(map.view->get_transform(), map.buttons[0]->get_transform()->get_parent());
     EXPECT_EQ(0, map.buttons[0]->get_transform()->GetSiblingIndex());
     EXPECT_TRUE(Near(buttonAt, map.buttons[0]->get_transform()->get_position()));
+    EXPECT_FALSE(Alive(o.window->liftContainer));
+    // A canvas renderer moved back into a canvas it left is not collected there again until it is enabled anew
+    // (seen with every move between canvases on this fixture); the button is re-enabled to be drawn.
+    face->get_gameObject()->SetActive(false);
+    face->get_gameObject()->SetActive(true);
     pixels = DrawFrame();
     EXPECT_NEAR(dimmed(255, 0), At(pixels, 200, 150)[0], 2) << "the button dimmed with the map";
+    EXPECT_NEAR(dimmed(128, 0), At(pixels, 200, 150)[1], 2);
     EXPECT_NEAR(shaded[0], At(pixels, 20, 20)[0], 2);
+    EXPECT_NEAR(shaded[0], At(pixels, 168, 150)[0], 2);
     // Shade mode 0: the map as it was.
     o.window->SetShadeMode(0);
     pixels = DrawFrame();
     EXPECT_TRUE(SameColour(orange, At(pixels, 200, 150)));
+    EXPECT_TRUE(SameColour(orange, At(pixels, 172, 122)));
     EXPECT_TRUE(SameColour(grey, At(pixels, 20, 20)));
+    EXPECT_TRUE(SameColour(grey, At(pixels, 168, 150)));
 }
 } // namespace tutorialoverlaytest
