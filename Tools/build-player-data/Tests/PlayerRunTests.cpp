@@ -56,6 +56,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -124,6 +125,7 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/TutorialOverlayWindow.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
@@ -758,6 +760,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            // The tutorial overlay's hand finds both of its layers by name in the project's layer table.
+            Check(GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kOverlayLayer) == 10 &&
+                      GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kMapLayer) == 11,
+                  18, "the tutorial overlay's two layers");
             // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy always included.
             GraphicsSettings* graphics = GetGraphicsSettingsPtr();
             bool forward = graphics != nullptr;
