@@ -991,22 +991,25 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     GameObject& root = parts.NewObject("Root", &window, Stretched());
     GameObject& shadeObject = parts.NewObject("Shade", &root, Stretched());
     Image* shadeImage = parts.AddImage(shadeObject, Opaque(kTutorialShade1));
-    auto* shade = shadeImage != nullptr ? parts.AddScript<Game::TutorialShade>(shadeObject, "Game.TutorialShade")
-                                        : nullptr;
+    auto* shade =
+        shadeImage != nullptr ? parts.AddScript<Game::TutorialShade>(shadeObject, "Game.TutorialShade") : nullptr;
     // Taps on the blocker reach the shade above it.
-    Image* blocker = shade != nullptr ? parts.NewImage("Blocker", &shadeObject, Stretched(), Color(0, 0, 0, 0)) : nullptr;
+    Image* blocker =
+        shade != nullptr ? parts.NewImage("Blocker", &shadeObject, Stretched(), Color(0, 0, 0, 0)) : nullptr;
     GameObject& handObject = parts.NewObject("Hand", &root, Centred({0, 0, 10, 10}));
     auto* hand = blocker != nullptr ? parts.AddScript<Game::TutorialHand>(handObject, "Game.TutorialHand") : nullptr;
     GameObject& pointerObject = parts.NewObject("Pointer", &handObject, Centred(kTutorialHand));
     Image* pointer = hand != nullptr ? parts.AddImage(pointerObject, Opaque(kTutorialHandColour)) : nullptr;
     GameObject& frameObject = parts.NewObject("Frame", &root, Centred({0, 0, 10, 10}));
-    auto* frame = pointer != nullptr ? parts.AddScript<Game::TutorialFrame>(frameObject, "Game.TutorialFrame") : nullptr;
+    auto* frame =
+        pointer != nullptr ? parts.AddScript<Game::TutorialFrame>(frameObject, "Game.TutorialFrame") : nullptr;
     GameObject& framePartObject = parts.NewObject("FramePart", &frameObject, Centred(kTutorialFrame));
     Image* framePart = frame != nullptr ? parts.AddImage(framePartObject, Color(1, 0.9f, 0.2f, 0.35f)) : nullptr;
     if (framePart != nullptr)
         framePart->m_RaycastTarget = false;
     GameObject& mentorObject = parts.NewObject("Mentor", &root, Stretched());
-    auto* mentor = framePart != nullptr ? parts.AddScript<Game::PanelSwitcher>(mentorObject, "Game.PanelSwitcher") : nullptr;
+    auto* mentor =
+        framePart != nullptr ? parts.AddScript<Game::PanelSwitcher>(mentorObject, "Game.PanelSwitcher") : nullptr;
     GameObject& highlightObject = parts.NewObject("Highlight", &mentorObject, Centred(kTutorialMentorTargets[0]));
     Image* highlight = mentor != nullptr ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f)) : nullptr;
     if (highlight != nullptr)
@@ -1019,16 +1022,17 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     auto* captionText = caption != nullptr ? parts.NewCanvasText("Text", captionObject, Stretched(), "", 48,
                                                                  Color(0.1f, 0.05f, 0.2f, 1))
                                            : nullptr;
-    ZorvaEngine::UI::Button* next =
-        captionText != nullptr ? parts.NewButton("Continue", message, Centred(kTutorialContinue),
-                                                 Opaque(kConfirmColour), Tarvik::String::New(">"))
-                               : nullptr;
+    ZorvaEngine::UI::Button* next = captionText != nullptr
+                                        ? parts.NewButton("Continue", message, Centred(kTutorialContinue),
+                                                          Opaque(kConfirmColour), Tarvik::String::New(">"))
+                                        : nullptr;
     GameObject& containerObject = parts.NewObject("LiftContainer", &root, Stretched());
     auto* container =
-        next != nullptr ? static_cast<UI::Canvas*>(AddComponent(containerObject, TypeOf<UI::Canvas>(), nullptr, nullptr))
-                        : nullptr;
-    if (container == nullptr ||
-        parts.AddScript<ZorvaEngine::UI::GraphicRaycaster>(containerObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
+        next != nullptr
+            ? static_cast<UI::Canvas*>(AddComponent(containerObject, TypeOf<UI::Canvas>(), nullptr, nullptr))
+            : nullptr;
+    if (container == nullptr || parts.AddScript<ZorvaEngine::UI::GraphicRaycaster>(
+                                    containerObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
         return false;
     // Override sorting is only kept by a canvas that knows its parent canvas.
     container->UpdateParentCanvas();
@@ -1038,8 +1042,10 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     container->SetSortingOrder(kSortingOrder + kTutorialLiftOrder);
     parts.Keep(container);
     // The layouts and targets are places only.
-    const auto place = [&](const char* name, const Box& at) {
-        return Wrapper<ZorvaEngine::RectTransform>(*parts.NewObject(name, &mentorObject, Centred(at)).QueryComponent<Transform>());
+    const auto place = [&](const char* name, const Box& at)
+    {
+        return Wrapper<ZorvaEngine::RectTransform>(
+            *parts.NewObject(name, &mentorObject, Centred(at)).QueryComponent<Transform>());
     };
     ZorvaEngine::RectTransform** targets[4] = {&mentor->highlightTarget0, &mentor->highlightTarget1,
                                                &mentor->highlightTarget2, &mentor->highlightTarget3};

@@ -242,8 +242,8 @@ void TutorialOverlayWindow::EnsureLiftContainer(Component* parent)
 {
     if (Alive(liftContainer))
         return;
-    liftContainer = Tarvik::Cast<Component>(
-        ZorvaEngine::Object::Instantiate(Tarvik::Ref<Component>(liftContainerPrefab).operator->(), TransformOf(parent)));
+    liftContainer = Tarvik::Cast<Component>(ZorvaEngine::Object::Instantiate(
+        Tarvik::Ref<Component>(liftContainerPrefab).operator->(), TransformOf(parent)));
 }
 
 void TutorialOverlayWindow::RestoreLifted()
@@ -333,7 +333,8 @@ void TutorialOverlayWindow::PointAtMapElement(int32_t type, bool showHand)
         return;
     Tarvik::Ref<ChapterMapController> controller(mapController);
     Tarvik::Ref<ChapterMapView> map(controller->get_CurrentMapView());
-    auto chest = [&map](int32_t index) { return Tarvik::Ref<MapChestView>((*Tarvik::Ref(map->get_ChestViews()))[index]); };
+    auto chest = [&map](int32_t index)
+    { return Tarvik::Ref<MapChestView>((*Tarvik::Ref(map->get_ChestViews()))[index]); };
     switch (type)
     {
     case 8:

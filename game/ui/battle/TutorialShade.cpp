@@ -56,8 +56,8 @@ void TutorialHand::Attach(ZorvaEngine::Transform* target, Tarvik::String* layerN
 
 void TutorialHand::SetLayer(Tarvik::String* layerName)
 {
-    ObjectOf(Tarvik::Ref<ZorvaEngine::Component>(effect).operator->())->set_layer(
-        ZorvaEngine::LayerMask::NameToLayer(layerName));
+    ObjectOf(Tarvik::Ref<ZorvaEngine::Component>(effect).operator->())
+        ->set_layer(ZorvaEngine::LayerMask::NameToLayer(layerName));
 }
 
 void TutorialHand::SetArmed(bool value)
@@ -93,9 +93,8 @@ void TutorialShade::OnPointerClick(ZorvaEngine::UI::PointerEventData* eventData)
     // The moving part is what the player sees; the hand's own object stays where the overlay put it.
     const Vector3 world = Tarvik::Ref<ZorvaEngine::RectTransform>(hand->hand)->get_position();
     const Vector3 screen = Tarvik::Ref<ZorvaEngine::Camera>(camera)->WorldToScreenPoint(world);
-    const float distance =
-        Vector2::Distance(Tarvik::Ref<ZorvaEngine::UI::PointerEventData>(eventData)->get_position(),
-                          Vector2(screen.x, screen.y));
+    const float distance = Vector2::Distance(Tarvik::Ref<ZorvaEngine::UI::PointerEventData>(eventData)->get_position(),
+                                             Vector2(screen.x, screen.y));
     if (Tapped != nullptr)
         Tapped->Invoke(distance <= kHitRadius);
 }

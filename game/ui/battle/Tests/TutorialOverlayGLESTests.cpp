@@ -831,7 +831,8 @@ TEST_F(TutorialOverlayTest, AnItemStepPlacesItsFreeBoosterWithItsDefinitionAndLi
         slot->emptyObject = UIObject("Empty", slotObject, Vector2(60, 60));
         slot->filledObject = UIObject("Filled", slotObject, Vector2(60, 60));
         slot->icon = NewImage("Icon", slot->filledObject, Vector2(1, 1));
-        slot->countText = UIObject("Count", slot->filledObject, Vector2(1, 1))->AddComponent<Zorva::Text::RGX_TextBase>();
+        slot->countText =
+            UIObject("Count", slot->filledObject, Vector2(1, 1))->AddComponent<Zorva::Text::RGX_TextBase>();
         list->slots->Add(slot);
     }
     o.window->slotList = list;
