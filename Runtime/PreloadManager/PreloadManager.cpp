@@ -219,19 +219,14 @@ void PreloadManager::UpdatePreloading()
     } while (remaining > 0);
 }
 
-// Every frame under a fixed step lands the same loads whatever the machine's load: what was queued before this
-// update is waited for and integrated without a time budget. An operation whose scene activation is held, or
-// that waits for a later frame of its own, stays, with everything behind it, as it would without the step.
+// Every frame under a fixed step lands the same loads whatever the machine's load: the first operation is waited
+// for and, once the loading thread has performed it, integrated without a time budget; one lands per update, as
+// on an idle machine, where the thread has rarely performed the next one by then. An operation whose scene
+// activation is held, or that waits for a later frame of its own, stays, with everything behind it.
 void PreloadManager::UpdatePreloadingStepped()
 {
-    for (;;)
-    {
-        if (UpdatePreloadingSingleStep(0, INT_MAX))
-            continue;
-        if (!IsWaitingForLoadingThread())
-            return;
+    while (!UpdatePreloadingSingleStep(0, INT_MAX) && IsWaitingForLoadingThread())
         Thread::Sleep(0.001);
-    }
 }
 
 bool PreloadManager::IsWaitingForLoadingThread()

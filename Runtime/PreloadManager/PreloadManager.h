@@ -3,8 +3,8 @@
 // first, equal priorities in queue order) and integrates them on the main thread, in the order they were
 // taken, from "EarlyUpdate/UpdatePreloading" within a per-frame budget chosen by the thread's priority.
 // The queue mutex guards both lists and is never held while an operation runs.
-// Under a fixed frame step (TimeManager::SetFrameStep) an update instead waits for the loading thread and
-// lands every operation it can, so that the frame a load lands in never depends on the thread's speed.
+// Under a fixed frame step (TimeManager::SetFrameStep) an update instead waits for the loading thread and lands
+// the first operation, so that the frame a load lands in never depends on the thread's speed.
 
 #include <cstdint>
 

@@ -165,9 +165,9 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesEverythingEvenHeldActiva
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
 }
 
-// Under a fixed frame step a slow loading thread must not move a load to a later frame: the update after the
-// queueing waits for it and lands everything up to the first operation whose activation is held.
-TEST_F(PreloadManagerTest, UnderAFixedFrameStepTheNextUpdateWaitsForTheLoadingThreadAndLandsWhatWasQueued)
+// Under a fixed frame step a slow loading thread must not move a load to a later frame: each update waits for
+// the first operation and lands it, one a frame, up to one whose activation is held.
+TEST_F(PreloadManagerTest, UnderAFixedFrameStepEachUpdateWaitsForTheLoadingThreadAndLandsTheFirstOperation)
 {
     struct Step
     {
@@ -177,7 +177,9 @@ TEST_F(PreloadManagerTest, UnderAFixedFrameStepTheNextUpdateWaitsForTheLoadingTh
     std::atomic<bool> gate{false};
     ScriptedOperation& slow = Queue("slow");
     slow.m_Gate = &gate;
-    Queue("next");
+    ScriptedOperation& next = Queue("next");
+    std::atomic<bool> nextGate{false};
+    next.m_Gate = &nextGate;
     ScriptedOperation& held = Queue("held");
     held.m_Allow = false;
     Queue("behind");
@@ -186,15 +188,20 @@ TEST_F(PreloadManagerTest, UnderAFixedFrameStepTheNextUpdateWaitsForTheLoadingTh
         {
             Thread::Sleep(0.2);
             gate.store(true);
+            Thread::Sleep(0.2);
+            nextGate.store(true);
         });
     GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ((std::vector<std::string>{"slow"}), m_Journal.completed);
+    GetPreloadManager().UpdatePreloading();
     opener.join();
-    EXPECT_EQ((std::vector<std::string>{"slow", "next"}), m_Journal.completed);
-    EXPECT_EQ(PreloadManagerOperation::kPerformed, held.GetState()) << "its activation is held: it stays";
+    EXPECT_EQ((std::vector<std::string>{"slow", "next"}), m_Journal.completed) << "waited for its own slow perform";
 
     GetPreloadManager().UpdatePreloading();
-    EXPECT_EQ(2u, m_Journal.completed.size()) << "nothing lands behind the held one";
+    EXPECT_EQ(2u, m_Journal.completed.size()) << "held: its activation is held, and nothing lands behind it";
+    EXPECT_EQ(PreloadManagerOperation::kPerformed, held.GetState());
     held.SetAllowSceneActivation(true);
+    GetPreloadManager().UpdatePreloading();
     GetPreloadManager().UpdatePreloading();
     EXPECT_EQ((std::vector<std::string>{"slow", "next", "held", "behind"}), m_Journal.completed);
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
