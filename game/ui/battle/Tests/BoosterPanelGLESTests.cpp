@@ -713,9 +713,10 @@ TEST_F(BoosterPanelTest, EachSlotsChargeFillEndsAtThePixelColumnItsChargePutsItA
 {
     NewWindows();
     m_Profile->SetLastLevelUnlocked(2000);
-    // Cards over the 8 needed at level 1, and one kind at the top level (a full bar).
-    const int32_t cards[] = {0, 2, 4, 6, 8, 0};
-    const int32_t levels[] = {1, 1, 1, 1, 1, kTopLevel};
+    // Cards over the 8 needed at level 1 (colour 2: over its own 12 at level 2), and one kind at the top level
+    // (a full bar).
+    const int32_t cards[] = {0, 3, 4, 6, 8, 0};
+    const int32_t levels[] = {1, 2, 1, 1, 1, kTopLevel};
     const float fills[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
     const Pixel colours[] = {PixelOf(255, 0, 0), PixelOf(0, 255, 0), PixelOf(0, 0, 255),
                              PixelOf(255, 255, 0), PixelOf(0, 255, 255), PixelOf(255, 0, 255)};
