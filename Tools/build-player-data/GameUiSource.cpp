@@ -1013,23 +1013,27 @@ Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t ki
     const float y = kBoosterSlotTop - kBoosterSlotStep * float(kind - 1);
     GameObject& object = parts.NewObject(name.c_str(), &root, Centred({0, y, 900, 150}));
     Image* frame = parts.AddImage(object, Opaque(kBoosterSlotColour));
-    auto* button = frame != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(object, "ZorvaEngine.UI.Button") : nullptr;
+    auto* button =
+        frame != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(object, "ZorvaEngine.UI.Button") : nullptr;
     auto* slot = button != nullptr ? parts.AddScript<Game::BoosterSlotView>(object, "Game.BoosterSlotView") : nullptr;
-    Image* bar = slot != nullptr ? parts.NewPassiveImage("Bar", &object, Centred(kBoosterBar), Opaque(kBoosterBarColour))
-                                 : nullptr;
+    Image* bar = slot != nullptr
+                     ? parts.NewPassiveImage("Bar", &object, Centred(kBoosterBar), Opaque(kBoosterBarColour))
+                     : nullptr;
     const ZorvaEngine::Color colour = Game::UnitColors::ColorOf(kind);
-    Image* fill = bar != nullptr ? parts.NewPassiveImage("Fill", &object, Centred(kBoosterBar), colour, white) : nullptr;
-    Image* ready = fill != nullptr ? parts.NewPassiveImage("Ready", &object, Centred({400, 0, 50, 50}),
-                                                           Opaque(kBoosterMarkColour))
-                                   : nullptr;
-    Image* lock = ready != nullptr ? parts.NewPassiveImage("Lock", &object, Centred({400, 0, 40, 60}),
-                                                           Opaque(kBoosterLockColour))
-                                   : nullptr;
-    auto* number = lock != nullptr ? parts.NewCanvasText("Number", object, Centred({-340, 0, 180, 80}), "", 44,
-                                                         Color(1, 1, 1, 1))
-                                   : nullptr;
+    Image* fill =
+        bar != nullptr ? parts.NewPassiveImage("Fill", &object, Centred(kBoosterBar), colour, white) : nullptr;
+    Image* ready = fill != nullptr
+                       ? parts.NewPassiveImage("Ready", &object, Centred({400, 0, 50, 50}), Opaque(kBoosterMarkColour))
+                       : nullptr;
+    Image* lock = ready != nullptr
+                      ? parts.NewPassiveImage("Lock", &object, Centred({400, 0, 40, 60}), Opaque(kBoosterLockColour))
+                      : nullptr;
+    auto* number = lock != nullptr
+                       ? parts.NewCanvasText("Number", object, Centred({-340, 0, 180, 80}), "", 44, Color(1, 1, 1, 1))
+                       : nullptr;
     GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-340, 0, 120, 120}));
-    auto* icon = number != nullptr ? parts.AddScript<Game::BoosterIconView>(iconObject, "Game.BoosterIconView") : nullptr;
+    auto* icon =
+        number != nullptr ? parts.AddScript<Game::BoosterIconView>(iconObject, "Game.BoosterIconView") : nullptr;
     auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 120, 120}) : nullptr;
     if (graphic == nullptr)
         return nullptr;
@@ -1078,8 +1082,8 @@ bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whit
     }
     for (int i = 0; i < 2; ++i)
     {
-        Image* marker = parts.NewPassiveImage(i == 0 ? "Page0" : "Page1", &root, Centred({-40.0f + 80.0f * i, -690, 40, 40}),
-                                              Opaque(kBoosterMarkColour));
+        Image* marker = parts.NewPassiveImage(i == 0 ? "Page0" : "Page1", &root,
+                                              Centred({-40.0f + 80.0f * i, -690, 40, 40}), Opaque(kBoosterMarkColour));
         if (marker == nullptr)
             return false;
         (*panel->pages)[i] = marker->get_gameObject();
@@ -1107,8 +1111,8 @@ bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite*
     const float ys[] = {200, 140, 80, 20, -40, -100};
     Zorva::Text::RGX_CanvasText* texts[6] = {};
     for (int i = 0; i < 6; ++i)
-        if ((texts[i] = parts.NewCanvasText(names[i], panel, Centred({120, ys[i], 560, 56}), "", 40, Color(1, 1, 1, 1))) ==
-            nullptr)
+        if ((texts[i] = parts.NewCanvasText(names[i], panel, Centred({120, ys[i], 560, 56}), "", 40,
+                                            Color(1, 1, 1, 1))) == nullptr)
             return false;
     Image* icon = parts.NewPassiveImage("Icon", &panel, Centred({-300, 160, 160, 160}), Color(1, 1, 1, 1), white);
     auto* preview = icon != nullptr ? NewSkeleton(parts, panel, "Preview", {-300, -60, 200, 200}) : nullptr;
@@ -1116,19 +1120,22 @@ bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite*
     const char* progressNames[] = {"Remaining", "Requirement", "NextLevel", "Total"};
     Zorva::Text::RGX_CanvasText* progressTexts[4] = {};
     for (int i = 0; i < 4 && preview != nullptr; ++i)
-        if ((progressTexts[i] = parts.NewCanvasText(progressNames[i], progress,
-                                                    Centred({-200.0f + 400.0f * (i % 2), 50.0f - 100.0f * (i / 2), 380, 50}),
-                                                    "", 36, Color(1, 1, 1, 1))) == nullptr)
+        if ((progressTexts[i] = parts.NewCanvasText(
+                 progressNames[i], progress, Centred({-200.0f + 400.0f * (i % 2), 50.0f - 100.0f * (i / 2), 380, 50}),
+                 "", 36, Color(1, 1, 1, 1))) == nullptr)
             return false;
-    Image* bar = preview != nullptr ? parts.NewPassiveImage("Bar", &progress, Centred({0, 0, 760, 30}), Opaque(kBoosterBarColour))
-                                    : nullptr;
+    Image* bar = preview != nullptr
+                     ? parts.NewPassiveImage("Bar", &progress, Centred({0, 0, 760, 30}), Opaque(kBoosterBarColour))
+                     : nullptr;
     Image* fill = bar != nullptr ? parts.NewPassiveImage("Fill", &progress, Centred({0, 0, 760, 30}),
                                                          Opaque(kBoosterMarkColour), white)
                                  : nullptr;
-    Image* ready = fill != nullptr ? parts.NewPassiveImage("Ready", &panel, Centred({300, 300, 60, 60}), Opaque(kBoosterMarkColour))
-                                   : nullptr;
-    Image* badge = ready != nullptr ? parts.NewPassiveImage("Max", &panel, Centred({300, 220, 120, 60}), Opaque(kStarOnColour))
-                                    : nullptr;
+    Image* ready = fill != nullptr
+                       ? parts.NewPassiveImage("Ready", &panel, Centred({300, 300, 60, 60}), Opaque(kBoosterMarkColour))
+                       : nullptr;
+    Image* badge = ready != nullptr
+                       ? parts.NewPassiveImage("Max", &panel, Centred({300, 220, 120, 60}), Opaque(kStarOnColour))
+                       : nullptr;
     auto* upgrade = badge != nullptr ? parts.NewButton("Upgrade", panel, Centred({-200, -380, 320, 100}),
                                                        Opaque(kHomePlayColour), Tarvik::String::New("Upgrade"))
                                      : nullptr;

@@ -120,8 +120,10 @@ void BoosterPanelPresenter::RefreshSlot(int32_t kind)
     const int32_t level = Tarvik::Ref<UnitUpgradeProgress>(upgrades)->GetLevel(kind);
     const float cards = upgrades->GetCards(kind);
     panel->SetSlotVisible(kind, UnitColors::IsUnlocked(kind));
-    panel->SetSlotLocked(kind, Tarvik::Ref<UpgradeProgressSource>(progressSource)->GetProgress(
-                                   UpgradeProgressSource::kColourProgress, kind) != 1.0f);
+    panel->SetSlotLocked(
+        kind,
+        Tarvik::Ref<UpgradeProgressSource>(progressSource)->GetProgress(UpgradeProgressSource::kColourProgress, kind) !=
+            1.0f);
     UnitUpgradeTable* table = UpgradeTable();
     if (level < table->LevelCount())
         panel->SetSlotCharge(kind, level, cards / float(table->GetRequirement(kind, level).Cards));

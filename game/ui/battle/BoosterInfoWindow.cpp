@@ -25,8 +25,8 @@
 
 namespace Game
 {
-using ZorvaEngine::GameObject;
 using Zorva::Text::RGX_TextBase;
+using ZorvaEngine::GameObject;
 
 namespace
 {
@@ -116,7 +116,8 @@ void BoosterInfoWindow::ShowPreview(int32_t kind, int32_t level)
     graphic->skeletonDataAsset = nullptr;
     graphic->Initialize(true);
     graphic->initialSkinName = BoosterIconView::SkinName(level);
-    graphic->skeletonDataAsset = (*Tarvik::Ref<Tarvik::Array<Zorva::Kits::Skeletons::SkeletonDataAsset*>>(previewData))[kind];
+    graphic->skeletonDataAsset =
+        (*Tarvik::Ref<Tarvik::Array<Zorva::Kits::Skeletons::SkeletonDataAsset*>>(previewData))[kind];
     graphic->set_material((*Tarvik::Ref<Tarvik::List<ZorvaEngine::Material*>>(previewSecond))[kind]);
     graphic->Initialize(true);
     if (graphic->get_IsValid())

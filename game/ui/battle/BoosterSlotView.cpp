@@ -70,8 +70,8 @@ void BoosterSlotView::SetReady(bool ready)
 
 void BoosterSlotView::SetCount(int32_t n)
 {
-    Tarvik::Ref<Zorva::Text::RGX_TextBase>(numberText)->set_text(
-        Tarvik::String::New(kNumberPrefix + std::to_string(n)));
+    Tarvik::Ref<Zorva::Text::RGX_TextBase>(numberText)
+        ->set_text(Tarvik::String::New(kNumberPrefix + std::to_string(n)));
     Tarvik::Ref<BoosterIconView>(icon)->SetLevel(n);
 }
 

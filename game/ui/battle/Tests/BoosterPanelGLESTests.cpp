@@ -132,8 +132,8 @@ protected:
         BundleAssetCache::Reset();
         InstallGameData();
 
-        GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
-            [](Tarvik::String*, int32_t, float) {});
+        GameAudioManager::Output =
+            Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda([](Tarvik::String*, int32_t, float) {});
         Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(
             "booster.title.2=Fire\nbooster.description.2=Burns\nbooster.detail.2=Flame\n"
             "booster.group.first=Fighters\nbooster.group.second=Casters\n"
@@ -460,9 +460,10 @@ TEST_F(BoosterPanelTest, ATapOnASlotOpensTheInformationFirstThenRaisesSlotClicke
     NewWindows();
     SetBooster(2, 1, 3);
     std::vector<std::string> seen;
-    m_Panel->add_SlotClicked(Hold(Tarvik::Action<int32_t>::FromLambda([this, &seen](int32_t kind) {
-        seen.push_back(std::to_string(kind) + (m_Info->get_IsShown() ? " after the window" : " before the window"));
-    })));
+    m_Panel->add_SlotClicked(Hold(Tarvik::Action<int32_t>::FromLambda(
+        [this, &seen](int32_t kind) {
+            seen.push_back(std::to_string(kind) + (m_Info->get_IsShown() ? " after the window" : " before the window"));
+        })));
     EXPECT_FALSE(m_Info->get_IsShown());
     m_Presenter->Initialize();
     SlotOf(2)->button->get_onClick()->Invoke();
@@ -718,7 +719,7 @@ TEST_F(BoosterPanelTest, EachSlotsChargeFillEndsAtThePixelColumnItsChargePutsItA
     const int32_t cards[] = {0, 3, 4, 6, 8, 0};
     const int32_t levels[] = {1, 2, 1, 1, 1, kTopLevel};
     const float fills[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
-    const Pixel colours[] = {PixelOf(255, 0, 0), PixelOf(0, 255, 0), PixelOf(0, 0, 255),
+    const Pixel colours[] = {PixelOf(255, 0, 0),   PixelOf(0, 255, 0),   PixelOf(0, 0, 255),
                              PixelOf(255, 255, 0), PixelOf(0, 255, 255), PixelOf(255, 0, 255)};
     for (int32_t kind = 1; kind <= 6; ++kind)
         SetBooster(kind, levels[kind - 1], cards[kind - 1]);
