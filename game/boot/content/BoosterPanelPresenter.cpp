@@ -9,6 +9,7 @@
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
+#include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
@@ -96,8 +97,8 @@ std::string BoosterPanelPresenter::KindKey(const char* part, int32_t kind)
 void BoosterPanelPresenter::Initialize()
 {
     Tarvik::Ref<PopupService> registry(popupService);
-    listView = Tarvik::Cast<BoosterPanelWindow>(registry->GetObject(kPanelWindowId));
-    cardView = Tarvik::Cast<BoosterInfoWindow>(registry->GetObject(kInfoWindowId));
+    listView = Tarvik::Cast<BoosterPanelWindow>(registry->GetObject(WindowIds::kBoosterPanelWindow));
+    cardView = Tarvik::Cast<BoosterInfoWindow>(registry->GetObject(WindowIds::kBoosterInfoWindow));
     Refresh();
     ClientState::get_Instance()->ReportUpgradeScreenOpened();
 }

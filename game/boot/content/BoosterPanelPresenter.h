@@ -150,8 +150,6 @@ class BoosterPanelPresenter final : public Tarvik::Object
     TARVIK_CLASS(BoosterPanelPresenter, Tarvik::Object)
 
 public:
-    static constexpr int32_t kPanelWindowId = 17;
-    static constexpr int32_t kInfoWindowId = 18;
     static constexpr int32_t kRenameWindowId = 16;
     static constexpr const char* kTitleKey = "booster.title";
     static constexpr const char* kDescriptionKey = "booster.description";

@@ -70,14 +70,13 @@ class BoosterInfoWindow : public WindowBase
     TARVIK_CLASS(BoosterInfoWindow, WindowBase)
 
 public:
-    static constexpr int32_t kId = 18;
     static constexpr const char* kPreviewAnimation = "idle";
     static constexpr const char* kRequirementKey = "booster.info.requirement";
     static constexpr const char* kRemainingKey = "booster.info.remaining";
 
     BoosterInfoWindow() = default;
 
-    int32_t get_Id() override { return kId; }
+    int32_t get_Id() override { return WindowIds::kBoosterInfoWindow; }
 
     void OnUpgradeClick();
     void OnCloseClick();
