@@ -248,7 +248,11 @@ TrackEntry* AnimationState::AddAnimation(int32_t trackIndex, Animation* animatio
         Tarvik::Throw<Tarvik::ArgumentNullException>("animation");
     TrackEntry* last = GetCurrent(trackIndex);
     if (last == nullptr)
-        return SetAnimation(trackIndex, animation, loop);
+    {
+        TrackEntry* entry = SetAnimation(trackIndex, animation, loop);
+        entry->startDelay = std::max(0.0f, delay);
+        return entry;
+    }
     while (last->next != nullptr)
         last = last->next;
     TrackEntry* entry = NewEntry(trackIndex, animation, loop);
@@ -343,8 +347,17 @@ void AnimationState::Update(float deltaTime)
     {
         if (entry == nullptr)
             continue;
-        const float step = deltaTime * timeScale * entry->timeScale;
+        float step = deltaTime * timeScale * entry->timeScale;
         entry->replaced = nullptr;
+        if (entry->startDelay > 0)
+        {
+            // Waiting to start; what the step has past the wait plays.
+            entry->startDelay -= step;
+            if (entry->startDelay > 0)
+                continue;
+            step = -entry->startDelay;
+            entry->startDelay = 0;
+        }
         if (TrackEntry* from = entry->mixingFrom)
         {
             from->trackTime += deltaTime * timeScale * from->timeScale;
@@ -376,7 +389,7 @@ void AnimationState::Update(float deltaTime)
     // Queued entries take over their track once their start has come; the time past it carries over.
     for (TrackEntry*& entry : tracks)
     {
-        while (entry != nullptr && entry->next != nullptr)
+        while (entry != nullptr && entry->next != nullptr && entry->startDelay <= 0)
         {
             const float start = entry->delay > 0 ? entry->delay : std::max(0.0f, entry->animation->duration + entry->delay);
             if (entry->trackTime < start)
@@ -470,7 +483,7 @@ bool AnimationState::Apply(Skeleton* skeleton)
     GcVector<uint8_t> boneKeyed(skeleton->bones.size(), 0), slotKeyed(skeleton->slots.size(), 0);
     bool any = false;
     for (const TrackEntry* entry : tracks)
-        for (const TrackEntry* e = entry; e != nullptr; e = e->mixingFrom)
+        for (const TrackEntry* e = entry; e != nullptr && e->startDelay <= 0; e = e->mixingFrom)
         {
             any = true;
             for (const Timeline& timeline : e->animation->timelines)
@@ -503,7 +516,7 @@ bool AnimationState::Apply(Skeleton* skeleton)
 
     for (const TrackEntry* entry : tracks)
     {
-        if (entry == nullptr)
+        if (entry == nullptr || entry->startDelay > 0)
             continue;
         float alpha = 1;
         const float threshold = entry->attachmentThreshold;

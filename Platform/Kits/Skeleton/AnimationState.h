@@ -67,6 +67,8 @@ public:
     float get_TrackEnd() { return trackEnd; }
     void set_TrackEnd(float value) { trackEnd = value; }
     float get_Delay() { return delay; }
+    // Seconds an entry queued on an empty track still waits before it plays (it is not applied meanwhile).
+    float get_StartDelay() { return startDelay; }
     TrackEntry* get_Next() { return next; }
     bool get_IsComplete() { return completed; }
     TrackEntry* get_MixingFrom() { return mixingFrom; }
@@ -86,6 +88,7 @@ public:
     float trackEnd = std::numeric_limits<float>::infinity();
     // Track time of the last step, for the event keys the next step passes; below 0 before the first step.
     float lastTrackTime = -1;
+    float startDelay = 0;
     TrackEntry* mixingFrom = nullptr;
     TrackEntry* replaced = nullptr; // the entry this one replaced on its track, for a mix set afterwards
     // The entry queued to follow this one, and when it starts: that many seconds into this one, or for 0
@@ -119,8 +122,8 @@ public:
     // The new entry; an argument error names an animation the data does not hold.
     TrackEntry* SetAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop);
     TrackEntry* SetAnimation(int32_t trackIndex, Animation* animation, bool loop);
-    // Queues the animation after the last entry queued on the track (at once on an empty track); the new
-    // entry. An argument error names an animation the data does not hold.
+    // Queues the animation after the last entry queued on the track; on an empty track it starts at once, or
+    // after a positive delay; the new entry. An argument error names an animation the data does not hold.
     TrackEntry* AddAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop, float delay);
     TrackEntry* AddAnimation(int32_t trackIndex, Animation* animation, bool loop, float delay);
     // The empty animation at once, fading the track out over the mix duration.

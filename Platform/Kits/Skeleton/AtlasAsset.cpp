@@ -49,7 +49,10 @@ AtlasAsset* AtlasAsset::CreateRuntimeInstance(ZorvaEngine::TextAsset* atlasText,
     asset->textures = textures;
     asset->materialPropertySource = materialPropertySource;
     if (initialize && asset->GetAtlas() == nullptr)
+    {
+        ZorvaEngine::Object::DestroyImmediate(asset);
         return nullptr;
+    }
     return asset;
 }
 
@@ -93,6 +96,10 @@ Atlas* AtlasAsset::GetAtlas()
     }
     if (!error.empty())
     {
+        // The pages read before the one at fault keep nothing alive.
+        for (int32_t i = 0; made != nullptr && i < made->Length(); ++i)
+            if ((*made)[i] != nullptr)
+                ZorvaEngine::Object::DestroyImmediate((*made)[i]);
         m_Refused = true;
         const std::string message =
             "Atlas asset '" + std::string(Tarvik::Utf8Text(get_name()).View()) + "' refused: " + error;

@@ -87,6 +87,7 @@ TEST_F(CharacterSampleTest, HoldingTheAttackButtonShootsAtMostOncePerIntervalAnd
     static std::vector<float> s_Shots;
     s_Shots.clear();
     model->add_ShootEvent(CharacterModel::ShootHandler::Create(+[] { s_Shots.push_back(ZorvaEngine::Time::get_time()); }));
+    Frames(10); // well past the first interval
     Key(KeyCode::LeftControl, true);
     Frames(60);
     // 8 frames of 1/60 s are the first gap longer than 0.12 s: one shot every eighth frame.

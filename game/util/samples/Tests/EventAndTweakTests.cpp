@@ -72,6 +72,7 @@ TEST_F(EventAndTweakTest, TheEventSoundPlaysAtTheBasePitchWithoutSpreadAndWithin
         player->eventName = S("footstep");
         player->OnValidate();
         EXPECT_EQ(source, player->audioSource);
+        player->audioClip = source->get_clip();
         player->basePitch = 1.25f;
         player->randomPitchOffset = c.offset;
         std::set<float> pitches;
@@ -98,10 +99,15 @@ TEST_F(EventAndTweakTest, TheLoggerWritesEachEventAndEachTrackEndAndQueuesItsTwo
     TrackEntry* first = hero->get_AnimationState()->GetCurrent(0);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ("jump", std::string(first->animation->name.data(), first->animation->name.size()));
-    EXPECT_FLOAT_EQ(2, first->get_Delay());
-    Frames(120); // the jump (0.6 s) is over; the run follows at once, its first footstep at 0.25 s
+    Frames(90);
+    EXPECT_EQ(0, first->get_TrackTime()) << "it waits two seconds";
+    EXPECT_GT(first->get_StartDelay(), 0);
+    Frames(60); // 2.5 s: half a second into the jump
+    EXPECT_NEAR(0.5f, first->get_TrackTime(), 0.02f);
+    EXPECT_EQ(0, log.Count("End of track 0"));
+    Frames(60); // 3.5 s: the jump ended at 2.6 s, the run plays its footsteps at 0.25 s and 0.75 s
     EXPECT_EQ(1, log.Count("End of track 0")) << "the jump left the track";
-    EXPECT_GE(log.Count("0 run: event footstep, 1"), 1);
+    EXPECT_EQ(2, log.Count("0 run: event footstep, 1"));
     hero->get_AnimationState()->SetAnimation(1, S("shoot"), false);
     Frame();
     EXPECT_EQ(1, log.Count("1 shoot: event shot, 2"));

@@ -74,6 +74,7 @@ TEST_F(PlaybackDriverTest, FixedStepsAdvanceOnlyWholeStepsAndTheMeshOnlyWhenThey
         EXPECT_EQ((std::vector<float>{0, 0, 0, 0.25f, 0}), advances);
         EXPECT_EQ(c.rebuilds, rebuilds);
         EXPECT_FALSE(d.hero->get_enabled()) << "only the driver advances the skeleton";
+        ZorvaEngine::Object::DestroyImmediate(d.hero->get_gameObject());
     }
 }
 

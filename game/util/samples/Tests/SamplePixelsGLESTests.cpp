@@ -41,6 +41,8 @@ TEST_F(SamplePixelTest, TheCharacterTurnsLeftAndItsShotFlashesAtTheMuzzle)
     view->idle = Animation("idle");
     view->shoot = Animation("shoot");
     view->jump = Animation("jump");
+    view->footstepEvent = EventDataReferenceAsset::Make(Hero(), "footstep");
+    Keep(view->footstepEvent);
     view->footstepSource = Speaker(go);
     view->gunSource = Speaker(go);
     view->jumpSource = Speaker(go);
@@ -59,6 +61,7 @@ TEST_F(SamplePixelTest, TheCharacterTurnsLeftAndItsShotFlashesAtTheMuzzle)
     Key(KeyCode::LeftControl, true);
     Frame();
     Key(KeyCode::LeftControl, false);
+    Frame(); // the skeleton posed before the shot in that frame: the flash shows from the next
     pixels = Draw();
     EXPECT_EQ(kGreen, PixelAt(pixels, -0.55f, 0));
     EXPECT_EQ(kBlack, PixelAt(pixels, 0.55f, 0));
@@ -163,6 +166,9 @@ TEST_F(SamplePixelTest, TheKilledTargetHoldsItsDeathPoseAndTheRunTimeLoadedHeroS
     (*loader->textures)[0] = HeroPage();
     loader->materialPropertySource = SpriteMaterial(nullptr);
     Frames(40);
+    Keep(loader->runtimeAtlasAsset);
+    Keep((*loader->runtimeAtlasAsset->get_Materials())[0]);
+    Keep(loader->runtimeSkeletonDataAsset);
     ASSERT_NE(nullptr, loader->runtimeSkeletonAnimation);
     loader->runtimeSkeletonAnimation->get_transform()->Translate(0, 2, 0); // into the camera's view
     Frame();
