@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
@@ -77,6 +78,7 @@ ZorvaEngine::Material* s_Source = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpScriptFields("Skeleton Runtime Files Fuzz Domain", Zorva::Kits::kImage);
+    RegisterAllInternalCalls();
     SetConsoleLogCallback(&CountErrors);
     s_HeroAtlas = ReadHero("atlas");
     ::Texture2D* page = CreateObjectFromCode<::Texture2D>();

@@ -265,7 +265,7 @@ TrackEntry* AnimationState::AddAnimation(int32_t trackIndex, Animation* animatio
 TrackEntry* AnimationState::SetEmptyAnimation(int32_t trackIndex, float mixDuration)
 {
     TrackEntry* entry = SetAnimation(trackIndex, EmptyAnimation(), false);
-    entry->mixDuration = mixDuration;
+    entry->set_MixDuration(mixDuration);
     entry->trackEnd = mixDuration;
     return entry;
 }
@@ -514,6 +514,30 @@ bool AnimationState::Apply(Skeleton* skeleton)
         m_SlotTouched[i] = slotKeyed[i];
     }
 
+    // What fades out under the empty animation fades towards the setup pose (or what lower tracks set on it),
+    // not towards the pose it left last frame.
+    for (const TrackEntry* entry : tracks)
+    {
+        if (entry == nullptr || entry->startDelay > 0 || entry->animation != m_Empty || entry->mixingFrom == nullptr)
+            continue;
+        for (const Timeline& timeline : entry->mixingFrom->animation->timelines)
+        {
+            if (timeline.type == TimelineType::Rotate)
+                skeleton->bones[size_t(timeline.target)]->rotation = skeleton->bones[size_t(timeline.target)]->data->rotation;
+            else if (timeline.type == TimelineType::Translate)
+            {
+                Bone& bone = *skeleton->bones[size_t(timeline.target)];
+                bone.x = bone.data->x, bone.y = bone.data->y;
+            }
+            else if (timeline.type == TimelineType::Scale)
+            {
+                Bone& bone = *skeleton->bones[size_t(timeline.target)];
+                bone.scaleX = bone.data->scaleX, bone.scaleY = bone.data->scaleY;
+            }
+            else if (timeline.type == TimelineType::Color)
+                skeleton->slots[size_t(timeline.target)]->color = skeleton->slots[size_t(timeline.target)]->data->color;
+        }
+    }
     for (const TrackEntry* entry : tracks)
     {
         if (entry == nullptr || entry->startDelay > 0)
