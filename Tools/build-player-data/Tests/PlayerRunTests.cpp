@@ -680,7 +680,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(CountLive(TypeOf<GameObject>()) == 284, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
-            // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
+            // skeleton components, data and atlas assets and reference assets and the press gesture among them),
+            // the game (the twenty-seven skeleton sample components, the unit pictures,
             // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
             // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
@@ -696,7 +697,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // back key's handler, the safe-area fitter and the scroll reset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 265,
+                      GetMonoManager()->GetScripts().size() == 295,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
