@@ -498,10 +498,11 @@ function(zorva_add_fuzzers)
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
       add_executable(fuzz_${name} ${f} ${builder_srcs} ${ZORVA_DATA_WRITER_SOURCES})
-      target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     else()
       add_executable(fuzz_${name} ${f})
     endif()
+    # Seeds may come from the content folder.
+    target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Targets that seed themselves with built light-probe assets compile the tests' builder in.
     file(STRINGS ${f} uses_probe_builder REGEX "Tests/Support/LightProbeAssetBuilder" LIMIT_COUNT 1)
     if(uses_probe_builder)

@@ -683,7 +683,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(CountLive(TypeOf<GameObject>()) == 401, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
-            // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
+            // skeleton components, data and atlas assets and reference assets and the press gesture among them),
+            // the game (the twenty-seven skeleton sample components, the unit pictures,
             // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
             // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
@@ -700,7 +701,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // window, its shade, hand, frame, scale pulse, mentor panel and caption).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 276,
+                      GetMonoManager()->GetScripts().size() == 306,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
