@@ -237,6 +237,10 @@ public:
     // initialisation hook, so what a document holds takes its health (units and covers from the stats table,
     // whose loading error passes on; breakable barricades from their tier).
     void InitObjects();
+    // Joins the parts of large objects to their whole, which a level file names only by id: every part
+    // element to the unit of its big id, every large-effect part to the large effect of its zone. A part
+    // whose whole the file lacks stays unjoined.
+    void LinkLargeParts();
     // Hands every pooled view of the three registries back to the view pool and forgets them all.
     void ReleaseViews();
     // Disposes every mission handler, level-wide and per stage.
