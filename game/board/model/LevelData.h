@@ -231,6 +231,12 @@ public:
     }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
+    // The cell's view, or null when the cell has none (or one of another class).
+    template <class T> T* FindCellView(int32_t key)
+    {
+        Tarvik::Object* view = nullptr;
+        return m_CellViews->TryGetValue(key, view) ? Tarvik::As<T>(view) : nullptr;
+    }
     // KeyNotFoundException for a missing key.
     Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
     // The level's start: every cell effect and element of the map and every barricade gets its
