@@ -138,6 +138,7 @@ TEST_F(TutorialStepTest, ALevelWithoutMarkersMakesNoOverlayAndHearsNoTurnPhase)
     auto* step = Tarvik::New<TutorialStep>(level);
     EXPECT_EQ(nullptr, step->Overlay);
     EXPECT_FALSE(level->get_Runtime()->TutorialActive);
+    EXPECT_FALSE(step->AcceptsCell(level->GetCell(0, 0))) << "the level's start drops the step";
     // Another part of the game may start a tutorial; a turn phase still reaches no step.
     level->get_Runtime()->TutorialActive = true;
     Bus()->Fire(Tarvik::New<TurnPhaseSignal>(3));
@@ -153,6 +154,8 @@ TEST_F(TutorialStepTest, OneMarkedCellShowsStepZeroThenTheTutorialRunsOut)
     ASSERT_NE(nullptr, step->Overlay);
     EXPECT_EQ(0, step->LastStep);
     EXPECT_TRUE(level->get_Runtime()->TutorialActive);
+    EXPECT_TRUE(step->AcceptsCell(level->GetCell(0, 0)));
+    EXPECT_FALSE(step->AcceptsCell(level->GetCell(0, 1)));
 
     step->ShowStep();
     EXPECT_EQ((std::vector<std::string>{"1 more"}), TakeStates());

@@ -79,10 +79,11 @@ void TutorialStep::CleanUp()
         SignalBus->Unsubscribe<TurnPhaseSignal>(m_OnTurnPhase);
 }
 
-bool TutorialStep::AcceptsCell(BoardCell*)
+bool TutorialStep::AcceptsCell(BoardCell* cell)
 {
-    // A finished tutorial keeps the step off, whatever the board holds.
-    return !Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime())->LevelQuestDone;
+    // Work only on a level whose pieces the level marked, while its tutorial is not done.
+    return !Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime())->LevelQuestDone &&
+           cell != nullptr && FirstOverlay<TutorialHighlightOverlay>(cell->Element) != nullptr;
 }
 
 Tarvik::Task* TutorialStep::Enter()

@@ -63,6 +63,7 @@ public:
 
     // Drops the turn-phase subscription.
     void CleanUp() override;
+    // A cell whose element carries a tutorial marker, on a level whose tutorial is not done.
     bool AcceptsCell(BoardCell* cell) override;
     // Shows the current tutorial step, or ends the tutorial once it has run out of steps.
     Tarvik::Task* Enter() override;
