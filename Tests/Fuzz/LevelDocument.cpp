@@ -4,9 +4,10 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves (after the tutorial's turn over its markers): match shapes, special requests and the specials put on their cells, the
-// statuses and emitters that end the resolution; then one unit phase, every unit and board feature of the level
-// acting once (the views let walkers at exits out). Reading may fail only with the serializer's own errors.
+// resolution of the board it leaves, after the tutorial's turn over its markers: match shapes, special requests
+// and the specials put on their cells, the statuses and emitters that end the resolution; then one unit phase,
+// every unit and board feature of the level acting once (the views let walkers at exits out). Reading may fail
+// only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>

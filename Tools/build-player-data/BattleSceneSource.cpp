@@ -483,8 +483,10 @@ bool MakeTutorialPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts
         {
             const char* name;
             float x, y, width, height;
-        } bars[] = {{"Top", 0, half, 1, edge}, {"Bottom", 0, -half, 1, edge},
-                    {"Left", -half, 0, edge, 1}, {"Right", half, 0, edge, 1}};
+        } bars[] = {{"Top", 0, half, 1, edge},
+                    {"Bottom", 0, -half, 1, edge},
+                    {"Left", -half, 0, edge, 1},
+                    {"Right", half, 0, edge, 1}};
         for (const auto& bar : bars)
             if (!frame.FlatSprite(frame.Child(bar.name, bar.x, bar.y), kSpritePaths[2], bar.width, bar.height, layer, 1,
                                   error))

@@ -6,8 +6,8 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
-#include "game/board/model/Bosses.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"

@@ -198,7 +198,9 @@ TEST_F(TutorialStepTest, HandsGoToTheStepsCellsWhoseSwipeHintsListTheStep)
          {std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_direction": 2})",
           std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_direction": 1})"},
          {"piece0 hand nudge 2", "piece1 hand nudge 1"}},
-        {"pulse", {std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_static": true})"}, {"piece0 hand pulse"}},
+        {"pulse",
+         {std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_static": true})"},
+         {"piece0 hand pulse"}},
         // The hand is attached for the step's cell but stays still when its own hint lists another step.
         {"other step", {std::string(kStepZero) + R"(, {"type": 11, "number": [1], "tip_direction": 4})"}, {}},
         // A hint on a cell the step does not name shows no hand.
@@ -253,8 +255,7 @@ TEST_F(TutorialStepTest, TurnPhasesShowTheNextStepOrEndTheTutorial)
 
 TEST_F(TutorialStepTest, ADoneTutorialWithdrawsEveryHintAndTurnsTheStepOff)
 {
-    LevelData* level =
-        Row({std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_direction": 2})"}, true);
+    LevelData* level = Row({std::string(kStepZero) + R"(, {"type": 11, "number": [0], "tip_direction": 2})"}, true);
     auto* step = Tarvik::New<TutorialStep>(level);
     EXPECT_FALSE(step->Enabled);
     EXPECT_FALSE(step->AcceptsCell(level->GetCell(0, 0))) << "the level's start leaves it off";

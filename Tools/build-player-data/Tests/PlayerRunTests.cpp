@@ -3090,9 +3090,9 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
                   x, y, x + perUnit / 2, y, x + perUnit / 2, y);
     m_Folder.WriteFile("tutorial.txt", script);
     int status = -1;
-    const std::string output = PlayGame(
-        {"-level", "6", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("tutorial.txt")}, status, "250",
-        false);
+    const std::string output =
+        PlayGame({"-level", "6", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("tutorial.txt")}, status,
+                 "250", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
     // The shade, frame and hand are among the built prefabs.
@@ -3130,7 +3130,8 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
                 << "shaded " << column << "," << row;
         }
     };
-    expectCells("first.png", {{3, 4}, {4, 4}}, {{0, 0}, {2, 0}, {2, 4}, {5, 4}, {3, 3}, {3, 5}, {0, 2}, {1, 2}, {5, 8}});
+    expectCells("first.png", {{3, 4}, {4, 4}},
+                {{0, 0}, {2, 0}, {2, 4}, {5, 4}, {3, 3}, {3, 5}, {0, 2}, {1, 2}, {5, 8}});
 
     // The hand stands right of and below the first cell's centre and swipes along x, never along y.
     int counts[3] = {};

@@ -9,8 +9,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
-#include "game/board/model/UnitElement.h"
 #include "game/board/model/StreakCounter.h"
+#include "game/board/model/UnitElement.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -238,8 +238,8 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             for (int32_t r = 0; r < map->GetLength(0); ++r)
                 for (int32_t c = 0; c < map->GetLength(1); ++c)
                     if (BoardCell* other = map->Get(r, c))
-                        if (auto* part = Tarvik::As<ElementKind6>(other->Element); part != nullptr &&
-                                                                                  part->Owner == cell->Element)
+                        if (auto* part = Tarvik::As<ElementKind6>(other->Element);
+                            part != nullptr && part->Owner == cell->Element)
                             parts->Add(Vector2Int(c, r));
             view->set_Cell(Vector2Int(column, row));
             view->SetCells(parts);

@@ -65,8 +65,8 @@ TutorialStep::TutorialStep(LevelData* board) : Board(board), Markers(Tarvik::New
     }
     if (Markers->Count() == 0 || done)
         return;
-    Overlay = Tarvik::New<BoardFocusOverlay>(
-        Tarvik::New<LevelViewProvider>(board, Tarvik::String::New(kFramePath)), kSortingLayer, kRestoreLayer);
+    Overlay = Tarvik::New<BoardFocusOverlay>(Tarvik::New<LevelViewProvider>(board, Tarvik::String::New(kFramePath)),
+                                             kSortingLayer, kRestoreLayer);
     set_TutorialActive(true);
     m_OnTurnPhase = Tarvik::Action<TurnPhaseSignal*>::Create(this, &TutorialStep::OnTurnPhase);
     SignalBus->Subscribe<TurnPhaseSignal>(m_OnTurnPhase);
@@ -282,7 +282,8 @@ TutorialHandView* TutorialStep::HandOf(UnitView* view)
 {
     if (view->get_IsHeadless())
         return nullptr;
-    auto* child = ChildViewCache::Find<PooledView>(view->attachments, ViewRegistry::KeyOf(Tarvik::String::New(kHandPath)));
+    auto* child =
+        ChildViewCache::Find<PooledView>(view->attachments, ViewRegistry::KeyOf(Tarvik::String::New(kHandPath)));
     return child != nullptr ? child->get_gameObject()->GetComponent<TutorialHandView>() : nullptr;
 }
 
