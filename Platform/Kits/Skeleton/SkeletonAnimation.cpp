@@ -41,6 +41,8 @@ void SkeletonAnimation::Initialize(bool overwrite)
         m_Builder = Tarvik::New<SkeletonMeshBuilder>();
     AdvanceAndApply(0);
     BuildMesh();
+    if (m_OnRebuild != nullptr)
+        m_OnRebuild->Invoke(this);
 }
 
 void SkeletonAnimation::Awake()
@@ -68,6 +70,28 @@ void SkeletonAnimation::AdvanceAndApply(float deltaTime)
         return;
     m_State->Update(deltaTime * timeScale);
     m_State->Apply(m_Skeleton);
+    if (m_UpdateComplete != nullptr)
+        m_UpdateComplete->Invoke(this);
+}
+
+void SkeletonAnimation::add_UpdateComplete(UpdateHandler* handler)
+{
+    m_UpdateComplete = Tarvik::Cast<UpdateHandler>(Tarvik::DelegateBase::Combine(m_UpdateComplete, handler));
+}
+
+void SkeletonAnimation::remove_UpdateComplete(UpdateHandler* handler)
+{
+    m_UpdateComplete = Tarvik::Cast<UpdateHandler>(Tarvik::DelegateBase::Remove(m_UpdateComplete, handler));
+}
+
+void SkeletonAnimation::add_OnRebuild(UpdateHandler* handler)
+{
+    m_OnRebuild = Tarvik::Cast<UpdateHandler>(Tarvik::DelegateBase::Combine(m_OnRebuild, handler));
+}
+
+void SkeletonAnimation::remove_OnRebuild(UpdateHandler* handler)
+{
+    m_OnRebuild = Tarvik::Cast<UpdateHandler>(Tarvik::DelegateBase::Remove(m_OnRebuild, handler));
 }
 
 void SkeletonAnimation::BuildMesh()
@@ -75,7 +99,7 @@ void SkeletonAnimation::BuildMesh()
     if (m_Skeleton == nullptr)
         return;
     m_Skeleton->UpdateWorldTransform();
-    m_Builder->Build(m_Skeleton, singleSubmesh);
+    m_Builder->Build(m_Skeleton, singleSubmesh, pmaVertexColors);
     if (m_Mesh == nullptr)
     {
         m_Mesh = Tarvik::New<ZorvaEngine::Mesh>();
@@ -115,6 +139,7 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::SkeletonAnimation, Zorva::Kits::kImage, 
     r.Field("timeScale", &SkeletonAnimation::timeScale).Attribute<SerializeField>();
     r.Field("freeze", &SkeletonAnimation::freeze).Attribute<SerializeField>();
     r.Field("singleSubmesh", &SkeletonAnimation::singleSubmesh).Attribute<SerializeField>();
+    r.Field("pmaVertexColors", &SkeletonAnimation::pmaVertexColors).Attribute<SerializeField>();
     r.Method("Initialize", &SkeletonAnimation::Initialize);
     r.Method("Awake", &SkeletonAnimation::Awake);
     r.Method("Update", &SkeletonAnimation::Update);
@@ -122,4 +147,8 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::SkeletonAnimation, Zorva::Kits::kImage, 
     r.Method("OnDestroy", &SkeletonAnimation::OnDestroy);
     r.Method("get_Skeleton", &SkeletonAnimation::get_Skeleton);
     r.Method("get_AnimationState", &SkeletonAnimation::get_AnimationState);
+    r.Method("add_UpdateComplete", &SkeletonAnimation::add_UpdateComplete);
+    r.Method("remove_UpdateComplete", &SkeletonAnimation::remove_UpdateComplete);
+    r.Method("add_OnRebuild", &SkeletonAnimation::add_OnRebuild);
+    r.Method("remove_OnRebuild", &SkeletonAnimation::remove_OnRebuild);
 }

@@ -24,6 +24,8 @@ class SkeletonAnimation : public ZorvaEngine::MonoBehaviour
     TARVIK_CLASS(SkeletonAnimation, ZorvaEngine::MonoBehaviour)
 
 public:
+    using UpdateHandler = Tarvik::Action<SkeletonAnimation*>;
+
     SkeletonAnimation() = default;
 
     Skeleton* get_Skeleton() { return m_Skeleton; }
@@ -41,6 +43,13 @@ public:
     // The pose into the mesh, and the mesh and materials to the object's filter and renderer.
     void BuildMesh();
     ZorvaEngine::Mesh* get_Mesh() { return m_Mesh; }
+    // Runs after every pose from the animation state (the frame's, and any AdvanceAndApply), so that a
+    // script can change what the animations set before the mesh is built.
+    void add_UpdateComplete(UpdateHandler* handler);
+    void remove_UpdateComplete(UpdateHandler* handler);
+    // Runs each time Initialize builds the skeleton afresh.
+    void add_OnRebuild(UpdateHandler* handler);
+    void remove_OnRebuild(UpdateHandler* handler);
 
     SkeletonDataAsset* skeletonDataAsset = nullptr;
     Tarvik::String* initialSkinName = nullptr;
@@ -49,11 +58,14 @@ public:
     float timeScale = 1;
     bool freeze = false;
     bool singleSubmesh = false;
+    bool pmaVertexColors = false;
 
 private:
     Skeleton* m_Skeleton = nullptr;
     AnimationState* m_State = nullptr;
     SkeletonMeshBuilder* m_Builder = nullptr;
     ZorvaEngine::Mesh* m_Mesh = nullptr;
+    UpdateHandler* m_UpdateComplete = nullptr;
+    UpdateHandler* m_OnRebuild = nullptr;
 };
 } // namespace Zorva::Kits::Skeletons
