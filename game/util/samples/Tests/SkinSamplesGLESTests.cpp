@@ -12,6 +12,7 @@
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Renderer.h"
 #include "ScriptAPI/Core/Shader.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -97,6 +99,20 @@ protected:
         m_Shader = LoadPlayerDataShader("Sprites-Default.shader");
         ASSERT_NE(nullptr, m_Shader);
         m_Camera = &MakeCamera(ColorRGBAf(0, 0, 0, 1));
+        // Shaders by name, as the samples look them up.
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        m_Mapper->AddShader(*m_Shader);
+        m_UiShader = LoadPlayerDataShader("UI-Default.shader");
+        ASSERT_NE(nullptr, m_UiShader);
+        m_Mapper->AddShader(*m_UiShader);
+        for (const RuntimeType* type : {TypeOf<Material>(), TypeOf<Texture2D>()})
+        {
+            dynamic_array<Object*> found(kMemTempAlloc);
+            FindObjectsOfType(type, found, true);
+            for (Object* object : found)
+                m_Before.insert(object->GetInstanceID());
+        }
     }
     void TearDown() override
     {
@@ -107,6 +123,17 @@ protected:
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroyObjectHighLevel(*it);
         m_Made.clear();
+        // What the samples made on their own: clone and repack materials, premultiplied copies, atlases.
+        for (const RuntimeType* type : {TypeOf<Material>(), TypeOf<Texture2D>()})
+        {
+            dynamic_array<Object*> found(kMemTempAlloc);
+            FindObjectsOfType(type, found, true);
+            for (Object* object : found)
+                if (m_Before.count(object->GetInstanceID()) == 0)
+                    DestroyObjectHighLevel(object);
+        }
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DeleteObjectAndUnregister(m_Mapper);
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
         DeleteObjectAndUnregister(m_Time);
         TimeManager::SetRealTimeSource(nullptr);
@@ -137,7 +164,8 @@ protected:
         GameObject& go = NewGameObject(name);
         m_GameObjects.push_back(&go);
         AddComponent<::MeshRenderer>(go);
-        SkeletonDataAsset* asset = skeletontest::RigAsset(m_Made, SpriteMaterial(), kCharacter);
+        ZorvaEngine::Material* material = SpriteMaterial();
+        SkeletonDataAsset* asset = skeletontest::RigAsset(m_Made, material, kCharacter);
         auto* component = skeletontest::ScriptOf<ZorvaEngine::GameObject>(go)->AddComponent<SkeletonAnimation>();
         component->skeletonDataAsset = asset;
         component->Initialize(false);
@@ -187,6 +215,9 @@ protected:
     static inline double s_Now = 10.0;
     TimeManager* m_Time = nullptr;
     Shader* m_Shader = nullptr;
+    Shader* m_UiShader = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    std::set<InstanceID> m_Before;
     Camera* m_Camera = nullptr;
     std::vector<::Object*> m_Made;
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
@@ -298,9 +329,6 @@ TEST_F(EquipTest, OptimizeSkinShowsTheSamePixelsFromOneTextureAndOneMaterial)
         EXPECT_EQ(std::vector<ZorvaEngine::Material*>{rig.visuals->runtimeMaterial}, Materials(rig.character));
         EXPECT_EQ(rig.visuals->runtimeAtlas, rig.visuals->runtimeMaterial->get_mainTexture());
         EXPECT_TRUE(rig.visuals->collectedSkin->entries.empty());
-        for (ZorvaEngine::Object* made : {static_cast<ZorvaEngine::Object*>(rig.visuals->runtimeMaterial),
-                                          static_cast<ZorvaEngine::Object*>(rig.visuals->runtimeAtlas)})
-            Made(made);
         Remove(rig.character);
     }
 }
@@ -311,8 +339,6 @@ TEST_F(EquipTest, EquippingAfterTheRepackWearsTheEquipmentSkinAgain)
     Game::EquipAsset* yellow = Item(Game::EquipType::Weapon, kYellow);
     rig.system->Equip(yellow);
     rig.system->Done();
-    Made(rig.visuals->runtimeMaterial);
-    Made(rig.visuals->runtimeAtlas);
     EXPECT_NE(rig.visuals->equipsSkin, rig.character->get_Skeleton()->get_Skin());
     rig.system->Equip(Item(Game::EquipType::Weapon, kMagenta));
     EXPECT_EQ(rig.visuals->equipsSkin, rig.character->get_Skeleton()->get_Skin());
@@ -368,13 +394,6 @@ protected:
         mix->gunSlot = Text("hand");
         return mix;
     }
-    void KeepOutputs(Game::MixAndMatchSkinBase* mix)
-    {
-        if (mix->runtimeAtlas != nullptr)
-            Made(mix->runtimeAtlas);
-        if (mix->runtimeMaterial != nullptr)
-            Made(mix->runtimeMaterial);
-    }
 };
 
 TEST_F(MixAndMatchTest, TheVisorAndGunClonesShowAndAGunKeyTheTemplateLacksLeavesTheGun)
@@ -394,7 +413,6 @@ TEST_F(MixAndMatchTest, TheVisorAndGunClonesShowAndAGunKeyTheTemplateLacksLeaves
         EXPECT_EQ((*character->skeletonDataAsset->materials)[0], mix->sourceMaterial) << "filled in from the data";
         mix->repack = c.repack;
         mix->Apply();
-        KeepOutputs(mix);
         const std::vector<Pixel> pixels = Draw(character);
         EXPECT_EQ(kCyan, PixelAt(pixels, 0, 0.8f)) << "the visor in the sprite's size";
         EXPECT_EQ(c.gun, PixelAt(pixels, 0.5f, 0));
@@ -413,13 +431,11 @@ TEST_F(MixAndMatchTest, ApplyingTwiceReusesTheCustomSkinAndEachRepackMakesANewTe
     SkeletonAnimation* character = Character();
     Game::MixAndMatchSkin* mix = Mix(character, "base");
     mix->Apply();
-    KeepOutputs(mix);
     Skin* custom = mix->customSkin;
     ZorvaEngine::Texture2D* firstAtlas = mix->runtimeAtlas;
     ZorvaEngine::Material* firstMaterial = mix->runtimeMaterial;
     const std::vector<Pixel> first = Draw(character);
     mix->Apply();
-    KeepOutputs(mix);
     EXPECT_EQ(custom, mix->customSkin);
     EXPECT_EQ(2u, custom->entries.size()) << "the second run replaces the first run's clones";
     EXPECT_NE(firstAtlas, mix->runtimeAtlas);
@@ -513,7 +529,7 @@ TEST_F(SkinSamplesTest, SpriteSlotAttachersShareTheFirstPageOfATextureAndEachTex
     ZorvaEngine::Sprite* yellow = FlatSprite(kYellow);
     ZorvaEngine::Sprite* cyan = FlatSprite(kCyan);
     auto* defaultShader = ZorvaEngine::Shader::Find(Text("Sprites/Default"));
-    auto* uiShader = skeletontest::ScriptOf<ZorvaEngine::Shader>(*LoadPlayerDataShader("UI-Default.shader"));
+    auto* uiShader = skeletontest::ScriptOf<ZorvaEngine::Shader>(*m_UiShader);
     ASSERT_NE(nullptr, defaultShader);
     AtlasPage* first = Game::SpriteSlotAttacher::GetPageFor(yellow->get_texture(), defaultShader);
     EXPECT_EQ(first, Game::SpriteSlotAttacher::GetPageFor(yellow->get_texture(), uiShader)) << "shader not compared";
@@ -539,8 +555,6 @@ TEST_F(SkinSamplesTest, SpriteSlotAttachersShareTheFirstPageOfATextureAndEachTex
     EXPECT_EQ(kBlack, PixelAt(pixels, -0.5f, 0)) << "the body's region gave way to the sprite";
     hand->OnDestroy();
     body->OnDestroy();
-    Made(first->material);
-    Made(other->material);
 }
 
 TEST_F(SkinSamplesTest, SpriteAttachmentToolsAttachASpriteOrAddItToASkin)
@@ -551,7 +565,6 @@ TEST_F(SkinSamplesTest, SpriteAttachmentToolsAttachASpriteOrAddItToASkin)
                                                                  Text("Sprites/Default"), false, 0);
     EXPECT_EQ(worn, skeleton->FindSlot("visor")->attachment);
     EXPECT_EQ(kMagenta, PixelAt(Draw(character), 0.1f, 0.1f));
-    Made(worn->region->page->material);
     EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] {
                   Game::SpriteAttachmentTools::AttachSprite(skeleton, Text("tail"), FlatSprite(kCyan),
                                                             Text("Sprites/Default"), false, 0);
@@ -560,8 +573,6 @@ TEST_F(SkinSamplesTest, SpriteAttachmentToolsAttachASpriteOrAddItToASkin)
     ZorvaEngine::Sprite* cyan = FlatSprite(kCyan);
     Attachment* added = Game::SpriteAttachmentTools::AddSpriteToSkin(skeleton->get_Data(), Text("hand"), cyan,
                                                                     Text("alt"), Text("Sprites/Default"), true, 90);
-    Made(added->region->page->material);
-    Made(added->region->page->material->get_mainTexture());
     const std::string name(added->name.data(), added->name.size());
     EXPECT_EQ(added, skeleton->get_Data()->FindSkin("alt")->GetAttachment(1, name));
     skeleton->SetAttachment(skeleton->FindSlot("hand"), name);
