@@ -7,6 +7,7 @@
 #include "game/util/samples/Equipment.h"
 #include "game/util/samples/MixAndMatchSkin.h"
 #include "game/util/samples/SlotAttachers.h"
+#include "game/util/samples/Tests/SkinSampleSupport.h"
 
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
@@ -38,48 +39,9 @@ const Pixel kYellow = {255, 255, 0, 255};
 const Pixel kMagenta = {255, 0, 255, 255};
 const Pixel kCyan = {0, 255, 255, 255};
 
-// The gun sits in the default skin and, as a template, in "base"; "plain" has a visor but no gun, "alt" a
-// blue gun. "hide" keys the hand empty from its first frame.
-const char* const kCharacter = R"({
-  "skeleton": {"width": 1.5, "height": 1},
-  "bones": [{"name": "root"}, {"name": "hand", "parent": "root"}],
-  "slots": [
-    {"name": "body", "bone": "root", "attachment": "body"},
-    {"name": "hand", "bone": "hand", "attachment": "gun"},
-    {"name": "visor", "bone": "root", "attachment": "visor"}
-  ],
-  "skins": [
-    {"name": "default", "attachments": {
-      "body": {"body": {"path": "red", "x": -0.5, "width": 0.5, "height": 0.5}},
-      "hand": {"gun": {"path": "green", "x": 0.5, "width": 0.5, "height": 0.25}},
-      "visor": {"visor": {"path": "blue", "y": 0.625, "width": 0.5, "height": 0.25}}
-    }},
-    {"name": "base", "attachments": {
-      "hand": {"gun": {"path": "green", "x": 0.5, "width": 0.5, "height": 0.25}},
-      "visor": {"visor": {"path": "blue", "y": 0.625, "width": 0.5, "height": 0.25}}
-    }},
-    {"name": "plain", "attachments": {
-      "visor": {"visor": {"path": "blue", "y": 0.625, "width": 0.5, "height": 0.25}}
-    }},
-    {"name": "alt", "attachments": {
-      "hand": {"gun": {"path": "blue", "x": 0.5, "width": 0.5, "height": 0.25}}
-    }}
-  ],
-  "animations": {"hide": {"slots": {"hand": {"attachment": [{"time": 0, "name": null}]}}}}
-})";
-
-// A second atlas over the same page: its "bluegun" is the page's blue square.
-const char* const kOtherAtlas = "\n"
-                                "rig.png\n"
-                                "size: 12, 4\n"
-                                "bluegun\n"
-                                "  xy: 8, 0\n"
-                                "  size: 4, 4\n";
-
-Tarvik::String* Text(const char* text)
-{
-    return Tarvik::String::New(text);
-}
+using skinsampletest::kCharacter;
+using skinsampletest::kOtherAtlas;
+using skinsampletest::Text;
 
 class SkinSamplesTest : public SpriteRenderLoopTest
 {
@@ -172,20 +134,10 @@ protected:
         EXPECT_TRUE(component->get_IsValid());
         return component;
     }
-    // A readable, point-sampled 4 x 4 texture of one colour and its whole-texture sprite, pivot at the centre.
     ZorvaEngine::Sprite* FlatSprite(const Pixel& colour)
     {
-        auto* texture = Made(Tarvik::New<ZorvaEngine::Texture2D>(4, 4, ZorvaEngine::TextureFormat::RGBA32, false));
-        auto* pixels = Tarvik::Array<ZorvaEngine::Color>::New(16);
-        for (int32_t i = 0; i < 16; ++i)
-            (*pixels)[i] = ZorvaEngine::Color(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1);
-        texture->SetPixels(pixels);
-        texture->set_filterMode(0);
-        texture->Apply();
-        ZorvaEngine::Sprite* sprite = ZorvaEngine::Sprite::Create(texture, ZorvaEngine::Rect(0, 0, 4, 4),
-                                                                  ZorvaEngine::Vector2(0.5f, 0.5f), 8);
-        EXPECT_NE(nullptr, sprite);
-        sprite->set_name(Text("item"));
+        ZorvaEngine::Sprite* sprite = skinsampletest::FlatSprite(colour[0], colour[1], colour[2]);
+        Made(sprite->get_texture());
         return Made(sprite);
     }
     void Frame(SkeletonAnimation* character, double seconds = 1.0 / 60)
