@@ -73,7 +73,9 @@ Skeletons::Skin* MixAndMatchSkinBase::BuildSkin(Skeletons::Skeleton* skeleton)
     }
     customSkin->SetAttachment(visorIndex, Text(visorKey), visor);
     const int32_t gunIndex = data->FindSlot(Text(gunSlot));
-    if (Skeletons::Attachment* gunTemplate = templateSkin->GetAttachment(gunIndex, Text(gunKey)))
+    // The gun is optional: without its template or its sprite no clone is made and the data's gun stays.
+    Skeletons::Attachment* gunTemplate = templateSkin->GetAttachment(gunIndex, Text(gunKey));
+    if (gunTemplate != nullptr && gunSprite != nullptr)
         if (Skeletons::Attachment* gun =
                 Skeletons::GetRemappedClone(gunTemplate, gunSprite, sourceMaterial, true, false))
             customSkin->SetAttachment(gunIndex, Text(gunKey), gun);

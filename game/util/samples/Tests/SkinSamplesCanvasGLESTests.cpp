@@ -101,4 +101,24 @@ TEST_F(MixAndMatchCanvasTest, TheRepackedSkinShowsOnTheCanvasFromTheOverrideText
     EXPECT_EQ(nullptr, graphic->get_OverrideTexture());
     EXPECT_EQ((*graphic->skeletonDataAsset->materials)[0]->get_mainTexture(), graphic->get_mainTexture());
 }
+TEST_F(MixAndMatchCanvasTest, TheStartRoutineAppliesOnceASecondOfFramesHasPassed)
+{
+    SkeletonGraphic* graphic = Character();
+    auto* mix = graphic->get_gameObject()->AddComponent<Game::MixAndMatchGraphicSkin>();
+    mix->OnValidate();
+    mix->visorSprite = Keep(FlatSprite(0, 255, 255));
+    mix->visorSlot = Text("visor");
+    mix->gunSlot = Text("hand");
+    mix->StartCoroutine(static_cast<Tarvik::IEnumerator*>(mix->Start()));
+    for (int frame = 0; frame < 27; ++frame)
+        Frame(1.0 / 30);
+    EXPECT_EQ(nullptr, mix->customSkin) << "0.9 s in";
+    EXPECT_TRUE(SameColour(PixelOf(0, 0, 255), At(DrawFrame(), 200, 215)));
+    for (int frame = 0; frame < 9; ++frame)
+        Frame(1.0 / 30);
+    ASSERT_NE(nullptr, mix->customSkin) << "1.2 s in";
+    const std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_TRUE(SameColour(PixelOf(0, 255, 255), At(pixels, 200, 230)));
+    EXPECT_TRUE(SameColour(PixelOf(0, 255, 0), At(pixels, 250, 150))) << "no gun sprite: the data's gun";
+}
 } // namespace skinsamplecanvas
