@@ -23,11 +23,6 @@ GcString NameOf(ZorvaEngine::Object* object)
     return GcString(name.View());
 }
 
-ZorvaEngine::Texture2D* MainTexture(ZorvaEngine::Material* material)
-{
-    return material != nullptr ? Tarvik::As<ZorvaEngine::Texture2D>(material->get_mainTexture()) : nullptr;
-}
-
 // The rectangle (x, y from the bottom, as textures count) on a page of that size.
 AtlasRegion* RegionOnPage(AtlasPage* page, const GcString& name, float x, float y, float width, float height)
 {
@@ -233,10 +228,9 @@ Attachment* GetRemappedClone(Attachment* original, ZorvaEngine::Sprite* sprite, 
     CheckedSprite(sprite);
     if (sourceMaterial == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("sourceMaterial");
-    AtlasRegion* region = premultiplyAlpha
-                              ? ToAtlasRegionPMAClone(sprite, nullptr, ZorvaEngine::TextureFormat::RGBA32, false,
-                                                      sourceMaterial)
-                              : ToAtlasRegion(sprite, sourceMaterial);
+    AtlasRegion* region = premultiplyAlpha ? ToAtlasRegionPMAClone(sprite, nullptr, ZorvaEngine::TextureFormat::RGBA32,
+                                                                   false, sourceMaterial)
+                                           : ToAtlasRegion(sprite, sourceMaterial);
     return GetRemappedClone(original, region, useOriginalRegionSize, UnitsPerPixel(sprite));
 }
 } // namespace Zorva::Kits::Skeletons

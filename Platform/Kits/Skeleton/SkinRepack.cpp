@@ -1,7 +1,7 @@
 #include "Platform/Kits/Skeleton/SkinRepack.h"
 
-#include "Platform/Kits/Skeleton/AttachmentImages.h"
 #include "Platform/Kits/Skeleton/Atlas.h"
+#include "Platform/Kits/Skeleton/AttachmentImages.h"
 
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Texture.h"
@@ -20,22 +20,21 @@ namespace
 ZorvaEngine::Texture2D* CopyRegion(const AtlasRegion& region, const RepackSettings& settings)
 {
     ZorvaEngine::Material* material = region.page != nullptr ? region.page->material : nullptr;
-    auto* texture =
-        material != nullptr ? Tarvik::As<ZorvaEngine::Texture2D>(material->get_mainTexture()) : nullptr;
+    auto* texture = material != nullptr ? Tarvik::As<ZorvaEngine::Texture2D>(material->get_mainTexture()) : nullptr;
     if (texture == nullptr || !texture->get_isReadable())
-        Tarvik::Throw<Tarvik::ArgumentException>(
-            ("The page of region '" + std::string(region.name.data(), region.name.size()) +
-             "' has no readable texture.")
-                .c_str(),
-            "original");
+        Tarvik::Throw<Tarvik::ArgumentException>(("The page of region '" +
+                                                  std::string(region.name.data(), region.name.size()) +
+                                                  "' has no readable texture.")
+                                                     .c_str(),
+                                                 "original");
     // The texture's own size, which may differ from the size the atlas file gives its page.
     const float width = float(texture->get_width()), height = float(texture->get_height());
     const int32_t x = int32_t(std::lround(region.u * width));
     const int32_t y = int32_t(std::lround((1 - region.v2) * height));
     const int32_t w = int32_t(std::lround((region.u2 - region.u) * width));
     const int32_t h = int32_t(std::lround((region.v2 - region.v) * height));
-    auto* copy = Tarvik::New<ZorvaEngine::Texture2D>(std::max(w, 1), std::max(h, 1), settings.textureFormat,
-                                                     settings.mipmaps);
+    auto* copy =
+        Tarvik::New<ZorvaEngine::Texture2D>(std::max(w, 1), std::max(h, 1), settings.textureFormat, settings.mipmaps);
     if (w > 0 && h > 0)
         copy->SetPixels(texture->GetPixels(x, y, w, h));
     copy->Apply();
@@ -75,10 +74,9 @@ Skin* GetRepackedSkin(Skin* original, std::string_view newName, ZorvaEngine::Mat
     auto* atlas = Tarvik::New<ZorvaEngine::Texture2D>(settings.maxAtlasSize, settings.maxAtlasSize,
                                                       settings.textureFormat, settings.mipmaps);
     atlas->set_name(Tarvik::String::New(std::string(newName) + " atlas"));
-    Tarvik::Array<ZorvaEngine::Rect>* rects = regions.empty()
-                                                  ? Tarvik::Array<ZorvaEngine::Rect>::New(0)
-                                                  : atlas->PackTextures(sources, settings.padding,
-                                                                        settings.maxAtlasSize);
+    Tarvik::Array<ZorvaEngine::Rect>* rects =
+        regions.empty() ? Tarvik::Array<ZorvaEngine::Rect>::New(0)
+                        : atlas->PackTextures(sources, settings.padding, settings.maxAtlasSize);
     if (rects == nullptr)
         Tarvik::Throw<Tarvik::ArgumentException>(
             ("The images of skin '" + std::string(original->name.data(), original->name.size()) +

@@ -1,6 +1,7 @@
 #include "game/util/samples/Equipment.h"
 
 #include "game/util/GameImage.h"
+#include "game/util/samples/SampleSupport.h"
 
 #include "Platform/Kits/Skeleton/AttachmentImages.h"
 #include "Platform/Kits/Skeleton/SkinRepack.h"
@@ -21,21 +22,15 @@
 
 namespace Game
 {
+using SkinSamples::Missing;
+using SkinSamples::Text;
+
 namespace
 {
 constexpr const char* kEquipsSkinName = "equips";
 constexpr const char* kCollectedSkinName = "collected";
 constexpr const char* kRepackedSkinName = "repacked";
 
-[[noreturn]] void Missing(const std::string& what)
-{
-    Tarvik::Throw<Tarvik::NullReferenceException>(what.c_str());
-}
-
-std::string Text(Tarvik::String* text)
-{
-    return text != nullptr ? std::string(Tarvik::Utf8Text(text).View()) : std::string();
-}
 } // namespace
 
 Skeletons::Skeleton* EquipVisuals::CheckedSkeleton()
@@ -79,10 +74,10 @@ void EquipVisuals::OptimizeSkin()
 {
     Skeletons::Skeleton* skeleton = CheckedSkeleton();
     Skeletons::SkeletonDataAsset* dataAsset = skeletonAnimation->skeletonDataAsset;
-    ZorvaEngine::Material* source = dataAsset != nullptr && dataAsset->materials != nullptr &&
-                                            dataAsset->materials->Length() > 0
-                                        ? (*dataAsset->materials)[0]
-                                        : nullptr;
+    ZorvaEngine::Material* source =
+        dataAsset != nullptr && dataAsset->materials != nullptr && dataAsset->materials->Length() > 0
+            ? (*dataAsset->materials)[0]
+            : nullptr;
     if (source == nullptr)
         Missing("The character's skeleton data asset has no atlas material.");
     if (collectedSkin == nullptr)
@@ -93,14 +88,8 @@ void EquipVisuals::OptimizeSkin()
     collectedSkin->Clear();
     collectedSkin->CopySkin(skeleton->get_Data()->defaultSkin);
     collectedSkin->CopySkin(equipsSkin);
-    Skeletons::RepackSettings settings;
-    settings.maxAtlasSize = 1024;
-    settings.padding = 2;
-    settings.textureFormat = ZorvaEngine::TextureFormat::RGBA32;
-    settings.mipmaps = false;
-    settings.useOriginalNonrenderables = true;
-    Skeletons::Skin* repacked =
-        Skeletons::GetRepackedSkin(collectedSkin, kRepackedSkinName, source, runtimeMaterial, runtimeAtlas, settings);
+    Skeletons::Skin* repacked = Skeletons::GetRepackedSkin(collectedSkin, kRepackedSkinName, source, runtimeMaterial,
+                                                           runtimeAtlas, SkinSamples::RepackSettings());
     collectedSkin->Clear();
     skeleton->skin = repacked;
     RefreshSkeletonAttachments();
@@ -177,8 +166,8 @@ void EquipButton::Start()
     if (button == nullptr)
         return;
     if (m_Click == nullptr)
-        m_Click = ZorvaEngine::Events::EventCallback::Create<ZorvaEngine::Events::EventCallback>(this,
-                                                                                                &EquipButton::OnClick);
+        m_Click =
+            ZorvaEngine::Events::EventCallback::Create<ZorvaEngine::Events::EventCallback>(this, &EquipButton::OnClick);
     button->get_onClick()->AddListener(m_Click);
 }
 

@@ -1,6 +1,7 @@
 #include "game/util/samples/MixAndMatchSkin.h"
 
 #include "game/util/GameImage.h"
+#include "game/util/samples/SampleSupport.h"
 
 #include "Platform/Kits/Skeleton/AttachmentImages.h"
 #include "Platform/Kits/Skeleton/SkinRepack.h"
@@ -19,6 +20,9 @@
 
 namespace Game
 {
+using SkinSamples::Missing;
+using SkinSamples::Text;
+
 namespace
 {
 constexpr const char* kBaseSkinName = "base";
@@ -28,15 +32,6 @@ constexpr const char* kCustomSkinName = "custom";
 constexpr const char* kRepackedSkinName = "repacked";
 constexpr float kApplyDelaySeconds = 1.0f;
 
-std::string Text(Tarvik::String* text)
-{
-    return text != nullptr ? std::string(Tarvik::Utf8Text(text).View()) : std::string();
-}
-
-[[noreturn]] void Missing(const std::string& what)
-{
-    Tarvik::Throw<Tarvik::NullReferenceException>(what.c_str());
-}
 } // namespace
 
 MixAndMatchSkinBase::MixAndMatchSkinBase()
@@ -85,14 +80,8 @@ Skeletons::Skin* MixAndMatchSkinBase::BuildSkin(Skeletons::Skeleton* skeleton)
     collected->name = Skeletons::GcString(kRepackedSkinName);
     collected->CopySkin(data->defaultSkin);
     collected->CopySkin(customSkin);
-    Skeletons::RepackSettings settings;
-    settings.maxAtlasSize = 1024;
-    settings.padding = 2;
-    settings.textureFormat = ZorvaEngine::TextureFormat::RGBA32;
-    settings.mipmaps = false;
-    settings.useOriginalNonrenderables = true;
     return Skeletons::GetRepackedSkin(collected, kRepackedSkinName, sourceMaterial, runtimeMaterial, runtimeAtlas,
-                                      settings);
+                                      SkinSamples::RepackSettings());
 }
 
 void MixAndMatchSkin::OnValidate()

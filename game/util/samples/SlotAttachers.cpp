@@ -1,6 +1,7 @@
 #include "game/util/samples/SlotAttachers.h"
 
 #include "game/util/GameImage.h"
+#include "game/util/samples/SampleSupport.h"
 
 #include "Platform/Kits/Skeleton/AttachmentImages.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
@@ -18,6 +19,9 @@
 
 namespace Game
 {
+using SkinSamples::Missing;
+using SkinSamples::Text;
+
 namespace
 {
 constexpr const char* kCombinedSkinName = "combined";
@@ -25,22 +29,12 @@ constexpr const char* kCombinedSkinName = "combined";
 constexpr const char* kPremultipliedShaderName = "Sprites/Default";
 constexpr const char* kStraightAlphaShaderName = "Sprites/Default";
 
-std::string Text(Tarvik::String* text)
-{
-    return text != nullptr ? std::string(Tarvik::Utf8Text(text).View()) : std::string();
-}
-
-[[noreturn]] void Missing(const std::string& what)
-{
-    Tarvik::Throw<Tarvik::NullReferenceException>(what.c_str());
-}
-
 Skeletons::Attachment* SpriteAttachment(ZorvaEngine::Sprite* sprite, ZorvaEngine::Shader* shader, bool applyPMA,
                                         float rotation)
 {
     if (applyPMA)
-        return Skeletons::ToRegionAttachmentPMAClone(sprite, shader, ZorvaEngine::TextureFormat::RGBA32, false,
-                                                     nullptr, rotation);
+        return Skeletons::ToRegionAttachmentPMAClone(sprite, shader, ZorvaEngine::TextureFormat::RGBA32, false, nullptr,
+                                                     rotation);
     return Skeletons::ToRegionAttachment(sprite, Tarvik::New<ZorvaEngine::Material>(shader), rotation);
 }
 
@@ -128,8 +122,9 @@ void SpriteSlotAttacher::Initialize(bool overwrite)
     if (overrideAnimation && animation != nullptr)
     {
         if (m_Handler == nullptr)
-            m_Handler = Skeletons::SkeletonAnimation::UpdateHandler::Create<Skeletons::SkeletonAnimation::UpdateHandler>(
-                this, &SpriteSlotAttacher::HandleUpdateComplete);
+            m_Handler =
+                Skeletons::SkeletonAnimation::UpdateHandler::Create<Skeletons::SkeletonAnimation::UpdateHandler>(
+                    this, &SpriteSlotAttacher::HandleUpdateComplete);
         animation->remove_UpdateComplete(m_Handler);
         animation->add_UpdateComplete(m_Handler);
     }
@@ -205,8 +200,7 @@ Skeletons::Attachment* SpriteAttachmentTools::AddSpriteToSkin(Skeletons::Skeleto
 
 Skeletons::Attachment* SpriteAttachmentTools::AddSpriteToSkin(Skeletons::SkeletonData* data, Tarvik::String* slotName,
                                                               ZorvaEngine::Sprite* sprite, Tarvik::String* skinName,
-                                                              Tarvik::String* shaderName, bool applyPMA,
-                                                              float rotation)
+                                                              Tarvik::String* shaderName, bool applyPMA, float rotation)
 {
     return AddSpriteToSkin(data, slotName, sprite, skinName, FindShader(shaderName), applyPMA, rotation);
 }
@@ -271,9 +265,7 @@ TARVIK_REGISTER(Game::SpriteSlotAttacher, Game::kGameImage, "Game", "SpriteSlotA
     r.Method("Attach", &SpriteSlotAttacher::Attach);
     r.Method("OnDestroy", &SpriteSlotAttacher::OnDestroy);
 }
-TARVIK_REGISTER(Game::SpriteAttachmentTools, Game::kGameImage, "Game", "SpriteAttachmentTools")
-{
-}
+TARVIK_REGISTER(Game::SpriteAttachmentTools, Game::kGameImage, "Game", "SpriteAttachmentTools") {}
 TARVIK_REGISTER(Game::SlotRegionPair, Game::kGameImage, "Game", "SlotRegionPair")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);

@@ -77,11 +77,11 @@ public:
     // The sprite as a region attachment (premultiplied into a texture copy, or on a new material of the
     // shader) worn by the skeleton's slot of that name; a missing slot raises a null-reference error.
     static Skeletons::Attachment* AttachSprite(Skeletons::Skeleton* skeleton, Tarvik::String* slotName,
-                                               ZorvaEngine::Sprite* sprite, ZorvaEngine::Shader* shader,
-                                               bool applyPMA, float rotation);
+                                               ZorvaEngine::Sprite* sprite, ZorvaEngine::Shader* shader, bool applyPMA,
+                                               float rotation);
     static Skeletons::Attachment* AttachSprite(Skeletons::Skeleton* skeleton, Tarvik::String* slotName,
-                                               ZorvaEngine::Sprite* sprite, Tarvik::String* shaderName,
-                                               bool applyPMA, float rotation);
+                                               ZorvaEngine::Sprite* sprite, Tarvik::String* shaderName, bool applyPMA,
+                                               float rotation);
     // The same attachment stored under its own name for the slot in the named skin (the default skin for an
     // empty name).
     static Skeletons::Attachment* AddSpriteToSkin(Skeletons::SkeletonData* data, Tarvik::String* slotName,

@@ -45,11 +45,11 @@ inline const char* const kCharacter = R"({
 
 // A second atlas over the same page: its "bluegun" is the page's blue square.
 inline const char* const kOtherAtlas = "\n"
-                                "rig.png\n"
-                                "size: 12, 4\n"
-                                "bluegun\n"
-                                "  xy: 8, 0\n"
-                                "  size: 4, 4\n";
+                                       "rig.png\n"
+                                       "size: 12, 4\n"
+                                       "bluegun\n"
+                                       "  xy: 8, 0\n"
+                                       "  size: 4, 4\n";
 
 inline Tarvik::String* Text(const char* text)
 {

@@ -308,8 +308,8 @@ TEST_F(EquipTest, AMissingHookTemplateOrTargetFailsWithANullReferenceAndEquipsNo
     };
     const Case cases[] = {
         {"a kind without a hook", [](Game::EquipSystem*) {}, Game::EquipType::Armour},
-        {"a template skin the data lacks", [](Game::EquipSystem* s) { (*s->equippables)[0]->templateSkin = Text("gone"); },
-         Game::EquipType::Weapon},
+        {"a template skin the data lacks",
+         [](Game::EquipSystem* s) { (*s->equippables)[0]->templateSkin = Text("gone"); }, Game::EquipType::Weapon},
         {"a template attachment the skin lacks",
          [](Game::EquipSystem* s) { (*s->equippables)[0]->templateAttachment = Text("sword"); },
          Game::EquipType::Weapon},
@@ -517,14 +517,18 @@ TEST_F(SkinSamplesTest, SpriteAttachmentToolsAttachASpriteOrAddItToASkin)
                                                                  Text("Sprites/Default"), false, 0);
     EXPECT_EQ(worn, skeleton->FindSlot("visor")->attachment);
     EXPECT_EQ(kMagenta, PixelAt(Draw(character), 0.1f, 0.1f));
-    EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] {
-                  Game::SpriteAttachmentTools::AttachSprite(skeleton, Text("tail"), FlatSprite(kCyan),
-                                                            Text("Sprites/Default"), false, 0);
-              }).className);
+    EXPECT_EQ("NullReferenceException",
+              scriptingtest::RaisedBy(
+                  [&]
+                  {
+                      Game::SpriteAttachmentTools::AttachSprite(skeleton, Text("tail"), FlatSprite(kCyan),
+                                                                Text("Sprites/Default"), false, 0);
+                  })
+                  .className);
 
     ZorvaEngine::Sprite* cyan = FlatSprite(kCyan);
     Attachment* added = Game::SpriteAttachmentTools::AddSpriteToSkin(skeleton->get_Data(), Text("hand"), cyan,
-                                                                    Text("alt"), Text("Sprites/Default"), true, 90);
+                                                                     Text("alt"), Text("Sprites/Default"), true, 90);
     const std::string name(added->name.data(), added->name.size());
     EXPECT_EQ(added, skeleton->get_Data()->FindSkin("alt")->GetAttachment(1, name));
     skeleton->SetAttachment(skeleton->FindSlot("hand"), name);
