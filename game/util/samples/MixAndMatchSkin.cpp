@@ -139,6 +139,7 @@ void MixAndMatchGraphicSkin::Apply()
 TARVIK_REGISTER(Game::MixAndMatchSkinBase, Game::kGameImage, "Game", "MixAndMatchSkinBase")
 {
     using Game::MixAndMatchSkinBase;
+    r.Flags(Tarvik::TypeAttributes::Abstract);
     r.Field("baseSkinName", &MixAndMatchSkinBase::baseSkinName);
     r.Field("sourceMaterial", &MixAndMatchSkinBase::sourceMaterial);
     r.Field("visorSprite", &MixAndMatchSkinBase::visorSprite);
