@@ -1,7 +1,7 @@
 #include "game/util/samples/Equipment.h"
 
 #include "game/util/GameImage.h"
-#include "game/util/samples/SampleSupport.h"
+#include "game/util/samples/SkinSampleHelpers.h"
 
 #include "Platform/Kits/Skeleton/AttachmentImages.h"
 #include "Platform/Kits/Skeleton/SkinRepack.h"
