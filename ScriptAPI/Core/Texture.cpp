@@ -37,6 +37,7 @@ InternalCall<Texture_set_wrapMode_Function>
     s_SetWrapMode("ZorvaEngine.Texture::set_wrapMode(ZorvaEngine.TextureWrapMode)");
 InternalCall<Texture_set_filterMode_Function>
     s_SetFilterMode("ZorvaEngine.Texture::set_filterMode(ZorvaEngine.FilterMode)");
+InternalCall<Texture_get_filterMode_Function> s_GetFilterMode("ZorvaEngine.Texture::get_filterMode()");
 InternalCall<Texture_get_anisoLevel_Function> s_GetAnisoLevel("ZorvaEngine.Texture::get_anisoLevel()");
 InternalCall<Texture_set_anisoLevel_Function> s_SetAnisoLevel("ZorvaEngine.Texture::set_anisoLevel(System.Int32)");
 InternalCall<Texture_set_mipMapBias_Function> s_SetMipMapBias("ZorvaEngine.Texture::set_mipMapBias(System.Single)");
@@ -220,6 +221,10 @@ int32_t Texture::get_wrapMode()
 void Texture::set_wrapMode(int32_t value)
 {
     s_SetWrapMode(Self(this), value);
+}
+int32_t Texture::get_filterMode()
+{
+    return s_GetFilterMode(Self(this));
 }
 void Texture::set_filterMode(int32_t value)
 {
@@ -525,6 +530,7 @@ TARVIK_REGISTER(ZorvaEngine::Texture, ZorvaEngine::kCoreModuleImage, "ZorvaEngin
     r.Method("get_isReadable", &Texture::get_isReadable);
     r.Method("get_wrapMode", &Texture::get_wrapMode);
     r.Method("set_wrapMode", &Texture::set_wrapMode);
+    r.Method("get_filterMode", &Texture::get_filterMode);
     r.Method("set_filterMode", &Texture::set_filterMode);
     r.Method("get_anisoLevel", &Texture::get_anisoLevel);
     r.Method("set_anisoLevel", &Texture::set_anisoLevel);

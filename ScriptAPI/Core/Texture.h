@@ -46,6 +46,7 @@ public:
     virtual bool get_isReadable();
     int32_t get_wrapMode();
     void set_wrapMode(int32_t value);
+    int32_t get_filterMode();
     void set_filterMode(int32_t value);
     int32_t get_anisoLevel();
     void set_anisoLevel(int32_t value);

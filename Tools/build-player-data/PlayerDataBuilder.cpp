@@ -14,6 +14,7 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -856,16 +857,55 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
     return ok;
 }
 
-// The build index of the battle scene in the content's scene list; 0 (the first scene's) when it has none.
-size_t BattleSceneIndex(const std::string& content)
+// The build index of the named scene in the content's scene list; 0 (the first scene's) when it has none.
+size_t SceneIndex(const std::string& content, const char* name)
 {
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
-    const std::string file = std::string("/") + battle_scene::kSceneName + ".zorva";
+    const std::string file = std::string("/") + name + ".zorva";
     for (size_t i = 1; i < scenes.size(); ++i)
         if (scenes[i].size() >= file.size() && scenes[i].compare(scenes[i].size() - file.size(), file.size(), file) == 0)
             return i;
     return 0;
+}
+
+size_t BattleSceneIndex(const std::string& content)
+{
+    return SceneIndex(content, battle_scene::kSceneName);
+}
+
+// The skin samples' scene at its build index, its scripts in the global managers' assets and its shader in the
+// built-in resources; nothing to do when the scene list has none.
+bool BuildSkinSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                          const std::vector<BuiltinShaderSource>& shaders)
+{
+    const size_t index = SceneIndex(content, skin_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    SampleSkeleton skeletons;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    std::string error;
+    bool written = MakeSkinSampleScene(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, skeletons,
+                                       objects, made, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (size_t i = 0; i < objects.size(); ++i)
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
+                                              {{kGlobalManagersAssets, scripts},
+                                               {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    // Roots only: destroying a root takes its components along.
+    std::vector<InstanceID> roots;
+    for (Object* object : objects)
+        if (GameObject* gameObject = object_cast<GameObject>(object))
+            roots.push_back(gameObject->GetInstanceID());
+    for (InstanceID root : roots)
+        DestroyObjectHighLevel(Object::IDToPointer(root));
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
 }
 
 // The battle scene at its build index, its scripts in the global managers' assets; nothing to do when the
@@ -992,6 +1032,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault,
                                    font.empty() ? nullptr : font.front().second, preloaded);
         ok = ok && BuildBattleScene(content, data, scripts);
+        ok = ok && BuildSkinSampleScene(content, data, scripts, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1047,7 +1088,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
-        ok = (BattleSceneIndex(content) == i || WriteObjects({}, data + "/level" + std::to_string(i))) &&
+        ok = (BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
+              WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);

@@ -1,7 +1,10 @@
 #include "Platform/Kits/Skeleton/AtlasAsset.h"
 
+#include "Platform/Kits/Skeleton/SkeletonDataAsset.h"
+
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/TextAsset.h"
 #include "ScriptAPI/Core/Texture.h"
 
@@ -62,9 +65,11 @@ Atlas* AtlasAsset::GetAtlas()
         return m_Atlas;
     std::string error;
     Atlas* atlas = nullptr;
+    // An asset saved with its page materials draws with those; one made from exported files makes them.
+    const bool madeFromFiles = textures != nullptr || materials == nullptr || materials->Length() == 0;
     if (Tarvik::IsNullOrDestroyed(atlasFile))
         error = "atlasFile: no text asset";
-    else if (Tarvik::IsNullOrDestroyed(materialPropertySource))
+    else if (madeFromFiles && Tarvik::IsNullOrDestroyed(materialPropertySource))
         error = "materialPropertySource: no material";
     else
     {
@@ -72,6 +77,12 @@ Atlas* AtlasAsset::GetAtlas()
         atlas = Atlas::Read(Tarvik::Utf8Text(atlasFile->get_text()).View(), why);
         if (atlas == nullptr)
             error = "atlas: " + why;
+    }
+    if (atlas != nullptr && !madeFromFiles)
+    {
+        AssignPageMaterials(atlas, materials);
+        m_Atlas = atlas;
+        return m_Atlas;
     }
     Tarvik::Array<ZorvaEngine::Material*>* made = nullptr;
     if (atlas != nullptr)
@@ -121,6 +132,9 @@ void AtlasAsset::Clear()
 TARVIK_REGISTER(Zorva::Kits::Skeletons::AtlasAsset, Zorva::Kits::kImage, "Zorva.Kits.Skeletons", "AtlasAsset")
 {
     using Zorva::Kits::Skeletons::AtlasAsset;
+    using ZorvaEngine::SerializeField;
+    r.Field("atlasFile", &AtlasAsset::atlasFile).Attribute<SerializeField>();
+    r.Field("materials", &AtlasAsset::materials).Attribute<SerializeField>();
     r.Method("GetAtlas", &AtlasAsset::GetAtlas);
     r.Method("Clear", &AtlasAsset::Clear);
 }

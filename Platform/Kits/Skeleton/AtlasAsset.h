@@ -1,6 +1,7 @@
 #pragma once
-// An atlas as an asset made at run time from exported files: the atlas text and the page images as textures,
-// each page drawn with a copy of one source material (its shader and properties) carrying the page's texture.
+// An atlas as an asset: the atlas text and one saved material per page (the last one serves any further pages),
+// or, made at run time from exported files, the atlas text and the page images as textures, each page drawn
+// with a copy of one source material (its shader and properties) carrying the page's texture.
 // A page is matched to the texture of its image's file name, with or without the extension. The atlas text
 // and the textures are outside data: text that does not read, or a page without its texture, refuses the
 // files with one error naming the asset, and no asset is made.

@@ -185,6 +185,18 @@ void SkeletonAnimation::AdvanceAndApply(float deltaTime)
     m_State->Apply(m_Skeleton);
     if (m_UpdateLocal != nullptr)
         m_UpdateLocal->Invoke(this);
+    if (m_UpdateComplete != nullptr)
+        m_UpdateComplete->Invoke(this);
+}
+
+void SkeletonAnimation::add_UpdateComplete(SkeletonHandler* handler)
+{
+    m_UpdateComplete = Combined(m_UpdateComplete, handler);
+}
+
+void SkeletonAnimation::remove_UpdateComplete(SkeletonHandler* handler)
+{
+    m_UpdateComplete = Removed(m_UpdateComplete, handler);
 }
 
 void SkeletonAnimation::BuildMesh()
@@ -192,7 +204,7 @@ void SkeletonAnimation::BuildMesh()
     if (m_Skeleton == nullptr)
         return;
     m_Skeleton->UpdateWorldTransform();
-    m_Builder->Build(m_Skeleton, singleSubmesh);
+    m_Builder->Build(m_Skeleton, singleSubmesh, pmaVertexColors);
     if (m_OnPostProcessVertices != nullptr)
     {
         if (m_Buffers == nullptr)
@@ -246,6 +258,7 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::SkeletonAnimation, Zorva::Kits::kImage, 
     r.Field("timeScale", &SkeletonAnimation::timeScale).Attribute<SerializeField>();
     r.Field("freeze", &SkeletonAnimation::freeze).Attribute<SerializeField>();
     r.Field("singleSubmesh", &SkeletonAnimation::singleSubmesh).Attribute<SerializeField>();
+    r.Field("pmaVertexColors", &SkeletonAnimation::pmaVertexColors).Attribute<SerializeField>();
     r.Method("Initialize", &SkeletonAnimation::Initialize);
     r.Method("Awake", &SkeletonAnimation::Awake);
     r.Method("Update", &SkeletonAnimation::Update);
@@ -257,6 +270,8 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::SkeletonAnimation, Zorva::Kits::kImage, 
     r.Field("initialFlipY", &SkeletonAnimation::initialFlipY).Attribute<SerializeField>();
     r.Method("get_AnimationName", &SkeletonAnimation::get_AnimationName);
     r.Method("set_AnimationName", &SkeletonAnimation::set_AnimationName);
+    r.Method("add_UpdateComplete", &SkeletonAnimation::add_UpdateComplete);
+    r.Method("remove_UpdateComplete", &SkeletonAnimation::remove_UpdateComplete);
 }
 TARVIK_REGISTER(Zorva::Kits::Skeletons::MeshGeneratorBuffers, Zorva::Kits::kImage, "Zorva.Kits.Skeletons",
                 "MeshGeneratorBuffers")

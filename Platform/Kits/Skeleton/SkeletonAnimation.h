@@ -96,6 +96,10 @@ public:
     void remove_OnRebuild(SkeletonHandler* handler);
     void add_OnPostProcessVertices(VertexHandler* handler);
     void remove_OnPostProcessVertices(VertexHandler* handler);
+    // Runs after every pose from the animation state (the frame's, and any AdvanceAndApply), after the local
+    // update, so that a script can change what the animations set before the mesh is built.
+    void add_UpdateComplete(SkeletonHandler* handler);
+    void remove_UpdateComplete(SkeletonHandler* handler);
 
     SkeletonDataAsset* skeletonDataAsset = nullptr;
     Tarvik::String* initialSkinName = nullptr;
@@ -106,6 +110,7 @@ public:
     bool singleSubmesh = false;
     // Mirrors the skeleton at initialisation.
     bool initialFlipX = false, initialFlipY = false;
+    bool pmaVertexColors = false;
 
 private:
     Skeleton* m_Skeleton = nullptr;
@@ -117,5 +122,6 @@ private:
     SkeletonHandler* m_UpdateLocal = nullptr;
     SkeletonHandler* m_OnRebuild = nullptr;
     VertexHandler* m_OnPostProcessVertices = nullptr;
+    SkeletonHandler* m_UpdateComplete = nullptr;
 };
 } // namespace Zorva::Kits::Skeletons

@@ -74,6 +74,29 @@ Attachment* Skin::Find(int32_t slot, std::string_view attachmentName) const
     return nullptr;
 }
 
+void Skin::SetAttachment(int32_t slot, std::string_view attachmentName, Attachment* attachment)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->slot == slot && std::string_view(it->name.data(), it->name.size()) == attachmentName)
+        {
+            if (attachment == nullptr)
+                entries.erase(it);
+            else
+                it->attachment = attachment;
+            return;
+        }
+    if (attachment != nullptr)
+        entries.push_back({slot, GcString(attachmentName), attachment});
+}
+
+void Skin::CopySkin(const Skin* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    for (const SkinEntry& entry : other->entries)
+        SetAttachment(entry.slot, std::string_view(entry.name.data(), entry.name.size()), entry.attachment);
+}
+
 int32_t SkeletonData::FindBone(std::string_view name) const
 {
     return IndexByName(bones, name);

@@ -96,6 +96,15 @@ public:
     Tarvik::String* get_Name() { return Tarvik::String::New(std::string_view(name.data(), name.size())); }
     // The skin's attachment of that name for the slot, or null.
     Attachment* Find(int32_t slot, std::string_view attachmentName) const;
+    Attachment* GetAttachment(int32_t slot, std::string_view attachmentName) const
+    {
+        return Find(slot, attachmentName);
+    }
+    // Puts the attachment at (slot, name), replacing what stood there; a null attachment removes the entry.
+    void SetAttachment(int32_t slot, std::string_view attachmentName, Attachment* attachment);
+    // Every entry of the other skin, each replacing this skin's entry at the same slot and name.
+    void CopySkin(const Skin* other);
+    void Clear() { entries.clear(); }
 
     GcString name;
     GcVector<SkinEntry> entries;

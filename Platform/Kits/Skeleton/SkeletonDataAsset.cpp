@@ -30,10 +30,15 @@ LoadedSkeleton LoadSkeleton(std::string_view json, std::string_view atlasText,
         error = "skeleton: " + why;
         return {};
     }
+    AssignPageMaterials(atlas, materials);
+    return {data, atlas};
+}
+
+void AssignPageMaterials(Atlas* atlas, Tarvik::Array<ZorvaEngine::Material*>* materials)
+{
     const int32_t count = materials != nullptr ? materials->Length() : 0;
     for (size_t i = 0; i < atlas->pages.size(); ++i)
         atlas->pages[i]->material = count == 0 ? nullptr : (*materials)[std::min<int64_t>(int64_t(i), count - 1)];
-    return {data, atlas};
 }
 
 SkeletonDataAsset* SkeletonDataAsset::CreateRuntimeInstance(ZorvaEngine::TextAsset* skeletonJson,

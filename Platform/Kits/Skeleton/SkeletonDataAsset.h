@@ -34,6 +34,9 @@ struct LoadedSkeleton
 LoadedSkeleton LoadSkeleton(std::string_view json, std::string_view atlasText,
                             Tarvik::Array<ZorvaEngine::Material*>* materials, float scale, std::string& error);
 
+// Gives the atlas's pages the materials in order, the last one serving any further pages.
+void AssignPageMaterials(Atlas* atlas, Tarvik::Array<ZorvaEngine::Material*>* materials);
+
 class SkeletonDataAsset : public ZorvaEngine::ScriptableObject
 {
     TARVIK_CLASS(SkeletonDataAsset, ZorvaEngine::ScriptableObject)

@@ -76,8 +76,16 @@ void SkeletonGraphic::AdvanceAndApply(float deltaTime)
     SetVerticesDirty();
 }
 
+void SkeletonGraphic::set_OverrideTexture(ZorvaEngine::Texture* value)
+{
+    m_OverrideTexture = value;
+    SetMaterialDirty();
+}
+
 ZorvaEngine::Texture* SkeletonGraphic::get_mainTexture()
 {
+    if (m_OverrideTexture != nullptr)
+        return m_OverrideTexture;
     Atlas* atlas = skeletonDataAsset != nullptr ? skeletonDataAsset->GetAtlas() : nullptr;
     if (atlas != nullptr && !atlas->pages.empty() && atlas->pages[0]->material != nullptr)
         if (ZorvaEngine::Texture* texture = atlas->pages[0]->material->get_mainTexture())
@@ -92,7 +100,7 @@ void SkeletonGraphic::OnPopulateMesh(ZorvaEngine::UI::VertexHelper* vh)
         return;
     // The pose as it stands now: skins and bones set since the last update show in this rebuild.
     m_Skeleton->UpdateWorldTransform();
-    m_Builder->Build(m_Skeleton, true);
+    m_Builder->Build(m_Skeleton, true, pmaVertexColors);
     ZorvaEngine::Canvas* canvas = get_canvas();
     const float unit = canvas != nullptr ? canvas->get_referencePixelsPerUnit() : 100.0f;
     for (int32_t i = 0; i < m_Builder->vertices->Count(); ++i)

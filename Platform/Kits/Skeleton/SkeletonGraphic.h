@@ -31,7 +31,10 @@ public:
     void Awake() override;
     void Update();
     void AdvanceAndApply(float deltaTime);
+    // The override texture when one is set, else the first atlas page's.
     ZorvaEngine::Texture* get_mainTexture() override;
+    ZorvaEngine::Texture* get_OverrideTexture() { return m_OverrideTexture; }
+    void set_OverrideTexture(ZorvaEngine::Texture* value);
 
     SkeletonDataAsset* skeletonDataAsset = nullptr;
     Tarvik::String* initialSkinName = nullptr;
@@ -39,6 +42,8 @@ public:
     bool startingLoop = true;
     float timeScale = 1;
     bool freeze = false;
+    // The mesh generator's setting: vertex colours with their alpha multiplied in.
+    bool pmaVertexColors = false;
 
 protected:
     void OnPopulateMesh(ZorvaEngine::UI::VertexHelper* vh) override;
@@ -47,5 +52,6 @@ private:
     Skeleton* m_Skeleton = nullptr;
     AnimationState* m_State = nullptr;
     SkeletonMeshBuilder* m_Builder = nullptr;
+    ZorvaEngine::Texture* m_OverrideTexture = nullptr;
 };
 } // namespace Zorva::Kits::Skeletons

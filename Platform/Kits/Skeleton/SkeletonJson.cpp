@@ -350,23 +350,7 @@ private:
             if (at != raw.size())
                 Refuse(field + ".vertices", "holds more than its vertices");
         }
-        // Page coordinates of each vertex (v from the top, as the atlas counts).
-        const AtlasRegion& r = *attachment->region;
-        attachment->uvs.resize(attachment->regionUvs.size());
-        for (size_t i = 0; i < attachment->regionUvs.size(); i += 2)
-        {
-            const float ru = attachment->regionUvs[i], rv = attachment->regionUvs[i + 1];
-            if (r.rotate)
-            {
-                attachment->uvs[i] = r.u2 - rv * (r.u2 - r.u);
-                attachment->uvs[i + 1] = r.v + ru * (r.v2 - r.v);
-            }
-            else
-            {
-                attachment->uvs[i] = r.u + ru * (r.u2 - r.u);
-                attachment->uvs[i + 1] = r.v + rv * (r.v2 - r.v);
-            }
-        }
+        UpdateMeshUvs(*attachment);
         return attachment;
     }
 
@@ -579,6 +563,27 @@ void UpdateRegionOffsets(Attachment& a)
     {
         const float uvs[8] = {r.u, r.v2, r.u, r.v, r.u2, r.v, r.u2, r.v2};
         std::memcpy(a.quadUvs, uvs, sizeof(uvs));
+    }
+}
+
+void UpdateMeshUvs(Attachment& a)
+{
+    // Page coordinates of each vertex (v from the top, as the atlas counts).
+    const AtlasRegion& r = *a.region;
+    a.uvs.resize(a.regionUvs.size());
+    for (size_t i = 0; i + 1 < a.regionUvs.size(); i += 2)
+    {
+        const float ru = a.regionUvs[i], rv = a.regionUvs[i + 1];
+        if (r.rotate)
+        {
+            a.uvs[i] = r.u2 - rv * (r.u2 - r.u);
+            a.uvs[i + 1] = r.v + ru * (r.v2 - r.v);
+        }
+        else
+        {
+            a.uvs[i] = r.u + ru * (r.u2 - r.u);
+            a.uvs[i + 1] = r.v + rv * (r.v2 - r.v);
+        }
     }
 }
 

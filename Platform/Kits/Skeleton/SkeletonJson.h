@@ -17,4 +17,6 @@ SkeletonData* ReadSkeletonJson(std::string_view json, Atlas* atlas, float scale,
 
 // Bone-space corners and texture coordinates of a region attachment from its atlas region.
 void UpdateRegionOffsets(Attachment& attachment);
+// Page texture coordinates of a mesh attachment's vertices from its region coordinates and atlas region.
+void UpdateMeshUvs(Attachment& attachment);
 } // namespace Zorva::Kits::Skeletons

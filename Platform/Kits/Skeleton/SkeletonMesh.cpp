@@ -30,7 +30,7 @@ SkeletonMeshBuilder::SkeletonMeshBuilder()
 {
 }
 
-void SkeletonMeshBuilder::Build(Skeleton* skeleton, bool singleSubmesh)
+void SkeletonMeshBuilder::Build(Skeleton* skeleton, bool singleSubmesh, bool pmaVertexColors)
 {
     if (skeleton == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("skeleton");
@@ -46,7 +46,9 @@ void SkeletonMeshBuilder::Build(Skeleton* skeleton, bool singleSubmesh)
         const Attachment* attachment = slot->attachment;
         if (attachment == nullptr)
             continue;
-        const Rgba tint = skeleton->color * slot->color * attachment->color;
+        Rgba tint = skeleton->color * slot->color * attachment->color;
+        if (pmaVertexColors)
+            tint = {tint.r * tint.a, tint.g * tint.a, tint.b * tint.a, tint.a};
         if (tint.a <= 0)
             continue;
         const AtlasPage* page = attachment->region->page;

@@ -28,7 +28,8 @@ class SkeletonMeshBuilder : public Tarvik::Object
 public:
     SkeletonMeshBuilder();
 
-    void Build(Skeleton* skeleton, bool singleSubmesh);
+    // With `pmaVertexColors` the vertex colours carry their alpha multiplied in (for premultiplied shaders).
+    void Build(Skeleton* skeleton, bool singleSubmesh, bool pmaVertexColors = false);
     // The last build into the mesh: vertices, uv 0, colours and one triangle list per sub-mesh.
     void WriteTo(ZorvaEngine::Mesh* mesh);
     int32_t SubmeshCount() const { return m_SubmeshCount; }

@@ -120,6 +120,11 @@ void Texture_CUSTOM_set_filterMode(ScriptingObjectPtr self, int32_t mode)
     RunCheckedInternalCall<Texture>(self,
                                     [&](Texture& texture, ScriptingExceptionPtr&) { texture.SetFilterMode(mode); });
 }
+int32_t Texture_CUSTOM_get_filterMode(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<Texture, int32_t>(self, [](Texture& texture, ScriptingExceptionPtr&)
+                                                    { return texture.GetSettings().m_FilterMode; });
+}
 int32_t Texture_CUSTOM_get_anisoLevel(ScriptingObjectPtr self)
 {
     return RunCheckedInternalCall<Texture, int32_t>(self, [](Texture& texture, ScriptingExceptionPtr&)
@@ -378,6 +383,7 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, GetDataWidth)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, GetDataHeight)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, get_isReadable)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, get_wrapMode)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, get_filterMode)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, set_wrapMode)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, set_filterMode)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture, get_anisoLevel)

@@ -115,10 +115,14 @@
 #include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "game/board/config/Economy.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/logviewer/LogViewerImages.h"
+#include "game/util/samples/MixAndMatchSkin.h"
+#include "game/util/samples/SlotAttachers.h"
+#include "ScriptAPI/Core/Renderer.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
@@ -426,7 +430,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 5 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -698,10 +702,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), and the tutorial overlay's seven (the
-            // window, its shade, hand, frame, scale pulse, mentor panel and caption).
+            // window, its shade, hand, frame, scale pulse, mentor panel and caption), and the skin samples' ten (the
+            // equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the sprite
+            // and atlas-region attachers, and the kit's atlas asset).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 306,
+                      GetMonoManager()->GetScripts().size() == 316,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -1118,7 +1124,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 4, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 5, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -4153,4 +4159,62 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
     for (uint32_t y = 4; y < 60; ++y)
         left += closed.Is(250, y, Pictures::kBarColour);
     EXPECT_EQ(0u, left) << "the close button hid the viewer";
+}
+
+// The script component of that class on the root of that name in the active scene, or null.
+template <class T> T* SkinSampleComponent(const char* root)
+{
+    GameObject* go = FindRoot(*GetSceneManager().GetActiveScene(), root);
+    for (int32_t i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        if (T* script = Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&go->GetComponentAtIndex(i)))))
+            return script;
+    return nullptr;
+}
+
+// The skin samples' scene loaded by name once the player runs, on fixed 1/30 s frames: a second and a half in,
+// the left character wears the repacked skin of its mix-and-match clones, drawn with the one repack material,
+// and the right one the combined skins (its gun "alt"'s blue region). The drawing itself is proven on Mesa in
+// the samples' own tests.
+TEST_F(PlayerRunTest, TheSkinSamplesSceneDressesItsCharactersOnceItRuns)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            LoadSceneParameters single;
+            LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(skin_sample_scene::kSceneName, -1, single, false);
+            Check(load != nullptr, 2, "the skin samples' scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            using namespace Zorva::Kits::Skeletons;
+            auto* mix = SkinSampleComponent<Game::MixAndMatchSkin>("MixAndMatch");
+            auto* mixed = SkinSampleComponent<SkeletonAnimation>("MixAndMatch");
+            auto* combiner = SkinSampleComponent<Game::SkinCombiner>("SkinCombiner");
+            auto* combined = SkinSampleComponent<SkeletonAnimation>("SkinCombiner");
+            Check(mix != nullptr && mixed != nullptr && combiner != nullptr && combined != nullptr, 3, "the samples");
+            for (int frame = 0; frame < 20; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(mix->customSkin == nullptr, 4, "two thirds of a second in, nothing mixed yet");
+            Check(combined->get_Skeleton()->get_Skin() == combiner->combinedSkin, 5, "combined at its start");
+            const Slot* gun = combined->get_Skeleton()->FindSlot("hand");
+            Check(gun->attachment != nullptr && std::string(gun->attachment->region->name.c_str()) == "blue", 6,
+                  "the combined gun is alt's");
+            for (int frame = 0; frame < 25; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Skin* worn = mixed->get_Skeleton()->get_Skin();
+            Check(worn != nullptr && std::string(worn->name.c_str()) == "repacked" && mix->runtimeAtlas != nullptr, 7,
+                  "the repacked skin worn");
+            Tarvik::Array<ZorvaEngine::Material*>* materials =
+                mixed->get_gameObject()->GetComponent<ZorvaEngine::MeshRenderer>()->get_sharedMaterials();
+            Check(materials->Length() == 1 && (*materials)[0] == mix->runtimeMaterial &&
+                      mix->runtimeMaterial->get_mainTexture() == mix->runtimeAtlas,
+                  8, "one material over the repacked texture");
+            for (const char* slot : {"body", "hand", "visor"})
+                Check(mixed->get_Skeleton()->FindSlot(slot)->attachment->region->page->material == mix->runtimeMaterial,
+                      9, "every part on the repacked page");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

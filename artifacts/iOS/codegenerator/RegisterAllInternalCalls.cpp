@@ -567,6 +567,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Texture_get_wrapMode();
     Register_ZorvaEngine_Texture_set_wrapMode();
     Register_ZorvaEngine_Texture_set_filterMode();
+    Register_ZorvaEngine_Texture_get_filterMode();
     Register_ZorvaEngine_Texture_get_anisoLevel();
     Register_ZorvaEngine_Texture_set_anisoLevel();
     Register_ZorvaEngine_Texture_set_mipMapBias();

@@ -1,5 +1,5 @@
 #pragma once
-// The test rig as engine assets: its page as a point-sampled 12 x 4 texture (red, green and blue squares),
+// The test rig as engine assets: its page as a readable, point-sampled 12 x 4 texture (red, green and blue squares),
 // its texts as text assets and a data asset over them whose one material draws the page.
 
 #include "Platform/Kits/Skeleton/Tests/SkeletonTestRig.h"
@@ -36,6 +36,8 @@ inline ZorvaEngine::Texture2D* RigPage(std::vector<::Object*>& made)
                                                  : ColorRGBA32(0, 0, 255, 255);
     texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
     texture->SetFilterMode(0);
+    // Readable, so that skins over it can be repacked.
+    texture->SetIsReadable(true);
     texture->UploadTexture();
     return ScriptOf<ZorvaEngine::Texture2D>(*texture);
 }

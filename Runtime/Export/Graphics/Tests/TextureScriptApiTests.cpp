@@ -183,12 +183,18 @@ TEST_F(TextureScriptApiTest, FormatConversionsAndTheSamplerSettings)
     EXPECT_EQ(1, texture->get_wrapMode());
     EXPECT_EQ(1, NativeOf(texture)->GetSettings().m_WrapV);
     EXPECT_EQ(3, texture->get_anisoLevel());
+    texture->set_filterMode(0);
+    EXPECT_EQ(0, texture->get_filterMode());
+    EXPECT_EQ(0, NativeOf(texture)->GetSettings().m_FilterMode);
+    texture->set_filterMode(2);
+    EXPECT_EQ(2, texture->get_filterMode());
     EXPECT_EQ("NotImplementedException", Raised([&] { texture->set_width(2); }).first);
 
     // A destroyed texture raises from its engine calls.
     Texture2D* gone = Tarvik::New<Texture2D>(2, 2);
     DeleteObjectAndUnregister(NativeOf(gone));
     EXPECT_EQ("NullReferenceException", Raised([&] { gone->get_width(); }).first);
+    EXPECT_EQ("NullReferenceException", Raised([&] { gone->get_filterMode(); }).first);
 }
 
 class RenderTextureScriptApiTest : public TextureScriptApiTest
