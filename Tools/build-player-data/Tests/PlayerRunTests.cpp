@@ -702,12 +702,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), and the tutorial overlay's seven (the
-            // window, its shade, hand, frame, scale pulse, mentor panel and caption), and the skin samples' ten (the
+            // window, its shade, hand, frame, scale pulse, mentor panel and caption), and the skin samples' nine (the
             // equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the sprite
-            // and atlas-region attachers, and the kit's atlas asset).
+            // and atlas-region attachers), and the skeleton samples and the kit's run-time assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 316,
+                      GetMonoManager()->GetScripts().size() == 315,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
