@@ -29,6 +29,7 @@
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardBackdropStep.h"
+#include "game/ui/battle/TutorialOverlayWindow.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
@@ -58,6 +59,9 @@ void AddBattleSortingLayers(TagManager& tags)
     dynamic_array<core::string> layers(kMemString);
     for (uint32_t i = 0; i < TagManager::kLayerCount; ++i)
         layers.push_back(tags.LayerToName(i));
+    // The tutorial overlay's hand switches between its two layers by name.
+    layers[battle_scene::kTutorialOverlayLayer] = Game::TutorialOverlayWindow::kOverlayLayer;
+    layers[battle_scene::kTutorialMapLayer] = Game::TutorialOverlayWindow::kMapLayer;
     dynamic_array<SortingLayerEntry> entries(kMemDynamicArray);
     uint32_t nextID = 1;
     for (const char* name : battle_scene::kSortingLayers)

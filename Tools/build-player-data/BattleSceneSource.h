@@ -31,6 +31,9 @@ namespace battle_scene
 constexpr const char* kSceneName = "Battle";
 // The layer of the board's views: the only one the battle camera draws and its raycaster hits.
 constexpr int32_t kBoardLayer = 8;
+// The tutorial overlay's two named layers, clear of the board's.
+constexpr uint32_t kTutorialOverlayLayer = 10;
+constexpr uint32_t kTutorialMapLayer = 11;
 constexpr float kBackground[3] = {0.08f, 0.08f, 0.12f};
 // The side of an element's box collider, in cells.
 constexpr float kColliderSide = 0.9f;

@@ -29,6 +29,10 @@
 #include "game/ui/battle/LoadingScreens.h"
 #include "game/ui/battle/OfferWindows.h"
 #include "game/ui/battle/RewardWindows.h"
+#include "game/ui/battle/CaptionView.h"
+#include "game/ui/battle/PanelSwitcher.h"
+#include "game/ui/battle/TutorialOverlayWindow.h"
+#include "game/ui/battle/TutorialShade.h"
 #include "game/ui/menu/ComicsWindow.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/HomeScreen.h"
@@ -246,11 +250,10 @@ public:
         return button;
     }
 
-    // A component added outside the helpers, written with the scene.
-    void Keep(Object* part) { m_Objects.push_back(part); }
-
     // A window object filling the canvas; its root and background are added by the caller.
     GameObject& NewWindow(const char* name, GameObject& canvas) { return NewObject(name, &canvas, Stretched()); }
+    // A native component added by the caller, written with the scene.
+    void Keep(Object* object) { m_Objects.push_back(object); }
 
     ZorvaEngine::Font* m_Font = nullptr;
 
@@ -1150,6 +1153,122 @@ bool AddDebugPanel(Parts& parts, GameObject& canvas)
     debug->background = dismiss;
     return true;
 }
+
+// Window 26 over every other window: the shade (hidden) with its tap blocker, the hand and the frame (each
+// hidden under its own object), the mentor's highlight, targets, layouts and message panel with its caption and
+// continue button, and the lift container the map steps copy: a canvas of its own that draws above the shade.
+bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white, ZorvaEngine::Sprite* dark)
+{
+    GameObject& window = parts.NewWindow("TutorialOverlay", canvas);
+    auto* overlay = parts.AddScript<Game::TutorialOverlayWindow>(window, "Game.TutorialOverlayWindow");
+    if (overlay == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& shadeObject = parts.NewObject("Shade", &root, Stretched());
+    Image* shadeImage = parts.AddImage(shadeObject, Opaque(kTutorialShade1));
+    auto* shade =
+        shadeImage != nullptr ? parts.AddScript<Game::TutorialShade>(shadeObject, "Game.TutorialShade") : nullptr;
+    // Taps on the blocker reach the shade above it.
+    Image* blocker =
+        shade != nullptr ? parts.NewImage("Blocker", &shadeObject, Stretched(), Color(0, 0, 0, 0)) : nullptr;
+    GameObject& handObject = parts.NewObject("Hand", &root, Centred({0, 0, 10, 10}));
+    auto* hand = blocker != nullptr ? parts.AddScript<Game::TutorialHand>(handObject, "Game.TutorialHand") : nullptr;
+    GameObject& pointerObject = parts.NewObject("Pointer", &handObject, Centred(kTutorialHand));
+    Image* pointer = hand != nullptr ? parts.AddImage(pointerObject, Opaque(kTutorialHandColour)) : nullptr;
+    GameObject& frameObject = parts.NewObject("Frame", &root, Centred({0, 0, 10, 10}));
+    auto* frame =
+        pointer != nullptr ? parts.AddScript<Game::TutorialFrame>(frameObject, "Game.TutorialFrame") : nullptr;
+    GameObject& framePartObject = parts.NewObject("FramePart", &frameObject, Centred(kTutorialFrame));
+    Image* framePart = frame != nullptr ? parts.AddImage(framePartObject, Color(1, 0.9f, 0.2f, 0.35f)) : nullptr;
+    if (framePart != nullptr)
+        framePart->m_RaycastTarget = false;
+    GameObject& mentorObject = parts.NewObject("Mentor", &root, Stretched());
+    auto* mentor =
+        framePart != nullptr ? parts.AddScript<Game::PanelSwitcher>(mentorObject, "Game.PanelSwitcher") : nullptr;
+    GameObject& highlightObject = parts.NewObject("Highlight", &mentorObject, Centred(kTutorialMentorTargets[0]));
+    Image* highlight = mentor != nullptr ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f)) : nullptr;
+    if (highlight != nullptr)
+        highlight->m_RaycastTarget = false;
+    GameObject& message = parts.NewObject("Message", &mentorObject, Stretched());
+    GameObject& panelObject = parts.NewObject("Panel", &message, Centred(kTutorialPanel));
+    Image* panel = highlight != nullptr ? parts.AddImage(panelObject, Opaque(kTutorialPanelColour), white) : nullptr;
+    GameObject& captionObject = parts.NewObject("Caption", &message, Centred(kTutorialCaption));
+    auto* caption = panel != nullptr ? parts.AddScript<Game::CaptionView>(captionObject, "Game.CaptionView") : nullptr;
+    auto* captionText = caption != nullptr ? parts.NewCanvasText("Text", captionObject, Stretched(), "", 48,
+                                                                 Color(0.1f, 0.05f, 0.2f, 1))
+                                           : nullptr;
+    ZorvaEngine::UI::Button* next = captionText != nullptr
+                                        ? parts.NewButton("Continue", message, Centred(kTutorialContinue),
+                                                          Opaque(kConfirmColour), Tarvik::String::New(">"))
+                                        : nullptr;
+    GameObject& containerObject = parts.NewObject("LiftContainer", &root, Stretched());
+    auto* container =
+        next != nullptr
+            ? static_cast<UI::Canvas*>(AddComponent(containerObject, TypeOf<UI::Canvas>(), nullptr, nullptr))
+            : nullptr;
+    if (container == nullptr || parts.AddScript<ZorvaEngine::UI::GraphicRaycaster>(
+                                    containerObject, "ZorvaEngine.UI.GraphicRaycaster") == nullptr)
+        return false;
+    // Override sorting is only kept by a canvas that knows its parent canvas.
+    container->UpdateParentCanvas();
+    container->SetOverrideSorting(true);
+    if (!container->GetOverrideSorting())
+        return parts.Fail("the tutorial overlay's lift container cannot sort on its own");
+    container->SetSortingOrder(kSortingOrder + kTutorialLiftOrder);
+    parts.Keep(container);
+    // The layouts and targets are places only.
+    const auto place = [&](const char* name, const Box& at)
+    {
+        return Wrapper<ZorvaEngine::RectTransform>(
+            *parts.NewObject(name, &mentorObject, Centred(at)).QueryComponent<Transform>());
+    };
+    ZorvaEngine::RectTransform** targets[4] = {&mentor->highlightTarget0, &mentor->highlightTarget1,
+                                               &mentor->highlightTarget2, &mentor->highlightTarget3};
+    const char* targetNames[4] = {"Target0", "Target1", "Target2", "Target3"};
+    for (int i = 0; i < 4; ++i)
+        *targets[i] = place(targetNames[i], kTutorialMentorTargets[i]);
+    mentor->panelLayout0 = place("PanelLayout0", kTutorialPanelLayouts[0]);
+    mentor->panelLayout1 = place("PanelLayout1", kTutorialPanelLayouts[1]);
+    mentor->panelLayout23 = place("PanelLayout23", kTutorialPanelLayouts[2]);
+    mentor->captionLayout0 = place("CaptionLayout0", kTutorialCaptionLayouts[0]);
+    mentor->captionLayout1 = place("CaptionLayout1", kTutorialCaptionLayouts[1]);
+    mentor->captionLayout23 = place("CaptionLayout23", kTutorialCaptionLayouts[2]);
+    GameObject& hint = parts.NewObject("Hint", &root, Centred({0, 0, 10, 10}));
+    GameObject& step11 = parts.NewObject("Step11", &root, Centred({0, 0, 10, 10}));
+    shadeObject.SetActive(false);
+    pointerObject.SetActive(false);
+    framePartObject.SetActive(false);
+    message.SetActive(false);
+    hint.SetActive(false);
+    step11.SetActive(false);
+
+    shade->graphic = shadeImage;
+    shade->hand = hand;
+    hand->hand = Wrapper<ZorvaEngine::RectTransform>(*pointerObject.QueryComponent<Transform>());
+    hand->blocker = pointer;
+    hand->effect = hand->hand;
+    frame->frame = Wrapper<ZorvaEngine::RectTransform>(*framePartObject.QueryComponent<Transform>());
+    mentor->spriteA = white;
+    mentor->spriteB = dark;
+    mentor->caption = caption;
+    caption->text = captionText;
+    mentor->highlight = Wrapper<ZorvaEngine::RectTransform>(*highlightObject.QueryComponent<Transform>());
+    mentor->panelImage = panel;
+    mentor->panel = Wrapper<ZorvaEngine::RectTransform>(*panelObject.QueryComponent<Transform>());
+    overlay->root = Wrapper<ZorvaEngine::GameObject>(root);
+    overlay->frame = frame;
+    overlay->liftContainerPrefab = Wrapper<ZorvaEngine::Transform>(*containerObject.QueryComponent<Transform>());
+    overlay->hint = Wrapper<ZorvaEngine::Transform>(*hint.QueryComponent<Transform>());
+    overlay->mentor = mentor;
+    overlay->continueButton = next;
+    overlay->messagePanel = Wrapper<ZorvaEngine::GameObject>(message);
+    overlay->shadeBlocker = blocker;
+    overlay->shade = shade;
+    overlay->shadeColour1 = Color(kTutorialShade1[0], kTutorialShade1[1], kTutorialShade1[2], kTutorialShadeAlpha);
+    overlay->shadeColour2 = Color(kTutorialShade2[0], kTutorialShade2[1], kTutorialShade2[2], kTutorialShadeAlpha);
+    overlay->step11Object = Wrapper<ZorvaEngine::GameObject>(step11);
+    return true;
+}
 } // namespace game_ui_parts
 } // namespace
 
@@ -1242,5 +1361,6 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
            AddComicsWindow(parts, canvasObject) && AddQuestsWindow(parts, canvasObject) &&
-           AddDebugPanel(parts, canvasObject);
+           AddDebugPanel(parts, canvasObject) &&
+           AddTutorialOverlay(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), starSprites[1]);
 }

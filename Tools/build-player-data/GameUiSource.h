@@ -3,8 +3,8 @@
 // scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
 // loading screen (window 1), the message box (window 11), the confirm window (window 31), the battle HUD (window
 // 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the level
-// complete window (window 8) and the coin offer (window 24) as sibling window objects, each with its root (and
-// the popups' background) beneath it. Taps reach them through the scene's
+// complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
+// objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's
 // event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
 // screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
 // from the localisation table when the data is built. The numbers below place everything; the player tests read
@@ -175,6 +175,25 @@ constexpr float kSettingsButtonYs[3] = {40, -100, -240};
 constexpr float kSettingsButtonColour[3] = {0.35f, 0.45f, 0.75f};
 constexpr Box kSettingsVersion = {0, -420, 760, 60};
 constexpr const char* kSettingsTitleKey = "settings.title";
+
+// The tutorial overlay (26), over every window: the shade in its two colours, the hand and the frame the steps
+// place over their targets, the mentor's panel in its three layouts (the caption within it, the continue button
+// below), the highlight's four places, and the lift container's canvas order above the game UI canvas.
+constexpr float kTutorialShade1[3] = {0.02f, 0.02f, 0.08f};
+constexpr float kTutorialShade2[3] = {0.10f, 0.02f, 0.02f};
+constexpr float kTutorialShadeAlpha = 0.7f;
+constexpr Box kTutorialHand = {40, -60, 90, 90};
+constexpr float kTutorialHandColour[3] = {1.00f, 0.85f, 0.65f};
+constexpr Box kTutorialFrame = {0, 0, 220, 220};
+constexpr Box kTutorialMentorTargets[4] = {{0, 500, 300, 300}, {-300, 300, 300, 300}, {300, 300, 300, 300},
+                                           {0, -500, 300, 300}};
+constexpr Box kTutorialPanel = {0, 560, 900, 260};
+constexpr float kTutorialPanelColour[3] = {0.98f, 0.95f, 0.85f};
+constexpr Box kTutorialCaption = {0, 580, 820, 180};
+constexpr Box kTutorialContinue = {300, 420, 200, 90};
+constexpr Box kTutorialPanelLayouts[3] = {{0, 560, 900, 260}, {120, 560, 700, 260}, {0, -560, 900, 260}};
+constexpr Box kTutorialCaptionLayouts[3] = {{0, 580, 820, 180}, {140, 580, 620, 180}, {0, -540, 820, 180}};
+constexpr int32_t kTutorialLiftOrder = 20;
 } // namespace game_ui
 
 class GameUiScreen

@@ -56,6 +56,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -124,6 +125,7 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/TutorialOverlayWindow.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
@@ -420,7 +422,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 98 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 99 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -672,12 +674,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and three (its canvas; the loading screen's six, the battle HUD's
-            // twenty-eight, the message box's twelve, the confirm window's eight, the level complete window's
-            // twenty-one, the four popups' seventy-one, the home screen's thirty-six and the settings window's
-            // twenty); the 3D text; the log viewer's; and the project context's object.
+            // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
+            // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
+            // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
+            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
+            // twenty-five); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 409, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 438, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
@@ -693,10 +696,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
-            // back key's handler, the safe-area fitter and the scroll reset).
+            // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
+            // window, its shade, hand, frame, scale pulse, mentor panel and caption), and the comics' nine (page,
+            // panel, window and data asset; the three quest cards, the quests window and the debug panel).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 274,
+                      GetMonoManager()->GetScripts().size() == 281,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -712,12 +717,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover; the log viewer and its message receiver; and the
-            // sixty-seven that the home screen, the settings window and the back key's handler add.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 453, 13,
+            // sixty-seven that the home screen, the settings window and the back key's handler add; and the tutorial
+            // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
+            // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
+            // comics, quests and debug windows' hundred and forty-six.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 470, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
                   "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
                   "load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 377, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 406, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -754,6 +762,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            // The tutorial overlay's hand finds both of its layers by name in the project's layer table.
+            Check(GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kOverlayLayer) == 10 &&
+                      GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kMapLayer) == 11,
+                  18, "the tutorial overlay's two layers");
             // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy always included.
             GraphicsSettings* graphics = GetGraphicsSettingsPtr();
             bool forward = graphics != nullptr;
@@ -1099,7 +1111,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 815, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 873, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1141,7 +1153,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 410, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 439, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1223,7 +1235,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 409", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 438", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
