@@ -21,7 +21,11 @@
 #include "game/boot/BackKeyHandler.h"
 #include "game/boot/EnergyBarView.h"
 #include "game/meta/Rewards.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/ui/battle/BattleHud.h"
+#include "game/ui/battle/BoosterInfoWindow.h"
+#include "game/ui/battle/BoosterPanelWindow.h"
+#include "game/ui/battle/BoosterSlotView.h"
 #include "game/ui/battle/DebugPanel.h"
 #include "game/ui/battle/QuestCards.h"
 #include "game/ui/battle/QuestsWindow.h"
@@ -42,6 +46,8 @@
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxWindow.h"
+#include "game/views/effects/BoosterIconView.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "packages/text/components/RGX_CanvasText.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
@@ -1154,6 +1160,208 @@ bool AddDebugPanel(Parts& parts, GameObject& canvas)
     return true;
 }
 
+// ---- the booster panel (window 17, the home screen's third tab) and the booster information (window 18) ----
+
+constexpr float kBoosterPanelColour[3] = {0.10f, 0.12f, 0.22f};
+constexpr float kBoosterSlotColour[3] = {0.22f, 0.24f, 0.34f};
+constexpr float kBoosterBarColour[3] = {0.05f, 0.05f, 0.08f};
+constexpr float kBoosterMarkColour[3] = {0.30f, 0.85f, 0.35f};
+constexpr float kBoosterLockColour[3] = {0.55f, 0.55f, 0.60f};
+constexpr int kBoosterSlots = 6;
+constexpr int kBoosterKinds = 7;
+// The panel sits above the tab bar, so the tabs stay reachable.
+constexpr Box kBoosterPanel = {0, 60, 1000, 1540};
+constexpr Box kBoosterName = {0, 700, 800, 100};
+constexpr Box kBoosterContinue = {0, -600, 400, 110};
+constexpr float kBoosterSlotTop = 520.0f;
+constexpr float kBoosterSlotStep = 180.0f;
+// A slot's charge bar: its fill runs from the bar's left edge.
+constexpr Box kBoosterBar = {60, 0, 600, 50};
+
+// A skeletal graphic on its own object (its skeleton data comes with the booster's art).
+Zorva::Kits::Skeletons::SkeletonGraphic* NewSkeleton(Parts& parts, GameObject& parent, const char* name, const Box& at)
+{
+    GameObject& object = parts.NewObject(name, &parent, Centred(at));
+    return parts.AddRenderer(object) ? parts.AddScript<Zorva::Kits::Skeletons::SkeletonGraphic>(
+                                           object, "Zorva.Kits.Skeletons.SkeletonGraphic")
+                                     : nullptr;
+}
+
+Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t kind, ZorvaEngine::Sprite* white)
+{
+    const std::string name = "Slot" + std::to_string(kind);
+    const float y = kBoosterSlotTop - kBoosterSlotStep * float(kind - 1);
+    GameObject& object = parts.NewObject(name.c_str(), &root, Centred({0, y, 900, 150}));
+    Image* frame = parts.AddImage(object, Opaque(kBoosterSlotColour));
+    auto* button =
+        frame != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(object, "ZorvaEngine.UI.Button") : nullptr;
+    auto* slot = button != nullptr ? parts.AddScript<Game::BoosterSlotView>(object, "Game.BoosterSlotView") : nullptr;
+    Image* bar = slot != nullptr
+                     ? parts.NewPassiveImage("Bar", &object, Centred(kBoosterBar), Opaque(kBoosterBarColour))
+                     : nullptr;
+    const ZorvaEngine::Color colour = Game::UnitColors::ColorOf(kind);
+    Image* fill =
+        bar != nullptr ? parts.NewPassiveImage("Fill", &object, Centred(kBoosterBar), colour, white) : nullptr;
+    Image* ready = fill != nullptr
+                       ? parts.NewPassiveImage("Ready", &object, Centred({400, 0, 50, 50}), Opaque(kBoosterMarkColour))
+                       : nullptr;
+    Image* lock = ready != nullptr
+                      ? parts.NewPassiveImage("Lock", &object, Centred({400, 0, 40, 60}), Opaque(kBoosterLockColour))
+                      : nullptr;
+    auto* number = lock != nullptr
+                       ? parts.NewCanvasText("Number", object, Centred({-340, 0, 180, 80}), "", 44, Color(1, 1, 1, 1))
+                       : nullptr;
+    GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-340, 0, 120, 120}));
+    auto* icon =
+        number != nullptr ? parts.AddScript<Game::BoosterIconView>(iconObject, "Game.BoosterIconView") : nullptr;
+    auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 120, 120}) : nullptr;
+    if (graphic == nullptr)
+        return nullptr;
+    fill->m_Type = Image::Type::Filled;
+    fill->m_FillMethod = Image::FillMethod::Horizontal;
+    fill->m_FillOrigin = 0;
+    fill->m_FillAmount = 0.0f;
+    GameObject& notReady = parts.NewObject("NotReady", &object, Stretched());
+    ready->get_gameObject()->SetActive(false);
+    lock->get_gameObject()->SetActive(false);
+    icon->graphic = graphic;
+    slot->button = button;
+    slot->readyObject = ready->get_gameObject();
+    slot->notReadyObject = Wrapper<ZorvaEngine::GameObject>(notReady);
+    slot->lockObject = lock->get_gameObject();
+    slot->fill = fill;
+    slot->numberText = number;
+    slot->kind = kind;
+    slot->icon = icon;
+    slot->extraObjects = Tarvik::Array<ZorvaEngine::GameObject*>::New(0);
+    return slot;
+}
+
+bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+{
+    GameObject& window = parts.NewWindow("BoosterPanel", canvas);
+    auto* panel = parts.AddScript<Game::BoosterPanelWindow>(window, "Game.BoosterPanelWindow");
+    if (panel == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Centred(kBoosterPanel));
+    auto* name = parts.AddImage(root, Opaque(kBoosterPanelColour)) != nullptr
+                     ? parts.NewCanvasText("Name", root, Centred(kBoosterName), "", 56, Color(1, 1, 1, 1))
+                     : nullptr;
+    auto* button = name != nullptr ? parts.NewButton("Continue", root, Centred(kBoosterContinue),
+                                                     Opaque(kHomePlayColour), Tarvik::String::New("OK"))
+                                   : nullptr;
+    if (button == nullptr)
+        return false;
+    panel->slots = Tarvik::New<Tarvik::List<Game::BoosterSlotView*>>();
+    for (int32_t kind = 1; kind <= kBoosterSlots; ++kind)
+    {
+        Game::BoosterSlotView* slot = NewBoosterSlot(parts, root, kind, white);
+        if (slot == nullptr)
+            return false;
+        panel->slots->Add(slot);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        Image* marker = parts.NewPassiveImage(i == 0 ? "Page0" : "Page1", &root,
+                                              Centred({-40.0f + 80.0f * i, -690, 40, 40}), Opaque(kBoosterMarkColour));
+        if (marker == nullptr)
+            return false;
+        (*panel->pages)[i] = marker->get_gameObject();
+    }
+    Image* pointer = parts.NewPassiveImage("Pointer", &root, Centred({0, 0, 60, 60}), Opaque(kStarOnColour));
+    if (pointer == nullptr)
+        return false;
+    pointer->get_gameObject()->SetActive(false);
+    panel->root = Wrapper<ZorvaEngine::GameObject>(root);
+    panel->nameText = name;
+    panel->button = button;
+    panel->pointer = pointer->get_gameObject();
+    return true;
+}
+
+bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+{
+    auto popup = NewPopup<Game::BoosterInfoWindow>(parts, canvas, "BoosterInfo", "Game.BoosterInfoWindow",
+                                                   {0, 0, 900, 900}, kBoosterPanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    Game::BoosterInfoWindow* info = popup.window;
+    GameObject& panel = *popup.panel;
+    const char* names[] = {"Kind", "Third", "Second", "Fourth", "Level", "Bonus"};
+    const float ys[] = {200, 140, 80, 20, -40, -100};
+    Zorva::Text::RGX_CanvasText* texts[6] = {};
+    for (int i = 0; i < 6; ++i)
+        if ((texts[i] = parts.NewCanvasText(names[i], panel, Centred({120, ys[i], 560, 56}), "", 40,
+                                            Color(1, 1, 1, 1))) == nullptr)
+            return false;
+    Image* icon = parts.NewPassiveImage("Icon", &panel, Centred({-300, 160, 160, 160}), Color(1, 1, 1, 1), white);
+    auto* preview = icon != nullptr ? NewSkeleton(parts, panel, "Preview", {-300, -60, 200, 200}) : nullptr;
+    GameObject& progress = parts.NewObject("Progress", &panel, Centred({0, -240, 800, 160}));
+    const char* progressNames[] = {"Remaining", "Requirement", "NextLevel", "Total"};
+    Zorva::Text::RGX_CanvasText* progressTexts[4] = {};
+    for (int i = 0; i < 4 && preview != nullptr; ++i)
+        if ((progressTexts[i] = parts.NewCanvasText(
+                 progressNames[i], progress, Centred({-200.0f + 400.0f * (i % 2), 50.0f - 100.0f * (i / 2), 380, 50}),
+                 "", 36, Color(1, 1, 1, 1))) == nullptr)
+            return false;
+    Image* bar = preview != nullptr
+                     ? parts.NewPassiveImage("Bar", &progress, Centred({0, 0, 760, 30}), Opaque(kBoosterBarColour))
+                     : nullptr;
+    Image* fill = bar != nullptr ? parts.NewPassiveImage("Fill", &progress, Centred({0, 0, 760, 30}),
+                                                         Opaque(kBoosterMarkColour), white)
+                                 : nullptr;
+    Image* ready = fill != nullptr
+                       ? parts.NewPassiveImage("Ready", &panel, Centred({300, 300, 60, 60}), Opaque(kBoosterMarkColour))
+                       : nullptr;
+    Image* badge = ready != nullptr
+                       ? parts.NewPassiveImage("Max", &panel, Centred({300, 220, 120, 60}), Opaque(kStarOnColour))
+                       : nullptr;
+    auto* upgrade = badge != nullptr ? parts.NewButton("Upgrade", panel, Centred({-200, -380, 320, 100}),
+                                                       Opaque(kHomePlayColour), Tarvik::String::New("Upgrade"))
+                                     : nullptr;
+    auto* close = upgrade != nullptr ? parts.NewButton("Close", panel, Centred({200, -380, 320, 100}),
+                                                       Opaque(kBoosterSlotColour), Tarvik::String::New("Close"))
+                                     : nullptr;
+    if (close == nullptr)
+        return false;
+    fill->m_Type = Image::Type::Filled;
+    fill->m_FillMethod = Image::FillMethod::Horizontal;
+    fill->m_FillOrigin = 0;
+    info->closeButton = close;
+    info->upgradeButton = upgrade;
+    info->titleText = popup.title;
+    info->kindText = texts[0];
+    info->thirdText = texts[1];
+    info->secondText = texts[2];
+    info->fourthText = texts[3];
+    info->levelText = texts[4];
+    info->bonusText = texts[5];
+    info->icon = icon;
+    info->iconSprites = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+    (*info->iconSprites)[0] = white;
+    (*info->iconSprites)[1] = white;
+    info->preview = preview;
+    info->previewData = Tarvik::Array<Zorva::Kits::Skeletons::SkeletonDataAsset*>::New(kBoosterKinds);
+    info->previewPositions = Tarvik::Array<ZorvaEngine::Vector3>::New(kBoosterKinds);
+    info->previewScales = Tarvik::Array<float>::New(kBoosterKinds);
+    info->previewSecond = Tarvik::New<Tarvik::List<ZorvaEngine::Material*>>();
+    for (int kind = 0; kind < kBoosterKinds; ++kind)
+    {
+        (*info->previewPositions)[kind] = ZorvaEngine::Vector3(-300, -60, 0);
+        (*info->previewScales)[kind] = 1.0f;
+        info->previewSecond->Add(nullptr);
+    }
+    info->progressPanel = Wrapper<ZorvaEngine::GameObject>(progress);
+    info->readyObject = ready->get_gameObject();
+    info->remainingText = progressTexts[0];
+    info->requirementText = progressTexts[1];
+    info->nextLevelText = progressTexts[2];
+    info->totalText = progressTexts[3];
+    info->progressFill = fill;
+    info->maxBadge = badge->get_gameObject();
+    return true;
+}
+
 // Window 26 over every other window: the shade (hidden) with its tap blocker, the hand and the frame (each
 // hidden under its own object), the mentor's highlight, targets, layouts and message panel with its caption and
 // continue button, and the lift container the map steps copy: a canvas of its own that draws above the shade.
@@ -1354,6 +1562,8 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
         return false;
     return AddMapScreen(parts, canvasObject) && AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddHomeScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+           AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+           AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&

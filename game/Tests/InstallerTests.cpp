@@ -94,15 +94,15 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // twelve headless views and records; the error log and its replay, the two SDKs with the attribution
-    // settings and receiver, and the headless popups; the reward and quest pictures, the bonus timers, the
-    // reward applier, registry, eight catalogues and loader, the quest generator, popup and board, the points
-    // source, popups and tracker and the rewarded videos; the shop sprites, the reward and shop services and
-    // the single-item purchase; the chapter map's level selection, marker, anchors, chests, comics and
-    // controller; the content source and the manifest loader by interface; the other installers add nothing
-    // yet.
-    EXPECT_EQ(71, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 71 registrations", Logged().back());
+    // twelve headless views and records with the booster panel's catalogue, progress source and presenter; the error
+    // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
+    // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
+    // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
+    // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
+    // chests, comics and controller; the content source and the manifest loader by interface; the other installers
+    // add nothing yet.
+    EXPECT_EQ(74, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 74 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -13,6 +13,7 @@
 #include "game/boot/BonusBoxIndex.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SecondClock.h"
+#include "game/boot/content/BoosterPanelPresenter.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/content/ManifestLoader.h"
 #include "game/boot/profile/ErrorLogReplay.h"
@@ -88,6 +89,9 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<ListView>()->AsSingle();
     Container->Bind<QuestPopupView>()->AsSingle();
     Container->Bind<MainMenuPresenter>()->AsSingle();
+    Container->Bind<UpgradeCatalogue>()->AsSingle();
+    Container->Bind<UpgradeProgressSource>()->AsSingle();
+    Container->Bind<BoosterPanelPresenter>()->AsSingle();
     Container->Bind<QuestService>()->AsSingle();
     Container->Bind<NoticeGate>()->AsSingle();
     Container->Bind<UnlockPresenter>()->AsSingle();

@@ -6,8 +6,7 @@
 // the bus for the chapter map. The menu state initializes it when the menu is entered and shuts it down
 // when it is left.
 //
-// A window that no scene has registered (a headless run; the booster panel, which does not exist yet) is
-// left out: its tab shows nothing and hides nothing.
+// A window that no scene has registered (a headless run) is left out: its tab shows nothing and hides nothing.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"

@@ -44,6 +44,7 @@ struct WindowIds
     static constexpr int32_t kMessageBoxWindow = 11;
     static constexpr int32_t kPauseWindow = 13;
     static constexpr int32_t kBoosterPanelWindow = 17;
+    static constexpr int32_t kBoosterInfoWindow = 18;
     static constexpr int32_t kRewardRevealWindow = 20;
     static constexpr int32_t kDownloadPopup = 21;
     static constexpr int32_t kEnergyOfferWindow = 23;
