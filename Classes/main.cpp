@@ -254,6 +254,20 @@ bool LacksValue(int argc, char** argv, const char* name)
     return argc > 1 && StrICmp(argv[argc - 1], name) == 0;
 }
 
+// Reads the value of option `name` with `parse` into `value`; `text` is the value as given, null when the option
+// is absent (then `value` keeps what it held). A value that is missing or does not parse prints the usage with
+// what the option takes and fails.
+template <class Value, class Parse>
+bool ReadOption(int argc, char** argv, const char* name, Parse parse, Value& value, const char*& text,
+                const char* usage, const char* takes)
+{
+    text = FindOption(argc, argv, name);
+    if (!LacksValue(argc, argv, name) && (text == nullptr || parse(text, value)))
+        return true;
+    std::fprintf(stderr, "%s  %s takes %s, not \"%s\"\n", usage, name, takes, text != nullptr ? text : "");
+    return false;
+}
+
 int CountLiveObjects(const RuntimeType* type)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -426,32 +440,20 @@ int main(int argc, char** argv)
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
                                       "[-seed N] [-timestep <seconds>] [boot options...]\n";
-    const char* frameText = FindOption(argc, argv, "-frames");
-    if (LacksValue(argc, argv, "-frames") ||
-        (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
-    {
-        std::fprintf(stderr, "%s  -frames takes a non-negative whole number, not \"%s\"\n", kUsage,
-                     frameText != nullptr ? frameText : "");
+    const char* frameText = nullptr;
+    if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
+                    "a non-negative whole number"))
         return 2;
-    }
-    const char* seedText = FindOption(argc, argv, "-seed");
+    const char* seedText = nullptr;
     int32_t seed = 0;
-    if (LacksValue(argc, argv, "-seed") || (seedText != nullptr && !ParseSeed(seedText, seed)))
-    {
-        std::fprintf(stderr, "%s  -seed takes a whole number of 32 bits, not \"%s\"\n", kUsage,
-                     seedText != nullptr ? seedText : "");
+    if (!ReadOption(argc, argv, "-seed", &ParseSeed, seed, seedText, kUsage, "a whole number of 32 bits"))
         return 2;
-    }
     if (seedText != nullptr)
         Game::LevelSeed::Set(seed);
-    const char* stepText = FindOption(argc, argv, "-timestep");
+    const char* stepText = nullptr;
     double step = 0.0;
-    if (LacksValue(argc, argv, "-timestep") || (stepText != nullptr && !ParseFrameStep(stepText, step)))
-    {
-        std::fprintf(stderr, "%s  -timestep takes a number of seconds above 0, not \"%s\"\n", kUsage,
-                     stepText != nullptr ? stepText : "");
+    if (!ReadOption(argc, argv, "-timestep", &ParseFrameStep, step, stepText, kUsage, "a number of seconds above 0"))
         return 2;
-    }
     if (stepText != nullptr)
     {
         ZorvaUseFixedFrameStep(step);
@@ -478,15 +480,12 @@ int main(int argc, char** argv)
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     s_Options.screenshot = FindOption(argc, argv, "-screenshot");
-    const char* superSizeText = FindOption(argc, argv, "-screenshot-supersize");
-    if (LacksValue(argc, argv, "-screenshot-supersize") ||
-        (superSizeText != nullptr && (!ParseFrameCount(superSizeText, s_Options.screenshotSuperSize) ||
-                                      s_Options.screenshotSuperSize < 1 || s_Options.screenshotSuperSize > 16)))
-    {
-        std::fprintf(stderr, "%s  -screenshot-supersize takes a whole number from 1 to 16, not \"%s\"\n", kUsage,
-                     superSizeText != nullptr ? superSizeText : "");
+    const char* superSizeText = nullptr;
+    if (!ReadOption(
+            argc, argv, "-screenshot-supersize",
+            [](const char* text, long& size) { return ParseFrameCount(text, size) && size >= 1 && size <= 16; },
+            s_Options.screenshotSuperSize, superSizeText, kUsage, "a whole number from 1 to 16"))
         return 2;
-    }
 
     ZorvaInitShellRuntime();
     ZorvaPrepareRuntime(argc, argv);

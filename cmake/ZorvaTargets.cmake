@@ -307,7 +307,8 @@ set(ZORVA_SPLIT_TESTS "Tools/build-player-data=13" "Tools/board-play=4" "game=4"
 set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace"
   "TraceReplayTest.TheSampleLevelsPlayTheirRecordedGames" "TraceReplayTest.TheFirstFeatureLevelsPlayTheirRecordedGames"
   "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames"
-  "GameRunTest.LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove")
+  "GameRunTest.LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove"
+  "GameRunTest.TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")

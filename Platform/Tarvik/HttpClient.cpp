@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <strings.h>
 #include <thread>
@@ -181,20 +182,27 @@ namespace
 {
 constexpr size_t kStreamedBufferLimit = 8u << 20;
 
-// The transfers whose worker has not reported yet, and the time-out watchdogs. The root domain's shutdown
-// cancels the first and joins both: a worker that reported later would resume routines of a domain that is
-// gone, and a watchdog would outlive the player by its whole time-out.
+// The transfers whose worker has not reported yet, and the time-out watch. The root domain's shutdown
+// cancels the first and ends the second: a worker that reported later would resume routines of a domain that
+// is gone, and a watch would outlive the player by its whole time-out.
 struct Transfers
 {
     std::mutex lock;
     std::condition_variable drained;
     std::vector<HttpExchange*> running;
-    struct Watchdog
+
+    // One thread watches every request's time-out, woken when a request is watched or ends, so that a request
+    // leaves no thread behind when it ends and the watch lets go of it then, not at its deadline.
+    struct Watch
     {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::chrono::steady_clock::time_point deadline;
+        HttpExchange* exchange; // held until the watch lets go
     };
-    std::vector<Watchdog> watchdogs;
+    std::vector<Watch> watches;
+    std::condition_variable watchChanged;
+    std::thread watchdog;
+    // A stop moves the generation on; the thread it started serves one generation.
+    uint64_t watchdogGeneration = 0;
 
     static Transfers& Get()
     {
@@ -216,30 +224,103 @@ struct Transfers
         drained.notify_all();
     }
 
-    template <class Body> void StartWatchdog(Body body)
+    // The exchange is held from here until it ends, its time-out is disarmed or the deadline passes.
+    void WatchTimeout(HttpExchange* exchange, std::chrono::steady_clock::time_point deadline)
     {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread(
-            [body, done]
-            {
-                body();
-                done->store(true);
-            });
-        std::vector<std::thread> ended;
+        exchange->Retain();
+        std::lock_guard<std::mutex> guard(lock);
+        watches.push_back({deadline, exchange});
+        if (!watchdog.joinable())
+            watchdog = std::thread([this, generation = watchdogGeneration] { RunWatchdog(generation); });
+        watchChanged.notify_all();
+    }
+
+    // A watched exchange ended or was disarmed; called without the exchange's lock, which the watch takes
+    // under this one.
+    void WatchedChanged()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        watchChanged.notify_all();
+    }
+
+    size_t Watched()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return watches.size();
+    }
+
+    void StopWatchdog()
+    {
+        std::thread thread;
+        std::vector<Watch> left;
         {
             std::lock_guard<std::mutex> guard(lock);
-            for (auto it = watchdogs.begin(); it != watchdogs.end();)
-                if (it->done->load())
-                {
-                    ended.push_back(std::move(it->thread));
-                    it = watchdogs.erase(it);
-                }
-                else
-                    ++it;
-            watchdogs.push_back({std::move(thread), done});
+            ++watchdogGeneration;
+            thread = std::move(watchdog);
+            left.swap(watches);
+            watchChanged.notify_all();
         }
-        for (std::thread& t : ended)
-            t.join();
+        if (thread.joinable())
+        {
+            // A continuation run by a time-out that shuts the domain down cannot wait for its own thread; the
+            // thread leaves its loop as soon as that continuation returns.
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
+        for (Watch& watch : left)
+            watch.exchange->Release();
+    }
+
+private:
+    void RunWatchdog(uint64_t generation)
+    {
+        pthread_setname_np(pthread_self(), kHttpWatchdogThreadName);
+        // A time-out completes the awaiting routines' tasks, which allocates.
+        ThreadAttach(GetRootDomain());
+        std::unique_lock<std::mutex> guard(lock);
+        while (watchdogGeneration == generation)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            auto next = std::chrono::steady_clock::time_point::max();
+            std::vector<HttpExchange*> expired;
+            std::vector<HttpExchange*> ended;
+            for (auto it = watches.begin(); it != watches.end();)
+            {
+                bool over;
+                {
+                    std::lock_guard<std::mutex> exchangeGuard(it->exchange->lock);
+                    over = !it->exchange->timeoutArmed || it->exchange->finished;
+                }
+                if (over || it->deadline <= now)
+                {
+                    (over ? ended : expired).push_back(it->exchange);
+                    it = watches.erase(it);
+                    continue;
+                }
+                next = std::min(next, it->deadline);
+                ++it;
+            }
+            if (expired.empty() && ended.empty())
+            {
+                if (next == std::chrono::steady_clock::time_point::max())
+                    watchChanged.wait(guard);
+                else
+                    watchChanged.wait_until(guard, next);
+                continue;
+            }
+            guard.unlock();
+            for (HttpExchange* exchange : expired)
+                exchange->TimeOut();
+            for (HttpExchange* exchange : expired)
+                exchange->Release();
+            for (HttpExchange* exchange : ended)
+                exchange->Release();
+            guard.lock();
+        }
+        guard.unlock();
+        ThreadDetach();
     }
 };
 
@@ -376,6 +457,7 @@ public:
             }
             taken = x.TakeWaitersLocked();
         }
+        Transfers::Get().WatchedChanged();
         HttpExchange::Wake(taken);
     }
 
@@ -502,13 +584,12 @@ void StopHttpTransfers()
         std::unique_lock<std::mutex> guard(transfers.lock);
         transfers.drained.wait_for(guard, std::chrono::seconds(10), [&] { return transfers.running.empty(); });
     }
-    std::vector<Transfers::Watchdog> watchdogs;
-    {
-        std::lock_guard<std::mutex> guard(transfers.lock);
-        watchdogs.swap(transfers.watchdogs);
-    }
-    for (Transfers::Watchdog& watchdog : watchdogs)
-        watchdog.thread.join();
+    transfers.StopWatchdog();
+}
+
+size_t WatchedHttpTimeouts()
+{
+    return Transfers::Get().Watched();
 }
 } // namespace detail
 
@@ -722,22 +803,10 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
             std::min(configuration.timeoutIntervalForRequest, std::max(1.0, m_timeout.TotalMilliseconds() / 1000.0));
     if (!infinite)
     {
-        // A watchdog per request, holding the exchange until the operation ends or the time-out passes.
         exchange->timeoutArmed = true;
-        exchange->Retain();
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::microseconds(static_cast<int64_t>(m_timeout.TotalMilliseconds() * 1000.0));
-        detail::Transfers::Get().StartWatchdog(
-            [exchange, deadline]
-            {
-                {
-                    std::unique_lock<std::mutex> guard(exchange->lock);
-                    exchange->changed.wait_until(guard, deadline,
-                                                 [exchange] { return !exchange->timeoutArmed || exchange->finished; });
-                }
-                exchange->TimeOut();
-                exchange->Release();
-            });
+        detail::Transfers::Get().WatchTimeout(
+            exchange, std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(static_cast<int64_t>(m_timeout.TotalMilliseconds() * 1000.0)));
     }
     {
         // The session keeps the delegate while its transfer runs, and the running transfer keeps the session;
@@ -771,6 +840,8 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
         failed = exchange->timedOut || !exchange->headersDone || (!headersOnly && !exchange->failure.empty());
         status = exchange->status;
     }
+    if (!infinite)
+        detail::Transfers::Get().WatchedChanged();
     if (failed)
     {
         // The routine's own hold ends with the failure; the worker drops its hold when it reports.

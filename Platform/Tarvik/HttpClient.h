@@ -24,6 +24,9 @@ TARVIK_EXCEPTION_CLASS(TaskCanceledException, OperationCanceledException)
 
 // The name of the transfer workers: they start with the first request and stay for the process.
 inline constexpr const char* kHttpTransferThreadName = "HttpClient";
+// The name of the thread that watches the requests' time-outs: it starts with the first request that has one
+// and ends with the domain.
+inline constexpr const char* kHttpWatchdogThreadName = "HttpClient.Wait";
 
 // System.Net.Http.HttpCompletionOption.
 enum class HttpCompletionOption : int32_t

@@ -67,8 +67,10 @@ void UnregisterCurrentThreadFromCollector();
 // it again. Pending delays stay pending.
 void StopDelayTimer();
 // Cancels every HTTP transfer still running, lets go of the routines awaiting them without resuming them, and
-// waits until the workers have reported and the time-out watchdogs have ended.
+// waits until the workers have reported and the time-out watch has ended.
 void StopHttpTransfers();
+// The requests the time-out watch still holds: each until it ends, its time-out is disarmed or passes.
+size_t WatchedHttpTimeouts();
 
 // Held around each call into the collector that may take the collector's lock (allocation, collection,
 // finalizer and link registration, thread registration). Under the race checker a thread waiting for a plain

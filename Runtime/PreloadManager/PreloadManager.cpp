@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 
 namespace
@@ -201,6 +202,11 @@ void PreloadManager::UpdatePreloading()
         WaitForAllAsyncOperationsToComplete();
         return;
     }
+    if (TimeManager::GetFrameStep() > 0.0)
+    {
+        UpdatePreloadingStepped();
+        return;
+    }
 
     const int budget = GetIntegrationBudgetMs(GetPriority());
     const double start = PreloadClockMs();
@@ -211,6 +217,24 @@ void PreloadManager::UpdatePreloading()
             break;
         remaining = budget - RoundMs(PreloadClockMs() - start);
     } while (remaining > 0);
+}
+
+// Every frame under a fixed step lands the same loads whatever the machine's load: the first operation is waited
+// for and, once the loading thread has performed it, integrated without a time budget; one lands per update, as
+// on an idle machine, where the thread has rarely performed the next one by then. An operation whose scene
+// activation is held, or that waits for a later frame of its own, stays, with everything behind it.
+void PreloadManager::UpdatePreloadingStepped()
+{
+    while (!UpdatePreloadingSingleStep(0, INT_MAX) && IsWaitingForLoadingThread())
+        Thread::Sleep(0.001);
+}
+
+bool PreloadManager::IsWaitingForLoadingThread()
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    if (m_IntegrationQueue.empty())
+        return !m_Queue.empty();
+    return m_IntegrationQueue[0]->GetState() != PreloadManagerOperation::kPerformed;
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()

@@ -3,6 +3,8 @@
 // first, equal priorities in queue order) and integrates them on the main thread, in the order they were
 // taken, from "EarlyUpdate/UpdatePreloading" within a per-frame budget chosen by the thread's priority.
 // The queue mutex guards both lists and is never held while an operation runs.
+// Under a fixed frame step (TimeManager::SetFrameStep) an update instead waits for the loading thread and lands
+// the first operation, so that the frame a load lands in never depends on the thread's speed.
 
 #include <cstdint>
 
@@ -42,6 +44,9 @@ public:
     static int GetIntegrationBudgetMs(int priority);
 
 private:
+    void UpdatePreloadingStepped();
+    // True while the first operation to integrate has still to be taken or performed by the loading thread.
+    bool IsWaitingForLoadingThread();
     static void* ThreadEntry(void* manager);
     void ProcessSingleOperation();
     PreloadManagerOperation* TakeNextOperation();

@@ -36,6 +36,7 @@
 #include "Tarvik/Registration.h"
 
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
 
@@ -509,6 +510,72 @@ TEST_F(ContentCacheTest, AnInstalledBundleWithoutItsAssetIsFoundClosedAndItsRepl
     ASSERT_EQ(1, unloadable->Count());
     EXPECT_EQ(manifest->rootPackage1, (*unloadable)[0]);
     EXPECT_EQ(loaded, ContentCache::LoadChapterKind2(3)) << "the check left the loaded asset remembered";
+    BundleAssetCache::Unload(Text(board));
+}
+
+// Counts the opens of the files in one folder, as the system reports them.
+class FolderOpens
+{
+public:
+    explicit FolderOpens(const std::string& folder)
+        : m_Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_Watch(m_Fd >= 0 ? inotify_add_watch(m_Fd, folder.c_str(), IN_OPEN) : -1)
+    {
+    }
+    ~FolderOpens()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    bool IsWatching() const { return m_Watch >= 0; }
+    // The opens of the named file since the last call.
+    int Take(const std::string& name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = read(m_Fd, buffer, sizeof(buffer))) > 0;)
+            for (char* at = buffer; at < buffer + length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && name == event->name)
+                    ++m_Opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        const int opens = m_Opens;
+        m_Opens = 0;
+        return opens;
+    }
+
+private:
+    int m_Fd;
+    int m_Watch;
+    int m_Opens = 0;
+};
+
+// The start-up's check for content that does not load opens each installed bundle; the menu's loads after it,
+// and after the scene change's sweep of unused assets, answer what the check loaded instead of reading the file
+// again: each start reads each bundle once.
+TEST_F(ContentCacheTest, TheStartUpsLoadCheckReadsEachBundleOnceAndTheMenusLoadsReadItNoMore)
+{
+    const std::string board = ContentNames::kChapterBoardPrefix + std::string("3");
+    const std::string file = board + ContentNames::kBundleExtension;
+    MakeFolder("chapters/3");
+    WritePrefabBundle("chapters/3/" + file, board.c_str());
+    auto* manifest = Tarvik::New<ContentManifest>();
+    auto* entry = Tarvik::New<ChapterEntry>();
+    entry->chapter = 3;
+    entry->kind2Package = Package(3, board.c_str(), ContentKind::ChapterBoard);
+    manifest->chapters->Add(entry);
+    ASSERT_TRUE(ContentCache::SaveManifest(manifest));
+    FolderOpens opens(Under("chapters/3"));
+    ASSERT_TRUE(opens.IsWatching());
+
+    EXPECT_EQ(0, ContentCache::FindUnloadablePackages(3, 3)->Count()) << ::testing::PrintToString(Logged());
+    EXPECT_GT(opens.Take(file), 0) << "the check loads the bundle";
+    ZorvaEngine::Transform* loaded = ContentCache::LoadChapterKind2(3);
+    ASSERT_NE(nullptr, loaded);
+    UnloadUnusedAssetsImmediate(true, false);
+    EXPECT_EQ(loaded, ContentCache::LoadChapterKind2(3));
+    EXPECT_EQ(0, opens.Take(file)) << "the menu's loads read the file again";
     BundleAssetCache::Unload(Text(board));
 }
 

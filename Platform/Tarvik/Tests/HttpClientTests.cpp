@@ -1,6 +1,7 @@
 // The class library's HTTP client against a loopback server: whole bodies as text, the status check, a body
 // streamed as it arrives with or without a declared length, a body cut short, a POST with its media type, the
-// time-out, addresses it refuses, and the domain's shutdown with a request in flight.
+// time-outs and the one thread that watches them, addresses it refuses, and the domain's shutdown with a
+// request in flight.
 
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/ProcessThreads.h"
@@ -8,6 +9,7 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/HttpClient.h"
 #include "Tarvik/IOException.h"
+#include "Tarvik/Internal.h"
 #include "Tarvik/Uri.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,70 @@ TEST(HttpClient, TheDomainsShutdownCancelsARequestInFlightAndEndsItsTimeOutWatch
     ASSERT_TRUE(again->get_IsCompletedSuccessfully()) << FailureOf(again);
     EXPECT_EQ("again", again->get_Result()->ToUtf8());
     ShutdownRootDomain(0);
+}
+
+int ThreadsNamed(const char* name)
+{
+    const std::vector<std::string> names = ProcessThreadNames();
+    return int(std::count(names.begin(), names.end(), std::string(name)));
+}
+
+TEST(HttpClient, OneThreadWatchesEveryTimeOutAndLetsGoOfARequestWhenItEnds)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request, LoopbackHttpConnection& connection)
+        {
+            if (request.target == "/quick")
+            {
+                connection.Send(LoopbackHttpServer::Response(200, "quick"));
+                return;
+            }
+            std::string ignored;
+            while (connection.Receive(ignored))
+            {
+            } // never answers: only the client's hang-up ends the exchange
+        });
+    ShutdownRootDomain(0);
+    DomainOptions options;
+    options.name = "Watch Domain";
+    ASSERT_NE(CreateRootDomain(options), nullptr);
+
+    auto* patient = New<HttpClient>();
+    patient->set_Timeout(TimeSpan{60ll * 1000 * 10000});
+    TaskOf<String*>* quick = patient->GetStringAsync(String::New(server.Url("/quick")));
+    Wait(quick);
+    ASSERT_TRUE(quick->get_IsCompletedSuccessfully()) << FailureOf(quick);
+    EXPECT_TRUE(Eventually([] { return detail::WatchedHttpTimeouts() == 0; }))
+        << "a request that ended is let go of at once, not a minute later at its deadline";
+
+    // Deadlines out of order: each request times out at its own, while one thread watches all of them.
+    struct Case
+    {
+        int64_t milliseconds;
+        bool timesOut;
+    };
+    const Case cases[] = {{30000, false}, {150, true}, {300, true}};
+    TaskOf<String*>* held[std::size(cases)]; // on the stack, where the collector sees them
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        auto* client = New<HttpClient>();
+        client->set_Timeout(TimeSpan{cases[i].milliseconds * 10000});
+        held[i] = client->GetStringAsync(String::New(server.Url("/held")));
+    }
+    EXPECT_TRUE(Eventually([] { return ThreadsNamed(kHttpWatchdogThreadName) == 1; }));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].timesOut)
+        {
+            Wait(held[i]);
+            EXPECT_EQ("TaskCanceledException", FailureOf(held[i]).substr(0, 21)) << cases[i].milliseconds;
+        }
+    EXPECT_FALSE(held[0]->get_IsCompleted()) << "the longest time-out has not passed yet";
+    EXPECT_EQ(1u, detail::WatchedHttpTimeouts());
+
+    ShutdownRootDomain(0);
+    EXPECT_EQ(0u, detail::WatchedHttpTimeouts());
+    EXPECT_TRUE(Eventually([] { return ThreadsNamed(kHttpWatchdogThreadName) == 0; }))
+        << "the watch ends with its domain";
 }
 
 TEST(Uri, ResolvesRelativeTextsByTheStandardRules)

@@ -6,6 +6,7 @@
 
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -161,6 +162,48 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesEverythingEvenHeldActiva
     GetPreloadManager().UpdatePreloading();
     const std::vector<std::string> order = {"held", "plain", "urgent"};
     EXPECT_EQ(order, m_Journal.completed);
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
+// Under a fixed frame step a slow loading thread must not move a load to a later frame: each update waits for
+// the first operation and lands it, one a frame, up to one whose activation is held.
+TEST_F(PreloadManagerTest, UnderAFixedFrameStepEachUpdateWaitsForTheLoadingThreadAndLandsTheFirstOperation)
+{
+    struct Step
+    {
+        Step() { TimeManager::SetFrameStep(0.1); }
+        ~Step() { TimeManager::SetFrameStep(0.0); }
+    } step;
+    std::atomic<bool> gate{false};
+    ScriptedOperation& slow = Queue("slow");
+    slow.m_Gate = &gate;
+    ScriptedOperation& next = Queue("next");
+    std::atomic<bool> nextGate{false};
+    next.m_Gate = &nextGate;
+    ScriptedOperation& held = Queue("held");
+    held.m_Allow = false;
+    Queue("behind");
+    std::thread opener(
+        [&]
+        {
+            Thread::Sleep(0.2);
+            gate.store(true);
+            Thread::Sleep(0.2);
+            nextGate.store(true);
+        });
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ((std::vector<std::string>{"slow"}), m_Journal.completed);
+    GetPreloadManager().UpdatePreloading();
+    opener.join();
+    EXPECT_EQ((std::vector<std::string>{"slow", "next"}), m_Journal.completed) << "waited for its own slow perform";
+
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ(2u, m_Journal.completed.size()) << "held: its activation is held, and nothing lands behind it";
+    EXPECT_EQ(PreloadManagerOperation::kPerformed, held.GetState());
+    held.SetAllowSceneActivation(true);
+    GetPreloadManager().UpdatePreloading();
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_EQ((std::vector<std::string>{"slow", "next", "held", "behind"}), m_Journal.completed);
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
 }
 

@@ -706,8 +706,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
             // registrar, graphic raycaster, eight images, button, event system, input module, four texts and input
-            // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the GUI
-            // sample; the sample skeleton's component and its data asset; the button's character graphic, its
+            // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the
+            // sample skeleton's component and its data asset; the button's character graphic, its
             // data asset and the animated button; the board pieces' five element views and the main camera's 2D
             // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
             // texts, five buttons, the message box's background button and its button row's layout group; the
@@ -721,10 +721,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 566, 13,
-                  "the spinner's, the pulse's, the probe's, the particle listener's, the tile watcher's and the GUI "
-                  "sample's components, the title's canvas text, the 3D text and the text settings and assets they "
-                  "load");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
+                  "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
+                  "components, the title's canvas text, the 3D text and the text settings and assets they load");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
@@ -2352,8 +2351,31 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
 }
 
+namespace
+{
+// The source tree's content with the immediate-mode GUI sample back on the confetti's sparks in the first scene,
+// where it was before the shipped scene left it out: every entry links to the tree's own but that scene's file.
+std::string ContentWithTheGUISample(const TemporaryFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
+    const fs::path copy = folder.Path("content");
+    fs::create_directories(copy / "player");
+    fs::create_directory_symlink(source / "game", copy / "game");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "player"))
+        if (entry.path().filename() != "level0.txt")
+            fs::create_symlink(entry.path(), copy / "player" / entry.path().filename());
+    std::ifstream shipped(source / "player" / "level0.txt");
+    std::ofstream scene(copy / "player" / "level0.txt");
+    for (std::string line; std::getline(shipped, line);)
+        scene << line << (line.rfind("ConfettiSparks ", 0) == 0 ? " script Sample.IMGUISample\n" : "\n");
+    return copy.string();
+}
+} // namespace
+
 TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicksTheButton)
 {
+    m_Content = ContentWithTheGUISample(m_Folder);
     // The sample's button lies at (40, 1200, 160, 60) in GUI coordinates, from the top; touches count from the
     // bottom of the 1334 pixel high screen.
     m_Folder.WriteFile("click.txt", "3 down 120 104\n4 up 120 104\n6 screenshot gui.png\n");
@@ -2397,6 +2419,7 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
 // two buttons puts the first at x 0 and makes the second end at x 400, where the background starts again.
 TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
 {
+    m_Content = ContentWithTheGUISample(m_Folder);
     m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("row.txt")}, status, "10", false);
@@ -2423,6 +2446,7 @@ TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
 // repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
 TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
 {
+    m_Content = ContentWithTheGUISample(m_Folder);
     m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 164\n4 up 304 164\n6 text hello\n"
                                    "8 screenshot typed.png\n9 return\n");
     int status = -1;
@@ -2638,6 +2662,8 @@ TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueI
         {{"-timestep", "inf"}, "-timestep takes a number of seconds above 0, not \"inf\""},
         {{"-timestep", "0.1.2"}, "-timestep takes a number of seconds above 0"},
         {{"-timestep"}, "-timestep takes a number of seconds above 0"},
+        {{"-frames", "1e3"}, "-frames takes a non-negative whole number, not \"1e3\""},
+        {{"-screenshot-supersize", "17"}, "-screenshot-supersize takes a whole number from 1 to 16, not \"17\""},
     };
     for (const auto& c : cases)
     {
@@ -3331,9 +3357,7 @@ TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfte
 // level 1 with the same step, seed and swipe show pixel-equal frames while the swapped pieces move, the run
 // clears and the pieces above fall in, and those frames differ from one another (the board is moving in them).
 // Each run starts from empty folders, as the first does.
-// Off for now: under ThreadSanitizer or a heavily loaded machine frames 43 and 50 differ between the runs, so
-// something in them still follows the wall clock.
-TEST_F(GameRunTest, DISABLED_TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
+TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames)
 {
     // The model's first move of level 1 under seed 1, as the board-play tool makes it.
     int status = -1;
@@ -3719,6 +3743,27 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
         EXPECT_TRUE(near(at(kTabXs[0], kTabY), unselected)) << show(at(kTabXs[0], kTabY));
         EXPECT_TRUE(near(at(kTabXs[2], kTabY), lock)) << show(at(kTabXs[2], kTabY)) << ": tab 2 locked below level 8";
         EXPECT_FALSE(near(at(panelX, panelY), panel)) << "no settings yet";
+    }
+    {
+        // Where the immediate-mode GUI sample drew over the home screen (its red style, scroll area, box, button
+        // and text field), the home screen's own background shows: the shipped first scene holds no sample.
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path("home.png"), width, height, pixels) && width == 750 && height == 1334);
+        const auto screen = [&](uint32_t x, uint32_t y)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        const Rgb background = screen(60, 500);
+        const struct
+        {
+            uint32_t x, y;
+            const char* what;
+        } spots[] = {{60, 30, "red style"},    {190, 150, "scroll area"}, {20, 1160, "box"},
+                     {120, 1230, "button"},    {300, 1170, "text field"}};
+        for (const auto& spot : spots)
+            EXPECT_EQ(background, screen(spot.x, spot.y)) << spot.what;
     }
     {
         auto at = read("settings.png");
