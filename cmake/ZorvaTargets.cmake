@@ -301,7 +301,7 @@ endfunction()
 # Test programs that ran over 60 s on an 8-core machine (so over 2 minutes on 2 cores) run as several CTest
 # tests of whole test suites each, which CTest runs side by side: "<area>/1" to "<area>/N". Add a program
 # here, with its number of parts, when it passes 60 s.
-set(ZORVA_SPLIT_TESTS "Tools/build-player-data=13" "Tools/board-play=4" "game=4" "Runtime/GfxDevice/opengles=2")
+set(ZORVA_SPLIT_TESTS "Tools/build-player-data=14" "Tools/board-play=4" "game=4" "Runtime/GfxDevice/opengles=2")
 # Single cases that take most of a minute: each counts as two parts' shares, so that it shares its part with
 # nothing else.
 set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace"
@@ -498,10 +498,11 @@ function(zorva_add_fuzzers)
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
       add_executable(fuzz_${name} ${f} ${builder_srcs} ${ZORVA_DATA_WRITER_SOURCES})
-      target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     else()
       add_executable(fuzz_${name} ${f})
     endif()
+    # Seeds may come from the content folder.
+    target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Targets that seed themselves with built light-probe assets compile the tests' builder in.
     file(STRINGS ${f} uses_probe_builder REGEX "Tests/Support/LightProbeAssetBuilder" LIMIT_COUNT 1)
     if(uses_probe_builder)

@@ -4,9 +4,10 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves: match shapes, special requests and the specials put on their cells, the
-// statuses and emitters that end the resolution; then one unit phase, every unit and board feature of the level
-// acting once (the views let walkers at exits out). Reading may fail only with the serializer's own errors.
+// resolution of the board it leaves, after the tutorial's turn over its markers: match shapes, special requests
+// and the specials put on their cells, the statuses and emitters that end the resolution; then one unit phase,
+// every unit and board feature of the level acting once (the views let walkers at exits out). Reading may fail
+// only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -183,13 +184,32 @@ void VisitState(Tarvik::VirtualTaskClock& clock, int32_t id, Game::LevelData* le
     state->Clear();
 }
 
+// The tutorial's turn over the markers the level read: its step shown, the screens' turn phases 0 and 3
+// answered, and the step withdrawn.
+void Tutorial(Tarvik::VirtualTaskClock& clock, Game::LevelData* level)
+{
+    Game::BoardStep* step = nullptr;
+    Guarded([&] { step = Game::BoardStateTable::StepAt(5, 1)(level); });
+    if (step == nullptr)
+        return;
+    step->Enable();
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    Guarded([&] { Serve(clock, step->Enter()); });
+    Guarded([&] { bus->Fire(Tarvik::New<Game::TurnPhaseSignal>(0)); });
+    Guarded([&] { Serve(clock, step->Exit()); });
+    Guarded([&] { bus->Fire(Tarvik::New<Game::TurnPhaseSignal>(3)); });
+    step->CleanUp();
+}
+
 // The board's first settle and turn opening as the level's start runs them: falls, refills and their views,
-// then the dead-board check and the hint, on a virtual clock so that no wait is real.
+// then the tutorial, the dead-board check and the hint, on a virtual clock so that no wait is real.
 void Settle(Game::LevelData* level)
 {
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
     VisitState(clock, 1, level);
+    Tutorial(clock, level);
     for (int32_t slot : {2, 4})
     {
         Game::BoardStep* step = nullptr;

@@ -25,6 +25,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/UnitElement.h"
@@ -33,7 +34,9 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
+#include "game/views/pieces/TutorialHandView.h"
 #include "game/views/steps/LevelBonusStep.h"
+#include "game/views/steps/TutorialStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Slider.h"
@@ -457,6 +460,62 @@ bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts
         assets.push_back(GameSettingsAsset{std::string(), part, false});
     return true;
 }
+// The tutorial's looks on its sorting layer: the shade over a cell that the current tutorial step does not
+// name, the frame around a cell it highlights and the hand, drawn over both, that pulses or swipes over one.
+bool MakeTutorialPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, MonoScript& viewScript,
+                         Material* material, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    const char* layer = Game::TutorialStep::kSortingLayer;
+    {
+        PrefabParts shade(Game::TutorialStep::kShadePath, assets, material);
+        if (!shade.FlatSprite(shade.Root(), kSpritePaths[0], 1.0f, 1.0f, layer, 0, error))
+            return false;
+        static_cast<SpriteRenderer*>(shade.Parts().back())->SetColor(ColorRGBAf(0, 0, 0, battle_scene::kShadeAlpha));
+        if (AddScript<Game::UnitView>(shade.Root(), viewScript, shade.Parts(), error) == nullptr)
+            return false;
+        shade.List();
+    }
+    {
+        // Four bars along the cell's edges: the lifted piece between them stays uncovered.
+        PrefabParts frame(Game::TutorialStep::kFramePath, assets, material);
+        const float edge = battle_scene::kFrameEdge, half = 0.5f - edge / 2;
+        const struct
+        {
+            const char* name;
+            float x, y, width, height;
+        } bars[] = {{"Top", 0, half, 1, edge},
+                    {"Bottom", 0, -half, 1, edge},
+                    {"Left", -half, 0, edge, 1},
+                    {"Right", half, 0, edge, 1}};
+        for (const auto& bar : bars)
+            if (!frame.FlatSprite(frame.Child(bar.name, bar.x, bar.y), kSpritePaths[2], bar.width, bar.height, layer, 1,
+                                  error))
+                return false;
+        if (AddScript<Game::UnitView>(frame.Root(), viewScript, frame.Parts(), error) == nullptr)
+            return false;
+        frame.List();
+    }
+    MonoScript* handScript = FindScript(scripts, "Game.TutorialHandView");
+    if (handScript == nullptr)
+    {
+        error = "no script Game.TutorialHandView for the tutorial's hand";
+        return false;
+    }
+    PrefabParts hand(Game::TutorialStep::kHandPath, assets, material);
+    // At the root: the step places the hand, which moves away from its rest and back.
+    GameObject& finger = hand.Child("Hand", 0.0f, 0.0f);
+    if (!hand.FlatSprite(finger, kSpritePaths[4], battle_scene::kHandSide, battle_scene::kHandSide, layer, 3, error))
+        return false;
+    const uint8_t* skin = battle_scene::kHandColour;
+    static_cast<SpriteRenderer*>(hand.Parts().back())
+        ->SetColor(ColorRGBAf(float(skin[0]) / 255, float(skin[1]) / 255, float(skin[2]) / 255, 1));
+    auto* view = AddScript<Game::TutorialHandView>(hand.Root(), *handScript, hand.Parts(), error);
+    if (view == nullptr || AddScript<Game::UnitView>(hand.Root(), viewScript, hand.Parts(), error) == nullptr)
+        return false;
+    view->hand = ScriptOf<ZorvaEngine::Transform>(*finger.QueryComponent<Transform>());
+    hand.List();
+    return true;
+}
 } // namespace battle_art
 } // namespace
 
@@ -523,7 +582,8 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         battle_art::MakePlainPiecePrefab(Game::BonusCarrier::StaticClass()->Name(), battle_art::kSpritePaths[4],
                                          *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
-        battle_art::MakeHealthBarPrefab(scripts, assets, error);
+        battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
+        battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";
     return made;

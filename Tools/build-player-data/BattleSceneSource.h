@@ -41,7 +41,13 @@ constexpr float kColliderSide = 0.9f;
 // the layers the board's views move their renderers to.
 constexpr const char* kSortingLayers[] = {"Backdrop",  "Cells",   "Default",      "Links",
                                           "LinksOver", "Units",   "BoardItems",   "Attachments",
-                                          "Attack",    "Effects", "FocusOverlay", "BoardOverlay"};
+                                          "Attack",    "Effects", "FocusOverlay", "BoardOverlay",
+                                          "Tutorial"};
+// The tutorial's looks: the shade's opacity over a cell, the frame's bar width, the hand's square and its colour.
+constexpr float kShadeAlpha = 0.7f;
+constexpr float kFrameEdge = 0.08f;
+constexpr float kHandSide = 0.36f;
+constexpr uint8_t kHandColour[3] = {236, 200, 160};
 // The art's flat colours (RGB).
 constexpr uint8_t kCellColour[3] = {58, 52, 92};
 constexpr uint8_t kBackgroundColour[3] = {30, 36, 64};

@@ -7,6 +7,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
@@ -14,8 +15,11 @@
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/StreakCounter.h"
+#include "game/board/model/UnitElement.h"
+#include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/units/MultiCellUnitView.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -206,6 +210,71 @@ TEST_F(LevelBuilderTest, TheSetUpGivesADocumentsCoversLargeEffectsAndBarricadesT
     EXPECT_EQ(20, cover->get_MaxHealth());
     EXPECT_EQ(30, large->get_Health());
     EXPECT_EQ(3, barricade->get_Health()) << "three hits to break";
+}
+
+TEST_F(LevelBuilderTest, TheSetUpJoinsALargeUnitsPartsAndALargeEffectsPartsToTheirWhole)
+{
+    Stats()->DefaultBossHealth = Ints({100});
+    Stats()->DefaultHealth = Ints({30});
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+    for (int32_t i = 0; i < converters->Length(); ++i)
+        settings->get_Converters()->Add((*converters)[i]);
+    // The unit stands at its lower right cell, its three parts above and to the left; a part of big id 9 has
+    // no unit in the file. A large effect of zone 2 with one part elsewhere.
+    LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(Tarvik::String::New(R"({"map": [
+        [{"type": 1, "item": {"element_type": 6, "big_id": 4}}, {"type": 1, "item": {"element_type": 6, "big_id": 4}},
+         {"type": 1, "effects": [{"type": 100, "big_zone_id": 2}], "item": {"element_type": 1, "color_id": 1}}],
+        [{"type": 1, "item": {"element_type": 6, "big_id": 4}}, {"type": 1, "item": {"element_type": 101, "big_id": 4}},
+         {"type": 1, "effects": [{"type": 101, "big_zone_id": 2}], "item": {"element_type": 1, "color_id": 2}}],
+        [{"type": 1, "item": {"element_type": 6, "big_id": 9}}, {"type": 1, "item": {"element_type": 1, "color_id": 3}},
+         {"type": 1, "item": {"element_type": 1, "color_id": 4}}]],
+        "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 3}}]})"),
+                                                                              settings);
+    ASSERT_NE(nullptr, level);
+    // The unit's view is the multi-cell kind, as its prefab makes it in the game.
+    auto* unitView = Tarvik::New<MultiCellUnitView>();
+    unitView->set_Key(Tarvik::String::New(std::string(LevelBuilder::kElementPrefix) + "BossKind101"));
+    ViewRegistry::Register(unitView);
+    LevelSeed::Set(1);
+    ASSERT_EQ("", RaisedBy([&] { Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1); }));
+
+    auto* unit = Tarvik::As<BossKind101>(level->GetCell(1, 1)->Element);
+    ASSERT_NE(nullptr, unit);
+    EXPECT_EQ(100, unit->get_Health()) << "the parts leave the unit's own health alone";
+    struct Hit
+    {
+        int32_t row, column, damage, unitHealth;
+    };
+    for (const Hit& hit : {Hit{0, 0, 10, 90}, Hit{0, 1, 15, 75}, Hit{1, 0, 5, 70}})
+    {
+        SCOPED_TRACE(std::to_string(hit.row) + "," + std::to_string(hit.column));
+        auto* part = Tarvik::As<ElementKind6>(level->GetCell(hit.row, hit.column)->Element);
+        ASSERT_NE(nullptr, part);
+        EXPECT_EQ(unit, part->Owner);
+        bool applied = false;
+        ASSERT_EQ("", RaisedBy([&] { applied = part->TakeDamage(hit.damage, false); }));
+        EXPECT_TRUE(applied);
+        EXPECT_EQ(hit.unitHealth, unit->get_Health());
+        EXPECT_EQ(hit.unitHealth, part->get_Health());
+    }
+    EXPECT_EQ(nullptr, Tarvik::As<ElementKind6>(level->GetCell(2, 0)->Element)->Owner) << "no unit of big id 9";
+
+    auto* zone = Tarvik::As<BigEffect>((*level->GetCell(0, 2)->get_Effects())[0]);
+    auto* zonePart = Tarvik::As<BigEffectPart>((*level->GetCell(1, 2)->get_Effects())[0]);
+    ASSERT_NE(nullptr, zone);
+    ASSERT_NE(nullptr, zonePart);
+    EXPECT_EQ(zone, zonePart->Owner);
+    EXPECT_TRUE(zonePart->TakeDamage(5, false));
+    EXPECT_EQ(25, zone->get_Health());
+
+    ASSERT_EQ(unitView, level->GetElementView<MultiCellUnitView>(unit->get_Uid()));
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (const Vector2Int& at : *unitView->cells)
+        cells.emplace(at.m_X, at.m_Y);
+    EXPECT_EQ((std::set<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {0, 1}}), cells) << "(column, row) of the parts";
+    EXPECT_FLOAT_EQ(0.5f, unitView->GetAnchorPoint().x);
+    EXPECT_FLOAT_EQ(0.5f, unitView->GetAnchorPoint().y);
 }
 
 TEST_F(LevelBuilderTest, OneSeedGivesOneBoard)

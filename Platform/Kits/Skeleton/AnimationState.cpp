@@ -80,6 +80,11 @@ Animation* FindAnimationOrThrow(SkeletonData* data, Tarvik::String* name, const 
 }
 } // namespace
 
+Tarvik::String* Event::ToString()
+{
+    return data == nullptr ? Tarvik::String::New("") : Tarvik::String::New(std::string_view(data->name.data(), data->name.size()));
+}
+
 void TrackEntry::add_Complete(CompleteHandler* handler)
 {
     Complete = Tarvik::Cast<CompleteHandler>(Tarvik::DelegateBase::Combine(Complete, handler));
@@ -90,6 +95,21 @@ void TrackEntry::remove_Complete(CompleteHandler* handler)
     Complete = Tarvik::Cast<CompleteHandler>(Tarvik::DelegateBase::Remove(Complete, handler));
 }
 
+void TrackEntry::set_MixDuration(float value)
+{
+    mixDuration = value;
+    // Set before the entry's first step, a duration starts or cancels the crossfade from what it replaced.
+    if (mixTime > 0 || trackTime > 0)
+        return;
+    if (value <= 0)
+        mixingFrom = nullptr;
+    else if (mixingFrom == nullptr && replaced != nullptr)
+    {
+        replaced->mixingFrom = nullptr;
+        mixingFrom = replaced;
+    }
+}
+
 float TrackEntry::AnimationTime() const
 {
     const float duration = animation->duration;
@@ -98,6 +118,62 @@ float TrackEntry::AnimationTime() const
     if (loop)
         return std::fmod(trackTime, duration);
     return std::min(trackTime, duration);
+}
+
+Animation* AnimationState::EmptyAnimation()
+{
+    if (m_Empty == nullptr)
+    {
+        m_Empty = Tarvik::New<Animation>();
+        m_Empty->name = "<empty>";
+    }
+    return m_Empty;
+}
+
+void AnimationState::add_Event(EventHandler* handler)
+{
+    eventHandlers = Tarvik::Cast<EventHandler>(Tarvik::DelegateBase::Combine(eventHandlers, handler));
+}
+
+void AnimationState::remove_Event(EventHandler* handler)
+{
+    eventHandlers = Tarvik::Cast<EventHandler>(Tarvik::DelegateBase::Remove(eventHandlers, handler));
+}
+
+void AnimationState::add_End(EndHandler* handler)
+{
+    endHandlers = Tarvik::Cast<EndHandler>(Tarvik::DelegateBase::Combine(endHandlers, handler));
+}
+
+void AnimationState::remove_End(EndHandler* handler)
+{
+    endHandlers = Tarvik::Cast<EndHandler>(Tarvik::DelegateBase::Remove(endHandlers, handler));
+}
+
+void AnimationState::Ended(TrackEntry* entry, bool withQueue, GcVector<TrackEntry*>& ended)
+{
+    for (TrackEntry* e = entry; e != nullptr; e = withQueue ? e->next : nullptr)
+    {
+        e->ended = true;
+        ended.push_back(e);
+    }
+}
+
+void AnimationState::RaiseEnded(const GcVector<TrackEntry*>& ended)
+{
+    if (endHandlers == nullptr)
+        return;
+    for (TrackEntry* entry : ended)
+        endHandlers->Invoke(entry);
+}
+
+TrackEntry* AnimationState::NewEntry(int32_t trackIndex, Animation* animation, bool loop)
+{
+    TrackEntry* entry = Tarvik::New<TrackEntry>();
+    entry->animation = animation;
+    entry->trackIndex = trackIndex;
+    entry->loop = loop;
+    return entry;
 }
 
 AnimationState::AnimationState(SkeletonData* skeletonData) : data(skeletonData)
@@ -140,12 +216,14 @@ TrackEntry* AnimationState::SetAnimation(int32_t trackIndex, Animation* animatio
         Tarvik::Throw<Tarvik::ArgumentNullException>("animation");
     if (size_t(trackIndex) >= tracks.size())
         tracks.resize(size_t(trackIndex) + 1, nullptr);
-    TrackEntry* entry = Tarvik::New<TrackEntry>();
-    entry->animation = animation;
-    entry->trackIndex = trackIndex;
-    entry->loop = loop;
+    TrackEntry* entry = NewEntry(trackIndex, animation, loop);
+    GcVector<TrackEntry*> ended;
     if (TrackEntry* previous = tracks[size_t(trackIndex)])
     {
+        // What was queued behind the old entry goes with it.
+        Ended(previous, true, ended);
+        previous->next = nullptr;
+        entry->replaced = previous;
         entry->mixDuration = MixDuration(previous->animation, animation);
         if (entry->mixDuration > 0)
         {
@@ -155,24 +233,48 @@ TrackEntry* AnimationState::SetAnimation(int32_t trackIndex, Animation* animatio
         }
     }
     tracks[size_t(trackIndex)] = entry;
+    RaiseEnded(ended);
     return entry;
 }
 
 TrackEntry* AnimationState::AddAnimation(int32_t trackIndex, Tarvik::String* animationName, bool loop, float delay)
 {
+    return AddAnimation(trackIndex, FindAnimationOrThrow(data, animationName, "animationName"), loop, delay);
+}
+
+TrackEntry* AnimationState::AddAnimation(int32_t trackIndex, Animation* animation, bool loop, float delay)
+{
+    if (animation == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("animation");
     TrackEntry* last = GetCurrent(trackIndex);
     if (last == nullptr)
-        return SetAnimation(trackIndex, animationName, loop);
-    Animation* animation = FindAnimationOrThrow(data, animationName, "animationName");
+    {
+        TrackEntry* entry = SetAnimation(trackIndex, animation, loop);
+        entry->startDelay = std::max(0.0f, delay);
+        return entry;
+    }
     while (last->next != nullptr)
         last = last->next;
-    TrackEntry* entry = Tarvik::New<TrackEntry>();
-    entry->animation = animation;
-    entry->trackIndex = trackIndex;
-    entry->loop = loop;
+    TrackEntry* entry = NewEntry(trackIndex, animation, loop);
     entry->mixDuration = MixDuration(last->animation, animation);
     last->next = entry;
     last->delay = delay;
+    return entry;
+}
+
+TrackEntry* AnimationState::SetEmptyAnimation(int32_t trackIndex, float mixDuration)
+{
+    TrackEntry* entry = SetAnimation(trackIndex, EmptyAnimation(), false);
+    entry->set_MixDuration(mixDuration);
+    entry->trackEnd = mixDuration;
+    return entry;
+}
+
+TrackEntry* AnimationState::AddEmptyAnimation(int32_t trackIndex, float mixDuration, float delay)
+{
+    TrackEntry* entry = AddAnimation(trackIndex, EmptyAnimation(), false, delay);
+    entry->mixDuration = mixDuration;
+    entry->trackEnd = mixDuration;
     return entry;
 }
 
@@ -185,23 +287,77 @@ TrackEntry* AnimationState::GetCurrent(int32_t trackIndex)
 
 void AnimationState::ClearTrack(int32_t trackIndex)
 {
-    if (trackIndex >= 0 && size_t(trackIndex) < tracks.size())
-        tracks[size_t(trackIndex)] = nullptr;
+    if (trackIndex < 0 || size_t(trackIndex) >= tracks.size())
+        return;
+    GcVector<TrackEntry*> ended;
+    Ended(tracks[size_t(trackIndex)], true, ended);
+    tracks[size_t(trackIndex)] = nullptr;
+    RaiseEnded(ended);
 }
 
 void AnimationState::ClearTracks()
 {
+    GcVector<TrackEntry*> ended;
+    for (TrackEntry* entry : tracks)
+        Ended(entry, true, ended);
     tracks.clear();
+    RaiseEnded(ended);
+}
+
+void AnimationState::CollectEvents(TrackEntry* entry, float from, float to, GcVector<std::pair<TrackEntry*, Event*>>& out)
+{
+    const float duration = entry->animation->duration;
+    for (const Timeline& timeline : entry->animation->timelines)
+    {
+        if (timeline.type != TimelineType::Event)
+            continue;
+        // Loops passed within the step, each once; a one-shot's keys only up to its end.
+        float base = 0;
+        float end = to;
+        if (entry->loop && duration > 0)
+            base = std::floor(std::max(0.0f, from) / duration) * duration;
+        else
+            end = std::min(to, duration);
+        for (int32_t loops = 0; base <= end && loops < 64; base += duration, ++loops)
+        {
+            for (size_t i = 0; i < timeline.times.size(); ++i)
+            {
+                const float at = base + timeline.times[i];
+                if (at <= from || at > end)
+                    continue;
+                const EventData& eventData = data->events[size_t(timeline.events[i])];
+                Event* fired = Tarvik::New<Event>();
+                fired->data = &eventData;
+                fired->time = timeline.times[i];
+                fired->intValue = int32_t(timeline.values[i * 2]);
+                fired->floatValue = timeline.values[i * 2 + 1];
+                out.emplace_back(entry, fired);
+            }
+            if (!entry->loop || duration <= 0)
+                break;
+        }
+    }
 }
 
 void AnimationState::Update(float deltaTime)
 {
-    GcVector<TrackEntry*> completed;
+    GcVector<TrackEntry*> completed, ended;
+    GcVector<std::pair<TrackEntry*, Event*>> fired;
     for (TrackEntry* entry : tracks)
     {
         if (entry == nullptr)
             continue;
-        const float step = deltaTime * timeScale * entry->timeScale;
+        float step = deltaTime * timeScale * entry->timeScale;
+        entry->replaced = nullptr;
+        if (entry->startDelay > 0)
+        {
+            // Waiting to start; what the step has past the wait plays.
+            entry->startDelay -= step;
+            if (entry->startDelay > 0)
+                continue;
+            step = -entry->startDelay;
+            entry->startDelay = 0;
+        }
         if (TrackEntry* from = entry->mixingFrom)
         {
             from->trackTime += deltaTime * timeScale * from->timeScale;
@@ -211,6 +367,8 @@ void AnimationState::Update(float deltaTime)
         }
         const float before = entry->trackTime;
         entry->trackTime += step;
+        CollectEvents(entry, entry->lastTrackTime < 0 ? -1.0f : before, entry->trackTime, fired);
+        entry->lastTrackTime = entry->trackTime;
         const float duration = entry->animation->duration;
         if (entry->loop)
         {
@@ -231,7 +389,7 @@ void AnimationState::Update(float deltaTime)
     // Queued entries take over their track once their start has come; the time past it carries over.
     for (TrackEntry*& entry : tracks)
     {
-        while (entry != nullptr && entry->next != nullptr)
+        while (entry != nullptr && entry->next != nullptr && entry->startDelay <= 0)
         {
             const float start = entry->delay > 0 ? entry->delay : std::max(0.0f, entry->animation->duration + entry->delay);
             if (entry->trackTime < start)
@@ -242,15 +400,29 @@ void AnimationState::Update(float deltaTime)
             {
                 entry->mixingFrom = nullptr;
                 next->mixingFrom = entry;
+                next->mixTime = next->trackTime;
+                if (next->mixTime >= next->mixDuration)
+                    next->mixingFrom = nullptr;
             }
+            Ended(entry, false, ended);
             entry->next = nullptr;
             entry = next;
         }
+        // An entry at its track end leaves the track (with nothing queued behind it).
+        if (entry != nullptr && entry->next == nullptr && entry->trackTime >= entry->trackEnd)
+        {
+            Ended(entry, false, ended);
+            entry = nullptr;
+        }
     }
     // After the step, so that a handler setting a new animation sees the state settled.
+    if (eventHandlers != nullptr)
+        for (const auto& [entry, event] : fired)
+            eventHandlers->Invoke(entry, event);
     for (TrackEntry* entry : completed)
         if (entry->Complete != nullptr)
             entry->Complete->Invoke(entry);
+    RaiseEnded(ended);
 }
 
 void AnimationState::ApplyEntry(const TrackEntry& entry, Skeleton& skeleton, float alpha, bool attachments)
@@ -311,7 +483,7 @@ bool AnimationState::Apply(Skeleton* skeleton)
     GcVector<uint8_t> boneKeyed(skeleton->bones.size(), 0), slotKeyed(skeleton->slots.size(), 0);
     bool any = false;
     for (const TrackEntry* entry : tracks)
-        for (const TrackEntry* e = entry; e != nullptr; e = e->mixingFrom)
+        for (const TrackEntry* e = entry; e != nullptr && e->startDelay <= 0; e = e->mixingFrom)
         {
             any = true;
             for (const Timeline& timeline : e->animation->timelines)
@@ -342,17 +514,44 @@ bool AnimationState::Apply(Skeleton* skeleton)
         m_SlotTouched[i] = slotKeyed[i];
     }
 
+    // What fades out under the empty animation fades towards the setup pose (or what lower tracks set on it),
+    // not towards the pose it left last frame.
     for (const TrackEntry* entry : tracks)
     {
-        if (entry == nullptr)
+        if (entry == nullptr || entry->startDelay > 0 || entry->animation != m_Empty || entry->mixingFrom == nullptr)
+            continue;
+        for (const Timeline& timeline : entry->mixingFrom->animation->timelines)
+        {
+            if (timeline.type == TimelineType::Rotate)
+                skeleton->bones[size_t(timeline.target)]->rotation = skeleton->bones[size_t(timeline.target)]->data->rotation;
+            else if (timeline.type == TimelineType::Translate)
+            {
+                Bone& bone = *skeleton->bones[size_t(timeline.target)];
+                bone.x = bone.data->x, bone.y = bone.data->y;
+            }
+            else if (timeline.type == TimelineType::Scale)
+            {
+                Bone& bone = *skeleton->bones[size_t(timeline.target)];
+                bone.scaleX = bone.data->scaleX, bone.scaleY = bone.data->scaleY;
+            }
+            else if (timeline.type == TimelineType::Color)
+                skeleton->slots[size_t(timeline.target)]->color = skeleton->slots[size_t(timeline.target)]->data->color;
+        }
+    }
+    for (const TrackEntry* entry : tracks)
+    {
+        if (entry == nullptr || entry->startDelay > 0)
             continue;
         float alpha = 1;
+        const float threshold = entry->attachmentThreshold;
         if (const TrackEntry* from = entry->mixingFrom)
         {
             alpha = entry->mixDuration > 0 ? std::min(1.0f, entry->mixTime / entry->mixDuration) : 1.0f;
-            ApplyEntry(*from, *skeleton, 1, alpha < 0.5f);
+            // The outgoing pose stays under an animation, which blends from it; under the empty animation,
+            // which keys nothing, it fades out itself.
+            ApplyEntry(*from, *skeleton, entry->animation == m_Empty ? 1 - alpha : 1, alpha < threshold);
         }
-        ApplyEntry(*entry, *skeleton, alpha, alpha >= 0.5f);
+        ApplyEntry(*entry, *skeleton, alpha, alpha >= threshold);
     }
     return any;
 }
@@ -364,6 +563,10 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::TrackEntry, Zorva::Kits::kImage, "Zorva.
     r.Method("get_Animation", &TrackEntry::get_Animation);
     r.Method("get_TrackIndex", &TrackEntry::get_TrackIndex);
     r.Method("get_Loop", &TrackEntry::get_Loop);
+    r.Method("set_MixDuration", &TrackEntry::set_MixDuration);
+    r.Method("set_AttachmentThreshold", &TrackEntry::set_AttachmentThreshold);
+    r.Method("set_DrawOrderThreshold", &TrackEntry::set_DrawOrderThreshold);
+    r.Method("set_TrackEnd", &TrackEntry::set_TrackEnd);
     r.Method("add_Complete", &TrackEntry::add_Complete);
     r.Method("remove_Complete", &TrackEntry::remove_Complete);
 }
@@ -373,4 +576,15 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::AnimationState, Zorva::Kits::kImage, "Zo
     r.Method("GetCurrent", &AnimationState::GetCurrent);
     r.Method("Update", &AnimationState::Update);
     r.Method("Apply", &AnimationState::Apply);
+    r.Method("add_Event", &AnimationState::add_Event);
+    r.Method("remove_Event", &AnimationState::remove_Event);
+    r.Method("add_End", &AnimationState::add_End);
+    r.Method("remove_End", &AnimationState::remove_End);
+}
+TARVIK_REGISTER(Zorva::Kits::Skeletons::Event, Zorva::Kits::kImage, "Zorva.Kits.Skeletons", "Event")
+{
+    using Zorva::Kits::Skeletons::Event;
+    r.Method("get_Int", &Event::get_Int);
+    r.Method("get_Float", &Event::get_Float);
+    r.Method("ToString", &Event::ToString);
 }

@@ -111,6 +111,7 @@ void Skeleton::SetSlotsToSetupPose()
     for (Slot* slot : slots)
     {
         slot->color = slot->data->color;
+        slot->darkColor = slot->data->darkColor;
         SetAttachment(slot, std::string_view(slot->data->attachment.data(), slot->data->attachment.size()));
     }
 }

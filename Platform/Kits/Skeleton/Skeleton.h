@@ -52,6 +52,7 @@ public:
     const SlotData* data = nullptr;
     Bone* bone = nullptr;
     Rgba color;
+    Rgba darkColor = {0, 0, 0, 1};
     GcString attachmentName;
     Attachment* attachment = nullptr;
 };
@@ -81,6 +82,8 @@ public:
     Attachment* GetAttachment(int32_t slot, std::string_view attachmentName);
     void SetAttachment(Slot* slot, std::string_view attachmentName);
     void UpdateWorldTransform();
+    // The skeleton's own clock, for what keys on time outside the animation state.
+    void Update(float deltaTime) { time += deltaTime; }
 
     SkeletonData* data = nullptr;
     GcVector<Bone*> bones;
@@ -88,5 +91,6 @@ public:
     Skin* skin = nullptr;
     Rgba color;
     float x = 0, y = 0, scaleX = 1, scaleY = 1;
+    float time = 0;
 };
 } // namespace Zorva::Kits::Skeletons

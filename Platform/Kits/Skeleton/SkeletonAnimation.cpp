@@ -19,7 +19,118 @@ bool HasText(Tarvik::String* text)
 {
     return text != nullptr && text->Length() > 0;
 }
+
+template <class D> D* Combined(D* list, D* handler)
+{
+    return Tarvik::Cast<D>(Tarvik::DelegateBase::Combine(list, handler));
+}
+template <class D> D* Removed(D* list, D* handler)
+{
+    return Tarvik::Cast<D>(Tarvik::DelegateBase::Remove(list, handler));
+}
 } // namespace
+
+void MaterialOverrideTable::Set(ZorvaEngine::Material* original, ZorvaEngine::Material* replacement)
+{
+    for (auto& entry : m_Entries)
+        if (entry.first == original)
+        {
+            entry.second = replacement;
+            return;
+        }
+    m_Entries.emplace_back(original, replacement);
+}
+
+bool MaterialOverrideTable::Remove(ZorvaEngine::Material* original)
+{
+    for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
+        if (it->first == original)
+        {
+            m_Entries.erase(it);
+            return true;
+        }
+    return false;
+}
+
+ZorvaEngine::Material* MaterialOverrideTable::Resolve(ZorvaEngine::Material* material) const
+{
+    for (const auto& entry : m_Entries)
+        if (entry.first == material)
+            return entry.second;
+    return material;
+}
+
+bool MaterialOverrideTable::ContainsKey(ZorvaEngine::Material* original) const
+{
+    for (const auto& entry : m_Entries)
+        if (entry.first == original)
+            return true;
+    return false;
+}
+
+SkeletonAnimation* SkeletonAnimation::NewSkeletonAnimationGameObject(SkeletonDataAsset* asset)
+{
+    auto* go = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("New Skeleton"));
+    go->AddComponent<ZorvaEngine::MeshFilter>();
+    go->AddComponent<ZorvaEngine::MeshRenderer>();
+    auto* component = go->AddComponent<SkeletonAnimation>();
+    component->skeletonDataAsset = asset;
+    component->Initialize(false);
+    return component;
+}
+
+Tarvik::String* SkeletonAnimation::get_AnimationName()
+{
+    TrackEntry* entry = m_State != nullptr ? m_State->GetCurrent(0) : nullptr;
+    return entry != nullptr ? entry->animation->get_Name() : nullptr;
+}
+
+void SkeletonAnimation::set_AnimationName(Tarvik::String* value)
+{
+    if (m_State == nullptr)
+        return;
+    if (!HasText(value))
+    {
+        m_State->ClearTrack(0);
+        return;
+    }
+    TrackEntry* entry = m_State->GetCurrent(0);
+    if (entry != nullptr && entry->animation->name == Tarvik::Utf8Text(value).View())
+        return;
+    m_State->SetAnimation(0, value, loop);
+}
+
+MaterialOverrideTable* SkeletonAnimation::get_CustomMaterialOverride()
+{
+    if (m_Overrides == nullptr)
+        m_Overrides = Tarvik::New<MaterialOverrideTable>();
+    return m_Overrides;
+}
+
+void SkeletonAnimation::add_UpdateLocal(SkeletonHandler* handler)
+{
+    m_UpdateLocal = Combined(m_UpdateLocal, handler);
+}
+void SkeletonAnimation::remove_UpdateLocal(SkeletonHandler* handler)
+{
+    m_UpdateLocal = Removed(m_UpdateLocal, handler);
+}
+void SkeletonAnimation::add_OnRebuild(SkeletonHandler* handler)
+{
+    m_OnRebuild = Combined(m_OnRebuild, handler);
+}
+void SkeletonAnimation::remove_OnRebuild(SkeletonHandler* handler)
+{
+    m_OnRebuild = Removed(m_OnRebuild, handler);
+}
+void SkeletonAnimation::add_OnPostProcessVertices(VertexHandler* handler)
+{
+    m_OnPostProcessVertices = Combined(m_OnPostProcessVertices, handler);
+}
+void SkeletonAnimation::remove_OnPostProcessVertices(VertexHandler* handler)
+{
+    m_OnPostProcessVertices = Removed(m_OnPostProcessVertices, handler);
+}
 
 void SkeletonAnimation::Initialize(bool overwrite)
 {
@@ -34,6 +145,8 @@ void SkeletonAnimation::Initialize(bool overwrite)
     if (HasText(initialSkinName))
         m_Skeleton->SetSkin(initialSkinName);
     m_Skeleton->SetSlotsToSetupPose();
+    m_Skeleton->scaleX = initialFlipX ? -1.0f : 1.0f;
+    m_Skeleton->scaleY = initialFlipY ? -1.0f : 1.0f;
     m_State = Tarvik::New<AnimationState>(data);
     if (HasText(AnimationName))
         m_State->SetAnimation(0, AnimationName, loop);
@@ -41,6 +154,8 @@ void SkeletonAnimation::Initialize(bool overwrite)
         m_Builder = Tarvik::New<SkeletonMeshBuilder>();
     AdvanceAndApply(0);
     BuildMesh();
+    if (m_OnRebuild != nullptr)
+        m_OnRebuild->Invoke(this);
 }
 
 void SkeletonAnimation::Awake()
@@ -68,6 +183,8 @@ void SkeletonAnimation::AdvanceAndApply(float deltaTime)
         return;
     m_State->Update(deltaTime * timeScale);
     m_State->Apply(m_Skeleton);
+    if (m_UpdateLocal != nullptr)
+        m_UpdateLocal->Invoke(this);
 }
 
 void SkeletonAnimation::BuildMesh()
@@ -76,6 +193,14 @@ void SkeletonAnimation::BuildMesh()
         return;
     m_Skeleton->UpdateWorldTransform();
     m_Builder->Build(m_Skeleton, singleSubmesh);
+    if (m_OnPostProcessVertices != nullptr)
+    {
+        if (m_Buffers == nullptr)
+            m_Buffers = Tarvik::New<MeshGeneratorBuffers>();
+        m_Buffers->vertexBuffer = m_Builder->vertices;
+        m_Buffers->vertexCount = m_Builder->vertices->Count();
+        m_OnPostProcessVertices->Invoke(m_Buffers);
+    }
     if (m_Mesh == nullptr)
     {
         m_Mesh = Tarvik::New<ZorvaEngine::Mesh>();
@@ -91,7 +216,13 @@ void SkeletonAnimation::BuildMesh()
     if (filter->get_sharedMesh() != m_Mesh)
         filter->set_sharedMesh(m_Mesh);
     if (auto* renderer = go->GetComponent<ZorvaEngine::MeshRenderer>())
-        renderer->set_sharedMaterials(m_Builder->Materials());
+    {
+        Tarvik::Array<ZorvaEngine::Material*>* materials = m_Builder->Materials();
+        if (m_Overrides != nullptr && m_Overrides->get_Count() > 0)
+            for (int32_t i = 0; i < materials->Length(); ++i)
+                (*materials)[i] = m_Overrides->Resolve((*materials)[i]);
+        renderer->set_sharedMaterials(materials);
+    }
 }
 
 void SkeletonAnimation::OnDestroy()
@@ -122,4 +253,16 @@ TARVIK_REGISTER(Zorva::Kits::Skeletons::SkeletonAnimation, Zorva::Kits::kImage, 
     r.Method("OnDestroy", &SkeletonAnimation::OnDestroy);
     r.Method("get_Skeleton", &SkeletonAnimation::get_Skeleton);
     r.Method("get_AnimationState", &SkeletonAnimation::get_AnimationState);
+    r.Field("initialFlipX", &SkeletonAnimation::initialFlipX).Attribute<SerializeField>();
+    r.Field("initialFlipY", &SkeletonAnimation::initialFlipY).Attribute<SerializeField>();
+    r.Method("get_AnimationName", &SkeletonAnimation::get_AnimationName);
+    r.Method("set_AnimationName", &SkeletonAnimation::set_AnimationName);
+}
+TARVIK_REGISTER(Zorva::Kits::Skeletons::MeshGeneratorBuffers, Zorva::Kits::kImage, "Zorva.Kits.Skeletons",
+                "MeshGeneratorBuffers")
+{
+}
+TARVIK_REGISTER(Zorva::Kits::Skeletons::MaterialOverrideTable, Zorva::Kits::kImage, "Zorva.Kits.Skeletons",
+                "MaterialOverrideTable")
+{
 }

@@ -37,6 +37,7 @@ struct SlotData
     GcString name;
     int32_t bone = 0;
     Rgba color;
+    Rgba darkColor = {0, 0, 0, 1}; // the tint of the dark texels, black unless the file sets it
     GcString attachment; // empty: none in the setup pose
 };
 
@@ -142,7 +143,7 @@ struct Timeline
     GcVector<float> values;
     GcVector<Curve> curves;
     GcVector<GcString> names;   // attachment timelines: the attachment of each key, empty for none
-    GcVector<int32_t> events;   // event timelines: the event of each key
+    GcVector<int32_t> events;   // event timelines: the event of each key (values: its int and float)
     int32_t Stride() const;
 };
 

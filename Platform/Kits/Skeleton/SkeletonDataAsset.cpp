@@ -1,5 +1,6 @@
 #include "Platform/Kits/Skeleton/SkeletonDataAsset.h"
 
+#include "Platform/Kits/Skeleton/AtlasAsset.h"
 #include "Platform/Kits/Skeleton/SkeletonJson.h"
 
 #include "ScriptAPI/Core/SerializationAttributes.h"
@@ -33,6 +34,25 @@ LoadedSkeleton LoadSkeleton(std::string_view json, std::string_view atlasText,
     for (size_t i = 0; i < atlas->pages.size(); ++i)
         atlas->pages[i]->material = count == 0 ? nullptr : (*materials)[std::min<int64_t>(int64_t(i), count - 1)];
     return {data, atlas};
+}
+
+SkeletonDataAsset* SkeletonDataAsset::CreateRuntimeInstance(ZorvaEngine::TextAsset* skeletonJson,
+                                                            AtlasAsset* atlasAsset, bool initialize, float scale)
+{
+    if (atlasAsset == nullptr || atlasAsset->GetAtlas() == nullptr)
+        return nullptr;
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<SkeletonDataAsset>();
+    if (asset == nullptr)
+        return nullptr;
+    if (skeletonJson != nullptr)
+        asset->set_name(Tarvik::String::New(std::string(Tarvik::Utf8Text(skeletonJson->get_name()).View()) + "_SkeletonData"));
+    asset->skeletonJSON = skeletonJson;
+    asset->atlasText = atlasAsset->atlasFile;
+    asset->materials = atlasAsset->get_Materials();
+    asset->scale = scale;
+    if (initialize)
+        asset->GetSkeletonData(false);
+    return asset;
 }
 
 SkeletonData* SkeletonDataAsset::GetSkeletonData(bool quiet)

@@ -21,6 +21,8 @@ class TextAsset;
 
 namespace Zorva::Kits::Skeletons
 {
+class AtlasAsset;
+
 struct LoadedSkeleton
 {
     SkeletonData* data = nullptr;
@@ -38,6 +40,11 @@ class SkeletonDataAsset : public ZorvaEngine::ScriptableObject
 
 public:
     SkeletonDataAsset() = default;
+
+    // A data asset made at run time over an exported skeleton file and a run-time atlas asset; null when the
+    // atlas was refused (it logged why). With `initialize` the data is read at once (a refusal logs one error).
+    static SkeletonDataAsset* CreateRuntimeInstance(ZorvaEngine::TextAsset* skeletonJson, AtlasAsset* atlasAsset,
+                                                    bool initialize, float scale);
 
     // The data, read on first use; null (after one logged error) when the files cannot be read.
     SkeletonData* GetSkeletonData(bool quiet);

@@ -1,7 +1,10 @@
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 
 #include "Runtime/Export/Time/TimeBindings.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
+#include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/UI/CanvasRenderer.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 
 #include "Tarvik/InternalCalls.h"
@@ -13,6 +16,21 @@ namespace
 {
 Tarvik::InternalCall<Time_get_deltaTime_Function> s_GraphicDeltaTime("ZorvaEngine.Time::get_deltaTime()");
 } // namespace
+
+SkeletonGraphic* SkeletonGraphic::NewSkeletonGraphicGameObject(SkeletonDataAsset* asset, ZorvaEngine::Transform* parent,
+                                                               ZorvaEngine::Material* material)
+{
+    auto* go = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("New SkeletonGraphic"));
+    go->AddComponent<ZorvaEngine::RectTransform>();
+    if (parent != nullptr)
+        go->get_transform()->SetParent(parent, false);
+    go->AddComponent<ZorvaEngine::CanvasRenderer>();
+    auto* graphic = go->AddComponent<SkeletonGraphic>();
+    graphic->skeletonDataAsset = asset;
+    graphic->set_material(material);
+    graphic->Initialize(false);
+    return graphic;
+}
 
 void SkeletonGraphic::Initialize(bool overwrite)
 {

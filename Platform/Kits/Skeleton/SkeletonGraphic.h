@@ -18,6 +18,11 @@ class SkeletonGraphic : public ZorvaEngine::UI::MaskableGraphic
 public:
     SkeletonGraphic() = default;
 
+    // A new UI object under the parent with a canvas renderer and the graphic over the data asset, drawn with
+    // the material, initialised.
+    static SkeletonGraphic* NewSkeletonGraphicGameObject(SkeletonDataAsset* asset, ZorvaEngine::Transform* parent,
+                                                         ZorvaEngine::Material* material);
+
     Skeleton* get_Skeleton() { return m_Skeleton; }
     AnimationState* get_AnimationState() { return m_State; }
     bool get_IsValid() { return m_Skeleton != nullptr; }

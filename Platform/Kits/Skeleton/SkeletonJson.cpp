@@ -40,6 +40,12 @@ float Number(const Value& object, const char* key, float fallback, const std::st
     return float(value);
 }
 
+// Numbers are held within 1e9, so the whole part always fits.
+int32_t WholeNumber(const Value& object, const char* key, int32_t fallback, const std::string& field)
+{
+    return int32_t(Number(object, key, float(fallback), field));
+}
+
 GcString Text(const Value& object, const char* key, const std::string& field, bool required = false)
 {
     const auto it = object.FindMember(key);
@@ -184,6 +190,8 @@ private:
             if (slot.bone < 0)
                 Refuse(field + ".bone", "'" + std::string(View(bone)) + "' is not a bone");
             slot.color = ColorOf(s, "color", field);
+            if (s.HasMember("dark"))
+                slot.darkColor = ColorOf(s, "dark", field);
             slot.attachment = Text(s, "attachment", field);
             m_Data->slots.push_back(std::move(slot));
         }
@@ -375,8 +383,7 @@ private:
             EventData data;
             data.name.assign(e.name.GetString(), e.name.GetStringLength());
             data.floatValue = Number(e.value, "float", 0, field);
-            const float whole = Number(e.value, "int", 0, field);
-            data.intValue = int32_t(whole);
+            data.intValue = WholeNumber(e.value, "int", 0, field);
             data.stringValue = Text(e.value, "string", field);
             m_Data->events.push_back(std::move(data));
         }
@@ -454,6 +461,10 @@ private:
                 if (event < 0)
                     Refuse(keyField + ".name", "'" + std::string(View(name)) + "' is not an event");
                 timeline.events.push_back(event);
+                // A key may carry its own values; the event's are the default.
+                const EventData& data = m_Data->events[size_t(event)];
+                timeline.values.push_back(float(WholeNumber(k, "int", data.intValue, keyField)));
+                timeline.values.push_back(Number(k, "float", data.floatValue, keyField));
                 break;
             }
             }

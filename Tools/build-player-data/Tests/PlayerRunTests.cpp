@@ -683,7 +683,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
-            // skeleton components and data asset and the press gesture among them), the game (the unit pictures,
+            // skeleton components, data and atlas assets and reference assets and the press gesture among them),
+            // the game (the twenty-seven skeleton sample components, the unit pictures,
             // the built-in quests, the quest and reward pictures, the board's piece views, its element views, the
             // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
@@ -701,7 +702,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // panel, window and data asset; the three quest cards, the quests window and the debug panel).
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 285,
+                      GetMonoManager()->GetScripts().size() == 315,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -3070,6 +3071,119 @@ Rgb BattlePixelAt(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t h
     return ::testing::AssertionSuccess();
 }
 } // namespace
+
+namespace
+{
+// The tutorial level's fixed colours (values 1 to 6) by row and column; the enemy stands at column 6, row 8.
+int TutorialColour(int column, int row)
+{
+    if (column == 4 && (row == 5 || row == 6))
+        return 6;
+    return (2 * row + column) % 6 + 1;
+}
+
+// The hand's pixels in the box of the board's plane (x and y from and to): their mean x, or -1 for none.
+float HandX(const std::string& png, float x0, float x1, float y0, float y1, int& count)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    count = 0;
+    if (!ReadPNG(png, width, height, pixels) || width == 0)
+        return -1;
+    // The hand's flat colour: the white swatch (250) under the skin tint.
+    const uint8_t hand[3] = {uint8_t(250 * 236 / 255), uint8_t(250 * 200 / 255), uint8_t(250 * 160 / 255)};
+    double sum = 0;
+    for (float y = y0; y <= y1; y += 0.02f)
+        for (float x = x0; x <= x1; x += 0.02f)
+            if (Near(BattlePixelAt(pixels, width, height, x, y), hand, 4))
+            {
+                sum += x;
+                ++count;
+            }
+    return count > 0 ? float(sum / count) : -1;
+}
+} // namespace
+
+// The tutorial level under a fixed time step: at its first turn every cell is shaded but the two of step 0, whose
+// pieces show at full colour while the others are dimmed, and the hand swipes to the right from the first of them
+// between three frames; the scripted swipe of that piece to the right makes step 1 show its own two cells in full
+// colour, and the cell that step 0 named is shaded again.
+TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUntilTheStepIsPlayed)
+{
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (3.0f - 3.0f) * perUnit, y = 667.0f + (4.0f - 5.0f) * perUnit;
+    char script[320];
+    std::snprintf(script, sizeof(script),
+                  "100 screenshot first.png\n104 screenshot second.png\n108 screenshot third.png\n"
+                  "109 down %.0f %.0f\n110 move %.0f %.0f\n111 up %.0f %.0f\n240 screenshot after.png\n",
+                  x, y, x + perUnit / 2, y, x + perUnit / 2, y);
+    m_Folder.WriteFile("tutorial.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-level", "6", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("tutorial.txt")}, status,
+                 "250", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    // The shade, frame and hand are among the built prefabs.
+    for (size_t at = output.find(" has no view prefab"); at != std::string::npos;
+         at = output.find(" has no view prefab", at + 1))
+    {
+        const std::string line = output.substr(output.rfind('\n', at) + 1, at - output.rfind('\n', at) - 1);
+        EXPECT_EQ(std::string::npos, line.find("Tutorial/")) << line;
+    }
+
+    // Full colour on the cells of the step, the colour under the shade elsewhere.
+    // After the swipe the two pieces of step 0 have traded cells; only column 4 falls.
+    bool swapped = false;
+    const auto colourAt = [&](int column, int row)
+    { return swapped && column == 3 && row == 4 ? TutorialColour(4, 4) : TutorialColour(column, row); };
+    const auto expectCells = [&](const std::string& png, const std::vector<std::pair<int, int>>& lit,
+                                 const std::vector<std::pair<int, int>>& shaded)
+    {
+        SCOPED_TRACE(png);
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(png), width, height, pixels) && width > 0);
+        for (const auto& [column, row] : lit)
+        {
+            const uint8_t* full = BoardPieceColour(colourAt(column, row) - 1);
+            EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, float(column) + 0.25f, float(row) + 0.1f), full))
+                << "lit " << column << "," << row;
+        }
+        for (const auto& [column, row] : shaded)
+        {
+            const uint8_t* full = BoardPieceColour(colourAt(column, row) - 1);
+            const Rgb dim = Blend({full[0], full[1], full[2]}, {0, 0, 0}, 0.7f);
+            const uint8_t wanted[3] = {uint8_t(dim[0]), uint8_t(dim[1]), uint8_t(dim[2])};
+            EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, float(column) + 0.25f, float(row) + 0.1f), wanted))
+                << "shaded " << column << "," << row;
+        }
+    };
+    expectCells("first.png", {{3, 4}, {4, 4}},
+                {{0, 0}, {2, 0}, {2, 4}, {5, 4}, {3, 3}, {3, 5}, {0, 2}, {1, 2}, {5, 8}});
+
+    // The hand stands right of and below the first cell's centre and swipes along x, never along y.
+    int counts[3] = {};
+    const float hands[3] = {HandX(m_Folder.Path("first.png"), 2.6f, 4.6f, 3.5f, 4.0f, counts[0]),
+                            HandX(m_Folder.Path("second.png"), 2.6f, 4.6f, 3.5f, 4.0f, counts[1]),
+                            HandX(m_Folder.Path("third.png"), 2.6f, 4.6f, 3.5f, 4.0f, counts[2])};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(counts[i], 50) << "frame " << i;
+    EXPECT_GT(std::max({std::abs(hands[1] - hands[0]), std::abs(hands[2] - hands[1])}), 0.05f)
+        << hands[0] << " " << hands[1] << " " << hands[2];
+
+    // Step 1: the pieces of column 0 and 1, row 2, and the cell of step 0 that kept its piece is shaded.
+    swapped = true;
+    expectCells("after.png", {{0, 2}, {1, 2}}, {{3, 4}, {0, 0}, {2, 0}, {0, 3}, {1, 1}});
+    int afterCount = 0;
+    HandX(m_Folder.Path("after.png"), 2.6f, 4.6f, 3.5f, 4.0f, afterCount);
+    EXPECT_EQ(0, afterCount) << "step 0's hand is gone";
+    // Step 1's pulsing hand stands where a hand rests on the first of its cells, wherever step 0's hand was left.
+    int pulseCount = 0;
+    const float pulse = HandX(m_Folder.Path("after.png"), -0.5f, 1.5f, 1.5f, 2.0f, pulseCount);
+    EXPECT_GT(pulseCount, 20);
+    EXPECT_NEAR(0.2f, pulse, 0.05f);
+}
 
 // The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
 // colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between

@@ -10,11 +10,13 @@
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/StreakCounter.h"
+#include "game/board/model/UnitElement.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/units/MultiCellUnitView.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
@@ -215,6 +217,32 @@ void LevelBuilder::CreateViews(LevelData* board)
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
             CreateElementView(level, cell->Element, {column, row});
+        }
+    GiveUnitsTheirCells(level);
+}
+
+void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
+{
+    // A unit over several cells draws itself across all of them: its own and its parts'.
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+        {
+            BoardCell* cell = map->Get(row, column);
+            auto* view = cell != nullptr && cell->Element != nullptr
+                             ? level->GetElementView<MultiCellUnitView>(cell->Element->get_Uid())
+                             : nullptr;
+            if (view == nullptr)
+                continue;
+            auto* parts = Tarvik::New<Tarvik::List<Vector2Int>>();
+            for (int32_t r = 0; r < map->GetLength(0); ++r)
+                for (int32_t c = 0; c < map->GetLength(1); ++c)
+                    if (BoardCell* other = map->Get(r, c))
+                        if (auto* part = Tarvik::As<ElementKind6>(other->Element);
+                            part != nullptr && part->Owner == cell->Element)
+                            parts->Add(Vector2Int(c, r));
+            view->set_Cell(Vector2Int(column, row));
+            view->SetCells(parts);
         }
 }
 

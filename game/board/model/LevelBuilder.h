@@ -51,6 +51,8 @@ public:
     static bool IsPlaceholder(ElementBase* element);
     // The views of the cells and elements, each at its cell, registered in the board's view maps.
     static void CreateViews(LevelData* board);
+    // Every multi-cell unit's view learns its own cell and the cells of the parts joined to it.
+    static void GiveUnitsTheirCells(LevelData* level);
     // A pooled view for the element, under its prefab's key; not placed or registered.
     static Tarvik::Object* SpawnElementView(ElementBase* element);
     // The element's view from the pool, standing at the grid point and registered under the element's Uid.

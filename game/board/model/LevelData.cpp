@@ -2,10 +2,12 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/IDamageable.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/UnitElement.h"
 #include "game/boot/profile/LevelConverters.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Game
 {
@@ -308,8 +312,41 @@ bool LevelData::AreLevelMissionsComplete()
     return all;
 }
 
+void LevelData::LinkLargeParts()
+{
+    BoardMap* map = Tarvik::Ref<BoardMap>(m_Map).operator->();
+    // The map holds every object listed here, so the plain containers never hold the only reference.
+    std::unordered_map<int32_t, ElementBase*> units;
+    std::unordered_map<int32_t, BigEffectBase*> zones;
+    std::vector<ElementKind6*> parts;
+    std::vector<BigEffectPart*> zoneParts;
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            if (BoardCell* cell = map->Get(row, column))
+            {
+                for (CellEffectBase* effect : *cell->get_Effects())
+                    if (auto* whole = Tarvik::As<BigEffectBase>(effect))
+                        zones.emplace(whole->BigZoneId, whole);
+                    else if (auto* part = Tarvik::As<BigEffectPart>(effect))
+                        zoneParts.push_back(part);
+                if (auto* part = Tarvik::As<ElementKind6>(cell->Element))
+                    parts.push_back(part);
+                else if (auto* boss = Tarvik::As<BossBase>(cell->Element))
+                    units.emplace(boss->BigId, boss);
+                else if (auto* pair = Tarvik::As<ElementKind16>(cell->Element))
+                    units.emplace(pair->BigId, pair);
+            }
+    for (ElementKind6* part : parts)
+        if (auto found = units.find(part->BigId); found != units.end())
+            part->Owner = found->second;
+    for (BigEffectPart* part : zoneParts)
+        if (auto found = zones.find(part->BigZoneId); found != zones.end())
+            part->Owner = found->second;
+}
+
 void LevelData::InitObjects()
 {
+    LinkLargeParts();
     BoardMap* map = Tarvik::Ref<BoardMap>(m_Map).operator->();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)

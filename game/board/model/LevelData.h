@@ -231,12 +231,22 @@ public:
     }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
+    // The cell's view, or null when the cell has none (or one of another class).
+    template <class T> T* FindCellView(int32_t key)
+    {
+        Tarvik::Object* view = nullptr;
+        return m_CellViews->TryGetValue(key, view) ? Tarvik::As<T>(view) : nullptr;
+    }
     // KeyNotFoundException for a missing key.
     Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
     // The level's start: every cell effect and element of the map and every barricade gets its
     // initialisation hook, so what a document holds takes its health (units and covers from the stats table,
     // whose loading error passes on; breakable barricades from their tier).
     void InitObjects();
+    // Joins the parts of large objects to their whole, which a level file names only by id: every part
+    // element to the unit of its big id, every large-effect part to the large effect of its zone. A part
+    // whose whole the file lacks stays unjoined.
+    void LinkLargeParts();
     // Hands every pooled view of the three registries back to the view pool and forgets them all.
     void ReleaseViews();
     // Disposes every mission handler, level-wide and per stage.

@@ -95,6 +95,8 @@ public:
     int32_t get_UnitId() override { return 6; }
     int32_t get_KindValue() override { return 0; }
     bool get_SignalFlag() override { return false; }
+    // The health is the owner's, which takes its own at the level's start.
+    void InitHealth() override {}
     int32_t get_Health() override;
     void set_Health(int32_t value) override;
     bool TakeDamage(int32_t amount, bool ignoreShield) override;

@@ -52,6 +52,7 @@
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/UnitTurnStep.h"
 #include "game/views/steps/ViewRequestStep.h"
+#include "game/views/steps/TutorialStep.h"
 #include "game/views/steps/WalkerStep.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -166,6 +167,7 @@ struct Table
         slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[3][2] = &MakeLevelBonus;
+        slots[5][0] = &MakeStep<TutorialStep>;
         slots[5][1] = &MakeShuffle;
         slots[5][2] = &MakeTurnsLeft;
         slots[5][3] = &MakeStep<BestMoveHintStep>;

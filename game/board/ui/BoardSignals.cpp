@@ -116,3 +116,12 @@ TARVIK_REGISTER(ViewReplySignal, kGameImage, "Game", "ViewReplySignal")
     r.Field("Handled", &ViewReplySignal::Handled);
     r.Field("Accepted", &ViewReplySignal::Accepted);
 }
+TARVIK_REGISTER(TurnPhaseSignal, kGameImage, "Game", "TurnPhaseSignal")
+{
+    r.Field("Phase", &TurnPhaseSignal::Phase);
+}
+TARVIK_REGISTER(TutorialStateSignal, kGameImage, "Game", "TutorialStateSignal")
+{
+    r.Field("HasMoreSteps", &TutorialStateSignal::HasMoreSteps);
+    r.Field("Phase", &TutorialStateSignal::Phase);
+}

@@ -280,4 +280,26 @@ public:
     bool Handled = false;
     bool Accepted = false;
 };
+// The turn's phase as the battle's screens announce it; the tutorial step answers phases 0 and 3.
+class TurnPhaseSignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnPhaseSignal, SignalBase)
+
+public:
+    TurnPhaseSignal() = default;
+    explicit TurnPhaseSignal(int32_t phase) : Phase(phase) {}
+    int32_t Phase = 0;
+};
+
+// The tutorial on the board: phase 1 when a tutorial step is shown, 2 when it is withdrawn.
+class TutorialStateSignal final : public SignalBase
+{
+    TARVIK_CLASS(TutorialStateSignal, SignalBase)
+
+public:
+    TutorialStateSignal() = default;
+    TutorialStateSignal(bool hasMoreSteps, int32_t phase) : HasMoreSteps(hasMoreSteps), Phase(phase) {}
+    bool HasMoreSteps = false;
+    int32_t Phase = 0;
+};
 } // namespace Game

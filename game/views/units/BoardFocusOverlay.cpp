@@ -26,8 +26,17 @@ BoardFocusOverlay::BoardFocusOverlay(BoardViewProvider* viewProvider)
     : liftedElements(Tarvik::New<Tarvik::List<ElementBase*>>()),
       liftedSubItems(Tarvik::New<Tarvik::Dictionary<BoardCell*, BoardElementBase*>>()),
       liftedCellItems(Tarvik::New<Tarvik::Dictionary<BoardCell*, Tarvik::List<CellEffectBase*>*>>()),
-      liftedWideViews(Tarvik::New<Tarvik::List<PooledView*>>()), viewProvider(viewProvider)
+      liftedWideViews(Tarvik::New<Tarvik::List<PooledView*>>()), viewProvider(viewProvider),
+      overlayLayer(Text(kOverlayLayer)), restoreLayer(Text(kBoardItemsLayer))
 {
+}
+
+BoardFocusOverlay::BoardFocusOverlay(BoardViewProvider* viewProvider, const char* overlayLayer,
+                                     const char* restoreLayer)
+    : BoardFocusOverlay(viewProvider)
+{
+    this->overlayLayer = Text(overlayLayer);
+    this->restoreLayer = Text(restoreLayer);
 }
 
 Tarvik::String* BoardFocusOverlay::MarkerKey(CellEffectBase* marker)
@@ -75,7 +84,7 @@ void BoardFocusOverlay::Lift(BoardCell* cell, bool addMarker)
         PooledView* view = container->Find(item->get_Uid());
         if (view == nullptr)
             continue;
-        view->SetSorting(Text(kOverlayLayer), 1);
+        view->SetSorting(overlayLayer, 1);
         RecordedItems(cell)->Add(item);
     }
 
@@ -88,7 +97,11 @@ void BoardFocusOverlay::Lift(BoardCell* cell, bool addMarker)
     {
         if (Tarvik::Ref<BoardElementBase>(sub)->get_TypeId() == kUnliftedSubItemType)
             continue;
-        Tarvik::Ref<PooledView>(elementViews->Find(sub->get_Uid()))->SetSorting(Text(kOverlayLayer), 4);
+        // A sub-item its element's own view draws has no view to lift.
+        PooledView* subView = elementViews->Find(sub->get_Uid());
+        if (subView == nullptr)
+            continue;
+        subView->SetSorting(overlayLayer, 4);
         // One sub-item is kept per cell: the last one lifted.
         liftedSubItems->Set(cell, sub);
     }
@@ -99,7 +112,7 @@ void BoardFocusOverlay::RestoreAll()
     BoardViewProvider* provider = Tarvik::Ref<BoardViewProvider>(viewProvider).operator->();
     for (ElementBase* element : *liftedElements)
         Tarvik::Ref<PooledView>(provider->ViewOf(Tarvik::Ref<ElementBase>(element)->get_Uid()))
-            ->SetSorting(Text(kBoardItemsLayer), 0);
+            ->SetSorting(restoreLayer, 0);
     liftedElements->Clear();
 
     for (auto& entry : *liftedCellItems)
@@ -195,6 +208,8 @@ TARVIK_REGISTER(BoardFocusOverlay, kGameImage, "Game", "BoardFocusOverlay")
     r.Field("liftedCellItems", &BoardFocusOverlay::liftedCellItems);
     r.Field("liftedWideViews", &BoardFocusOverlay::liftedWideViews);
     r.Field("viewProvider", &BoardFocusOverlay::viewProvider);
+    r.Field("overlayLayer", &BoardFocusOverlay::overlayLayer);
+    r.Field("restoreLayer", &BoardFocusOverlay::restoreLayer);
     r.Method("Lift", &BoardFocusOverlay::Lift);
     r.Method("RestoreAll", &BoardFocusOverlay::RestoreAll);
     r.Method("LiftWideItems", &BoardFocusOverlay::LiftWideItems);

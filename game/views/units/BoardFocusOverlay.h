@@ -94,6 +94,8 @@ public:
 
     BoardFocusOverlay() = default;
     explicit BoardFocusOverlay(BoardViewProvider* viewProvider);
+    // Lifts to another sorting layer and puts lifted elements back on another one (the tutorial's shade).
+    BoardFocusOverlay(BoardViewProvider* viewProvider, const char* overlayLayer, const char* restoreLayer);
 
     // Lifts the items of the cell, the first lifted sub-item of its element and the wide items touching it;
     // with addMarker, first shows a focus marker on the cell. A cell is recorded once: a second marker on
@@ -110,6 +112,8 @@ public:
     Tarvik::Dictionary<BoardCell*, Tarvik::List<CellEffectBase*>*>* liftedCellItems = nullptr;
     Tarvik::List<PooledView*>* liftedWideViews = nullptr;
     BoardViewProvider* viewProvider = nullptr;
+    Tarvik::String* overlayLayer = nullptr;
+    Tarvik::String* restoreLayer = nullptr;
 
 private:
     Tarvik::List<CellEffectBase*>* RecordedItems(BoardCell* cell);

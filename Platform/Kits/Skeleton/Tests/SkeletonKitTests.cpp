@@ -329,6 +329,92 @@ TEST_F(SkeletonKitTest, QueuedAnimationsFollowTheirTrackAtTheirStartCarryingTheT
               scriptingtest::RaisedBy([&] { state->AddAnimation(0, Text("missing"), false, 0.0f); }).className);
 }
 
+TEST_F(SkeletonKitTest, EventKeysFireOncePerPassWithTheirDataAndValuesAndEntriesReportLeavingTheirTrack)
+{
+    // The wave keys "hit" (int 3) at 0.5 s; a second key carries its own value.
+    const std::string json = RigWith(R"([{"time": 0.5, "name": "hit"}])",
+                                      R"([{"time": 0.5, "name": "hit"}, {"time": 0.75, "name": "hit", "int": 9}])");
+    std::string error;
+    const LoadedSkeleton rig = LoadSkeleton(json, kAtlas, nullptr, 1, error);
+    ASSERT_NE(nullptr, rig.data) << error;
+    auto* state = Tarvik::New<AnimationState>(rig.data);
+    static std::vector<std::string> s_Seen;
+    s_Seen.clear();
+    state->add_Event(AnimationState::EventHandler::Create(+[](TrackEntry* entry, Event* event) {
+        s_Seen.push_back(entry->get_Animation()->get_Name()->ToUtf8() + ":" + event->ToString()->ToUtf8() + ":" +
+                         std::to_string(event->get_Int()));
+    }));
+    state->add_End(AnimationState::EndHandler::Create(+[](TrackEntry* entry) {
+        s_Seen.push_back("end " + entry->get_Animation()->get_Name()->ToUtf8());
+    }));
+    const EventData* hit = &rig.data->events[size_t(rig.data->FindEvent("hit"))];
+
+    // Looping: each pass fires each key once, also when one step spans several passes' keys.
+    TrackEntry* wave = state->SetAnimation(0, Text("wave"), true);
+    state->Update(0.5f);
+    EXPECT_EQ((std::vector<std::string>{"wave:hit:3"}), s_Seen) << "a key at the step's end fires";
+    state->Update(0.5f);
+    state->Update(1.0f);
+    EXPECT_EQ((std::vector<std::string>{"wave:hit:3", "wave:hit:9", "wave:hit:3", "wave:hit:9"}), s_Seen);
+    s_Seen.clear();
+
+    // A one-shot fires its keys up to its end only; replacing it reports its end (and its queue's).
+    state->SetAnimation(0, Text("wave"), false);
+    EXPECT_EQ((std::vector<std::string>{"end wave"}), s_Seen);
+    state->AddAnimation(0, Text("turn"), false, 5);
+    state->Update(3);
+    state->SetAnimation(0, Text("blink"), false);
+    EXPECT_EQ((std::vector<std::string>{"end wave", "wave:hit:3", "wave:hit:9", "end wave", "end turn"}), s_Seen);
+    EXPECT_TRUE(wave->ended);
+
+    // The fired event is the data's own event.
+    static const EventData* s_Data = nullptr;
+    state->add_Event(AnimationState::EventHandler::Create(+[](TrackEntry*, Event* event) { s_Data = event->get_Data(); }));
+    state->SetAnimation(1, Text("wave"), false);
+    state->Update(0.6f);
+    EXPECT_EQ(hit, s_Data);
+}
+
+TEST_F(SkeletonKitTest, TheEmptyAnimationFadesTheTrackOutAndAQueuedEntryOnAnEmptyTrackWaitsItsDelay)
+{
+    const LoadedSkeleton rig = LoadRig();
+    ASSERT_NE(nullptr, rig.data);
+    auto* skeleton = Tarvik::New<Skeleton>(rig.data);
+    auto* state = Tarvik::New<AnimationState>(rig.data);
+    Bone* child = skeleton->FindBone("child");
+
+    state->SetAnimation(1, Text("turn"), false);
+    state->Update(1);
+    state->Apply(skeleton);
+    EXPECT_FLOAT_EQ(90, child->rotation);
+    TrackEntry* fade = state->SetEmptyAnimation(1, 0.5f);
+    EXPECT_EQ(0.5f, fade->get_TrackEnd());
+    state->Update(0.25f);
+    state->Apply(skeleton);
+    EXPECT_NEAR(45, child->rotation, 1e-4f) << "half way out";
+    state->Update(0.25f);
+    EXPECT_EQ(nullptr, state->GetCurrent(1)) << "faded out, the track is left";
+    state->Apply(skeleton);
+    EXPECT_FLOAT_EQ(0, child->rotation) << "back to the setup pose";
+
+    // Queued on an empty track with a delay: nothing plays until the delay has passed.
+    TrackEntry* late = state->AddAnimation(0, Text("turn"), false, 0.5f);
+    state->Update(0.25f);
+    state->Apply(skeleton);
+    EXPECT_FLOAT_EQ(0, late->get_TrackTime());
+    EXPECT_FLOAT_EQ(0, child->rotation);
+    state->Update(0.5f);
+    state->Apply(skeleton);
+    EXPECT_FLOAT_EQ(0.25f, late->get_TrackTime()) << "the step's time past the delay plays";
+    EXPECT_NEAR(22.5f, child->rotation, 1e-4f);
+
+    // A mix duration set on a new entry before its first step crossfades from the entry it replaced.
+    TrackEntry* next = state->SetAnimation(0, Text("wave"), false);
+    EXPECT_EQ(nullptr, next->get_MixingFrom()) << "no mix by default";
+    next->set_MixDuration(0.5f);
+    EXPECT_EQ(late, next->get_MixingFrom());
+}
+
 TEST_F(SkeletonKitTest, AnimationsPoseTheSkeletonMixAndLeaveNoStalePose)
 {
     const LoadedSkeleton rig = LoadRig();
