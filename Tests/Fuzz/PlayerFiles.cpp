@@ -1,7 +1,7 @@
 // Fuzzes the files and answers the game's time and profile code reads, each the whole way a player takes it.
 // The first byte picks the reader, the rest is the data:
 //   0: the profile file under the persistent data path: load (migration and write-back included), then a
-//      few changes, each saved, the timed bonuses and timed quests loaded from it and played a little, and a
+//      few changes, each saved (a comic marked seen among them), the timed bonuses and timed quests loaded from it and played a little, and a
 //      second load of what was written;
 //   1: the old "progress.json": the bonus-box migration of the old level groups;
 //   2: the content's chapter-flag file: the feature switch and a few chapters;
@@ -151,6 +151,10 @@ void UseProfile()
     Guarded([&] { profile->SetCurrentChapter(profile->get_MaxChapter() + 1); });
     Guarded([&] { profile->AddQuestProgress(7, 1001); });
     Guarded([&] { profile->MarkBonusBoxClaimed(3); });
+    // The comics shown: the saved list (whatever the file held) is searched and extended; the level the
+    // comics are keyed by comes from the saved unlocked level.
+    Guarded([&] { profile->MarkComicSeen(profile->get_CurrentLevel()); });
+    Guarded([&] { profile->get_SeenComics()->Contains(2); });
     // A level's tallies join the saved totals, whatever the file held.
     auto* tallies = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     tallies->Set(1, std::numeric_limits<int32_t>::max());

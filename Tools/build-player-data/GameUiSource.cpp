@@ -1,6 +1,7 @@
 #include "Tools/build-player-data/GameUiSource.h"
 
 #include "Modules/UI/Canvas.h"
+#include "Modules/Animation/Animator.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "game/board/ui/MapScrollPositioner.h"
@@ -24,6 +26,9 @@
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/battle/BoosterSlotView.h"
+#include "game/ui/battle/DebugPanel.h"
+#include "game/ui/battle/QuestCards.h"
+#include "game/ui/battle/QuestsWindow.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "game/ui/battle/OfferWindows.h"
@@ -32,6 +37,7 @@
 #include "game/ui/battle/PanelSwitcher.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
 #include "game/ui/battle/TutorialShade.h"
+#include "game/ui/menu/ComicsWindow.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/IndicatorWidgets.h"
@@ -49,6 +55,7 @@
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Layout/HorizontalLayoutGroup.h"
+#include "packages/ui/Slider.h"
 #include "packages/ui/Toggle.h"
 
 namespace
@@ -955,7 +962,7 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
     auto* sound = heading != nullptr ? NewSwitch(parts, panel, "Sound", kSoundSwitch) : nullptr;
     auto* music = sound != nullptr ? NewSwitch(parts, panel, "Music", kMusicSwitch) : nullptr;
     Button* actions[3] = {};
-    const char* names[3] = {"Consent", "Support", "Share"};
+    const char* names[3] = {"Debug", "Support", "Share"};
     for (int i = 0; i < 3 && music != nullptr; ++i)
         if ((actions[i] = parts.NewButton(names[i], panel, Centred({0, kSettingsButtonYs[i], 460, 110}),
                                           Opaque(kSettingsButtonColour), Tarvik::String::New(names[i]))) == nullptr)
@@ -965,10 +972,10 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
                         ? parts.NewButton("Close", panel, {{1, 1}, {1, 1}, {corner, corner}, {kCloseSide, kCloseSide}},
                                           Opaque(kCloseColour), Tarvik::String::New("X"))
                         : nullptr;
-    Button* debug = close != nullptr ? parts.NewButton("Debug", panel, Centred({0, -330, 200, 60}),
-                                                       Opaque(kCloseColour), Tarvik::String::New("Debug"))
-                                     : nullptr;
-    auto* version = debug != nullptr ? Passive(parts.NewText("Version", panel, Centred(kSettingsVersion),
+    Button* consent = close != nullptr ? parts.NewButton("Consent", panel, Centred({0, -330, 200, 60}),
+                                                         Opaque(kCloseColour), Tarvik::String::New("Consent"))
+                                       : nullptr;
+    auto* version = consent != nullptr ? Passive(parts.NewText("Version", panel, Centred(kSettingsVersion),
                                                                    Tarvik::String::New(""), 32, Color(0.2f, 0.2f, 0.2f, 1)))
                                      : nullptr;
     if (version == nullptr)
@@ -981,8 +988,175 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
     settings->actionButton2 = actions[1];
     settings->actionButton3 = actions[2];
     settings->closeButton = close;
-    settings->actionButton4 = debug;
+    settings->actionButton4 = consent;
     settings->versionText = version;
+    return true;
+}
+
+// The comics window (27): the pages' strip under a viewport as large as the screen, over a dark backdrop, and
+// the title above them. The pages themselves come from the chapter's comic.
+bool AddComicsWindow(Parts& parts, GameObject& canvas)
+{
+    GameObject& window = parts.NewWindow("ComicsWindow", canvas);
+    auto* comics = parts.AddScript<Game::ComicsWindow>(window, "Game.ComicsWindow");
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    Image* backdrop = comics != nullptr
+                          ? parts.NewPassiveImage("Backdrop", &root, Stretched(), Color(0.05f, 0.05f, 0.08f, 1))
+                          : nullptr;
+    if (backdrop == nullptr)
+        return false;
+    GameObject& viewport = parts.NewObject("Viewport", &root, Stretched());
+    GameObject& strip = parts.NewObject("Strip", &viewport, Stretched());
+    auto* title = parts.NewCanvasText("Title", root, Centred({0, 800, 900, 120}), "", 64, Color(1, 1, 1, 1));
+    if (title == nullptr)
+        return false;
+    comics->root = Wrapper<ZorvaEngine::GameObject>(root);
+    comics->viewport = Wrapper<ZorvaEngine::RectTransform>(*viewport.QueryComponent<Transform>());
+    comics->strip = Wrapper<ZorvaEngine::RectTransform>(*strip.QueryComponent<Transform>());
+    comics->titleText = title;
+    return true;
+}
+
+// One quest card: its five status objects in a row along its top, the texts, the pictures, the bar and its button.
+template <class C> C* NewQuestCard(Parts& parts, GameObject& parent, const char* className, const Box& at)
+{
+    GameObject& object = parts.NewObject("QuestCard", &parent, Centred(at));
+    Image* face = parts.AddImage(object, Color(0.25f, 0.30f, 0.50f, 1));
+    auto* button =
+        face != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(object, "ZorvaEngine.UI.Button") : nullptr;
+    auto* card = button != nullptr ? parts.AddScript<C>(object, className) : nullptr;
+    if (card == nullptr)
+        return nullptr;
+    button->m_TargetGraphic = face;
+    card->button = button;
+    ZorvaEngine::GameObject** states[] = {&card->stateObjectA, &card->stateObjectB, &card->stateObjectC,
+                                          &card->stateObjectD, &card->stateObjectE};
+    for (int i = 0; i < 5; ++i)
+    {
+        Image* mark = parts.NewPassiveImage("State", &object,
+                                            Centred({-at.width / 2 + 30 + 50.0f * i, at.height / 2 - 25, 40, 30}),
+                                            Color(1, 0.8f, 0.2f, 1));
+        if (mark == nullptr)
+            return nullptr;
+        *states[i] = mark->get_gameObject();
+    }
+    Zorva::Text::RGX_TextBase** texts[] = {&card->labelA, &card->description, &card->labelB, &card->progressText};
+    for (int i = 0; i < 4; ++i)
+        if ((*texts[i] = parts.NewCanvasText("Text", object, Centred({60, 20 - 40.0f * i, at.width - 160, 40}), "", 30,
+                                             Color(1, 1, 1, 1))) == nullptr)
+            return nullptr;
+    Image** images[] = {&card->targetImage, &card->typeImage, &card->typeImage2};
+    for (int i = 0; i < 3; ++i)
+        if ((*images[i] =
+                 parts.NewPassiveImage("Picture", &object, Centred({-at.width / 2 + 60, 30 - 50.0f * i, 40, 40}),
+                                       Color(1, 1, 1, 1))) == nullptr)
+            return nullptr;
+    card->progressFill = parts.NewPassiveImage("Fill", &object, Centred({0, -at.height / 2 + 20, at.width - 40, 16}),
+                                               Color(0.3f, 0.85f, 0.4f, 1));
+    if (card->progressFill == nullptr)
+        return nullptr;
+    card->progressFill->m_Type = Image::Type::Filled;
+    card->progressFill->m_FillMethod = Image::FillMethod::Horizontal;
+    return card;
+}
+
+// The quests window (37): five quest cards in a column, the daily card above them, the two countdowns and the
+// close button, and the animator its five states are triggers of.
+bool AddQuestsWindow(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& window = parts.NewWindow("QuestsWindow", canvas);
+    auto* quests = parts.AddScript<Game::QuestsWindow>(window, "Game.QuestsWindow");
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred({0, 0, 900, 1500}));
+    Button* dismiss = quests != nullptr && parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
+                          ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
+                          : nullptr;
+    if (dismiss == nullptr || parts.AddImage(panel, Color(0.15f, 0.20f, 0.30f, 1)) == nullptr)
+        return false;
+    auto* animator = static_cast<Animator*>(AddComponent(panel, TypeOf<Animator>(), nullptr, nullptr));
+    if (animator == nullptr)
+        return parts.Fail("cannot add the quests window's animator");
+    parts.Keep(animator);
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* card =
+            NewQuestCard<Game::QuestCardView>(parts, panel, "Game.QuestCardView", {0, 380 - 200.0f * i, 820, 180});
+        if (card == nullptr)
+            return false;
+        quests->cards->Add(card);
+    }
+    quests->dailyCard =
+        NewQuestCard<Game::QuestCardVariantView>(parts, panel, "Game.QuestCardVariantView", {0, 600, 820, 180});
+    Button* close =
+        quests->dailyCard != nullptr
+            ? parts.NewButton("Close", panel, {{1, 1}, {1, 1}, {-kCloseSide, -kCloseSide}, {kCloseSide, kCloseSide}},
+                              Opaque(kCloseColour), Tarvik::String::New("X"))
+            : nullptr;
+    quests->dailyTimerText = close != nullptr ? parts.NewCanvasText("DailyTimer", panel, Centred({-220, -680, 400, 60}),
+                                                                    "", 36, Color(1, 1, 1, 1))
+                                              : nullptr;
+    quests->weeklyTimerText =
+        quests->dailyTimerText != nullptr
+            ? parts.NewCanvasText("WeeklyTimer", panel, Centred({220, -680, 400, 60}), "", 36, Color(1, 1, 1, 1))
+            : nullptr;
+    if (quests->weeklyTimerText == nullptr)
+        return false;
+    quests->root = Wrapper<ZorvaEngine::GameObject>(root);
+    quests->background = dismiss;
+    quests->closeButton = close;
+    quests->animator = Wrapper<ZorvaEngine::Animator>(*animator);
+    return true;
+}
+
+// The debug panel (30), reached from the settings window: the eight action buttons in two columns, the level
+// slider with its two texts, the completion switch and the close button.
+bool AddDebugPanel(Parts& parts, GameObject& canvas)
+{
+    using ZorvaEngine::UI::Button;
+    GameObject& window = parts.NewWindow("DebugPanel", canvas);
+    auto* debug = parts.AddScript<Game::DebugPanel>(window, "Game.DebugPanel");
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred({0, 0, 900, 1300}));
+    Button* dismiss = debug != nullptr && parts.AddImage(background, Color(0, 0, 0, kDimAlpha)) != nullptr
+                          ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
+                          : nullptr;
+    if (dismiss == nullptr || parts.AddImage(panel, Color(0.30f, 0.30f, 0.32f, 1)) == nullptr)
+        return false;
+    const char* names[8] = {"Coins", "Energy", "Reset", "Rebuild", "Complete all", "Jump", "Upgrades", "Quests"};
+    Button** buttons[8] = {&debug->button1, &debug->button2, &debug->button3, &debug->button4,
+                           &debug->button5, &debug->button6, &debug->button7, &debug->button8};
+    for (int i = 0; i < 8; ++i)
+        if ((*buttons[i] = parts.NewButton(names[i], panel,
+                                           Centred({i % 2 == 0 ? -210.0f : 210.0f, 420 - 130.0f * (i / 2), 380, 110}),
+                                           Opaque(kSettingsButtonColour), Tarvik::String::New(names[i]))) == nullptr)
+            return false;
+    GameObject& sliderObject = parts.NewObject("LevelSlider", &panel, Centred({0, -200, 760, 60}));
+    Image* track = parts.AddImage(sliderObject, Opaque(kSwitchFrameColour));
+    debug->levelSlider =
+        track != nullptr ? parts.AddScript<ZorvaEngine::UI::Slider>(sliderObject, "ZorvaEngine.UI.Slider") : nullptr;
+    debug->completeToggle =
+        debug->levelSlider != nullptr ? NewSwitch(parts, panel, "Complete", {0, -330, 160, 90}) : nullptr;
+    debug->indexText =
+        debug->completeToggle != nullptr
+            ? parts.NewCanvasText("Index", panel, Centred({-200, -110, 360, 60}), "", 36, Color(1, 1, 1, 1))
+            : nullptr;
+    debug->chapterText =
+        debug->indexText != nullptr
+            ? parts.NewCanvasText("Chapter", panel, Centred({200, -110, 360, 60}), "", 36, Color(1, 1, 1, 1))
+            : nullptr;
+    debug->closeButton =
+        debug->chapterText != nullptr
+            ? parts.NewButton("Close", panel, {{1, 1}, {1, 1}, {-kCloseSide, -kCloseSide}, {kCloseSide, kCloseSide}},
+                              Opaque(kCloseColour), Tarvik::String::New("X"))
+            : nullptr;
+    if (debug->closeButton == nullptr)
+        return false;
+    debug->levelSlider->m_TargetGraphic = track;
+    debug->root = Wrapper<ZorvaEngine::GameObject>(root);
+    debug->background = dismiss;
     return true;
 }
 
@@ -1396,5 +1570,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddRewardPopup(parts, canvasObject) &&
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
+           AddComicsWindow(parts, canvasObject) && AddQuestsWindow(parts, canvasObject) &&
+           AddDebugPanel(parts, canvasObject) &&
            AddTutorialOverlay(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), starSprites[1]);
 }

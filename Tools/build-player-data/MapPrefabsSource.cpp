@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -17,6 +19,8 @@
 #include "game/ui/map/MapAnchorPoint.h"
 #include "game/ui/map/MapChestView.h"
 #include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/menu/ComicPage.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
@@ -369,6 +373,80 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         return parts.List(path, root);
     return parts.List(path, root);
 }
+// A page prefab of chapter 0's comic: the page fills the reference canvas; its art holds the panels.
+Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
+{
+    const int32_t level = kComicLevels[page];
+    const std::string path = std::string("Comics/Pages/Level") + std::to_string(level);
+    GameObject& root = parts.Rect(("ComicPage" + std::to_string(level)).c_str(), nullptr, {0, 0, 1080, 1920});
+    auto* view = parts.Add<Game::ComicPage>(root, "Game.ComicPage");
+    GameObject& art = parts.Rect("Art", &root, {0, 0, 1080, 1920});
+    for (int i = 0; view != nullptr && i < 3; ++i)
+    {
+        ZorvaEngine::Sprite* sprite = parts.FlatSprite("Comic" + std::to_string(level) + "Panel" + std::to_string(i),
+                                                       kComicPanelColours[page][i]);
+        GameObject& object = parts.Rect("Panel", &art, {kComicPanelXs[i], 0, kComicPanelSide, kComicPanelSide});
+        Image* image = sprite != nullptr ? parts.AddImage(object, Color(1, 1, 1, 0), sprite) : nullptr;
+        auto* panel = image != nullptr ? parts.Add<Game::ComicPanel>(object, "Game.ComicPanel") : nullptr;
+        if (panel == nullptr)
+            return parts.List(path, root), nullptr;
+        image->m_RaycastTarget = false;
+        panel->graphic = image;
+        panel->delay = kComicPanelDelays[i];
+        view->panels->Add(panel);
+    }
+    if (view == nullptr)
+        return parts.List(path, root), nullptr;
+    // The page itself takes the touches: a clear image under the art.
+    Image* touch = parts.AddImage(root, Color(1, 1, 1, 0));
+    if (touch == nullptr)
+        return parts.List(path, root), nullptr;
+    view->id = level;
+    view->frame = Wrapper<ZorvaEngine::RectTransform>(*root.QueryComponent<Transform>());
+    view->artwork = Wrapper<ZorvaEngine::RectTransform>(*art.QueryComponent<Transform>());
+    return parts.List(path, root) ? view : nullptr;
+}
+
+// A chapter's comics asset of the pages given.
+bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error,
+                       int32_t chapter, const std::vector<Game::ComicPage*>& pages)
+{
+    MonoScript* script = FindScript(scripts, "Game.ChapterComicsData");
+    if (script == nullptr)
+        return error = "the script class Game.ChapterComicsData is not listed", false;
+    script->Rebuild();
+    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* data = Tarvik::As<Game::ChapterComicsData>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (data == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        return error = "no comics asset instance", false;
+    }
+    host->SetName(("ChapterComics" + std::to_string(chapter)).c_str());
+    for (Game::ComicPage* page : pages)
+        data->pages->Add(page);
+    std::string path = Game::ChapterComicsData::kPathFormat;
+    path.replace(path.find("{0}"), 3, std::to_string(chapter));
+    assets.push_back(GameSettingsAsset{path, host});
+    return true;
+}
+} // namespace
+
+namespace
+{
+// Every chapter with a map has its comic: the map's show loads it.
+bool MakeComics(MapParts& parts, const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    std::vector<Game::ComicPage*> pages;
+    for (int32_t page = 0; page < 2; ++page)
+        if (Game::ComicPage* view = MakeComicPage(parts, page))
+            pages.push_back(view);
+        else
+            return false;
+    return MakeChapterComics(scripts, assets, error, 0, pages) && MakeChapterComics(scripts, assets, error, 1, {});
+}
 } // namespace
 
 bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
@@ -385,5 +463,6 @@ bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& asse
            MakeLevelButton(parts, Game::ChapterMapView::kButtonPath, open, locked, current) &&
            MakeLevelButton(parts, Game::ChapterMapView::kSpecialButtonPath, open, locked, current) &&
            MakeMarker(parts) && MakeChestBar(parts, wins, stars) && MakeRewardStrip(parts) &&
-           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1);
+           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1) &&
+           MakeComics(parts, scripts, assets, error);
 }

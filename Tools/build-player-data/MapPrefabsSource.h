@@ -1,5 +1,6 @@
 #pragma once
-// The chapter maps of the sample data as resource prefabs: "Maps/Chapter0" and "Maps/Chapter1" (a background,
+// The chapter maps of the sample data as resource prefabs, with each chapter's comic ("Comics/Chapter0": pages
+// of levels 2 and 3, three flat panels each, fading in one after another; "Comics/Chapter1" without pages): "Maps/Chapter0" and "Maps/Chapter1" (a background,
 // path nodes, level placeholders, chest views and the home and second anchors), the level buttons, the player's
 // marker, the chest bar and the reward strip. Flat colours on small sprites of their own; the numbers below
 // place everything and the player tests read them to find the map on screen (canvas units from the screen's
@@ -40,6 +41,14 @@ constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
 constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
 constexpr float kSecondAnchor[4] = {0, 860, 240, 90};
 constexpr float kAnchorColour[3] = {0.40f, 0.25f, 0.60f};
+// Chapter 0's comic pages: page p belongs to level kComicLevels[p]; its panels stand side by side across the
+// page's middle and appear after their delays.
+constexpr int32_t kComicLevels[2] = {2, 3};
+constexpr float kComicPanelSide = 300.0f;
+constexpr float kComicPanelXs[3] = {-340, 0, 340};
+constexpr float kComicPanelDelays[3] = {0.0f, 1.0f, 2.0f};
+constexpr float kComicPanelColours[2][3][3] = {{{0.85f, 0.20f, 0.20f}, {0.20f, 0.75f, 0.30f}, {0.20f, 0.35f, 0.90f}},
+                                               {{0.95f, 0.80f, 0.15f}, {0.70f, 0.25f, 0.80f}, {0.15f, 0.80f, 0.80f}}};
 } // namespace game_map
 
 // Appends the prefabs and their sprites to the resources' assets; false with `error` when a script class is not

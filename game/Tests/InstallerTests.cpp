@@ -14,6 +14,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/map/ChapterMapController.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/PlayerMarkerController.h"
@@ -97,10 +98,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
-    // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors, chests
-    // and controller; the content source and the manifest loader by interface; the other installers add nothing yet.
-    EXPECT_EQ(73, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 73 registrations", Logged().back());
+    // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
+    // chests, comics and controller; the content source and the manifest loader by interface; the other installers
+    // add nothing yet.
+    EXPECT_EQ(74, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 74 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -156,6 +158,12 @@ TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServi
     EXPECT_EQ(container->Resolve<LevelSelectionController>(), map->chestTracker->levelSelection);
     EXPECT_EQ(container->Resolve<LevelSelectionController>(), map->markerController->levelSelection);
     EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), map->messageBus);
+    // One comics service: the map gives it the chapter's pages, the menu asks it for the level's page.
+    auto* comics = container->Resolve<ComicsService>();
+    EXPECT_EQ(comics, map->comicsService);
+    EXPECT_EQ(comics, menu->comicsService);
+    EXPECT_EQ(static_cast<KeyedObjectMap*>(container->Resolve<PopupService>()), comics->windows);
+    EXPECT_EQ(container->Resolve<PlayerProfile>(), comics->profile);
     EXPECT_EQ(container->Resolve<BoardView>(), battle->boardView);
     EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), battle->signalBus);
     EXPECT_NE(nullptr, startup->Finished) << "the flow listens to each state";

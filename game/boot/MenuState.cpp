@@ -16,6 +16,7 @@
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/LockCounter.h"
@@ -146,6 +147,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     if (progressTracker != nullptr)
         co_await progressTracker->Present()->get_Notifier();
     mainScreen->ShowHome();
+    if (comicsService != nullptr)
+        co_await comicsService->ShowComics(Tarvik::Ref<PlayerProfile>(profile)->get_CurrentLevel())->get_Notifier();
     if (questService->get_PendingCount() > 0)
         co_await questPopupView->Show()->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
@@ -233,6 +236,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "questBoard", &MenuState::questBoard);
     Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
     Zorva::Kits::InjectField(r, "mapController", &MenuState::mapController);
+    Zorva::Kits::InjectField(r, "comicsService", &MenuState::comicsService);
     Zorva::Kits::InjectField(r, "signalBus", &MenuState::signalBus);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);

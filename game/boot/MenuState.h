@@ -19,6 +19,7 @@ namespace Game
 class BonusBoxIndex;
 class ChapterMapController;
 class ChapterRewardLoader;
+class ComicsService;
 class EnergyMeter;
 class LevelInfoPopup;
 class LevelPopup;
@@ -95,6 +96,8 @@ public:
     ProgressTracker* progressTracker = nullptr;
     // The chapter map of the main screen.
     ChapterMapController* mapController = nullptr;
+    // Plays the comic page of the level reached, once; none in fixtures without it.
+    ComicsService* comicsService = nullptr;
     // Window 4 when the level popup is drawn.
     LevelStartPopup* levelWindow = nullptr;
     // Told when the menu is shown (the back key follows it); none in a run without a container.

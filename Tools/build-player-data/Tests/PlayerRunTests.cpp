@@ -426,7 +426,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 98 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 101 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -551,7 +551,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 73 registrations\n(.|\n)*"
+        "Project context started with 74 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -681,10 +681,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
             // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
             // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty and the tutorial overlay's twenty-nine); the 3D text; the log viewer's; and the project context's
-            // object.
+            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
+            // twenty-five); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 401, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -701,13 +701,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
-            // back key's handler, the safe-area fitter and the scroll reset), and the tutorial overlay's seven (the
-            // window, its shade, hand, frame, scale pulse, mentor panel and caption), and the skin samples' nine (the
-            // equipment's asset, button, system and visuals, both mix-and-match skins, the skin combiner, the sprite
-            // and atlas-region attachers), and the skeleton samples and the kit's run-time assets.
+            // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
+            // window, its shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page,
+            // panel, window and data asset; the three quest cards, the quests window and the debug panel), and the
+            // skin samples' nine (the equipment's asset, button, system and visuals, both mix-and-match skins, the
+            // skin combiner, the sprite and atlas-region attachers), and the skeleton samples and the kit's run-time
+            // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 315,
+                      GetMonoManager()->GetScripts().size() == 324,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -727,10 +729,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 419, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 369, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1116,7 +1118,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 799, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1049, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1158,7 +1160,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 402, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 527, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1240,7 +1242,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 401", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 526", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

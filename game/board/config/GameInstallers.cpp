@@ -36,8 +36,9 @@
 #include "game/ui/shop/ShopService.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/PopupController.h"
-#include "game/ui/windows/QuestPanel.h"
+#include "game/ui/windows/QuestPopup.h"
 #include "game/ui/map/ChapterMapController.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/map/ChapterView.h"
 #include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/map/MapAnchorPoint.h"
@@ -144,6 +145,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<PlayerMarkerController>()->AsSingle();
     Container->Bind<MapAnchorRegistry>()->AsSingle();
     Container->Bind<MapChestTracker>()->AsSingle();
+    Container->Bind<ComicsService>()->AsSingle();
     Container->Bind<ChapterMapController>()->AsSingle();
 }
 

@@ -151,6 +151,14 @@ void ProgressReset::ResetUnitUpgrades()
     profile->Data->UnitUpgrades->Units->Clear();
     profile->Save();
 }
+
+void ProgressReset::RebuildProfile(PlayerProfile* profile)
+{
+    Tarvik::Ref<PlayerProfile> player(profile);
+    player->Data = PlayerProfile::CreateDefault();
+    player->FillMissing();
+    player->Save();
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::GameFiles, Game::kGameImage, "Game", "GameFiles")
@@ -170,4 +178,5 @@ TARVIK_REGISTER(Game::ProgressReset, Game::kGameImage, "Game", "ProgressReset")
     r.Method("DeleteStateFolderFiles", &Game::ProgressReset::DeleteStateFolderFiles);
     r.Method("ClearProfileLists", &Game::ProgressReset::ClearProfileLists);
     r.Method("ResetUnitUpgrades", &Game::ProgressReset::ResetUnitUpgrades);
+    r.Method("RebuildProfile", &Game::ProgressReset::RebuildProfile);
 }

@@ -13,6 +13,7 @@
 
 namespace Game
 {
+class PlayerProfile;
 // Nothing is cached: every path asks the engine for the persistent data path again, so a test (or a host
 // that moves the folder) sees the change at once.
 class GameFiles final : public Tarvik::Object
@@ -62,5 +63,7 @@ public:
     static void ClearProfileLists();
     // Empties the per-unit upgrade entries of a freshly loaded profile and saves it.
     static void ResetUnitUpgrades();
+    // The profile starts afresh, as on a first run, and is saved.
+    static void RebuildProfile(PlayerProfile* profile);
 };
 } // namespace Game

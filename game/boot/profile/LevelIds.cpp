@@ -9,7 +9,9 @@
 #include "Tarvik/File.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -92,6 +94,16 @@ int32_t LevelIds::FromLegacyNumber(int32_t legacyNumber)
     return NumberUtil::ConcatInts(chapter, level);
 }
 
+int32_t LevelIds::ToLegacyNumber(int32_t levelId)
+{
+    if (levelId <= 0)
+        return levelId;
+    const int32_t chapter = ChapterOf(levelId);
+    const int32_t level = LevelOf(levelId);
+    const int32_t chapters = int32_t(std::size(kChapterEnds));
+    return chapter > 0 ? kChapterEnds[std::min(chapter, chapters) - 1] + level : level;
+}
+
 int32_t LevelIds::GroupChapter(int32_t group)
 {
     return FirstAtLeast(kGroupEnds, group);
@@ -159,6 +171,7 @@ TARVIK_REGISTER(Game::LevelRef, Game::kGameImage, "Game", "LevelRef")
 TARVIK_REGISTER(Game::LevelIds, Game::kGameImage, "Game", "LevelIds")
 {
     r.Method("FromLegacyNumber", &Game::LevelIds::FromLegacyNumber);
+    r.Method("ToLegacyNumber", &Game::LevelIds::ToLegacyNumber);
     r.Method("GroupChapter", &Game::LevelIds::GroupChapter);
     r.Method("Parse", &Game::LevelIds::Parse);
     r.Method("ChapterOf", &Game::LevelIds::ChapterOf);

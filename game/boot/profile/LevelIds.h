@@ -26,6 +26,8 @@ class LevelIds final : public Tarvik::Object
 public:
     // An old sequential number as an identifier; numbers past the old table stay as they are (chapter 0).
     static int32_t FromLegacyNumber(int32_t legacyNumber);
+    // The other way: an identifier as a whole-game number. Values that are not levels (0 or less) stay.
+    static int32_t ToLegacyNumber(int32_t levelId);
     // The chapter of an old five-level group; 0 past the table.
     static int32_t GroupChapter(int32_t group);
     // FormatException when the six-digit text does not split into two numbers.

@@ -64,7 +64,7 @@ PlayerProfileData::PlayerProfileData()
       MarkedItemIds(Tarvik::New<Tarvik::List<int32_t>>()), Boosters(Tarvik::New<BoosterInventory>()),
       Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>()),
       SlotValues(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()),
-      Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>())
+      Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), SeenComics(Tarvik::New<Tarvik::List<int32_t>>())
 {
     ClaimedChapterRewards->Add(0);
 }
@@ -135,6 +135,8 @@ void PlayerProfile::FillMissing()
         Data->Totals = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (Data->SlotValues == nullptr)
         Data->SlotValues = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    if (Data->SeenComics == nullptr)
+        Data->SeenComics = Tarvik::New<Tarvik::List<int32_t>>();
     if (Data->Boosters->Announced == nullptr)
         Data->Boosters->Announced = Tarvik::New<Tarvik::List<BoosterKey>>();
     if (Data->UserId == nullptr)
@@ -332,6 +334,19 @@ bool PlayerProfile::IsChapterRewardClaimed(int32_t chapter)
 void PlayerProfile::ClaimChapterReward(int32_t chapter)
 {
     Data->ClaimedChapterRewards->Add(chapter);
+    Save();
+}
+
+int32_t PlayerProfile::get_CurrentLevel()
+{
+    return LevelIds::ToLegacyNumber(Data->LastLevelUnlocked);
+}
+
+void PlayerProfile::MarkComicSeen(int32_t id)
+{
+    if (Data->SeenComics->Contains(id))
+        return;
+    Data->SeenComics->Add(id);
     Save();
 }
 
@@ -670,6 +685,7 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
     r.Field("AvatarId", &PlayerProfileData::AvatarId);
     r.Field("SlotValues", &PlayerProfileData::SlotValues);
     r.Field("Totals", &PlayerProfileData::Totals);
+    r.Field("SeenComics", &PlayerProfileData::SeenComics);
     r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)
         .Attribute<Tarvik::ObsoleteAttribute>(&LastLevelCompletedObsolete);
     r.Field("LegacyBonusBoxes", &PlayerProfileData::LegacyBonusBoxes)
@@ -693,6 +709,9 @@ TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
     r.Method("AddLevelRewards", &PlayerProfile::AddLevelRewards);
     r.Method("SetCoins", &PlayerProfile::SetCoins);
     r.Method("SetCurrentChapter", &PlayerProfile::SetCurrentChapter);
+    r.Method("get_CurrentLevel", &PlayerProfile::get_CurrentLevel);
+    r.Method("get_SeenComics", &PlayerProfile::get_SeenComics);
+    r.Method("MarkComicSeen", &PlayerProfile::MarkComicSeen);
     r.Method("AddBoosters", &PlayerProfile::AddBoosters);
     r.Method("RemoveBooster", &PlayerProfile::RemoveBooster);
     r.Method("OnAdvertisingId", &PlayerProfile::OnAdvertisingId);

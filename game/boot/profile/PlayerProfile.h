@@ -65,6 +65,8 @@ public:
     Tarvik::Dictionary<int32_t, int32_t>* SlotValues = nullptr;
     // The running totals of every level's tallies, by id.
     Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;
+    // The ids of the comic pages already shown once.
+    Tarvik::List<int32_t>* SeenComics = nullptr;
     // Obsolete: the earlier release's sequential level number and bonus-box list, converted on load.
     int32_t LastLevelCompleted = 0;
     Tarvik::List<int32_t>* LegacyBonusBoxes = nullptr;
@@ -101,6 +103,9 @@ public:
     int32_t get_Coins() { return Data->Coins; }
     Tarvik::DateTime get_EnergyRegenStart() { return Data->EnergyRegenStart; }
     int32_t get_LastLevelUnlocked() { return Data->LastLevelUnlocked; }
+    // The unlocked level as a whole-game number (chapter 0's levels first); the stored value itself when it is
+    // not a level.
+    int32_t get_CurrentLevel();
     int32_t get_CurrentChapter() { return Data->CurrentChapter; }
     int32_t get_MaxChapter() { return Data->MaxChapter; }
     Tarvik::List<BonusBoxStatus*>* get_BonusBoxStatuses() { return Data->BonusBoxStatuses; }
@@ -137,6 +142,9 @@ public:
     bool IsChapterRewardClaimed(int32_t chapter);
     void ClaimChapterReward(int32_t chapter);
     void AddMarkedItemId(int32_t id);
+    Tarvik::List<int32_t>* get_SeenComics() { return Data->SeenComics; }
+    // Adds and saves; nothing for an id already seen.
+    void MarkComicSeen(int32_t id);
     void MarkBonusBoxClaimed(int32_t id);
     void MarkBonusBoxEarned(int32_t id, int32_t chapter);
 

@@ -11,7 +11,8 @@
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/QuestPanel.h"
+#include "game/ui/battle/QuestsWindow.h"
+#include "game/ui/windows/QuestPopup.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -93,7 +94,7 @@ void TimedQuestBoard::Initialize()
         NeedsSetup = false;
     }
     if (panel == nullptr && screens != nullptr)
-        panel = Tarvik::As<QuestPanel>(screens->Find(QuestPanel::kId));
+        panel = Tarvik::As<QuestsWindow>(screens->Find(QuestsWindow::kId));
     Connect();
     DateTime dailyTime = GameTime::Now();
     DateTime weeklyTime = dailyTime;
@@ -231,13 +232,20 @@ void TimedQuestBoard::ShowPanel(bool flag)
         ReleaseLock();
         return;
     }
-    panel->ShowDailyQuests(daily);
-    panel->ShowWeeklyQuest(weekly);
+    // The cards hold the daily quests, then the weekly one; the daily card the quest now running.
+    auto* shown = Tarvik::New<Tarvik::List<TimedQuest*>>();
+    if (daily != nullptr)
+        shown->AddRange(daily);
+    if (weekly != nullptr)
+        shown->Add(weekly);
+    panel->ShowQuests(shown);
+    const int32_t current = CurrentNumber();
+    panel->ShowDailyQuest(daily != nullptr && current >= 1 && current <= daily->Count() ? (*daily)[current - 1]
+                                                                                        : nullptr);
     ClientState::get_Instance()->ReportQuestsReplaced(daily, weekly, flag);
     const bool synchronised = ServerTime::HasServerTime();
     UpdateCountdowns(GameTime::Now(), synchronised);
-    panel->set_CurrentNumber(CurrentNumber());
-    panel->Show();
+    panel->SetState(current)->Show();
 }
 
 void TimedQuestBoard::UpdateCountdowns(DateTime time, bool synchronised)
@@ -246,8 +254,8 @@ void TimedQuestBoard::UpdateCountdowns(DateTime time, bool synchronised)
         return;
     TimedQuest* first = daily != nullptr && daily->Count() > 0 ? (*daily)[0] : nullptr;
     QuestSlots* slots = profile->get_QuestSlots();
-    panel->SetDailyCountdown(first, synchronised ? slots->DailyRefresh : time);
-    panel->SetWeeklyCountdown(weekly, synchronised ? slots->WeeklyRefresh : time);
+    panel->SetDailyTimer(first, synchronised ? slots->DailyRefresh : time);
+    panel->SetWeeklyTimer(weekly, synchronised ? slots->WeeklyRefresh : time);
 }
 
 int32_t TimedQuestBoard::CurrentNumber()
@@ -367,6 +375,20 @@ void TimedQuestBoard::OnPanelCountdownEnded()
     }
 }
 
+void TimedQuestBoard::OnPanelTick()
+{
+    const DateTime now = GameTime::Now();
+    TimedQuest* first = daily != nullptr && daily->Count() > 0 ? (*daily)[0] : nullptr;
+    bool ended = false;
+    for (TimedQuest* quest : {first, weekly})
+        if (quest != nullptr && quest->State != nullptr && quest->State->HasExpiresAt && quest->State->ExpiresAt.Ticks() <= now.Ticks())
+            ended = true;
+    if (ended)
+        OnPanelCountdownEnded();
+    else
+        UpdateCountdowns(now, ServerTime::HasServerTime());
+}
+
 void TimedQuestBoard::OnApplicationEvent(bool value)
 {
     if (value && Refresh())
@@ -393,7 +415,7 @@ void TimedQuestBoard::Connect()
     {
         m_QuestTapped = Tarvik::Action<TimedQuest*>::Create(this, &TimedQuestBoard::OnQuestTapped);
         m_PanelClosed = Tarvik::Action<>::Create(this, &TimedQuestBoard::OnPanelClosed);
-        m_CountdownEnded = Tarvik::Action<>::Create(this, &TimedQuestBoard::OnPanelCountdownEnded);
+        m_CountdownEnded = Tarvik::Action<>::Create(this, &TimedQuestBoard::OnPanelTick);
         m_ClaimPressed = Tarvik::Action<>::Create(this, &TimedQuestBoard::OnClaimPressed);
         m_QuestExpired = Tarvik::Action<TimedQuest*>::Create(this, &TimedQuestBoard::OnQuestExpired);
         m_FocusGained = Tarvik::Action<>::Create(this, &TimedQuestBoard::OnApplicationFocusGained);
@@ -402,9 +424,9 @@ void TimedQuestBoard::Connect()
     m_ConnectedPanel = panel;
     if (panel != nullptr)
     {
-        panel->add_QuestTapped(m_QuestTapped);
-        panel->add_Closed(m_PanelClosed);
-        panel->add_CountdownEnded(m_CountdownEnded);
+        panel->add_QuestClicked(m_QuestTapped);
+        panel->add_Hidden(m_PanelClosed);
+        panel->add_Tick(m_CountdownEnded);
     }
     if (questPopup != nullptr)
         questPopup->add_ClaimPressed(m_ClaimPressed);
@@ -421,9 +443,9 @@ void TimedQuestBoard::Disconnect()
         return;
     if (m_ConnectedPanel != nullptr)
     {
-        m_ConnectedPanel->remove_QuestTapped(m_QuestTapped);
-        m_ConnectedPanel->remove_Closed(m_PanelClosed);
-        m_ConnectedPanel->remove_CountdownEnded(m_CountdownEnded);
+        m_ConnectedPanel->remove_QuestClicked(m_QuestTapped);
+        m_ConnectedPanel->remove_Hidden(m_PanelClosed);
+        m_ConnectedPanel->remove_Tick(m_CountdownEnded);
     }
     if (questPopup != nullptr)
         questPopup->remove_ClaimPressed(m_ClaimPressed);

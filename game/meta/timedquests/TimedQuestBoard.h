@@ -26,7 +26,7 @@ namespace Game
 class LockCounter;
 class PlayerProfile;
 class PopupService;
-class QuestPanel;
+class QuestsWindow;
 class QuestPopup;
 class ReminderSetup;
 class TimedQuest;
@@ -98,6 +98,8 @@ public:
     void OnQuestTapped(TimedQuest* quest);
     void OnPanelClosed();
     void OnPanelCountdownEnded();
+    // Every second while the panel is shown: the countdowns, and a refresh once one of them has run out.
+    void OnPanelTick();
     void OnClaimPressed();
     void OnQuestExpired(TimedQuest* quest);
     void OnApplicationEvent(bool value);
@@ -117,7 +119,7 @@ public:
     Tarvik::List<TimedQuest*>* daily = nullptr;
     TimedQuest* weekly = nullptr;
     LockCounter* lock = nullptr;
-    QuestPanel* panel = nullptr;
+    QuestsWindow* panel = nullptr;
     bool NeedsSetup = true;
     bool Unlocked = false;
     // The quests subscribed to the bus and connected to the board.
@@ -149,6 +151,6 @@ private:
     Tarvik::Action<>* m_FocusGained = nullptr;
     Tarvik::Action<>* m_RefreshSignal = nullptr;
     Tarvik::Action<TimedQuest*>* m_QuestCompleted = nullptr;
-    QuestPanel* m_ConnectedPanel = nullptr;
+    QuestsWindow* m_ConnectedPanel = nullptr;
 };
 } // namespace Game

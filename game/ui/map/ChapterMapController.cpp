@@ -17,6 +17,7 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/MapChestView.h"
 #include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/windows/ChapterRange.h"
@@ -167,6 +168,9 @@ bool ChapterMapController::ShowChapter(int32_t chapter)
         currentMapView = Tarvik::Cast<ChapterMapView>(ZorvaEngine::Object::Instantiate(prefab, scroll->content));
         Tarvik::Ref<ChapterMapView> map(currentMapView);
         map->PrepareContents(unlocked, scroll->overlay);
+        // A chapter without its comic fails the show, as any missing content does.
+        if (comicsService != nullptr)
+            comicsService->SetPages(ChapterComicsData::Load(chapter)->get_Pages());
 
         // The levels' costs come from the chapter's economy; a button of a level it lacks fails the show.
         ChapterEconomy* economy = Tarvik::Ref<ChapterEconomy>(ContentCache::LoadChapterKind3(chapter));
@@ -509,6 +513,7 @@ TARVIK_REGISTER(Game::ChapterMapController, Game::kGameImage, "Game", "ChapterMa
     r.Field("levelSelection", &ChapterMapController::levelSelection);
     r.Field("profile", &ChapterMapController::profile);
     r.Field("markerController", &ChapterMapController::markerController);
+    Zorva::Kits::InjectField(r, "comicsService", &ChapterMapController::comicsService);
     r.Field("messageBus", &ChapterMapController::messageBus);
     r.Field("progressStore", &ChapterMapController::progressStore);
     r.Field("windows", &ChapterMapController::windows);

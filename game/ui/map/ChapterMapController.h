@@ -30,6 +30,7 @@ namespace Game
 {
 class AvatarCatalogue;
 class ChapterMapView;
+class ComicsService;
 class DownloadPopup;
 class IChapterDownloader;
 class KeyedObjectMap;
@@ -130,6 +131,8 @@ public:
     LevelSelectionController* levelSelection = nullptr;
     PlayerProfile* profile = nullptr;
     PlayerMarkerController* markerController = nullptr;
+    // Given each shown chapter's comic; a controller without it shows no comics.
+    ComicsService* comicsService = nullptr;
     Zorva::Kits::SignalBus* messageBus = nullptr;
     LevelProgressStore* progressStore = nullptr;
     KeyedObjectMap* windows = nullptr;

@@ -76,10 +76,11 @@ void SettingsWindow::Listen(bool on)
     {
         m_SoundCall = EventCallbackOf<bool>::Create<EventCallbackOf<bool>>(this, &SettingsWindow::SoundToggled);
         m_MusicCall = EventCallbackOf<bool>::Create<EventCallbackOf<bool>>(this, &SettingsWindow::MusicToggled);
-        m_Calls[0] = EventCallback::Create<EventCallback>(this, &SettingsWindow::OpenConsent);
+        // The debug panel on a visible button; the consent window, also asked for at start-up, on the hidden one.
+        m_Calls[0] = EventCallback::Create<EventCallback>(this, &SettingsWindow::OpenWindow30);
         m_Calls[1] = EventCallback::Create<EventCallback>(this, &SettingsWindow::OpenSupportPage);
         m_Calls[2] = EventCallback::Create<EventCallback>(this, &SettingsWindow::ShareGame);
-        m_Calls[3] = EventCallback::Create<EventCallback>(this, &SettingsWindow::OpenWindow30);
+        m_Calls[3] = EventCallback::Create<EventCallback>(this, &SettingsWindow::OpenConsent);
         m_Calls[4] = EventCallback::Create<EventCallback>(this, &SettingsWindow::Close);
     }
     m_Listening = on;

@@ -1,7 +1,7 @@
 #pragma once
 // Window 22, the settings reached from the home screen: the sound and music switches (persistent through the
-// audio manager's mute flags), the application version, the consent window, the support page, sharing the
-// game and, on the hidden fourth button, the debug panel. It is shown with a SettingsArgs built from the
+// audio manager's mute flags), the application version, the debug panel, the support page, sharing the
+// game and, on the hidden fourth button, the consent window. It is shown with a SettingsArgs built from the
 // audio manager's state.
 
 #include "game/ui/windows/WindowBase.h"

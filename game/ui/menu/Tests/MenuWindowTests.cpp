@@ -60,11 +60,11 @@ protected:
                                              UiObject* root = w->root;
                                              w->soundToggle = NewToggle("Sound", root);
                                              w->musicToggle = NewToggle("Music", root);
-                                             w->actionButton1 = NewButton("Consent", root);
+                                             w->actionButton1 = NewButton("Debug", root);
                                              w->actionButton2 = NewButton("Support", root);
                                              w->actionButton3 = NewButton("Share", root);
                                              w->closeButton = NewButton("Close", root);
-                                             w->actionButton4 = NewButton("Debug", root);
+                                             w->actionButton4 = NewButton("Consent", root);
                                              w->versionText = NewText("Version", root);
                                              UiObject* back = Object("Background", w->get_gameObject());
                                              w->background = back->AddComponent<ZorvaEngine::UI::Button>();
@@ -251,7 +251,7 @@ TEST_F(MenuWindowTest, TheSettingsActionsHideTheWindowBeforeTheNextOneShows)
     NewStandIn(34);
     settings->add_Hidden(Tarvik::Action<>::FromLambda([] { menutest::Heard().push_back("settings hidden"); }));
     for (auto [button, id] :
-         {std::make_pair(&SettingsWindow::actionButton1, 34), std::make_pair(&SettingsWindow::actionButton4, 30)})
+         {std::make_pair(&SettingsWindow::actionButton1, 30), std::make_pair(&SettingsWindow::actionButton4, 34)})
     {
         SCOPED_TRACE(id);
         registry->Show(SettingsWindow::kId, SettingsWindow::CurrentArgs());

@@ -1,4 +1,4 @@
-#include "game/ui/windows/QuestPanel.h"
+#include "game/ui/windows/QuestPopup.h"
 
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/meta/timedquests/TimedQuest.h"
@@ -10,25 +10,6 @@
 
 namespace Game
 {
-void QuestPanel::Tap(TimedQuest* quest)
-{
-    if (Tarvik::Action<TimedQuest*>* handlers = QuestTapped)
-        handlers->Invoke(quest);
-}
-
-void QuestPanel::Close()
-{
-    Hide();
-    if (Tarvik::Action<>* handlers = Closed)
-        handlers->Invoke();
-}
-
-void QuestPanel::EndCountdown()
-{
-    if (Tarvik::Action<>* handlers = CountdownEnded)
-        handlers->Invoke();
-}
-
 void QuestPopup::ShowQuest(TimedQuest* quest)
 {
     Quest = quest;
@@ -57,27 +38,6 @@ void QuestPopup::PressClaim()
 
 using namespace Game;
 
-TARVIK_REGISTER(QuestPanel, kGameImage, "Game", "QuestPanel")
-{
-    r.Field("Daily", &QuestPanel::Daily);
-    r.Field("Weekly", &QuestPanel::Weekly);
-    r.Field("DailyCountdownQuest", &QuestPanel::DailyCountdownQuest);
-    r.Field("DailyCountdownFrom", &QuestPanel::DailyCountdownFrom);
-    r.Field("WeeklyCountdownQuest", &QuestPanel::WeeklyCountdownQuest);
-    r.Field("WeeklyCountdownFrom", &QuestPanel::WeeklyCountdownFrom);
-    r.Field("CurrentNumber", &QuestPanel::CurrentNumber);
-    r.Field("QuestTapped", &QuestPanel::QuestTapped);
-    r.Field("Closed", &QuestPanel::Closed);
-    r.Field("CountdownEnded", &QuestPanel::CountdownEnded);
-    r.Method("ShowDailyQuests", &QuestPanel::ShowDailyQuests);
-    r.Method("ShowWeeklyQuest", &QuestPanel::ShowWeeklyQuest);
-    r.Method("SetDailyCountdown", &QuestPanel::SetDailyCountdown);
-    r.Method("SetWeeklyCountdown", &QuestPanel::SetWeeklyCountdown);
-    r.Method("set_CurrentNumber", &QuestPanel::set_CurrentNumber);
-    r.Method("Tap", &QuestPanel::Tap);
-    r.Method("Close", &QuestPanel::Close);
-    r.Method("EndCountdown", &QuestPanel::EndCountdown);
-}
 TARVIK_REGISTER(QuestPopup, kGameImage, "Game", "QuestPopup")
 {
     Zorva::Kits::InjectField(r, "catalogs", &QuestPopup::catalogs);
