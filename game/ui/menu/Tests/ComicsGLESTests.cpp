@@ -46,18 +46,18 @@ using ZorvaEngine::Vector2Int;
 using ZorvaEngine::Vector3;
 
 // Three 80 x 80 panels in a row across the middle of the screen, each a flat colour of its own.
-struct PanelSpec
+struct PanelLook
 {
     ColorRGBA32 colour;
     float delay;
     float x;
 };
 const ColorRGBA32 kBackdrop(128, 128, 128, 255);
-const std::vector<PanelSpec> kLevelTwoPanels = {{ColorRGBA32(220, 40, 40, 255), 0.0f, -120.0f},
+const std::vector<PanelLook> kLevelTwoPanels = {{ColorRGBA32(220, 40, 40, 255), 0.0f, -120.0f},
                                                 {ColorRGBA32(40, 200, 60, 255), 1.5f, 0.0f},
                                                 {ColorRGBA32(50, 80, 230, 255), 3.0f, 120.0f}};
 // Screen pixel of a panel's centre: canvas (x, 0) is screen (x + 200, 150).
-int ScreenX(const PanelSpec& panel)
+int ScreenX(const PanelLook& panel)
 {
     return int(panel.x) + 200;
 }
@@ -114,7 +114,7 @@ protected:
         }
     }
     // A page of the given panels over a 400 x 300 art; built inactive so that it wakes with its panels.
-    ComicPage* NewPage(ZorvaEngine::GameObject* parent, int32_t id, const std::vector<PanelSpec>& specs,
+    ComicPage* NewPage(ZorvaEngine::GameObject* parent, int32_t id, const std::vector<PanelLook>& looks,
                        bool withGroup = false)
     {
         ZorvaEngine::GameObject* go = UIObject("Page", parent, Vector2(400, 300));
@@ -124,12 +124,12 @@ protected:
         page->frame = RectOf(go);
         ZorvaEngine::GameObject* art = UIObject("Art", go, Vector2(400, 300));
         page->artwork = RectOf(art);
-        for (const PanelSpec& spec : specs)
+        for (const PanelLook& look : looks)
         {
-            Image* image = NewImage("Panel", art, Vector2(80, 80), Vector2(spec.x, 0));
-            image->set_sprite(NewSprite(TextureOf(2, 2, [&](int, int) { return spec.colour; })));
+            Image* image = NewImage("Panel", art, Vector2(80, 80), Vector2(look.x, 0));
+            image->set_sprite(NewSprite(TextureOf(2, 2, [&](int, int) { return look.colour; })));
             auto* panel = image->get_gameObject()->AddComponent<ComicPanel>();
-            panel->delay = spec.delay;
+            panel->delay = look.delay;
             if (withGroup)
                 panel->canvasGroup = image->get_gameObject()->AddComponent<ZorvaEngine::CanvasGroup>();
             page->panels->Add(panel);
@@ -137,7 +137,7 @@ protected:
         go->SetActive(true);
         return page;
     }
-    ComicPage* NewPrefab(int32_t id, const std::vector<PanelSpec>& specs) { return NewPage(m_Prefabs, id, specs); }
+    ComicPage* NewPrefab(int32_t id, const std::vector<PanelLook>& looks) { return NewPage(m_Prefabs, id, looks); }
     // Window 27 over a grey backdrop that fills the screen: viewport and strip as large as the screen.
     ComicsWindow* NewWindow()
     {
@@ -247,16 +247,16 @@ TEST_F(ComicsTest, TheFirstComicOfLevelTwoRevealsItsPanelsOneAfterAnotherOnTheFr
         const std::vector<uint8_t> pixels = DrawFrame();
         for (int i = 0; i < 3; ++i)
         {
-            const PanelSpec& spec = kLevelTwoPanels[size_t(i)];
+            const PanelLook& look = kLevelTwoPanels[size_t(i)];
             const float alpha = i < moment.whole ? 1.0f : 0.0f;
             EXPECT_FLOAT_EQ(alpha, std::min(1.0f, AlphaOf(page, i))) << "panel " << i;
             for (int dx : {-30, 0, 30})
             {
-                const Pixel read = At(pixels, ScreenX(spec) + dx, 150);
-                EXPECT_TRUE(Near(Blended(spec.colour, alpha), read)) << "panel " << i << " reads " << Text(read);
+                const Pixel read = At(pixels, ScreenX(look) + dx, 150);
+                EXPECT_TRUE(Near(Blended(look.colour, alpha), read)) << "panel " << i << " reads " << Text(read);
             }
             // Just outside the panel the backdrop shows.
-            EXPECT_TRUE(Near(Blended(spec.colour, 0.0f), At(pixels, ScreenX(spec) + 45, 150)));
+            EXPECT_TRUE(Near(Blended(look.colour, 0.0f), At(pixels, ScreenX(look) + 45, 150)));
         }
         EXPECT_EQ(moment.whole == 3 ? 1 : 0, Count(done));
     }
@@ -268,7 +268,7 @@ TEST_F(ComicsTest, AFadeReadsThroughTheBlendAtItsOwnAlpha)
 {
     NewImage("Backdrop", m_Canvas, Vector2(400, 300))
         ->set_sprite(NewSprite(TextureOf(2, 2, [](int, int) { return kBackdrop; })));
-    PanelSpec green = kLevelTwoPanels[1];
+    PanelLook green = kLevelTwoPanels[1];
     green.delay = 0.0f;
     ComicPage* page = NewPage(m_Canvas, 2, {green});
     page->Play(true);
@@ -287,8 +287,8 @@ TEST_F(ComicsTest, ARepeatComicShowsItsPanelsAtOnceAndStaysWholeAfterThePageStar
     ASSERT_EQ("", RaisedBy([&] { m_Registry->Show(ComicsWindow::kId, Args(false, {prefab})); }));
     Run(0.1);
     const std::vector<uint8_t> pixels = DrawFrame();
-    for (const PanelSpec& spec : kLevelTwoPanels)
-        EXPECT_TRUE(Near(Blended(spec.colour, 1.0f), At(pixels, ScreenX(spec), 150)));
+    for (const PanelLook& look : kLevelTwoPanels)
+        EXPECT_TRUE(Near(Blended(look.colour, 1.0f), At(pixels, ScreenX(look), 150)));
     EXPECT_TRUE(window->closable);
     EXPECT_EQ("Story", Title(window));
 }
