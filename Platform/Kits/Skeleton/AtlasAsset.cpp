@@ -78,14 +78,8 @@ Atlas* AtlasAsset::GetAtlas()
         if (atlas == nullptr)
             error = "atlas: " + why;
     }
-    if (atlas != nullptr && !madeFromFiles)
-    {
-        AssignPageMaterials(atlas, materials);
-        m_Atlas = atlas;
-        return m_Atlas;
-    }
     Tarvik::Array<ZorvaEngine::Material*>* made = nullptr;
-    if (atlas != nullptr)
+    if (atlas != nullptr && madeFromFiles)
     {
         made = Tarvik::Array<ZorvaEngine::Material*>::New(int32_t(atlas->pages.size()));
         for (size_t i = 0; i < atlas->pages.size() && error.empty(); ++i)
@@ -101,7 +95,6 @@ Atlas* AtlasAsset::GetAtlas()
             auto* material = Tarvik::New<ZorvaEngine::Material>(materialPropertySource);
             material->set_name(Tarvik::String::New(std::string(pageName)));
             material->set_mainTexture(texture);
-            page->material = material;
             (*made)[int32_t(i)] = material;
         }
     }
@@ -117,8 +110,10 @@ Atlas* AtlasAsset::GetAtlas()
         ZorvaEngine::Debug::LogError(Tarvik::String::New(message), this);
         return nullptr;
     }
+    if (madeFromFiles)
+        materials = made;
+    AssignPageMaterials(atlas, materials);
     m_Atlas = atlas;
-    materials = made;
     return m_Atlas;
 }
 
