@@ -4,7 +4,7 @@
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [boot options...]
+//                [-scene <name>] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -20,7 +20,8 @@
 // instead of by the wall clock's time (the frame time, the real time scripts read, the splash screen, the script
 // runtime's task delays, touch timestamps; the calendar date stays the system's), and the frames follow one another
 // without waiting for the display's refresh: with "-seed" and "-input" a run then shows the same frames on a busy
-// machine as on an idle one.
+// machine as on an idle one. "-scene" starts the player at the build's scene of that name (or path) instead of its
+// first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -35,6 +36,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -439,7 +441,7 @@ int main(int argc, char** argv)
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
-                                      "[-seed N] [-timestep <seconds>] [boot options...]\n";
+                                      "[-seed N] [-timestep <seconds>] [-scene <name>] [boot options...]\n";
     const char* frameText = nullptr;
     if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
                     "a non-negative whole number"))
@@ -460,6 +462,13 @@ int main(int argc, char** argv)
         ios::SetSystemUptimeSource(&TimeManager::GetRealTime);
         ios::RunLoop::Main().SetClock(&SteppedRunLoopClock, &SteppedRunLoopWait);
     }
+    if (LacksValue(argc, argv, "-scene"))
+    {
+        std::fprintf(stderr, "%s  -scene takes a scene name\n", kUsage);
+        return 2;
+    }
+    if (const char* scene = FindOption(argc, argv, "-scene"))
+        PlayerSetStartSceneName(scene);
     const char* inputPath = FindOption(argc, argv, "-input");
     if (LacksValue(argc, argv, "-input"))
     {

@@ -33,6 +33,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -44,6 +45,8 @@ MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kSe
 namespace
 {
 bool s_RuntimeInitialized = false;
+// The developer's start scene (PlayerSetStartSceneName); empty for build index 0.
+core::string s_StartSceneName(kMemString);
 
 const char* const kGlobalManagersFile = "globalgamemanagers";
 const char* const kGlobalManagersPreloadFile = "globalgamemanagers.assets";
@@ -159,6 +162,11 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
+void PlayerSetStartSceneName(const core::string& name)
+{
+    s_StartSceneName = name;
+}
+
 AsyncOperation* PlayerLoadFirstScene(bool async)
 {
     RuntimeSceneManager& scenes = GetSceneManager();
@@ -172,11 +180,22 @@ AsyncOperation* PlayerLoadFirstScene(bool async)
         ErrorString("The first scene could not be loaded: the build lists no scene");
         return nullptr;
     }
+    int index = 0;
+    if (!s_StartSceneName.empty())
+    {
+        index = build->GetSceneIndex(s_StartSceneName.c_str());
+        if (index < 0)
+        {
+            ErrorStringMsg("The start scene '%s' is not in the build: the first scene is loaded",
+                           s_StartSceneName.c_str());
+            index = 0;
+        }
+    }
     SceneLoadSource source;
-    source.scenePath = build->GetScenePathAt(0);
-    source.levelFileName = "level0";
-    source.sharedAssetsFileName = "sharedassets0.assets";
-    source.buildIndex = 0;
+    source.scenePath = build->GetScenePathAt(index);
+    source.levelFileName = Format("level%d", index);
+    source.sharedAssetsFileName = Format("sharedassets%d.assets", index);
+    source.buildIndex = index;
     LoadSceneOperation* operation = scenes.StartSceneLoad(source, RuntimeSceneManager::kLoadFirstScene, 0, !async);
     if (async)
         return operation;

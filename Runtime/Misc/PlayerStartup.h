@@ -15,6 +15,9 @@ bool PlayerInitEngineGraphics();
 // Async: the first scene's load operation (the caller owns one reference); otherwise the scene is loaded
 // before the call returns and the answer is null.
 AsyncOperation* PlayerLoadFirstScene(bool async);
+// A developer's start: the scene of the build with that name (or path) is loaded at start-up in place of build
+// index 0; empty for the first scene. A name the build does not list logs an error and the first scene loads.
+void PlayerSetStartSceneName(const core::string& name);
 bool PlayerQuit(bool forceQuit);
 bool NotifyPlayerQuit(bool forceQuit);
 void PlayerCleanupRuntime();

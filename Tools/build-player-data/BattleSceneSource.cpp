@@ -317,11 +317,6 @@ bool MakePlainPiecePrefab(const char* className, const char* spritePath, MonoScr
     return true;
 }
 
-template <class T> T* ScriptOf(Object& native)
-{
-    return ZorvaEngine::FromScriptingObject<T>(GetOrCreateScriptingWrapper(&native));
-}
-
 ZorvaEngine::Color Colour(const uint8_t (&rgb)[3])
 {
     return ZorvaEngine::Color(float(rgb[0]) / 255, float(rgb[1]) / 255, float(rgb[2]) / 255, 1);

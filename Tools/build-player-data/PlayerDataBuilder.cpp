@@ -15,6 +15,8 @@
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
+#include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -874,20 +876,24 @@ size_t BattleSceneIndex(const std::string& content)
     return SceneIndex(content, battle_scene::kSceneName);
 }
 
-// The skin samples' scene at its build index, its scripts in the global managers' assets and its shader in the
+// A skeleton sample scene's maker (MakeSkinSampleScene, MakeAnimationSampleScene, MakeEquipmentSampleScene).
+using SampleSceneMaker = bool (*)(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
+                                  SampleSkeleton&, std::vector<Object*>&, std::vector<Object*>&, std::string&);
+
+// A skeleton sample scene at its build index, its scripts in the global managers' assets and its shader in the
 // built-in resources; nothing to do when the scene list has none.
-bool BuildSkinSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
-                          const std::vector<BuiltinShaderSource>& shaders)
+bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string& content, const std::string& data,
+                      const NumberedObjects& scripts, const std::vector<BuiltinShaderSource>& shaders)
 {
-    const size_t index = SceneIndex(content, skin_sample_scene::kSceneName);
+    const size_t index = SceneIndex(content, name);
     if (index == 0)
         return true;
     SampleSkeleton skeletons;
     std::vector<Object*> objects;
     std::vector<Object*> made;
     std::string error;
-    bool written = MakeSkinSampleScene(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, skeletons,
-                                       objects, made, error);
+    bool written =
+        make(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, skeletons, objects, made, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     std::vector<std::pair<int64_t, Object*>> numbered;
@@ -896,13 +902,14 @@ bool BuildSkinSampleScene(const std::string& content, const std::string& data, c
     written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
                                               {{kGlobalManagersAssets, scripts},
                                                {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    // Roots only: destroying a root takes its components along.
+    // Game objects only: destroying one takes its components and children along.
     std::vector<InstanceID> roots;
     for (Object* object : objects)
         if (GameObject* gameObject = object_cast<GameObject>(object))
             roots.push_back(gameObject->GetInstanceID());
     for (InstanceID root : roots)
-        DestroyObjectHighLevel(Object::IDToPointer(root));
+        if (Object* gameObject = Object::IDToPointer(root))
+            DestroyObjectHighLevel(gameObject);
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroyObjectHighLevel(*it);
     return written;
@@ -1032,7 +1039,11 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault,
                                    font.empty() ? nullptr : font.front().second, preloaded);
         ok = ok && BuildBattleScene(content, data, scripts);
-        ok = ok && BuildSkinSampleScene(content, data, scripts, shaders);
+        ok = ok && BuildSampleScene(skin_sample_scene::kSceneName, &MakeSkinSampleScene, content, data, scripts, shaders);
+        ok = ok && BuildSampleScene(animation_sample_scene::kSceneName, &MakeAnimationSampleScene, content, data, scripts,
+                                    shaders);
+        ok = ok && BuildSampleScene(equipment_sample_scene::kSceneName, &MakeEquipmentSampleScene, content, data, scripts,
+                                    shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1089,6 +1100,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
         ok = (BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
+              SceneIndex(content, animation_sample_scene::kSceneName) == i ||
+              SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -1,8 +1,12 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 
+#include "Tools/build-player-data/ScriptComponentSource.h"
+
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -31,12 +35,85 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-template <class T> T* ScriptOf(Object& native)
-{
-    return Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
-}
 } // namespace
+
+bool AddSampleCamera(const char* name, float size, const float (&background)[3], std::vector<Object*>& objects,
+                     std::string& error)
+{
+    GameObject& cameraObject = CreateGameObject(name, "Transform", nullptr);
+    cameraObject.SetTag(5);
+    Transform& cameraTransform = *cameraObject.QueryComponent<Transform>();
+    cameraTransform.SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+    objects.push_back(&cameraObject);
+    objects.push_back(&cameraTransform);
+    auto* camera = static_cast<Camera*>(AddComponent(cameraObject, TypeOf<Camera>(), nullptr, nullptr));
+    if (camera == nullptr)
+    {
+        error = std::string("cannot add the camera ") + name;
+        return false;
+    }
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(size);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1.0f));
+    objects.push_back(camera);
+    return true;
+}
+
+GameObject* AddSkeletonCharacter(const char* name, float x, float y, Zorva::Kits::Skeletons::SkeletonDataAsset* asset,
+                                 MonoScript& skeletonScript, std::vector<Object*>& objects, std::string& error)
+{
+    GameObject& go = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *go.QueryComponent<Transform>();
+    transform.SetLocalPosition(Vector3f(x, y, 0));
+    objects.push_back(&go);
+    objects.push_back(&transform);
+    Component* renderer = AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr);
+    if (renderer == nullptr)
+    {
+        error = std::string("cannot add the renderer of ") + name;
+        return nullptr;
+    }
+    objects.push_back(renderer);
+    auto* skeleton = AddScript<Zorva::Kits::Skeletons::SkeletonAnimation>(go, skeletonScript, objects, error);
+    if (skeleton == nullptr)
+        return nullptr;
+    skeleton->skeletonDataAsset = asset;
+    return &go;
+}
+
+Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t side, std::vector<Object*>& objects,
+                          std::vector<Object*>& made)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name);
+    objects.push_back(texture);
+    made.push_back(texture);
+    if (!texture->InitTexture(side, side, 4, 0))
+        return nullptr;
+    const std::vector<ColorRGBA32> pixels(size_t(side * side), ColorRGBA32(colour[0], colour[1], colour[2], 255));
+    texture->SetPixels32(0, pixels.data(), int64_t(pixels.size()));
+    texture->SetFilterMode(0);
+    texture->SetIsReadable(true);
+    return texture;
+}
+
+Sprite* AddFlatSprite(const char* name, const uint8_t (&colour)[3], int32_t side, float pixelsPerUnit,
+                      std::vector<Object*>& objects, std::vector<Object*>& made)
+{
+    Texture2D* texture = AddFlatTexture(name, colour, side, objects, made);
+    if (texture == nullptr)
+        return nullptr;
+    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, float(side), float(side)), Vector2f(0.5f, 0.5f),
+                                          pixelsPerUnit, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    if (sprite != nullptr)
+    {
+        sprite->SetName(name);
+        objects.push_back(sprite);
+        made.push_back(sprite);
+    }
+    return sprite;
+}
 
 SampleSkeleton::~SampleSkeleton()
 {
@@ -90,27 +167,16 @@ SampleSkeleton::MakeAsset(const std::string& content, const std::string& name, S
     material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture.SetInstanceID(page->GetInstanceID());
     objects.push_back(material);
 
-    // The data asset: a scriptable object's host, its instance made as a scriptable object's creation makes it.
-    assetScript->Rebuild();
-    ScriptingClassPtr assetClass = assetScript->GetScriptClass();
-    MonoBehaviour* assetHost = CreateObjectFromCode<MonoBehaviour>();
-    m_Assets.push_back(assetHost);
-    assetHost->GetManagedMonoReference().SetScriptInstanceIDInternal(assetScript->GetInstanceID());
-    assetHost->GetManagedMonoReference().RebuildInstanceBase(*assetHost, assetClass, nullptr);
-    auto* asset = Tarvik::As<Zorva::Kits::Skeletons::SkeletonDataAsset>(
-        reinterpret_cast<Tarvik::Object*>(assetHost->GetInstance()));
+    // The data asset: a scriptable object's host with its instance.
+    auto* asset = AddScriptableObject<Zorva::Kits::Skeletons::SkeletonDataAsset>(*assetScript, name.c_str(), objects,
+                                                                                m_Assets, error);
     if (asset == nullptr)
-    {
-        error = "no skeleton data asset instance";
         return nullptr;
-    }
-    assetHost->SetName(name.c_str());
     asset->skeletonJSON = ScriptOf<ZorvaEngine::TextAsset>(*texts[0]);
     asset->atlasText = ScriptOf<ZorvaEngine::TextAsset>(*texts[1]);
     asset->materials = Tarvik::Array<ZorvaEngine::Material*>::New(1);
     (*asset->materials)[0] = ScriptOf<ZorvaEngine::Material>(*material);
     asset->scale = 0.01f;
-    objects.push_back(assetHost);
     return asset;
 }
 

@@ -9,8 +9,12 @@
 #include <utility>
 #include <vector>
 
+class GameObject;
+class MonoScript;
 class Object;
 class Shader;
+class Sprite;
+class Texture2D;
 
 namespace Zorva::Kits::Skeletons
 {
@@ -22,6 +26,25 @@ namespace sample_skeleton
 constexpr float kX = -1.55f;
 constexpr float kY = -0.5f;
 } // namespace sample_skeleton
+
+// The sample scenes' orthographic camera (tag "MainCamera"), `size` units from the picture's centre to its top,
+// at z -10 over a solid background; false with `error` when the camera cannot be added.
+bool AddSampleCamera(const char* name, float size, const float (&background)[3], std::vector<Object*>& objects,
+                     std::string& error);
+// A sample character: a game object at (x, y) with a mesh renderer and the skeleton kit's scene component over
+// the data asset; null with `error` when a component cannot be added.
+GameObject* AddSkeletonCharacter(const char* name, float x, float y, Zorva::Kits::Skeletons::SkeletonDataAsset* asset,
+                                 MonoScript& skeletonScript, std::vector<Object*>& objects, std::string& error);
+
+// A readable, point-sampled square texture of one colour, appended to `objects` and `made` (the caller destroys
+// it); null when it cannot be made.
+Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t side, std::vector<Object*>& objects,
+                          std::vector<Object*>& made);
+
+// That texture's whole-texture sprite at `pixelsPerUnit`, pivot at its centre, also appended to both; null when
+// it cannot be made. The skin samples' clones copy its pixels.
+Sprite* AddFlatSprite(const char* name, const uint8_t (&colour)[3], int32_t side, float pixelsPerUnit,
+                      std::vector<Object*>& objects, std::vector<Object*>& made);
 
 class SampleSkeleton
 {

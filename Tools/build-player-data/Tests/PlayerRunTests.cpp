@@ -116,10 +116,13 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
+#include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "game/board/config/Economy.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/logviewer/LogViewerImages.h"
+#include "game/util/samples/Equipment.h"
 #include "game/util/samples/MixAndMatchSkin.h"
 #include "game/util/samples/SlotAttachers.h"
 #include "ScriptAPI/Core/Renderer.h"
@@ -4219,4 +4222,192 @@ TEST_F(PlayerRunTest, TheSkinSamplesSceneDressesItsCharactersOnceItRuns)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The equipment scene loaded by name once the player runs: the item buttons' clicks equip one clone each, and
+// the "Done" button's stored listener repacks the character into one material over the repacked texture.
+TEST_F(PlayerRunTest, TheEquipmentScenesButtonsEquipItsItemsAndDoneRepacksThemIntoOneMaterial)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            LoadSceneParameters single;
+            LoadSceneOperation* load =
+                GetSceneManager().LoadSceneAsync(equipment_sample_scene::kSceneName, -1, single, false);
+            Check(load != nullptr, 2, "the equipment scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            auto* system = SkinSampleComponent<Game::EquipSystem>("Character");
+            auto* visuals = SkinSampleComponent<Game::EquipVisuals>("Character");
+            auto* character = SkinSampleComponent<Zorva::Kits::Skeletons::SkeletonAnimation>("Character");
+            Check(system != nullptr && visuals != nullptr && character != nullptr, 3, "the equipment sample");
+            Check(system->equippables->Count() == 2 && visuals->equipsSkin != nullptr, 4, "hooks read, visuals started");
+            GameObject* canvas = FindRoot(*GetSceneManager().GetActiveScene(), "EquipmentUI");
+            Check(canvas != nullptr, 5, "the canvas");
+            const auto button = [&](const char* name)
+            {
+                Transform* child = nullptr;
+                Transform& root = *canvas->QueryComponent<Transform>();
+                for (int32_t i = 0; i < root.GetChildrenCount(); ++i)
+                    if (std::string(root.GetChild(i)->GetGameObject().GetName()) == name)
+                        child = root.GetChild(i);
+                GameObject* go = child != nullptr ? &child->GetGameObject() : nullptr;
+                for (int32_t i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+                    if (auto* found = Tarvik::As<ZorvaEngine::UI::Button>(
+                            reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&go->GetComponentAtIndex(i)))))
+                        return found;
+                return static_cast<ZorvaEngine::UI::Button*>(nullptr);
+            };
+            for (const char* name : {"Weapon", "Visor", "Done"})
+                Check(button(name) != nullptr, 6, name);
+            button("Weapon")->get_onClick()->Invoke();
+            button("Visor")->get_onClick()->Invoke();
+            Check(system->cachedAttachments->Count() == 2, 7, "one clone per item");
+            Check(character->get_Skeleton()->get_Skin() == visuals->equipsSkin, 8, "the equipment skin worn");
+            button("Done")->get_onClick()->Invoke();
+            ZorvaRunPlayerLoopStep();
+            Tarvik::Array<ZorvaEngine::Material*>* materials =
+                character->get_gameObject()->GetComponent<ZorvaEngine::MeshRenderer>()->get_sharedMaterials();
+            Check(visuals->runtimeMaterial != nullptr && materials->Length() == 1 &&
+                      (*materials)[0] == visuals->runtimeMaterial &&
+                      visuals->runtimeMaterial->get_mainTexture() == visuals->runtimeAtlas,
+                  9, "one material over the repacked texture");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The animation samples' scene opened with "-scene" on fixed 1/30 s frames, read from the player's screenshot two
+// seconds in: a left-arrow tap has turned the input character left, the A key held a third of a second has
+// walked the keyboard hero left and turned it; the fixed-step hero lies in its death pose (gun above), the
+// tinted one shows a blue body, the overridden one a yellow gun, the mirrored one its gun on the left and its
+// eyes below, the scrubbed one its gun raised, the flashing one's green gun is black under the magenta tint,
+// and the hero loaded from the raw files at run time wears the yellow gun of its "base" skin.
+TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheScreenshot)
+{
+    // Key codes of the legacy input: left arrow 276, A 97.
+    m_Folder.WriteFile("keys.txt", "3 key 276 down\n5 key 276 up\n3 key 97 down\n13 key 97 up\n"
+                                   "60 screenshot animation.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-scene", animation_sample_scene::kSceneName, "-timestep", "0.0333333333",
+                                         "-input", m_Folder.Path("keys.txt")},
+                                        status, "62", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("is not in the build"));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("animation.png"), width, height, pixels) && width > 0 && height > 0);
+    using namespace animation_sample_scene;
+    const float perUnit = float(height) / (2 * kCameraSize);
+    const auto at = [&](float x, float y)
+    {
+        const uint32_t column = uint32_t(float(width) / 2 + x * perUnit), row = uint32_t(float(height) / 2 - y * perUnit);
+        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, black{0, 0, 0};
+    const Rgb background{int(std::lround(kBackground[0] * 255)), int(std::lround(kBackground[1] * 255)),
+                         int(std::lround(kBackground[2] * 255))};
+    const struct
+    {
+        const char* what;
+        float x, y;
+        Rgb colour;
+    } expected[] = {
+        {"the turned character's body", kLeftX, kRowY[0] - 0.1f, red},
+        {"the turned character's gun, left", kLeftX - 0.55f, kRowY[0], green},
+        {"nothing right of the turned character", kLeftX + 0.55f, kRowY[0], background},
+        {"the fixed-step hero's gun above its body", kRightX, kRowY[0] + 0.55f, green},
+        {"nothing where the fixed-step hero's gun stood", kRightX + 0.55f, kRowY[0], background},
+        {"the tinted body", kLeftX, kRowY[1] - 0.1f, blue},
+        {"the tinted hero's gun", kLeftX + 0.55f, kRowY[1], green},
+        {"the overridden hero's gun", kRightX + 0.55f, kRowY[1], yellow},
+        {"the overridden hero's body", kRightX, kRowY[1] - 0.1f, red},
+        {"the mirrored gun, left", kLeftX - 0.55f, kRowY[2], green},
+        {"the mirrored eyes, below", kLeftX, kRowY[2] - 0.3f, blue},
+        {"nothing right of the mirrored hero", kLeftX + 0.55f, kRowY[2], background},
+        {"the scrubbed gun, raised", kRightX + 0.4f, kRowY[2] + 0.2f, green},
+        {"nothing where the scrubbed gun lay", kRightX + 0.65f, kRowY[2], background},
+        {"the flashing hero's gun under the magenta tint", kLeftX + 0.55f, kRowY[3], black},
+        {"the flashing hero's body", kLeftX, kRowY[3] - 0.1f, red},
+        {"the walker's gun, left of its body", kRightX - 1.0f / 6 - 0.55f, kRowY[3], green},
+        {"nothing where the walker's gun stood", kRightX + 0.55f, kRowY[3], background},
+        {"the run-time loaded hero's base gun", kLoadedX + 0.55f, kLoadedY, yellow},
+        {"the run-time loaded hero's body", kLoadedX, kLoadedY - 0.1f, red},
+    };
+    for (const auto& e : expected)
+    {
+        const Rgb seen = at(e.x, e.y);
+        EXPECT_TRUE(std::abs(seen[0] - e.colour[0]) <= 3 && std::abs(seen[1] - e.colour[1]) <= 3 &&
+                    std::abs(seen[2] - e.colour[2]) <= 3)
+            << e.what << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2] << ")";
+    }
+}
+
+// The equipment sample's scene opened with "-scene" and dressed by taps on its buttons, read from the player's
+// screenshots: the template gun before; after the weapon and visor buttons the yellow item on the hand in its
+// own half-unit size and the cyan visor; after "Done" the character's part of the picture exactly as it was
+// (the repacked skin draws what the character wore).
+TEST_F(GameRunTest, TheEquipmentSceneDressesItsCharacterOnTapsAndDoneKeepsWhatItShows)
+{
+    using namespace equipment_sample_scene;
+    // Canvas units to screen pixels (bottom-left origin) on the 750 x 1334 screen.
+    const float scale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto tap = [&](int frame, float x)
+    {
+        const std::string at = std::to_string(int(std::lround(375 + x * scale))) + " " +
+                               std::to_string(int(std::lround(667 + kButtonY * scale)));
+        return std::to_string(frame) + " down " + at + "\n" + std::to_string(frame + 1) + " up " + at + "\n";
+    };
+    m_Folder.WriteFile("taps.txt", "2 screenshot plain.png\n" + tap(3, kWeaponButtonX) + tap(6, kVisorButtonX) +
+                                       "10 screenshot dressed.png\n" + tap(12, kDoneButtonX) +
+                                       "16 screenshot repacked.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-scene", kSceneName, "-timestep", "0.0333333333", "-input",
+                                         m_Folder.Path("taps.txt")},
+                                        status, "18", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        Rgb At(float x, float y) const
+        {
+            const float perUnit = float(height) / (2 * kCameraSize);
+            const size_t column = size_t(float(width) / 2 + x * perUnit), row = size_t(float(height) / 2 - y * perUnit);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return {p[0], p[1], p[2]};
+        }
+    };
+    Shot shots[3];
+    const char* files[3] = {"plain.png", "dressed.png", "repacked.png"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(files[i]), shots[i].width, shots[i].height, shots[i].pixels) &&
+                    shots[i].width == 750 && shots[i].height == 1334)
+            << files[i];
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, cyan{0, 255, 255};
+    const Rgb background{int(std::lround(kBackground[0] * 255)), int(std::lround(kBackground[1] * 255)),
+                         int(std::lround(kBackground[2] * 255))};
+    EXPECT_EQ(red, shots[0].At(kX - 0.5f, kY));
+    EXPECT_EQ(green, shots[0].At(kX + 0.5f, kY)) << "the template gun";
+    EXPECT_EQ(background, shots[0].At(kX + 0.5f, kY + 0.2f)) << "a quarter unit high";
+    EXPECT_EQ(blue, shots[0].At(kX, kY + 0.625f));
+    EXPECT_EQ(red, shots[1].At(kX - 0.5f, kY));
+    EXPECT_EQ(yellow, shots[1].At(kX + 0.5f, kY)) << "the weapon item on the hand";
+    EXPECT_EQ(yellow, shots[1].At(kX + 0.5f, kY + 0.2f)) << "in the item's own half-unit size";
+    EXPECT_EQ(cyan, shots[1].At(kX, kY + 0.8f)) << "the visor item";
+    // Above the buttons, the whole width: the repacked character shows exactly what it wore.
+    const size_t rowBytes = size_t(shots[1].width) * 4;
+    const size_t rows = size_t(float(shots[1].height) / 2 - (kY - 1.0f) * float(shots[1].height) / (2 * kCameraSize));
+    EXPECT_TRUE(std::equal(shots[1].pixels.begin(), shots[1].pixels.begin() + rows * rowBytes, shots[2].pixels.begin()))
+        << "the repack changed the picture";
+    EXPECT_EQ(yellow, shots[2].At(kX + 0.5f, kY + 0.2f));
 }

@@ -364,6 +364,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.ParticleSystem
     Register_ZorvaEngine_ParticleSystem_Play();
+    Register_ZorvaEngine_ParticleSystem_Stop();
+    Register_ZorvaEngine_ParticleSystem_Clear();
+    Register_ZorvaEngine_ParticleSystem_get_loop();
+    Register_ZorvaEngine_ParticleSystem_set_loop();
     // ZorvaEngine.Physics2D
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     // ZorvaEngine.Playables.PlayableHandle

@@ -330,13 +330,17 @@ Tarvik::Enumerator TintFlashDemo::Flash()
 {
     block = Tarvik::New<ZorvaEngine::MaterialPropertyBlock>();
     meshRenderer = GetComponent<ZorvaEngine::MeshRenderer>();
+    // The particles burst only when the flash plays them: nothing left over, no loop of their own.
+    Need(particles)->Stop(true, ZorvaEngine::ParticleSystemStopBehavior::StopEmittingAndClear);
+    particles->Clear(true);
+    particles->get_main().set_loop(false);
     AnimationState* state = Need(Need(skeletonAnimation)->get_AnimationState());
     co_yield Seconds(1);
     for (;;)
     {
         state->SetAnimation(0, Need(firstAnimation)->get_Animation(), false);
         co_yield Seconds(flashDelay);
-        Need(particles)->Play();
+        particles->Play();
         block->SetColor(colorPropertyName, flashColor);
         block->SetColor(blackPropertyName, flashBlackColor);
         Need(meshRenderer)->SetPropertyBlock(block);

@@ -350,6 +350,7 @@ void VertexAxisTransformEffect::ProcessVertices(MeshGeneratorBuffers* buffers)
 TARVIK_REGISTER(Game::Samples::EventBinding, Game::kGameImage, "Game.Samples", "EventBinding")
 {
     using Game::Samples::EventBinding;
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("eventName", &EventBinding::eventName);
     r.Field("handler", &EventBinding::handler);
     r.Method("OnEvent", &EventBinding::OnEvent);
@@ -391,6 +392,7 @@ TARVIK_REGISTER(Game::Samples::AnimationEventLogger, Game::kGameImage, "Game.Sam
 TARVIK_REGISTER(Game::Samples::SlotColorSetting, Game::kGameImage, "Game.Samples", "SlotColorSetting")
 {
     using Game::Samples::SlotColorSetting;
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("slot", &SlotColorSetting::slot);
     r.Field("color", &SlotColorSetting::color);
 }

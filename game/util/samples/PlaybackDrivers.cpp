@@ -367,6 +367,7 @@ TARVIK_REGISTER(Game::Samples::AnimationPoseScrubber, Game::kGameImage, "Game.Sa
 TARVIK_REGISTER(Game::Samples::AnimationControl, Game::kGameImage, "Game.Samples", "AnimationControl")
 {
     using Game::Samples::AnimationControl;
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("animationName", &AnimationControl::animationName);
     r.Field("loop", &AnimationControl::loop);
     r.Field("key", &AnimationControl::key);
@@ -376,6 +377,7 @@ TARVIK_REGISTER(Game::Samples::AnimationControl, Game::kGameImage, "Game.Samples
 TARVIK_REGISTER(Game::Samples::TesterTrack, Game::kGameImage, "Game.Samples", "TesterTrack")
 {
     using Game::Samples::TesterTrack;
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("animationControls", &TesterTrack::animationControls);
 }
 TARVIK_REGISTER(Game::Samples::AnimationTesterPanel, Game::kGameImage, "Game.Samples", "AnimationTesterPanel")

@@ -4,6 +4,8 @@
 #include "game/util/samples/Demonstrations.h"
 #include "game/util/samples/Tests/SampleSceneSupport.h"
 
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "Tests/Support/LogCapture.h"
@@ -249,6 +251,63 @@ TEST_F(DemonstrationTest, ThePoleRunWithItsStartPastItsEndSnapsToTheEndAndVaults
         EXPECT_GE(poleFrames, 18) << "a third of a second for the vault, then a second's wait";
         EXPECT_LE(poleFrames, 30);
     }
+}
+
+// The flash's particles (a looping parent with a child, both emitting) are stopped and emptied at the start and
+// played only with the flash; the main module no longer loops.
+TEST_F(DemonstrationTest, TheTintFlashStopsAndClearsItsParticlesAndPlaysThemOnlyWithTheFlash)
+{
+    SkeletonAnimation* hero = HeroObject("Flashing");
+    auto* go = hero->get_gameObject();
+    auto* particles = go->AddComponent<ZorvaEngine::ParticleSystem>();
+    auto* childObject = Tarvik::New<ZorvaEngine::GameObject>(S("Sparks"));
+    childObject->get_transform()->SetParent(go->get_transform());
+    auto* child = childObject->AddComponent<ZorvaEngine::ParticleSystem>();
+    ::ParticleSystem* systems[2] = {static_cast<::ParticleSystem*>(particles->GetCachedPtr()),
+                                    static_cast<::ParticleSystem*>(child->GetCachedPtr())};
+    for (::ParticleSystem* system : systems)
+    {
+        system->SetLooping(true);
+        system->GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 10.0f);
+        system->Play();
+        system->EmitCount(3);
+        ASSERT_EQ(3u, system->GetParticleCount());
+    }
+    EXPECT_TRUE(particles->get_main().get_loop());
+    auto* demo = go->AddComponent<TintFlashDemo>();
+    demo->skeletonAnimation = hero;
+    demo->particles = particles;
+    demo->firstAnimation = Animation("shoot");
+    demo->secondAnimation = Animation("idle");
+    demo->flashColor = ZorvaEngine::Color(0, 0, 1, 1);
+    auto* renderer = go->GetComponent<ZorvaEngine::MeshRenderer>();
+
+    Frame();
+    for (::ParticleSystem* system : systems)
+    {
+        EXPECT_FALSE(system->IsPlaying());
+        EXPECT_EQ(0u, system->GetParticleCount()) << "cleared, the child's too";
+    }
+    EXPECT_FALSE(particles->get_main().get_loop());
+    EXPECT_TRUE(systems[1]->GetLooping()) << "the main module is the parent's own";
+
+    // A second's wait, the first animation, the flash delay: then the particles play with the flash colour.
+    Frames(62);
+    EXPECT_EQ("shoot", Playing(hero, 0));
+    EXPECT_FALSE(systems[0]->IsPlaying());
+    Frames(35);
+    EXPECT_TRUE(systems[0]->IsPlaying());
+    EXPECT_TRUE(systems[1]->IsPlaying()) << "played with its children";
+    ColorRGBAf colour;
+    ASSERT_TRUE(BlockColour(renderer, "_Color", colour));
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), colour);
+    // Two seconds later the second animation loops and the tint is white again.
+    Frames(120);
+    EXPECT_EQ("idle", Playing(hero, 0));
+    ASSERT_TRUE(BlockColour(renderer, "_Color", colour));
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), colour);
+    for (::ParticleSystem* system : systems)
+        system->Stop(::ParticleSystem::kStopEmittingAndClear);
 }
 
 TEST_F(DemonstrationTest, TheRunTimeLoaderShowsTheFilesSkeletonAndRefusesBadFilesWithOneError)
