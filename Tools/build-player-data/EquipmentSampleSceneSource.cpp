@@ -161,6 +161,9 @@ bool MakeEquipmentSampleScene(const std::string& content, Shader* spriteShader,
     system->skeletonDataAsset = asset;
     system->sourceMaterial = (*asset->materials)[0];
     system->target = visuals;
+    // The items are opaque: their clones draw from the sprites' own textures, whose clear borders then match the
+    // repacked atlas's padding at the edges that a multisampled screen samples just outside.
+    system->applyPMA = false;
     system->equippables->Add(Hook(Game::EquipType::Weapon, "hand", "gun"));
     system->equippables->Add(Hook(Game::EquipType::Armour, "visor", "visor"));
 

@@ -83,15 +83,19 @@ GameObject* AddSkeletonCharacter(const char* name, float x, float y, Zorva::Kits
 }
 
 Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t side, std::vector<Object*>& objects,
-                          std::vector<Object*>& made)
+                          std::vector<Object*>& made, int32_t border)
 {
     Texture2D* texture = CreateObjectFromCode<Texture2D>();
     texture->SetName(name);
     objects.push_back(texture);
     made.push_back(texture);
-    if (!texture->InitTexture(side, side, 4, 0))
+    const int32_t full = side + 2 * border;
+    if (!texture->InitTexture(full, full, 4, 0))
         return nullptr;
-    const std::vector<ColorRGBA32> pixels(size_t(side * side), ColorRGBA32(colour[0], colour[1], colour[2], 255));
+    std::vector<ColorRGBA32> pixels(size_t(full * full), ColorRGBA32(0, 0, 0, 0));
+    for (int32_t y = border; y < border + side; ++y)
+        for (int32_t x = border; x < border + side; ++x)
+            pixels[size_t(y * full + x)] = ColorRGBA32(colour[0], colour[1], colour[2], 255);
     texture->SetPixels32(0, pixels.data(), int64_t(pixels.size()));
     texture->SetFilterMode(0);
     texture->SetIsReadable(true);
@@ -101,10 +105,10 @@ Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t 
 Sprite* AddFlatSprite(const char* name, const uint8_t (&colour)[3], int32_t side, float pixelsPerUnit,
                       std::vector<Object*>& objects, std::vector<Object*>& made)
 {
-    Texture2D* texture = AddFlatTexture(name, colour, side, objects, made);
+    Texture2D* texture = AddFlatTexture(name, colour, side, objects, made, 1);
     if (texture == nullptr)
         return nullptr;
-    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, float(side), float(side)), Vector2f(0.5f, 0.5f),
+    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(1, 1, float(side), float(side)), Vector2f(0.5f, 0.5f),
                                           pixelsPerUnit, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
     if (sprite != nullptr)
     {

@@ -36,13 +36,14 @@ bool AddSampleCamera(const char* name, float size, const float (&background)[3],
 GameObject* AddSkeletonCharacter(const char* name, float x, float y, Zorva::Kits::Skeletons::SkeletonDataAsset* asset,
                                  MonoScript& skeletonScript, std::vector<Object*>& objects, std::string& error);
 
-// A readable, point-sampled square texture of one colour, appended to `objects` and `made` (the caller destroys
-// it); null when it cannot be made.
+// A readable, point-sampled texture: a square of one colour inside `border` transparent texels on every side,
+// appended to `objects` and `made` (the caller destroys it); null when it cannot be made.
 Texture2D* AddFlatTexture(const char* name, const uint8_t (&colour)[3], int32_t side, std::vector<Object*>& objects,
-                          std::vector<Object*>& made);
-
-// That texture's whole-texture sprite at `pixelsPerUnit`, pivot at its centre, also appended to both; null when
-// it cannot be made. The skin samples' clones copy its pixels.
+                          std::vector<Object*>& made, int32_t border = 0);
+// The sprite of such a square inside one transparent texel at `pixelsPerUnit`, pivot at its centre, also
+// appended to both; null when it cannot be made. The clear border keeps the sprite's edges from drawing texels
+// beyond it (wrapped or clamped) where a multisampled screen samples just outside a quad, as a packed atlas's
+// padding does: the skin samples' clones copy the pixels inside it.
 Sprite* AddFlatSprite(const char* name, const uint8_t (&colour)[3], int32_t side, float pixelsPerUnit,
                       std::vector<Object*>& objects, std::vector<Object*>& made);
 

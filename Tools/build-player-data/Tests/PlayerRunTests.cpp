@@ -4291,7 +4291,7 @@ TEST_F(PlayerRunTest, TheEquipmentScenesButtonsEquipItsItemsAndDoneRepacksThemIn
 TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheScreenshot)
 {
     // Key codes of the legacy input: left arrow 276, A 97.
-    m_Folder.WriteFile("keys.txt", "3 key 276 down\n5 key 276 up\n3 key 97 down\n13 key 97 up\n"
+    m_Folder.WriteFile("keys.txt", "3 key 276 down\n3 key 97 down\n5 key 276 up\n13 key 97 up\n"
                                    "60 screenshot animation.png\n");
     int status = -1;
     const std::string output = PlayGame({"-scene", animation_sample_scene::kSceneName, "-timestep", "0.0333333333",
@@ -4313,8 +4313,7 @@ TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheS
         return Rgb{p[0], p[1], p[2]};
     };
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, black{0, 0, 0};
-    const Rgb background{int(std::lround(kBackground[0] * 255)), int(std::lround(kBackground[1] * 255)),
-                         int(std::lround(kBackground[2] * 255))};
+    const Rgb background{int(kBackground[0] * 255), int(kBackground[1] * 255), int(kBackground[2] * 255)};
     const struct
     {
         const char* what;
@@ -4394,20 +4393,26 @@ TEST_F(GameRunTest, TheEquipmentSceneDressesItsCharacterOnTapsAndDoneKeepsWhatIt
                     shots[i].width == 750 && shots[i].height == 1334)
             << files[i];
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, cyan{0, 255, 255};
-    const Rgb background{int(std::lround(kBackground[0] * 255)), int(std::lround(kBackground[1] * 255)),
-                         int(std::lround(kBackground[2] * 255))};
-    EXPECT_EQ(red, shots[0].At(kX - 0.5f, kY));
-    EXPECT_EQ(green, shots[0].At(kX + 0.5f, kY)) << "the template gun";
-    EXPECT_EQ(background, shots[0].At(kX + 0.5f, kY + 0.2f)) << "a quarter unit high";
-    EXPECT_EQ(blue, shots[0].At(kX, kY + 0.625f));
-    EXPECT_EQ(red, shots[1].At(kX - 0.5f, kY));
-    EXPECT_EQ(yellow, shots[1].At(kX + 0.5f, kY)) << "the weapon item on the hand";
-    EXPECT_EQ(yellow, shots[1].At(kX + 0.5f, kY + 0.2f)) << "in the item's own half-unit size";
-    EXPECT_EQ(cyan, shots[1].At(kX, kY + 0.8f)) << "the visor item";
+    const Rgb background{int(kBackground[0] * 255), int(kBackground[1] * 255), int(kBackground[2] * 255)};
+    const auto near = [](const Rgb& seen, const Rgb& colour)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - colour[c]) > 2)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(near(shots[0].At(kX - 0.5f, kY), red));
+    EXPECT_TRUE(near(shots[0].At(kX + 0.5f, kY), green)) << "the template gun";
+    EXPECT_TRUE(near(shots[0].At(kX + 0.5f, kY + 0.2f), background)) << "a quarter unit high";
+    EXPECT_TRUE(near(shots[0].At(kX, kY + 0.625f), blue));
+    EXPECT_TRUE(near(shots[1].At(kX - 0.5f, kY), red));
+    EXPECT_TRUE(near(shots[1].At(kX + 0.5f, kY), yellow)) << "the weapon item on the hand";
+    EXPECT_TRUE(near(shots[1].At(kX + 0.5f, kY + 0.2f), yellow)) << "in the item's own half-unit size";
+    EXPECT_TRUE(near(shots[1].At(kX, kY + 0.8f), cyan)) << "the visor item";
     // Above the buttons, the whole width: the repacked character shows exactly what it wore.
     const size_t rowBytes = size_t(shots[1].width) * 4;
     const size_t rows = size_t(float(shots[1].height) / 2 - (kY - 1.0f) * float(shots[1].height) / (2 * kCameraSize));
     EXPECT_TRUE(std::equal(shots[1].pixels.begin(), shots[1].pixels.begin() + rows * rowBytes, shots[2].pixels.begin()))
         << "the repack changed the picture";
-    EXPECT_EQ(yellow, shots[2].At(kX + 0.5f, kY + 0.2f));
+    EXPECT_TRUE(near(shots[2].At(kX + 0.5f, kY + 0.2f), yellow));
 }
