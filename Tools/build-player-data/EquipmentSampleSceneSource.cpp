@@ -14,6 +14,7 @@
 #include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "game/util/samples/Equipment.h"
+#include "packages/text/components/RGX_CanvasText.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/EventSystem/EventSystem.h"
@@ -28,6 +29,8 @@ namespace
 using namespace equipment_sample_scene;
 constexpr int32_t kSpriteSide = 8;
 constexpr float kSpritePixelsPerUnit = 16.0f;
+// Centred both ways.
+constexpr int32_t kCentredText = 514;
 // The item's picture inside its button, inset on every side.
 constexpr float kPictureInset = 40.0f;
 
@@ -213,8 +216,22 @@ bool MakeEquipmentSampleScene(const std::string& content, Shader* spriteShader,
         return false;
     GameObject* doneObject = nullptr;
     ZorvaEngine::UI::Button* done = parts.Button("Done", canvasObject, kDoneButtonX, doneObject);
-    if (done == nullptr)
+    // Its label in the text package's default font, white and centred; it takes no taps of its own.
+    GameObject& labelObject = parts.NewObject("Label", doneObject, 0, 0, kButtonSide, kButtonSide);
+    Component* labelRenderer =
+        done != nullptr ? AddComponent(labelObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr) : nullptr;
+    if (labelRenderer != nullptr)
+        objects.push_back(labelRenderer);
+    auto* label = labelRenderer != nullptr ? parts.Add<Zorva::Text::RGX_CanvasText>(labelObject, "Zorva.Text.RGX_CanvasText")
+                                           : nullptr;
+    if (label == nullptr)
         return false;
+    label->m_text = Tarvik::String::New("Done");
+    label->m_fontSize = label->m_fontSizeBase = 56.0f;
+    label->m_textAlignment = kCentredText;
+    label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
+    label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
+    label->set_raycastTarget(false);
     // "Done" calls the system's own step, stored with the button as a listener without arguments.
     auto* listener = Tarvik::New<ZorvaEngine::Events::PersistentListener>();
     listener->m_Target = system;

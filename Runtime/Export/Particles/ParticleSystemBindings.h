@@ -5,6 +5,8 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+#include <cstdint>
+
 typedef void ParticleSystem_Play_Function(ScriptingObjectPtr self, bool withChildren);
 typedef void ParticleSystem_Stop_Function(ScriptingObjectPtr self, bool withChildren, int32_t stopBehavior);
 typedef void ParticleSystem_Clear_Function(ScriptingObjectPtr self, bool withChildren);
