@@ -4348,6 +4348,16 @@ TEST_F(GameRunTest, TheAnimationSamplesSceneShowsEachSamplesPoseAndColoursInTheS
                     std::abs(seen[2] - e.colour[2]) <= 3)
             << e.what << ": (" << seen[0] << ", " << seen[1] << ", " << seen[2] << ")";
     }
+
+    // A name the build does not list starts the first scene after one error; a missing name is a usage error.
+    const std::string unknown = RunGame({"-scene", "Nowhere"}, status, "2");
+    EXPECT_EQ(0, status) << unknown;
+    EXPECT_NE(std::string::npos, unknown.find("The start scene 'Nowhere' is not in the build: the first scene is loaded"))
+        << unknown.substr(unknown.size() > 4000 ? unknown.size() - 4000 : 0);
+    EXPECT_NE(std::string::npos, unknown.find("Probe: active scene \"Board\""));
+    const std::string missing = RunGame({"-scene"}, status, "2");
+    EXPECT_EQ(2, status);
+    EXPECT_NE(std::string::npos, missing.find("-scene takes a scene name")) << missing;
 }
 
 // The equipment sample's scene opened with "-scene" and dressed by taps on its buttons, read from the player's
