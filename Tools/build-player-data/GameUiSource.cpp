@@ -1114,63 +1114,6 @@ bool AddQuestsWindow(Parts& parts, GameObject& canvas)
 
 // The debug panel (30), reached from the settings window: the eight action buttons in two columns, the level
 // slider with its two texts, the completion switch and the close button.
-// Window 20, the reward of a chest, level, day, timed period or quest: its tinted panel, the two skinned boxes
-// and the count skeleton over them, four reward rows and the claim button that pops in after the opening.
-bool AddRewardRevealWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Skeletons::SkeletonDataAsset* art)
-{
-    auto popup = NewPopup<Game::RewardRevealWindow>(parts, canvas, "RewardReveal", "Game.RewardRevealWindow",
-                                                    {0, 0, 900, 1000}, kBoosterPanelColour, "");
-    if (popup.window == nullptr)
-        return false;
-    Game::RewardRevealWindow* reveal = popup.window;
-    GameObject& panel = *popup.panel;
-    // The frame the reward's colour tints, under everything else of the panel.
-    Image* frame = parts.NewPassiveImage("Frame", &panel, Centred({0, 0, 860, 960}), Color(1, 1, 1, 1));
-    if (frame == nullptr)
-        return false;
-    Zorva::Kits::Skeletons::SkeletonGraphic* graphics[3] = {};
-    const char* names[3] = {"BoxA", "Count", "BoxB"};
-    const float xs[3] = {-220, 0, 220};
-    for (int i = 0; i < 3; ++i)
-        if ((graphics[i] = NewSkeleton(parts, panel, names[i], {xs[i], 220, 200, 200})) == nullptr)
-            return false;
-        else
-            graphics[i]->skeletonDataAsset = art;
-    for (int i = 0; i < 4; ++i)
-    {
-        GameObject& row = parts.NewObject(("Row" + std::to_string(i)).c_str(), &panel,
-                                          Centred({0, 40.0f - 90.0f * float(i), 700, 80}));
-        auto* view = parts.AddScript<Game::RewardItemView>(row, "Game.RewardItemView");
-        Image* icon = view != nullptr ? parts.NewPassiveImage("Icon", &row, Centred({-280, 0, 70, 70}),
-                                                              Color(1, 1, 1, 1))
-                                      : nullptr;
-        auto* caption = icon != nullptr ? parts.NewCanvasText("Caption", row, Centred({60, 0, 500, 70}), "", 44,
-                                                              Color(1, 1, 1, 1))
-                                        : nullptr;
-        if (caption == nullptr)
-            return false;
-        view->icon = icon;
-        view->caption = caption;
-        row.SetActive(false);
-        reveal->itemViews->Add(view);
-    }
-    auto* claim = parts.NewButton("Claim", panel, Centred({0, -400, 360, 110}), Opaque(kHomePlayColour),
-                                  Tarvik::String::New("Claim"));
-    if (claim == nullptr)
-        return false;
-    // Per colour index: level, daily and timed, chest, quest.
-    const ZorvaEngine::Color tints[4] = {Color(0.25f, 0.30f, 0.55f, 1), Color(0.20f, 0.45f, 0.35f, 1),
-                                         Color(0.50f, 0.35f, 0.20f, 1), Color(0.35f, 0.25f, 0.50f, 1)};
-    for (const ZorvaEngine::Color& tint : tints)
-        reveal->colours->Add(tint);
-    reveal->skinnedGraphicA = graphics[0];
-    reveal->countGraphic = graphics[1];
-    reveal->skinnedGraphicB = graphics[2];
-    reveal->claimButton = claim;
-    reveal->tintTarget = frame;
-    return true;
-}
-
 bool AddDebugPanel(Parts& parts, GameObject& canvas)
 {
     using ZorvaEngine::UI::Button;
@@ -1525,6 +1468,63 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     overlay->step11Object = Wrapper<ZorvaEngine::GameObject>(step11);
     return true;
 }
+// Window 20, the reward of a chest, level, day, timed period or quest: its tinted panel, the two skinned boxes
+// and the count skeleton over them, four reward rows and the claim button that pops in after the opening.
+bool AddRewardRevealWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Skeletons::SkeletonDataAsset* art)
+{
+    auto popup = NewPopup<Game::RewardRevealWindow>(parts, canvas, "RewardReveal", "Game.RewardRevealWindow",
+                                                    {0, 0, 900, 1000}, kBoosterPanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    Game::RewardRevealWindow* reveal = popup.window;
+    GameObject& panel = *popup.panel;
+    // The frame the reward's colour tints, under everything else of the panel.
+    Image* frame = parts.NewPassiveImage("Frame", &panel, Centred({0, 0, 860, 960}), Color(1, 1, 1, 1));
+    if (frame == nullptr)
+        return false;
+    Zorva::Kits::Skeletons::SkeletonGraphic* graphics[3] = {};
+    const char* names[3] = {"BoxA", "Count", "BoxB"};
+    const float xs[3] = {-220, 0, 220};
+    for (int i = 0; i < 3; ++i)
+        if ((graphics[i] = NewSkeleton(parts, panel, names[i], {xs[i], 220, 200, 200})) == nullptr)
+            return false;
+        else
+            graphics[i]->skeletonDataAsset = art;
+    for (int i = 0; i < 4; ++i)
+    {
+        GameObject& row = parts.NewObject(("Row" + std::to_string(i)).c_str(), &panel,
+                                          Centred({0, 40.0f - 90.0f * float(i), 700, 80}));
+        auto* view = parts.AddScript<Game::RewardItemView>(row, "Game.RewardItemView");
+        Image* icon = view != nullptr ? parts.NewPassiveImage("Icon", &row, Centred({-280, 0, 70, 70}),
+                                                              Color(1, 1, 1, 1))
+                                      : nullptr;
+        auto* caption = icon != nullptr ? parts.NewCanvasText("Caption", row, Centred({60, 0, 500, 70}), "", 44,
+                                                              Color(1, 1, 1, 1))
+                                        : nullptr;
+        if (caption == nullptr)
+            return false;
+        view->icon = icon;
+        view->caption = caption;
+        row.SetActive(false);
+        reveal->itemViews->Add(view);
+    }
+    auto* claim = parts.NewButton("Claim", panel, Centred({0, -400, 360, 110}), Opaque(kHomePlayColour),
+                                  Tarvik::String::New("Claim"));
+    if (claim == nullptr)
+        return false;
+    // Per colour index: level, daily and timed, chest, quest.
+    const ZorvaEngine::Color tints[4] = {Color(0.25f, 0.30f, 0.55f, 1), Color(0.20f, 0.45f, 0.35f, 1),
+                                         Color(0.50f, 0.35f, 0.20f, 1), Color(0.35f, 0.25f, 0.50f, 1)};
+    for (const ZorvaEngine::Color& tint : tints)
+        reveal->colours->Add(tint);
+    reveal->skinnedGraphicA = graphics[0];
+    reveal->countGraphic = graphics[1];
+    reveal->skinnedGraphicB = graphics[2];
+    reveal->claimButton = claim;
+    reveal->tintTarget = frame;
+    return true;
+}
+
 } // namespace game_ui_parts
 } // namespace
 

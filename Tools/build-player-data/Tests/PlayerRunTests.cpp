@@ -694,10 +694,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
             // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
             // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
-            // twenty-five); the 3D text; the log viewer's; and the project context's object.
+            // twenty, the tutorial overlay's twenty-nine, the comics, quests and debug windows' hundred and
+            // twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 549, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -741,11 +741,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sixty-seven that the home screen, the settings window and the back key's handler add; and the tutorial
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
-            // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
+            // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
+            // twenty-three with the booster and reward skeletons' data assets.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 591, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 517, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1131,7 +1132,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1049, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1095, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1173,7 +1174,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 527, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 550, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1255,7 +1256,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 526", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 549", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

@@ -261,6 +261,9 @@ TEST_F(HomeScreenTest, AClosedComicAndNewPagesRefreshTheBadgeWhileTheScreenIsEna
     HomeScreen* home = NewHome();
     auto* comics = Tarvik::New<ComicsService>();
     home->comicsService = comics;
+    // Enabled again with the service.
+    home->get_gameObject()->SetActive(false);
+    home->get_gameObject()->SetActive(true);
     home->Show();
     home->SetThirdTabLocked(false);
     home->RefreshBadges();
