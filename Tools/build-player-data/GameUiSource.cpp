@@ -1196,12 +1196,13 @@ Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t ki
                       ? parts.NewPassiveImage("Lock", &object, Centred({400, 0, 40, 60}), Opaque(kBoosterLockColour))
                       : nullptr;
     auto* number = lock != nullptr
-                       ? parts.NewCanvasText("Number", object, Centred({-340, 0, 180, 80}), "", 44, Color(1, 1, 1, 1))
+                       ? parts.NewCanvasText("Number", object, Centred({-285, 0, 90, 80}), "", 36, Color(1, 1, 1, 1))
                        : nullptr;
-    GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-340, 0, 120, 120}));
+    // The icon left of its level number, both left of the bar.
+    GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-385, 0, 100, 100}));
     auto* icon =
         number != nullptr ? parts.AddScript<Game::BoosterIconView>(iconObject, "Game.BoosterIconView") : nullptr;
-    auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 120, 120}) : nullptr;
+    auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 100, 100}) : nullptr;
     if (graphic == nullptr)
         return nullptr;
     fill->m_Type = Image::Type::Filled;
