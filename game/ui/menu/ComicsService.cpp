@@ -32,8 +32,9 @@ ChapterComicsData* ChapterComicsData::Load(int32_t chapter)
     Tarvik::String* path = ContentPaths::PackagePath(chapter, name, ContentKind::ChapterExtras, false);
     ChapterComicsData* data = nullptr;
     if (Tarvik::File::Exists(path))
-        data = Tarvik::As<ChapterComicsData>(ContentCache::LoadNamedChapterAsset(
-            Tarvik::String::New(ContentNames::kChapterExtrasPrefix), chapter, path, Tarvik::TypeOf<ChapterComicsData>()));
+        data = Tarvik::As<ChapterComicsData>(
+            ContentCache::LoadNamedChapterAsset(Tarvik::String::New(ContentNames::kChapterExtrasPrefix), chapter, path,
+                                                Tarvik::TypeOf<ChapterComicsData>()));
     if (!ZorvaEngine::Object::op_Implicit(data))
         Tarvik::Throw<Tarvik::FileNotFoundException>(
             Tarvik::String::New("No comics for chapter " + std::to_string(chapter)));
