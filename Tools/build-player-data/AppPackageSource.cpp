@@ -9,6 +9,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/MapPrefabsSource.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/ContentUrls.h"
 
@@ -112,6 +113,25 @@ bool WritePrefabBundle(const std::string& path, const std::string& name)
     GameObject& prefab = CreateGameObject(name.c_str(), "Transform", nullptr);
     const bool written = WriteBundle(path, name, {{2, &prefab}, {3, prefab.QueryComponent<Transform>()}}, {});
     DestroyObjectHighLevel(&prefab);
+    return written;
+}
+
+// A chapter's comic, named as the file, with the pages it is made of; its script fields name the listed scripts.
+bool WriteComicsBundle(const std::string& path, const std::string& name, int32_t chapter, const Numbered& scripts,
+                       const std::string& scriptsFile, std::string& error)
+{
+    std::vector<Object*> objects, owners;
+    bool written = MakeChapterComicsObjects(scripts, chapter, objects, owners, error);
+    if (written)
+    {
+        objects.front()->SetName(name.c_str());
+        Numbered numbered;
+        for (Object* object : objects)
+            numbered.emplace_back(int64_t(numbered.size()) + 2, object);
+        written = WriteBundle(path, name, numbered, {{scriptsFile, scripts}});
+    }
+    for (Object* owner : owners)
+        DestroyObjectHighLevel(owner);
     return written;
 }
 
@@ -257,6 +277,11 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
             written = WriteArchive(path, sourcePath);
         else if (kind == 7)
             written = CopyFileBytes(sourcePath, path);
+        else if (kind == 6)
+        {
+            if (!(written = WriteComicsBundle(path, name, std::stoi(chapter), scripts, scriptsFile, error)))
+                return false;
+        }
         else if (!needsClass)
             written = WritePrefabBundle(path, name);
         else if (Object* asset = MakeGameSettingsAsset(scripts, className, sourcePath, error))

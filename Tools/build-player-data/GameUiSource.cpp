@@ -44,6 +44,8 @@
 #include "game/ui/menu/SettingsWindow.h"
 #include "game/ui/menu/TabButton.h"
 #include "game/ui/shop/PriceLabels.h"
+#include "game/ui/shop/RewardArgs.h"
+#include "game/ui/shop/RewardWindows.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxWindow.h"
 #include "game/views/effects/BoosterIconView.h"
@@ -1162,22 +1164,6 @@ bool AddDebugPanel(Parts& parts, GameObject& canvas)
 
 // ---- the booster panel (window 17, the home screen's third tab) and the booster information (window 18) ----
 
-constexpr float kBoosterPanelColour[3] = {0.10f, 0.12f, 0.22f};
-constexpr float kBoosterSlotColour[3] = {0.22f, 0.24f, 0.34f};
-constexpr float kBoosterBarColour[3] = {0.05f, 0.05f, 0.08f};
-constexpr float kBoosterMarkColour[3] = {0.30f, 0.85f, 0.35f};
-constexpr float kBoosterLockColour[3] = {0.55f, 0.55f, 0.60f};
-constexpr int kBoosterSlots = 6;
-constexpr int kBoosterKinds = 7;
-// The panel sits above the tab bar, so the tabs stay reachable.
-constexpr Box kBoosterPanel = {0, 60, 1000, 1540};
-constexpr Box kBoosterName = {0, 700, 800, 100};
-constexpr Box kBoosterContinue = {0, -600, 400, 110};
-constexpr float kBoosterSlotTop = 520.0f;
-constexpr float kBoosterSlotStep = 180.0f;
-// A slot's charge bar: its fill runs from the bar's left edge.
-constexpr Box kBoosterBar = {60, 0, 600, 50};
-
 // A skeletal graphic on its own object (its skeleton data comes with the booster's art).
 Zorva::Kits::Skeletons::SkeletonGraphic* NewSkeleton(Parts& parts, GameObject& parent, const char* name, const Box& at)
 {
@@ -1187,7 +1173,8 @@ Zorva::Kits::Skeletons::SkeletonGraphic* NewSkeleton(Parts& parts, GameObject& p
                                      : nullptr;
 }
 
-Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t kind, ZorvaEngine::Sprite* white)
+Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t kind, ZorvaEngine::Sprite* white,
+                                      Zorva::Kits::Skeletons::SkeletonDataAsset* art)
 {
     const std::string name = "Slot" + std::to_string(kind);
     const float y = kBoosterSlotTop - kBoosterSlotStep * float(kind - 1);
@@ -1209,12 +1196,13 @@ Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t ki
                       ? parts.NewPassiveImage("Lock", &object, Centred({400, 0, 40, 60}), Opaque(kBoosterLockColour))
                       : nullptr;
     auto* number = lock != nullptr
-                       ? parts.NewCanvasText("Number", object, Centred({-340, 0, 180, 80}), "", 44, Color(1, 1, 1, 1))
+                       ? parts.NewCanvasText("Number", object, Centred({-285, 0, 90, 80}), "", 36, Color(1, 1, 1, 1))
                        : nullptr;
-    GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-340, 0, 120, 120}));
+    // The icon left of its level number, both left of the bar.
+    GameObject& iconObject = parts.NewObject("Icon", &object, Centred({-385, 0, 100, 100}));
     auto* icon =
         number != nullptr ? parts.AddScript<Game::BoosterIconView>(iconObject, "Game.BoosterIconView") : nullptr;
-    auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 120, 120}) : nullptr;
+    auto* graphic = icon != nullptr ? NewSkeleton(parts, iconObject, "Skeleton", {0, 0, 100, 100}) : nullptr;
     if (graphic == nullptr)
         return nullptr;
     fill->m_Type = Image::Type::Filled;
@@ -1224,6 +1212,7 @@ Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t ki
     GameObject& notReady = parts.NewObject("NotReady", &object, Stretched());
     ready->get_gameObject()->SetActive(false);
     lock->get_gameObject()->SetActive(false);
+    graphic->skeletonDataAsset = art;
     icon->graphic = graphic;
     slot->button = button;
     slot->readyObject = ready->get_gameObject();
@@ -1237,7 +1226,8 @@ Game::BoosterSlotView* NewBoosterSlot(Parts& parts, GameObject& root, int32_t ki
     return slot;
 }
 
-bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white,
+                     Zorva::Kits::Skeletons::SkeletonDataAsset* art)
 {
     GameObject& window = parts.NewWindow("BoosterPanel", canvas);
     auto* panel = parts.AddScript<Game::BoosterPanelWindow>(window, "Game.BoosterPanelWindow");
@@ -1255,7 +1245,7 @@ bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whit
     panel->slots = Tarvik::New<Tarvik::List<Game::BoosterSlotView*>>();
     for (int32_t kind = 1; kind <= kBoosterSlots; ++kind)
     {
-        Game::BoosterSlotView* slot = NewBoosterSlot(parts, root, kind, white);
+        Game::BoosterSlotView* slot = NewBoosterSlot(parts, root, kind, white, art);
         if (slot == nullptr)
             return false;
         panel->slots->Add(slot);
@@ -1279,7 +1269,8 @@ bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whit
     return true;
 }
 
-bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
+bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white,
+                          Zorva::Kits::Skeletons::SkeletonDataAsset* art)
 {
     auto popup = NewPopup<Game::BoosterInfoWindow>(parts, canvas, "BoosterInfo", "Game.BoosterInfoWindow",
                                                    {0, 0, 900, 900}, kBoosterPanelColour, "");
@@ -1347,6 +1338,7 @@ bool AddBoosterInfoWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite*
     info->previewSecond = Tarvik::New<Tarvik::List<ZorvaEngine::Material*>>();
     for (int kind = 0; kind < kBoosterKinds; ++kind)
     {
+        (*info->previewData)[kind] = art;
         (*info->previewPositions)[kind] = ZorvaEngine::Vector3(-300, -60, 0);
         (*info->previewScales)[kind] = 1.0f;
         info->previewSecond->Add(nullptr);
@@ -1477,6 +1469,63 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     overlay->step11Object = Wrapper<ZorvaEngine::GameObject>(step11);
     return true;
 }
+// Window 20, the reward of a chest, level, day, timed period or quest: its tinted panel, the two skinned boxes
+// and the count skeleton over them, four reward rows and the claim button that pops in after the opening.
+bool AddRewardRevealWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Skeletons::SkeletonDataAsset* art)
+{
+    auto popup = NewPopup<Game::RewardRevealWindow>(parts, canvas, "RewardReveal", "Game.RewardRevealWindow",
+                                                    {0, 0, 900, 1000}, kBoosterPanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    Game::RewardRevealWindow* reveal = popup.window;
+    GameObject& panel = *popup.panel;
+    // The frame the reward's colour tints, under everything else of the panel.
+    Image* frame = parts.NewPassiveImage("Frame", &panel, Centred({0, 0, 860, 960}), Color(1, 1, 1, 1));
+    if (frame == nullptr)
+        return false;
+    Zorva::Kits::Skeletons::SkeletonGraphic* graphics[3] = {};
+    const char* names[3] = {"BoxA", "Count", "BoxB"};
+    const float xs[3] = {-220, 0, 220};
+    for (int i = 0; i < 3; ++i)
+        if ((graphics[i] = NewSkeleton(parts, panel, names[i], {xs[i], 220, 200, 200})) == nullptr)
+            return false;
+        else
+            graphics[i]->skeletonDataAsset = art;
+    for (int i = 0; i < 4; ++i)
+    {
+        GameObject& row = parts.NewObject(("Row" + std::to_string(i)).c_str(), &panel,
+                                          Centred({0, 40.0f - 90.0f * float(i), 700, 80}));
+        auto* view = parts.AddScript<Game::RewardItemView>(row, "Game.RewardItemView");
+        Image* icon = view != nullptr ? parts.NewPassiveImage("Icon", &row, Centred({-280, 0, 70, 70}),
+                                                              Color(1, 1, 1, 1))
+                                      : nullptr;
+        auto* caption = icon != nullptr ? parts.NewCanvasText("Caption", row, Centred({60, 0, 500, 70}), "", 44,
+                                                              Color(1, 1, 1, 1))
+                                        : nullptr;
+        if (caption == nullptr)
+            return false;
+        view->icon = icon;
+        view->caption = caption;
+        row.SetActive(false);
+        reveal->itemViews->Add(view);
+    }
+    auto* claim = parts.NewButton("Claim", panel, Centred({0, -400, 360, 110}), Opaque(kHomePlayColour),
+                                  Tarvik::String::New("Claim"));
+    if (claim == nullptr)
+        return false;
+    // Per colour index: level, daily and timed, chest, quest.
+    const ZorvaEngine::Color tints[4] = {Color(0.25f, 0.30f, 0.55f, 1), Color(0.20f, 0.45f, 0.35f, 1),
+                                         Color(0.50f, 0.35f, 0.20f, 1), Color(0.35f, 0.25f, 0.50f, 1)};
+    for (const ZorvaEngine::Color& tint : tints)
+        reveal->colours->Add(tint);
+    reveal->skinnedGraphicA = graphics[0];
+    reveal->countGraphic = graphics[1];
+    reveal->skinnedGraphicB = graphics[2];
+    reveal->claimButton = claim;
+    reveal->tintTarget = frame;
+    return true;
+}
+
 } // namespace game_ui_parts
 } // namespace
 
@@ -1489,6 +1538,8 @@ GameUiScreen::~GameUiScreen()
 }
 
 bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, Object* font,
+                       Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
+                       Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
                        std::vector<Object*>& objects, std::string& error)
 {
     Zorva::Kits::LocalizationTable* texts = Zorva::Kits::LocalizationTable::Load(localization);
@@ -1562,8 +1613,8 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
         return false;
     return AddMapScreen(parts, canvasObject) && AddLoadingScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddHomeScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
-           AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
-           AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
+           AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
+           AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
@@ -1571,6 +1622,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
            AddComicsWindow(parts, canvasObject) && AddQuestsWindow(parts, canvasObject) &&
+           AddRewardRevealWindow(parts, canvasObject, rewardArt) &&
            AddDebugPanel(parts, canvasObject) &&
            AddTutorialOverlay(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), starSprites[1]);
 }

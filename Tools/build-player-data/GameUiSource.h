@@ -194,7 +194,28 @@ constexpr Box kTutorialContinue = {300, 420, 200, 90};
 constexpr Box kTutorialPanelLayouts[3] = {{0, 560, 900, 260}, {120, 560, 700, 260}, {0, -560, 900, 260}};
 constexpr Box kTutorialCaptionLayouts[3] = {{0, 580, 820, 180}, {140, 580, 620, 180}, {0, -540, 820, 180}};
 constexpr int32_t kTutorialLiftOrder = 20;
+// The booster panel (window 17, the home screen's third tab) and the booster information (window 18).
+constexpr float kBoosterPanelColour[3] = {0.10f, 0.12f, 0.22f};
+constexpr float kBoosterSlotColour[3] = {0.22f, 0.24f, 0.34f};
+constexpr float kBoosterBarColour[3] = {0.05f, 0.05f, 0.08f};
+constexpr float kBoosterMarkColour[3] = {0.30f, 0.85f, 0.35f};
+constexpr float kBoosterLockColour[3] = {0.55f, 0.55f, 0.60f};
+constexpr int kBoosterSlots = 6;
+constexpr int kBoosterKinds = 7;
+// The panel sits above the tab bar, so the tabs stay reachable.
+constexpr Box kBoosterPanel = {0, 60, 1000, 1540};
+constexpr Box kBoosterName = {0, 700, 800, 100};
+constexpr Box kBoosterContinue = {0, -600, 400, 110};
+constexpr float kBoosterSlotTop = 520.0f;
+constexpr float kBoosterSlotStep = 180.0f;
+// A slot's charge bar: its fill runs from the bar's left edge.
+constexpr Box kBoosterBar = {60, 0, 600, 50};
 } // namespace game_ui
+
+namespace Zorva::Kits::Skeletons
+{
+class SkeletonDataAsset;
+}
 
 class GameUiScreen
 {
@@ -206,9 +227,12 @@ public:
     GameUiScreen& operator=(const GameUiScreen&) = delete;
 
     // Appends the canvas, its windows and their assets to the scene's objects; false with `error` when a script
-    // class is not listed, the font is missing or the localisation table (`localization`) cannot be read.
+    // class is not listed, the font is missing or the localisation table (`localization`) cannot be read. The
+    // booster views draw `boosterArt` (a skin per upgrade level), the reward window `rewardArt` (a skin per reward
+    // look, the opening and idle animations and those of each row count).
     bool Add(const std::string& localization, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
-             std::vector<Object*>& objects, std::string& error);
+             Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
+             Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt, std::vector<Object*>& objects, std::string& error);
 
 private:
     std::vector<Object*> m_Assets;

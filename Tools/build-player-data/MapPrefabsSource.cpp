@@ -407,7 +407,7 @@ Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
     return parts.List(path, root) ? view : nullptr;
 }
 
-// A chapter's comics asset of the pages given.
+// A chapter's comics asset of the pages given, first among the objects.
 bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error,
                        int32_t chapter, const std::vector<Game::ComicPage*>& pages)
 {
@@ -427,25 +427,8 @@ bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& a
     host->SetName(("ChapterComics" + std::to_string(chapter)).c_str());
     for (Game::ComicPage* page : pages)
         data->pages->Add(page);
-    std::string path = Game::ChapterComicsData::kPathFormat;
-    path.replace(path.find("{0}"), 3, std::to_string(chapter));
-    assets.push_back(GameSettingsAsset{path, host});
+    assets.insert(assets.begin(), GameSettingsAsset{std::string(), host});
     return true;
-}
-} // namespace
-
-namespace
-{
-// Every chapter with a map has its comic: the map's show loads it.
-bool MakeComics(MapParts& parts, const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
-{
-    std::vector<Game::ComicPage*> pages;
-    for (int32_t page = 0; page < 2; ++page)
-        if (Game::ComicPage* view = MakeComicPage(parts, page))
-            pages.push_back(view);
-        else
-            return false;
-    return MakeChapterComics(scripts, assets, error, 0, pages) && MakeChapterComics(scripts, assets, error, 1, {});
 }
 } // namespace
 
@@ -463,6 +446,24 @@ bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& asse
            MakeLevelButton(parts, Game::ChapterMapView::kButtonPath, open, locked, current) &&
            MakeLevelButton(parts, Game::ChapterMapView::kSpecialButtonPath, open, locked, current) &&
            MakeMarker(parts) && MakeChestBar(parts, wins, stars) && MakeRewardStrip(parts) &&
-           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1) &&
-           MakeComics(parts, scripts, assets, error);
+           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1);
+}
+
+bool MakeChapterComicsObjects(const Scripts& scripts, int32_t chapter, std::vector<Object*>& objects,
+                              std::vector<Object*>& owners, std::string& error)
+{
+    std::vector<GameSettingsAsset> assets;
+    MapParts parts(scripts, assets, error);
+    std::vector<Game::ComicPage*> pages;
+    for (int32_t page = 0; chapter == 0 && page < 2; ++page)
+        if (Game::ComicPage* view = MakeComicPage(parts, page))
+            pages.push_back(view);
+    const bool made = error.empty() && MakeChapterComics(scripts, assets, error, chapter, pages);
+    for (const GameSettingsAsset& entry : assets)
+    {
+        objects.push_back(entry.asset);
+        if (entry.listed)
+            owners.push_back(entry.asset);
+    }
+    return made;
 }

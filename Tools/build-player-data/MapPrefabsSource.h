@@ -1,6 +1,5 @@
 #pragma once
-// The chapter maps of the sample data as resource prefabs, with each chapter's comic ("Comics/Chapter0": pages
-// of levels 2 and 3, three flat panels each, fading in one after another; "Comics/Chapter1" without pages): "Maps/Chapter0" and "Maps/Chapter1" (a background,
+// The chapter maps of the sample data as resource prefabs: "Maps/Chapter0" and "Maps/Chapter1" (a background,
 // path nodes, level placeholders, chest views and the home and second anchors), the level buttons, the player's
 // marker, the chest bar and the reward strip. Flat colours on small sprites of their own; the numbers below
 // place everything and the player tests read them to find the map on screen (canvas units from the screen's
@@ -50,6 +49,13 @@ constexpr float kComicPanelDelays[3] = {0.0f, 1.0f, 2.0f};
 constexpr float kComicPanelColours[2][3][3] = {{{0.85f, 0.20f, 0.20f}, {0.20f, 0.75f, 0.30f}, {0.20f, 0.35f, 0.90f}},
                                                {{0.95f, 0.80f, 0.15f}, {0.70f, 0.25f, 0.80f}, {0.15f, 0.80f, 0.80f}}};
 } // namespace game_map
+
+// Chapter n's comic as its content bundle holds it: the comic asset first, then the page prefabs (chapter 0:
+// pages of levels 2 and 3, three flat panels each, fading in one after another; other chapters none) with their
+// parts, textures and sprites. Every object made is appended to `objects` for the caller to write, and the ones
+// that own the rest to `owners` for the caller to destroy, also on a failure (false with `error`).
+bool MakeChapterComicsObjects(const std::vector<std::pair<int64_t, Object*>>& scripts, int32_t chapter,
+                              std::vector<Object*>& objects, std::vector<Object*>& owners, std::string& error);
 
 // Appends the prefabs and their sprites to the resources' assets; false with `error` when a script class is not
 // listed.

@@ -736,9 +736,15 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
     }
-    // The game's windows on their own canvas over the sample screen.
+    // The game's windows on their own canvas over the sample screen, the booster views with their art.
     GameUiScreen gameUi;
-    if (!gameUi.Add(content + "/localization.txt", scripts, builtinFont, objects, uiError))
+    Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt =
+        sampleSkeleton.MakeAsset(content, "booster", spriteShader, scripts, objects, uiError);
+    Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt =
+        boosterArt != nullptr ? sampleSkeleton.MakeAsset(content, "reward", spriteShader, scripts, objects, uiError)
+                              : nullptr;
+    if (rewardArt == nullptr ||
+        !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt, rewardArt, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;

@@ -31,6 +31,9 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "game/ui/menu/ComicsService.h"
+
+#include "Tarvik/File.h"
 
 #include "Tarvik/IOException.h"
 #include "Tarvik/Registration.h"
@@ -440,6 +443,18 @@ TEST_F(ContentCacheTest, LoadersAnswerMissingContentAsEachKindSays)
               std::string::npos);
     EXPECT_EQ(0u, RaisedBy([] { ContentCache::LoadSharedKind5(); }).rfind("Exception:", 0));
     EXPECT_EQ(0u, RaisedBy([] { ContentCache::LoadSharedKind8(); }).rfind("Exception:", 0));
+}
+
+TEST_F(ContentCacheTest, AChaptersComicIsTheComicOfItsExtrasBundleOnly)
+{
+    EXPECT_EQ(0u, RaisedBy([] { ChapterComicsData::Load(4); }).rfind("FileNotFoundException:", 0)) << "no bundle";
+    // A bundle of the right name that holds something else is no comic either.
+    const std::string name = ContentNames::kChapterExtrasPrefix + std::string("4");
+    MakeFolder("chapters/4");
+    WritePrefabBundle("chapters/4/" + name + ContentNames::kBundleExtension, name.c_str());
+    ASSERT_TRUE(Tarvik::File::Exists(
+        ContentPaths::PackagePath(4, Tarvik::String::New(name), ContentKind::ChapterExtras, false)));
+    EXPECT_EQ(0u, RaisedBy([] { ChapterComicsData::Load(4); }).rfind("FileNotFoundException:", 0)) << "a prefab";
 }
 
 TEST_F(ContentCacheTest, ABundleOpensOnceAndItsAssetIsRememberedUntilUnloaded)

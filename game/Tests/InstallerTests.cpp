@@ -101,8 +101,8 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
     // chests, comics and controller; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
-    EXPECT_EQ(74, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 74 registrations", Logged().back());
+    EXPECT_EQ(73, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 73 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -439,6 +439,10 @@ TEST_F(TimedQuestBoardTest, OneDailyQuestCountsAtATimeAndAClaimActivatesTheNext)
     (*m_Board->daily)[2]->State->Status = TimedQuestState::kCompleted;
     m_Board->OnClaimPressed();
     EXPECT_EQ((std::vector<int32_t>{3, 3, 3}), DailyStatuses()) << "the last claimed activates nothing";
+    // Window 20 also pays quest rewards the board did not show: without a tap of its own it claims nothing.
+    const int32_t before = changed;
+    m_Board->OnClaimPressed();
+    EXPECT_EQ(before, changed);
 }
 
 TEST_F(TimedQuestBoardTest, EndedQuestsLeaveAtTheWatchersRefreshAndComeAgainWithTheSynchronisedClock)

@@ -119,6 +119,9 @@
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "game/board/config/Economy.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/ui/menu/ComicPage.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/logviewer/LogViewerImages.h"
@@ -429,7 +432,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 101 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 102 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -554,7 +557,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 74 registrations\n(.|\n)*"
+        "Project context started with 73 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -624,6 +627,15 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
                 Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
                 Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
                 Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            // The chapters' comics come with their downloaded content: chapter 0's pages of levels 2 and 3, with
+            // their three panels each, and chapter 1's none.
+            Tarvik::List<Game::ComicPage*>* pages = Game::ChapterComicsData::Load(0)->get_Pages();
+            std::string comic = std::to_string(pages->Count()) + " pages:";
+            for (Game::ComicPage* page : *pages)
+                comic += " level " + std::to_string(page->get_Id()) + " with " +
+                         std::to_string(page->panels->Count()) + " panels";
+            std::fprintf(stderr, "comics: chapter 0 %s; chapter 1 %d pages\n", comic.c_str(),
+                         Game::ChapterComicsData::Load(1)->get_Pages()->Count());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
@@ -633,6 +645,7 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
         ::testing::ExitedWithCode(0),
         "content: chapter 0 installed 1, capacity 45, level 1 costs 5, next chapter from level 4, board 1, extras 1, "
         "art 1, chapter 1 flagged 1, level 3 file 1\n"
+        "comics: chapter 0 2 pages: level 2 with 3 panels level 3 with 3 panels; chapter 1 0 pages\n"
         "stats: unit 2 tier 3 has 150, an unlisted unit 24, colour 4 at level 2 hits 5\n");
 }
 
@@ -684,10 +697,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
             // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
             // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
-            // twenty-five); the 3D text; the log viewer's; and the project context's object.
+            // twenty, the tutorial overlay's twenty-nine, the comics, quests and debug windows' hundred and
+            // twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 549, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -731,11 +744,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // sixty-seven that the home screen, the settings window and the back key's handler add; and the tutorial
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
-            // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
+            // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
+            // twenty-three with the booster and reward skeletons' data assets.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 591, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 517, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1121,7 +1135,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1049, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1095, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1163,7 +1177,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 527, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 550, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1245,7 +1259,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 526", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 549", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -3912,6 +3926,88 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     }
     const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
     EXPECT_NE(std::string::npos, prefs.find("audio.muted.1\t1")) << prefs;
+}
+
+// The booster panel (window 17) of a player past level 8 with cards collected: a tap on the home screen's third
+// tab shows it, and each slot's charge fill, in the colour of its unit, ends at the pixel column its charge puts
+// it at: colour 1 half full (5 of 10 cards), colour 2 full and ready (10 of 10), colour 3 at level 2 a quarter
+// (5 of 20), colour 6 empty.
+TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColumn)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"LastLevelUnlocked\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t value = profile.find_first_of("-0123456789", field);
+    profile.replace(value, profile.find_first_not_of("-0123456789", value) - value, "1001");
+    // The whole upgrade record, found by its braces.
+    const size_t upgrades = profile.find("\"UnitUpgrades\"");
+    ASSERT_NE(std::string::npos, upgrades) << profile;
+    const size_t open = profile.find('{', upgrades);
+    size_t close = open;
+    for (int depth = 0; close < profile.size(); ++close)
+        if (profile[close] == '{')
+            ++depth;
+        else if (profile[close] == '}' && --depth == 0)
+            break;
+    ASSERT_LT(close, profile.size()) << profile;
+    profile.replace(open, close + 1 - open,
+                    "{\"Units\": {\"1\": {\"Level\": 1, \"Cards\": 5}, \"2\": {\"Level\": 1, \"Cards\": 10}, "
+                    "\"3\": {\"Level\": 2, \"Cards\": 5}, \"6\": {\"Level\": 1, \"Cards\": 0}}}");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const std::string tab = std::to_string(std::lround(375.0f + kTabXs[2] * touchScale)) + " " +
+                            std::to_string(std::lround(667.0f + kTabY * touchScale));
+    m_Folder.WriteFile("tab.txt", "260 down " + tab + "\n261 up " + tab + "\n266 screenshot boosters.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("tab.txt")}, status, "275", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                              "ArgumentException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("boosters.png"), width, height, pixels) && width == 750 && height == 1334);
+    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+    const auto screen = [&](int column, float y)
+    {
+        const size_t row = size_t(float(height) / 2 - y * scale);
+        const uint8_t* p = &pixels[(row * width + size_t(column)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const Rgb bar{int(std::lround(kBoosterBarColour[0] * 255)), int(std::lround(kBoosterBarColour[1] * 255)),
+                  int(std::lround(kBoosterBarColour[2] * 255))};
+    // The bar's left edge and width on the screen.
+    const float barLeft = kBoosterPanel.x + kBoosterBar.x - kBoosterBar.width / 2;
+    const int left = int(std::lround(float(width) / 2 + barLeft * scale));
+    const float barWidth = kBoosterBar.width * scale;
+    const struct
+    {
+        int32_t kind;
+        float charge;
+    } slots[] = {{1, 0.5f}, {2, 1.0f}, {3, 0.25f}, {6, 0.0f}};
+    for (const auto& slot : slots)
+    {
+        SCOPED_TRACE(slot.kind);
+        const float y = kBoosterPanel.y + kBoosterSlotTop - kBoosterSlotStep * float(slot.kind - 1);
+        const ZorvaEngine::Color32 unit = Game::UnitColors::ColorOf(slot.kind);
+        const Rgb fill{unit.r, unit.g, unit.b};
+        // The last column of the unit's colour from the bar's left edge on; -1 for none.
+        int last = -1;
+        for (int column = left; column < left + int(barWidth); ++column)
+            if (near(screen(column, y), fill))
+                last = column;
+            else if (!near(screen(column, y), bar))
+                ADD_FAILURE() << "column " << column << " is neither fill nor bar";
+        const int expected = slot.charge == 0.0f ? -1 : left + int(std::lround(barWidth * slot.charge)) - 1;
+        EXPECT_NEAR(expected, last, 2) << "charge " << slot.charge;
+    }
 }
 
 namespace

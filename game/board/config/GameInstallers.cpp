@@ -36,7 +36,6 @@
 #include "game/ui/shop/ShopService.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/PopupController.h"
-#include "game/ui/windows/QuestPopup.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/menu/ComicsService.h"
 #include "game/ui/map/ChapterView.h"
@@ -129,7 +128,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<BonusOfferCatalog>()->AsSingle();
     Container->Bind<ChapterRewardLoader>()->AsSingle();
     Container->Bind<TimedQuestGenerator>()->AsSingle();
-    Container->Bind<QuestPopup>()->AsSingle();
     Container->Bind<TimedQuestBoard>()->AsSingle();
     Container->Bind<PointsSource>()->AsSingle();
     Container->Bind<PopupController>()->AsSingle();

@@ -12,7 +12,7 @@
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/battle/QuestsWindow.h"
-#include "game/ui/windows/QuestPopup.h"
+#include "game/ui/shop/RewardService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -330,7 +330,12 @@ Tarvik::Async<> TimedQuestBoard::ShowCompletedAsync(TimedQuest* quest)
 
 void TimedQuestBoard::OnClaimPressed()
 {
-    TimedQuest* quest = Tarvik::Ref<TimedQuest>(selected).operator->();
+    // The reward window also pays quest rewards the board did not show: only the tapped quest is claimed,
+    // and only once.
+    TimedQuest* quest = selected;
+    if (quest == nullptr)
+        return;
+    selected = nullptr;
     quest->Claim();
     if (Tarvik::Action<>* handlers = Changed)
         handlers->Invoke();
@@ -345,8 +350,8 @@ void TimedQuestBoard::OnClaimPressed()
 void TimedQuestBoard::OnQuestTapped(TimedQuest* quest)
 {
     selected = quest;
-    if (questPopup != nullptr)
-        questPopup->ShowQuest(quest);
+    if (rewardService != nullptr)
+        rewardService->ShowQuestReward(quest);
 }
 
 void TimedQuestBoard::OnQuestExpired(TimedQuest* quest)
@@ -428,8 +433,8 @@ void TimedQuestBoard::Connect()
         panel->add_Hidden(m_PanelClosed);
         panel->add_Tick(m_CountdownEnded);
     }
-    if (questPopup != nullptr)
-        questPopup->add_ClaimPressed(m_ClaimPressed);
+    if (rewardService != nullptr)
+        rewardService->add_QuestRewardClaimed(m_ClaimPressed);
     watcher->add_QuestExpired(m_QuestExpired);
     Zorva::Kits::SignalBus* signals = Tarvik::Ref<Zorva::Kits::SignalBus>(bus).operator->();
     signals->Subscribe<ApplicationFocusGained>(m_FocusGained);
@@ -447,8 +452,8 @@ void TimedQuestBoard::Disconnect()
         m_ConnectedPanel->remove_Hidden(m_PanelClosed);
         m_ConnectedPanel->remove_Tick(m_CountdownEnded);
     }
-    if (questPopup != nullptr)
-        questPopup->remove_ClaimPressed(m_ClaimPressed);
+    if (rewardService != nullptr)
+        rewardService->remove_QuestRewardClaimed(m_ClaimPressed);
     watcher->remove_QuestExpired(m_QuestExpired);
     bus->Unsubscribe<ApplicationFocusGained>(m_FocusGained);
     bus->Unsubscribe<QuestRefreshSignal>(m_RefreshSignal);
@@ -482,7 +487,7 @@ TARVIK_REGISTER(TimedQuestBoard, kGameImage, "Game", "TimedQuestBoard")
     Zorva::Kits::InjectField(r, "bus", &TimedQuestBoard::bus);
     Zorva::Kits::InjectField(r, "profile", &TimedQuestBoard::profile);
     Zorva::Kits::InjectField(r, "screens", &TimedQuestBoard::screens);
-    Zorva::Kits::InjectField(r, "questPopup", &TimedQuestBoard::questPopup);
+    Zorva::Kits::InjectField(r, "rewardService", &TimedQuestBoard::rewardService);
     Zorva::Kits::InjectField(r, "reminder", &TimedQuestBoard::reminder);
     Zorva::Kits::InjectField(r, "generator", &TimedQuestBoard::generator);
     r.Field("selected", &TimedQuestBoard::selected);

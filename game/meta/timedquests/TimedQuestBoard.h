@@ -27,8 +27,8 @@ class LockCounter;
 class PlayerProfile;
 class PopupService;
 class QuestsWindow;
-class QuestPopup;
 class ReminderSetup;
+class RewardService;
 class TimedQuest;
 class TimedQuestGenerator;
 
@@ -111,7 +111,8 @@ public:
     Zorva::Kits::SignalBus* bus = nullptr;
     PlayerProfile* profile = nullptr;
     PopupService* screens = nullptr;
-    QuestPopup* questPopup = nullptr;
+    // Shows a tapped quest's reward in window 20 and tells when it was taken.
+    RewardService* rewardService = nullptr;
     ReminderSetup* reminder = nullptr;
     TimedQuestGenerator* generator = nullptr;
     TimedQuest* selected = nullptr;

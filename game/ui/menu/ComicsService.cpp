@@ -1,5 +1,8 @@
 #include "game/ui/menu/ComicsService.h"
 
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentPaths.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsWindow.h"
@@ -10,9 +13,8 @@
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
 
-#include "ScriptAPI/Core/Resources.h"
-
 #include "Tarvik/Exception.h"
+#include "Tarvik/File.h"
 #include "Tarvik/IOException.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
@@ -25,10 +27,14 @@ ChapterComicsData::ChapterComicsData() : pages(Tarvik::New<Tarvik::List<ComicPag
 
 ChapterComicsData* ChapterComicsData::Load(int32_t chapter)
 {
-    std::string path = kPathFormat;
-    path.replace(path.find("{0}"), 3, std::to_string(chapter));
-    auto* data = Tarvik::As<ChapterComicsData>(
-        ZorvaEngine::Resources::Load(Tarvik::String::New(path), Tarvik::TypeOf<ChapterComicsData>()));
+    // The comic is the asset of the chapter's kind-6 bundle, named as the bundle's file.
+    Tarvik::String* name = Tarvik::String::New(ContentNames::kChapterExtrasPrefix + std::to_string(chapter));
+    Tarvik::String* path = ContentPaths::PackagePath(chapter, name, ContentKind::ChapterExtras, false);
+    ChapterComicsData* data = nullptr;
+    if (Tarvik::File::Exists(path))
+        data = Tarvik::As<ChapterComicsData>(
+            ContentCache::LoadNamedChapterAsset(Tarvik::String::New(ContentNames::kChapterExtrasPrefix), chapter, path,
+                                                Tarvik::TypeOf<ChapterComicsData>()));
     if (!ZorvaEngine::Object::op_Implicit(data))
         Tarvik::Throw<Tarvik::FileNotFoundException>(
             Tarvik::String::New("No comics for chapter " + std::to_string(chapter)));

@@ -28,12 +28,11 @@ class ChapterComicsData final : public ZorvaEngine::ScriptableObject
     TARVIK_CLASS(ChapterComicsData, ZorvaEngine::ScriptableObject)
 
 public:
-    static constexpr const char* kPathFormat = "Comics/Chapter{0}";
-
     ChapterComicsData();
 
     Tarvik::List<ComicPage*>* get_Pages() { return pages; }
-    // The chapter's comic from the player's resources; FileNotFoundException when the chapter has none.
+    // The chapter's comic from its downloaded content; FileNotFoundException when the chapter's bundle is
+    // missing or holds no comic.
     static ChapterComicsData* Load(int32_t chapter);
 
     Tarvik::List<ComicPage*>* pages = nullptr;

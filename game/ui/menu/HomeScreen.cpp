@@ -3,6 +3,7 @@
 #include "game/boot/EnergyBarView.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/menu/ReminderSetup.h"
@@ -52,6 +53,7 @@ void HomeScreen::ResolveServices()
 {
     ResolveOnce(energyService);
     ResolveOnce(rewardService);
+    ResolveOnce(comicsService);
     ResolveOnce(notificationPlanner);
 }
 
@@ -78,6 +80,7 @@ void HomeScreen::OnEnable()
         m_SecondTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnSecondTab);
         m_ThirdTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnThirdTab);
         m_CanPlayHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::SetPlayButtonVisible);
+        m_ComicsHandler = Tarvik::Action<>::Create(this, &HomeScreen::RefreshBadges);
     }
     // The developer switch has no service in this build: it stays hidden and unwired.
     if (ZorvaEngine::Object::op_Implicit(debugToggle))
@@ -88,6 +91,11 @@ void HomeScreen::OnEnable()
     Tarvik::Ref<TabButton>(tab0)->add_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->add_Clicked(m_SecondTabHandler);
     Tarvik::Ref<TabButton>(tab2)->add_Clicked(m_ThirdTabHandler);
+    if (comicsService != nullptr)
+    {
+        comicsService->add_ComicsClosed(m_ComicsHandler);
+        comicsService->add_PagesChanged(m_ComicsHandler);
+    }
     if (ILevelLauncher* launcher = Launcher())
         launcher->add_CanPlayChanged(m_CanPlayHandler);
 }
@@ -102,6 +110,11 @@ void HomeScreen::OnDisable()
     Tarvik::Ref<TabButton>(tab0)->remove_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->remove_Clicked(m_SecondTabHandler);
     Tarvik::Ref<TabButton>(tab2)->remove_Clicked(m_ThirdTabHandler);
+    if (comicsService != nullptr)
+    {
+        comicsService->remove_ComicsClosed(m_ComicsHandler);
+        comicsService->remove_PagesChanged(m_ComicsHandler);
+    }
     if (ILevelLauncher* launcher = Launcher())
         launcher->remove_CanPlayChanged(m_CanPlayHandler);
 }
@@ -272,6 +285,7 @@ TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
     r.Field("eventMarker", &HomeScreen::eventMarker);
     Zorva::Kits::InjectField(r, "energyService", &HomeScreen::energyService);
     Zorva::Kits::InjectField(r, "rewardService", &HomeScreen::rewardService);
+    Zorva::Kits::InjectField(r, "comicsService", &HomeScreen::comicsService);
     Zorva::Kits::InjectField(r, "notificationPlanner", &HomeScreen::notificationPlanner);
     r.Field("levelLauncher", &HomeScreen::levelLauncher);
     r.Field("pendingSource", &HomeScreen::pendingSource);

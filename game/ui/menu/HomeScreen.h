@@ -33,6 +33,7 @@ class Toggle;
 
 namespace Game
 {
+class ComicsService;
 class EnergyBarView;
 class EnergyMeter;
 class FeaturedCharacterCard;
@@ -131,6 +132,8 @@ public:
     ZorvaEngine::GameObject* eventMarker = nullptr;
     EnergyMeter* energyService = nullptr;
     RewardService* rewardService = nullptr;
+    // A closed comic and a new chapter's pages refresh the badges; without the service nothing is heard.
+    ComicsService* comicsService = nullptr;
     ReminderSetup* notificationPlanner = nullptr;
     // An object implementing ILevelLauncher, and one implementing IPendingCount; either may be null.
     Tarvik::Object* levelLauncher = nullptr;
@@ -154,5 +157,6 @@ private:
     Tarvik::Action<bool>* m_SecondTabHandler = nullptr;
     Tarvik::Action<bool>* m_ThirdTabHandler = nullptr;
     Tarvik::Action<bool>* m_CanPlayHandler = nullptr;
+    Tarvik::Action<>* m_ComicsHandler = nullptr;
 };
 } // namespace Game

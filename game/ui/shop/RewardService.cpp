@@ -162,6 +162,10 @@ void RewardService::ShowQuestReward(TimedQuest* quest)
 {
     // The quest records carry no reward skin: the first one.
     const int32_t id = Tarvik::Ref<TimedQuestState>(Tarvik::Ref<TimedQuest>(quest)->get_State())->Id;
+    // A quest handed out after the quest catalogue was last filled would otherwise show and pay nothing.
+    RewardCatalogRegistry* sources = Tarvik::Ref<RewardCatalogRegistry>(rewardSources).operator->();
+    if (sources->GetBundle(kQuestSource, id) == nullptr)
+        Tarvik::Ref<RewardCatalog>((*sources->catalogs)[kQuestSource])->Fill(0);
     ShowInRewardWindow(
         Tarvik::New<RewardArgs>()->SetSource(kQuestSource)->SetSourceId(id)->SetColorIndex(3)->SetSkinIndex(0));
 }

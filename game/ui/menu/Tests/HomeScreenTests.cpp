@@ -9,6 +9,7 @@
 #include "game/meta/GameTime.h"
 #include "game/meta/TimeFormat.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
+#include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/TabButton.h"
 
@@ -250,5 +251,41 @@ TEST_F(HomeScreenTest, TheCardHidesWithoutARecordAndCountsDownPastTheEndToANegat
     EXPECT_EQ(200.0f, card->cardTransform->get_anchoredPosition().y);
     card->SetExpanded(false);
     EXPECT_EQ(-100.0f, card->cardTransform->get_anchoredPosition().y);
+}
+} // namespace
+
+namespace
+{
+TEST_F(HomeScreenTest, AClosedComicAndNewPagesRefreshTheBadgeWhileTheScreenIsEnabledOnly)
+{
+    HomeScreen* home = NewHome();
+    auto* comics = Tarvik::New<ComicsService>();
+    home->comicsService = comics;
+    // Enabled again with the service.
+    home->get_gameObject()->SetActive(false);
+    home->get_gameObject()->SetActive(true);
+    home->Show();
+    home->SetThirdTabLocked(false);
+    home->RefreshBadges();
+    ASSERT_EQ("0", home->badgeText->get_text()->ToUtf8());
+
+    pending->count = 4;
+    comics->OnWindowClosed();
+    EXPECT_EQ("4", home->badgeText->get_text()->ToUtf8()) << "the comic's closing";
+    pending->count = 2;
+    ASSERT_NE(nullptr, comics->PagesChanged);
+    comics->PagesChanged->Invoke();
+    EXPECT_EQ("2", home->badgeText->get_text()->ToUtf8()) << "a new page list";
+
+    home->get_gameObject()->SetActive(false);
+    EXPECT_EQ(nullptr, comics->ComicsClosed) << "disabling removes both handlers";
+    EXPECT_EQ(nullptr, comics->PagesChanged);
+    home->get_gameObject()->SetActive(true);
+    home->get_gameObject()->SetActive(false);
+    home->get_gameObject()->SetActive(true);
+    pending->count = 7;
+    comics->OnWindowClosed();
+    EXPECT_EQ("7", home->badgeText->get_text()->ToUtf8());
+    EXPECT_EQ(1, comics->ComicsClosed->EntryCount()) << "one handler however often enabled";
 }
 } // namespace

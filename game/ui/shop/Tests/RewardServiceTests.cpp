@@ -5,7 +5,16 @@
 #include "game/ui/shop/Tests/ShopFixture.h"
 
 #include "game/board/config/GameSignals.h"
+#include "game/board/config/RewardBundle.h"
+#include "game/meta/rewards/RewardSprites.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestFactory.h"
+#include "game/meta/timedquests/TimedQuestState.h"
+#include "game/meta/timedquests/TimedQuestTemplate.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +219,39 @@ TEST_F(RewardServiceTest, AnExtraIsShownWithOneWindowAndGrantedByItsClaimOnly)
     EXPECT_EQ(coins + 100 + 9 + 1 + 9, profile->get_Coins());
     EXPECT_EQ(6, profile->get_RewardCycleIndex());
     EXPECT_EQ(0, rewards->pendingExtras->Count());
+}
+
+TEST_F(RewardServiceTest, AQuestHandedOutAfterTheQuestCatalogueWasFilledShowsAndPaysItsOwnReward)
+{
+    // The refilled claims' rewards take their pictures from the container, as in the game.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (!container->HasBinding(Tarvik::TypeOf<RewardSpriteProvider>()))
+        container->Bind<RewardSpriteProvider>()->AsSingle();
+    File(5, 999, {Coins(1)});
+    Tarvik::Cast<QuestRewardCatalog>((*catalogs->catalogs)[5])->profile = profile;
+    auto* questTemplate = Tarvik::New<TimedQuestTemplate>();
+    questTemplate->Id = 42;
+    questTemplate->Type = 1;
+    questTemplate->Target = 3;
+    auto* state = Tarvik::New<TimedQuestState>(questTemplate, 1);
+    state->Rewards = Tarvik::New<RewardBundle>();
+    state->Rewards->Coins->Amount = 25;
+    profile->get_QuestSlots()->Add(state, 2);
+    TimedQuest* quest = nullptr;
+    ASSERT_EQ("", RaisedBy([&] { quest = TimedQuestFactory::Create(profile, state, TimedQuest::kDaily); }));
+    int32_t claimed = 0;
+    rewards->add_QuestRewardClaimed(Tarvik::Action<>::FromLambda([&claimed] { ++claimed; }));
+
+    ASSERT_EQ("", RaisedBy([&] { rewards->ShowQuestReward(quest); }));
+    ASSERT_TRUE(window->get_IsShown());
+    EXPECT_EQ(5, window->args->Source);
+    EXPECT_EQ(state->Id, window->args->SourceId);
+    EXPECT_EQ(3, window->args->ColorIndex);
+    EXPECT_EQ((std::vector<std::string>{"25"}), Captions()) << "the catalogue is filled again for the new quest";
+    const int32_t coins = profile->get_Coins();
+    ASSERT_EQ("", RaisedBy([&] { window->OnClaimClicked(); }));
+    EXPECT_EQ(coins + 25, profile->get_Coins());
+    EXPECT_EQ(1, claimed);
 }
 
 TEST_F(RewardServiceTest, AChapterRewardListsItsCoinsFirstOnlyWhenThereAreAny)
