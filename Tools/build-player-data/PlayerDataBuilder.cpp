@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
+#include "Tools/build-player-data/DeveloperSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
@@ -930,6 +931,32 @@ bool BuildBattleScene(const std::string& content, const std::string& data, const
     return written;
 }
 
+// The developer scene at its build index, its scripts in the global managers' assets; nothing to do when the
+// scene list has none.
+bool BuildDeveloperScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    const size_t index = SceneIndex(content, developer_scene::kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::string error;
+    bool written = MakeDeveloperScene(scripts, objects, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (size_t i = 0; i < objects.size(); ++i)
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
+                                              {{kGlobalManagersAssets, scripts}});
+    std::vector<InstanceID> roots;
+    for (Object* object : objects)
+        if (GameObject* gameObject = object_cast<GameObject>(object))
+            roots.push_back(gameObject->GetInstanceID());
+    for (InstanceID root : roots)
+        DestroyObjectHighLevel(Object::IDToPointer(root));
+    return written;
+}
+
 } // namespace
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
@@ -1033,6 +1060,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                    font.empty() ? nullptr : font.front().second, preloaded);
         ok = ok && BuildBattleScene(content, data, scripts);
         ok = ok && BuildSkinSampleScene(content, data, scripts, shaders);
+        ok = ok && BuildDeveloperScene(content, data, scripts);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1089,6 +1117,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
         ok = (BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
+              SceneIndex(content, developer_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
