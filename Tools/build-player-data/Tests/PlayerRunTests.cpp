@@ -430,7 +430,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 5 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 6 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -1126,7 +1126,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 5, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 6, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -1146,6 +1146,20 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(s_Loaded == 1 && Game::SceneLoader::IsLoaded(Game::SceneId::Battle), 19,
                   "the loader's callback after its load");
             Check(scenes.UnloadSceneSync(*scenes.GetSceneByName("Battle"), 0), 20, "the battle scene unloaded");
+            // The developer scene: the debug watch and the log viewer's self-test, each an inactive root that
+            // has started nothing (no canvas built, no worker thread).
+            LoadSceneOperation* developer = scenes.LoadSceneAsync("Developer", -1, additive, false);
+            Check(developer != nullptr, 21, "the developer scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaScene& developerScene = developer->GetScene();
+            developer->Release();
+            GameObject* watch = FindRoot(developerScene, "DebugWatch");
+            GameObject* selfTest = FindRoot(developerScene, "LogViewerSelfTest");
+            Check(developerScene.GetRootCount() == 2 && watch != nullptr && selfTest != nullptr &&
+                      !watch->IsSelfActive() && !selfTest->IsSelfActive() &&
+                      watch->GetComponentCount() == 2 && selfTest->GetComponentCount() == 2,
+                  22, "two inactive overlays, each a transform and its script");
+            Check(scenes.UnloadSceneSync(developerScene, 0), 23, "the developer scene unloaded");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");
