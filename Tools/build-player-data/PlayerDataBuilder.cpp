@@ -737,7 +737,10 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     }
     // The game's windows on their own canvas over the sample screen.
     GameUiScreen gameUi;
-    if (!gameUi.Add(content + "/localization.txt", scripts, builtinFont, objects, uiError))
+    Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter =
+        sampleSkeleton.MakeAsset(content, game_ui::kDownloadSkeleton, spriteShader, scripts, objects, uiError);
+    if (downloadCharacter == nullptr ||
+        !gameUi.Add(content + "/localization.txt", scripts, builtinFont, downloadCharacter, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;

@@ -129,6 +129,8 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/LoadingScreens.h"
+#include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
@@ -678,13 +680,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
-            // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
+            // object it makes); the game UI's two hundred and forty (its canvas; the loading screen's six, the
+            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
             // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
             // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
             // twenty-five); the 3D text; the log viewer's; and the project context's object.
-            // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
+            // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
+            // when the download popup, enabled with the scene, plays its open sound.
+            Check(CountLive(TypeOf<GameObject>()) == 535, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -729,10 +732,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 575, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 502, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1118,7 +1121,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1049, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1066, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1174,7 +1177,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 527, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 536, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1256,7 +1259,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 526", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 535", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -4229,6 +4232,59 @@ TEST_F(PlayerRunTest, TheSkinSamplesSceneDressesItsCharactersOnceItRuns)
             for (const char* slot : {"body", "hand", "visor"})
                 Check(mixed->get_Skeleton()->FindSlot(slot)->attachment->region->page->material == mix->runtimeMaterial,
                       9, "every part on the repacked page");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The download popup (window 21) of the game UI's canvas on the player's data, as the chapter map drives it:
+// hidden at start; shown, its root is on and its slider waits for a fraction; its character's appear and
+// disappear animations on the sample skeleton end, completing the tasks the map awaits; hidden, its root is off.
+TEST_F(PlayerRunTest, TheDownloadPopupsCharacterComesOnAndLeavesAsTheMapAwaitsIt)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            GameObject* canvas = FindRoot(*GetSceneManager().GetActiveScene(), "GameUI");
+            Check(canvas != nullptr, 2, "the game UI's canvas");
+            Game::DownloadPopup* popup = nullptr;
+            Transform& canvasTransform = *canvas->QueryComponent<Transform>();
+            for (int i = 0; i < canvasTransform.GetChildrenCount(); ++i)
+            {
+                GameObject& window = canvasTransform.GetChild(i)->GetGameObject();
+                for (int c = 0; popup == nullptr && c < window.GetComponentCount(); ++c)
+                    popup = Tarvik::As<Game::DownloadPopup>(
+                        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&window.GetComponentAtIndex(c))));
+            }
+            Check(popup != nullptr && popup->root != nullptr && popup->character != nullptr &&
+                      popup->slider != nullptr && popup->countText != nullptr,
+                  3, "the popup and its parts");
+            Check(!popup->root->get_activeSelf(), 4, "hidden once it woke");
+
+            popup->Show();
+            for (int frame = 0; frame < 2; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(popup->root->get_activeSelf(), 6, "shown");
+            Check(!popup->slider->get_gameObject()->get_activeSelf(), 7, "no slider before a fraction arrives");
+
+            Tarvik::Task* appear = popup->PlayCharacterAsync(true, false);
+            for (int frame = 0; frame < 150 && !appear->get_IsCompleted(); ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(appear->get_IsCompleted() && popup->shown, 8, "the appear animation ends and the task completes");
+            Tarvik::Task* leave = popup->PlayCharacterAsync(false, false);
+            for (int frame = 0; frame < 150 && !leave->get_IsCompleted(); ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(leave->get_IsCompleted() && !popup->shown, 9, "the disappear animation ends and the task completes");
+
+            popup->Hide();
+            for (int frame = 0; frame < 2; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(!popup->root->get_activeSelf(), 10, "hidden");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
