@@ -878,6 +878,19 @@ size_t BattleSceneIndex(const std::string& content)
     return SceneIndex(content, battle_scene::kSceneName);
 }
 
+// Destroys the game objects among a written scene's objects; destroying one takes its components and children
+// along, so the objects are found by identifier first.
+void DestroyRoots(const std::vector<Object*>& objects)
+{
+    std::vector<InstanceID> roots;
+    for (Object* object : objects)
+        if (GameObject* gameObject = object_cast<GameObject>(object))
+            roots.push_back(gameObject->GetInstanceID());
+    for (InstanceID id : roots)
+        if (Object* root = Object::IDToPointer(id))
+            DestroyObjectHighLevel(root);
+}
+
 // The skin samples' scene at its build index, its scripts in the global managers' assets and its shader in the
 // built-in resources; nothing to do when the scene list has none.
 bool BuildSkinSampleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
@@ -900,28 +913,23 @@ bool BuildSkinSampleScene(const std::string& content, const std::string& data, c
     written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
                                               {{kGlobalManagersAssets, scripts},
                                                {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    // Roots only: destroying a root takes its components along.
-    std::vector<InstanceID> roots;
-    for (Object* object : objects)
-        if (GameObject* gameObject = object_cast<GameObject>(object))
-            roots.push_back(gameObject->GetInstanceID());
-    for (InstanceID root : roots)
-        DestroyObjectHighLevel(Object::IDToPointer(root));
+    DestroyRoots(objects);
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroyObjectHighLevel(*it);
     return written;
 }
 
-// The battle scene at its build index, its scripts in the global managers' assets; nothing to do when the
-// scene list has none.
-bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+// A scene of the build that `make` fills, at its build index, its scripts in the global managers' assets;
+// nothing to do when the scene list has none.
+bool BuildListedScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                      const char* name, bool (*make)(const NumberedObjects&, std::vector<Object*>&, std::string&))
 {
-    const size_t index = BattleSceneIndex(content);
+    const size_t index = SceneIndex(content, name);
     if (index == 0)
         return true;
     std::vector<Object*> objects;
     std::string error;
-    bool written = MakeBattleScene(scripts, objects, error);
+    bool written = make(scripts, objects, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     std::vector<std::pair<int64_t, Object*>> numbered;
@@ -929,35 +937,18 @@ bool BuildBattleScene(const std::string& content, const std::string& data, const
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
     written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
                                               {{kGlobalManagersAssets, scripts}});
-    if (!objects.empty())
-        DestroyObjectHighLevel(objects.front());
+    DestroyRoots(objects);
     return written;
 }
 
-// The developer scene at its build index, its scripts in the global managers' assets; nothing to do when the
-// scene list has none.
+bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
+}
+
 bool BuildDeveloperScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
-    const size_t index = SceneIndex(content, developer_scene::kSceneName);
-    if (index == 0)
-        return true;
-    std::vector<Object*> objects;
-    std::string error;
-    bool written = MakeDeveloperScene(scripts, objects, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    std::vector<std::pair<int64_t, Object*>> numbered;
-    for (size_t i = 0; i < objects.size(); ++i)
-        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
-                                              {{kGlobalManagersAssets, scripts}});
-    std::vector<InstanceID> roots;
-    for (Object* object : objects)
-        if (GameObject* gameObject = object_cast<GameObject>(object))
-            roots.push_back(gameObject->GetInstanceID());
-    for (InstanceID root : roots)
-        DestroyObjectHighLevel(Object::IDToPointer(root));
-    return written;
+    return BuildListedScene(content, data, scripts, developer_scene::kSceneName, &MakeDeveloperScene);
 }
 
 } // namespace
