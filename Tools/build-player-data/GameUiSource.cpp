@@ -1499,9 +1499,9 @@ bool AddDownloadPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whi
         return parts.Fail("no skeleton data for the download popup's character");
     GameObject& root = parts.NewObject("Root", &window, Stretched());
     GameObject& panel = parts.NewObject("Panel", &root, Centred(kDownloadPanel));
-    auto* graphic =
-        parts.AddImage(panel, Opaque(kDownloadPanelColour)) != nullptr ? NewSkeleton(parts, panel, "Character", kDownloadCharacter)
-                                                                       : nullptr;
+    auto* graphic = parts.AddImage(panel, Opaque(kDownloadPanelColour)) != nullptr
+                        ? NewSkeleton(parts, panel, "Character", kDownloadCharacter)
+                        : nullptr;
     GameObject& sliderObject = parts.NewObject("Progress", &panel, Centred(kDownloadSlider));
     GameObject& area = parts.NewObject("FillArea", &sliderObject, Stretched(kDownloadSliderInset));
     GameObject& fillObject = parts.NewObject("Fill", &area, Stretched());

@@ -1,16 +1,15 @@
 #pragma once
-// The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and
-// scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
-// loading screen (window 1), the message box (window 11), the confirm window (window 31), the battle HUD (window
-// 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the level
-// complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
-// objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's
-// event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
-// screen's label and the message box's labels are looked up at run time; the download popup (window 21) shows
-// the sample unit skeleton; the confirm window's fixed texts come
-// from the localisation table when the data is built. The numbers below place everything; the player tests read
-// them to find the windows on screen. The home screen and the settings window come with the back key's
-// handler on the canvas.
+// The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and scaled from
+// a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the loading screen
+// (window 1), the download popup (window 21), the message box (window 11), the confirm window (window 31), the battle
+// HUD (window 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the
+// level complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
+// objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's event
+// system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading screen's label
+// and the message box's labels are looked up at run time; the download popup (window 21) shows the sample unit
+// skeleton; the confirm window's fixed texts come from the localisation table when the data is built. The numbers below
+// place everything; the player tests read them to find the windows on screen. The home screen and the settings window
+// come with the back key's handler on the canvas.
 
 #include <cstdint>
 #include <string>

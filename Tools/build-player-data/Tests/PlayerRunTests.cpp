@@ -681,10 +681,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
             // object it makes); the game UI's two hundred and forty (its canvas; the loading screen's six, the
-            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
-            // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
-            // twenty-five); the 3D text; the log viewer's; and the project context's object.
+            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm
+            // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
+            // screen's thirty-six, the settings window's twenty, the tutorial overlay's twenty-nine and the comics,
+            // quests and debug windows' hundred and twenty-five); the 3D text; the log viewer's; and the project
+            // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound.
             Check(CountLive(TypeOf<GameObject>()) == 535, 4, "game objects");
@@ -700,8 +701,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
-            // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and the UI and
-            // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
+            // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
+            // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the

@@ -442,8 +442,8 @@ void DebugWatchPanel::SyncGroupButtons()
         toggle->panel = this;
         toggle->group = group.key;
         button->get_onClick()->AddListener(
-            ZorvaEngine::Events::EventCallback::Create<ZorvaEngine::Events::EventCallback>(toggle,
-                                                                                          &DebugWatchGroupToggle::Run));
+            ZorvaEngine::Events::EventCallback::Create<ZorvaEngine::Events::EventCallback>(
+                toggle, &DebugWatchGroupToggle::Run));
         groupButtons->Set(group.key, button);
         changed = true;
     }

@@ -82,7 +82,8 @@ public:
     ZorvaEngine::Color GroupColour(Tarvik::String* group);
     // Deactivates the entry's row; the next synchronisation destroys it.
     static void HideRow(Tarvik::String* name);
-    static ZorvaEngine::UI::Button* CreateButton(Tarvik::String* name, Tarvik::String* label, ZorvaEngine::Color colour);
+    static ZorvaEngine::UI::Button* CreateButton(Tarvik::String* name, Tarvik::String* label,
+                                                 ZorvaEngine::Color colour);
 
     ZorvaEngine::RectTransform* groupGrid = nullptr;
     ZorvaEngine::RectTransform* rowsContainer = nullptr;
