@@ -1537,10 +1537,54 @@ GameUiScreen::~GameUiScreen()
         DestroyObjectHighLevel(asset);
 }
 
+bool AddDownloadPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white,
+                      Zorva::Kits::Skeletons::SkeletonDataAsset* character)
+{
+    GameObject& window = parts.NewWindow("DownloadPopup", canvas);
+    auto* popup = parts.AddScript<Game::DownloadPopup>(window, "Game.DownloadPopup");
+    if (popup == nullptr)
+        return false;
+    if (character == nullptr)
+        return parts.Fail("no skeleton data for the download popup's character");
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kDownloadPanel));
+    auto* graphic = parts.AddImage(panel, Opaque(kDownloadPanelColour)) != nullptr
+                        ? NewSkeleton(parts, panel, "Character", kDownloadCharacter)
+                        : nullptr;
+    GameObject& sliderObject = parts.NewObject("Progress", &panel, Centred(kDownloadSlider));
+    GameObject& area = parts.NewObject("FillArea", &sliderObject, Stretched(kDownloadSliderInset));
+    GameObject& fillObject = parts.NewObject("Fill", &area, Stretched());
+    Image* fill = graphic != nullptr && parts.AddImage(sliderObject, Opaque(kBarFrameColour)) != nullptr
+                      ? parts.AddImage(fillObject, Opaque(kFillColour), white)
+                      : nullptr;
+    auto* slider =
+        fill != nullptr ? parts.AddScript<ZorvaEngine::UI::Slider>(sliderObject, "ZorvaEngine.UI.Slider") : nullptr;
+    Text* count = slider != nullptr ? parts.NewText("Count", panel, Centred(kDownloadCount), Tarvik::String::New(""),
+                                                    44, Color(1, 1, 1, 1))
+                                    : nullptr;
+    if (count == nullptr)
+        return false;
+    graphic->skeletonDataAsset = character;
+    slider->m_FillRect = Tarvik::As<ZorvaEngine::RectTransform>(
+        Wrapper<ZorvaEngine::GameObject>(fillObject)->get_transform());
+    slider->m_Interactable = false;
+    slider->m_Transition = ZorvaEngine::UI::Selectable::Transition::None;
+    slider->m_Value = 0.0f;
+    popup->root = Wrapper<ZorvaEngine::GameObject>(root);
+    popup->character = graphic;
+    popup->appearAnimation = popup->appearAnimationAlt = Tarvik::String::New(kDownloadAppear);
+    popup->disappearAnimation = popup->disappearAnimationAlt = Tarvik::String::New(kDownloadDisappear);
+    popup->idleAnimation = Tarvik::String::New(kDownloadIdle);
+    popup->slider = slider;
+    popup->countText = count;
+    return true;
+}
+
 bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, Object* font,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
-                       std::vector<Object*>& objects, std::string& error)
+                       Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, std::vector<Object*>& objects,
+                       std::string& error)
 {
     Zorva::Kits::LocalizationTable* texts = Zorva::Kits::LocalizationTable::Load(localization);
     if (texts == nullptr || font == nullptr)
@@ -1615,7 +1659,9 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddHomeScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
-           AddBattleHud(parts, canvasObject) && AddMessageBox(parts, canvasObject) &&
+           AddBattleHud(parts, canvasObject) &&
+           AddDownloadPopup(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), downloadCharacter) &&
+           AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
            AddRewardPopup(parts, canvasObject) &&

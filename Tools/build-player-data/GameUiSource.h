@@ -1,15 +1,15 @@
 #pragma once
-// The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and
-// scaled from a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the
-// loading screen (window 1), the message box (window 11), the confirm window (window 31), the battle HUD (window
-// 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the level
-// complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
-// objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's
-// event system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading
-// screen's label and the message box's labels are looked up at run time; the confirm window's fixed texts come
-// from the localisation table when the data is built. The numbers below place everything; the player tests read
-// them to find the windows on screen. The home screen and the settings window come with the back key's
-// handler on the canvas.
+// The game's windows in the first scene: one screen-space overlay canvas, drawn over the sample screen and scaled from
+// a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the loading screen
+// (window 1), the download popup (window 21), the message box (window 11), the confirm window (window 31), the battle
+// HUD (window 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the
+// level complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
+// objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's event
+// system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading screen's label
+// and the message box's labels are looked up at run time; the download popup (window 21) shows the sample unit
+// skeleton; the confirm window's fixed texts come from the localisation table when the data is built. The numbers below
+// place everything; the player tests read them to find the windows on screen. The home screen and the settings window
+// come with the back key's handler on the canvas.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,10 @@
 #include <vector>
 
 class Object;
+namespace Zorva::Kits::Skeletons
+{
+class SkeletonDataAsset;
+}
 
 namespace game_ui
 {
@@ -41,6 +45,20 @@ constexpr float kBarInset = 8.0f;
 constexpr float kBarFrameColour[3] = {0.05f, 0.03f, 0.10f};
 constexpr float kFillColour[3] = {0.30f, 0.85f, 0.40f};
 constexpr const char* kLoadingLabelKey = "loading.text";
+
+// The download popup (window 21): a panel over the screen with the skeletal character above the slider and
+// the count text below it. The character is the sample unit skeleton: it comes on with "attention", leaves
+// with "hit" and idles on "idle2" (its only animations); the slider's fill grows from the left.
+constexpr Box kDownloadPanel = {0, 0, 900, 1100};
+constexpr float kDownloadPanelColour[3] = {0.12f, 0.20f, 0.36f};
+constexpr Box kDownloadCharacter = {0, 160, 500, 500};
+constexpr Box kDownloadSlider = {0, -300, 700, 50};
+constexpr float kDownloadSliderInset = 6.0f;
+constexpr Box kDownloadCount = {0, -400, 600, 70};
+constexpr const char* kDownloadSkeleton = "unit";
+constexpr const char* kDownloadAppear = "attention";
+constexpr const char* kDownloadDisappear = "hit";
+constexpr const char* kDownloadIdle = "idle2";
 
 // The message box: a dimmed background over the screen, the panel, the message above a row of buttons (a
 // horizontal layout, the visible ones centred), and a close button in the panel's top-right corner.
@@ -229,10 +247,13 @@ public:
     // Appends the canvas, its windows and their assets to the scene's objects; false with `error` when a script
     // class is not listed, the font is missing or the localisation table (`localization`) cannot be read. The
     // booster views draw `boosterArt` (a skin per upgrade level), the reward window `rewardArt` (a skin per reward
-    // look, the opening and idle animations and those of each row count).
+    // look, the opening and idle animations and those of each row count); `downloadCharacter` is the download
+    // popup's skeleton data asset.
     bool Add(const std::string& localization, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
              Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
-             Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt, std::vector<Object*>& objects, std::string& error);
+             Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
+             Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, std::vector<Object*>& objects,
+             std::string& error);
 
 private:
     std::vector<Object*> m_Assets;

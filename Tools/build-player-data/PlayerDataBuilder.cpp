@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
+#include "Tools/build-player-data/DeveloperSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
@@ -128,12 +129,13 @@ bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& number
 }
 
 // Numbered 1, 2, ... in list order.
-bool WriteObjects(const std::vector<Object*>& objects, const std::string& path)
+bool WriteObjects(const std::vector<Object*>& objects, const std::string& path,
+                  const std::vector<ObjectFileReference>& files = {})
 {
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    return WriteNumberedObjects(numbered, path);
+    return WriteNumberedObjects(numbered, path, files);
 }
 
 // Lines of a source file without blank lines and "#" comments.
@@ -743,8 +745,12 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt =
         boosterArt != nullptr ? sampleSkeleton.MakeAsset(content, "reward", spriteShader, scripts, objects, uiError)
                               : nullptr;
-    if (rewardArt == nullptr ||
-        !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt, rewardArt, objects, uiError))
+    Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter =
+        rewardArt != nullptr
+            ? sampleSkeleton.MakeAsset(content, game_ui::kDownloadSkeleton, spriteShader, scripts, objects, uiError)
+            : nullptr;
+    if (downloadCharacter == nullptr || !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt,
+                                                    rewardArt, downloadCharacter, objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
@@ -882,6 +888,19 @@ size_t BattleSceneIndex(const std::string& content)
     return SceneIndex(content, battle_scene::kSceneName);
 }
 
+// Destroys the game objects among a written scene's objects; destroying one takes its components and children
+// along, so the objects are found by identifier first.
+void DestroyRoots(const std::vector<Object*>& objects)
+{
+    std::vector<InstanceID> roots;
+    for (Object* object : objects)
+        if (GameObject* gameObject = object_cast<GameObject>(object))
+            roots.push_back(gameObject->GetInstanceID());
+    for (InstanceID id : roots)
+        if (Object* root = Object::IDToPointer(id))
+            DestroyObjectHighLevel(root);
+}
+
 // A skeleton sample scene's maker (MakeSkinSampleScene, MakeAnimationSampleScene, MakeEquipmentSampleScene).
 using SampleSceneMaker = bool (*)(const std::string&, Shader*, const std::vector<std::pair<int64_t, Object*>>&,
                                   SampleSkeleton&, std::vector<Object*>&, std::vector<Object*>&, std::string&);
@@ -902,45 +921,42 @@ bool BuildSampleScene(const char* name, SampleSceneMaker make, const std::string
         make(content, FindBuiltinShader(shaders, kSpriteShaderFileID), scripts, skeletons, objects, made, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    std::vector<std::pair<int64_t, Object*>> numbered;
-    for (size_t i = 0; i < objects.size(); ++i)
-        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
-                                              {{kGlobalManagersAssets, scripts},
-                                               {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    // Game objects only: destroying one takes its components and children along.
-    std::vector<InstanceID> roots;
-    for (Object* object : objects)
-        if (GameObject* gameObject = object_cast<GameObject>(object))
-            roots.push_back(gameObject->GetInstanceID());
-    for (InstanceID root : roots)
-        if (Object* gameObject = Object::IDToPointer(root))
-            DestroyObjectHighLevel(gameObject);
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kGlobalManagersAssets, scripts},
+                                       {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         DestroyObjectHighLevel(*it);
     return written;
 }
 
-// The battle scene at its build index, its scripts in the global managers' assets; nothing to do when the
-// scene list has none.
-bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+// A scene of the build that `make` fills, at its build index, its scripts in the global managers' assets;
+// nothing to do when the scene list has none.
+bool BuildListedScene(const std::string& content, const std::string& data, const NumberedObjects& scripts,
+                      const char* name, bool (*make)(const NumberedObjects&, std::vector<Object*>&, std::string&))
 {
-    const size_t index = BattleSceneIndex(content);
+    const size_t index = SceneIndex(content, name);
     if (index == 0)
         return true;
     std::vector<Object*> objects;
     std::string error;
-    bool written = MakeBattleScene(scripts, objects, error);
+    bool written = make(scripts, objects, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    std::vector<std::pair<int64_t, Object*>> numbered;
-    for (size_t i = 0; i < objects.size(); ++i)
-        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    written = written && WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
-                                              {{kGlobalManagersAssets, scripts}});
-    if (!objects.empty())
-        DestroyObjectHighLevel(objects.front());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kGlobalManagersAssets, scripts}});
+    DestroyRoots(objects);
     return written;
+}
+
+bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
+}
+
+bool BuildDeveloperScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    return BuildListedScene(content, data, scripts, developer_scene::kSceneName, &MakeDeveloperScene);
 }
 
 } // namespace
@@ -1050,6 +1066,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(equipment_sample_scene::kSceneName, &MakeEquipmentSampleScene, content, data, scripts,
                                     shaders);
+        ok = ok && BuildDeveloperScene(content, data, scripts);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1108,6 +1125,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = (BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
               SceneIndex(content, animation_sample_scene::kSceneName) == i ||
               SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
+              SceneIndex(content, developer_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -135,6 +135,8 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/LoadingScreens.h"
+#include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
@@ -432,11 +434,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 102 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 104 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 7 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 8 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -694,13 +696,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
-            // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
-            // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty, the tutorial overlay's twenty-nine, the comics, quests and debug windows' hundred and
-            // twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project context's object.
-            // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 549, 4, "game objects");
+            // object it makes); the game UI's two hundred and sixty-three (its canvas; the loading screen's six, the
+            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm
+            // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
+            // screen's thirty-six, the settings window's twenty, the tutorial overlay's twenty-nine and the comics,
+            // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
+            // context's object.
+            // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
+            // when the download popup, enabled with the scene, plays its open sound.
+            Check(CountLive(TypeOf<GameObject>()) == 558, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -713,8 +717,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
-            // message receiver and rotator, and the log viewer's self-test among them) and the UI and
-            // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
+            // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
+            // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
             // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
@@ -725,7 +729,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 324,
+                      GetMonoManager()->GetScripts().size() == 327,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -745,11 +749,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
-            // twenty-three with the booster and reward skeletons' data assets.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 591, 13,
+            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 601, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 517, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 525, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1135,7 +1139,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1095, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1112, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1143,7 +1147,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 7, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 8, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -1163,6 +1167,20 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(s_Loaded == 1 && Game::SceneLoader::IsLoaded(Game::SceneId::Battle), 19,
                   "the loader's callback after its load");
             Check(scenes.UnloadSceneSync(*scenes.GetSceneByName("Battle"), 0), 20, "the battle scene unloaded");
+            // The developer scene: the debug watch and the log viewer's self-test, each an inactive root that
+            // has started nothing (no canvas built, no worker thread).
+            LoadSceneOperation* developer = scenes.LoadSceneAsync("Developer", -1, additive, false);
+            Check(developer != nullptr, 21, "the developer scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaScene& developerScene = developer->GetScene();
+            developer->Release();
+            GameObject* watch = FindRoot(developerScene, "DebugWatch");
+            GameObject* selfTest = FindRoot(developerScene, "LogViewerSelfTest");
+            Check(developerScene.GetRootCount() == 2 && watch != nullptr && selfTest != nullptr &&
+                      !watch->IsSelfActive() && !selfTest->IsSelfActive() &&
+                      watch->GetComponentCount() == 2 && selfTest->GetComponentCount() == 2,
+                  22, "two inactive overlays, each a transform and its script");
+            Check(scenes.UnloadSceneSync(developerScene, 0), 23, "the developer scene unloaded");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");
@@ -1177,7 +1195,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 550, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 559, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1259,7 +1277,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 549", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 558", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -4521,4 +4539,57 @@ TEST_F(GameRunTest, TheEquipmentSceneDressesItsCharacterOnTapsAndDoneKeepsWhatIt
     EXPECT_TRUE(std::equal(shots[1].pixels.begin(), shots[1].pixels.begin() + rows * rowBytes, shots[2].pixels.begin()))
         << "the repack changed the picture";
     EXPECT_TRUE(near(shots[2].At(kX + 0.5f, kY + 0.2f), yellow));
+}
+
+// The download popup (window 21) of the game UI's canvas on the player's data, as the chapter map drives it:
+// hidden at start; shown, its root is on and its slider waits for a fraction; its character's appear and
+// disappear animations on the sample skeleton end, completing the tasks the map awaits; hidden, its root is off.
+TEST_F(PlayerRunTest, TheDownloadPopupsCharacterComesOnAndLeavesAsTheMapAwaitsIt)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            GameObject* canvas = FindRoot(*GetSceneManager().GetActiveScene(), "GameUI");
+            Check(canvas != nullptr, 2, "the game UI's canvas");
+            Game::DownloadPopup* popup = nullptr;
+            Transform& canvasTransform = *canvas->QueryComponent<Transform>();
+            for (int i = 0; i < canvasTransform.GetChildrenCount(); ++i)
+            {
+                GameObject& window = canvasTransform.GetChild(i)->GetGameObject();
+                for (int c = 0; popup == nullptr && c < window.GetComponentCount(); ++c)
+                    popup = Tarvik::As<Game::DownloadPopup>(
+                        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&window.GetComponentAtIndex(c))));
+            }
+            Check(popup != nullptr && popup->root != nullptr && popup->character != nullptr &&
+                      popup->slider != nullptr && popup->countText != nullptr,
+                  3, "the popup and its parts");
+            Check(!popup->root->get_activeSelf(), 4, "hidden once it woke");
+
+            popup->Show();
+            for (int frame = 0; frame < 2; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(popup->root->get_activeSelf(), 6, "shown");
+            Check(!popup->slider->get_gameObject()->get_activeSelf(), 7, "no slider before a fraction arrives");
+
+            Tarvik::Task* appear = popup->PlayCharacterAsync(true, false);
+            for (int frame = 0; frame < 150 && !appear->get_IsCompleted(); ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(appear->get_IsCompleted() && popup->shown, 8, "the appear animation ends and the task completes");
+            Tarvik::Task* leave = popup->PlayCharacterAsync(false, false);
+            for (int frame = 0; frame < 150 && !leave->get_IsCompleted(); ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(leave->get_IsCompleted() && !popup->shown, 9, "the disappear animation ends and the task completes");
+
+            popup->Hide();
+            for (int frame = 0; frame < 2; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(!popup->root->get_activeSelf(), 10, "hidden");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
