@@ -25,7 +25,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/Sprite.h"
+#include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Physics2D/Collider2D.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/UnitElement.h"
@@ -35,6 +38,7 @@
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/TutorialHandView.h"
+#include "game/views/units/StaticCellViews.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/TutorialStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
@@ -102,6 +106,11 @@ std::string EnemyPrefabPath()
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind2::StaticClass()->Name();
 }
 
+std::string BarrierPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind16::StaticClass()->Name();
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -114,11 +123,13 @@ namespace battle_art
 // Swatches of 8 x 8 texels side by side; each sprite is a swatch's inner 4 x 4 texels, one unit wide, so that
 // filtering never reaches the next swatch.
 constexpr int32_t kSwatch = 8;
-const uint8_t* const kSwatches[] = {battle_scene::kCellColour, battle_scene::kBackgroundColour,
-                                    battle_scene::kInnerFrameColour, battle_scene::kOuterFrameColour,
-                                    battle_scene::kBonusCarrierColour};
-const char* const kSpritePaths[] = {"Board/Battle/Cell", "Board/Battle/Background", "Board/Battle/InnerFrame",
-                                    "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier"};
+const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_scene::kBackgroundColour,
+                                    battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
+                                    battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
+                                    battle_scene::kBarrierCapColour};
+const char* const kSpritePaths[] = {"Board/Battle/Cell",         "Board/Battle/Background",  "Board/Battle/InnerFrame",
+                                    "Board/Battle/OuterFrame",   "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
+                                    "Board/Battle/BarrierCap"};
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 
@@ -365,6 +376,53 @@ bool MakeEnemyPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Mo
     return true;
 }
 
+// The spanning barrier: its view and box collider on the root, the body and the cap on children that the view
+// lays out over the run's cells. Both looks serve a row and a column: the art is flat.
+bool MakeBarrierPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                       std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.SpanningBarrierView");
+    if (script == nullptr)
+    {
+        error = "no script Game.SpanningBarrierView for the barrier";
+        return false;
+    }
+    PrefabParts prefab(BarrierPrefabPath(), assets, material);
+    GameObject& body = prefab.Child("Body", 0.0f, 0.0f);
+    if (!prefab.FlatSprite(body, kSpritePaths[5], 1.0f, 1.0f, "Units", 0, error))
+        return false;
+    auto* bodyRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    GameObject& cap = prefab.Child("Cap", 0.0f, 0.0f);
+    const float side = battle_scene::kBarrierCapSide;
+    if (!prefab.FlatSprite(cap, kSpritePaths[6], side, side, "Units", 1, error))
+        return false;
+    auto* capRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    auto* box = static_cast<BoxCollider2D*>(AddComponent(prefab.Root(), TypeOf<BoxCollider2D>(), nullptr, nullptr));
+    if (box == nullptr)
+    {
+        error = "cannot add the barrier's box collider";
+        return false;
+    }
+    box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
+    prefab.Parts().push_back(box);
+    auto* view = AddScript<Game::SpanningBarrierView>(prefab.Root(), *script, prefab.Parts(), error);
+    if (view == nullptr)
+        return false;
+    const auto looks = [](SpriteRenderer* renderer)
+    {
+        auto* both = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+        (*both)[0] = (*both)[1] = ScriptOf<ZorvaEngine::Sprite>(*renderer->GetSprite());
+        return both;
+    };
+    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*bodyRenderer);
+    view->sprites = looks(bodyRenderer);
+    view->capRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*capRenderer);
+    view->capSprites = looks(capRenderer);
+    view->hitArea = ScriptOf<ZorvaEngine::Collider2D>(*box);
+    prefab.List();
+    return true;
+}
+
 // A unit's health bar: a world-space canvas on the attachments' layer holding the slider and the bar view, its
 // frame stretched over it and the fill inside the fill area, inset in the frame.
 bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts,
@@ -583,6 +641,7 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
                                          *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
+        battle_art::MakeBarrierPrefab(scripts, spritesDefault, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

@@ -3022,6 +3022,7 @@ std::string SwipeScript(int column, int row, int dx, int dy)
                   x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
     return script;
 }
+
 } // namespace
 
 TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
@@ -3259,6 +3260,47 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
 // move, and once the move's match has struck it and the board has settled, its health bar above it: the fill
 // from the bar's left end over the unit's health fraction (the model's, as the board-play tool reports it after
 // the same move), within one pixel column, and the frame right of it.
+namespace
+{
+// The unit's health bar in a frame: along the bar's middle row, across its canvas and a little more on either
+// side, the fill's columns are the inner width at the health fraction (within one column), starting at the left
+// inset, and the frame shows right of them.
+::testing::AssertionResult ShowsHealthBar(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float ux,
+                                          float uy, int health, int most)
+{
+    using namespace battle_scene;
+    const float scale = float(height) / 14.5f;
+    const float half = kBarSize[0] * kBarScale / 2;
+    const int rowY = int(float(height) / 2 - (uy + 0.5f - 5.0f) * scale);
+    int filled = 0, frameRight = 0, firstFill = -1;
+    const int left = int(float(width) / 2 + (ux - half - 3.0f) * scale) - 3;
+    const int right = int(float(width) / 2 + (ux + half - 3.0f) * scale) + 3;
+    for (int px = left; px <= right; ++px)
+    {
+        const uint8_t* p = &pixels[(size_t(rowY) * width + size_t(px)) * 4];
+        const Rgb seen = {p[0], p[1], p[2]};
+        if (Near(seen, kBarFillColour))
+        {
+            ++filled;
+            if (firstFill < 0)
+                firstFill = px;
+        }
+        else if (Near(seen, kBarFrameColour) && filled > 0)
+            ++frameRight;
+    }
+    const float inner = (kBarSize[0] - 2 * kBarInset) * kBarScale * scale;
+    const int barLeft = int(float(width) / 2 + (ux - half - 3.0f) * scale);
+    if (std::abs(inner * float(health) / float(most) - float(filled)) > 1.0f)
+        return ::testing::AssertionFailure() << filled << " filled columns for " << health << " of " << most
+                                             << " over " << inner << " columns";
+    if (std::abs(float(barLeft) + kBarInset * kBarScale * scale - float(firstFill)) > 1.5f)
+        return ::testing::AssertionFailure() << "the fill starts at column " << firstFill << ", not at the left";
+    if (frameRight == 0)
+        return ::testing::AssertionFailure() << "no frame right of the fill";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
 TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
 {
     int status = -1;
@@ -3296,33 +3338,59 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
 
     ASSERT_TRUE(read("after.png", pixels, width, height));
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy stands";
-    // The bar's middle row, across its canvas's width and a little more on either side.
-    const float scale = float(height) / 14.5f;
-    const float half = kBarSize[0] * kBarScale / 2;
-    const int rowY = int(float(height) / 2 - (uy + 0.5f - 5.0f) * scale);
-    int filled = 0, frameRight = 0, firstFill = -1;
-    const int left = int(float(width) / 2 + (ux - half - 3.0f) * scale) - 3;
-    const int right = int(float(width) / 2 + (ux + half - 3.0f) * scale) + 3;
-    for (int px = left; px <= right; ++px)
-    {
-        const uint8_t* p = &pixels[(size_t(rowY) * width + size_t(px)) * 4];
-        const Rgb seen = {p[0], p[1], p[2]};
-        if (Near(seen, kBarFillColour))
-        {
-            ++filled;
-            if (firstFill < 0)
-                firstFill = px;
-        }
-        else if (Near(seen, kBarFrameColour) && filled > 0)
-            ++frameRight;
-    }
-    const float inner = (kBarSize[0] - 2 * kBarInset) * kBarScale * scale;
-    EXPECT_NEAR(inner * float(health) / float(most), float(filled), 1.0)
-        << health << " of " << most << " over " << inner << " columns";
-    const int barLeft = int(float(width) / 2 + (ux - half - 3.0f) * scale);
-    EXPECT_NEAR(float(barLeft) + kBarInset * kBarScale * scale, float(firstFill), 1.5) << "the fill starts at the left";
-    EXPECT_GT(frameRight, 0) << "the frame shows right of the fill";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, ux, uy, health, most));
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
+TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruckByTheSameMatchShowsItsBar)
+{
+    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6; the board's one move strikes
+    // the barrier until it falls and the enemy once.
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000007_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    ASSERT_EQ(std::string::npos, played.find("health (1, 8)")) << "the move breaks the barrier: " << played;
+    int health = 0, most = 0;
+    const size_t line = played.find("health (6, 8)");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (6, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(health > 0 && health < most) << "the move strikes the enemy and leaves it standing: " << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    const std::string output =
+        PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception"));
+
+    using namespace battle_scene;
+    const uint8_t body[3] = {240, 140, 20};
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height < 2 * width);
+    // The body over columns 1 and 2 (and the gap between their tiles), the cap 0.2 in from column 3's centre.
+    for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f})
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, x, 8.0f), kBarrierBodyColour)) << "body at " << x;
+    for (float x : {2.6f, 2.8f, 3.0f})
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, x, 8.2f), kBarrierCapColour)) << "cap at " << x;
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.3f, 8.0f), kCellColour)) << "column 3's tile past the cap";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.8f, 8.42f), kCellColour)) << "the cap is 0.6 high";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy's body";
+
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
+    for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f, 2.6f, 2.8f, 3.0f})
+        for (float y : {7.6f, 8.0f, 8.2f, 8.4f})
+        {
+            const Rgb seen = BattlePixelAt(pixels, width, height, x, y);
+            EXPECT_FALSE(Near(seen, kBarrierBodyColour, 12) || Near(seen, kBarrierCapColour, 12))
+                << "barrier pixels at " << x << ", " << y;
+        }
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy stands";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most));
 }
 
 namespace
