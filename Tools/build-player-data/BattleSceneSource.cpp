@@ -28,6 +28,7 @@
 #include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/UI/Canvas.h"
 #include "ScriptAPI/Physics2D/Collider2D.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
@@ -38,7 +39,9 @@
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/TutorialHandView.h"
+#include "game/views/units/CounterUnitViews.h"
 #include "game/views/units/StaticCellViews.h"
+#include "packages/text/components/RGX_CanvasText.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/TutorialStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
@@ -111,6 +114,11 @@ std::string BarrierPrefabPath()
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind16::StaticClass()->Name();
 }
 
+std::string CounterPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind10::StaticClass()->Name();
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -126,12 +134,15 @@ constexpr int32_t kSwatch = 8;
 const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_scene::kBackgroundColour,
                                     battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
                                     battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
-                                    battle_scene::kBarrierCapColour};
+                                    battle_scene::kBarrierCapColour,   battle_scene::kCounterColours[0],
+                                    battle_scene::kCounterColours[1]};
 const char* const kSpritePaths[] = {"Board/Battle/Cell",         "Board/Battle/Background",  "Board/Battle/InnerFrame",
                                     "Board/Battle/OuterFrame",   "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
-                                    "Board/Battle/BarrierCap"};
+                                    "Board/Battle/BarrierCap",   "Board/Battle/Counter0",     "Board/Battle/Counter1"};
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
+// The text package's alignment centred both ways.
+constexpr int32_t kCentredLabel = 514;
 
 bool MakeArt(std::vector<GameSettingsAsset>& assets, std::string& error)
 {
@@ -423,6 +434,84 @@ bool MakeBarrierPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     return true;
 }
 
+// The counter: its view and its square on the root, its two looks the two swatches; the label a canvas text
+// of the text package on a world-space canvas under the root, sorted above the square.
+bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                       std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.CounterUnitView");
+    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    if (script == nullptr || textScript == nullptr)
+    {
+        error = "no script Game.CounterUnitView or Zorva.Text.RGX_CanvasText for the counter";
+        return false;
+    }
+    PrefabParts prefab(CounterPrefabPath(), assets, material);
+    const float side = battle_scene::kCounterSide;
+    if (!prefab.FlatSprite(prefab.Root(), kSpritePaths[7], side, side, "Units", 0, error))
+        return false;
+    auto* square = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    // The looks of release types 0 and 1, as the art lists them.
+    auto* looks = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+    for (const GameSettingsAsset& listed : assets)
+        for (int32_t look = 0; look < 2; ++look)
+            if (listed.resourcePath == kSpritePaths[7 + look] && listed.asset->Is<Sprite>())
+                (*looks)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    GameObject& canvasObject = CreateGameObject("LabelCanvas", "RectTransform", nullptr);
+    canvasObject.SetLayer(battle_scene::kBoardLayer);
+    auto& canvasRect = static_cast<UI::RectTransform&>(*canvasObject.QueryComponent<Transform>());
+    canvasRect.SetParent(prefab.Root().QueryComponent<Transform>());
+    canvasRect.SetSizeDelta(Vector2f(battle_scene::kCounterCanvasSize, battle_scene::kCounterCanvasSize));
+    canvasRect.SetLocalScale(Vector3f(battle_scene::kCounterCanvasScale, battle_scene::kCounterCanvasScale, 1.0f));
+    prefab.Parts().push_back(&canvasObject);
+    prefab.Parts().push_back(&canvasRect);
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    if (canvas == nullptr)
+    {
+        error = "cannot add the counter's canvas";
+        return false;
+    }
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName("Units")));
+    canvas->SetSortingOrder(Game::CounterUnitView::kLabelOrderAbove);
+    prefab.Parts().push_back(canvas);
+    GameObject& labelObject = CreateGameObject("Label", "RectTransform", nullptr);
+    labelObject.SetLayer(battle_scene::kBoardLayer);
+    auto& labelRect = static_cast<UI::RectTransform&>(*labelObject.QueryComponent<Transform>());
+    labelRect.SetParent(&canvasRect);
+    labelRect.SetAnchorMin(Vector2f(0, 0));
+    labelRect.SetAnchorMax(Vector2f(1, 1));
+    labelRect.SetAnchoredPosition(Vector2f(0, 0));
+    labelRect.SetSizeDelta(Vector2f(0, 0));
+    labelRect.SetLocalScale(Vector3f(1, 1, 1));
+    prefab.Parts().push_back(&labelObject);
+    prefab.Parts().push_back(&labelRect);
+    Component* textRenderer = AddComponent(labelObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (textRenderer == nullptr)
+    {
+        error = "cannot add the counter label's renderer";
+        return false;
+    }
+    prefab.Parts().push_back(textRenderer);
+    auto* label = AddScript<Zorva::Text::RGX_CanvasText>(labelObject, *textScript, prefab.Parts(), error);
+    auto* view = label != nullptr ? AddScript<Game::CounterUnitView>(prefab.Root(), *script, prefab.Parts(), error)
+                                  : nullptr;
+    if (view == nullptr)
+        return false;
+    label->m_text = Tarvik::String::New("");
+    label->m_fontSize = label->m_fontSizeBase = battle_scene::kCounterFontSize;
+    label->m_textAlignment = kCentredLabel;
+    label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
+    label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
+    label->set_raycastTarget(false);
+    view->label = label;
+    view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*canvas);
+    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*square);
+    view->sprites = looks;
+    prefab.List();
+    return true;
+}
+
 // A unit's health bar: a world-space canvas on the attachments' layer holding the slider and the bar view, its
 // frame stretched over it and the fill inside the fill area, inset in the frame.
 bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts,
@@ -642,6 +731,7 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
         battle_art::MakeBarrierPrefab(scripts, spritesDefault, assets, error) &&
+        battle_art::MakeCounterPrefab(scripts, spritesDefault, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

@@ -3299,6 +3299,26 @@ namespace
         return ::testing::AssertionFailure() << "no frame right of the fill";
     return ::testing::AssertionSuccess();
 }
+
+// A counter on its cell: its first look at the square's corners, and its white label's glyph inside the square.
+::testing::AssertionResult ShowsCounter(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x,
+                                        float y)
+{
+    using namespace battle_scene;
+    const float corner = kCounterSide / 2 - 0.05f;
+    for (float dx : {-corner, corner})
+        for (float dy : {-corner, corner})
+            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), kCounterColours[0]))
+                return ::testing::AssertionFailure() << "no counter look at " << x + dx << ", " << y + dy;
+    const uint8_t white[3] = {255, 255, 255};
+    int glyph = 0;
+    for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
+        for (float dy = -0.3f; dy <= 0.3f; dy += 0.02f)
+            glyph += Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), white, 40) ? 1 : 0;
+    if (glyph < 20)
+        return ::testing::AssertionFailure() << "only " << glyph << " label pixels over the counter";
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
@@ -3344,8 +3364,8 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
 
 TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruckByTheSameMatchShowsItsBar)
 {
-    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6; the board's one move strikes
-    // the barrier until it falls and the enemy once.
+    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6, a counter of three hits at
+    // column 0; the board's best move strikes the barrier until it falls and the enemy once.
     const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000007_1.json";
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
@@ -3380,6 +3400,7 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.3f, 8.0f), kCellColour)) << "column 3's tile past the cap";
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.8f, 8.42f), kCellColour)) << "the cap is 0.6 high";
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy's body";
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f));
 
     ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
     for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f, 2.6f, 2.8f, 3.0f})
@@ -3391,6 +3412,7 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
         }
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy stands";
     EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most));
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the counter, not struck, stays";
 }
 
 namespace
