@@ -252,6 +252,20 @@ public:
         return true;
     }
 
+    // The root's box collider, the side of an element's, through which presses reach the view; null with `error`.
+    BoxCollider2D* Collider(std::string& error)
+    {
+        auto* box = static_cast<BoxCollider2D*>(AddComponent(m_Root, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+        if (box == nullptr)
+        {
+            error = "cannot add a box collider";
+            return nullptr;
+        }
+        box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
+        m_Parts.push_back(box);
+        return box;
+    }
+
     // Lists the prefab: its root under the path, its parts unlisted after it.
     void List()
     {
@@ -325,15 +339,8 @@ bool MakePlainPiecePrefab(const char* className, const char* spritePath, MonoScr
     const float side = battle_scene::kPlainPieceSide;
     if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Default", 0, error))
         return false;
-    auto* box = static_cast<BoxCollider2D*>(AddComponent(prefab.Root(), TypeOf<BoxCollider2D>(), nullptr, nullptr));
-    if (box == nullptr)
-    {
-        error = "cannot add a box collider";
-        return false;
-    }
-    box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
-    prefab.Parts().push_back(box);
-    if (AddScript<Game::ElementView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+    if (prefab.Collider(error) == nullptr ||
+        AddScript<Game::ElementView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
         return false;
     prefab.List();
     return true;
@@ -408,15 +415,9 @@ bool MakeBarrierPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     if (!prefab.FlatSprite(cap, kSpritePaths[6], side, side, "Units", 1, error))
         return false;
     auto* capRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
-    auto* box = static_cast<BoxCollider2D*>(AddComponent(prefab.Root(), TypeOf<BoxCollider2D>(), nullptr, nullptr));
-    if (box == nullptr)
-    {
-        error = "cannot add the barrier's box collider";
-        return false;
-    }
-    box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
-    prefab.Parts().push_back(box);
-    auto* view = AddScript<Game::SpanningBarrierView>(prefab.Root(), *script, prefab.Parts(), error);
+    BoxCollider2D* box = prefab.Collider(error);
+    auto* view =
+        box != nullptr ? AddScript<Game::SpanningBarrierView>(prefab.Root(), *script, prefab.Parts(), error) : nullptr;
     if (view == nullptr)
         return false;
     const auto looks = [](SpriteRenderer* renderer)

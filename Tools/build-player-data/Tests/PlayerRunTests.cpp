@@ -3262,6 +3262,17 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
 // the same move), within one pixel column, and the frame right of it.
 namespace
 {
+// A run of the swipe script ended well and the board played the swap, which made a run; the output's end
+// otherwise.
+::testing::AssertionResult PlayedTheSwap(int status, const std::string& output)
+{
+    if (status != 0)
+        return ::testing::AssertionFailure() << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    if (!InOrder(output, {"Swap played", "Swap made a run"}))
+        return ::testing::AssertionFailure() << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    return ::testing::AssertionSuccess();
+}
+
 // The unit's health bar in a frame: along the bar's middle row, across its canvas and a little more on either
 // side, the fill's columns are the inner width at the health fraction (within one column), starting at the left
 // inset, and the frame shows right of them.
@@ -3338,9 +3349,7 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     const std::string output =
         PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
 
     using namespace battle_scene;
     const uint8_t body[3] = {240, 140, 20};
@@ -3380,11 +3389,10 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
     ASSERT_TRUE(health > 0 && health < most) << "the move strikes the enemy and leaves it standing: " << played;
 
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    // Level 7's start takes a few frames more before the battle takes input.
     const std::string output =
         PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ(std::string::npos, output.find("Exception"));
 
     using namespace battle_scene;
