@@ -25,7 +25,11 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/Sprite.h"
+#include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/UI/Canvas.h"
+#include "ScriptAPI/Physics2D/Collider2D.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/UnitElement.h"
@@ -35,6 +39,9 @@
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/TutorialHandView.h"
+#include "game/views/units/CounterUnitViews.h"
+#include "game/views/units/StaticCellViews.h"
+#include "packages/text/components/RGX_CanvasText.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/TutorialStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
@@ -102,6 +109,16 @@ std::string EnemyPrefabPath()
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind2::StaticClass()->Name();
 }
 
+std::string BarrierPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind16::StaticClass()->Name();
+}
+
+std::string CounterPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind10::StaticClass()->Name();
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -114,13 +131,18 @@ namespace battle_art
 // Swatches of 8 x 8 texels side by side; each sprite is a swatch's inner 4 x 4 texels, one unit wide, so that
 // filtering never reaches the next swatch.
 constexpr int32_t kSwatch = 8;
-const uint8_t* const kSwatches[] = {battle_scene::kCellColour, battle_scene::kBackgroundColour,
-                                    battle_scene::kInnerFrameColour, battle_scene::kOuterFrameColour,
-                                    battle_scene::kBonusCarrierColour};
-const char* const kSpritePaths[] = {"Board/Battle/Cell", "Board/Battle/Background", "Board/Battle/InnerFrame",
-                                    "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier"};
+const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_scene::kBackgroundColour,
+                                    battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
+                                    battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
+                                    battle_scene::kBarrierCapColour,   battle_scene::kCounterColours[0],
+                                    battle_scene::kCounterColours[1]};
+const char* const kSpritePaths[] = {"Board/Battle/Cell",         "Board/Battle/Background",  "Board/Battle/InnerFrame",
+                                    "Board/Battle/OuterFrame",   "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
+                                    "Board/Battle/BarrierCap",   "Board/Battle/Counter0",     "Board/Battle/Counter1"};
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
+// The text package's alignment centred both ways.
+constexpr int32_t kCentredLabel = 514;
 
 bool MakeArt(std::vector<GameSettingsAsset>& assets, std::string& error)
 {
@@ -230,6 +252,20 @@ public:
         return true;
     }
 
+    // The root's box collider, the side of an element's, through which presses reach the view; null with `error`.
+    BoxCollider2D* Collider(std::string& error)
+    {
+        auto* box = static_cast<BoxCollider2D*>(AddComponent(m_Root, TypeOf<BoxCollider2D>(), nullptr, nullptr));
+        if (box == nullptr)
+        {
+            error = "cannot add a box collider";
+            return nullptr;
+        }
+        box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
+        m_Parts.push_back(box);
+        return box;
+    }
+
     // Lists the prefab: its root under the path, its parts unlisted after it.
     void List()
     {
@@ -303,15 +339,8 @@ bool MakePlainPiecePrefab(const char* className, const char* spritePath, MonoScr
     const float side = battle_scene::kPlainPieceSide;
     if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Default", 0, error))
         return false;
-    auto* box = static_cast<BoxCollider2D*>(AddComponent(prefab.Root(), TypeOf<BoxCollider2D>(), nullptr, nullptr));
-    if (box == nullptr)
-    {
-        error = "cannot add a box collider";
-        return false;
-    }
-    box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
-    prefab.Parts().push_back(box);
-    if (AddScript<Game::ElementView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+    if (prefab.Collider(error) == nullptr ||
+        AddScript<Game::ElementView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
         return false;
     prefab.List();
     return true;
@@ -356,6 +385,125 @@ bool MakeEnemyPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Mo
     skeleton->skeletonDataAsset = asset;
     skeleton->AnimationName = Tarvik::String::New("base");
     skeleton->loop = true;
+    prefab.List();
+    return true;
+}
+
+// The spanning barrier: its view and box collider on the root, the body and the cap on children that the view
+// lays out over the run's cells. Both looks serve a row and a column: the art is flat.
+bool MakeBarrierPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                       std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.SpanningBarrierView");
+    if (script == nullptr)
+    {
+        error = "no script Game.SpanningBarrierView for the barrier";
+        return false;
+    }
+    PrefabParts prefab(BarrierPrefabPath(), assets, material);
+    GameObject& body = prefab.Child("Body", 0.0f, 0.0f);
+    if (!prefab.FlatSprite(body, kSpritePaths[5], 1.0f, 1.0f, "Units", 0, error))
+        return false;
+    auto* bodyRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    GameObject& cap = prefab.Child("Cap", 0.0f, 0.0f);
+    const float side = battle_scene::kBarrierCapSide;
+    if (!prefab.FlatSprite(cap, kSpritePaths[6], side, side, "Units", 1, error))
+        return false;
+    auto* capRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    BoxCollider2D* box = prefab.Collider(error);
+    auto* view =
+        box != nullptr ? AddScript<Game::SpanningBarrierView>(prefab.Root(), *script, prefab.Parts(), error) : nullptr;
+    if (view == nullptr)
+        return false;
+    const auto looks = [](SpriteRenderer* renderer)
+    {
+        auto* both = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+        (*both)[0] = (*both)[1] = ScriptOf<ZorvaEngine::Sprite>(*renderer->GetSprite());
+        return both;
+    };
+    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*bodyRenderer);
+    view->sprites = looks(bodyRenderer);
+    view->capRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*capRenderer);
+    view->capSprites = looks(capRenderer);
+    view->hitArea = ScriptOf<ZorvaEngine::Collider2D>(*box);
+    prefab.List();
+    return true;
+}
+
+// The counter: its view and its square on the root, its two looks the two swatches; the label a canvas text
+// of the text package on a world-space canvas under the root, sorted above the square.
+bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                       std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.CounterUnitView");
+    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    if (script == nullptr || textScript == nullptr)
+    {
+        error = "no script Game.CounterUnitView or Zorva.Text.RGX_CanvasText for the counter";
+        return false;
+    }
+    PrefabParts prefab(CounterPrefabPath(), assets, material);
+    const float side = battle_scene::kCounterSide;
+    if (!prefab.FlatSprite(prefab.Root(), kSpritePaths[7], side, side, "Units", 0, error))
+        return false;
+    auto* square = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    // The looks of release types 0 and 1, as the art lists them.
+    auto* looks = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+    for (const GameSettingsAsset& listed : assets)
+        for (int32_t look = 0; look < 2; ++look)
+            if (listed.resourcePath == kSpritePaths[7 + look] && listed.asset->Is<Sprite>())
+                (*looks)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    GameObject& canvasObject = CreateGameObject("LabelCanvas", "RectTransform", nullptr);
+    canvasObject.SetLayer(battle_scene::kBoardLayer);
+    auto& canvasRect = static_cast<UI::RectTransform&>(*canvasObject.QueryComponent<Transform>());
+    canvasRect.SetParent(prefab.Root().QueryComponent<Transform>());
+    canvasRect.SetSizeDelta(Vector2f(battle_scene::kCounterCanvasSize, battle_scene::kCounterCanvasSize));
+    canvasRect.SetLocalScale(Vector3f(battle_scene::kCounterCanvasScale, battle_scene::kCounterCanvasScale, 1.0f));
+    prefab.Parts().push_back(&canvasObject);
+    prefab.Parts().push_back(&canvasRect);
+    auto* canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    if (canvas == nullptr)
+    {
+        error = "cannot add the counter's canvas";
+        return false;
+    }
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName("Units")));
+    canvas->SetSortingOrder(Game::CounterUnitView::kLabelOrderAbove);
+    prefab.Parts().push_back(canvas);
+    GameObject& labelObject = CreateGameObject("Label", "RectTransform", nullptr);
+    labelObject.SetLayer(battle_scene::kBoardLayer);
+    auto& labelRect = static_cast<UI::RectTransform&>(*labelObject.QueryComponent<Transform>());
+    labelRect.SetParent(&canvasRect);
+    labelRect.SetAnchorMin(Vector2f(0, 0));
+    labelRect.SetAnchorMax(Vector2f(1, 1));
+    labelRect.SetAnchoredPosition(Vector2f(0, 0));
+    labelRect.SetSizeDelta(Vector2f(0, 0));
+    labelRect.SetLocalScale(Vector3f(1, 1, 1));
+    prefab.Parts().push_back(&labelObject);
+    prefab.Parts().push_back(&labelRect);
+    Component* textRenderer = AddComponent(labelObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+    if (textRenderer == nullptr)
+    {
+        error = "cannot add the counter label's renderer";
+        return false;
+    }
+    prefab.Parts().push_back(textRenderer);
+    auto* label = AddScript<Zorva::Text::RGX_CanvasText>(labelObject, *textScript, prefab.Parts(), error);
+    auto* view = label != nullptr ? AddScript<Game::CounterUnitView>(prefab.Root(), *script, prefab.Parts(), error)
+                                  : nullptr;
+    if (view == nullptr)
+        return false;
+    label->m_text = Tarvik::String::New("");
+    label->m_fontSize = label->m_fontSizeBase = battle_scene::kCounterFontSize;
+    label->m_textAlignment = kCentredLabel;
+    label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
+    label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
+    label->set_raycastTarget(false);
+    view->label = label;
+    view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*canvas);
+    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*square);
+    view->sprites = looks;
     prefab.List();
     return true;
 }
@@ -578,6 +726,8 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
                                          *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
+        battle_art::MakeBarrierPrefab(scripts, spritesDefault, assets, error) &&
+        battle_art::MakeCounterPrefab(scripts, spritesDefault, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

@@ -7,9 +7,10 @@
 // its own below the pieces' "Default"; the tag manager lists the battle's sorting layers. The level's enemy
 // ("Board/Elements/ElementKind2") is the game's skeletal unit view over the sample unit skeleton, and its health
 // bar ("Attachments/UnitHealthBar") a slider on a world-space canvas of its own: a dark frame and a green fill
-// growing from the left. The art is flat colours from one small swatch texture. The battle scene holds the
-// board's own
-// main camera: orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
+// growing from the left. The spanning barrier ("Board/Elements/ElementKind16") is the game's sprite barrier view
+// with its body and end cap; the counter ("Board/Elements/ElementKind10") the game's counter view with its label.
+// The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
+// orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
 
 #include "Tools/build-player-data/GameSettingsSource.h"
@@ -74,6 +75,19 @@ constexpr float kBarScale = 0.008f;
 constexpr float kBarInset = 2.0f;
 constexpr uint8_t kBarFrameColour[3] = {16, 12, 8};
 constexpr uint8_t kBarFillColour[3] = {60, 220, 90};
+// The spanning barrier (element kind 16 with its kind-6 parts in a row or a column): a flat body over every cell
+// of the run but the last, and an end cap, a square of this side, on the last; on the units' layer.
+constexpr uint8_t kBarrierBodyColour[3] = {130, 130, 130};
+constexpr uint8_t kBarrierCapColour[3] = {210, 210, 200};
+constexpr float kBarrierCapSide = 0.6f;
+// The counter (element kind 10): a flat square of one of its two looks (its release type 0 or 1) with the hits
+// it has left in a white label over it, on a world-space canvas of its own: canvas units, their size in cells,
+// and the label's font size.
+constexpr uint8_t kCounterColours[2][3] = {{40, 170, 170}, {20, 100, 130}};
+constexpr float kCounterSide = 0.8f;
+constexpr float kCounterCanvasSize = 100.0f;
+constexpr float kCounterCanvasScale = 0.008f;
+constexpr float kCounterFontSize = 64.0f;
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
@@ -85,6 +99,8 @@ std::string CellPrefabPath();
 std::string BackdropPrefabPath();
 std::string EnemyPrefabPath();
 std::string HealthBarPrefabPath();
+std::string BarrierPrefabPath();
+std::string CounterPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);

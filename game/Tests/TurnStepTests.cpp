@@ -591,6 +591,30 @@ TEST_F(UnitAttackTest, ADefeatedTargetLeavesTheModelAtOnceAndItsViewInTheFinishP
     EXPECT_TRUE(Matching(TakeHeard(), "UnitHit").empty());
 }
 
+TEST_F(UnitAttackTest, AHitOnAPartShowsOnTheViewOfItsWholeWhileTheAttackerFliesToThePartsCell)
+{
+    // A two-cell obstacle: its whole at (0, 0), its part at (0, 1), nearer to the attacker below it.
+    LevelData* level = Board();
+    auto* whole = Tarvik::New<ElementKind16>();
+    whole->SetMaxHealth(40);
+    auto* part = Tarvik::New<ElementKind6>();
+    part->Owner = whole;
+    Place(level, 0, 0, whole, "whole");
+    Place(level, 0, 1, part, "part");
+    Place(level, 2, 1, Piece(1), "attacker");
+    Group(level, {{2, 1}}, 10);
+    UnitAttackStep* step = Step(level, 3);
+    step->Execute();
+    EXPECT_EQ(std::vector<std::string>{"attacker move 1 0 0.35 1"}, TakeViews()) << "to the part's cell";
+    AdvanceTo(350);
+    EXPECT_EQ(std::vector<std::string>{"whole hit 10 plain 0.75"}, TakeViews()) << "the whole draws the part";
+    EXPECT_EQ(30, whole->get_Health());
+    EXPECT_EQ(30, part->get_Health());
+    AdvanceTo(2000);
+    TakeViews();
+    TakeHeard();
+}
+
 TEST_F(UnitAttackTest, FastModeShortensTheLaunchAndTracksStart50MsApart)
 {
     LevelData* level = Board();

@@ -9,6 +9,7 @@
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/SwipeTracker.h"
 #include "game/views/units/BoardUnitContract.h"
+#include "game/views/units/StaticUnitView.h"
 
 #include "packages/ui/EventSystem/EventData.h"
 
@@ -175,10 +176,10 @@ void UnitView::Construct()
 
 namespace
 {
-// A copy of the path's prefab, named by the key, where the resources hold one whose view is a UnitView of any
-// kind (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path,
-// a missing prefab included.
-UnitView* CopyOfPrefab(Tarvik::String* key)
+// A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
+// (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path, a
+// missing prefab included.
+template <class T> T* CopyOfPrefab(Tarvik::String* key)
 {
     if (!ElementView::FromPrefabs())
         return nullptr;
@@ -187,12 +188,17 @@ UnitView* CopyOfPrefab(Tarvik::String* key)
     ZorvaEngine::Object* prefab = nullptr;
     if (!s_Prefabs->TryGetValue(key, prefab))
     {
-        prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<UnitView>());
+        prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<T>());
         s_Prefabs->Set(key, prefab);
     }
     if (!ZorvaEngine::Object::op_Implicit(prefab))
         return nullptr;
-    auto* view = Tarvik::As<UnitView>(ZorvaEngine::Object::Instantiate(prefab));
+    return Tarvik::As<T>(ZorvaEngine::Object::Instantiate(prefab));
+}
+
+UnitView* CopyOfUnitPrefab(Tarvik::String* key)
+{
+    UnitView* view = CopyOfPrefab<UnitView>(key);
     if (view != nullptr)
         view->Name = key;
     return view;
@@ -201,7 +207,7 @@ UnitView* CopyOfPrefab(Tarvik::String* key)
 
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
-    if (UnitView* view = CopyOfPrefab(key))
+    if (UnitView* view = CopyOfUnitPrefab(key))
         return view;
     return Tarvik::New<UnitView>(key);
 }
@@ -214,7 +220,10 @@ bool& ElementView::FromPrefabs()
 
 Tarvik::Object* ElementView::Make(Tarvik::String* key)
 {
-    if (UnitView* view = CopyOfPrefab(key))
+    if (UnitView* view = CopyOfUnitPrefab(key))
+        return view;
+    // The sprite twin stands in an element's slot as well; its pool key becomes its name when spawned.
+    if (StaticUnitView* view = CopyOfPrefab<StaticUnitView>(key))
         return view;
     return Tarvik::New<ElementView>(key);
 }

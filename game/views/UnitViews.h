@@ -262,8 +262,8 @@ public:
     static constexpr float kParked = 1000.0f;
 
     // A new element view under its pool key (a resources path): a copy of the path's prefab where the
-    // resources hold one (its view may be any UnitView: a unit standing in an element slot), else a headless
-    // element view. The view factory of ViewRegistry::Spawn.
+    // resources hold one (its view may be any UnitView, a unit standing in an element slot, or else a
+    // StaticUnitView, the sprite twin), else a headless element view. The view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
     // On where a scene draws the board: the resources hold the element prefabs then. Off (the board played
     // without drawing, which has no resources), every element view is headless.

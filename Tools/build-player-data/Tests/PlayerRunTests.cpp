@@ -3057,6 +3057,7 @@ std::string SwipeScript(int column, int row, int dx, int dy)
                   x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
     return script;
 }
+
 } // namespace
 
 TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettledBoardIsDrawn)
@@ -3294,44 +3295,26 @@ TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTh
 // move, and once the move's match has struck it and the board has settled, its health bar above it: the fill
 // from the bar's left end over the unit's health fraction (the model's, as the board-play tool reports it after
 // the same move), within one pixel column, and the frame right of it.
-TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
+namespace
 {
-    int status = -1;
-    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
-    ASSERT_EQ(0, status) << played;
-    int column = 0, row = 0, dx = 0, dy = 0;
-    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
-    int enemyColumn = 0, enemyRow = 0, health = 0, most = 0;
-    const size_t line = played.find("health (");
-    ASSERT_NE(std::string::npos, line) << played;
-    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &enemyColumn, &enemyRow, &health,
-                             &most));
-    ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
+// A run of the swipe script ended well and the board played the swap, which made a run; the output's end
+// otherwise.
+::testing::AssertionResult PlayedTheSwap(int status, const std::string& output)
+{
+    if (status != 0)
+        return ::testing::AssertionFailure() << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    if (!InOrder(output, {"Swap played", "Swap made a run"}))
+        return ::testing::AssertionFailure() << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    return ::testing::AssertionSuccess();
+}
 
-    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
-    const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
-
+// The unit's health bar in a frame: along the bar's middle row, across its canvas and a little more on either
+// side, the fill's columns are the inner width at the health fraction (within one column), starting at the left
+// inset, and the frame shows right of them.
+::testing::AssertionResult ShowsHealthBar(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float ux,
+                                          float uy, int health, int most)
+{
     using namespace battle_scene;
-    const uint8_t body[3] = {240, 140, 20};
-    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
-    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0 && height < 2 * width; };
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(read("before.png", pixels, width, height));
-    const float ux = float(enemyColumn), uy = float(enemyRow);
-    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy's body";
-    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux + 0.42f, uy + 0.42f), kCellColour))
-        << "its cell's tile around it";
-    EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, ux, uy + 0.5f), kBarFrameColour, 6))
-        << "no bar before the first hit";
-
-    ASSERT_TRUE(read("after.png", pixels, width, height));
-    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy stands";
-    // The bar's middle row, across its canvas's width and a little more on either side.
     const float scale = float(height) / 14.5f;
     const float half = kBarSize[0] * kBarScale / 2;
     const int rowY = int(float(height) / 2 - (uy + 0.5f - 5.0f) * scale);
@@ -3352,12 +3335,127 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
             ++frameRight;
     }
     const float inner = (kBarSize[0] - 2 * kBarInset) * kBarScale * scale;
-    EXPECT_NEAR(inner * float(health) / float(most), float(filled), 1.0)
-        << health << " of " << most << " over " << inner << " columns";
     const int barLeft = int(float(width) / 2 + (ux - half - 3.0f) * scale);
-    EXPECT_NEAR(float(barLeft) + kBarInset * kBarScale * scale, float(firstFill), 1.5) << "the fill starts at the left";
-    EXPECT_GT(frameRight, 0) << "the frame shows right of the fill";
+    if (std::abs(inner * float(health) / float(most) - float(filled)) > 1.0f)
+        return ::testing::AssertionFailure() << filled << " filled columns for " << health << " of " << most
+                                             << " over " << inner << " columns";
+    if (std::abs(float(barLeft) + kBarInset * kBarScale * scale - float(firstFill)) > 1.5f)
+        return ::testing::AssertionFailure() << "the fill starts at column " << firstFill << ", not at the left";
+    if (frameRight == 0)
+        return ::testing::AssertionFailure() << "no frame right of the fill";
+    return ::testing::AssertionSuccess();
+}
+
+// A counter on its cell: its first look at the square's corners, and its white label's glyph inside the square.
+::testing::AssertionResult ShowsCounter(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x,
+                                        float y)
+{
+    using namespace battle_scene;
+    const float corner = kCounterSide / 2 - 0.05f;
+    for (float dx : {-corner, corner})
+        for (float dy : {-corner, corner})
+            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), kCounterColours[0]))
+                return ::testing::AssertionFailure() << "no counter look at " << x + dx << ", " << y + dy;
+    const uint8_t white[3] = {255, 255, 255};
+    int glyph = 0;
+    for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
+        for (float dy = -0.3f; dy <= 0.3f; dy += 0.02f)
+            glyph += Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), white, 40) ? 1 : 0;
+    if (glyph < 20)
+        return ::testing::AssertionFailure() << "only " << glyph << " label pixels over the counter";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsHealthFraction)
+{
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    int enemyColumn = 0, enemyRow = 0, health = 0, most = 0;
+    const size_t line = played.find("health (");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &enemyColumn, &enemyRow, &health,
+                             &most));
+    ASSERT_TRUE(health > 0 && health < most) << "the first move strikes the enemy and leaves it standing: " << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+
+    using namespace battle_scene;
+    const uint8_t body[3] = {240, 140, 20};
+    const auto read = [&](const char* name, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0 && height < 2 * width; };
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(read("before.png", pixels, width, height));
+    const float ux = float(enemyColumn), uy = float(enemyRow);
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy's body";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux + 0.42f, uy + 0.42f), kCellColour))
+        << "its cell's tile around it";
+    EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, ux, uy + 0.5f), kBarFrameColour, 6))
+        << "no bar before the first hit";
+
+    ASSERT_TRUE(read("after.png", pixels, width, height));
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, ux - 0.25f, uy - 0.25f), body)) << "the enemy stands";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, ux, uy, health, most));
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
+TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruckByTheSameMatchShowsItsBar)
+{
+    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6, a counter of three hits at
+    // column 0; the board's best move strikes the barrier until it falls and the enemy once.
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000007_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    ASSERT_EQ(std::string::npos, played.find("health (1, 8)")) << "the move breaks the barrier: " << played;
+    int health = 0, most = 0;
+    const size_t line = played.find("health (6, 8)");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (6, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(health > 0 && health < most) << "the move strikes the enemy and leaves it standing: " << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    // Level 7's start takes a few frames more before the battle takes input.
+    const std::string output =
+        PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+    EXPECT_EQ(std::string::npos, output.find("Exception"));
+
+    using namespace battle_scene;
+    const uint8_t body[3] = {240, 140, 20};
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height < 2 * width);
+    // The body over columns 1 and 2 (and the gap between their tiles), the cap 0.2 in from column 3's centre.
+    for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f})
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, x, 8.0f), kBarrierBodyColour)) << "body at " << x;
+    for (float x : {2.6f, 2.8f, 3.0f})
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, x, 8.2f), kBarrierCapColour)) << "cap at " << x;
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.3f, 8.0f), kCellColour)) << "column 3's tile past the cap";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.8f, 8.42f), kCellColour)) << "the cap is 0.6 high";
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy's body";
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f));
+
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
+    for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f, 2.6f, 2.8f, 3.0f})
+        for (float y : {7.6f, 8.0f, 8.2f, 8.4f})
+        {
+            const Rgb seen = BattlePixelAt(pixels, width, height, x, y);
+            EXPECT_FALSE(Near(seen, kBarrierBodyColour, 12) || Near(seen, kBarrierCapColour, 12))
+                << "barrier pixels at " << x << ", " << y;
+        }
+    EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy stands";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most));
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the counter, not struck, stays";
 }
 
 namespace

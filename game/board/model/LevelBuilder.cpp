@@ -16,12 +16,14 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
-#include "game/views/units/MultiCellUnitView.h"
+#include "game/views/units/BoardUnitContract.h"
+#include "game/views/units/CounterUnitViews.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Dictionary.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
@@ -230,7 +232,7 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
         {
             BoardCell* cell = map->Get(row, column);
             auto* view = cell != nullptr && cell->Element != nullptr
-                             ? level->GetElementView<MultiCellUnitView>(cell->Element->get_Uid())
+                             ? level->GetElementView<Tarvik::Object>(cell->Element->get_Uid())
                              : nullptr;
             if (view == nullptr)
                 continue;
@@ -241,9 +243,25 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
                         if (auto* part = Tarvik::As<ElementKind6>(other->Element);
                             part != nullptr && part->Owner == cell->Element)
                             parts->Add(Vector2Int(c, r));
-            view->set_Cell(Vector2Int(column, row));
-            view->SetCells(parts);
+            BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts);
         }
+}
+
+void LevelBuilder::SetUpSpriteUnit(StaticUnitView* view, ElementBase* element)
+{
+    StaticUnitView* unit = Tarvik::Ref<StaticUnitView>(view).operator->();
+    unit->set_Data(element);
+    // The counter shows the hits left, on the look of its release type; the value unit the value it pays.
+    if (auto* counter = Tarvik::As<CounterUnitView>(unit))
+    {
+        if (auto* counted = Tarvik::As<ElementKind10>(element))
+            counter->Setup(Tarvik::New<CounterInitData>(counted->ReleaseType, counted->get_Health()));
+    }
+    else if (auto* valued = Tarvik::As<ValueUnitView>(unit))
+    {
+        if (auto* paying = Tarvik::As<ElementKind8>(element))
+            valued->Setup(Tarvik::Box(paying->Count));
+    }
 }
 
 Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
@@ -261,12 +279,14 @@ Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
     return ViewRegistry::Spawn(key, &ElementView::Make);
 }
 
-UnitView* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point)
+Tarvik::Object* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point)
 {
-    auto* view = Tarvik::Cast<UnitView>(SpawnElementView(element));
-    view->PlaceAt(static_cast<float>(point.m_X), static_cast<float>(point.m_Y));
+    Tarvik::Object* view = SpawnElementView(element);
+    BoardUnitContract::PlaceOnCell(view, point);
     if (auto* elementView = Tarvik::As<ElementView>(view))
         elementView->Model = element;
+    else if (auto* sprite = Tarvik::As<StaticUnitView>(view))
+        SetUpSpriteUnit(sprite, element);
     Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
     return view;
 }

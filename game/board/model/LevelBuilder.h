@@ -13,11 +13,11 @@
 
 namespace Game
 {
-class UnitView;
 class BoardCell;
 class ElementBase;
 class LevelData;
 class LevelProgressStore;
+class StaticUnitView;
 class StreakCounter;
 
 class LevelBuilder final : public Tarvik::Object
@@ -51,12 +51,17 @@ public:
     static bool IsPlaceholder(ElementBase* element);
     // The views of the cells and elements, each at its cell, registered in the board's view maps.
     static void CreateViews(LevelData* board);
-    // Every multi-cell unit's view learns its own cell and the cells of the parts joined to it.
+    // Every view drawn over several cells (a multi-cell unit, a spanning barrier) learns its own cell and the
+    // cells of the parts joined to it.
     static void GiveUnitsTheirCells(LevelData* level);
+    // A sprite unit's set-up from its element: the model it stands for; a counter (kind 10) gets its release
+    // type's look and its hits left, a value unit (kind 8) the value it pays.
+    static void SetUpSpriteUnit(StaticUnitView* view, ElementBase* element);
     // A pooled view for the element, under its prefab's key; not placed or registered.
     static Tarvik::Object* SpawnElementView(ElementBase* element);
-    // The element's view from the pool, standing at the grid point and registered under the element's Uid.
-    static UnitView* CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point);
+    // The element's view from the pool, whichever head draws it, standing at the grid point and registered
+    // under the element's Uid.
+    static Tarvik::Object* CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point);
 
     StreakCounter* Streak = nullptr;
     LevelProgressStore* LevelMap = nullptr;

@@ -66,6 +66,11 @@ void ElementKind6::set_Health(int32_t value)
     OwnerUnit()->set_Health(value);
 }
 
+float ElementKind6::get_HealthRatio()
+{
+    return OwnerUnit()->get_HealthRatio();
+}
+
 bool ElementKind6::TakeDamage(int32_t amount, bool)
 {
     return HealthRules::ApplyDamage(amount, OwnerUnit());

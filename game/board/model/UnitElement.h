@@ -99,6 +99,8 @@ public:
     void InitHealth() override {}
     int32_t get_Health() override;
     void set_Health(int32_t value) override;
+    // The owner's: a part has no maximum of its own, and its health over none would be infinite.
+    float get_HealthRatio() override;
     bool TakeDamage(int32_t amount, bool ignoreShield) override;
     Tarvik::Object* GetState() override;
 

@@ -38,7 +38,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
             auto* unit = Tarvik::As<UnitElement>(cell->Element);
             if (unit != nullptr && unit->get_Health() < 1)
             {
-                if (auto* view = board->GetElementView<UnitView>(unit->get_Uid()))
+                if (auto* view = board->GetElementView<PooledView>(unit->get_Uid()))
                     ViewRegistry::Register(view);
                 auto* part = Tarvik::As<ElementKind6>(unit);
                 auto* owner = part != nullptr ? Tarvik::As<UnitElement>(part->Owner) : nullptr;

@@ -39,7 +39,7 @@ void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)
         return;
     element->Overlays->Add(Tarvik::New<SpecialFeature>(spawn->Kind));
     cell->Element = element;
-    UnitView* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
+    Tarvik::Object* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
     if (auto* piece = Tarvik::As<ElementView>(view))
     {
         piece->Setup(element->GetState());

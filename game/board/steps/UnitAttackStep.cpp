@@ -7,6 +7,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/TargetFinder.h"
+#include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/profile/UnitColors.h"
 #include "game/meta/MetaSignals.h"
@@ -14,6 +15,7 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardElementBase.h"
 #include "game/views/UnitViews.h"
+#include "game/views/units/BoardUnitContract.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
@@ -30,13 +32,24 @@ int32_t DrawCountdown()
     return BoardRandom::Range(2, 4);
 }
 
-void Release(UnitView* view)
+void Release(Tarvik::Object* view)
 {
-    if (view != nullptr)
-        ViewRegistry::Register(view);
+    if (IPooledView* pooled = ViewRegistry::AsPooled(view))
+        ViewRegistry::Register(pooled);
 }
 
-// The hit as the model took it: the amount, whether critical, and the health left.
+// The hit as the model took it: the amount, whether critical, and the health left (as a fraction, and as the
+// count a counter shows).
+void QueueHit(AttackTrack* track, Tarvik::Object* view, int32_t amount, bool critical, float ratio, int32_t left)
+{
+    track->Hit->Add(Tarvik::Action<>::FromLambda(
+        [view, amount, critical, ratio, left]
+        {
+            BoardUnitContract::ShowHit(view, amount, critical, ratio);
+            BoardUnitContract::ShowCount(view, left);
+        }));
+}
+
 void QueueHit(AttackTrack* track, UnitView* view, int32_t amount, bool critical, float ratio)
 {
     track->Hit->Add(Tarvik::Action<>::FromLambda(
@@ -178,8 +191,12 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         if (!subject->TakeDamage(amount, false))
             return false;
         auto* element = Tarvik::As<ElementBase>(target->Subject);
-        UnitView* view = board->GetElementView<UnitView>(element->get_Uid());
-        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
+        Tarvik::Object* view = board->GetElementView<Tarvik::Object>(element->get_Uid());
+        // A part's hit shows on its whole, which draws the part's cell too.
+        Tarvik::Object* shown = view;
+        if (auto* part = Tarvik::As<ElementKind6>(element); part != nullptr && part->Owner != nullptr)
+            shown = board->GetElementView<Tarvik::Object>(part->Owner->get_Uid());
+        QueueHit(track, shown, amount, critical, subject->get_HealthRatio(), subject->get_Health());
         if (subject->get_Health() > 0)
         {
             auto* hit = Tarvik::New<UnitHitSignal>();
@@ -192,10 +209,8 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             targetCell->Element = nullptr;
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
         }
-        if (view != nullptr)
-            QueueLaunch(cell, index, view->get_Point().x, view->get_Point().y);
-        else
-            QueueLaunch(cell, index, cellX, cellY);
+        const ZorvaEngine::Vector2 at = BoardUnitContract::PointOf(view, ZorvaEngine::Vector2(cellX, cellY));
+        QueueLaunch(cell, index, at.x, at.y);
         return true;
     }
     case AttackTarget::kOverlay:

@@ -5,6 +5,10 @@
 #include "game/views/UnitViews.h"
 #include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
+#include "game/views/units/CounterUnitViews.h"
+#include "game/views/units/MultiCellUnitView.h"
+#include "game/views/units/StaticCellViews.h"
+#include "game/views/units/StaticUnitView.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Mathf.h"
@@ -76,6 +80,65 @@ ZorvaEngine::Vector2 BoardUnitContract::CentreOf(ZorvaEngine::Vector2Int own,
     const float count = static_cast<float>(further->Count() + 1);
     return ZorvaEngine::Vector2(sum.x / count, sum.y / count);
 }
+
+void BoardUnitContract::PlaceOnCell(Tarvik::Object* view, ZorvaEngine::Vector2Int cell)
+{
+    const ZorvaEngine::Vector2 at(cell);
+    if (auto* unit = Tarvik::As<UnitView>(view))
+        unit->PlaceAt(at.x, at.y);
+    else if (auto* sprite = Tarvik::As<StaticUnitView>(view))
+    {
+        sprite->set_Cell(cell);
+        sprite->SetPosition(ZorvaEngine::Vector3(at.x, at.y, at.y));
+    }
+}
+
+ZorvaEngine::Vector2 BoardUnitContract::PointOf(Tarvik::Object* view, ZorvaEngine::Vector2 fallback)
+{
+    if (auto* unit = Tarvik::As<UnitView>(view))
+        return unit->get_Point();
+    if (auto* sprite = Tarvik::As<StaticUnitView>(view))
+        return sprite->GetCellPoint();
+    return fallback;
+}
+
+void BoardUnitContract::ShowHit(Tarvik::Object* view, int32_t amount, int32_t second, float fraction)
+{
+    if (auto* unit = Tarvik::As<UnitView>(view))
+        unit->ShowHit(amount, second, fraction);
+    else if (auto* sprite = Tarvik::As<StaticUnitView>(view))
+        sprite->ShowHit(amount, second, fraction);
+}
+
+void BoardUnitContract::ShowCount(Tarvik::Object* view, int32_t count)
+{
+    if (auto* counter = Tarvik::As<CounterUnitView>(view))
+        counter->SetCount(static_cast<float>(count));
+}
+
+bool BoardUnitContract::GiveCells(Tarvik::Object* view, ZorvaEngine::Vector2Int own,
+                                  Tarvik::List<ZorvaEngine::Vector2Int>* further)
+{
+    if (auto* skeletal = Tarvik::As<MultiCellUnitView>(view))
+    {
+        skeletal->set_Cell(own);
+        skeletal->SetCells(further);
+        return true;
+    }
+    if (auto* group = Tarvik::As<StaticCellGroupView>(view))
+    {
+        group->set_Cell(own);
+        group->SetCells(further);
+        return true;
+    }
+    if (auto* sprite = Tarvik::As<StaticMultiCellUnitView>(view))
+    {
+        sprite->set_Cell(own);
+        sprite->SetCells(further);
+        return true;
+    }
+    return false;
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::BoardUnitContract, Game::kGameImage, "Game", "BoardUnitContract")
@@ -87,4 +150,9 @@ TARVIK_REGISTER(Game::BoardUnitContract, Game::kGameImage, "Game", "BoardUnitCon
     r.Method("SpawnEffect", &Game::BoardUnitContract::SpawnEffect);
     r.Method("ShootProjectile", &Game::BoardUnitContract::ShootProjectile);
     r.Method("CentreOf", &Game::BoardUnitContract::CentreOf);
+    r.Method("PlaceOnCell", &Game::BoardUnitContract::PlaceOnCell);
+    r.Method("PointOf", &Game::BoardUnitContract::PointOf);
+    r.Method("ShowHit", &Game::BoardUnitContract::ShowHit);
+    r.Method("ShowCount", &Game::BoardUnitContract::ShowCount);
+    r.Method("GiveCells", &Game::BoardUnitContract::GiveCells);
 }

@@ -2,17 +2,22 @@
 // projectiles, the animated variant's triggers, the multi-cell and cell-group units, the spanning barrier's
 // layout and pixels, the counter's staggered popups, the value popup's flight, and the forwarding unit.
 
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/units/CounterUnitViews.h"
 #include "game/views/units/DelayedReleaseViews.h"
 #include "game/views/units/StaticCellViews.h"
+#include "game/views/units/BoardUnitContract.h"
 #include "game/views/units/StaticUnitView.h"
 #include "game/views/units/Tests/SpriteUnitViewFixture.h"
 
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/UI/Canvas.h"
+#include "Platform/Kits/Json/JsonSerializer.h"
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -351,7 +356,7 @@ TEST_F(BarrierTest, ItsBodyAndCapDrawOverItsCellsAndAfterItsLastHitNothingOfItIs
         EXPECT_EQ(kBlack, PixelAt(x, -1.0f)) << x;
 }
 
-class CounterTest : public StaticUnitViewTest
+class CounterTest : public BarrierTest
 {
 protected:
     template <class T> T* Labelled(int32_t x, int32_t y)
@@ -438,6 +443,80 @@ TEST_F(CounterTest, ACounterSetsUpOnceShowsItsCountAndStaggersThePopupsOfCloseCh
     EXPECT_EQ(7, counter->spriteRenderer->get_sortingOrder());
     EXPECT_EQ(11, counter->labelCanvas->get_sortingOrder()) << "the label 4 above";
     EXPECT_EQ(11, CanvasLayer(counter->labelCanvas)) << "the label on the unit's layer";
+}
+
+TEST_F(CounterTest, ALevelsBarrierAndCounterTakeTheirSpriteViewsFromThePoolAndTheBoardsCallsReachThem)
+{
+    // A row barrier of kind 16 at (1, 0) with its parts at (2, 0) and (3, 0), a counter of kind 10 (tier 3,
+    // release type 0) at (0, 0); a piece at (4, 0).
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+    for (int32_t i = 0; i < converters->Length(); ++i)
+        settings->get_Converters()->Add((*converters)[i]);
+    LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(S(R"({"map": [[
+        {"type": 1, "item": {"element_type": 10, "tier": 3, "releaseType": 0}},
+        {"type": 1, "item": {"element_type": 16, "big_id": 2}}, {"type": 1, "item": {"element_type": 6, "big_id": 2}},
+        {"type": 1, "item": {"element_type": 6, "big_id": 2}}, {"type": 1, "item": {"element_type": 1, "color_id": 1}}]],
+        "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 5, "y": 1}}]})"),
+                                                                                settings);
+    ASSERT_NE(nullptr, level);
+    auto* counted = Tarvik::As<ElementKind10>(level->GetCell(0, 0)->Element);
+    ASSERT_NE(nullptr, counted);
+    counted->set_Health(3);
+    SpanningBarrierView* barrier = Barrier(0, 0);
+    barrier->set_Key(S((std::string(LevelBuilder::kElementPrefix) + "ElementKind16").c_str()));
+    ViewRegistry::Register(barrier);
+    auto* counter = Labelled<CounterUnitView>(0, 0);
+    counter->set_Key(S((std::string(LevelBuilder::kElementPrefix) + "ElementKind10").c_str()));
+    ViewRegistry::Register(counter);
+    std::vector<NumberPopupView*> popups = Popups("CounterPopup", 1);
+    BarView* bar = PoolHealthBar();
+    bar->get_gameObject()->AddComponent<ZorvaEngine::RectTransform>();
+
+    level->LinkLargeParts();
+    try
+    {
+        LevelBuilder::CreateViews(level);
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        FAIL() << e.Get()->GetClass()->Name();
+    }
+    ElementBase* whole = level->GetCell(0, 1)->Element;
+    ASSERT_EQ(barrier, level->GetElementView<SpanningBarrierView>(whole->get_Uid())) << "the sprite head in the slot";
+    EXPECT_TRUE(Active(barrier));
+    EXPECT_EQ(Vector2Int(1, 0), barrier->get_Cell());
+    EXPECT_TRUE(barrier->horizontal);
+    EXPECT_EQ(3, barrier->cellCount);
+    EXPECT_FLOAT_EQ(2.0f, barrier->centre.x) << "over its own cell and its parts'";
+    EXPECT_EQ(Vector2(2.0f, 1.0f), Size(barrier->spriteRenderer));
+    const Vector3 cap = barrier->capRenderer->get_transform()->get_position();
+    EXPECT_FLOAT_EQ(2.8f, cap.x);
+    EXPECT_FLOAT_EQ(-1.0f, cap.z);
+
+    ASSERT_EQ(counter, level->GetElementView<CounterUnitView>(counted->get_Uid()));
+    EXPECT_EQ(m_Sprites[0], counter->spriteRenderer->get_sprite()) << "the look of release type 0";
+    EXPECT_EQ("3", Text(counter->label)) << "its hits left";
+    EXPECT_EQ(counted, counter->get_Data());
+    const Vector3 at = counter->get_Position();
+    EXPECT_FLOAT_EQ(0.0f, at.x);
+    EXPECT_FLOAT_EQ(0.0f, at.y);
+
+    // The board's hit calls, as the attack step makes them on whichever head the slot holds.
+    BoardUnitContract::ShowHit(barrier, 9, 0, 0.1f);
+    BoardUnitContract::ShowCount(barrier, 1);
+    EXPECT_EQ(bar, barrier->healthBar) << "the barrier's bar on its first hit";
+    EXPECT_TRUE(Active(bar));
+    EXPECT_FLOAT_EQ(3.0f, Tarvik::As<ZorvaEngine::RectTransform>(bar->get_transform())->get_sizeDelta().x)
+        << "as wide as the run";
+    BoardUnitContract::ShowCount(counter, 2);
+    EXPECT_EQ("2", Text(counter->label));
+    Drain();
+    EXPECT_EQ(1, Shown(popups));
+    EXPECT_EQ(Vector2(2.0f, 0.0f),
+              BoardUnitContract::PointOf(level->GetElementView<Tarvik::Object>(level->GetCell(0, 2)->Element->get_Uid()),
+                                         Vector2(-1.0f, -1.0f)))
+        << "a part's own (headless) view stands on its cell";
 }
 
 TEST_F(CounterTest, AValuesBlastSendsItsPopupToTheUpperLeftAfterASecondAndTakesItBack)
