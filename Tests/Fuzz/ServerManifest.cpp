@@ -59,7 +59,8 @@ bool Quiet(LogType, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage);
+    // The message box is a window of game objects.
+    BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage, true);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();
