@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -250,6 +251,7 @@ bool AsyncUploadManager::IssueCommand(AsyncUploadCommand& command)
         slot.request.cancelled.store(0, std::memory_order_relaxed);
         slot.request.status.store(AsyncReadRequest::kStatusQueued, std::memory_order_release);
     }
+    m_InFlightCount.fetch_add(1, std::memory_order_acq_rel);
     if (reader != nullptr)
         reader->Request(&slot.request);
     else
@@ -274,6 +276,7 @@ void AsyncUploadManager::CompleteRead(ReadSlot& slot, int status)
         if (command.callbacks.readComplete != nullptr)
             command.callbacks.readComplete(false, frame);
         RetireCommand(command);
+        m_InFlightCount.fetch_sub(1, std::memory_order_acq_rel);
         SignalUploadEvent();
     }
     else
@@ -311,6 +314,8 @@ void AsyncUploadManager::EnqueueReady(AsyncUploadCommand& command)
     AtomicNode* node = m_NodePool.Allocate();
     node->SetData(0, &command);
     m_ReadyQueue->Enqueue(node);
+    // Counted down before the signal, so that a stepped pass that saw the count above 0 is woken after it fell.
+    m_InFlightCount.fetch_sub(1, std::memory_order_acq_rel);
     SignalUploadEvent();
 }
 
@@ -332,35 +337,47 @@ void AsyncUploadManager::RetireCommand(AsyncUploadCommand& command)
     m_CommandPool.Free(&command);
 }
 
+// A step that asks to run again goes to the back of the ready queue; one that asks for the next pass waits
+// for it; a finished one retires its command.
+void AsyncUploadManager::RunUploadStep(GfxDevice& device, AtomicNode* node)
+{
+    AsyncUploadCommand& command = *async_upload_manager::CommandOf(node);
+    const int32_t result =
+        command.callbacks.uploadStep != nullptr ? command.callbacks.uploadStep(device, FrameOf(command)) : 0;
+    if (result == kAsyncUploadStepAgain)
+    {
+        m_ReadyQueue->Enqueue(node);
+        SignalUploadEvent();
+    }
+    else if (result == kAsyncUploadStepNextPass)
+    {
+        m_DeferredQueue->Enqueue(node);
+        SignalUploadEvent();
+    }
+    else
+    {
+        m_NodePool.Free(node);
+        RetireCommand(command);
+    }
+}
+
 void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSliceMs,
                                              const AsyncUploadSettings& settings)
 {
     using async_upload_manager::CommandOf;
     m_PersistentBuffer.store(settings.persistentBuffer, std::memory_order_release);
     m_BufferSizeMB.store(settings.bufferSizeMB, std::memory_order_release);
-    const uint64_t start = ReadTimerTicks();
-    while (TicksToMilliseconds(ReadTimerTicks() - start) < double(timeSliceMs))
+    if (TimeManager::GetFrameStep() > 0.0)
+        RunSteppedPass(device);
+    else
     {
-        AtomicNode* node = m_ReadyQueue->Dequeue();
-        if (node == nullptr)
-            break;
-        AsyncUploadCommand& command = *CommandOf(node);
-        const int32_t result =
-            command.callbacks.uploadStep != nullptr ? command.callbacks.uploadStep(device, FrameOf(command)) : 0;
-        if (result == kAsyncUploadStepAgain)
+        const uint64_t start = ReadTimerTicks();
+        while (TicksToMilliseconds(ReadTimerTicks() - start) < double(timeSliceMs))
         {
-            m_ReadyQueue->Enqueue(node);
-            SignalUploadEvent();
-        }
-        else if (result == kAsyncUploadStepNextPass)
-        {
-            m_DeferredQueue->Enqueue(node);
-            SignalUploadEvent();
-        }
-        else
-        {
-            m_NodePool.Free(node);
-            RetireCommand(command);
+            AtomicNode* node = m_ReadyQueue->Dequeue();
+            if (node == nullptr)
+                break;
+            RunUploadStep(device, node);
         }
     }
     while (AtomicNode* node = m_DeferredQueue->Dequeue())
@@ -372,6 +389,19 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSlic
         m_ReadyQueue->Enqueue(ready);
     }
     Schedule();
+}
+
+// Under a fixed frame step a pass lands the same uploads whatever the read thread's, the jobs' and the device's
+// speed: it issues what the settings let it, waits until every issued command is read and decoded, then runs
+// each ready command's steps to their end or to its request for the next pass, with no time budget. What the
+// pass frees is issued at its end and lands in the next pass.
+void AsyncUploadManager::RunSteppedPass(GfxDevice& device)
+{
+    Schedule();
+    while (m_InFlightCount.load(std::memory_order_acquire) > 0)
+        m_UploadEvent.Wait();
+    while (AtomicNode* node = m_ReadyQueue->Dequeue())
+        RunUploadStep(device, node);
 }
 
 void AsyncUploadManager::SyncAssetUpload(GfxDevice& device, const AsyncUploadFence& handle,

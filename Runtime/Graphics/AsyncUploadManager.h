@@ -3,8 +3,10 @@
 // read thread "Loading.AsyncRead" reads it into one shared ring buffer through one of 32 read slots; the
 // owner decodes the bytes on jobs; then the thread that owns the real device hands them to the device in
 // upload steps, once per frame within the quality level's time slice, or in 2-millisecond passes while a
-// caller waits for one upload. A command is issued only once the first pass has delivered the ring-buffer
-// size, and only while a slot and ring space are free; otherwise it waits as the current command.
+// caller waits for one upload. Under a fixed frame step (TimeManager::SetFrameStep) a pass instead waits for the
+// commands in flight and runs every ready one, so that the frame an upload lands in never depends on the clock. A
+// command is issued only once the first pass has delivered the ring-buffer size, and only while a slot and ring space
+// are free; otherwise it waits as the current command.
 //
 // An upload handle is the command record's version and the value it had at queueing: the upload is complete
 // once the version moved on. Records are recycled but their versions only grow, so a handle stays complete.
@@ -145,9 +147,13 @@ private:
     // Version + 1, ring block freed, record back to its pool.
     void RetireCommand(AsyncUploadCommand& command);
     static AsyncUploadCallbackFrame FrameOf(const AsyncUploadCommand& command);
+    void RunUploadStep(GfxDevice& device, AtomicNode* node);
+    void RunSteppedPass(GfxDevice& device);
 
     MemLabelId m_Label;
     std::atomic<int32_t> m_PendingCount{0};
+    // Issued commands whose read and decoding have not reached the ready queue yet.
+    std::atomic<int32_t> m_InFlightCount{0};
     AtomicQueue* m_CommandQueue;
     AtomicQueue* m_ReadyQueue;
     AtomicQueue* m_DeferredQueue;

@@ -1,10 +1,10 @@
 // Fuzzes a content manifest as it comes from the content server, the whole way a player's start-up takes it:
 // the bytes after the first are the server's answer, fetched by the manifest loader from a loopback server
 // and given the override of the player's test group (the first byte); the server pass of the content update
-// then compares it with the installed content, asks consent (accepted), fetches what it names from the same
-// server (every package answers the same few bytes) into the cache and installs the manifest. Script
-// exceptions are the flow's to catch and log; a crash, a sanitizer report, a pass that never ends, or a file
-// anywhere but below the persistent data path is a fault.
+// then compares it with the installed content, asks consent in the message box (accepted), fetches what it
+// names from the same server (every package answers the same few bytes) into the cache and installs the
+// manifest. Script exceptions are the flow's to catch and log; a crash, a sanitizer report, a pass that never
+// ends, or a file anywhere but below the persistent data path is a fault.
 
 #include <chrono>
 #include <cstddef>
@@ -27,13 +27,13 @@
 #include "Tests/Support/LoopbackContentServer.cpp"
 #include "Tests/Support/LoopbackHttpServer.cpp"
 #include "Tests/Support/ScriptFieldsBringUp.h"
+#include "game/Tests/MessageBoxResponder.cpp"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
 #include "game/boot/content/ContentUrls.h"
 #include "game/boot/content/ManifestLoader.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/windows/ContentOptions.h"
-#include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
@@ -49,21 +49,18 @@ LoopbackContentServer* g_Server = nullptr;
 // Static storage, which the collector scans.
 Game::ContentDownloader* g_Source = nullptr;
 Game::PlayerProfile* g_Profile = nullptr;
+gametest::MessageBoxResponder* g_Message = nullptr;
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
-
-void Accept(Game::MessagePopup* popup)
-{
-    popup->PressFirst();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage);
+    // The message box is a window of game objects.
+    BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage, true);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();
@@ -87,9 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
     g_Profile = Tarvik::New<Game::PlayerProfile>();
     auto* popups = Tarvik::New<Game::PopupService>();
-    auto* message = Tarvik::New<Game::MessagePopup>();
-    message->add_Shown(Tarvik::Action<Game::MessagePopup*>::Create(&Accept));
-    popups->Register(Game::PopupService::kMessagePopup, message);
+    g_Message = gametest::MessageBoxResponder::Create(popups);
+    g_Message->answer = gametest::MessageBoxResponder::kConfirm;
     g_Source = Tarvik::New<Game::ContentDownloader>(Tarvik::New<Game::ManifestLoader>(g_Profile), popups);
     return 0;
 }

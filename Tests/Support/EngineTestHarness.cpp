@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+
+#include <cstdlib>
 
 namespace enginetest
 {
@@ -42,10 +45,12 @@ void StartEngine()
         return;
     s_Running = true;
 
-    BringUpObjectModel([] {
-        for (int i = 0; i < s_TestClassCount; ++i)
-            s_TestClasses[i]("Tests");
-    });
+    BringUpObjectModel(
+        []
+        {
+            for (int i = 0; i < s_TestClassCount; ++i)
+                s_TestClasses[i]("Tests");
+        });
 }
 
 void StopEngine()
@@ -90,16 +95,15 @@ GameObject& EngineTest::NewGameObject(const char* name, bool active)
 
 Component& EngineTest::AddComponentOfType(GameObject& gameObject, const RuntimeType* type)
 {
-    Component* component = static_cast<Component*>(
-        Object::Produce(TypeOf<Component>(), type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    EXPECT_NE(component, nullptr) << "cannot produce " << type->className;
-    if (type->IsDerivedFrom(TypeOf<Transform>()))
-        gameObject.AddComponentAtFront(component);
-    else
-        gameObject.AddComponentInternal(component);
-    component->Reset();
-    component->ResetAfterAdd();
-    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    // The engine's own path, so that tests see every message a game sees (the added-component message among
+    // them), a transform replaces the one in place, and the component awakes once.
+    core::string error(kMemTempAlloc);
+    Component* component = AddComponentUnchecked(gameObject, type, nullptr, &error);
+    if (component == nullptr)
+    {
+        ADD_FAILURE() << "cannot add " << type->className << ": " << error.c_str();
+        std::abort();
+    }
     return *component;
 }
 

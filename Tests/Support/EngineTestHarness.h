@@ -47,7 +47,8 @@ protected:
 
     // A game object with a Transform, made the way engine code makes one; active unless asked otherwise.
     GameObject& NewGameObject(const char* name, bool active = true);
-    // Produces, adds and awakes a component as the component-addition path does.
+    // Adds a component through the engine's own addition path (its messages, one awake; no required components
+    // added); a refused addition ends the test program.
     template <class T> T& AddComponent(GameObject& gameObject)
     {
         return static_cast<T&>(AddComponentOfType(gameObject, TypeOf<T>()));

@@ -15,7 +15,9 @@
 
 #include "Tarvik/GC.h"
 
-inline MonoManager* BringUpScriptFields(const char* domainName, const char* assembly)
+// With engineObjects the core module is opened as the engine assembly's fallback and the engine classes are
+// mapped to their script classes, so that scripts can make and reach game objects and components.
+inline MonoManager* BringUpScriptFields(const char* domainName, const char* assembly, bool engineObjects = false)
 {
     BringUpObjectModel();
     Tarvik::InitializeRuntime();
@@ -25,16 +27,23 @@ inline MonoManager* BringUpScriptFields(const char* domainName, const char* asse
     auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
                                                               kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     dynamic_array<core::string> names(kMemTempAlloc);
-    names.push_back(core::string("ZorvaEngine.CoreModule.dll"));
-    names.push_back(core::string(assembly));
     dynamic_array<int32_t> types(kMemTempAlloc);
-    types.push_back(0);
+    if (engineObjects)
+    {
+        names.push_back(core::string("ZorvaEngine.dll"));
+        types.push_back(0);
+    }
+    names.push_back(core::string("ZorvaEngine.CoreModule.dll"));
+    types.push_back(engineObjects ? 2 : 0);
+    names.push_back(core::string(assembly));
     types.push_back(0);
     manager->SetAssemblyList(names, types);
     manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, manager);
     CommonScriptingClasses::Initialize(manager->GetCommonClasses());
     CoreScriptingClasses::Get();
+    if (engineObjects)
+        manager->RebuildEngineClassMaps();
     CreateTransferFunctionScriptingTraits();
     CreateJSONTraitsTables();
     return manager;

@@ -1,9 +1,10 @@
 // The menu's bonus box index and review prompt on a temporary persistent data path: the nearest waiting box
-// offered through the message popup, box signals keeping the index current, a broken profile refused; won
+// offered through the message box, box signals keeping the index current, a broken profile refused; won
 // levels counted toward the rating popup, shown only online and never over the quest popup, and never again
 // once the player rated.
 
 #include "game/Tests/FramesFixture.h"
+#include "game/Tests/MessageBoxResponder.h"
 #include "game/Tests/SceneCleanup.h"
 
 #include "game/board/config/GameSignals.h"
@@ -12,17 +13,17 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/ChapterAsset.h"
 #include "game/ui/map/ChapterView.h"
-#include "game/ui/windows/MessagePopup.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
-#include "game/ui/windows/MessageBoxArgs.h"
-#include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/ConfirmWindow.h"
+#include "game/ui/windows/MessageBoxArgs.h"
+#include "game/ui/windows/MessageBoxWindow.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
-#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "iOS/Application.h"
 #include "packages/ui/Button.h"
 
@@ -52,9 +53,8 @@ protected:
         Zorva::Kits::LocalizationTable::set_Current(
             Zorva::Kits::LocalizationTable::FromText("bonus_box.nearest=A box waits in chapter {0}\n"));
         m_Popups = Tarvik::New<PopupService>();
-        m_Message = Tarvik::New<MessagePopup>();
-        m_Popups->Register(PopupService::kMessagePopup, m_Message);
         m_Cleanup.emplace();
+        m_Message = gametest::MessageBoxResponder::Create(m_Popups);
         m_Rating = NewConfirmWindow(m_Popups);
         m_Quests = Tarvik::New<PopupView>();
         m_Popups->Register(ReviewPrompt::kQuestPopup, m_Quests);
@@ -132,7 +132,7 @@ protected:
 
     Tarvik::VirtualTaskClock m_Tasks;
     PopupService* m_Popups = nullptr;
-    MessagePopup* m_Message = nullptr;
+    gametest::MessageBoxResponder* m_Message = nullptr;
     std::optional<gametest::SceneCleanup> m_Cleanup;
     ConfirmWindow* m_Rating = nullptr;
     PopupView* m_Quests = nullptr;
@@ -153,11 +153,11 @@ TEST_F(MenuServicesTest, TheNearestWaitingBoxIsOfferedLowerChapterFirst)
     index->Initialize();
     EXPECT_TRUE(index->HasAny());
     index->OpenNearest();
-    ASSERT_TRUE(m_Message->get_IsOpen());
-    EXPECT_EQ("A box waits in chapter 3", m_Message->get_Data()->message->ToUtf8()) << "chapters counted from 1";
-    EXPECT_TRUE(m_Message->get_SecondButtonVisible());
+    ASSERT_TRUE(m_Message->IsShown());
+    EXPECT_EQ("A box waits in chapter 3", m_Message->Args()->message->ToUtf8()) << "chapters counted from 1";
+    EXPECT_TRUE(m_Message->box->cancelButton->get_gameObject()->get_activeSelf());
     EXPECT_EQ(ChapterView::kNone, m_View->targetChapter);
-    m_Message->PressFirst();
+    m_Message->Confirm();
     EXPECT_EQ(2, m_View->targetChapter);
     ASSERT_NE(nullptr, m_View->targetFocus);
     EXPECT_EQ(2, m_View->targetFocus->Value);
@@ -166,7 +166,7 @@ TEST_F(MenuServicesTest, TheNearestWaitingBoxIsOfferedLowerChapterFirst)
     Bus()->Fire(Tarvik::New<BonusBoxChangedSignal>(4, BonusBoxStatus::kEarned, 9));
     index->OpenNearest();
     EXPECT_EQ(9, m_View->shownBox);
-    EXPECT_EQ(1, m_Message->get_ShownCount());
+    EXPECT_EQ(1, m_Message->shownCount);
 
     // None waiting within 0 ... the highest chapter: nothing opens.
     for (int32_t id : {2, 4, 6})
@@ -174,7 +174,7 @@ TEST_F(MenuServicesTest, TheNearestWaitingBoxIsOfferedLowerChapterFirst)
     EXPECT_FALSE(index->HasAny());
     ClearLog();
     index->OpenNearest();
-    EXPECT_EQ(1, m_Message->get_ShownCount());
+    EXPECT_EQ(1, m_Message->shownCount);
     EXPECT_EQ(std::vector<std::string>{"No bonus box is waiting near chapter 4"}, Logged());
 }
 

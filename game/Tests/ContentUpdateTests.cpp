@@ -3,6 +3,7 @@
 // two-pass update flow, the content addresses, and the content popups' texts.
 
 #include "game/Tests/GameFilesFixture.h"
+#include "game/Tests/MessageBoxResponder.h"
 
 #include "game/board/config/GameInstallers.h"
 #include "game/board/config/GameSignals.h"
@@ -17,7 +18,6 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/TextFormat.h"
 #include "game/ui/windows/ContentOptions.h"
-#include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 
@@ -66,14 +66,6 @@ void OnPackages(int32_t done, int32_t total)
 void OnProgressSignal(Game::ContentProgressSignal* signal)
 {
     Seen().progress.push_back(signal->Progress);
-}
-void Accept(Game::MessagePopup* popup)
-{
-    popup->PressFirst();
-}
-void Decline(Game::MessagePopup* popup)
-{
-    popup->PressClose();
 }
 
 // A content source that serves one manifest per pass and reports progress from its runs.
@@ -148,8 +140,7 @@ protected:
         ContentUrls::set_Settings(m_Settings);
         SetOnline(true);
         m_Popups = Tarvik::New<PopupService>();
-        m_Message = Tarvik::New<MessagePopup>();
-        m_Popups->Register(PopupService::kMessagePopup, m_Message);
+        m_Message = gametest::MessageBoxResponder::Create(m_Popups);
     }
     void TearDown() override
     {
@@ -158,6 +149,7 @@ protected:
         ContentCache::Reset();
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
         ZorvaEngine::Object::DestroyImmediate(m_Settings);
+        m_Message->DestroyBox();
         GameFilesTest::TearDown();
     }
 
@@ -292,13 +284,14 @@ protected:
         return run->get_IsCompletedSuccessfully() && run->get_Result();
     }
 
-    void Respond(void (*answer)(MessagePopup*)) { m_Message->add_Shown(Tarvik::Action<MessagePopup*>::Create(answer)); }
+    // How the player answers each show of the message box.
+    void Respond(int32_t answer) { m_Message->answer = answer; }
 
     LoopbackContentServer m_Server;
     std::string m_Bundle;
     ContentSettings* m_Settings = nullptr;
     PopupService* m_Popups = nullptr;
-    MessagePopup* m_Message = nullptr;
+    gametest::MessageBoxResponder* m_Message = nullptr;
 };
 
 TEST_F(ContentUpdateTest, NothingChangedAsksNothingAndAnswersByMode)
@@ -308,7 +301,7 @@ TEST_F(ContentUpdateTest, NothingChangedAsksNothingAndAnswersByMode)
     EXPECT_TRUE(Run(Manifest(), Manifest(), Options(1, 5, false)));
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 0}}), updatetest::Seen().packages);
     EXPECT_EQ((std::vector<float>{0.0f, 1.0f}), updatetest::Seen().progress);
-    EXPECT_EQ(0, m_Message->get_ShownCount());
+    EXPECT_EQ(0, m_Message->shownCount);
 
     // The application package: (0, 0), no fraction at all, and false since nothing was copied.
     updatetest::Seen() = updatetest::Record();
@@ -392,14 +385,14 @@ TEST_F(ContentUpdateTest, ServerFetchesOnlyTheFirstChangedChapterAfterConsent)
     Chapter(remote, 2)->kind1Package->version = 2;
     Chapter(remote, 4)->kind1Package->version = 2;
     Serve(remote);
-    Respond(&updatetest::Accept);
+    Respond(gametest::MessageBoxResponder::kConfirm);
     ContentManifest* local = Manifest();
 
     EXPECT_TRUE(Run(local, remote, Options(1, 5, false)));
     const std::string chapter2 = ContentUrls::RelativePackagePath(2, ContentKind::ChapterInfo, 2);
     EXPECT_EQ(std::vector<std::string>{chapter2}, m_Server.Requested());
-    EXPECT_EQ("New content of 2 KB.", m_Message->get_Data()->message->ToUtf8());
-    EXPECT_EQ("Download", m_Message->get_Data()->confirmLabel->ToUtf8());
+    EXPECT_EQ("New content of 2 KB.", m_Message->Args()->message->ToUtf8());
+    EXPECT_EQ("Download", m_Message->Args()->confirmLabel->ToUtf8());
     EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 1}}), updatetest::Seen().packages);
     // One package of one block: the chapter's whole share at once, then the run's end.
     EXPECT_EQ((std::vector<float>{0.0f, 0.2f + 0.79999995f, 1.0f}), updatetest::Seen().progress);
@@ -415,11 +408,11 @@ TEST_F(ContentUpdateTest, DecliningFetchesNothingAndLeavesTheLocalManifest)
     ContentManifest* remote = Manifest();
     remote->rootPackage1->version = 3;
     Serve(remote);
-    Respond(&updatetest::Decline);
+    Respond(gametest::MessageBoxResponder::kCancel);
     ContentManifest* local = Manifest();
 
     EXPECT_FALSE(Run(local, remote, Options(1, 1, false)));
-    EXPECT_EQ(1, m_Message->get_ShownCount());
+    EXPECT_EQ(1, m_Message->shownCount);
     EXPECT_EQ(1, local->rootPackage1->version);
     EXPECT_TRUE(m_Server.Requested().empty());
     EXPECT_TRUE(updatetest::Seen().packages.empty());
@@ -449,7 +442,7 @@ TEST_F(ContentUpdateTest, AFailedCutShortOrEndlessPackageEndsTheRunAndAnOverlong
         Chapter(remote, 1)->kind3Package->version = 2;
         Serve(remote);
         m_Server.SetSwitches(ContentUrls::RelativePackagePath(1, ContentKind::ChapterEconomy, 2), c.switches);
-        Respond(&updatetest::Accept);
+        Respond(gametest::MessageBoxResponder::kConfirm);
         ContentManifest* local = Manifest();
         ClearLog();
 
@@ -473,7 +466,7 @@ TEST_F(ContentUpdateTest, AFailedCutShortOrEndlessPackageEndsTheRunAndAnOverlong
     LoopbackContentServer::Switches overlong;
     overlong.declared = kPackageSize - 1;
     m_Server.SetSwitches(ContentUrls::RelativePackagePath(1, ContentKind::ChapterEconomy, 2), overlong);
-    Respond(&updatetest::Accept);
+    Respond(gametest::MessageBoxResponder::kConfirm);
     ContentManifest* local = Manifest();
     EXPECT_TRUE(Run(local, remote, Options(1, 1, false)));
     EXPECT_EQ(static_cast<uintmax_t>(kPackageSize - 1),
@@ -644,9 +637,9 @@ TEST_F(ContentUpdateTest, PopupsCarryTheirTextsAndActions)
     auto* retry = Tarvik::Action<>::FromLambda([counter] { ++*counter; });
     MessageBoxArgs* failed = ContentPopups::UpdateFailed(retry, retry);
     m_Popups->Show(PopupService::kMessagePopup, failed);
-    m_Message->PressFirst();
+    m_Message->Confirm();
     m_Popups->Show(PopupService::kMessagePopup, failed);
-    m_Message->PressClose();
+    m_Message->Cancel();
     EXPECT_EQ(2, runs) << "the one button and the view's closing buttons run the same action";
 
     MessageBoxArgs* tooOld = ContentPopups::AppUpdateRequired(retry, nullptr);

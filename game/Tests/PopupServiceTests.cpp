@@ -1,13 +1,14 @@
-// The popup service as flows and responders use it: ids without a popup are ignored, data reaches the popup
-// it is shown with, the back key goes to the popup opened last, and the message popup's buttons run the
-// actions of its data.
+// The popup service as flows and responders use it: ids without a window are ignored, data reaches the window
+// it is shown with, the back key goes to the window on top, and the message box's buttons run the actions of
+// its data.
 
 #include "game/Tests/GameTestFixture.h"
+#include "game/Tests/MessageBoxResponder.h"
 
 #include "game/ui/windows/MessageBoxArgs.h"
-#include "game/ui/windows/MessagePopup.h"
-#include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/MessageBoxWindow.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 
@@ -35,11 +36,6 @@ void Closed()
 {
     Answers().push_back("closed");
 }
-// A responder that accepts every message at once.
-void AcceptAtOnce(Game::MessagePopup* popup)
-{
-    popup->PressFirst();
-}
 } // namespace popuptest
 
 namespace
@@ -56,11 +52,11 @@ protected:
         Zorva::Kits::LocalizationTable::set_Current(
             Zorva::Kits::LocalizationTable::FromText("popup.button.ok=OK\npopup.button.cancel=Cancel\n"));
         service = Tarvik::New<PopupService>();
-        message = Tarvik::New<MessagePopup>();
-        service->Register(PopupService::kMessagePopup, message);
+        message = gametest::MessageBoxResponder::Create(service);
     }
     void TearDown() override
     {
+        message->DestroyBox();
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
         GameTest::TearDown();
     }
@@ -76,7 +72,7 @@ protected:
     }
 
     PopupService* service = nullptr;
-    MessagePopup* message = nullptr;
+    gametest::MessageBoxResponder* message = nullptr;
 };
 
 TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
@@ -87,14 +83,14 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
     EXPECT_FALSE(service->IsOpen(12));
     EXPECT_FALSE(service->AnyBackableShown());
 
-    EXPECT_EQ(message, service->Get<MessagePopup>(PopupService::kMessagePopup));
+    EXPECT_EQ(message->box, service->Get<MessageBoxWindow>(PopupService::kMessagePopup));
     EXPECT_EQ("KeyNotFoundException", RaisedBy([&] { service->GetObject(31); }).substr(0, 20));
     EXPECT_EQ(nullptr, service->Get<NotEnoughEnergyPopup>(11)) << "a popup of another class answers null";
     EXPECT_EQ("InvalidCastException", RaisedBy([&] { service->Show(11, Tarvik::String::New("text")); }).substr(0, 20));
     EXPECT_FALSE(service->IsOpen(11)) << "refused data opens nothing";
 }
 
-TEST_F(PopupServiceTest, ButtonsRunTheirActionsCloseAndShowDefaultsAndOrder)
+TEST_F(PopupServiceTest, ButtonsRunTheirActionsAndCloseAndTheDataTakesTheLocalisedLabels)
 {
     MessageBoxArgs* single = Question("Download 3 MB?", true);
     EXPECT_EQ("OK", single->confirmLabel->ToUtf8());
@@ -102,23 +98,19 @@ TEST_F(PopupServiceTest, ButtonsRunTheirActionsCloseAndShowDefaultsAndOrder)
 
     service->Show(11, single);
     EXPECT_TRUE(service->IsOpen(11));
-    EXPECT_EQ("Message popup: Download 3 MB? [OK]", Logged().back());
-    message->PressSecond();
-    EXPECT_TRUE(service->IsOpen(11)) << "the hidden second button cannot be pressed";
-    message->PressClose();
+    EXPECT_EQ(single, message->Args());
+    message->Cancel();
     EXPECT_FALSE(service->IsOpen(11));
-    message->PressFirst();
-    EXPECT_EQ(std::vector<std::string>{"declined"}, popuptest::Answers()) << "a closed popup answers nothing";
+    message->Confirm();
+    EXPECT_EQ(std::vector<std::string>{"declined"}, popuptest::Answers()) << "a closed box answers nothing";
 
     MessageBoxArgs* both = Question("Update?", false);
-    both->cancelFirst = true;
     both->onConfirm = nullptr;
     service->Show(11, both);
-    EXPECT_EQ("Message popup: Update? [Cancel] [OK]", Logged().back());
-    EXPECT_EQ(2, message->get_LeadingButton());
-    message->PressFirst();
-    EXPECT_FALSE(service->IsOpen(11)) << "an unset action is skipped, the popup closes all the same";
-    EXPECT_EQ(2, message->get_ShownCount());
+    message->Confirm();
+    EXPECT_FALSE(service->IsOpen(11)) << "an unset action is skipped, the box closes all the same";
+    EXPECT_EQ(std::vector<std::string>{"declined"}, popuptest::Answers());
+    EXPECT_EQ(2, message->shownCount);
 }
 
 TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
@@ -132,14 +124,15 @@ TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
     service->Back();
     EXPECT_FALSE(service->IsOpen(NotEnoughEnergyPopup::kPopupId));
     EXPECT_TRUE(service->AnyBackableShown());
+    // The box goes back as every window does: it hides, without an answer.
     service->Back();
     EXPECT_FALSE(service->AnyBackableShown());
     service->Back();
-    EXPECT_EQ((std::vector<std::string>{"closed", "declined"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed"}), popuptest::Answers());
 
-    message->add_Shown(Tarvik::Action<MessagePopup*>::Create(&popuptest::AcceptAtOnce));
+    message->answer = gametest::MessageBoxResponder::kConfirm;
     service->Show(11, Question("second", true));
     EXPECT_FALSE(service->IsOpen(11));
-    EXPECT_EQ((std::vector<std::string>{"closed", "declined", "accepted"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed", "accepted"}), popuptest::Answers());
 }
 } // namespace

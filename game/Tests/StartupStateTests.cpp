@@ -4,6 +4,7 @@
 // no-connection popup, whose retry checks again.
 
 #include "game/Tests/FramesFixture.h"
+#include "game/Tests/MessageBoxResponder.h"
 
 #include "game/boot/StartupState.h"
 #include "game/boot/backend/ClientState.h"
@@ -13,7 +14,6 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
-#include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 
@@ -67,8 +67,7 @@ protected:
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
         m_Popups = Tarvik::New<PopupService>();
-        m_Message = Tarvik::New<MessagePopup>();
-        m_Popups->Register(PopupService::kMessagePopup, m_Message);
+        m_Message = gametest::MessageBoxResponder::Create(m_Popups);
         m_Consent = Tarvik::New<ConsentPopup>();
         m_Popups->Register(ConsentPopup::kId, m_Consent);
         m_Source = Tarvik::New<startuptest::UnreachableSource>();
@@ -84,6 +83,7 @@ protected:
         ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
         Tarvik::SetTaskClock(nullptr);
         ClientState::ResetForTests();
+        m_Message->DestroyBox();
         FramesTest::TearDown();
     }
     // Runs the queued continuations, then moves the task clock one millisecond at a time.
@@ -101,7 +101,7 @@ protected:
 
     Tarvik::VirtualTaskClock m_Tasks;
     PopupService* m_Popups = nullptr;
-    MessagePopup* m_Message = nullptr;
+    gametest::MessageBoxResponder* m_Message = nullptr;
     ConsentPopup* m_Consent = nullptr;
     startuptest::UnreachableSource* m_Source = nullptr;
     PlayerProfile* m_Profile = nullptr;
@@ -131,28 +131,27 @@ TEST_F(StartupStateTest, MissingContentFallsBackAChapterAfterTwoFailedChecksAndA
     m_Profile->Data->MaxChapter = 3;
     m_Profile->SetCurrentChapter(3);
     bool finished = false;
-    m_State->add_Finished(StateFinishedHandler::FromLambda([&](Tarvik::Object*, StateTransitionArgs*)
-                                                           { finished = true; }));
+    m_State->add_Finished(
+        StateFinishedHandler::FromLambda([&](Tarvik::Object*, StateTransitionArgs*) { finished = true; }));
     m_State->CheckContentAsync();
     Step(1);
     EXPECT_EQ(3, m_Profile->get_CurrentChapter()) << "one failure checks the same chapter again";
     EXPECT_EQ(2, m_State->attempts);
     Step(1);
     EXPECT_EQ(2, m_Profile->get_CurrentChapter());
-    EXPECT_FALSE(m_Message->get_IsOpen());
+    EXPECT_FALSE(m_Message->IsShown());
 
     // Chapters 2, 1 and 0 fail twice each; then the highest chapter is restored.
     Step(6);
     EXPECT_EQ(3, m_Profile->get_CurrentChapter());
     EXPECT_EQ(0, m_State->attempts);
-    ASSERT_TRUE(m_Message->get_IsOpen());
-    ASSERT_NE(nullptr, m_Message->get_Data());
-    EXPECT_EQ(ContentPopups::LoadingFailed(nullptr, nullptr)->message->ToUtf8(),
-              m_Message->get_Data()->message->ToUtf8());
+    ASSERT_TRUE(m_Message->IsShown());
+    ASSERT_NE(nullptr, m_Message->Args());
+    EXPECT_EQ(ContentPopups::LoadingFailed(nullptr, nullptr)->message->ToUtf8(), m_Message->Args()->message->ToUtf8());
     EXPECT_FALSE(finished);
 
     const int before = m_Source->asked;
-    m_Message->PressFirst();
+    m_Message->Confirm();
     EXPECT_GT(m_Source->asked, before) << "retry checks the restored chapter again";
     EXPECT_EQ(1, m_State->attempts);
     EXPECT_FALSE(finished);
@@ -165,11 +164,12 @@ TEST_F(StartupStateTest, FinishHandsTheStoredTransitionOnWithoutPayload)
                                                    { entered.push_back(p == nullptr ? s : nullptr); });
     m_State->Run(transition);
     StateTransitionArgs* seen = nullptr;
-    m_State->add_Finished(StateFinishedHandler::FromLambda([&](Tarvik::Object* sender, StateTransitionArgs* args)
-                                                           {
-                                                               EXPECT_EQ(m_State, sender);
-                                                               seen = args;
-                                                           }));
+    m_State->add_Finished(StateFinishedHandler::FromLambda(
+        [&](Tarvik::Object* sender, StateTransitionArgs* args)
+        {
+            EXPECT_EQ(m_State, sender);
+            seen = args;
+        }));
     m_State->Finish();
     ASSERT_NE(nullptr, seen);
     EXPECT_EQ(transition, seen->Transition);

@@ -50,8 +50,7 @@ const char* DefaultMessage(int code)
 }
 } // namespace
 
-AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(MemLabelId label)
-    : PreloadManagerOperation(label)
+AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(MemLabelId label) : PreloadManagerOperation(label)
 {
     AddRef();
 }
@@ -149,7 +148,7 @@ int AssetBundleLoadFromAsyncOperation::OpenArchive(const FilePathEntry& entry, u
         ReleaseArchiveStorage();
         return kOpenFailed;
     }
-    m_ArchiveStorage->CloseArchiveFile();
+    m_HoldsArchiveFile = true;
     return kOpenedInPlace;
 }
 
@@ -159,8 +158,16 @@ int AssetBundleLoadFromAsyncOperation::OpenArchiveFromPath(const core::string& p
     return OpenArchive(entry, offset);
 }
 
+void AssetBundleLoadFromAsyncOperation::CloseOwnArchiveFile()
+{
+    if (m_ArchiveStorage != nullptr && m_HoldsArchiveFile)
+        m_ArchiveStorage->CloseArchiveFile();
+    m_HoldsArchiveFile = false;
+}
+
 void AssetBundleLoadFromAsyncOperation::ReleaseArchiveStorage()
 {
+    CloseOwnArchiveFile();
     if (m_ArchiveStorage == nullptr)
         return;
     m_ArchiveStorage->Release();
@@ -188,8 +195,9 @@ bool AssetBundleLoadFromAsyncOperation::CheckCRC()
     if (crc == m_ExpectedCRC)
         return true;
     char message[1024];
-    snprintf(message, sizeof(message), "CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'",
-             m_ExpectedCRC, crc, m_AssetBundleName.c_str());
+    snprintf(message, sizeof(message),
+             "CRC Mismatch. Provided %x, calculated %x from data. Will not load AssetBundle '%s'", m_ExpectedCRC, crc,
+             m_AssetBundleName.c_str());
     SetResult(kResultCrcMismatch, message);
     return false;
 }
@@ -275,6 +283,8 @@ bool AssetBundleLoadFromAsyncOperation::CreateAssetBundleObject(const std::vecto
         bundle->SetRuntimeCompatibility(0);
     }
 
+    // The serialized files hold the archive open from here.
+    CloseOwnArchiveFile();
     bundle->SetArchiveStorage(m_ArchiveStorage);
     m_ArchiveStorage = nullptr;
     bundle->SetDataFolder(m_DataFolder, m_DataFolderInCache);

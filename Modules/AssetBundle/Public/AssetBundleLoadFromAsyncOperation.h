@@ -62,6 +62,9 @@ public:
     int OpenArchive(const FilePathEntry& entry, uint64_t offset);
     int OpenArchiveFromPath(const core::string& path, uint64_t offset);
     void ReleaseArchiveStorage();
+    // An archive opened in place stays open until the bundle's serialized files have opened its nodes, so that
+    // one load opens the file once; this drops the load's own opening.
+    void CloseOwnArchiveFile();
     bool Finish();
     bool CreateAssetBundleObject(const std::vector<core::string>& paths);
 
@@ -85,6 +88,7 @@ protected:
     core::string m_DataFolder;
     bool m_DataFolderInCache = false;
     ArchiveStorageReader* m_ArchiveStorage = nullptr;
+    bool m_HoldsArchiveFile = false;
     std::atomic<InstanceID> m_AssetBundleInstanceID{kInstanceIDNone};
     uint32_t m_ExpectedCRC = 0;
     std::atomic<int> m_Result{kResultNone};

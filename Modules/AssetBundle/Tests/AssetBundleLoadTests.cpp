@@ -8,21 +8,51 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/AssetBundleFileSystem/AssetBundleFileSystem.h"
+#include "Runtime/VirtualFileSystem/FilePathEntry.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/LogCapture.h"
 
-#include <sys/file.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
 namespace
 {
+// Local files below one folder, mounted over the root handler, counting the opens of each file.
+class CountingLocalFiles final : public LocalFileSystemPosix
+{
+public:
+    explicit CountingLocalFiles(std::string folder) : m_Folder(std::move(folder) + "/") {}
+    bool IsHandled(const char* path) override { return std::string(path).rfind(m_Folder, 0) == 0; }
+    bool Open(FilePathEntry& entry, FileOpenMode mode) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Opens[entry.GetPath()];
+        }
+        return LocalFileSystemPosix::Open(entry, mode);
+    }
+    int Opens(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Opens[path];
+    }
+
+private:
+    std::string m_Folder;
+    std::mutex m_Mutex;
+    std::map<std::string, int> m_Opens;
+};
+
 class AssetBundleLoad : public AssetBundleTest
 {
 protected:
@@ -82,6 +112,28 @@ TEST_F(AssetBundleLoad, InPlaceBundleLoadsItsAssetsByNameAndUnloadsWithThem)
         UnloadAssetBundle(bundle, true);
         EXPECT_FALSE(GetAssetBundleFileSystem()->IsMounted());
         EXPECT_FALSE(GetPersistentManager().IsStreamOpen("archive:/CAB-1234/CAB-1234"));
+    }
+}
+
+TEST_F(AssetBundleLoad, ALoadOpensTheBundleFileOnceAndItsAssetsReadFromThatOpening)
+{
+    for (Packing packing : {kStored, kLz4})
+    {
+        SCOPED_TRACE(packing);
+        BundleOptions options;
+        options.packing = packing;
+        const std::string path = MakeBundle("heroes.bundle", options);
+        ASSERT_FALSE(path.empty());
+        CountingLocalFiles files(m_Folder.Path());
+        ASSERT_TRUE(GetVirtualFileSystem()->Mount(&files));
+        AssetBundle* bundle = LoadAssetBundleFromFile(path.c_str(), 0, 0);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(1, files.Opens(path));
+        ExpectPrefabs(*bundle);
+        EXPECT_EQ(1, files.Opens(path)) << "the assets are read through the load's own opening";
+        UnloadAssetBundle(bundle, true);
+        EXPECT_EQ(0u, files.GetOpenFileCount());
+        EXPECT_TRUE(GetVirtualFileSystem()->Unmount(&files));
     }
 }
 

@@ -4,6 +4,7 @@
 // complete after their records are reused.
 
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -36,6 +37,9 @@ struct CommandProbe
     uint32_t extraSize = 0;
     // While closed, the first read's completion holds the read thread.
     struct Gate* gate = nullptr;
+    // A slow read thread and a slow device.
+    int readDelayMs = 0;
+    int stepDelayMs = 0;
 };
 
 struct Gate
@@ -71,6 +75,7 @@ JobFence ProbeReadComplete(bool success, const AsyncUploadCallbackFrame& frame)
     CommandProbe& probe = *static_cast<CommandProbe*>(frame.userData);
     if (probe.gate != nullptr)
         probe.gate->Pass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(probe.readDelayMs));
     if (success)
     {
         std::memcpy(probe.firstBytes, frame.allocation, std::min<uint32_t>(frame.readSize, 4));
@@ -86,6 +91,7 @@ JobFence ProbeReadComplete(bool success, const AsyncUploadCallbackFrame& frame)
 int32_t ProbeUploadStep(GfxDevice&, const AsyncUploadCallbackFrame& frame)
 {
     CommandProbe& probe = *static_cast<CommandProbe*>(frame.userData);
+    std::this_thread::sleep_for(std::chrono::milliseconds(probe.stepDelayMs));
     const size_t call = size_t(probe.steps.fetch_add(1));
     return call < probe.stepAnswers.size() ? probe.stepAnswers[call] : kAsyncUploadStepFinished;
 }
@@ -326,5 +332,53 @@ TEST_F(AsyncUploadManagerTest, AFailedReadCompletesItsHandleWithoutAStep)
     EXPECT_EQ(0, missing.steps.load() + beyond.steps.load());
     // The read thread leaves the manager just after the handle completes.
     EXPECT_TRUE(WaitFor([&] { return manager.GetPendingCommandCount() == 0; }));
+}
+TEST_F(AsyncUploadManagerTest, UnderAFixedFrameStepEachPassLandsTheSameUploadsHoweverSlowTheReadsAndStepsAre)
+{
+    struct Step
+    {
+        Step() { TimeManager::SetFrameStep(0.02); }
+        ~Step() { TimeManager::SetFrameStep(0.0); }
+    } step;
+    const AsyncUploadSettings settings = Settings(1, true);
+    // Per pass, the commands whose uploads landed in it: a small one, one that steps three times, one that asks
+    // for the next pass, a large one, and one that finds no ring room until the blocks before it are all free.
+    const auto run = [&](int readDelayMs, int stepDelayMs)
+    {
+        OwnManager own;
+        AsyncUploadManager& manager = own.manager;
+        CommandProbe probes[5];
+        probes[1].stepAnswers = {kAsyncUploadStepAgain, kAsyncUploadStepAgain};
+        probes[2].stepAnswers = {kAsyncUploadStepNextPass};
+        const uint32_t sizes[5] = {16, 16, 16, 768 * 1024, 512 * 1024};
+        AsyncUploadFence handles[5];
+        for (int i = 0; i < 5; ++i)
+        {
+            probes[i].readDelayMs = readDelayMs;
+            probes[i].stepDelayMs = stepDelayMs;
+            handles[i] = manager.QueueUploadAsset(m_Path.c_str(), 0, sizes[i], 0, CallbacksOf(probes[i]));
+        }
+        std::vector<std::string> landed;
+        bool done[5] = {};
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            // The quality level's 2-millisecond slice, which a slow device overruns with its first step.
+            manager.AsyncResourceUpload(m_Device, 2, settings);
+            std::string now;
+            for (int i = 0; i < 5; ++i)
+                if (!done[i] && handles[i].IsFinished())
+                {
+                    done[i] = true;
+                    now += char('A' + i);
+                }
+            landed.push_back(now);
+        }
+        EXPECT_EQ(3, probes[1].steps.load());
+        EXPECT_EQ(2, probes[2].steps.load());
+        return landed;
+    };
+    const std::vector<std::string> expected = {"ABD", "C", "E"};
+    EXPECT_EQ(expected, run(0, 0));
+    EXPECT_EQ(expected, run(20, 5)) << "a slow read thread and device land the same uploads in the same passes";
 }
 } // namespace

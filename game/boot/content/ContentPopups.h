@@ -1,6 +1,6 @@
 #pragma once
-// The messages of a content update that could not bring the chapters up to date, as data for the generic
-// message popup: each message with its texts and buttons defined once; the callers pass what the buttons do.
+// The messages of a content update that could not bring the chapters up to date, as data for the
+// message box: each message with its texts and buttons defined once; the callers pass what the buttons do.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"

@@ -23,7 +23,6 @@
 
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
-#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
@@ -879,14 +878,6 @@ TEST_F(TutorialOverlayTest, TheShadeDimsTheMapInColourOneButTheLiftedLevelButton
     RectOf(face->get_gameObject())->set_anchoredPosition(Vector2(0, 0));
     face->set_color(ZorvaEngine::Color(1, 128 / 255.0f, 0, 1));
     map.buttons[1]->get_gameObject()->SetActive(false);
-    // The fixture adds components without the add message the engine's add path sends; without it the button's
-    // renderer would not hear that it moved between canvases.
-    for (int i = 0; i < Native(face->get_gameObject())->GetComponentCount(); ++i)
-    {
-        MessageData data;
-        data.SetData(&Native(face->get_gameObject())->GetComponentAtIndex(i), TypeOf<::Component>());
-        Native(face->get_gameObject())->SendMessage(kDidAddComponent, data);
-    }
     Overlay o = NewOverlay(5);
     // Only the shade draws of the window: the mentor's panel stays out of the way.
     o.mentor->panelImage->get_gameObject()->SetActive(false);
