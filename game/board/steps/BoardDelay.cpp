@@ -58,6 +58,7 @@ void BoardDelay::SetPaused(bool paused)
         gate->TrySetResult(true);
     else if (gate->get_Task()->get_IsCompleted())
         Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+    ResolveSignalBus(SignalBus)->Fire(Tarvik::New<PauseSignal>(paused));
 }
 
 void BoardDelay::Reset()
