@@ -196,9 +196,9 @@ void Tutorial(Tarvik::VirtualTaskClock& clock, Game::LevelData* level)
     Zorva::Kits::SignalBus* bus =
         Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     Guarded([&] { Serve(clock, step->Enter()); });
-    Guarded([&] { bus->Fire(Tarvik::New<Game::TurnPhaseSignal>(0)); });
+    Guarded([&] { bus->Fire(Tarvik::New<Game::GuideSignal>(false, 0)); });
     Guarded([&] { Serve(clock, step->Exit()); });
-    Guarded([&] { bus->Fire(Tarvik::New<Game::TurnPhaseSignal>(3)); });
+    Guarded([&] { bus->Fire(Tarvik::New<Game::GuideSignal>(false, 3)); });
     step->CleanUp();
 }
 

@@ -34,9 +34,9 @@ protected:
     {
         BoardTest::SetUp();
         UnitView::Journal().clear();
-        Bus()->Subscribe<TutorialStateSignal>(Tarvik::Action<TutorialStateSignal*>::FromLambda(
-            [this](TutorialStateSignal* s)
-            { m_States.push_back(std::to_string(s->Phase) + (s->HasMoreSteps ? " more" : " last")); }));
+        Bus()->Subscribe<GuideSignal>(Tarvik::Action<GuideSignal*>::FromLambda(
+            [this](GuideSignal* s)
+            { m_States.push_back(std::to_string(s->Phase) + (s->Satisfied ? " more" : " last")); }));
     }
     void TearDown() override
     {
@@ -132,16 +132,16 @@ protected:
 
 constexpr const char* kStepZero = R"({"type": 10, "number": [0]})";
 
-TEST_F(TutorialStepTest, ALevelWithoutMarkersMakesNoOverlayAndHearsNoTurnPhase)
+TEST_F(TutorialStepTest, ALevelWithoutMarkersMakesNoOverlayAndHearsNoGuide)
 {
     LevelData* level = Row({R"({"type": 11, "number": [0], "tip_direction": 2})"});
     auto* step = Tarvik::New<TutorialStep>(level);
     EXPECT_EQ(nullptr, step->Overlay);
     EXPECT_FALSE(level->get_Runtime()->TutorialActive);
     EXPECT_FALSE(step->AcceptsCell(level->GetCell(0, 0))) << "the level's start drops the step";
-    // Another part of the game may start a tutorial; a turn phase still reaches no step.
+    // Another part of the game may start a tutorial; a guide signal still reaches no step.
     level->get_Runtime()->TutorialActive = true;
-    Bus()->Fire(Tarvik::New<TurnPhaseSignal>(3));
+    Bus()->Fire(Tarvik::New<GuideSignal>(false, 3));
     EXPECT_TRUE(level->get_Runtime()->TutorialActive);
     EXPECT_TRUE(UnitView::Journal().empty());
     EXPECT_NE(nullptr, OverlayOf<TutorialTipOverlay>(level, 0)) << "the hint stays";
@@ -227,7 +227,7 @@ TEST_F(TutorialStepTest, ACellThatTheStepLeavesUnhighlightedRisesWithoutAFrame)
     ASSERT_EQ(2, step->Overlay->liftedElements->Count()) << "both rise";
 }
 
-TEST_F(TutorialStepTest, TurnPhasesShowTheNextStepOrEndTheTutorial)
+TEST_F(TutorialStepTest, GuidePhasesShowTheNextStepOrEndTheTutorial)
 {
     const std::string hint = R"(, {"type": 11, "number": [5], "tip_direction": 2})";
     LevelData* level = Row({R"({"type": 10, "number": [0, 1]})" + hint, R"({"type": 10, "number": [1]})" + hint});
@@ -238,15 +238,15 @@ TEST_F(TutorialStepTest, TurnPhasesShowTheNextStepOrEndTheTutorial)
     UnitView::Journal().clear();
 
     // Phase 0 puts the earlier lift back and shows step 1: both marked cells.
-    Bus()->Fire(Tarvik::New<TurnPhaseSignal>(0));
+    Bus()->Fire(Tarvik::New<GuideSignal>(false, 0));
     EXPECT_EQ(2, step->CurrentStep);
     EXPECT_EQ((std::vector<int32_t>{2, 3}), Shaded(UnitView::Journal()));
     EXPECT_EQ(2, step->Overlay->liftedElements->Count());
-    Bus()->Fire(Tarvik::New<TurnPhaseSignal>(2));
+    Bus()->Fire(Tarvik::New<GuideSignal>(false, 2));
     EXPECT_TRUE(level->get_Runtime()->TutorialActive) << "other phases change nothing";
 
     // Phase 3 ends it and takes every swipe hint, whatever steps they list.
-    Bus()->Fire(Tarvik::New<TurnPhaseSignal>(3));
+    Bus()->Fire(Tarvik::New<GuideSignal>(false, 3));
     EXPECT_FALSE(level->get_Runtime()->TutorialActive);
     EXPECT_EQ(nullptr, OverlayOf<TutorialTipOverlay>(level, 0));
     EXPECT_EQ(nullptr, OverlayOf<TutorialTipOverlay>(level, 1));

@@ -36,7 +36,7 @@ class PlayerProfile;
 class PopupService;
 class ProgressTracker;
 class QuestPopupView;
-class QuestService;
+class QuestManager;
 class ReviewPrompt;
 class TimedQuestBoard;
 class UnlockPresenter;
@@ -50,12 +50,14 @@ public:
     static constexpr int32_t kMenuPopup = 2;
     static constexpr int32_t kEnergyPopup = 23;
     static constexpr int32_t kEntryDelayMs = 10;
+    // The level a first run starts with.
+    static constexpr int32_t kIntroLevel = 0;
     static constexpr const char* kName = "Menu";
 
     MenuState() : GameState(kMenu) {}
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestService* quests,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestManager* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -82,7 +84,7 @@ public:
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
     MainMenuPresenter* mainScreen = nullptr;
-    QuestService* questService = nullptr;
+    QuestManager* questService = nullptr;
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
     ReviewPrompt* reviewPrompt = nullptr;

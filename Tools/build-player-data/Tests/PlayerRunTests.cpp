@@ -3153,6 +3153,19 @@ float HandX(const std::string& png, float x0, float x1, float y0, float y1, int&
 // colour, and the cell that step 0 named is shaded again.
 TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUntilTheStepIsPlayed)
 {
+    // The board's own tutorial alone: the level's quest (106) counts as done, so its messages stay away; the
+    // level itself is not, so the board still guides it.
+    {
+        int first = -1;
+        const std::string boot = PlayGame({}, first, "5");
+        ASSERT_EQ(0, first) << boot.substr(boot.size() > 4000 ? boot.size() - 4000 : 0);
+        std::string profile = m_Folder.ReadFile("Documents/profile.json");
+        const size_t ids = profile.find("\"QuestIds\"");
+        ASSERT_NE(std::string::npos, ids) << profile;
+        const size_t open = profile.find('[', ids);
+        profile.insert(open + 1, profile[open + 1] == ']' ? "106" : "106,");
+        m_Folder.WriteFile("Documents/profile.json", profile);
+    }
     const float perUnit = 1334.0f / 14.5f;
     const float x = 375.0f + (3.0f - 3.0f) * perUnit, y = 667.0f + (4.0f - 5.0f) * perUnit;
     char script[320];

@@ -116,12 +116,12 @@ TARVIK_REGISTER(ViewReplySignal, kGameImage, "Game", "ViewReplySignal")
     r.Field("Handled", &ViewReplySignal::Handled);
     r.Field("Accepted", &ViewReplySignal::Accepted);
 }
-TARVIK_REGISTER(TurnPhaseSignal, kGameImage, "Game", "TurnPhaseSignal")
+TARVIK_REGISTER(BoardPhaseSignal, kGameImage, "Game", "BoardPhaseSignal")
 {
-    r.Field("Phase", &TurnPhaseSignal::Phase);
+    r.Field("Phase", &BoardPhaseSignal::Phase);
 }
-TARVIK_REGISTER(TutorialStateSignal, kGameImage, "Game", "TutorialStateSignal")
+TARVIK_REGISTER(GuideSignal, kGameImage, "Game", "GuideSignal")
 {
-    r.Field("HasMoreSteps", &TutorialStateSignal::HasMoreSteps);
-    r.Field("Phase", &TutorialStateSignal::Phase);
+    r.Field("Satisfied", &GuideSignal::Satisfied);
+    r.Field("Phase", &GuideSignal::Phase);
 }

@@ -280,26 +280,33 @@ public:
     bool Handled = false;
     bool Accepted = false;
 };
-// The turn's phase as the battle's screens announce it; the tutorial step answers phases 0 and 3.
-class TurnPhaseSignal final : public SignalBase
+// The board's phase: the code of the board state that begins. The HUD and the quests' booster stages hear it.
+class BoardPhaseSignal final : public SignalBase
 {
-    TARVIK_CLASS(TurnPhaseSignal, SignalBase)
+    TARVIK_CLASS(BoardPhaseSignal, SignalBase)
 
 public:
-    TurnPhaseSignal() = default;
-    explicit TurnPhaseSignal(int32_t phase) : Phase(phase) {}
+    BoardPhaseSignal() = default;
+    explicit BoardPhaseSignal(int32_t phase) : Phase(phase) {}
     int32_t Phase = 0;
 };
 
-// The tutorial on the board: phase 1 when a tutorial step is shown, 2 when it is withdrawn.
-class TutorialStateSignal final : public SignalBase
+// Tutorial guidance on the board. The board's tutorial step fires phase 1 when it shows a step (Satisfied: it
+// has a step to show) and 2 when it withdraws it; the quests fire 0 to let the waiting step go on and 3 to stop
+// it waiting.
+class GuideSignal final : public SignalBase
 {
-    TARVIK_CLASS(TutorialStateSignal, SignalBase)
+    TARVIK_CLASS(GuideSignal, SignalBase)
 
 public:
-    TutorialStateSignal() = default;
-    TutorialStateSignal(bool hasMoreSteps, int32_t phase) : HasMoreSteps(hasMoreSteps), Phase(phase) {}
-    bool HasMoreSteps = false;
+    static constexpr int32_t kResume = 0;
+    static constexpr int32_t kShown = 1;
+    static constexpr int32_t kWithdrawn = 2;
+    static constexpr int32_t kStop = 3;
+
+    GuideSignal() = default;
+    GuideSignal(bool satisfied, int32_t phase) : Satisfied(satisfied), Phase(phase) {}
+    bool Satisfied = false;
     int32_t Phase = 0;
 };
 } // namespace Game

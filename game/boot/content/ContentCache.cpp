@@ -316,6 +316,12 @@ Tarvik::String* ContentCache::FindLevelFileNumber(int32_t levelId)
     return Text(std::to_string(ContentVersion::TrailingNumber(file)));
 }
 
+bool ContentCache::HasLevel(int32_t levelId)
+{
+    return Tarvik::Directory::Exists(ContentPaths::ChapterFolder(GetCurrentChapter())) &&
+           FindLevelFile(levelId) != nullptr;
+}
+
 Tarvik::Object* ContentCache::LoadLevel(int32_t levelId, Tarvik::SystemType* type,
                                         Tarvik::List<Zorva::Kits::JsonConverter*>* converters)
 {

@@ -1,5 +1,6 @@
 #include "game/views/effects/TutorialQuestHandler.h"
 
+#include "game/meta/quests/QuestStages.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 #include "packages/ui/Button.h"
@@ -15,60 +16,46 @@ namespace Game
 {
 namespace
 {
-Tarvik::List<QuestEntry*>* Entries(std::initializer_list<QuestEntry*> entries)
+// A message of the lesson at the panel's lower anchor.
+QuestMessage* StepMessage(int32_t step, int32_t dimMode = 0, int32_t focus = -1, bool focusFlag = false)
 {
-    auto* list = Tarvik::New<Tarvik::List<QuestEntry*>>();
-    for (QuestEntry* entry : entries)
-        list->Add(entry);
-    return list;
-}
-
-QuestDefinition* Definition(std::initializer_list<QuestEntry*> entries)
-{
-    auto* definition = Tarvik::New<QuestDefinition>(TutorialQuestHandler::kQuestNumber);
-    definition->set_Entries(Entries(entries));
-    return definition;
-}
-
-Tarvik::String* StepText(int32_t step)
-{
-    return Zorva::Kits::LocalizationTable::Text(TutorialQuestHandler::kTextKeys[step]);
+    auto* message = Tarvik::New<QuestMessage>();
+    message->Text = Zorva::Kits::LocalizationTable::Text(TutorialQuestHandler::kTextKeys[step]);
+    message->DimMode = dimMode;
+    if (focus >= 0)
+        message->SetFocus(focus);
+    message->FocusFlag = focusFlag;
+    message->PanelAnchor = 3;
+    return message;
 }
 } // namespace
 
-TutorialQuestHandler::TutorialQuestHandler(Tarvik::Object* owner, KeyedObjectMap* screens)
-    : QuestHandler(owner), screens(screens)
+TutorialQuestHandler::TutorialQuestHandler(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screenMap)
+    : LevelQuest(bus), screens(screenMap)
 {
-    m_OnQuestStart = Tarvik::Action<QuestStartSignal*>::Create(this, &TutorialQuestHandler::OnQuestStart);
-    m_OnNext = Tarvik::Action<>::Create(this, &TutorialQuestHandler::StartEntry);
     m_OnBlockCheck = Tarvik::Action<BoardBlockCheckSignal*>::Create(this, &TutorialQuestHandler::OnBlockCheck);
     m_OnElementCheck = Tarvik::Action<ElementCheckSignal*>::Create(this, &TutorialQuestHandler::OnElementCheck);
 }
 
-void TutorialQuestHandler::Subscribe()
+void TutorialQuestHandler::OnTriggered()
 {
-    get_Signals()->Subscribe<QuestStartSignal>(m_OnQuestStart);
+    screen = Tarvik::Ref<KeyedObjectMap>(screens)->GetObject(kScreenKey);
 }
 
-void TutorialQuestHandler::OnQuestStart(QuestStartSignal* signal)
+void TutorialQuestHandler::BuildStages()
 {
-    if (Tarvik::Ref<QuestStartSignal>(signal)->Number != kQuestNumber)
-        return;
-    screen = Tarvik::Ref<KeyedObjectMap>(screens)->GetObject(kScreenKey);
-    active = true;
-    Zorva::Kits::SignalBus* bus = get_Signals();
-    QuestDefinition* steps[5] = {
-        Definition({Tarvik::New<QuestEntry>(StepText(0), 0, false, 0, false, 3)}),
-        Definition({Tarvik::New<QuestEntry>(StepText(1), 0, false, 0, false, 3)}),
-        Definition({}),
-        Definition({Tarvik::New<QuestEntry>(StepText(2), 1, true, 1, true, 3)}),
-        Definition({Tarvik::New<QuestEntry>(StepText(3), 0, true, 20, false, 3)}),
-    };
-    Tarvik::New<GuidedQuest>(bus, steps[3], -1);
-    Tarvik::New<CountedQuest>(bus, steps[4], -1, nullptr, 0);
-    for (QuestDefinition* step : steps)
-        Add(step);
-    bus->Subscribe<TutorialStepSignal>(m_OnNext);
+    AddStage(Tarvik::New<MessagesClosedStage>(signalBus, QuestMessageSet::Of({StepMessage(0)}), 1));
+    AddStage(Tarvik::New<MessagesClosedStage>(signalBus, QuestMessageSet::Of({StepMessage(1)}), 1));
+    AddStage(Tarvik::New<GuideStage>(signalBus, Tarvik::New<QuestMessageSet>()));
+    AddStage(Tarvik::New<GuideStage>(signalBus, QuestMessageSet::Of({StepMessage(2, 1, 1, true)})));
+    AddStage(Tarvik::New<GuideStage>(signalBus, QuestMessageSet::Of({StepMessage(3, 0, 20)})));
+}
+
+void TutorialQuestHandler::OnBegun()
+{
+    Tarvik::Ref<Zorva::Kits::SignalBus> bus(signalBus);
+    bus->Subscribe<BoardBlockCheckSignal>(m_OnBlockCheck);
+    bus->Subscribe<ElementCheckSignal>(m_OnElementCheck);
 }
 
 void TutorialQuestHandler::OnBlockCheck(BoardBlockCheckSignal* signal)
@@ -83,29 +70,25 @@ void TutorialQuestHandler::OnElementCheck(ElementCheckSignal* signal)
     blocking = Tarvik::Ref<ElementCheckSignal>(signal)->Found == -1;
 }
 
-void TutorialQuestHandler::StartEntry()
+void TutorialQuestHandler::Complete(QuestMessageSet*)
 {
-    if (!active)
-        return;
-    Start(Definition({Tarvik::New<QuestEntry>()}));
-    active = false;
-    SubscribeEntryHandlers();
-}
-
-void TutorialQuestHandler::EndEntry()
-{
-    End(Definition({}));
-    UnsubscribeEntryHandlers();
-    blocking = false;
-}
-
-void TutorialQuestHandler::Complete()
-{
-    active = false;
+    StopChecks();
     SetButtonInteractable(true);
-    Finish();
-    get_Signals()->Unsubscribe<TutorialStepSignal>(m_OnNext);
-    UnsubscribeEntryHandlers();
+    LevelQuest::Complete(nullptr);
+}
+
+void TutorialQuestHandler::Reset()
+{
+    LevelQuest::Reset();
+    StopChecks();
+    SetButtonInteractable(true);
+}
+
+void TutorialQuestHandler::StopChecks()
+{
+    Tarvik::Ref<Zorva::Kits::SignalBus> bus(signalBus);
+    bus->Unsubscribe<BoardBlockCheckSignal>(m_OnBlockCheck);
+    bus->Unsubscribe<ElementCheckSignal>(m_OnElementCheck);
     blocking = false;
 }
 
@@ -117,25 +100,9 @@ void TutorialQuestHandler::SetButtonInteractable(bool interactable)
     if (auto* button = component->GetComponentInChildren<ZorvaEngine::UI::Button>())
         button->set_interactable(interactable);
 }
-
-void TutorialQuestHandler::SubscribeEntryHandlers()
-{
-    get_Signals()->Subscribe<BoardBlockCheckSignal>(m_OnBlockCheck);
-    get_Signals()->Subscribe<ElementCheckSignal>(m_OnElementCheck);
-}
-
-void TutorialQuestHandler::UnsubscribeEntryHandlers()
-{
-    get_Signals()->Unsubscribe<BoardBlockCheckSignal>(m_OnBlockCheck);
-    get_Signals()->Unsubscribe<ElementCheckSignal>(m_OnElementCheck);
-}
 } // namespace Game
 
 using namespace Game;
-
-TARVIK_REGISTER(TutorialStepSignal, kGameImage, "Game", "TutorialStepSignal")
-{
-}
 
 TARVIK_REGISTER(BoardBlockCheckSignal, kGameImage, "Game", "BoardBlockCheckSignal")
 {
@@ -149,17 +116,9 @@ TARVIK_REGISTER(ElementCheckSignal, kGameImage, "Game", "ElementCheckSignal")
 
 TARVIK_REGISTER(TutorialQuestHandler, kGameImage, "Game", "TutorialQuestHandler")
 {
-    r.Field("active", &TutorialQuestHandler::active);
     r.Field("screens", &TutorialQuestHandler::screens);
     r.Field("screen", &TutorialQuestHandler::screen);
     r.Field("blocking", &TutorialQuestHandler::blocking);
-    r.Method("get_QuestNumber", &TutorialQuestHandler::get_QuestNumber);
-    r.Method("get_HandlerKind", &TutorialQuestHandler::get_HandlerKind);
-    r.Method("Subscribe", &TutorialQuestHandler::Subscribe);
-    r.Method("OnQuestStart", &TutorialQuestHandler::OnQuestStart);
     r.Method("OnBlockCheck", &TutorialQuestHandler::OnBlockCheck);
     r.Method("OnElementCheck", &TutorialQuestHandler::OnElementCheck);
-    r.Method("StartEntry", &TutorialQuestHandler::StartEntry);
-    r.Method("EndEntry", &TutorialQuestHandler::EndEntry);
-    r.Method("Complete", &TutorialQuestHandler::Complete);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The scripted tutorial quest (number 106): when it is asked to start it builds its five steps and waits for
-// the tutorial's next-step signal; a step that starts watches the board's checks and locks the screen's
-// button (screen 3) while the board is blocked or the element check found nothing, until the step ends or
-// the quest completes.
+// The level quest of the board's first guided lesson (quest 106, level 6). When its level starts it arms and
+// builds its five stages (two messages closed by the player, then three board guide steps) and waits for the
+// board's guidance; while it runs it watches the board's checks and locks the button of the HUD (screen 3)
+// while the board is blocked or the element check found nothing, until the quest completes or is reset.
 
 #include "game/board/config/GameSignals.h"
-#include "game/meta/quests/QuestHandler.h"
+#include "game/meta/quests/QuestModel.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"
@@ -15,12 +15,6 @@
 namespace Game
 {
 class KeyedObjectMap;
-
-// The tutorial moves on to its next step.
-class TutorialStepSignal final : public SignalBase
-{
-    TARVIK_CLASS(TutorialStepSignal, SignalBase)
-};
 
 // The board asks whether input is blocked.
 class BoardBlockCheckSignal final : public SignalBase
@@ -40,44 +34,43 @@ public:
     int32_t Found = -1;
 };
 
-class TutorialQuestHandler final : public QuestHandler
+class TutorialQuestHandler final : public LevelQuest
 {
-    TARVIK_CLASS(TutorialQuestHandler, QuestHandler)
+    TARVIK_CLASS(TutorialQuestHandler, LevelQuest)
 
 public:
     static constexpr int32_t kQuestNumber = 106;
-    static constexpr int32_t kHandlerKind = 6;
+    static constexpr int32_t kLevelId = 6;
     static constexpr int32_t kScreenKey = 3;
     static constexpr const char* kTextKeys[4] = {"tutorial.quest.step1", "tutorial.quest.step2",
                                                  "tutorial.quest.step3", "tutorial.quest.step4"};
 
     TutorialQuestHandler() : TutorialQuestHandler(nullptr, nullptr) {}
-    TutorialQuestHandler(Tarvik::Object* owner, KeyedObjectMap* screens);
+    TutorialQuestHandler(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens);
 
-    int32_t get_QuestNumber() { return kQuestNumber; }
-    int32_t get_HandlerKind() { return kHandlerKind; }
+    int32_t get_Id() override { return kQuestNumber; }
+    int32_t get_LevelId() override { return kLevelId; }
+    void Reset() override;
+    void Complete(QuestMessageSet* closing) override;
 
-    void Subscribe();
-    void OnQuestStart(QuestStartSignal* signal);
     void OnBlockCheck(BoardBlockCheckSignal* signal);
     void OnElementCheck(ElementCheckSignal* signal);
-    void StartEntry();
-    void EndEntry();
-    void Complete();
 
-    bool active = false;
     KeyedObjectMap* screens = nullptr;
     Tarvik::Object* screen = nullptr;
     bool blocking = false;
 
+protected:
+    void OnTriggered() override;
+    void BuildStages() override;
+    QuestMessageSet* OpeningMessages() override { return QuestMessageSet::Blank(); }
+    void OnBegun() override;
+
 private:
     // The button of the screen: the first active one on the screen's object or below it.
     void SetButtonInteractable(bool interactable);
-    void SubscribeEntryHandlers();
-    void UnsubscribeEntryHandlers();
+    void StopChecks();
 
-    Tarvik::Action<QuestStartSignal*>* m_OnQuestStart = nullptr;
-    Tarvik::Action<>* m_OnNext = nullptr;
     Tarvik::Action<BoardBlockCheckSignal*>* m_OnBlockCheck = nullptr;
     Tarvik::Action<ElementCheckSignal*>* m_OnElementCheck = nullptr;
 };

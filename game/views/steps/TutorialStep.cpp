@@ -68,15 +68,15 @@ TutorialStep::TutorialStep(LevelData* board) : Board(board), Markers(Tarvik::New
     Overlay = Tarvik::New<BoardFocusOverlay>(Tarvik::New<LevelViewProvider>(board, Tarvik::String::New(kFramePath)),
                                              kSortingLayer, kRestoreLayer);
     set_TutorialActive(true);
-    m_OnTurnPhase = Tarvik::Action<TurnPhaseSignal*>::Create(this, &TutorialStep::OnTurnPhase);
-    SignalBus->Subscribe<TurnPhaseSignal>(m_OnTurnPhase);
+    m_OnGuide = Tarvik::Action<GuideSignal*>::Create(this, &TutorialStep::OnGuide);
+    SignalBus->Subscribe<GuideSignal>(m_OnGuide);
 }
 
 void TutorialStep::CleanUp()
 {
     BoardStep::CleanUp();
-    if (m_OnTurnPhase != nullptr)
-        SignalBus->Unsubscribe<TurnPhaseSignal>(m_OnTurnPhase);
+    if (m_OnGuide != nullptr)
+        SignalBus->Unsubscribe<GuideSignal>(m_OnGuide);
 }
 
 bool TutorialStep::AcceptsCell(BoardCell* cell)
@@ -113,7 +113,7 @@ void TutorialStep::ShowStep()
 {
     if (!get_TutorialActive())
         return;
-    SignalBus->Fire(Tarvik::New<TutorialStateSignal>(LastStep >= CurrentStep, 1));
+    SignalBus->Fire(Tarvik::New<GuideSignal>(LastStep >= CurrentStep, 1));
     if (LastStep < CurrentStep)
     {
         set_TutorialActive(false);
@@ -130,12 +130,12 @@ void TutorialStep::WithdrawStep()
     WithdrawHints(true, CurrentStep);
     if (Overlay != nullptr)
         Overlay->RestoreAll();
-    SignalBus->Fire(Tarvik::New<TutorialStateSignal>(false, 2));
+    SignalBus->Fire(Tarvik::New<GuideSignal>(false, 2));
 }
 
-void TutorialStep::OnTurnPhase(TurnPhaseSignal* signal)
+void TutorialStep::OnGuide(GuideSignal* signal)
 {
-    const int32_t phase = Tarvik::Ref<TurnPhaseSignal>(signal)->Phase;
+    const int32_t phase = Tarvik::Ref<GuideSignal>(signal)->Phase;
     if (phase != 0 && phase != 3)
         return;
     if (Overlay != nullptr)
@@ -334,10 +334,10 @@ TARVIK_REGISTER(TutorialStep, kGameImage, "Game", "TutorialStep")
     r.Field("Overlay", &TutorialStep::Overlay);
     r.Field("CurrentStep", &TutorialStep::CurrentStep);
     r.Field("LastStep", &TutorialStep::LastStep);
-    r.Field("onTurnPhase", &TutorialStep::m_OnTurnPhase);
+    r.Field("onGuide", &TutorialStep::m_OnGuide);
     r.Method("Enter", &TutorialStep::Enter);
     r.Method("Exit", &TutorialStep::Exit);
     r.Method("ShowStep", &TutorialStep::ShowStep);
     r.Method("WithdrawStep", &TutorialStep::WithdrawStep);
-    r.Method("OnTurnPhase", &TutorialStep::OnTurnPhase);
+    r.Method("OnGuide", &TutorialStep::OnGuide);
 }

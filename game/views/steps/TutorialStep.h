@@ -17,7 +17,7 @@ class BoardCell;
 class BoardFocusOverlay;
 class ElementBase;
 class LevelData;
-class TurnPhaseSignal;
+class GuideSignal;
 class TutorialHighlightOverlay;
 class TutorialTipOverlay;
 class TutorialHandView;
@@ -72,14 +72,14 @@ public:
 
     void ShowStep();
     void WithdrawStep();
-    void OnTurnPhase(TurnPhaseSignal* signal);
+    void OnGuide(GuideSignal* signal);
 
     LevelData* Board = nullptr;
     Tarvik::List<TutorialCellSteps*>* Markers = nullptr;
     BoardFocusOverlay* Overlay = nullptr;
     int32_t CurrentStep = 0;
     int32_t LastStep = 0;
-    Tarvik::Action<TurnPhaseSignal*>* m_OnTurnPhase = nullptr;
+    Tarvik::Action<GuideSignal*>* m_OnGuide = nullptr;
 
 private:
     bool get_TutorialActive();

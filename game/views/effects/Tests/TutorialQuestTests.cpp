@@ -1,7 +1,10 @@
-// The tutorial quest handler on a signal bus of its own: only quest 106 starts it, its five steps and their
-// entries, a step that starts once, the screen's button locked while the board blocks or the element check
-// finds nothing, and completion ending every step and hearing no more checks.
+// The level quest of the first guided lesson on a signal bus of its own: only level 6 arms it, its five
+// stages and their messages, a quest that begins once, the HUD's button locked while the board blocks or the
+// element check finds nothing, and completion and reset hearing no more checks.
 
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/MetaSignals.h"
+#include "game/meta/quests/QuestSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 #include "game/views/effects/TutorialQuestHandler.h"
@@ -37,18 +40,19 @@ protected:
         m_Screens = Keep(Tarvik::New<KeyedObjectMap>());
         m_Button = UIObject("Screen", CanvasObject())->AddComponent<ZorvaEngine::UI::Button>();
         m_Screens->Register(3, m_Button);
-        m_Handler = Keep(Tarvik::New<TutorialQuestHandler>(nullptr, m_Screens));
-        m_Handler->signals = m_Bus;
-        m_Handler->Subscribe();
-        using Started = Tarvik::Action<QuestStartedSignal*>;
-        using Ended = Tarvik::Action<QuestEndedSignal*>;
-        m_Bus->Subscribe<QuestStartedSignal>(
-            Started::Create<Started>(+[](QuestStartedSignal* s) { s_Started.push_back(s->Definition); }));
-        m_Bus->Subscribe<QuestEndedSignal>(
-            Ended::Create<Ended>(+[](QuestEndedSignal* s) { s_Ended.push_back(s->Definition); }));
-        s_Started.clear();
-        s_Ended.clear();
+        m_Handler = Keep(Tarvik::New<TutorialQuestHandler>(m_Bus, m_Screens));
+        m_Handler->Init();
+        m_Bus->Subscribe<QuestStateSignal>(Tarvik::Action<QuestStateSignal*>::FromLambda(
+            [](QuestStateSignal* s) { s_States.push_back(s->Active); }));
+        s_States.clear();
     }
+    void LevelStarts(int32_t levelId)
+    {
+        auto* signal = Tarvik::New<LevelStartedSignal>();
+        signal->LevelId = levelId;
+        m_Bus->Fire(signal);
+    }
+    void Guide() { m_Bus->Fire(Tarvik::New<GuideSignal>(true, 1)); }
     void Block(bool flag)
     {
         auto* signal = Tarvik::New<BoardBlockCheckSignal>();
@@ -62,89 +66,67 @@ protected:
         m_Bus->Fire(signal);
     }
 
-    static inline std::vector<QuestDefinition*> s_Started;
-    static inline std::vector<QuestDefinition*> s_Ended;
+    static inline std::vector<int32_t> s_States;
     Zorva::Kits::SignalBus* m_Bus = nullptr;
     KeyedObjectMap* m_Screens = nullptr;
     ZorvaEngine::UI::Button* m_Button = nullptr;
     TutorialQuestHandler* m_Handler = nullptr;
 };
 
-TEST_F(TutorialQuestTest, OnlyQuest106BuildsTheFiveSteps)
+TEST_F(TutorialQuestTest, OnlyLevel6ArmsTheQuestAndBuildsItsFiveStages)
 {
-    m_Bus->Fire(Tarvik::New<QuestStartSignal>(105));
-    EXPECT_FALSE(m_Handler->active);
-    EXPECT_EQ(0, m_Handler->quests->Count());
-    m_Bus->Fire(Tarvik::New<QuestStartSignal>(106));
-    EXPECT_TRUE(m_Handler->active);
+    EXPECT_EQ(106, m_Handler->get_Id());
+    LevelStarts(5);
+    EXPECT_FALSE(m_Handler->armed);
+    EXPECT_EQ(0, m_Handler->stages->Count());
+    LevelStarts(6);
+    EXPECT_TRUE(m_Handler->armed);
     EXPECT_EQ(static_cast<Tarvik::Object*>(m_Button), m_Handler->screen);
-    ASSERT_EQ(5, m_Handler->quests->Count());
+    ASSERT_EQ(5, m_Handler->stages->Count());
 
-    struct Entry
-    {
-        int32_t textKey; // -1: none
-        int32_t first;
-        bool hasOptional;
-        int32_t optional;
-        bool flag;
-        int32_t last;
-    };
     struct Step
     {
-        int32_t entries;
-        Entry entry;
-        Tarvik::Class* questKind;
+        int32_t kind;
+        int32_t textKey; // -1: the stage shows no message
+        int32_t dimMode;
+        int32_t focus; // -1: none
+        bool flag;
     };
     const Step steps[] = {
-        {1, {0, 0, false, 0, false, 3}, nullptr},
-        {1, {1, 0, false, 0, false, 3}, nullptr},
-        {0, {}, nullptr},
-        {1, {2, 1, true, 1, true, 3}, GuidedQuest::StaticClass()},
-        {1, {3, 0, true, 20, false, 3}, CountedQuest::StaticClass()},
+        {0, 0, 0, -1, false}, {0, 1, 0, -1, false}, {8, -1, 0, -1, false}, {8, 2, 1, 1, true}, {8, 3, 0, 20, false},
     };
     for (int32_t i = 0; i < 5; ++i)
     {
-        QuestDefinition* step = (*m_Handler->quests)[i];
+        QuestStage* stage = (*m_Handler->stages)[i];
         const Step& s = steps[i];
-        ASSERT_EQ(s.entries, step->get_Entries()->Count()) << i;
-        EXPECT_EQ(s.questKind, step->quest != nullptr ? step->quest->GetClass() : nullptr) << i;
-        if (s.entries == 0)
+        EXPECT_EQ(s.kind, stage->get_Kind()) << i;
+        Tarvik::List<QuestMessage*>* messages = stage->messages->Messages;
+        ASSERT_EQ(s.textKey < 0 ? 0 : 1, messages->Count()) << i;
+        if (s.textKey < 0)
             continue;
-        QuestEntry* entry = (*step->get_Entries())[0];
-        EXPECT_EQ(Zorva::Kits::LocalizationTable::Text(TutorialQuestHandler::kTextKeys[s.entry.textKey])->ToUtf8(),
-                  entry->text->ToUtf8())
+        QuestMessage* message = (*messages)[0];
+        EXPECT_EQ(Zorva::Kits::LocalizationTable::Text(TutorialQuestHandler::kTextKeys[s.textKey])->ToUtf8(),
+                  message->Text->ToUtf8())
             << i;
-        EXPECT_EQ(s.entry.first, entry->first) << i;
-        EXPECT_EQ(s.entry.hasOptional, entry->hasOptional) << i;
-        EXPECT_EQ(s.entry.optional, entry->optional) << i;
-        EXPECT_EQ(s.entry.flag, entry->flag) << i;
-        EXPECT_EQ(s.entry.last, entry->last) << i;
+        EXPECT_EQ(s.dimMode, message->DimMode) << i;
+        EXPECT_EQ(s.focus >= 0, message->HasFocusTarget) << i;
+        if (s.focus >= 0)
+            EXPECT_EQ(s.focus, message->FocusTarget) << i;
+        EXPECT_EQ(s.flag, message->FocusFlag) << i;
+        EXPECT_EQ(3, message->PanelAnchor) << i;
     }
-    auto* guided = static_cast<GuidedQuest*>((*m_Handler->quests)[3]->quest);
-    EXPECT_EQ(-1, guided->target);
-    EXPECT_EQ(m_Bus, guided->signals);
-    auto* counted = static_cast<CountedQuest*>((*m_Handler->quests)[4]->quest);
-    EXPECT_EQ(-1, counted->target);
-    EXPECT_EQ(nullptr, counted->object);
-    EXPECT_EQ(0, counted->amount);
 }
 
-TEST_F(TutorialQuestTest, AStartedStepLocksTheButtonWhileTheBoardBlocksUntilTheQuestCompletes)
+TEST_F(TutorialQuestTest, ABegunQuestLocksTheButtonWhileTheBoardBlocksUntilItCompletes)
 {
-    // Checks before any step are not heard; a step before the quest starts does nothing.
-    m_Bus->Fire(Tarvik::New<TutorialStepSignal>());
+    // Checks before the quest began are not heard.
+    LevelStarts(6);
     Block(true);
     EXPECT_TRUE(m_Button->IsInteractable());
-    EXPECT_TRUE(s_Started.empty());
-
-    m_Bus->Fire(Tarvik::New<QuestStartSignal>(106));
-    m_Bus->Fire(Tarvik::New<TutorialStepSignal>());
-    ASSERT_EQ(1u, s_Started.size());
-    EXPECT_EQ(1, s_Started[0]->get_Entries()->Count()) << "a step of one empty entry";
-    EXPECT_TRUE(s_Started[0]->active);
-    EXPECT_FALSE(m_Handler->active);
-    m_Bus->Fire(Tarvik::New<TutorialStepSignal>());
-    EXPECT_EQ(1u, s_Started.size()) << "the step starts once";
+    Guide();
+    EXPECT_EQ((std::vector<int32_t>{1}), s_States);
+    Guide();
+    EXPECT_EQ((std::vector<int32_t>{1}), s_States) << "the quest begins once";
 
     struct Check
     {
@@ -165,28 +147,26 @@ TEST_F(TutorialQuestTest, AStartedStepLocksTheButtonWhileTheBoardBlocksUntilTheQ
     Block(true);
     EXPECT_FALSE(m_Button->IsInteractable()) << "a set flag locks whatever the element check said";
 
-    m_Handler->Complete();
-    EXPECT_TRUE(m_Button->IsInteractable());
-    EXPECT_EQ(5u, s_Ended.size()) << "every step ends";
-    for (int32_t i = 0; i < 5; ++i)
-        EXPECT_FALSE((*m_Handler->quests)[i]->active) << i;
-    EXPECT_FALSE(m_Handler->blocking);
     ElementFound(-1);
+    m_Handler->Complete(nullptr);
+    EXPECT_TRUE(m_Button->IsInteractable());
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), s_States);
+    EXPECT_FALSE(m_Handler->blocking);
     Block(true);
     EXPECT_TRUE(m_Button->IsInteractable()) << "no checks are heard after completion";
-    EXPECT_FALSE(m_Handler->blocking);
 }
 
-TEST_F(TutorialQuestTest, EndingAStepStopsItsChecksAndClearsTheBlock)
+TEST_F(TutorialQuestTest, ResetStopsTheChecksUnlocksTheButtonAndDropsTheStages)
 {
-    m_Bus->Fire(Tarvik::New<QuestStartSignal>(106));
-    m_Bus->Fire(Tarvik::New<TutorialStepSignal>());
+    LevelStarts(6);
+    Guide();
     ElementFound(-1);
-    EXPECT_TRUE(m_Handler->blocking);
-    m_Handler->EndEntry();
-    ASSERT_EQ(1u, s_Ended.size());
-    EXPECT_EQ(0, s_Ended[0]->get_Entries()->Count());
+    Block(false);
+    EXPECT_FALSE(m_Button->IsInteractable());
+    m_Handler->Reset();
+    EXPECT_TRUE(m_Button->IsInteractable());
     EXPECT_FALSE(m_Handler->blocking);
+    EXPECT_EQ(0, m_Handler->stages->Count());
     Block(true);
     EXPECT_TRUE(m_Button->IsInteractable());
 }
