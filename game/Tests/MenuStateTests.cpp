@@ -24,6 +24,7 @@
 #include "game/meta/timedquests/TimedQuestState.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MainMenuPresenter.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
@@ -75,7 +76,7 @@ protected:
         m_State = Tarvik::New<MenuState>();
         m_State->Construct(m_Progress, Tarvik::New<MapView>(), m_Popups, Tarvik::New<ListView>(),
                            Tarvik::New<QuestPopupView>(), m_Energy, NewPresenter(),
-                           Tarvik::New<QuestService>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
+                           Tarvik::New<QuestManager>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
                            nullptr, Tarvik::New<OptionalFeature>(), Tarvik::New<LevelInfoPopup>(), nullptr,
                            m_Profile);
     }

@@ -4,6 +4,7 @@
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuServices.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
@@ -79,7 +80,7 @@ bool BackKeyHandler::QuestPopupHandled()
 {
     if (!Tarvik::Ref<PopupService>(popups)->IsOpen(kQuestPopup))
         return false;
-    Tarvik::Ref<QuestService>(questService)->OnBack();
+    Tarvik::Ref<QuestManager>(questService)->OnContinue();
     return true;
 }
 

@@ -23,7 +23,7 @@ namespace Game
 class MainMenuPresenter;
 class PauseController;
 class PopupService;
-class QuestService;
+class QuestManager;
 
 class BackKeyHandler final : public ZorvaEngine::MonoBehaviour
 {
@@ -53,7 +53,7 @@ public:
 
     // Null until the first shown signal; true in the menu.
     std::optional<bool> mode;
-    QuestService* questService = nullptr;
+    QuestManager* questService = nullptr;
     MainMenuPresenter* panels = nullptr;
     PauseController* pauseMenu = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;

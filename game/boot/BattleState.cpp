@@ -13,6 +13,8 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"
+#include "game/meta/MetaSignals.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
@@ -23,7 +25,9 @@
 #include "game/views/BoardView.h"
 #include "game/views/pieces/BoardScreenPresenter.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -73,7 +77,20 @@ void BattleState::Run(StateTransition* action)
     Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
     Tarvik::AddHandler(battleEvents->ExitRequested, m_ExitHandler);
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<BattleShownSignal>();
+    if (QuestManager* quests = Quests())
+        quests->AttachOverlay();
     SetUpLevel();
+}
+
+QuestManager* BattleState::Quests()
+{
+    if (questManager == nullptr && Zorva::Kits::ProjectContext::HasInstance())
+    {
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (container->HasBinding(Tarvik::TypeOf<QuestManager>()))
+            questManager = container->Resolve<QuestManager>();
+    }
+    return questManager;
 }
 
 void BattleState::Exit()
@@ -86,6 +103,8 @@ void BattleState::Exit()
     signalBus->Unsubscribe<LevelFinishedSignal>(m_ResultHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
+    if (questManager != nullptr)
+        questManager->CloseQuests();
 }
 
 int32_t BattleState::get_LevelId()
@@ -111,6 +130,10 @@ void BattleState::SetUpLevel()
     if (level->Music == nullptr || level->Music->Length() == 0 || !GameAudioManager::PlayMusic(level->Music, false))
         GameAudioManager::PlayMusic(Tarvik::String::New(GameAudioManager::kDefaultMusic), false);
 
+    // The level's quests arm before the board runs: its first guidance may begin them.
+    auto* started = Tarvik::New<LevelStartedSignal>();
+    started->LevelId = args->level;
+    Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire(started);
     board = Tarvik::New<BoardController>();
     board->StartLevel(level, args->level);
     boardView->Show(level);

@@ -31,6 +31,7 @@ class LevelProgressStore;
 class NotEnoughEnergyPopup;
 class OptionalFeature;
 class PopupService;
+class QuestManager;
 class ResultRecorder;
 
 // What the menu hands the battle: the chosen level, its economy entry and the chapter's board content.
@@ -119,9 +120,12 @@ public:
     OptionalFeature* optionalFeature = nullptr;
     // The level set up last, with the board the controller plays.
     LevelData* level = nullptr;
+    // Resolved from the project's container when it has one.
+    QuestManager* questManager = nullptr;
 
 private:
     void DisposeBoard();
+    QuestManager* Quests();
 
     Tarvik::Action<LevelFinishedSignal*>* m_ResultHandler = nullptr;
     Tarvik::Action<>* m_RetryHandler = nullptr;

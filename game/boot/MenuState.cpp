@@ -12,6 +12,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/meta/services/ProgressTracker.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/map/ChapterMapController.h"
@@ -36,7 +37,7 @@ namespace Game
 {
 void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
                           QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main,
-                          QuestService* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
+                          QuestManager* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
                           OptionalFeature* feature, LevelInfoPopup* levelInfo, BonusBoxIndex* boxes,
                           PlayerProfile* playerProfile)
 {
@@ -63,8 +64,7 @@ void MenuState::Enter(Tarvik::Object*)
     Tarvik::Object* levelWindowObject = popups->Find(LevelPopup::kId);
     levelPopup = Tarvik::As<LevelPopup>(levelWindowObject);
     levelWindow = Tarvik::As<LevelStartPopup>(levelWindowObject);
-    questService->Initialize();
-    firstRunPending = questService->ConsumeStartFlag();
+    firstRunPending = questService->ConsumeFirstRun();
     energy->Initialize();
     if (firstRunPending && profile->get_MaxChapter() == 0)
     {
@@ -129,7 +129,6 @@ void MenuState::Run(StateTransition* action)
     if (signalBus != nullptr)
         signalBus->Fire<MenuShownSignal>();
     EntrySequence();
-    questService->NotifyMenuShown();
 }
 
 void MenuState::ReplayEntrySequence()
@@ -149,8 +148,6 @@ Tarvik::Async<> MenuState::EntrySequence()
     mainScreen->ShowHome();
     if (comicsService != nullptr)
         co_await comicsService->ShowComics(Tarvik::Ref<PlayerProfile>(profile)->get_CurrentLevel())->get_Notifier();
-    if (questService->get_PendingCount() > 0)
-        co_await questPopupView->Show()->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
     if (FeatureFlags::FirstFeatureEnabled())
         co_await optionalFeature->Show()->get_Notifier();

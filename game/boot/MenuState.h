@@ -36,7 +36,7 @@ class PlayerProfile;
 class PopupService;
 class ProgressTracker;
 class QuestPopupView;
-class QuestService;
+class QuestManager;
 class ReviewPrompt;
 class TimedQuestBoard;
 class UnlockPresenter;
@@ -55,7 +55,7 @@ public:
     MenuState() : GameState(kMenu) {}
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestService* quests,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestManager* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -82,7 +82,7 @@ public:
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
     MainMenuPresenter* mainScreen = nullptr;
-    QuestService* questService = nullptr;
+    QuestManager* questService = nullptr;
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
     ReviewPrompt* reviewPrompt = nullptr;

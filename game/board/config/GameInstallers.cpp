@@ -28,6 +28,7 @@
 #include "game/meta/services/PointsSource.h"
 #include "game/meta/services/ProgressTracker.h"
 #include "game/meta/services/RewardedAdService.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/board/config/UnitSprites.h"
@@ -92,7 +93,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<UpgradeCatalogue>()->AsSingle();
     Container->Bind<UpgradeProgressSource>()->AsSingle();
     Container->Bind<BoosterPanelPresenter>()->AsSingle();
-    Container->Bind<QuestService>()->AsSingle();
     Container->Bind<NoticeGate>()->AsSingle();
     Container->Bind<UnlockPresenter>()->AsSingle();
     Container->Bind<LevelInfoPopup>()->AsSingle();
@@ -134,6 +134,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<PointsSource>()->AsSingle();
     Container->Bind<PopupController>()->AsSingle();
     Container->Bind<ProgressTracker>()->AsSingle();
+    Container->Bind<QuestManager>()->AsSingle();
     Container->Bind<RewardedAdService>()->AsSingle();
     // Group 8: the shop and the reward screens' services.
     Container->Bind<SpriteCatalog>()->AsSingle();

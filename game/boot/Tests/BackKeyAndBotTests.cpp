@@ -19,6 +19,7 @@
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/menu/MainMenuPresenter.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/PopupService.h"
@@ -178,7 +179,7 @@ protected:
         handler->popups = registry;
         handler->signalBus = bus;
         handler->panels = presenter;
-        handler->questService = Tarvik::New<QuestService>();
+        handler->questService = Tarvik::New<QuestManager>();
         go->SetActive(true);
         return handler;
     }

@@ -93,6 +93,14 @@ void TutorialOverlayWindow::Initialize()
     Tarvik::Ref<TutorialFrame>(frame)->set_Home(checkedShade->get_transform());
 }
 
+void TutorialOverlayWindow::Prepare()
+{
+    Tarvik::Ref<PanelSwitcher> panel(mentor);
+    panel->MoveHighlight(0, true);
+    panel->HideHighlight();
+    Tarvik::Ref<TutorialShade>(shade)->SetHandHome(get_transform());
+}
+
 TutorialOverlayWindow* TutorialOverlayWindow::SetCamera(ZorvaEngine::Camera* camera)
 {
     Tarvik::Ref<TutorialShade>(shade)->set_Camera(camera);
@@ -531,8 +539,38 @@ TARVIK_REGISTER(LiftedState, kGameImage, "Game", "LiftedState")
     r.Field("active", &LiftedState::active);
 }
 
+TARVIK_REGISTER(ITutorialOverlay, kGameImage, "Game", "ITutorialOverlay")
+{
+    r.Method("add_ContinueRequested", &ITutorialOverlay::add_ContinueRequested);
+    r.Method("remove_ContinueRequested", &ITutorialOverlay::remove_ContinueRequested);
+    r.Method("add_PointerTapped", &ITutorialOverlay::add_PointerTapped);
+    r.Method("remove_PointerTapped", &ITutorialOverlay::remove_PointerTapped);
+    r.Method("Prepare", &ITutorialOverlay::Prepare);
+    r.Method("SetPointerCamera", &ITutorialOverlay::SetPointerCamera);
+    r.Method("get_IsShowingText", &ITutorialOverlay::get_IsShowingText);
+    r.Method("get_IsTapAreaActive", &ITutorialOverlay::get_IsTapAreaActive);
+    r.Method("ShowText", &ITutorialOverlay::ShowText);
+    r.Method("SetPanelAnchor", &ITutorialOverlay::SetPanelAnchor);
+    r.Method("SetPortrait", &ITutorialOverlay::SetPortrait);
+    r.Method("SetDimMode", &ITutorialOverlay::SetDimMode);
+    r.Method("SetContinueVisible", &ITutorialOverlay::SetContinueVisible);
+    r.Method("Hide", &ITutorialOverlay::Hide);
+    r.Method("ClearView", &ITutorialOverlay::ClearView);
+    r.Method("SetPointerVisible", &ITutorialOverlay::SetPointerVisible);
+    r.Method("PressFocusedTarget", &ITutorialOverlay::PressFocusedTarget);
+    r.Method("LiftTargets", &ITutorialOverlay::LiftTargets);
+    r.Method("CopyTargets", &ITutorialOverlay::CopyTargets);
+    r.Method("FocusGameObjects", &ITutorialOverlay::FocusGameObjects);
+    r.Method("FocusBoosterSlot", &ITutorialOverlay::FocusBoosterSlot);
+    r.Method("FocusPresetGroup", &ITutorialOverlay::FocusPresetGroup);
+    r.Method("FocusSwipeGroup", &ITutorialOverlay::FocusSwipeGroup);
+    r.Method("ShowSecondPanel", &ITutorialOverlay::ShowSecondPanel);
+}
+
 TARVIK_REGISTER(TutorialOverlayWindow, kGameImage, "Game", "TutorialOverlayWindow")
 {
+    r.Implements<ITutorialOverlay>();
+    r.Method("Prepare", &TutorialOverlayWindow::Prepare);
     r.Field("messageShown", &TutorialOverlayWindow::messageShown);
     Zorva::Kits::InjectField(r, "mapController", &TutorialOverlayWindow::mapController);
     Zorva::Kits::InjectField(r, "markerController", &TutorialOverlayWindow::markerController);

@@ -6,6 +6,7 @@
 // lifted goes back exactly where it was. Which elements a step type names: the chapter map's level buttons,
 // chests, home anchor and marker, the window's own groups of transforms per step type, or a loadout slot.
 
+#include "game/ui/battle/ITutorialOverlay.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "ScriptAPI/Core/Color.h"
@@ -66,7 +67,7 @@ struct LiftedState
     bool active;
 };
 
-class TutorialOverlayWindow final : public WindowBase
+class TutorialOverlayWindow final : public WindowBase, public ITutorialOverlay
 {
     TARVIK_CLASS(TutorialOverlayWindow, WindowBase)
 
@@ -127,6 +128,36 @@ public:
     void PlaceBoosterItem(int32_t type);
     void PressFirstChest();
     void ShowStep11();
+
+    // The quests' view of the overlay: the operations above under the names the quest manager uses.
+    void add_ContinueRequested(Tarvik::Action<>* h) override { add_ContinueClicked(h); }
+    void remove_ContinueRequested(Tarvik::Action<>* h) override { remove_ContinueClicked(h); }
+    void add_PointerTapped(Tarvik::Action<bool>* h) override { add_TargetTapped(h); }
+    void remove_PointerTapped(Tarvik::Action<bool>* h) override { remove_TargetTapped(h); }
+    // The message box back at anchor 0 at once and hidden, the hand at home under the window.
+    void Prepare() override;
+    void SetPointerCamera(ZorvaEngine::Camera* camera) override { SetCamera(camera); }
+    bool get_IsShowingText() override { return messageShown; }
+    bool get_IsTapAreaActive() override { return get_ContinueVisible(); }
+    void ShowText(Tarvik::String* text) override { ShowMessage(text); }
+    // Flag 0 moves the box at once, any other value in its tween.
+    void SetPanelAnchor(int32_t anchor, int32_t flag) override { MoveHighlight(anchor, flag == 0); }
+    void SetPortrait(int32_t layout) override { SetPanelState(layout); }
+    void SetDimMode(int32_t mode) override { SetShadeMode(mode); }
+    void SetContinueVisible(bool visible) override { SetHintVisible(visible); }
+    void Hide(int32_t keep) override { HideMessage(keep != 0); }
+    using WindowBase::Hide;
+    void ClearView() override { ResetAll(); }
+    void SetPointerVisible(bool visible) override { SetHandArmed(visible); }
+    // The only focus code that presses its element is the chapter map's first chest.
+    void PressFocusedTarget() override { PressFirstChest(); }
+    void LiftTargets(int32_t code, bool flag, bool pointAt) override { LiftGroup(code, pointAt, flag); }
+    void CopyTargets(int32_t code, bool flag, bool pointAt) override { CloneGroup(code, pointAt, flag); }
+    void FocusGameObjects(int32_t code, bool flag) override { PointAtMapElement(code, flag); }
+    void FocusBoosterSlot(int32_t code) override { PlaceBoosterItem(code); }
+    void FocusPresetGroup(int32_t variant) override { LiftGroupChild(variant); }
+    void FocusSwipeGroup() override { LiftGroupToCorner(); }
+    void ShowSecondPanel() override { ShowStep11(); }
 
     bool messageShown = false;
     ChapterMapController* mapController = nullptr;

@@ -152,14 +152,6 @@ void GamePopups::Initialize()
     }
 }
 
-void QuestService::NotifyMenuShown() { Note("quests told the menu is shown"); }
-
-void QuestService::OnBack()
-{
-    PopupService* popups = nullptr;
-    Tarvik::Ref<PopupService>(ResolveOnce(popups))->Close(26);
-}
-
 LockCounter* NoticeGate::Open() { return ShownAtOnce("notices passed"); }
 
 void OptionalFeature::Attach() { Note("optional feature attached"); }
@@ -193,7 +185,6 @@ TARVIK_REGISTER(GamePopups, kGameImage, "Game", "GamePopups")
     r.Field("profile", &GamePopups::profile);
     r.Method("Initialize", &GamePopups::Initialize);
 }
-TARVIK_REGISTER(QuestService, kGameImage, "Game", "QuestService") { r.Constructor<>(); }
 TARVIK_REGISTER(NoticeGate, kGameImage, "Game", "NoticeGate") { r.Constructor<>(); }
 TARVIK_REGISTER(OptionalFeature, kGameImage, "Game", "OptionalFeature") { r.Constructor<>(); }
 

@@ -119,21 +119,6 @@ public:
     PlayerProfile* profile = nullptr;
 };
 
-// The quests as far as the menu asks: none in this build.
-class QuestService final : public Tarvik::Object
-{
-    TARVIK_CLASS(QuestService, Tarvik::Object)
-
-public:
-    void Initialize() {}
-    // True once when the quests ask for the first level to start directly.
-    bool ConsumeStartFlag() { return false; }
-    int32_t get_PendingCount() { return 0; }
-    void NotifyMenuShown();
-    // The back key while the tutorial overlay (26) is shown: it closes. Quests of their own come later.
-    void OnBack();
-};
-
 // Notices shown before the menu's presentations: none in this build.
 class NoticeGate final : public Tarvik::Object
 {

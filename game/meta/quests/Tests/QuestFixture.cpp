@@ -11,3 +11,8 @@ TARVIK_REGISTER(questtest::EventScreen, kitstest::kTestImage, "QuestTests", "Eve
     r.Implements<Game::IQuestScreenEvents>();
     r.Implements<Game::IWindow>();
 }
+TARVIK_REGISTER(questtest::RecordingOverlay, kitstest::kTestImage, "QuestTests", "RecordingOverlay")
+{
+    r.Implements<Game::ITutorialOverlay>();
+    r.Implements<Game::IWindow>();
+}

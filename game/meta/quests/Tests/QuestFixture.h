@@ -1,15 +1,16 @@
 #pragma once
-// Tutorial quests on a signal bus of their own and a task clock moved by hand: a level quest kind whose stages
+// Tutorial quests on a signal bus of their own, the engine's frame clock and a task clock moved by hand: a level quest kind whose stages
 // the test hands over, a stage that notes its Begin and End, a screen that raises its quest events and its
 // closing when told, and a log of what the quests asked for and fired, in order.
 
-#include "game/Tests/GameTestFixture.h"
+#include "game/Tests/FramesFixture.h"
 
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/quests/QuestModel.h"
 #include "game/meta/quests/QuestSignals.h"
 #include "game/meta/quests/QuestStages.h"
+#include "game/ui/battle/ITutorialOverlay.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/windows/IWindow.h"
 
@@ -119,13 +120,137 @@ public:
     Tarvik::Object* payload = nullptr;
 };
 
-class QuestTest : public gametest::GameTest
+// The tutorial overlay as the manager drives it, noting each call as a line; it shows a text until it is
+// hidden or cleared, and its continue area is active unless the test says otherwise.
+class RecordingOverlay final : public Tarvik::Object, public Game::ITutorialOverlay, public Game::IWindow
+{
+    TARVIK_CLASS(RecordingOverlay, Tarvik::Object)
+
+public:
+    void add_ContinueRequested(Tarvik::Action<>* h) override
+    {
+        ++continueHandlers;
+        Tarvik::AddHandler(continueRequested, h);
+    }
+    void remove_ContinueRequested(Tarvik::Action<>* h) override
+    {
+        if (Tarvik::DelegateBase::Remove(continueRequested, h) != continueRequested)
+            --continueHandlers;
+        Tarvik::RemoveHandler(continueRequested, h);
+    }
+    void add_PointerTapped(Tarvik::Action<bool>* h) override
+    {
+        ++tapHandlers;
+        Tarvik::AddHandler(pointerTapped, h);
+    }
+    void remove_PointerTapped(Tarvik::Action<bool>* h) override
+    {
+        if (Tarvik::DelegateBase::Remove(pointerTapped, h) != pointerTapped)
+            --tapHandlers;
+        Tarvik::RemoveHandler(pointerTapped, h);
+    }
+    void Prepare() override { Note("prepare"); }
+    void SetPointerCamera(ZorvaEngine::Camera*) override { Note("camera"); }
+    bool get_IsShowingText() override { return showingText; }
+    bool get_IsTapAreaActive() override { return tapAreaActive; }
+    void ShowText(Tarvik::String* text) override
+    {
+        if (Tarvik::String::IsNullOrEmpty(text))
+            return;
+        showingText = true;
+        Note("text " + text->ToUtf8());
+    }
+    void SetPanelAnchor(int32_t anchor, int32_t) override { Note("anchor " + std::to_string(anchor)); }
+    void SetPortrait(int32_t layout) override { Note("portrait " + std::to_string(layout)); }
+    void SetDimMode(int32_t mode) override { Note("dim " + std::to_string(mode)); }
+    void SetContinueVisible(bool visible) override { Note(std::string("continue ") + (visible ? "on" : "off")); }
+    void Hide(int32_t keep) override
+    {
+        showingText = false;
+        Note("hide " + std::to_string(keep));
+    }
+    void ClearView() override
+    {
+        showingText = false;
+        Note("clear");
+    }
+    void SetPointerVisible(bool visible) override { Note(std::string("pointer ") + (visible ? "on" : "off")); }
+    void PressFocusedTarget() override { Note("press"); }
+    void LiftTargets(int32_t code, bool flag, bool pointAt) override
+    {
+        Note("lift " + std::to_string(code) + (flag ? " flag" : "") + (pointAt ? " point" : ""));
+    }
+    void CopyTargets(int32_t code, bool flag, bool pointAt) override
+    {
+        Note("copy " + std::to_string(code) + (flag ? " flag" : "") + (pointAt ? " point" : ""));
+    }
+    void FocusGameObjects(int32_t code, bool flag) override { Note("objects " + std::to_string(code) + (flag ? " flag" : "")); }
+    void FocusBoosterSlot(int32_t code) override { Note("slot " + std::to_string(code)); }
+    void FocusPresetGroup(int32_t variant) override { Note("preset " + std::to_string(variant)); }
+    void FocusSwipeGroup() override { Note("swipe"); }
+    void ShowSecondPanel() override { Note("second panel"); }
+
+    int32_t get_Id() override { return 26; }
+    void add_Hidden(Tarvik::Action<>*) override {}
+    void remove_Hidden(Tarvik::Action<>*) override {}
+    int32_t get_SiblingIndex() override { return 0; }
+    bool get_IsShown() override { return shown; }
+    void Show() override
+    {
+        shown = true;
+        Note("open");
+    }
+    void Show(Tarvik::Object*) override { Show(); }
+    void ShowFor(float) override { Show(); }
+    void ShowFor(Tarvik::Object*, float) override { Show(); }
+    void Hide() override
+    {
+        shown = false;
+        Note("close");
+    }
+    void Back() override { Hide(); }
+
+    void Tap(bool hit)
+    {
+        if (pointerTapped != nullptr)
+            pointerTapped->Invoke(hit);
+    }
+    void Continue()
+    {
+        if (continueRequested != nullptr)
+            continueRequested->Invoke();
+    }
+    void Note(const std::string& line) { lines.push_back(line); }
+
+    // Kept outside the collected object, which runs no destructor.
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> s_Lines;
+        return s_Lines;
+    }
+    std::vector<std::string>& lines = Lines();
+    Tarvik::Action<>* continueRequested = nullptr;
+    Tarvik::Action<bool>* pointerTapped = nullptr;
+    int32_t continueHandlers = 0;
+    int32_t tapHandlers = 0;
+    bool showingText = false;
+    bool tapAreaActive = true;
+    bool shown = false;
+};
+
+class QuestTest : public gametest::FramesTest
 {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        FramesTest::SetUp();
+        RecordingOverlay::Lines().clear();
         Tarvik::SetTaskClock(&m_Clock);
+        NewBus();
+    }
+    // A bus of its own, logging the quest states.
+    void NewBus()
+    {
         m_Bus = Tarvik::New<Zorva::Kits::SignalBus>();
         m_Bus->Subscribe<Game::QuestStateSignal>(Tarvik::Action<Game::QuestStateSignal*>::FromLambda(
             [this](Game::QuestStateSignal* s)
@@ -133,8 +258,10 @@ protected:
     }
     void TearDown() override
     {
+        // The test's waits end inside it, not in the next test's time.
+        Wait(60000);
         Tarvik::SetTaskClock(nullptr);
-        GameTest::TearDown();
+        FramesTest::TearDown();
     }
 
     void Note(const std::string& line) { m_Log.push_back(line); }
