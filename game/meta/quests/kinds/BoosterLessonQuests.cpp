@@ -21,9 +21,15 @@ constexpr int32_t kNoHighlight = 2;
 constexpr int32_t kResumeBoard = 0;
 } // namespace
 
-GameItem* BoosterLessonQuest::get_Reward() { return Tarvik::New<GameItem>(get_RewardType(), 1); }
+GameItem* BoosterLessonQuest::get_Reward()
+{
+    return Tarvik::New<GameItem>(get_RewardType(), 1);
+}
 
-QuestMessageSet* BoosterLessonQuest::OpeningMessages() { return BlankMessage(); }
+QuestMessageSet* BoosterLessonQuest::OpeningMessages()
+{
+    return BlankMessage();
+}
 
 void BoosterLessonQuest::Reset()
 {
@@ -130,8 +136,7 @@ void Quest112::OnPauseStageDone()
 }
 
 Quest120::Quest120(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens)
-    : PickPauseUseLesson(bus, screens,
-                         BuildMessages({{.key = "tutorial.120.2", .portrait = 2, .focus = kResumeBoard}}))
+    : PickPauseUseLesson(bus, screens, BuildMessages({{.key = "tutorial.120.2", .portrait = 2, .focus = kResumeBoard}}))
 {
 }
 

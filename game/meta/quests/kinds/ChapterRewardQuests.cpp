@@ -24,8 +24,7 @@ const int32_t ChapterRewardQuest12::kChapter = 1;
 void ChapterRewardQuest12::Init()
 {
     if (m_OnChapterReward == nullptr)
-        m_OnChapterReward =
-            Tarvik::Action<ChapterRewardSignal*>::Create(this, &ChapterRewardQuest12::OnChapterReward);
+        m_OnChapterReward = Tarvik::Action<ChapterRewardSignal*>::Create(this, &ChapterRewardQuest12::OnChapterReward);
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Subscribe<ChapterRewardSignal>(m_OnChapterReward);
 }
 
@@ -36,7 +35,10 @@ void ChapterRewardQuest12::Reset()
         Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Unsubscribe<ChapterRewardSignal>(m_OnChapterReward);
 }
 
-void ChapterRewardQuest12::Complete(QuestMessageSet*) { LevelFreeQuest::Complete(BlankMessage()); }
+void ChapterRewardQuest12::Complete(QuestMessageSet*)
+{
+    LevelFreeQuest::Complete(BlankMessage());
+}
 
 void ChapterRewardQuest12::OnChapterReward(ChapterRewardSignal* signal)
 {
@@ -56,16 +58,14 @@ Tarvik::Async<> ChapterRewardQuest12::BeginAfterPopup()
         signalBus, BuildMessages({{.key = "tutorial.12.1", .anchor = 3, .dim = 1, .keep = 1}}), 1));
     AddStage(Tarvik::New<ScreenClosedStage>(
         kOnClosed, rewardPopup,
-        BuildMessages(
-            {{.dim = 2, .keep = 1, .focus = 35, .flag = true, .action = QuestMessage::kOpenChapterReward}})));
+        BuildMessages({{.dim = 2, .keep = 1, .focus = 35, .flag = true, .action = QuestMessage::kOpenChapterReward}})));
     Begin(NoMessages());
 }
 
 void ChapterRewardQuest36::Init()
 {
     if (m_OnChapterReward == nullptr)
-        m_OnChapterReward =
-            Tarvik::Action<ChapterRewardSignal*>::Create(this, &ChapterRewardQuest36::OnChapterReward);
+        m_OnChapterReward = Tarvik::Action<ChapterRewardSignal*>::Create(this, &ChapterRewardQuest36::OnChapterReward);
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Subscribe<ChapterRewardSignal>(m_OnChapterReward);
 }
 

@@ -27,31 +27,36 @@ constexpr int32_t kOnAction = 9;
 
 const int32_t FeatureQuest11::kTriggerLevelId = NumberUtil::ConcatInts(1, 1);
 
-void FeatureQuest::Init()
+void FeatureQuestBase::Init()
 {
     if (m_OnTrigger == nullptr)
-        m_OnTrigger = Tarvik::Action<>::Create(this, &FeatureQuest::OnTrigger);
+        m_OnTrigger = Tarvik::Action<>::Create(this, &FeatureQuestBase::OnTrigger);
+    // A game without the quest's service (a test's, a tool's) never triggers it, instead of failing the
+    // registration of every quest after it.
     if (progressTracker != nullptr)
         progressTracker->add_Changed(m_OnTrigger);
-    else
-        Tarvik::Ref<ComicsService>(comicsEvents)->add_ComicsClosed(m_OnTrigger);
+    if (comicsEvents != nullptr)
+        comicsEvents->add_ComicsClosed(m_OnTrigger);
 }
 
-void FeatureQuest::Reset()
+void FeatureQuestBase::Reset()
 {
     if (m_OnTrigger != nullptr)
     {
         if (progressTracker != nullptr)
             progressTracker->remove_Changed(m_OnTrigger);
-        else if (comicsEvents != nullptr)
+        if (comicsEvents != nullptr)
             comicsEvents->remove_ComicsClosed(m_OnTrigger);
     }
     StopStages();
 }
 
-void FeatureQuest::Complete(QuestMessageSet*) { LevelFreeQuest::Complete(ClosingMessages()); }
+void FeatureQuestBase::Complete(QuestMessageSet*)
+{
+    LevelFreeQuest::Complete(ClosingMessages());
+}
 
-void FeatureQuest::OnTrigger()
+void FeatureQuestBase::OnTrigger()
 {
     if (Tarvik::Ref<PlayerProfile>(profile)->get_LastLevelUnlocked() != get_TriggerLevelId() || !CanBegin())
         return;
@@ -59,20 +64,32 @@ void FeatureQuest::OnTrigger()
     Begin(OpeningMessages());
 }
 
-QuestMessageSet* FeatureQuest::OpeningMessages() { return NoMessages(); }
-QuestMessageSet* FeatureQuest::ClosingMessages() { return NoMessages(); }
+QuestMessageSet* FeatureQuestBase::OpeningMessages()
+{
+    return NoMessages();
+}
+QuestMessageSet* FeatureQuestBase::ClosingMessages()
+{
+    return NoMessages();
+}
 
-Tarvik::Object* ScreenFeatureQuest::ScreenAt(int32_t key) { return Tarvik::Ref<KeyedObjectMap>(screenObjects)->GetObject(key); }
+Tarvik::Object* ScreenFeatureQuestBase::ScreenAt(int32_t key)
+{
+    return Tarvik::Ref<KeyedObjectMap>(screenObjects)->GetObject(key);
+}
 
-QuestMessageSet* FeatureQuest1::OpeningMessages() { return BuildMessages({{.key = "tutorial.1.3", .dim = 1}}); }
+QuestMessageSet* FeatureQuest1::OpeningMessages()
+{
+    return BuildMessages({{.key = "tutorial.1.3", .dim = 1}});
+}
 
 void FeatureQuest1::BuildStages()
 {
-    AddStage(Tarvik::New<MessagesClosedStage>(
-        signalBus,
-        BuildMessages({{.key = "tutorial.1.1", .anchor = 3, .focus = 8},
-                       {.key = "tutorial.1.2", .anchor = 2, .dim = 1, .focus = 10}}),
-        1));
+    AddStage(
+        Tarvik::New<MessagesClosedStage>(signalBus,
+                                         BuildMessages({{.key = "tutorial.1.1", .anchor = 3, .focus = 8},
+                                                        {.key = "tutorial.1.2", .anchor = 2, .dim = 1, .focus = 10}}),
+                                         1));
 }
 
 void FeatureQuest3::BuildStages()
@@ -81,10 +98,11 @@ void FeatureQuest3::BuildStages()
     AddStage(Tarvik::New<ScreenModeStage>(
         screenFlow, kRewardsPopup,
         BuildMessages({{.key = "tutorial.3.1", .dim = 1, .keep = 1, .focus = 6, .flag = true}})));
-    AddStage(Tarvik::New<ScreenEventStage>(reveal,
-                                           BuildMessages({{.key = "tutorial.3.2", .dim = 1, .flag = true},
-                                                          {.dim = 2, .keep = 1, .focus = 7, .flag = true, .ends = true}}),
-                                           kRevealOpened));
+    AddStage(
+        Tarvik::New<ScreenEventStage>(reveal,
+                                      BuildMessages({{.key = "tutorial.3.2", .dim = 1, .flag = true},
+                                                     {.dim = 2, .keep = 1, .focus = 7, .flag = true, .ends = true}}),
+                                      kRevealOpened));
     AddStage(Tarvik::New<ScreenEventStage>(reveal, BlankMessage(), kRevealSecond));
     AddStage(Tarvik::New<ScreenModeStage>(
         screenFlow, kSecondPopup,
@@ -93,8 +111,8 @@ void FeatureQuest3::BuildStages()
 
 void FeatureQuest4::BuildStages()
 {
-    AddStage(Tarvik::New<MessagesClosedStage>(
-        signalBus, BuildMessages({{.key = "tutorial.4.1", .anchor = 0, .focus = 9}}), 1));
+    AddStage(Tarvik::New<MessagesClosedStage>(signalBus,
+                                              BuildMessages({{.key = "tutorial.4.1", .anchor = 0, .focus = 9}}), 1));
 }
 
 void FeatureQuest5::BuildStages()
@@ -134,7 +152,10 @@ void FeatureQuest7::BuildStages()
                        {.dim = 1, .keep = 1, .focus = 14, .flag = true, .ends = true}})));
 }
 
-QuestMessageSet* FeatureQuest7::OpeningMessages() { return BuildMessages({{.key = "tutorial.7.5", .dim = 1, .focus = 4}}); }
+QuestMessageSet* FeatureQuest7::OpeningMessages()
+{
+    return BuildMessages({{.key = "tutorial.7.5", .dim = 1, .focus = 4}});
+}
 
 QuestMessageSet* FeatureQuest7::ClosingMessages()
 {
@@ -153,7 +174,7 @@ void FeatureQuest8::Complete(QuestMessageSet* closing)
     ScreenEntry* entry = (*Tarvik::Ref<Tarvik::List<ScreenEntry*>>(root->get_CurrentEntries()))[kSelectedEntry];
     Tarvik::Ref<ScreenEntry> selected(entry);
     Tarvik::Ref<Tarvik::Action<Tarvik::String*>>(selected->Select)->Invoke(selected->Name);
-    FeatureQuest::Complete(closing);
+    FeatureQuestBase::Complete(closing);
 }
 
 void FeatureQuest10::BuildStages()
@@ -168,7 +189,10 @@ void FeatureQuest11::BuildStages()
         signalBus, BuildMessages({{.key = "tutorial.11.1", .anchor = 2, .focus = 15, .flag = true}}), 1));
 }
 
-bool FeatureQuest13::CanBegin() { return ContentManifest::IsEnabled(); }
+bool FeatureQuest13::CanBegin()
+{
+    return ContentManifest::IsEnabled();
+}
 
 void FeatureQuest13::BuildStages()
 {
@@ -197,27 +221,39 @@ TARVIK_REGISTER(IScreenEntries, kGameImage, "Game", "IScreenEntries")
 {
     r.Method("get_CurrentEntries", &IScreenEntries::get_CurrentEntries);
 }
-TARVIK_REGISTER(FeatureQuest, kGameImage, "Game", "FeatureQuest")
+TARVIK_REGISTER(FeatureQuestBase, kGameImage, "Game", "FeatureQuestBase")
 {
     r.Flags(Tarvik::TypeAttributes::Abstract);
-    r.Field("profile", &FeatureQuest::profile);
-    r.Field("progressTracker", &FeatureQuest::progressTracker);
-    r.Field("comicsEvents", &FeatureQuest::comicsEvents);
-    r.Field("m_OnTrigger", &FeatureQuest::m_OnTrigger);
-    r.Method("OnTrigger", &FeatureQuest::OnTrigger);
+    r.Field("profile", &FeatureQuestBase::profile);
+    r.Field("progressTracker", &FeatureQuestBase::progressTracker);
+    r.Field("comicsEvents", &FeatureQuestBase::comicsEvents);
+    r.Field("m_OnTrigger", &FeatureQuestBase::m_OnTrigger);
+    r.Method("OnTrigger", &FeatureQuestBase::OnTrigger);
 }
-TARVIK_REGISTER(ScreenFeatureQuest, kGameImage, "Game", "ScreenFeatureQuest")
+TARVIK_REGISTER(ScreenFeatureQuestBase, kGameImage, "Game", "ScreenFeatureQuestBase")
 {
     r.Flags(Tarvik::TypeAttributes::Abstract);
-    r.Field("screenObjects", &ScreenFeatureQuest::screenObjects);
+    r.Field("screenObjects", &ScreenFeatureQuestBase::screenObjects);
 }
 TARVIK_REGISTER(FeatureQuest1, kGameImage, "Game", "FeatureQuest1") {}
-TARVIK_REGISTER(FeatureQuest3, kGameImage, "Game", "FeatureQuest3") { r.Field("screenFlow", &FeatureQuest3::screenFlow); }
+TARVIK_REGISTER(FeatureQuest3, kGameImage, "Game", "FeatureQuest3")
+{
+    r.Field("screenFlow", &FeatureQuest3::screenFlow);
+}
 TARVIK_REGISTER(FeatureQuest4, kGameImage, "Game", "FeatureQuest4") {}
 TARVIK_REGISTER(FeatureQuest5, kGameImage, "Game", "FeatureQuest5") {}
 TARVIK_REGISTER(FeatureQuest6, kGameImage, "Game", "FeatureQuest6") {}
-TARVIK_REGISTER(FeatureQuest7, kGameImage, "Game", "FeatureQuest7") { r.Field("panel", &FeatureQuest7::panel); }
-TARVIK_REGISTER(FeatureQuest8, kGameImage, "Game", "FeatureQuest8") { r.Field("uiRoot", &FeatureQuest8::uiRoot); }
+TARVIK_REGISTER(FeatureQuest7, kGameImage, "Game", "FeatureQuest7")
+{
+    r.Field("panel", &FeatureQuest7::panel);
+}
+TARVIK_REGISTER(FeatureQuest8, kGameImage, "Game", "FeatureQuest8")
+{
+    r.Field("uiRoot", &FeatureQuest8::uiRoot);
+}
 TARVIK_REGISTER(FeatureQuest10, kGameImage, "Game", "FeatureQuest10") {}
 TARVIK_REGISTER(FeatureQuest11, kGameImage, "Game", "FeatureQuest11") {}
-TARVIK_REGISTER(FeatureQuest13, kGameImage, "Game", "FeatureQuest13") { r.Field("panel", &FeatureQuest13::panel); }
+TARVIK_REGISTER(FeatureQuest13, kGameImage, "Game", "FeatureQuest13")
+{
+    r.Field("panel", &FeatureQuest13::panel);
+}

@@ -44,15 +44,15 @@ protected:
     ~IScreenEntries() = default;
 };
 
-class FeatureQuest : public LevelFreeQuest
+class FeatureQuestBase : public LevelFreeQuest
 {
-    TARVIK_CLASS(FeatureQuest, LevelFreeQuest)
+    TARVIK_CLASS(FeatureQuestBase, LevelFreeQuest)
 
 public:
-    FeatureQuest() = default;
+    FeatureQuestBase() = default;
     // One of the two sources is given; the other stays null.
-    FeatureQuest(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker,
-                 ComicsService* comics)
+    FeatureQuestBase(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker,
+                     ComicsService* comics)
         : LevelFreeQuest(bus), profile(playerProfile), progressTracker(tracker), comicsEvents(comics)
     {
     }
@@ -80,15 +80,15 @@ protected:
 };
 
 // A feature quest that also looks screens up in the screen-object map while it builds its stages.
-class ScreenFeatureQuest : public FeatureQuest
+class ScreenFeatureQuestBase : public FeatureQuestBase
 {
-    TARVIK_CLASS(ScreenFeatureQuest, FeatureQuest)
+    TARVIK_CLASS(ScreenFeatureQuestBase, FeatureQuestBase)
 
 public:
-    ScreenFeatureQuest() = default;
-    ScreenFeatureQuest(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker,
-                       ComicsService* comics, KeyedObjectMap* screens)
-        : FeatureQuest(bus, playerProfile, tracker, comics), screenObjects(screens)
+    ScreenFeatureQuestBase() = default;
+    ScreenFeatureQuestBase(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker,
+                           ComicsService* comics, KeyedObjectMap* screens)
+        : FeatureQuestBase(bus, playerProfile, tracker, comics), screenObjects(screens)
     {
     }
 
@@ -99,14 +99,14 @@ public:
 };
 
 // The progress bar, when the player reaches level 2.
-class FeatureQuest1 final : public FeatureQuest
+class FeatureQuest1 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest1, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest1, FeatureQuestBase)
 
 public:
     FeatureQuest1() = default;
     FeatureQuest1(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker)
-        : FeatureQuest(bus, playerProfile, tracker, nullptr)
+        : FeatureQuestBase(bus, playerProfile, tracker, nullptr)
     {
     }
     int32_t get_Id() override { return 1; }
@@ -118,9 +118,9 @@ protected:
 };
 
 // The rewards popup of the screen flow and the reveal of screen 20, at level 4.
-class FeatureQuest3 final : public ScreenFeatureQuest
+class FeatureQuest3 final : public ScreenFeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest3, ScreenFeatureQuest)
+    TARVIK_CLASS(FeatureQuest3, ScreenFeatureQuestBase)
 
 public:
     static constexpr int32_t kRevealKey = 20;
@@ -128,7 +128,7 @@ public:
     FeatureQuest3() = default;
     FeatureQuest3(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, Tarvik::Object* flow,
                   ProgressTracker* tracker, KeyedObjectMap* screens)
-        : ScreenFeatureQuest(bus, playerProfile, tracker, nullptr, screens), screenFlow(flow)
+        : ScreenFeatureQuestBase(bus, playerProfile, tracker, nullptr, screens), screenFlow(flow)
     {
     }
     int32_t get_Id() override { return 3; }
@@ -142,14 +142,14 @@ protected:
 };
 
 // The next chapter on the map, at level 5.
-class FeatureQuest4 final : public FeatureQuest
+class FeatureQuest4 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest4, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest4, FeatureQuestBase)
 
 public:
     FeatureQuest4() = default;
     FeatureQuest4(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker)
-        : FeatureQuest(bus, playerProfile, tracker, nullptr)
+        : FeatureQuestBase(bus, playerProfile, tracker, nullptr)
     {
     }
     int32_t get_Id() override { return 4; }
@@ -160,15 +160,15 @@ protected:
 };
 
 // Collecting a reward on screen 20 after the chapter comics, at level 6.
-class FeatureQuest5 final : public ScreenFeatureQuest
+class FeatureQuest5 final : public ScreenFeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest5, ScreenFeatureQuest)
+    TARVIK_CLASS(FeatureQuest5, ScreenFeatureQuestBase)
 
 public:
     FeatureQuest5() = default;
     FeatureQuest5(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ComicsService* comics,
                   KeyedObjectMap* screens)
-        : ScreenFeatureQuest(bus, playerProfile, nullptr, comics, screens)
+        : ScreenFeatureQuestBase(bus, playerProfile, nullptr, comics, screens)
     {
     }
     int32_t get_Id() override { return 5; }
@@ -180,14 +180,14 @@ protected:
 };
 
 // The mentor, at level 7.
-class FeatureQuest6 final : public FeatureQuest
+class FeatureQuest6 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest6, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest6, FeatureQuestBase)
 
 public:
     FeatureQuest6() = default;
     FeatureQuest6(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker)
-        : FeatureQuest(bus, playerProfile, tracker, nullptr)
+        : FeatureQuestBase(bus, playerProfile, tracker, nullptr)
     {
     }
     int32_t get_Id() override { return 6; }
@@ -198,9 +198,9 @@ protected:
 };
 
 // The booster panel (screen 17) and a booster's information (screen 18), at level 8.
-class FeatureQuest7 final : public ScreenFeatureQuest
+class FeatureQuest7 final : public ScreenFeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest7, ScreenFeatureQuest)
+    TARVIK_CLASS(FeatureQuest7, ScreenFeatureQuestBase)
 
 public:
     static constexpr int32_t kPanelKey = 17;
@@ -209,7 +209,7 @@ public:
     FeatureQuest7() = default;
     FeatureQuest7(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens, PlayerProfile* playerProfile,
                   ProgressTracker* tracker)
-        : ScreenFeatureQuest(bus, playerProfile, tracker, nullptr, screens)
+        : ScreenFeatureQuestBase(bus, playerProfile, tracker, nullptr, screens)
     {
     }
     int32_t get_Id() override { return 7; }
@@ -224,9 +224,9 @@ protected:
 };
 
 // The next main screen, at level 9: completing selects the second entry of the screen on show.
-class FeatureQuest8 final : public FeatureQuest
+class FeatureQuest8 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest8, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest8, FeatureQuestBase)
 
 public:
     static constexpr int32_t kSelectedEntry = 1;
@@ -234,7 +234,7 @@ public:
     FeatureQuest8() = default;
     FeatureQuest8(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ProgressTracker* tracker,
                   Tarvik::Object* root)
-        : FeatureQuest(bus, playerProfile, tracker, nullptr), uiRoot(root)
+        : FeatureQuestBase(bus, playerProfile, tracker, nullptr), uiRoot(root)
     {
     }
     int32_t get_Id() override { return 8; }
@@ -249,14 +249,14 @@ protected:
 };
 
 // The story after the chapter comics, at level 11.
-class FeatureQuest10 final : public FeatureQuest
+class FeatureQuest10 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest10, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest10, FeatureQuestBase)
 
 public:
     FeatureQuest10() = default;
     FeatureQuest10(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ComicsService* comics)
-        : FeatureQuest(bus, playerProfile, nullptr, comics)
+        : FeatureQuestBase(bus, playerProfile, nullptr, comics)
     {
     }
     int32_t get_Id() override { return 10; }
@@ -267,16 +267,16 @@ protected:
 };
 
 // The map after the chapter comics, at chapter 1's first level.
-class FeatureQuest11 final : public FeatureQuest
+class FeatureQuest11 final : public FeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest11, FeatureQuest)
+    TARVIK_CLASS(FeatureQuest11, FeatureQuestBase)
 
 public:
     static const int32_t kTriggerLevelId;
 
     FeatureQuest11() = default;
     FeatureQuest11(Zorva::Kits::SignalBus* bus, PlayerProfile* playerProfile, ComicsService* comics)
-        : FeatureQuest(bus, playerProfile, nullptr, comics)
+        : FeatureQuestBase(bus, playerProfile, nullptr, comics)
     {
     }
     int32_t get_Id() override { return 11; }
@@ -287,9 +287,9 @@ protected:
 };
 
 // The daily quests' panel (screen 37), at level 1005 and only while the content enables it.
-class FeatureQuest13 final : public ScreenFeatureQuest
+class FeatureQuest13 final : public ScreenFeatureQuestBase
 {
-    TARVIK_CLASS(FeatureQuest13, ScreenFeatureQuest)
+    TARVIK_CLASS(FeatureQuest13, ScreenFeatureQuestBase)
 
 public:
     static constexpr int32_t kTriggerLevelId = 1005;
@@ -298,7 +298,7 @@ public:
     FeatureQuest13() = default;
     FeatureQuest13(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens, PlayerProfile* playerProfile,
                    ProgressTracker* tracker)
-        : ScreenFeatureQuest(bus, playerProfile, tracker, nullptr, screens)
+        : ScreenFeatureQuestBase(bus, playerProfile, tracker, nullptr, screens)
     {
     }
     int32_t get_Id() override { return 13; }

@@ -41,7 +41,10 @@ void AddLessonStages(QuestDefinition* quest, const std::vector<LessonStageSpec>&
     }
 }
 
-void LevelLessonQuest::Complete(QuestMessageSet*) { LevelQuest::Complete(BuildMessages(get_Lesson().closing)); }
+void LevelLessonQuest::Complete(QuestMessageSet*)
+{
+    LevelQuest::Complete(BuildMessages(get_Lesson().closing));
+}
 
 void BoosterIntroLessonQuest::Complete(QuestMessageSet*)
 {
@@ -167,14 +170,13 @@ const LessonSpec& Quest174::get_Lesson()
 // Two texts that this kind shows as they stand, in every language.
 const LessonSpec& Quest1251::get_Lesson()
 {
-    static const LessonSpec lesson{
-        {{}},
-        {{Stage::kMatchSize,
-          3,
-          {{.anchor = 3, .fixedText = "Match three pieces!"},
-           {.anchor = 3, .focus = 0, .fixedText = "Go on, make your move."},
-           {.focus = 0, .ends = true}}}},
-        {}};
+    static const LessonSpec lesson{{{}},
+                                   {{Stage::kMatchSize,
+                                     3,
+                                     {{.anchor = 3, .fixedText = "Match three pieces!"},
+                                      {.anchor = 3, .focus = 0, .fixedText = "Go on, make your move."},
+                                      {.focus = 0, .ends = true}}}},
+                                   {}};
     return lesson;
 }
 
@@ -205,7 +207,10 @@ const LessonSpec& Quest104::get_Lesson()
     return lesson;
 }
 
-void Quest104::Complete(QuestMessageSet*) { Tarvik::Task::Forget(CompleteAfterDelay()); }
+void Quest104::Complete(QuestMessageSet*)
+{
+    Tarvik::Task::Forget(CompleteAfterDelay());
+}
 
 Tarvik::Async<> Quest104::CompleteAfterDelay()
 {
@@ -235,17 +240,16 @@ void Quest116::BuildStages()
     constexpr int32_t kClosedAfterDelay = 13, kScreenAction = 12, kClosedAtOnce = 15;
     AddStage(Tarvik::New<ScreenClosedStage>(kClosedAfterDelay, boosterPopup,
                                             BuildMessages({{.action = kOpenBoosterPopup, .ends = true}})));
-    AddStage(Tarvik::New<ScreenActionStage>(
-        kScreenAction, pause,
-        BuildMessages({{.key = "tutorial.116.1", .anchor = 0},
-                              {.key = "tutorial.116.2",
-                               .anchor = 1,
-                               .portrait = 1,
-                               .dim = 1,
-                               .keep = 1,
-                               .focus = 33,
-                               .flag = true,
-                       .action = kOpenSettings}})));
+    AddStage(Tarvik::New<ScreenActionStage>(kScreenAction, pause,
+                                            BuildMessages({{.key = "tutorial.116.1", .anchor = 0},
+                                                           {.key = "tutorial.116.2",
+                                                            .anchor = 1,
+                                                            .portrait = 1,
+                                                            .dim = 1,
+                                                            .keep = 1,
+                                                            .focus = 33,
+                                                            .flag = true,
+                                                            .action = kOpenSettings}})));
     AddStage(Tarvik::New<ScreenClosedStage>(kClosedAtOnce, pausePopup, BlankMessage()));
 }
 } // namespace Game
@@ -261,8 +265,11 @@ TARVIK_REGISTER(BoosterIntroLessonQuest, kGameImage, "Game", "BoosterIntroLesson
     r.Flags(Tarvik::TypeAttributes::Abstract);
 }
 
-#define ZORVA_REGISTER_QUEST(Name)                                                                                 \
-    TARVIK_REGISTER(Name, kGameImage, "Game", #Name) { r.Constructor<>(); }
+#define ZORVA_REGISTER_QUEST(Name)                                                                                     \
+    TARVIK_REGISTER(Name, kGameImage, "Game", #Name)                                                                   \
+    {                                                                                                                  \
+        r.Constructor<>();                                                                                             \
+    }
 
 ZORVA_REGISTER_QUEST(Quest100);
 ZORVA_REGISTER_QUEST(Quest102);

@@ -16,15 +16,15 @@ namespace Game
 class KeyedObjectMap;
 
 // Declares a kind that is its id, its level id and its lesson table.
-#define ZORVA_LESSON_QUEST(Name, IdValue, LevelIdExpression)                                                     \
-    class Name final : public LevelLessonQuest                                                                     \
-    {                                                                                                              \
-        TARVIK_CLASS(Name, LevelLessonQuest)                                                                       \
-                                                                                                                   \
-    public:                                                                                                        \
-        int32_t get_Id() override { return IdValue; }                                                              \
-        int32_t get_LevelId() override { return LevelIdExpression; }                                               \
-        const LessonSpec& get_Lesson() override;                                                                   \
+#define ZORVA_LESSON_QUEST(Name, IdValue, LevelIdExpression)                                                           \
+    class Name final : public LevelLessonQuest                                                                         \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, LevelLessonQuest)                                                                           \
+                                                                                                                       \
+    public:                                                                                                            \
+        int32_t get_Id() override { return IdValue; }                                                                  \
+        int32_t get_LevelId() override { return LevelIdExpression; }                                                   \
+        const LessonSpec& get_Lesson() override;                                                                       \
     }
 
 // Matches of three to six cells, and the groups the mentor points at.
@@ -99,7 +99,8 @@ public:
     static constexpr int32_t kPausePopupKey = 35;
 
     Quest116() = default;
-    Quest116(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens) : BoosterIntroLessonQuest(bus), screenObjects(screens)
+    Quest116(Zorva::Kits::SignalBus* bus, KeyedObjectMap* screens)
+        : BoosterIntroLessonQuest(bus), screenObjects(screens)
     {
     }
 

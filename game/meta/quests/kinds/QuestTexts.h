@@ -32,6 +32,12 @@ QuestMessage* BuildMessage(const MessageSpec& spec);
 // A new set of the specs' messages in order; no specs give an empty set.
 QuestMessageSet* BuildMessages(const std::vector<MessageSpec>& specs);
 // One message with every field at its default.
-inline QuestMessageSet* BlankMessage() { return BuildMessages({MessageSpec{}}); }
-inline QuestMessageSet* NoMessages() { return BuildMessages({}); }
+inline QuestMessageSet* BlankMessage()
+{
+    return BuildMessages({MessageSpec{}});
+}
+inline QuestMessageSet* NoMessages()
+{
+    return BuildMessages({});
+}
 } // namespace Game
