@@ -3221,9 +3221,8 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     ASSERT_NE(std::string::npos, quests) << profile;
     profile.replace(quests, fresh.size(), "\"QuestProgress\":{\"Counter\":100,\"QuestIds\":[],\"LevelIds\":[]");
     m_Folder.WriteFile("Documents/profile.json", profile);
-    const std::string output =
-        RunGame({"-level", "3", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("quest.txt")}, status,
-                "240", false);
+    const std::string output = RunGame(
+        {"-level", "3", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("quest.txt")}, status, "240", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 
