@@ -64,12 +64,13 @@ void MenuState::Enter(Tarvik::Object*)
     Tarvik::Object* levelWindowObject = popups->Find(LevelPopup::kId);
     levelPopup = Tarvik::As<LevelPopup>(levelWindowObject);
     levelWindow = Tarvik::As<LevelStartPopup>(levelWindowObject);
-    firstRunPending = questService->ConsumeFirstRun();
+    // A first run plays the intro level at once; content without it starts at the menu like any other run.
+    firstRunPending = questService->ConsumeFirstRun() && ContentCache::HasLevel(kIntroLevel);
     energy->Initialize();
     if (firstRunPending && profile->get_MaxChapter() == 0)
     {
         mapView->Prepare();
-        StartLevel(Tarvik::New<LevelRequest>(0, 0, 0));
+        StartLevel(Tarvik::New<LevelRequest>(kIntroLevel, 0, 0));
         return;
     }
     questPopupView->Attach();

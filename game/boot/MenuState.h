@@ -50,6 +50,8 @@ public:
     static constexpr int32_t kMenuPopup = 2;
     static constexpr int32_t kEnergyPopup = 23;
     static constexpr int32_t kEntryDelayMs = 10;
+    // The level a first run starts with.
+    static constexpr int32_t kIntroLevel = 0;
     static constexpr const char* kName = "Menu";
 
     MenuState() : GameState(kMenu) {}

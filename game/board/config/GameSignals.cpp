@@ -15,6 +15,10 @@ TARVIK_REGISTER(BoardViewSignal, kGameImage, "Game", "BoardViewSignal") {}
 TARVIK_REGISTER(MenuShownSignal, kGameImage, "Game", "MenuShownSignal") {}
 TARVIK_REGISTER(BattleShownSignal, kGameImage, "Game", "BattleShownSignal") {}
 TARVIK_REGISTER(DelayRequestedSignal, kGameImage, "Game", "DelayRequestedSignal") {}
+TARVIK_REGISTER(PauseSignal, kGameImage, "Game", "PauseSignal")
+{
+    r.Field("Paused", &PauseSignal::Paused);
+}
 TARVIK_REGISTER(MainScreenSignal, kGameImage, "Game", "MainScreenSignal") {}
 TARVIK_REGISTER(HintReadySignal, kGameImage, "Game", "HintReadySignal") {}
 TARVIK_REGISTER(ChestRewardedSignal, kGameImage, "Game", "ChestRewardedSignal") {}

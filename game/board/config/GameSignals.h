@@ -37,6 +37,18 @@ GAME_EMPTY_SIGNAL(HintReadySignal)
 GAME_EMPTY_SIGNAL(ChestRewardedSignal)
 #undef GAME_EMPTY_SIGNAL
 
+// The board was paused, or went on again.
+class PauseSignal final : public SignalBase
+{
+    TARVIK_CLASS(PauseSignal, SignalBase)
+
+public:
+    PauseSignal() = default;
+    explicit PauseSignal(bool paused) : Paused(paused) {}
+
+    bool Paused = false;
+};
+
 class BoardToggleSignal final : public SignalBase
 {
     TARVIK_CLASS(BoardToggleSignal, SignalBase)

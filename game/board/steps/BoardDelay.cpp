@@ -4,6 +4,7 @@
 #include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Array.h"
@@ -58,6 +59,9 @@ void BoardDelay::SetPaused(bool paused)
         gate->TrySetResult(true);
     else if (gate->get_Task()->get_IsCompleted())
         Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+    // Told on the board's bus when there is one; a pause without a project (a screen on its own) tells nobody.
+    if (SignalBus != nullptr || Zorva::Kits::ProjectContext::HasInstance())
+        ResolveSignalBus(SignalBus)->Fire(Tarvik::New<PauseSignal>(paused));
 }
 
 void BoardDelay::Reset()

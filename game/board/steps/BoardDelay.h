@@ -28,7 +28,8 @@ public:
     static Tarvik::Task* WhenResumed();
     // The gate is open: a wait begun now is held by its time alone. Fires nothing.
     static bool IsRunning() { return CurrentGate()->get_Task()->get_IsCompletedSuccessfully(); }
-    // True closes the gate, false opens it; repeating either changes nothing.
+    // True closes the gate, false opens it; repeating either changes nothing. Each call fires PauseSignal with
+    // the value.
     static void SetPaused(bool paused);
     // The board's starting state: the gate open and the signal bus resolved again on next use (a new
     // project context).

@@ -2,6 +2,7 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/HealthRules.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/util/GameImage.h"
 
@@ -107,7 +108,11 @@ void BoardStepSequence::FireStateSignal()
 {
     auto* signal = Tarvik::New<BoardStateSignal>();
     signal->State = get_StateId();
-    GetSignalBus()->Fire(signal);
+    Zorva::Kits::SignalBus* bus = GetSignalBus();
+    bus->Fire(signal);
+    // The same moment as the board's phase, for the quests' booster lessons.
+    if (bus->SubscriberCount(Tarvik::TypeOf<BoardPhaseSignal>()) > 0)
+        bus->Fire(Tarvik::New<BoardPhaseSignal>(signal->State));
 }
 
 void BoardStepSequence::Clear()

@@ -316,6 +316,11 @@ Tarvik::String* ContentCache::FindLevelFileNumber(int32_t levelId)
     return Text(std::to_string(ContentVersion::TrailingNumber(file)));
 }
 
+bool ContentCache::HasLevel(int32_t levelId)
+{
+    return FindLevelFile(levelId) != nullptr;
+}
+
 Tarvik::Object* ContentCache::LoadLevel(int32_t levelId, Tarvik::SystemType* type,
                                         Tarvik::List<Zorva::Kits::JsonConverter*>* converters)
 {

@@ -105,6 +105,8 @@ public:
     static bool NeedsChapterDownload(int32_t chapter, int32_t levelId);
     // The own number of the current chapter's data file of the level; ContentMissingException without one.
     static Tarvik::String* FindLevelFileNumber(int32_t levelId);
+    // The content holds a file of the level.
+    static bool HasLevel(int32_t levelId);
     // The current chapter's data file of the level read as the type with the converters;
     // ContentMissingException without one.
     static Tarvik::Object* LoadLevel(int32_t levelId, Tarvik::SystemType* type,

@@ -13,11 +13,5 @@ TARVIK_REGISTER(QuestStateSignal, kGameImage, "Game", "QuestStateSignal")
     r.Field("Active", &QuestStateSignal::Active);
 }
 
-TARVIK_REGISTER(PauseSignal, kGameImage, "Game", "PauseSignal")
-{
-    r.Constructor<>();
-    r.Field("Paused", &PauseSignal::Paused);
-}
-
 TARVIK_REGISTER(MessagesClosedSignal, kGameImage, "Game", "MessagesClosedSignal") { r.Constructor<>(); }
 TARVIK_REGISTER(QuestsClosedSignal, kGameImage, "Game", "QuestsClosedSignal") { r.Constructor<>(); }

@@ -1,6 +1,6 @@
 #pragma once
-// The signals of the tutorial quests: a quest that begins or completes, the board's pause, and the overlay's
-// message sequences closing; the guide and board phase signals are the board's own.
+// The signals of the tutorial quests: a quest that begins or completes and the overlay's message sequences
+// closing; the guide, board phase and pause signals are the board's own.
 
 #include "game/board/config/GameSignals.h"
 
@@ -19,18 +19,6 @@ public:
 
     int32_t QuestId = 0;
     int32_t Active = 0;
-};
-
-// The board was paused or went on again.
-class PauseSignal final : public SignalBase
-{
-    TARVIK_CLASS(PauseSignal, SignalBase)
-
-public:
-    PauseSignal() = default;
-    explicit PauseSignal(bool paused) : Paused(paused) {}
-
-    bool Paused = false;
 };
 
 // A message sequence of the overlay ended.

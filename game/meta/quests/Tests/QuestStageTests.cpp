@@ -3,6 +3,12 @@
 
 #include "game/meta/quests/Tests/QuestFixture.h"
 
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -237,5 +243,35 @@ TEST_F(QuestStageTest, MessagesClosedCountsClosedSequencesFromBeginAndStartsAgai
     EXPECT_EQ(1, m_Completions);
     stage->End();
     EXPECT_EQ(0, stage->count);
+}
+} // namespace
+
+namespace
+{
+using namespace questtest;
+using namespace Game;
+
+// The board's own signals on the project's bus: a state's start is the phase the booster stages wait for, and
+// the board's pause and resume end the pause stage.
+TEST_F(QuestTest, TheBoardsStateStartsAndItsPauseReachTheBoosterPhaseAndPauseStages)
+{
+    BoardDelay::Reset();
+    m_Bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    auto* phase = Tarvik::New<BoosterPhaseStage>(m_Bus, Set({}), 1, 3, 0);
+    phase->Begin();
+    BoosterUsed(1);
+    Tarvik::New<State8Sequence>(Tarvik::Array<BoardStep*>::New(0))->FireStateSignal();
+    EXPECT_FALSE(phase->get_IsCompleted()) << "state 8 is not phase 3";
+    Tarvik::New<State3Sequence>(Tarvik::Array<BoardStep*>::New(0))->FireStateSignal();
+    EXPECT_TRUE(phase->get_IsCompleted());
+
+    auto* pause = Tarvik::New<BoardPauseStage>(m_Bus, Set({}));
+    BoosterState(2, 1);
+    pause->Begin();
+    BoardDelay::SetPaused(true);
+    EXPECT_FALSE(pause->get_IsCompleted());
+    BoardDelay::SetPaused(false);
+    EXPECT_TRUE(pause->get_IsCompleted());
+    BoardDelay::Reset();
 }
 } // namespace
