@@ -13,6 +13,7 @@
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/SharedConstants.h"
 #include "game/boot/profile/ProfileRecords.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/rewards/RewardCatalogs.h"
@@ -130,6 +131,34 @@ protected:
     NotEnoughEnergyPopup* m_EnergyPopup = nullptr;
     MenuState* m_State = nullptr;
 };
+
+TEST_F(MenuStateTest, AFreshProfilesFirstRunStartsTheIntroLevelOnlyWhenTheContentHoldsIt)
+{
+    for (bool intro : {false, true})
+    {
+        if (intro)
+        {
+            const std::string folder = Relative(ContentPaths::ChapterFolder(0));
+            for (size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
+                m_Folder.MakeFolder("Documents/" + folder.substr(0, slash));
+            m_Folder.MakeFolder("Documents/" + folder);
+            WriteData(folder + "/level000000_1.json", "{}");
+        }
+        MenuViewLines().clear();
+        auto* quests = Tarvik::New<QuestManager>(m_Popups, m_Profile, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, Tarvik::New<Zorva::Kits::SignalBus>());
+        m_State->questService = quests;
+        m_State->levelRequest = nullptr;
+        // The battle scene is not in this build's list: a start stops at the load, after its own steps.
+        RaisedBy([&] { m_State->Enter(nullptr); });
+        EXPECT_EQ(intro, m_State->firstRunPending) << intro;
+        EXPECT_EQ(intro ? 1 : 0, Count("map prepared")) << intro;
+        EXPECT_EQ(intro ? 0 : 1, Count("quest popup attached")) << intro;
+        if (intro)
+            EXPECT_EQ(MenuState::kIntroLevel, Tarvik::Ref<LevelRequest>(m_State->levelRequest)->Level);
+        EXPECT_FALSE(quests->ConsumeFirstRun()) << "consumed by the menu";
+    }
+}
 
 TEST_F(MenuStateTest, AFreeLevelStartsWithoutAnEnergyTestAndAnUnaffordableOneShowsTheCost)
 {

@@ -318,7 +318,8 @@ Tarvik::String* ContentCache::FindLevelFileNumber(int32_t levelId)
 
 bool ContentCache::HasLevel(int32_t levelId)
 {
-    return FindLevelFile(levelId) != nullptr;
+    return Tarvik::Directory::Exists(ContentPaths::ChapterFolder(GetCurrentChapter())) &&
+           FindLevelFile(levelId) != nullptr;
 }
 
 Tarvik::Object* ContentCache::LoadLevel(int32_t levelId, Tarvik::SystemType* type,

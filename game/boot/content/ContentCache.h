@@ -105,7 +105,7 @@ public:
     static bool NeedsChapterDownload(int32_t chapter, int32_t levelId);
     // The own number of the current chapter's data file of the level; ContentMissingException without one.
     static Tarvik::String* FindLevelFileNumber(int32_t levelId);
-    // The content holds a file of the level.
+    // The current chapter's content holds a file of the level (false without the chapter's folder).
     static bool HasLevel(int32_t levelId);
     // The current chapter's data file of the level read as the type with the converters;
     // ContentMissingException without one.
