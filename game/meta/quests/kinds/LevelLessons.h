@@ -14,7 +14,7 @@
 namespace Game
 {
 
-struct LessonStageSpec
+struct LessonStage
 {
     // The stage kinds a lesson table uses.
     enum Kind : int32_t
@@ -25,18 +25,18 @@ struct LessonStageSpec
 
     Kind kind = kMessagesClosed;
     int32_t parameter = 1;
-    std::vector<MessageSpec> messages;
+    std::vector<MessageLine> messages;
 };
 
-struct LessonSpec
+struct LessonTable
 {
-    std::vector<MessageSpec> opening;
-    std::vector<LessonStageSpec> stages;
-    std::vector<MessageSpec> closing;
+    std::vector<MessageLine> opening;
+    std::vector<LessonStage> stages;
+    std::vector<MessageLine> closing;
 };
 
-// Adds a new stage of each spec's kind to the quest, in order.
-void AddLessonStages(QuestDefinition* quest, const std::vector<LessonStageSpec>& stages);
+// Adds a new stage of each line's kind to the quest, in order.
+void AddLessonStages(QuestDefinition* quest, const std::vector<LessonStage>& stages);
 
 class LevelLessonQuest : public LevelQuest
 {
@@ -46,7 +46,7 @@ public:
     LevelLessonQuest() = default;
     explicit LevelLessonQuest(Zorva::Kits::SignalBus* bus) : LevelQuest(bus) {}
 
-    virtual const LessonSpec& get_Lesson() = 0;
+    virtual const LessonTable& get_Lesson() = 0;
     // The argument is ignored: the lesson's own closing messages are requested.
     void Complete(QuestMessageSet* closing) override;
 
@@ -64,7 +64,7 @@ public:
     BoosterIntroLessonQuest() = default;
     explicit BoosterIntroLessonQuest(Zorva::Kits::SignalBus* bus) : BoosterIntroQuest(bus) {}
 
-    virtual const LessonSpec& get_Lesson() = 0;
+    virtual const LessonTable& get_Lesson() = 0;
     void Complete(QuestMessageSet* closing) override;
 
 protected:

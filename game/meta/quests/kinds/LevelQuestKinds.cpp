@@ -11,7 +11,7 @@ namespace Game
 {
 namespace
 {
-using Stage = LessonStageSpec;
+using Stage = LessonStage;
 
 // Message attributes as the tables write them.
 constexpr int32_t kOpenBoosterPopup = QuestMessage::kOpenBoosterPopup;
@@ -19,8 +19,8 @@ constexpr int32_t kOpenSettings = QuestMessage::kOpenSettings;
 
 // The three texts of a kind that opens with T1, shows T2 (pointing at the board, anchor 3) while it waits for
 // one match, and closes with T3.
-LessonSpec OneMatch(const char* t1, const char* t2, const char* t3, int32_t cells, int32_t openingAnchor = 0,
-                    int32_t closingAnchor = 0)
+LessonTable OneMatch(const char* t1, const char* t2, const char* t3, int32_t cells, int32_t openingAnchor = 0,
+                     int32_t closingAnchor = 0)
 {
     return {{{.key = t1, .anchor = openingAnchor}},
             {{Stage::kMatchSize, cells, {{.key = t2, .anchor = 3, .focus = 0}}}},
@@ -29,15 +29,15 @@ LessonSpec OneMatch(const char* t1, const char* t2, const char* t3, int32_t cell
 
 } // namespace
 
-void AddLessonStages(QuestDefinition* quest, const std::vector<LessonStageSpec>& stages)
+void AddLessonStages(QuestDefinition* quest, const std::vector<LessonStage>& stages)
 {
-    for (const LessonStageSpec& spec : stages)
+    for (const LessonStage& line : stages)
     {
-        QuestMessageSet* messages = BuildMessages(spec.messages);
-        if (spec.kind == LessonStageSpec::kMatchSize)
-            quest->AddStage(Tarvik::New<MatchSizeStage>(quest->signalBus, messages, spec.parameter));
+        QuestMessageSet* messages = BuildMessages(line.messages);
+        if (line.kind == LessonStage::kMatchSize)
+            quest->AddStage(Tarvik::New<MatchSizeStage>(quest->signalBus, messages, line.parameter));
         else
-            quest->AddStage(Tarvik::New<MessagesClosedStage>(quest->signalBus, messages, spec.parameter));
+            quest->AddStage(Tarvik::New<MessagesClosedStage>(quest->signalBus, messages, line.parameter));
     }
 }
 
@@ -51,159 +51,159 @@ void BoosterIntroLessonQuest::Complete(QuestMessageSet*)
     BoosterIntroQuest::Complete(BuildMessages(get_Lesson().closing));
 }
 
-const LessonSpec& Quest100::get_Lesson()
+const LessonTable& Quest100::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.100.1"}},
-                                   {{Stage::kMatchSize, 3, {{.key = "tutorial.100.2", .anchor = 3, .focus = 0}}}},
-                                   {{.key = "tutorial.100.3", .dim = 1, .focus = 29}, {.key = "tutorial.100.4"}}};
+    static const LessonTable lesson{{{.key = "tutorial.100.1"}},
+                                    {{Stage::kMatchSize, 3, {{.key = "tutorial.100.2", .anchor = 3, .focus = 0}}}},
+                                    {{.key = "tutorial.100.3", .dim = 1, .focus = 29}, {.key = "tutorial.100.4"}}};
     return lesson;
 }
 
-const LessonSpec& Quest102::get_Lesson()
+const LessonTable& Quest102::get_Lesson()
 {
-    static const LessonSpec lesson{{{}},
-                                   {{Stage::kMatchSize, 5, {{.key = "tutorial.102.1", .anchor = 3}}},
-                                    {Stage::kMatchSize, 6, {{.key = "tutorial.102.2", .anchor = 3}}}},
-                                   {{.key = "tutorial.102.3"}}};
+    static const LessonTable lesson{{{}},
+                                    {{Stage::kMatchSize, 5, {{.key = "tutorial.102.1", .anchor = 3}}},
+                                     {Stage::kMatchSize, 6, {{.key = "tutorial.102.2", .anchor = 3}}}},
+                                    {{.key = "tutorial.102.3"}}};
     return lesson;
 }
 
-const LessonSpec& Quest111Chapter0::get_Lesson()
+const LessonTable& Quest111Chapter0::get_Lesson()
 {
-    static const LessonSpec lesson{
+    static const LessonTable lesson{
         {{.key = "tutorial.111.c0.1", .anchor = 0, .dim = 1, .focus = 29}},
         {{Stage::kMessagesClosed, 1, {{.key = "tutorial.111.c0.2", .anchor = 0, .dim = 1, .focus = 30}}}},
         {}};
     return lesson;
 }
 
-const LessonSpec& Quest118::get_Lesson()
+const LessonTable& Quest118::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.118.1", "tutorial.118.2", "tutorial.118.3", 5);
+    static const LessonTable lesson = OneMatch("tutorial.118.1", "tutorial.118.2", "tutorial.118.3", 5);
     return lesson;
 }
 
-const LessonSpec& Quest123::get_Lesson()
+const LessonTable& Quest123::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.123.1", .anchor = 3}}, {{Stage::kMessagesClosed, 1, {}}}, {}};
+    static const LessonTable lesson{{{.key = "tutorial.123.1", .anchor = 3}}, {{Stage::kMessagesClosed, 1, {}}}, {}};
     return lesson;
 }
 
-const LessonSpec& Quest143::get_Lesson()
+const LessonTable& Quest143::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.143.1", "tutorial.143.2", "tutorial.143.3", 4);
+    static const LessonTable lesson = OneMatch("tutorial.143.1", "tutorial.143.2", "tutorial.143.3", 4);
     return lesson;
 }
 
-const LessonSpec& Quest158::get_Lesson()
+const LessonTable& Quest158::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.158.1", "tutorial.158.2", "tutorial.158.3", 3, 3);
+    static const LessonTable lesson = OneMatch("tutorial.158.1", "tutorial.158.2", "tutorial.158.3", 3, 3);
     return lesson;
 }
 
-const LessonSpec& Quest166::get_Lesson()
+const LessonTable& Quest166::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.166.1", "tutorial.166.2", "tutorial.166.3", 3);
+    static const LessonTable lesson = OneMatch("tutorial.166.1", "tutorial.166.2", "tutorial.166.3", 3);
     return lesson;
 }
 
-const LessonSpec& Quest190::get_Lesson()
+const LessonTable& Quest190::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.190.1", "tutorial.190.2", "tutorial.190.3", 5, 3);
+    static const LessonTable lesson = OneMatch("tutorial.190.1", "tutorial.190.2", "tutorial.190.3", 5, 3);
     return lesson;
 }
 
-const LessonSpec& Quest1126::get_Lesson()
+const LessonTable& Quest1126::get_Lesson()
 {
-    static const LessonSpec lesson = OneMatch("tutorial.1126.1", "tutorial.1126.2", "tutorial.1126.3", 6, 0, 3);
+    static const LessonTable lesson = OneMatch("tutorial.1126.1", "tutorial.1126.2", "tutorial.1126.3", 6, 0, 3);
     return lesson;
 }
 
-const LessonSpec& Quest101::get_Lesson()
+const LessonTable& Quest101::get_Lesson()
 {
-    static const LessonSpec lesson{{{}},
-                                   {{Stage::kMatchSize, 4, {{.key = "tutorial.101.1", .anchor = 3}}}},
-                                   {{.key = "tutorial.101.2"}, {.key = "tutorial.101.3", .dim = 1, .focus = 34}}};
+    static const LessonTable lesson{{{}},
+                                    {{Stage::kMatchSize, 4, {{.key = "tutorial.101.1", .anchor = 3}}}},
+                                    {{.key = "tutorial.101.2"}, {.key = "tutorial.101.3", .dim = 1, .focus = 34}}};
     return lesson;
 }
 
-const LessonSpec& Quest105::get_Lesson()
+const LessonTable& Quest105::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.105.1", .anchor = 0}}, {{Stage::kMessagesClosed, 1, {}}}, {}};
+    static const LessonTable lesson{{{.key = "tutorial.105.1", .anchor = 0}}, {{Stage::kMessagesClosed, 1, {}}}, {}};
     return lesson;
 }
 
-const LessonSpec& Quest110::get_Lesson()
+const LessonTable& Quest110::get_Lesson()
 {
-    static const LessonSpec lesson{{},
-                                   {{Stage::kMatchSize, 7, {{.key = "tutorial.110.1", .anchor = 3}}},
-                                    {Stage::kMatchSize, 7, {{.key = "tutorial.110.2", .anchor = 0}}}},
-                                   {{.key = "tutorial.110.3"}}};
+    static const LessonTable lesson{{},
+                                    {{Stage::kMatchSize, 7, {{.key = "tutorial.110.1", .anchor = 3}}},
+                                     {Stage::kMatchSize, 7, {{.key = "tutorial.110.2", .anchor = 0}}}},
+                                    {{.key = "tutorial.110.3"}}};
     return lesson;
 }
 
-const LessonSpec& Quest111Chapter1::get_Lesson()
+const LessonTable& Quest111Chapter1::get_Lesson()
 {
-    static const LessonSpec lesson{
+    static const LessonTable lesson{
         {{.key = "tutorial.111.c1.1", .anchor = 2, .focus = 11}}, {{Stage::kMessagesClosed, 1, {}}}, {}};
     return lesson;
 }
 
-const LessonSpec& Quest150::get_Lesson()
+const LessonTable& Quest150::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.150.1"},
-                                    {.key = "tutorial.150.2", .anchor = 3, .focus = 0},
-                                    {.key = "tutorial.150.3", .focus = 0}},
-                                   {{Stage::kMatchSize, 4, {{.key = "tutorial.150.4", .focus = 0}}}},
-                                   {}};
+    static const LessonTable lesson{{{.key = "tutorial.150.1"},
+                                     {.key = "tutorial.150.2", .anchor = 3, .focus = 0},
+                                     {.key = "tutorial.150.3", .focus = 0}},
+                                    {{Stage::kMatchSize, 4, {{.key = "tutorial.150.4", .focus = 0}}}},
+                                    {}};
     return lesson;
 }
 
-const LessonSpec& Quest174::get_Lesson()
+const LessonTable& Quest174::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.174.1", .anchor = 3}},
-                                   {{Stage::kMatchSize, 4, {{.key = "tutorial.174.2", .anchor = 3, .focus = 0}}}},
-                                   {{.key = "tutorial.174.3"}}};
+    static const LessonTable lesson{{{.key = "tutorial.174.1", .anchor = 3}},
+                                    {{Stage::kMatchSize, 4, {{.key = "tutorial.174.2", .anchor = 3, .focus = 0}}}},
+                                    {{.key = "tutorial.174.3"}}};
     return lesson;
 }
 
 // Two texts that this kind shows as they stand, in every language.
-const LessonSpec& Quest1251::get_Lesson()
+const LessonTable& Quest1251::get_Lesson()
 {
-    static const LessonSpec lesson{{{}},
-                                   {{Stage::kMatchSize,
-                                     3,
-                                     {{.anchor = 3, .fixedText = "Match three pieces!"},
-                                      {.anchor = 3, .focus = 0, .fixedText = "Go on, make your move."},
-                                      {.focus = 0, .ends = true}}}},
-                                   {}};
+    static const LessonTable lesson{{{}},
+                                    {{Stage::kMatchSize,
+                                      3,
+                                      {{.anchor = 3, .fixedText = "Match three pieces!"},
+                                       {.anchor = 3, .focus = 0, .fixedText = "Go on, make your move."},
+                                       {.focus = 0, .ends = true}}}},
+                                    {}};
     return lesson;
 }
 
-const LessonSpec& Quest103::get_Lesson()
+const LessonTable& Quest103::get_Lesson()
 {
-    static const LessonSpec lesson{
+    static const LessonTable lesson{
         {{.key = "tutorial.103.1", .anchor = 3}, {.key = "tutorial.103.2", .anchor = 3, .focus = 0}},
         {{Stage::kMessagesClosed, 1, {}}},
         {}};
     return lesson;
 }
 
-const LessonSpec& Quest1151::get_Lesson()
+const LessonTable& Quest1151::get_Lesson()
 {
-    static const LessonSpec lesson{{{.key = "tutorial.1151.1"}},
-                                   {{Stage::kMatchSize, 3, {{.key = "tutorial.1151.2", .anchor = 3, .focus = 0}}}},
-                                   {}};
+    static const LessonTable lesson{{{.key = "tutorial.1151.1"}},
+                                    {{Stage::kMatchSize, 3, {{.key = "tutorial.1151.2", .anchor = 3, .focus = 0}}}},
+                                    {}};
     return lesson;
 }
 
-const LessonSpec& Quest104::get_Lesson()
+const LessonTable& Quest104::get_Lesson()
 {
-    static const LessonSpec lesson{{},
-                                   {{Stage::kMatchSize, 3, {{.key = "tutorial.104.1", .anchor = 3}}},
-                                    {Stage::kMatchSize, 3, {{.key = "tutorial.104.2", .anchor = 3}}},
-                                    {Stage::kMessagesClosed, 1, {{.key = "tutorial.104.3"}}}},
-                                   {{.action = kOpenBoosterPopup, .ends = true}}};
+    static const LessonTable lesson{{},
+                                    {{Stage::kMatchSize, 3, {{.key = "tutorial.104.1", .anchor = 3}}},
+                                     {Stage::kMatchSize, 3, {{.key = "tutorial.104.2", .anchor = 3}}},
+                                     {Stage::kMessagesClosed, 1, {{.key = "tutorial.104.3"}}}},
+                                    {{.action = kOpenBoosterPopup, .ends = true}}};
     return lesson;
 }
 
@@ -218,15 +218,15 @@ Tarvik::Async<> Quest104::CompleteAfterDelay()
     BoosterIntroLessonQuest::Complete(nullptr);
 }
 
-const LessonSpec& Quest109::get_Lesson()
+const LessonTable& Quest109::get_Lesson()
 {
-    static const LessonSpec lesson{{}, {}, {{.action = kOpenBoosterPopup, .ends = true}}};
+    static const LessonTable lesson{{}, {}, {{.action = kOpenBoosterPopup, .ends = true}}};
     return lesson;
 }
 
-const LessonSpec& Quest116::get_Lesson()
+const LessonTable& Quest116::get_Lesson()
 {
-    static const LessonSpec lesson{{{}}, {}, {{.ends = true}}};
+    static const LessonTable lesson{{{}}, {}, {{.ends = true}}};
     return lesson;
 }
 

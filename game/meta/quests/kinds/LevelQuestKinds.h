@@ -24,7 +24,7 @@ class KeyedObjectMap;
     public:                                                                                                            \
         int32_t get_Id() override { return IdValue; }                                                                  \
         int32_t get_LevelId() override { return LevelIdExpression; }                                                   \
-        const LessonSpec& get_Lesson() override;                                                                       \
+        const LessonTable& get_Lesson() override;                                                                      \
     }
 
 // Matches of three to six cells, and the groups the mentor points at.
@@ -66,7 +66,7 @@ public:
     int32_t get_Id() override { return kId; }
     int32_t get_LevelId() override { return 4; }
     int32_t get_BoosterType() override { return 3; }
-    const LessonSpec& get_Lesson() override;
+    const LessonTable& get_Lesson() override;
     void Complete(QuestMessageSet* closing) override;
 
 private:
@@ -83,7 +83,7 @@ public:
     int32_t get_Id() override { return kId; }
     int32_t get_LevelId() override { return 9; }
     int32_t get_BoosterType() override { return 5; }
-    const LessonSpec& get_Lesson() override;
+    const LessonTable& get_Lesson() override;
 };
 
 // Booster 4's popup, then the pause window's settings: waits for the popup (window 36) to close, for the pause
@@ -107,7 +107,7 @@ public:
     int32_t get_Id() override { return kId; }
     int32_t get_LevelId() override { return NumberUtil::ConcatInts(1, 6); }
     int32_t get_BoosterType() override { return 4; }
-    const LessonSpec& get_Lesson() override;
+    const LessonTable& get_Lesson() override;
 
     KeyedObjectMap* screenObjects = nullptr;
 

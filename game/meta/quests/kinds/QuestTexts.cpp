@@ -9,30 +9,30 @@
 
 namespace Game
 {
-QuestMessage* BuildMessage(const MessageSpec& spec)
+QuestMessage* BuildMessage(const MessageLine& line)
 {
     auto* message = Tarvik::New<QuestMessage>();
-    if (spec.key != nullptr)
-        message->Text = Zorva::Kits::LocalizationTable::Text(spec.key);
-    else if (spec.fixedText != nullptr)
-        message->Text = Tarvik::String::New(spec.fixedText);
-    message->PanelAnchor = spec.anchor;
-    message->Portrait = spec.portrait;
-    message->DimMode = spec.dim;
-    message->KeepOverlay = spec.keep;
-    if (spec.focus != MessageSpec::kNoFocus)
-        message->SetFocus(spec.focus);
-    message->FocusFlag = spec.flag;
-    message->Action = spec.action;
-    message->EndsSequence = spec.ends;
+    if (line.key != nullptr)
+        message->Text = Zorva::Kits::LocalizationTable::Text(line.key);
+    else if (line.fixedText != nullptr)
+        message->Text = Tarvik::String::New(line.fixedText);
+    message->PanelAnchor = line.anchor;
+    message->Portrait = line.portrait;
+    message->DimMode = line.dim;
+    message->KeepOverlay = line.keep;
+    if (line.focus != MessageLine::kNoFocus)
+        message->SetFocus(line.focus);
+    message->FocusFlag = line.flag;
+    message->Action = line.action;
+    message->EndsSequence = line.ends;
     return message;
 }
 
-QuestMessageSet* BuildMessages(const std::vector<MessageSpec>& specs)
+QuestMessageSet* BuildMessages(const std::vector<MessageLine>& lines)
 {
     auto* set = Tarvik::New<QuestMessageSet>();
-    for (const MessageSpec& spec : specs)
-        set->Messages->Add(BuildMessage(spec));
+    for (const MessageLine& line : lines)
+        set->Messages->Add(BuildMessage(line));
     return set;
 }
 } // namespace Game

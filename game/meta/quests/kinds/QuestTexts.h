@@ -1,7 +1,7 @@
 #pragma once
-// The quest kinds write their messages as tables: one MessageSpec per message, with the attributes a message
-// changes from its defaults. A spec's key is looked up in the localisation table when the set is built, so a
-// message shows the player's language at the moment it is requested; a spec without a key shows no text.
+// The quest kinds write their messages as tables: one MessageLine per message, with the attributes a message
+// changes from its defaults. A line's key is looked up in the localisation table when the set is built, so a
+// message shows the player's language at the moment it is requested; a line without a key shows no text.
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +11,7 @@ namespace Game
 class QuestMessage;
 class QuestMessageSet;
 
-struct MessageSpec
+struct MessageLine
 {
     static constexpr int32_t kNoFocus = -1;
 
@@ -28,13 +28,13 @@ struct MessageSpec
     const char* fixedText = nullptr;
 };
 
-QuestMessage* BuildMessage(const MessageSpec& spec);
-// A new set of the specs' messages in order; no specs give an empty set.
-QuestMessageSet* BuildMessages(const std::vector<MessageSpec>& specs);
+QuestMessage* BuildMessage(const MessageLine& line);
+// A new set of the lines' messages in order; no lines give an empty set.
+QuestMessageSet* BuildMessages(const std::vector<MessageLine>& lines);
 // One message with every field at its default.
 inline QuestMessageSet* BlankMessage()
 {
-    return BuildMessages({MessageSpec{}});
+    return BuildMessages({MessageLine{}});
 }
 inline QuestMessageSet* NoMessages()
 {
