@@ -308,7 +308,8 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "TraceReplayTest.TheSampleLevelsPlayTheirRecordedGames" "TraceReplayTest.TheFirstFeatureLevelsPlayTheirRecordedGames"
   "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames"
   "GameRunTest.LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove"
-  "GameRunTest.TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames")
+  "GameRunTest.TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames"
+  "GameRunTest.Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")

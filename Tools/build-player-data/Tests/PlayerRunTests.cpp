@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -3239,6 +3240,107 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
     const float pulse = HandX(m_Folder.Path("after.png"), -0.5f, 1.5f, 1.5f, 2.0f, pulseCount);
     EXPECT_GT(pulseCount, 20);
     EXPECT_NEAR(0.2f, pulse, 0.05f);
+}
+
+// Level 3 under a fixed time step, its quest not yet played: the quest arms when the level starts and, at the
+// board's first guidance, the tutorial overlay shows the mentor's panel with the first opening message and the
+// message box's highlight at the board's anchor (3, below the board's middle); a tap on the continue button
+// shows the second message in the same places, a second tap closes the sequence, which completes the quest and
+// takes the overlay away, and the profile lists quest 103 and level 3 as done.
+TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself)
+{
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    const auto touch = [&](const game_ui::Box& box)
+    {
+        return std::to_string(std::lround(375.0f + box.x * scale)) + " " +
+               std::to_string(std::lround(667.0f + box.y * scale));
+    };
+    const std::string next = touch(game_ui::kTutorialContinue);
+    m_Folder.WriteFile("quest.txt", "130 screenshot first.png\n140 down " + next + "\n141 up " + next +
+                                        "\n170 screenshot second.png\n180 down " + next + "\n181 up " + next +
+                                        "\n220 screenshot closed.png\n");
+    // A first run writes the profile. A profile whose quests never ran sends the player to the first level's
+    // teaching instead: the last quest id says the player has been there, and no quest is completed.
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const std::string fresh = "\"QuestProgress\":{\"Counter\":0,\"QuestIds\":[],\"LevelIds\":[]";
+    const size_t quests = profile.find(fresh);
+    ASSERT_NE(std::string::npos, quests) << profile;
+    profile.replace(quests, fresh.size(), "\"QuestProgress\":{\"Counter\":100,\"QuestIds\":[],\"LevelIds\":[]");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    const std::string output = RunGame(
+        {"-level", "3", "-seed", "1", "-timestep", "0.05", "-input", m_Folder.Path("quest.txt")}, status, "240", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        Rgb At(int x, int y) const
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+            return {p[0], p[1], p[2]};
+        }
+    };
+    std::map<std::string, Shot> shots;
+    for (const char* png : {"first.png", "second.png", "closed.png"})
+    {
+        Shot& shot = shots[png];
+        ASSERT_TRUE(ReadPNG(m_Folder.Path(png), shot.width, shot.height, shot.pixels) && shot.width == 750 &&
+                    shot.height == 1334)
+            << png;
+    }
+    // Screen pixels from the top left of a canvas point.
+    const auto screen = [&](float x, float y)
+    { return std::make_pair(int(std::lround(375.0f + x * scale)), int(std::lround(667.0f - y * scale))); };
+    const game_ui::Box& panel = game_ui::kTutorialPanelLayouts[0];
+    const uint8_t cream[3] = {uint8_t(std::lround(game_ui::kTutorialPanelColour[0] * 255)),
+                              uint8_t(std::lround(game_ui::kTutorialPanelColour[1] * 255)),
+                              uint8_t(std::lround(game_ui::kTutorialPanelColour[2] * 255))};
+    const auto [cornerX, cornerY] = screen(panel.x - panel.width / 2 + 30, panel.y + panel.height / 2 - 20);
+    // The caption's line: its dark text pixels, and where they stand.
+    const auto captionInk = [&](const Shot& shot)
+    {
+        std::vector<int> ink;
+        const auto [x0, y0] = screen(panel.x - panel.width / 2 + 10, game_ui::kTutorialCaption.y + 30);
+        const auto [x1, y1] = screen(panel.x + panel.width / 2 - 10, game_ui::kTutorialCaption.y - 30);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const Rgb p = shot.At(x, y);
+                if (p[0] + p[1] + p[2] < 200)
+                    ink.push_back(y * 750 + x);
+            }
+        return ink;
+    };
+    for (const char* png : {"first.png", "second.png"})
+    {
+        SCOPED_TRACE(png);
+        EXPECT_TRUE(Near(shots[png].At(cornerX, cornerY), cream)) << "the mentor's panel";
+        EXPECT_GT(captionInk(shots[png]).size(), 200u) << "the message's text on the panel";
+    }
+    EXPECT_FALSE(Near(shots["closed.png"].At(cornerX, cornerY), cream)) << "the panel is gone";
+    EXPECT_NE(captionInk(shots["first.png"]), captionInk(shots["second.png"])) << "another text";
+
+    // The highlight of anchor 3 lightens the board under it, and only there: the same board shows in the second
+    // picture and once the overlay is gone.
+    const game_ui::Box& anchor = game_ui::kTutorialMentorTargets[3];
+    const auto lighter = [&](float x, float y)
+    {
+        const auto [px, py] = screen(x, y);
+        const Rgb with = shots["second.png"].At(px, py), without = shots["closed.png"].At(px, py);
+        return (with[0] + with[1] + with[2]) - (without[0] + without[1] + without[2]);
+    };
+    EXPECT_GT(lighter(anchor.x - anchor.width / 2 + 10, anchor.y), 30) << "inside the anchor's box";
+    EXPECT_GT(lighter(anchor.x + anchor.width / 2 - 10, anchor.y - anchor.height / 2 + 10), 30);
+    EXPECT_NEAR(0, lighter(anchor.x - anchor.width / 2 - 40, anchor.y), 6) << "beside it";
+    EXPECT_NEAR(0, lighter(anchor.x, anchor.y + anchor.height / 2 + 40), 6) << "above it";
+
+    const std::string saved = m_Folder.ReadFile("Documents/profile.json");
+    EXPECT_NE(std::string::npos, saved.find("\"QuestIds\":[103],\"LevelIds\":[3]")) << saved;
 }
 
 // The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's

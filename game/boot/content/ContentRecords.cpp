@@ -19,6 +19,8 @@ bool ContentPackage::IsOtherCopyOf(ContentPackage* installed)
            !Tarvik::String::Equals(installed->hash, hash);
 }
 
+bool ContentManifest::s_Enabled = false;
+
 ChapterEntry* ContentManifest::FindChapter(int32_t chapter)
 {
     if (chapters == nullptr)

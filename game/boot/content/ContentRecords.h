@@ -125,6 +125,11 @@ public:
     // The first entry of the chapter; null when there is none.
     ChapterEntry* FindChapter(int32_t chapter);
 
+    // The flag of the downloaded manifest's entry 1, kept once per run by whoever reads that entry; false while
+    // the manifest or the entry is missing (the manifests of this build carry none).
+    static bool IsEnabled() { return s_Enabled; }
+    static void SetEnabled(bool value) { s_Enabled = value; }
+
     int32_t manifestVersion = 0; // a higher remote generation wipes the cache
     Tarvik::String* minAppVersion = nullptr;
     ContentPackage* rootPackage1 = nullptr;
@@ -133,6 +138,9 @@ public:
     ContentPackage* rootPackage3 = nullptr;
     int32_t overrideId = -1;
     Tarvik::List<ManifestOverride*>* overrides = nullptr;
+
+private:
+    static bool s_Enabled;
 };
 
 // A content file the game needs is absent.
