@@ -176,6 +176,16 @@ constexpr float kSettingsButtonColour[3] = {0.35f, 0.45f, 0.75f};
 constexpr Box kSettingsVersion = {0, -420, 760, 60};
 constexpr const char* kSettingsTitleKey = "settings.title";
 
+// The consent window (34): a panel over the dimmed screen, the consent text with its four links (one line each,
+// the settings page's last) and the accept button.
+constexpr Box kConsentPanel = {0, 0, 860, 900};
+constexpr float kConsentPanelColour[3] = {0.93f, 0.90f, 0.80f};
+constexpr Box kConsentText = {0, 120, 760, 520};
+constexpr Box kConsentAccept = {0, -320, 420, 130};
+constexpr float kConsentAcceptColour[3] = {0.85f, 0.45f, 0.15f};
+constexpr const char* kConsentTextKey = "consent.text";
+constexpr const char* kConsentAcceptKey = "consent.accept";
+
 // The tutorial overlay (26), over every window: the shade in its two colours, the hand and the frame the steps
 // place over their targets, the mentor's panel in its three layouts (the caption within it, the continue button
 // below), the highlight's four places, and the lift container's canvas order above the game UI canvas.

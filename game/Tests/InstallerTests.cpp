@@ -5,6 +5,7 @@
 #include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/config/GameInstallers.h"
+#include "game/boot/LevelLauncher.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/GameBootstrap.h"
@@ -19,7 +20,7 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/MenuViews.h"
-#include "game/ui/windows/ConsentPopup.h"
+#include "game/ui/menu/ConsentWindow.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/ui/shop/ItemDialogs.h"
@@ -99,10 +100,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
     // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
-    // chests, comics and controller; the content source and the manifest loader by interface; the other installers
+    // chests, comics and controller, the home screen's level launcher; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
-    EXPECT_EQ(74, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 74 registrations", Logged().back());
+    EXPECT_EQ(75, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 75 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -123,6 +124,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     EXPECT_EQ(container->Resolve<RewardCatalogRegistry>(), rewards->rewardSources);
     EXPECT_EQ(bus, rewards->signalBus);
     EXPECT_EQ(container->Resolve<PlayerProfile>(), container->Resolve<ItemCoinPurchase>()->profile);
+    // The home screen finds the launcher by its interface: the one the map's buttons feed.
+    auto* launcher = container->Resolve<LevelLauncher>();
+    EXPECT_EQ(launcher, container->Resolve(Tarvik::TypeOf<ILevelLauncher>()));
+    EXPECT_EQ(container->Resolve<LevelSelectionController>(), launcher->levelSelection);
     installertest::Scores().clear();
     bus->Subscribe<ScoreSignal>(Tarvik::Action<ScoreSignal*>::Create(&installertest::OnScore));
     bus->Subscribe<TurnOfferSignal>(Tarvik::Action<TurnOfferSignal*>::Create(&installertest::OnOffer));
@@ -200,7 +205,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
 
     // The popups the start-up and the two states look up by type.
     auto* popups = container->Resolve<PopupService>();
-    EXPECT_NE(nullptr, popups->Get<ConsentPopup>(ConsentPopup::kId));
+    EXPECT_FALSE(popups->Contains(ConsentWindow::kId)) << "the drawn consent window registers itself";
     EXPECT_FALSE(popups->Contains(LevelPopup::kId)) << "without -level the drawn level popup registers itself";
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";

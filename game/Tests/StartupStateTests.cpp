@@ -11,7 +11,8 @@
 #include "game/boot/content/ContentPopups.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/windows/ConsentPopup.h"
+#include "game/ui/menu/ConsentWindow.h"
+#include "game/ui/windows/PopupView.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/MessageBoxArgs.h"
@@ -65,23 +66,23 @@ protected:
         FramesTest::SetUp();
         Tarvik::SetTaskClock(&m_Tasks);
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
-        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentWindow::kPreferenceKey));
         m_Popups = Tarvik::New<PopupService>();
         m_Message = Tarvik::New<MessagePopup>();
         m_Popups->Register(PopupService::kMessagePopup, m_Message);
-        m_Consent = Tarvik::New<ConsentPopup>();
-        m_Popups->Register(ConsentPopup::kId, m_Consent);
+        // The drawn window is the UI scene's; the gate needs only a window under its id.
+        m_Consent = Tarvik::New<PopupView>();
+        m_Popups->Register(ConsentWindow::kId, m_Consent);
         m_Source = Tarvik::New<startuptest::UnreachableSource>();
         auto* updater = Tarvik::New<ContentUpdater>();
         updater->source = m_Source;
         m_Profile = Tarvik::New<PlayerProfile>();
         m_State = Tarvik::New<StartupState>();
         m_State->Construct(m_Popups, updater, m_Profile);
-        m_State->consentPopup = m_Consent;
     }
     void TearDown() override
     {
-        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentWindow::kPreferenceKey));
         Tarvik::SetTaskClock(nullptr);
         ClientState::ResetForTests();
         FramesTest::TearDown();
@@ -102,28 +103,36 @@ protected:
     Tarvik::VirtualTaskClock m_Tasks;
     PopupService* m_Popups = nullptr;
     MessagePopup* m_Message = nullptr;
-    ConsentPopup* m_Consent = nullptr;
+    PopupView* m_Consent = nullptr;
     startuptest::UnreachableSource* m_Source = nullptr;
     PlayerProfile* m_Profile = nullptr;
     StartupState* m_State = nullptr;
 };
 
-TEST_F(StartupStateTest, AStoredConsentOpensTheGateWithoutThePopupAndAnAnswerOpensItOnClose)
+TEST_F(StartupStateTest, AStoredConsentOpensTheGateWithoutTheWindowAndAnAnswerOpensItOnHide)
 {
-    ZorvaEngine::PlayerPrefs::SetInt(m_Consent->get_Key(), 1);
+    Tarvik::String* key = Tarvik::String::New(ConsentWindow::kPreferenceKey);
+    ZorvaEngine::PlayerPrefs::SetInt(key, 1);
+    m_Popups->Register(ConsentWindow::kId, Tarvik::New<Tarvik::Object>());
     LockCounter* stored = m_State->WaitForConsent();
-    EXPECT_TRUE(stored->get_Notifier()->get_IsCompleted());
-    EXPECT_FALSE(m_Consent->get_IsOpen());
-    EXPECT_EQ(nullptr, m_Consent->Closed);
+    EXPECT_TRUE(stored->get_Notifier()->get_IsCompleted()) << "no window is needed once consent was given";
 
-    ZorvaEngine::PlayerPrefs::DeleteKey(m_Consent->get_Key());
+    m_Popups->Register(ConsentWindow::kId, m_Consent);
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
     LockCounter* asked = m_State->WaitForConsent();
     EXPECT_TRUE(m_Consent->get_IsOpen());
     EXPECT_FALSE(asked->get_Notifier()->get_IsCompleted());
-    m_Consent->Accept();
+    ZorvaEngine::PlayerPrefs::SetInt(key, 1);
+    m_Consent->Hide();
     EXPECT_TRUE(asked->get_Notifier()->get_IsCompleted());
-    EXPECT_TRUE(ZorvaEngine::PlayerPrefs::HasKey(m_Consent->get_Key()));
-    EXPECT_EQ(nullptr, m_Consent->Closed) << "the handler goes with the answer";
+    m_Consent->Show();
+    m_Consent->Hide();
+    EXPECT_EQ(nullptr, m_State->consentWindow) << "the handler goes with the answer";
+
+    // Without consent and without the window the start-up fails instead of waiting for ever.
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
+    m_Popups->Register(ConsentWindow::kId, Tarvik::New<Tarvik::Object>());
+    EXPECT_THROW(m_State->WaitForConsent(), Tarvik::ThrownException);
 }
 
 TEST_F(StartupStateTest, MissingContentFallsBackAChapterAfterTwoFailedChecksAndAtChapterZeroOffersRetry)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -551,7 +552,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 74 registrations\n(.|\n)*"
+        "Project context started with 75 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -2275,7 +2276,8 @@ protected:
     {
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
-        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n" + m_ExtraPrefs);
+        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs",
+                           (m_GiveConsent ? "ni\tconsent.given\t1\n" : "") + m_ExtraPrefs);
         std::vector<std::string> args = {BuiltProgram("zorva-player"),
                                          "-bundle",
                                          Bundle(),
@@ -2296,6 +2298,8 @@ protected:
 
     // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
     std::string m_ExtraPrefs;
+    // Whether the runs start with the consent already given.
+    bool m_GiveConsent = true;
 };
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
@@ -3735,10 +3739,14 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
     const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
     const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
-    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + level4 + "\n202 up " + level4 +
-                                      "\n240 screenshot popup.png\n241 down " + play + "\n242 up " + play +
-                                      "\n330 screenshot battle.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
+    const std::string homePlay = touch(game_ui::kHomePlay.x - 150, game_ui::kHomePlay.y);
+    // The home screen's play button opens the same popup; the back key closes it before the map's tap.
+    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + homePlay + "\n202 up " + homePlay +
+                                      "\n240 screenshot launched.png\n241 key 27 down\n242 key 27 up\n"
+                                      "270 screenshot closed.png\n271 down " + level4 + "\n272 up " + level4 +
+                                      "\n310 screenshot popup.png\n311 down " + play + "\n312 up " + play +
+                                      "\n400 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "410", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
@@ -3792,6 +3800,18 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
                          colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
             << "the path node after level " << k;
 
+    EXPECT_TRUE(near(at(game_ui::kHomePlay.x - 180, game_ui::kHomePlay.y), colour(game_ui::kHomePlayColour)))
+        << "the home screen's play button: level 4 can be played";
+    EXPECT_FALSE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)));
+
+    ASSERT_TRUE(read("launched.png", pixels, width, height));
+    EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "the play button shows window 4";
+    ASSERT_TRUE(read("closed.png", pixels, width, height));
+    EXPECT_FALSE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "the back key closed it";
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "Playing level 4 from the home screen"}));
+
     ASSERT_TRUE(read("popup.png", pixels, width, height));
     EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
         << "window 4's panel";
@@ -3804,6 +3824,100 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
         << "the battle HUD's top bar";
     EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
+}
+
+// A first start without the consent: the consent window stands over the loading screen; a tap on its last link
+// opens the app's settings page, a tap on the panel beside the text does nothing, and the accept button stores
+// the consent, after which the start-up goes on into the menu. The first run finds the text's lines in pixels.
+TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePageAndAcceptGoesOnToTheMenu)
+{
+    using namespace game_ui;
+    m_GiveConsent = false;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    {
+        return std::to_string(std::lround(375.0f + x * touchScale)) + " " +
+               std::to_string(std::lround(667.0f + y * touchScale));
+    };
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0) << file;
+        return [=](float x, float y)
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const Rgb panel = colour(kConsentPanelColour);
+    const float panelX = kConsentPanel.x - kConsentPanel.width / 2 + 20;
+
+    m_Folder.WriteFile("look.txt", "150 screenshot shown.png\n");
+    int status = -1;
+    std::string output = PlayGame({"-input", m_Folder.Path("look.txt")}, status, "160", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the start-up waits";
+    // The text's lines: runs of rows with dark letters inside the text's box; the last is the settings link.
+    const auto shown = read("shown.png");
+    ASSERT_TRUE(near(shown(panelX, kConsentPanel.y), panel)) << "the window's panel";
+    EXPECT_TRUE(near(shown(kConsentAccept.x - kConsentAccept.width / 2 + 10, kConsentAccept.y),
+                     colour(kConsentAcceptColour)))
+        << "its accept button";
+    // The leftmost dark letter of a row of the text's box, or none.
+    const auto leftInk = [&](float y)
+    {
+        for (float x = -kConsentText.width / 2; x < kConsentText.width / 2; x += 1)
+            if (shown(x, y)[0] < 100)
+                return std::optional<float>(x);
+        return std::optional<float>();
+    };
+    std::vector<std::pair<float, float>> lines;
+    bool inLine = false;
+    for (float y = kConsentText.y + kConsentText.height / 2; y > kConsentText.y - kConsentText.height / 2; y -= 1)
+    {
+        const bool ink = leftInk(y).has_value();
+        if (ink && !inLine)
+            lines.emplace_back(y, y);
+        if (ink)
+            lines.back().second = y;
+        inLine = ink;
+    }
+    ASSERT_EQ(5u, lines.size()) << "the notice and its four links, one line each";
+    const float linkY = (lines[4].first + lines[4].second) / 2;
+    float lastLeft = kConsentText.width;
+    for (float y = lines[4].first; y >= lines[4].second; y -= 1)
+        if (std::optional<float> left = leftInk(y))
+            lastLeft = std::min(lastLeft, *left);
+    const std::string link = touch(lastLeft + 12, linkY);
+    const std::string beside = touch(panelX, linkY);
+    const std::string accept = touch(kConsentAccept.x, kConsentAccept.y);
+    m_Folder.WriteFile("consent.txt", "150 down " + link + "\n151 up " + link + "\n155 down " + beside + "\n156 up " +
+                                          beside + "\n160 screenshot still.png\n161 down " + accept + "\n162 up " +
+                                          accept + "\n380 screenshot menu.png\n");
+    output = RunGame({"-input", m_Folder.Path("consent.txt")}, status, "390", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t opened = 0;
+    for (size_t at = output.find("Opening the app settings at app-settings:"); at != std::string::npos;
+         at = output.find("Opening the app settings at app-settings:", at + 1))
+        ++opened;
+    EXPECT_EQ(1u, opened) << "the link, once; the tap beside the text opens nothing";
+    EXPECT_TRUE(InOrder(output, {"Opening the app settings at app-settings:", "GameFlow.StateChanged: Menu"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(near(read("still.png")(panelX, kConsentPanel.y), panel)) << "the window stays until accepted";
+    {
+        auto at = read("menu.png");
+        EXPECT_FALSE(near(at(panelX, kConsentPanel.y), panel)) << "accepted: the window is gone";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), colour(kTabSelectedColour))) << "the home screen";
+    }
+    const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
+    EXPECT_NE(std::string::npos, prefs.find("consent.given\t1")) << prefs;
 }
 
 // The home screen over the menu with the map tab's selected look; a tap on its settings button shows the

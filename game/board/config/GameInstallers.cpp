@@ -5,6 +5,7 @@
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/LevelLauncher.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
 #include "game/ui/menu/MainMenuPresenter.h"
@@ -147,6 +148,8 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MapChestTracker>()->AsSingle();
     Container->Bind<ComicsService>()->AsSingle();
     Container->Bind<ChapterMapController>()->AsSingle();
+    // The home screen's play button.
+    Container->BindInterfacesAndSelfTo<LevelLauncher>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

@@ -2,6 +2,7 @@
 
 #include "game/boot/EnergyBarView.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/MenuServices.h"
@@ -53,6 +54,14 @@ void HomeScreen::ResolveServices()
     ResolveOnce(energyService);
     ResolveOnce(rewardService);
     ResolveOnce(notificationPlanner);
+    ResolveOnce(profile);
+    // The launcher is bound by its interface: the loading flow provides it, a test its own.
+    if (levelLauncher == nullptr && Zorva::Kits::ProjectContext::HasInstance())
+    {
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (container->HasBinding(Tarvik::TypeOf<ILevelLauncher>()))
+            levelLauncher = container->Resolve(Tarvik::TypeOf<ILevelLauncher>());
+    }
 }
 
 void HomeScreen::OpenTab(int32_t index)
@@ -88,8 +97,25 @@ void HomeScreen::OnEnable()
     Tarvik::Ref<TabButton>(tab0)->add_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->add_Clicked(m_SecondTabHandler);
     Tarvik::Ref<TabButton>(tab2)->add_Clicked(m_ThirdTabHandler);
+    ListenToLauncher(true);
+}
+
+void HomeScreen::ListenToLauncher(bool listen)
+{
+    if (!listen)
+    {
+        if (auto* heard = Tarvik::As<ILevelLauncher>(m_HeardLauncher))
+            heard->remove_CanPlayChanged(m_CanPlayHandler);
+        m_HeardLauncher = nullptr;
+        return;
+    }
+    if (m_HeardLauncher != nullptr || m_CanPlayHandler == nullptr)
+        return;
     if (ILevelLauncher* launcher = Launcher())
+    {
         launcher->add_CanPlayChanged(m_CanPlayHandler);
+        m_HeardLauncher = levelLauncher;
+    }
 }
 
 void HomeScreen::OnDisable()
@@ -102,8 +128,7 @@ void HomeScreen::OnDisable()
     Tarvik::Ref<TabButton>(tab0)->remove_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->remove_Clicked(m_SecondTabHandler);
     Tarvik::Ref<TabButton>(tab2)->remove_Clicked(m_ThirdTabHandler);
-    if (ILevelLauncher* launcher = Launcher())
-        launcher->remove_CanPlayChanged(m_CanPlayHandler);
+    ListenToLauncher(false);
 }
 
 void HomeScreen::OnBeforeShow()
@@ -114,6 +139,9 @@ void HomeScreen::OnBeforeShow()
         eventButton->get_gameObject()->SetActive(false);
     if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
         energyService->AddListener(energyDisplay);
+    // A launcher bound after the screen was enabled is heard from its first show on.
+    if (get_isActiveAndEnabled())
+        ListenToLauncher(true);
     ILevelLauncher* launcher = Launcher();
     SetPlayButtonVisible(launcher != nullptr && launcher->get_CanPlay());
     SelectTab(1);
@@ -188,7 +216,8 @@ void HomeScreen::RefreshBadges()
 
 void HomeScreen::RefreshFeaturedCard()
 {
-    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->Setup(featured);
+    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)
+        ->Setup(Tarvik::Ref<PlayerProfile>(profile)->GetFeaturedRecord(kFeaturedRecordId));
 }
 
 void HomeScreen::SetPlayButtonVisible(bool visible)
@@ -270,12 +299,12 @@ TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
     r.Field("eventButton", &HomeScreen::eventButton);
     r.Field("featuredCard", &HomeScreen::featuredCard);
     r.Field("eventMarker", &HomeScreen::eventMarker);
+    Zorva::Kits::InjectField(r, "profile", &HomeScreen::profile);
     Zorva::Kits::InjectField(r, "energyService", &HomeScreen::energyService);
     Zorva::Kits::InjectField(r, "rewardService", &HomeScreen::rewardService);
     Zorva::Kits::InjectField(r, "notificationPlanner", &HomeScreen::notificationPlanner);
     r.Field("levelLauncher", &HomeScreen::levelLauncher);
     r.Field("pendingSource", &HomeScreen::pendingSource);
-    r.Field("featured", &HomeScreen::featured);
     r.Field("currentTab", &HomeScreen::currentTab);
     r.Method("get_Id", &HomeScreen::get_Id);
     r.Method("add_ActionPressed", &HomeScreen::add_ActionPressed);

@@ -8,7 +8,6 @@
 #include "game/boot/MenuState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/menu/MenuServices.h"
@@ -140,7 +139,6 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 void GamePopups::Initialize()
 {
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
-    popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.
