@@ -6,6 +6,8 @@
 
 #include "game/board/config/GameInstallers.h"
 #include "game/boot/LevelLauncher.h"
+#include "game/boot/content/ChapterDownloader.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/GameBootstrap.h"
@@ -93,14 +95,14 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
-    // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
+    // reminders, the level progress, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
     // twelve headless views and records with the booster panel's catalogue, progress source and presenter; the error
     // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
     // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
-    // chests, comics and controller, the home screen's level launcher; the content source and the manifest loader by interface; the other installers
+    // chests, comics and controller, its chapter downloads and the home screen's level launcher; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
     EXPECT_EQ(75, container->RegistrationCount());
     EXPECT_EQ("Project context started with 75 registrations", Logged().back());
@@ -128,6 +130,9 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     auto* launcher = container->Resolve<LevelLauncher>();
     EXPECT_EQ(launcher, container->Resolve(Tarvik::TypeOf<ILevelLauncher>()));
     EXPECT_EQ(container->Resolve<LevelSelectionController>(), launcher->levelSelection);
+    EXPECT_EQ(Tarvik::As<IChapterDownloader>(container->Resolve<ChapterDownloader>()),
+              container->Resolve<ChapterMapController>()->contentCache)
+        << "the map downloads the chapters it lacks";
     installertest::Scores().clear();
     bus->Subscribe<ScoreSignal>(Tarvik::Action<ScoreSignal*>::Create(&installertest::OnScore));
     bus->Subscribe<TurnOfferSignal>(Tarvik::Action<TurnOfferSignal*>::Create(&installertest::OnOffer));

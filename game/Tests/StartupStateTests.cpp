@@ -11,7 +11,9 @@
 #include "game/boot/content/ContentPopups.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/content/ChapterDownloader.h"
 #include "game/ui/menu/ConsentWindow.h"
+#include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/PopupView.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/MessagePopup.h"
@@ -165,6 +167,37 @@ TEST_F(StartupStateTest, MissingContentFallsBackAChapterAfterTwoFailedChecksAndA
     EXPECT_GT(m_Source->asked, before) << "retry checks the restored chapter again";
     EXPECT_EQ(1, m_State->attempts);
     EXPECT_FALSE(finished);
+}
+
+// The chapter map's downloads run the content update over the map's range and answer with its error's code.
+TEST_F(StartupStateTest, TheMapsRangeDownloadRunsTheContentUpdateAndAnswersWithTheErrorsCode)
+{
+    using Status = ContentUpdateStatus;
+    using Error = ContentUpdateError;
+    const std::pair<ContentUpdateResult, int32_t> codes[] = {
+        {ContentUpdateResult::Of(Status::Succeeded), IChapterDownloader::kNoResult},
+        {ContentUpdateResult::Of(Status::Failed, Error::NoInternet), 1},
+        {ContentUpdateResult::Of(Status::Failed, Error::ApplicationTooOld), 2},
+        {ContentUpdateResult::Of(Status::Failed, Error::UpdateFailed), 3},
+        {ContentUpdateResult::Of(Status::Failed, Error::ContentNotLoadable), 4},
+        {ContentUpdateResult::Of(Status::Failed), 4},
+    };
+    for (const auto& [result, code] : codes)
+        EXPECT_EQ(code, ChapterDownloader::ResultOf(result)) << int(result.error);
+
+    auto* updater = Tarvik::New<ContentUpdater>();
+    updater->source = m_Source;
+    auto* downloader = Tarvik::New<ChapterDownloader>();
+    downloader->Construct(updater);
+    auto* range = Tarvik::New<ChapterRange>();
+    range->set_First(1);
+    range->set_Last(2);
+    const int asked = m_Source->asked;
+    Tarvik::TaskOf<int32_t>* task = downloader->DownloadRange(range);
+    Step(2);
+    ASSERT_TRUE(task->get_IsCompleted());
+    EXPECT_GT(m_Source->asked, asked) << "the source was asked for its manifest";
+    EXPECT_EQ(3, task->get_Result()) << "a source without a manifest fails the update";
 }
 
 TEST_F(StartupStateTest, FinishHandsTheStoredTransitionOnWithoutPayload)

@@ -6,6 +6,7 @@
 #include "game/boot/BattleState.h"
 #include "game/boot/GameFlow.h"
 #include "game/boot/LevelLauncher.h"
+#include "game/boot/content/ChapterDownloader.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
 #include "game/ui/menu/MainMenuPresenter.h"
@@ -40,7 +41,6 @@
 #include "game/ui/windows/QuestPopup.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/menu/ComicsService.h"
-#include "game/ui/map/ChapterView.h"
 #include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/map/MapAnchorPoint.h"
 #include "game/ui/map/MapChestTracker.h"
@@ -75,7 +75,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<EnergyMeter>()->AsSingle();
     Container->Bind<ReminderSetup>()->AsSingle();
     Container->Bind<LevelProgressStore>()->AsSingle();
-    Container->Bind<ChapterView>()->AsSingle();
     Container->Bind<ReviewPrompt>()->AsSingle();
     // The box index closes the group: the container's disposal unsubscribes it from the box signals.
     Container->BindInterfacesAndSelfTo<BonusBoxIndex>()->AsSingle();
@@ -148,7 +147,8 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MapChestTracker>()->AsSingle();
     Container->Bind<ComicsService>()->AsSingle();
     Container->Bind<ChapterMapController>()->AsSingle();
-    // The home screen's play button.
+    // The map's downloads of chapters not on the device, and the home screen's play button.
+    Container->BindInterfacesAndSelfTo<ChapterDownloader>()->AsSingle();
     Container->BindInterfacesAndSelfTo<LevelLauncher>()->AsSingle();
 }
 
