@@ -97,15 +97,15 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // twelve headless views and records with the booster panel's catalogue, progress source and presenter; the error
+    // ten headless views and records with the booster panel's catalogue, progress source and presenter; the error
     // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
     // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
     // chests, comics and controller, its chapter downloads and the home screen's level launcher; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
-    EXPECT_EQ(75, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 75 registrations", Logged().back());
+    EXPECT_EQ(73, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 73 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -156,7 +156,7 @@ TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServi
     EXPECT_EQ(static_cast<GameState*>(menu), flow->menuState);
     EXPECT_EQ(static_cast<GameState*>(battle), flow->battleState);
     EXPECT_EQ(container->Resolve<PlayerProfile>(), startup->profile);
-    EXPECT_EQ(container->Resolve<MapView>(), menu->mapView);
+    EXPECT_EQ(container->Resolve<ChapterMapController>(), menu->mapController);
     EXPECT_EQ(container->Resolve<LevelProgressStore>(), menu->levelProgress);
     // The chapter map's services share the store, the window registry and the bus.
     auto* map = container->Resolve<ChapterMapController>();

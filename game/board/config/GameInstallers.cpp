@@ -85,8 +85,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MissionSpriteProvider>()->AsSingle();
     Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
     // Group 5: the game flow, its three states and the headless views and records they talk to.
-    Container->Bind<MapView>()->AsSingle();
-    Container->Bind<ListView>()->AsSingle();
     Container->Bind<QuestPopupView>()->AsSingle();
     Container->Bind<MainMenuPresenter>()->AsSingle();
     Container->Bind<UpgradeCatalogue>()->AsSingle();

@@ -53,16 +53,11 @@ LockCounter* ShownAtOnce(const std::string& line)
     return gate;
 }
 
-void MapView::Prepare() { Note("map prepared"); }
-bool MapView::TryGetSelection(int32_t&) { return false; }
 
 void QuestPopupView::Attach() { Note("quest popup attached"); }
 void QuestPopupView::Detach() { Note("quest popup detached"); }
 LockCounter* QuestPopupView::Show() { return ShownAtOnce("quest popup shown"); }
 
-void ListView::Attach() { Note("list attached"); }
-void ListView::Detach() { Note("list detached"); }
-void ListView::Refresh() { Note("list refreshed"); }
 
 LockCounter* UnlockPresenter::Present(int32_t level)
 {
@@ -168,9 +163,7 @@ LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature show
 
 using namespace Game;
 
-TARVIK_REGISTER(MapView, kGameImage, "Game", "MapView") { r.Constructor<>(); }
 TARVIK_REGISTER(QuestPopupView, kGameImage, "Game", "QuestPopupView") { r.Constructor<>(); }
-TARVIK_REGISTER(ListView, kGameImage, "Game", "ListView") { r.Constructor<>(); }
 TARVIK_REGISTER(UnlockPresenter, kGameImage, "Game", "UnlockPresenter") { r.Constructor<>(); }
 TARVIK_REGISTER(LevelInfoPopup, kGameImage, "Game", "LevelInfoPopup") { r.Constructor<>(); }
 TARVIK_REGISTER(LevelPopup, kGameImage, "Game", "LevelPopup")
