@@ -147,7 +147,8 @@ constexpr float kTabHeight = 60.0f;
 constexpr float kTabSelectedColour[3] = {0.95f, 0.75f, 0.20f};
 constexpr float kTabUnselectedColour[3] = {0.25f, 0.30f, 0.50f};
 constexpr float kTabLockColour[3] = {0.20f, 0.20f, 0.22f};
-constexpr Box kHomePlay = {0, -640, 420, 160};
+// Right of the map's first level, above the tab bar, so that it covers no button of the first screen.
+constexpr Box kHomePlay = {310, -760, 300, 110};
 constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
 constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};

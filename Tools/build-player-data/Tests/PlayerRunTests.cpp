@@ -427,7 +427,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 101 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 102 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -679,13 +679,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and thirty-two (its canvas; the loading screen's six, the
+            // object it makes); the game UI's two hundred and thirty-nine (its canvas; the loading screen's six, the
             // battle HUD's twenty-eight, the message box's twelve, the confirm window's eight, the level complete
             // window's twenty-one, the four popups' seventy-one, the home screen's thirty-six, the settings window's
-            // twenty, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
+            // twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and
             // twenty-five); the 3D text; the log viewer's; and the project context's object.
             // One more than the scene holds: the renderers' identity transform.
-            Check(CountLive(TypeOf<GameObject>()) == 526, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 533, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -700,8 +700,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, and the log viewer's self-test among them) and the UI and
             // text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
-            // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
+            // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
+            // home screen, its tab and card, the settings window, the consent window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
             // window, its shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page,
             // panel, window and data asset; the three quest cards, the quests window and the debug panel), and the
@@ -710,7 +710,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 324,
+                      GetMonoManager()->GetScripts().size() == 325,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -726,14 +726,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover; the log viewer and its message receiver; and the
-            // sixty-seven that the home screen, the settings window and the back key's handler add; and the tutorial
+            // sixty-seven that the home screen, the settings window and the back key's handler add; the consent
+            // window's seven (the window, three images, the canvas text, the accept button and its label); and the tutorial
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 565, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 572, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 494, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 501, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1119,7 +1120,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1049, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1063, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1161,7 +1162,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 527, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 534, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1243,7 +1244,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 526", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 533", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -3739,7 +3740,7 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
     const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
     const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
-    const std::string homePlay = touch(game_ui::kHomePlay.x - 150, game_ui::kHomePlay.y);
+    const std::string homePlay = touch(game_ui::kHomePlay.x, game_ui::kHomePlay.y);
     // The home screen's play button opens the same popup; the back key closes it before the map's tap.
     m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + homePlay + "\n202 up " + homePlay +
                                       "\n240 screenshot launched.png\n241 key 27 down\n242 key 27 up\n"
@@ -3800,7 +3801,7 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
                          colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
             << "the path node after level " << k;
 
-    EXPECT_TRUE(near(at(game_ui::kHomePlay.x - 180, game_ui::kHomePlay.y), colour(game_ui::kHomePlayColour)))
+    EXPECT_TRUE(near(at(game_ui::kHomePlay.x - game_ui::kHomePlay.width / 2 + 15, game_ui::kHomePlay.y), colour(game_ui::kHomePlayColour)))
         << "the home screen's play button: level 4 can be played";
     EXPECT_FALSE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)));
 
