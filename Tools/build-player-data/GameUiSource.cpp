@@ -38,6 +38,7 @@
 #include "game/ui/battle/TutorialOverlayWindow.h"
 #include "game/ui/battle/TutorialShade.h"
 #include "game/ui/menu/ComicsWindow.h"
+#include "game/ui/menu/ConsentWindow.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/IndicatorWidgets.h"
@@ -995,6 +996,38 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
     return true;
 }
 
+// The consent window (34): its text takes the taps on its links, which reach the window above it.
+bool AddConsentWindow(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts)
+{
+    Tarvik::String* message = texts.Get(Tarvik::String::New(kConsentTextKey));
+    Tarvik::String* accept = texts.Get(Tarvik::String::New(kConsentAcceptKey));
+    if (message->ToUtf8() == kConsentTextKey || accept->ToUtf8() == kConsentAcceptKey)
+        return parts.Fail(std::string("the localisation table has no consent texts"));
+    GameObject& window = parts.NewWindow("ConsentWindow", canvas);
+    auto* consent = parts.AddScript<Game::ConsentWindow>(window, "Game.ConsentWindow");
+    if (consent == nullptr)
+        return false;
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    // The dimmed background stops taps from reaching the screens under the window.
+    if (parts.NewImage("Background", &root, Stretched(), Color(0, 0, 0, kDimAlpha)) == nullptr)
+        return false;
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kConsentPanel));
+    auto* text = parts.AddImage(panel, Opaque(kConsentPanelColour)) != nullptr
+                     ? parts.NewCanvasText("Text", panel, Centred(kConsentText), message->ToUtf8().c_str(), 44,
+                                           Color(0.15f, 0.12f, 0.1f, 1))
+                     : nullptr;
+    ZorvaEngine::UI::Button* acceptButton =
+        text != nullptr ? parts.NewButton("Accept", panel, Centred(kConsentAccept), Opaque(kConsentAcceptColour), accept)
+                        : nullptr;
+    if (acceptButton == nullptr)
+        return false;
+    text->set_raycastTarget(true);
+    consent->root = Wrapper<ZorvaEngine::GameObject>(root);
+    consent->acceptButton = acceptButton;
+    consent->text = text;
+    return true;
+}
+
 // The comics window (27): the pages' strip under a viewport as large as the screen, over a dark backdrop, and
 // the title above them. The pages themselves come from the chapter's comic.
 bool AddComicsWindow(Parts& parts, GameObject& canvas)
@@ -1667,6 +1700,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddRewardPopup(parts, canvasObject) &&
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
+           AddConsentWindow(parts, canvasObject, *texts) &&
            AddComicsWindow(parts, canvasObject) && AddQuestsWindow(parts, canvasObject) &&
            AddRewardRevealWindow(parts, canvasObject, rewardArt) &&
            AddDebugPanel(parts, canvasObject) &&

@@ -165,7 +165,8 @@ constexpr float kTabHeight = 60.0f;
 constexpr float kTabSelectedColour[3] = {0.95f, 0.75f, 0.20f};
 constexpr float kTabUnselectedColour[3] = {0.25f, 0.30f, 0.50f};
 constexpr float kTabLockColour[3] = {0.20f, 0.20f, 0.22f};
-constexpr Box kHomePlay = {0, -640, 420, 160};
+// Right of the map's first level, above the tab bar, so that it covers no button of the first screen.
+constexpr Box kHomePlay = {310, -760, 300, 110};
 constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
 constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
@@ -193,6 +194,16 @@ constexpr float kSettingsButtonYs[3] = {40, -100, -240};
 constexpr float kSettingsButtonColour[3] = {0.35f, 0.45f, 0.75f};
 constexpr Box kSettingsVersion = {0, -420, 760, 60};
 constexpr const char* kSettingsTitleKey = "settings.title";
+
+// The consent window (34): a panel over the dimmed screen, the consent text with its four links (one line each,
+// the settings page's last) and the accept button.
+constexpr Box kConsentPanel = {0, 0, 860, 900};
+constexpr float kConsentPanelColour[3] = {0.93f, 0.90f, 0.80f};
+constexpr Box kConsentText = {0, 120, 760, 520};
+constexpr Box kConsentAccept = {0, -320, 420, 130};
+constexpr float kConsentAcceptColour[3] = {0.85f, 0.45f, 0.15f};
+constexpr const char* kConsentTextKey = "consent.text";
+constexpr const char* kConsentAcceptKey = "consent.accept";
 
 // The tutorial overlay (26), over every window: the shade in its two colours, the hand and the frame the steps
 // place over their targets, the mentor's panel in its three layouts (the caption within it, the continue button

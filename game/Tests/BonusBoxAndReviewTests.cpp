@@ -12,7 +12,8 @@
 #include "game/boot/BonusBoxIndex.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/ChapterAsset.h"
-#include "game/ui/map/ChapterView.h"
+#include "game/board/ui/MapScrollPositioner.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/MessageBoxWindow.h"
@@ -101,7 +102,7 @@ protected:
         auto* index = Tarvik::New<BonusBoxIndex>();
         index->profile = profile;
         index->signalBus = Bus();
-        index->chapterView = m_View;
+        index->mapController = Map();
         index->popups = m_Popups;
         return index;
     }
@@ -136,7 +137,21 @@ protected:
     std::optional<gametest::SceneCleanup> m_Cleanup;
     ConfirmWindow* m_Rating = nullptr;
     PopupView* m_Quests = nullptr;
-    ChapterView* m_View = Tarvik::New<ChapterView>();
+    // The chapter map without a map shown: a switch fails after its first log line, a focus only stands on
+    // the scroll view's request.
+    ChapterMapController* Map()
+    {
+        if (m_Map != nullptr)
+            return m_Map;
+        m_Map = Tarvik::New<ChapterMapController>();
+        auto* scrollObject = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Scroll"));
+        m_Scroll = scrollObject->AddComponent<MapScrollPositioner>();
+        m_Scroll->focus = Tarvik::New<MapFocusRequest>();
+        m_Map->scrollView = m_Scroll;
+        return m_Map;
+    }
+    ChapterMapController* m_Map = nullptr;
+    MapScrollPositioner* m_Scroll = nullptr;
     PlayerProfile* m_Profile = nullptr;
     ZorvaEngine::Object* m_Settings = nullptr;
 };
@@ -156,16 +171,15 @@ TEST_F(MenuServicesTest, TheNearestWaitingBoxIsOfferedLowerChapterFirst)
     ASSERT_TRUE(m_Message->IsShown());
     EXPECT_EQ("A box waits in chapter 3", m_Message->Args()->message->ToUtf8()) << "chapters counted from 1";
     EXPECT_TRUE(m_Message->box->cancelButton->get_gameObject()->get_activeSelf());
-    EXPECT_EQ(ChapterView::kNone, m_View->targetChapter);
+    ClearLog();
     m_Message->Confirm();
-    EXPECT_EQ(2, m_View->targetChapter);
-    ASSERT_NE(nullptr, m_View->targetFocus);
-    EXPECT_EQ(2, m_View->targetFocus->Value);
+    ASSERT_FALSE(Logged().empty());
+    EXPECT_EQ("Opening chapter 2", Logged()[0]) << "the map goes to the box's chapter";
 
     // A box of the current chapter opens at once.
     Bus()->Fire(Tarvik::New<BonusBoxChangedSignal>(4, BonusBoxStatus::kEarned, 9));
     index->OpenNearest();
-    EXPECT_EQ(9, m_View->shownBox);
+    EXPECT_EQ(9, m_Scroll->focus->chestId) << "the map scrolls to the box";
     EXPECT_EQ(1, m_Message->shownCount);
 
     // None waiting within 0 ... the highest chapter: nothing opens.

@@ -5,6 +5,9 @@
 #include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/config/GameInstallers.h"
+#include "game/boot/LevelLauncher.h"
+#include "game/boot/content/ChapterDownloader.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/GameBootstrap.h"
@@ -19,7 +22,7 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/MenuViews.h"
-#include "game/ui/windows/ConsentPopup.h"
+#include "game/ui/menu/ConsentWindow.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/ui/shop/ItemDialogs.h"
@@ -92,17 +95,17 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
-    // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
+    // reminders, the level progress, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // twelve headless views and records with the booster panel's catalogue, progress source and presenter; the error
+    // ten headless views and records with the booster panel's catalogue, progress source and presenter; the error
     // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
     // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
-    // chests, comics and controller; the content source and the manifest loader by interface; the other installers
+    // chests, comics and controller, its chapter downloads and the home screen's level launcher; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
-    EXPECT_EQ(73, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 73 registrations", Logged().back());
+    EXPECT_EQ(72, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 72 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -123,6 +126,13 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     EXPECT_EQ(container->Resolve<RewardCatalogRegistry>(), rewards->rewardSources);
     EXPECT_EQ(bus, rewards->signalBus);
     EXPECT_EQ(container->Resolve<PlayerProfile>(), container->Resolve<ItemCoinPurchase>()->profile);
+    // The home screen finds the launcher by its interface: the one the map's buttons feed.
+    auto* launcher = container->Resolve<LevelLauncher>();
+    EXPECT_EQ(launcher, container->Resolve(Tarvik::TypeOf<ILevelLauncher>()));
+    EXPECT_EQ(container->Resolve<LevelSelectionController>(), launcher->levelSelection);
+    EXPECT_EQ(Tarvik::As<IChapterDownloader>(container->Resolve<ChapterDownloader>()),
+              container->Resolve<ChapterMapController>()->contentCache)
+        << "the map downloads the chapters it lacks";
     installertest::Scores().clear();
     bus->Subscribe<ScoreSignal>(Tarvik::Action<ScoreSignal*>::Create(&installertest::OnScore));
     bus->Subscribe<TurnOfferSignal>(Tarvik::Action<TurnOfferSignal*>::Create(&installertest::OnOffer));
@@ -146,7 +156,7 @@ TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServi
     EXPECT_EQ(static_cast<GameState*>(menu), flow->menuState);
     EXPECT_EQ(static_cast<GameState*>(battle), flow->battleState);
     EXPECT_EQ(container->Resolve<PlayerProfile>(), startup->profile);
-    EXPECT_EQ(container->Resolve<MapView>(), menu->mapView);
+    EXPECT_EQ(container->Resolve<ChapterMapController>(), menu->mapController);
     EXPECT_EQ(container->Resolve<LevelProgressStore>(), menu->levelProgress);
     // The chapter map's services share the store, the window registry and the bus.
     auto* map = container->Resolve<ChapterMapController>();
@@ -200,7 +210,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
 
     // The popups the start-up and the two states look up by type.
     auto* popups = container->Resolve<PopupService>();
-    EXPECT_NE(nullptr, popups->Get<ConsentPopup>(ConsentPopup::kId));
+    EXPECT_FALSE(popups->Contains(ConsentWindow::kId)) << "the drawn consent window registers itself";
     EXPECT_FALSE(popups->Contains(LevelPopup::kId)) << "without -level the drawn level popup registers itself";
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";

@@ -75,8 +75,7 @@ protected:
         m_Popups->Register(MenuState::kEnergyPopup, m_EnergyPopup);
         m_Popups->Register(MenuState::kLoadingPopup, Tarvik::New<PopupView>());
         m_State = Tarvik::New<MenuState>();
-        m_State->Construct(m_Progress, Tarvik::New<MapView>(), m_Popups, Tarvik::New<ListView>(),
-                           Tarvik::New<QuestPopupView>(), m_Energy, NewPresenter(),
+        m_State->Construct(m_Progress, m_Popups, Tarvik::New<QuestPopupView>(), m_Energy, NewPresenter(),
                            Tarvik::New<QuestManager>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
                            nullptr, Tarvik::New<OptionalFeature>(), Tarvik::New<LevelInfoPopup>(), nullptr,
                            m_Profile);

@@ -12,7 +12,10 @@
 #include "game/boot/content/ContentPopups.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/windows/ConsentPopup.h"
+#include "game/boot/content/ChapterDownloader.h"
+#include "game/ui/menu/ConsentWindow.h"
+#include "game/ui/windows/ChapterRange.h"
+#include "game/ui/windows/PopupView.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
@@ -65,22 +68,22 @@ protected:
         FramesTest::SetUp();
         Tarvik::SetTaskClock(&m_Tasks);
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
-        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentWindow::kPreferenceKey));
         m_Popups = Tarvik::New<PopupService>();
         m_Message = gametest::MessageBoxResponder::Create(m_Popups);
-        m_Consent = Tarvik::New<ConsentPopup>();
-        m_Popups->Register(ConsentPopup::kId, m_Consent);
+        // The drawn window is the UI scene's; the gate needs only a window under its id.
+        m_Consent = Tarvik::New<PopupView>();
+        m_Popups->Register(ConsentWindow::kId, m_Consent);
         m_Source = Tarvik::New<startuptest::UnreachableSource>();
         auto* updater = Tarvik::New<ContentUpdater>();
         updater->source = m_Source;
         m_Profile = Tarvik::New<PlayerProfile>();
         m_State = Tarvik::New<StartupState>();
         m_State->Construct(m_Popups, updater, m_Profile);
-        m_State->consentPopup = m_Consent;
     }
     void TearDown() override
     {
-        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentPopup::kPreferenceKey));
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(ConsentWindow::kPreferenceKey));
         Tarvik::SetTaskClock(nullptr);
         ClientState::ResetForTests();
         m_Message->DestroyBox();
@@ -102,28 +105,36 @@ protected:
     Tarvik::VirtualTaskClock m_Tasks;
     PopupService* m_Popups = nullptr;
     gametest::MessageBoxResponder* m_Message = nullptr;
-    ConsentPopup* m_Consent = nullptr;
+    PopupView* m_Consent = nullptr;
     startuptest::UnreachableSource* m_Source = nullptr;
     PlayerProfile* m_Profile = nullptr;
     StartupState* m_State = nullptr;
 };
 
-TEST_F(StartupStateTest, AStoredConsentOpensTheGateWithoutThePopupAndAnAnswerOpensItOnClose)
+TEST_F(StartupStateTest, AStoredConsentOpensTheGateWithoutTheWindowAndAnAnswerOpensItOnHide)
 {
-    ZorvaEngine::PlayerPrefs::SetInt(m_Consent->get_Key(), 1);
+    Tarvik::String* key = Tarvik::String::New(ConsentWindow::kPreferenceKey);
+    ZorvaEngine::PlayerPrefs::SetInt(key, 1);
+    m_Popups->Register(ConsentWindow::kId, Tarvik::New<Tarvik::Object>());
     LockCounter* stored = m_State->WaitForConsent();
-    EXPECT_TRUE(stored->get_Notifier()->get_IsCompleted());
-    EXPECT_FALSE(m_Consent->get_IsOpen());
-    EXPECT_EQ(nullptr, m_Consent->Closed);
+    EXPECT_TRUE(stored->get_Notifier()->get_IsCompleted()) << "no window is needed once consent was given";
 
-    ZorvaEngine::PlayerPrefs::DeleteKey(m_Consent->get_Key());
+    m_Popups->Register(ConsentWindow::kId, m_Consent);
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
     LockCounter* asked = m_State->WaitForConsent();
     EXPECT_TRUE(m_Consent->get_IsOpen());
     EXPECT_FALSE(asked->get_Notifier()->get_IsCompleted());
-    m_Consent->Accept();
+    ZorvaEngine::PlayerPrefs::SetInt(key, 1);
+    m_Consent->Hide();
     EXPECT_TRUE(asked->get_Notifier()->get_IsCompleted());
-    EXPECT_TRUE(ZorvaEngine::PlayerPrefs::HasKey(m_Consent->get_Key()));
-    EXPECT_EQ(nullptr, m_Consent->Closed) << "the handler goes with the answer";
+    m_Consent->Show();
+    m_Consent->Hide();
+    EXPECT_EQ(nullptr, m_State->consentWindow) << "the handler goes with the answer";
+
+    // Without consent and without the window the start-up fails instead of waiting for ever.
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
+    m_Popups->Register(ConsentWindow::kId, Tarvik::New<Tarvik::Object>());
+    EXPECT_THROW(m_State->WaitForConsent(), Tarvik::ThrownException);
 }
 
 TEST_F(StartupStateTest, MissingContentFallsBackAChapterAfterTwoFailedChecksAndAtChapterZeroOffersRetry)
@@ -155,6 +166,37 @@ TEST_F(StartupStateTest, MissingContentFallsBackAChapterAfterTwoFailedChecksAndA
     EXPECT_GT(m_Source->asked, before) << "retry checks the restored chapter again";
     EXPECT_EQ(1, m_State->attempts);
     EXPECT_FALSE(finished);
+}
+
+// The chapter map's downloads run the content update over the map's range and answer with its error's code.
+TEST_F(StartupStateTest, TheMapsRangeDownloadRunsTheContentUpdateAndAnswersWithTheErrorsCode)
+{
+    using Status = ContentUpdateStatus;
+    using Error = ContentUpdateError;
+    const std::pair<ContentUpdateResult, int32_t> codes[] = {
+        {ContentUpdateResult::Of(Status::Succeeded), IChapterDownloader::kNoResult},
+        {ContentUpdateResult::Of(Status::Failed, Error::NoInternet), 1},
+        {ContentUpdateResult::Of(Status::Failed, Error::ApplicationTooOld), 2},
+        {ContentUpdateResult::Of(Status::Failed, Error::UpdateFailed), 3},
+        {ContentUpdateResult::Of(Status::Failed, Error::ContentNotLoadable), 4},
+        {ContentUpdateResult::Of(Status::Failed), 4},
+    };
+    for (const auto& [result, code] : codes)
+        EXPECT_EQ(code, ChapterDownloader::ResultOf(result)) << int(result.error);
+
+    auto* updater = Tarvik::New<ContentUpdater>();
+    updater->source = m_Source;
+    auto* downloader = Tarvik::New<ChapterDownloader>();
+    downloader->Construct(updater);
+    auto* range = Tarvik::New<ChapterRange>();
+    range->set_First(1);
+    range->set_Last(2);
+    const int asked = m_Source->asked;
+    Tarvik::TaskOf<int32_t>* task = downloader->DownloadRange(range);
+    Step(2);
+    ASSERT_TRUE(task->get_IsCompleted());
+    EXPECT_GT(m_Source->asked, asked) << "the source was asked for its manifest";
+    EXPECT_EQ(3, task->get_Result()) << "a source without a manifest fails the update";
 }
 
 TEST_F(StartupStateTest, FinishHandsTheStoredTransitionOnWithoutPayload)

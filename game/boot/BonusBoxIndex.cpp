@@ -3,7 +3,7 @@
 #include "game/board/config/GameSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/ChapterAsset.h"
-#include "game/ui/map/ChapterView.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
@@ -56,7 +56,7 @@ void BonusBoxIndex::OpenNearest()
     // Before Initialize there is no index: NullReferenceException, as for any missing object.
     if (Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>>(waiting)->TryGetValue(key, box))
     {
-        chapterView->ShowBox(box);
+        Tarvik::Ref<ChapterMapController>(mapController)->FocusChest(box);
         return;
     }
     const int32_t nearest = FindNearest(key);
@@ -70,9 +70,14 @@ void BonusBoxIndex::OpenNearest()
     data->singleButton = false;
     // Chapters are shown counting from 1.
     data->message = Zorva::Kits::LocalizationTable::Text(kNearestBoxKey, Tarvik::Box(nearest + 1));
-    ChapterView* view = chapterView;
-    data->onConfirm = Tarvik::Action<>::FromLambda([view, nearest, value]
-                                                     { view->GoToChapter(nearest, Tarvik::New<ChapterFocus>(value)); });
+    ChapterMapController* map = mapController;
+    data->onConfirm = Tarvik::Action<>::FromLambda(
+        [map, nearest, value]
+        {
+            auto* focus = Tarvik::New<MapFocusRequest>();
+            focus->chestId = value;
+            Tarvik::Ref<ChapterMapController>(map)->OpenChapterWithFocus(nearest, focus);
+        });
     popups->Show(PopupService::kMessagePopup, data);
 }
 
@@ -119,7 +124,7 @@ TARVIK_REGISTER(Game::BonusBoxIndex, Game::kGameImage, "Game", "BonusBoxIndex")
     r.Implements<Tarvik::IDisposable>();
     Zorva::Kits::InjectField(r, "profile", &BonusBoxIndex::profile);
     Zorva::Kits::InjectField(r, "signalBus", &BonusBoxIndex::signalBus);
-    Zorva::Kits::InjectField(r, "chapterView", &BonusBoxIndex::chapterView);
+    Zorva::Kits::InjectField(r, "mapController", &BonusBoxIndex::mapController);
     Zorva::Kits::InjectField(r, "popups", &BonusBoxIndex::popups);
     r.Field("AnyChanged", &BonusBoxIndex::AnyChanged);
     r.Field("waiting", &BonusBoxIndex::waiting);

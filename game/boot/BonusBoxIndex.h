@@ -1,8 +1,8 @@
 #pragma once
 // The bonus boxes that are earned and not yet claimed, by box id (the chapter numbers of the boxes' map
 // places), with the chapter each belongs to: read from the profile once, then kept current from the box
-// signals. It tells its subscribers whether any box waits, opens the waiting box of the current chapter, or
-// offers to go to the nearest chapter that has one. Main thread only.
+// signals. It tells its subscribers whether any box waits, brings the current chapter's waiting box into view,
+// or offers to go to the nearest chapter that has one. Main thread only.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"
@@ -22,7 +22,7 @@ namespace Game
 {
 class BonusBoxChangedSignal;
 class ChapterAsset;
-class ChapterView;
+class ChapterMapController;
 class PlayerProfile;
 class PopupService;
 
@@ -55,7 +55,8 @@ public:
 
     PlayerProfile* profile = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
-    ChapterView* chapterView = nullptr;
+    // Scrolls to the waiting box, or opens the box's chapter with the box in focus.
+    ChapterMapController* mapController = nullptr;
     PopupService* popups = nullptr;
     Tarvik::Action<bool>* AnyChanged = nullptr;
     Tarvik::Dictionary<int32_t, int32_t>* waiting = nullptr;

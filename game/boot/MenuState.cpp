@@ -17,6 +17,7 @@
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
@@ -35,16 +36,14 @@
 
 namespace Game
 {
-void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main,
-                          QuestManager* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
+void MenuState::Construct(LevelProgressStore* progress, PopupService* popupService, QuestPopupView* questPopup,
+                          EnergyMeter* energyMeter, MainMenuPresenter* main, QuestManager* quests,
+                          NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
                           OptionalFeature* feature, LevelInfoPopup* levelInfo, BonusBoxIndex* boxes,
                           PlayerProfile* playerProfile)
 {
     levelProgress = progress;
-    mapView = map;
     popups = popupService;
-    listView = list;
     questPopupView = questPopup;
     energy = energyMeter;
     mainScreen = main;
@@ -69,13 +68,13 @@ void MenuState::Enter(Tarvik::Object*)
     energy->Initialize();
     if (firstRunPending && profile->get_MaxChapter() == 0)
     {
-        mapView->Prepare();
+        if (mapController != nullptr)
+            mapController->Initialize();
         StartLevel(Tarvik::New<LevelRequest>(kIntroLevel, 0, 0));
         return;
     }
     questPopupView->Attach();
     mainScreen->Initialize();
-    listView->Attach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Attach();
     if (m_PlayHandler == nullptr)
@@ -106,7 +105,6 @@ void MenuState::Exit()
 {
     questPopupView->Detach();
     mainScreen->Shutdown();
-    listView->Detach();
     if (reviewPrompt != nullptr)
         reviewPrompt->Detach();
     if (FeatureFlags::FirstFeatureEnabled())
@@ -152,10 +150,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
     if (FeatureFlags::FirstFeatureEnabled())
         co_await optionalFeature->Show()->get_Notifier();
-    listView->Refresh();
-    int32_t selection = 0;
-    if (mapView->TryGetSelection(selection))
-        mainScreen->SetTab(selection);
+    if (mapController != nullptr)
+        Tarvik::Ref<LevelSelectionController>(mapController->levelSelection)->RefreshLevelButtons();
     mainScreen->RefreshBadges();
     if (reviewPrompt != nullptr)
         reviewPrompt->CheckAsync();
@@ -216,9 +212,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     r.Field("levelRequest", &MenuState::levelRequest);
     r.Field("levelPopup", &MenuState::levelPopup);
     r.Field("levelProgress", &MenuState::levelProgress);
-    r.Field("mapView", &MenuState::mapView);
     r.Field("popups", &MenuState::popups);
-    r.Field("listView", &MenuState::listView);
     r.Field("questPopupView", &MenuState::questPopupView);
     r.Field("energy", &MenuState::energy);
     r.Field("mainScreen", &MenuState::mainScreen);

@@ -27,9 +27,7 @@ class LevelProgressStore;
 class LevelRequest;
 class LevelStartPopup;
 class LevelStartRequest;
-class ListView;
 class MainMenuPresenter;
-class MapView;
 class NoticeGate;
 class OptionalFeature;
 class PlayerProfile;
@@ -56,8 +54,8 @@ public:
 
     MenuState() : GameState(kMenu) {}
 
-    void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
-                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainMenuPresenter* main, QuestManager* quests,
+    void Construct(LevelProgressStore* progress, PopupService* popupService, QuestPopupView* questPopup,
+                   EnergyMeter* energyMeter, MainMenuPresenter* main, QuestManager* quests,
                    NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
                    LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
@@ -78,9 +76,7 @@ public:
     LevelRequest* levelRequest = nullptr;
     LevelPopup* levelPopup = nullptr;
     LevelProgressStore* levelProgress = nullptr;
-    MapView* mapView = nullptr;
     PopupService* popups = nullptr;
-    ListView* listView = nullptr;
     QuestPopupView* questPopupView = nullptr;
     EnergyMeter* energy = nullptr;
     MainMenuPresenter* mainScreen = nullptr;
@@ -96,7 +92,7 @@ public:
     ChapterRewardLoader* rewardLoader = nullptr;
     TimedQuestBoard* questBoard = nullptr;
     ProgressTracker* progressTracker = nullptr;
-    // The chapter map of the main screen.
+    // The chapter map of the main screen and its level buttons; none in fixtures without the map.
     ChapterMapController* mapController = nullptr;
     // Plays the comic page of the level reached, once; none in fixtures without it.
     ComicsService* comicsService = nullptr;

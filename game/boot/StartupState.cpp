@@ -7,7 +7,7 @@
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/RewardedAdService.h"
-#include "game/ui/windows/ConsentPopup.h"
+#include "game/ui/menu/ConsentWindow.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/MessageBoxArgs.h"
@@ -82,9 +82,6 @@ Tarvik::Async<> StartupState::RunAsync()
         menuLoad->set_allowSceneActivation(false);
     co_await Tarvik::Task::Delay(kStoreWaitMs);
     popups->Open(kLoadingPopup);
-    consentPopup = popups->Get<ConsentPopup>(ConsentPopup::kId);
-    if (consentPopup == nullptr)
-        Tarvik::detail::ThrowNullReference();
     co_await WaitForConsent()->get_Notifier();
     co_await CheckContentAsync();
 }
@@ -92,20 +89,28 @@ Tarvik::Async<> StartupState::RunAsync()
 LockCounter* StartupState::WaitForConsent()
 {
     consentGate = Tarvik::New<LockCounter>()->Acquire();
-    if (ZorvaEngine::PlayerPrefs::HasKey(consentPopup->get_Key()))
+    if (ZorvaEngine::PlayerPrefs::HasKey(Tarvik::String::New(ConsentWindow::kPreferenceKey)))
     {
         consentGate->Release();
         return consentGate;
     }
-    m_ConsentHandler = Tarvik::Action<>::Create(this, &StartupState::OnConsentGiven);
-    consentPopup->add_Closed(m_ConsentHandler);
-    consentPopup->Show();
+    // Without consent the start-up cannot go on: a run without the window fails here.
+    IWindow* window = popups->FindWindow(ConsentWindow::kId);
+    if (window == nullptr)
+        Tarvik::detail::ThrowNullReference();
+    consentWindow = Tarvik::AsObject(window);
+    if (m_ConsentHandler == nullptr)
+        m_ConsentHandler = Tarvik::Action<>::Create(this, &StartupState::OnConsentGiven);
+    window->add_Hidden(m_ConsentHandler);
+    window->Show();
     return consentGate;
 }
 
 void StartupState::OnConsentGiven()
 {
-    consentPopup->remove_Closed(m_ConsentHandler);
+    if (IWindow* window = Tarvik::As<IWindow>(consentWindow))
+        window->remove_Hidden(m_ConsentHandler);
+    consentWindow = nullptr;
     consentGate->Release();
 }
 
@@ -239,7 +244,7 @@ TARVIK_REGISTER(StartupState, kGameImage, "Game", "StartupState")
     r.Field("popups", &StartupState::popups);
     r.Field("menuLoad", &StartupState::menuLoad);
     r.Field("contentService", &StartupState::contentService);
-    r.Field("consentPopup", &StartupState::consentPopup);
+    r.Field("consentWindow", &StartupState::consentWindow);
     r.Field("consentGate", &StartupState::consentGate);
     r.Field("attempts", &StartupState::attempts);
     Zorva::Kits::InjectField(r, "rewardedAds", &StartupState::rewardedAds);

@@ -19,7 +19,6 @@ class AsyncOperation;
 
 namespace Game
 {
-class ConsentPopup;
 class ContentUpdater;
 class LockCounter;
 class PlayerProfile;
@@ -63,7 +62,8 @@ public:
     PopupService* popups = nullptr;
     ZorvaEngine::AsyncOperation* menuLoad = nullptr;
     ContentUpdater* contentService = nullptr;
-    ConsentPopup* consentPopup = nullptr;
+    // The consent window (34) while the start-up waits for it.
+    Tarvik::Object* consentWindow = nullptr;
     LockCounter* consentGate = nullptr;
     // Started when the start-up finishes, once per run; skipped when absent.
     RewardedAdService* rewardedAds = nullptr;

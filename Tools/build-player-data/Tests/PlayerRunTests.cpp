@@ -26,6 +26,7 @@
 #include <iterator>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -435,7 +436,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 104 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 105 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -560,7 +561,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 73 registrations\n(.|\n)*"
+        "Project context started with 72 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -697,15 +698,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and sixty-three (its canvas; the loading screen's six, the
+            // object it makes); the game UI's two hundred and seventy (its canvas; the loading screen's six, the
             // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm
             // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
-            // screen's thirty-six, the settings window's twenty, the tutorial overlay's twenty-nine and the comics,
+            // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
             // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 558, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 565, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -720,8 +721,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
-            // object, and both packages' dropdowns with their row components among them), and the menu's ten (the
-            // home screen, its tab and card, the settings window, the two profile windows and the avatar option, the
+            // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
+            // home screen, its tab and card, the settings window, the consent window, the two profile windows and the avatar option, the
             // back key's handler, the safe-area fitter and the scroll reset), the tutorial overlay's seven (the
             // window, its shade, hand, frame, scale pulse, mentor panel and caption), the comics' nine (page,
             // panel, window and data asset; the three quest cards, the quests window and the debug panel), and the
@@ -730,7 +731,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 327,
+                      GetMonoManager()->GetScripts().size() == 328,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -746,15 +747,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
             // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
             // caret's layout element; the screen handover; the log viewer and its message receiver; and the
-            // sixty-seven that the home screen, the settings window and the back key's handler add; and the tutorial
+            // sixty-seven that the home screen, the settings window and the back key's handler add; the consent
+            // window's seven (the window, three images, the canvas text, the accept button and its label); and the tutorial
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
             // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 601, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 608, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 525, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 532, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1140,7 +1142,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1112, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1126, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1196,7 +1198,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 559, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 566, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1278,7 +1280,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 558", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 565", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -2311,7 +2313,8 @@ protected:
     {
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
-        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n" + m_ExtraPrefs);
+        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs",
+                           (m_GiveConsent ? "ni\tconsent.given\t1\n" : "") + m_ExtraPrefs);
         std::vector<std::string> args = {BuiltProgram("zorva-player"),
                                          "-bundle",
                                          Bundle(),
@@ -2332,6 +2335,8 @@ protected:
 
     // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
     std::string m_ExtraPrefs;
+    // Whether the runs start with the consent already given.
+    bool m_GiveConsent = true;
 };
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
@@ -2806,7 +2811,7 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
         InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
                          "Content update pass (application package) ended: manifest installed.",
                          "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Menu: list refreshed", "Ran 300 frames"}))
+                         "GameFlow.StateChanged: Menu", "Level buttons refreshed: ", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -2842,7 +2847,7 @@ TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesThe
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
-                                 "Menu: list refreshed"}))
+                                 "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t errors = 0;
     for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
@@ -3983,10 +3988,14 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
     const std::string level4 = touch(kLevelPositions[3][0], kLevelPositions[3][1]);
     const std::string play = touch(game_ui::kNextX, game_ui::kResultButtonY);
-    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + level4 + "\n202 up " + level4 +
-                                      "\n240 screenshot popup.png\n241 down " + play + "\n242 up " + play +
-                                      "\n330 screenshot battle.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "340", false);
+    const std::string homePlay = touch(game_ui::kHomePlay.x, game_ui::kHomePlay.y);
+    // The home screen's play button opens the same popup; the back key closes it before the map's tap.
+    m_Folder.WriteFile("map.txt", "200 screenshot map.png\n201 down " + homePlay + "\n202 up " + homePlay +
+                                      "\n240 screenshot launched.png\n241 key 27 down\n242 key 27 up\n"
+                                      "270 screenshot closed.png\n271 down " + level4 + "\n272 up " + level4 +
+                                      "\n310 screenshot popup.png\n311 down " + play + "\n312 up " + play +
+                                      "\n400 screenshot battle.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("map.txt")}, status, "410", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Showing the map of chapter 0"));
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
@@ -4040,6 +4049,18 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
                          colour(k <= 3 ? kNodeReachedColour : kNodeUnreachedColour)))
             << "the path node after level " << k;
 
+    EXPECT_TRUE(near(at(game_ui::kHomePlay.x - game_ui::kHomePlay.width / 2 + 15, game_ui::kHomePlay.y), colour(game_ui::kHomePlayColour)))
+        << "the home screen's play button: level 4 can be played";
+    EXPECT_FALSE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)));
+
+    ASSERT_TRUE(read("launched.png", pixels, width, height));
+    EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "the play button shows window 4";
+    ASSERT_TRUE(read("closed.png", pixels, width, height));
+    EXPECT_FALSE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
+        << "the back key closed it";
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "Playing level 4 from the home screen"}));
+
     ASSERT_TRUE(read("popup.png", pixels, width, height));
     EXPECT_TRUE(near(at(-game_ui::kLevelStartPanel.width / 2 + 20, 0), colour(game_ui::kLevelStartPanelColour)))
         << "window 4's panel";
@@ -4052,6 +4073,100 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     EXPECT_TRUE(near(at(game_ui::kHudTopBar.x + 180, game_ui::kHudTopBar.y + 80), colour(game_ui::kHudBarColour)))
         << "the battle HUD's top bar";
     EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
+}
+
+// A first start without the consent: the consent window stands over the loading screen; a tap on its last link
+// opens the app's settings page, a tap on the panel beside the text does nothing, and the accept button stores
+// the consent, after which the start-up goes on into the menu. The first run finds the text's lines in pixels.
+TEST_F(GameRunTest, TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePageAndAcceptGoesOnToTheMenu)
+{
+    using namespace game_ui;
+    m_GiveConsent = false;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    {
+        return std::to_string(std::lround(375.0f + x * touchScale)) + " " +
+               std::to_string(std::lround(667.0f + y * touchScale));
+    };
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width > 0 && height > 0) << file;
+        return [=](float x, float y)
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const Rgb panel = colour(kConsentPanelColour);
+    const float panelX = kConsentPanel.x - kConsentPanel.width / 2 + 20;
+
+    m_Folder.WriteFile("look.txt", "150 screenshot shown.png\n");
+    int status = -1;
+    std::string output = PlayGame({"-input", m_Folder.Path("look.txt")}, status, "160", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Menu")) << "the start-up waits";
+    // The text's lines: runs of rows with dark letters inside the text's box; the last is the settings link.
+    const auto shown = read("shown.png");
+    ASSERT_TRUE(near(shown(panelX, kConsentPanel.y), panel)) << "the window's panel";
+    EXPECT_TRUE(near(shown(kConsentAccept.x - kConsentAccept.width / 2 + 10, kConsentAccept.y),
+                     colour(kConsentAcceptColour)))
+        << "its accept button";
+    // The leftmost dark letter of a row of the text's box, or none.
+    const auto leftInk = [&](float y)
+    {
+        for (float x = -kConsentText.width / 2; x < kConsentText.width / 2; x += 1)
+            if (shown(x, y)[0] < 100)
+                return std::optional<float>(x);
+        return std::optional<float>();
+    };
+    std::vector<std::pair<float, float>> lines;
+    bool inLine = false;
+    for (float y = kConsentText.y + kConsentText.height / 2; y > kConsentText.y - kConsentText.height / 2; y -= 1)
+    {
+        const bool ink = leftInk(y).has_value();
+        if (ink && !inLine)
+            lines.emplace_back(y, y);
+        if (ink)
+            lines.back().second = y;
+        inLine = ink;
+    }
+    ASSERT_EQ(5u, lines.size()) << "the notice and its four links, one line each";
+    const float linkY = (lines[4].first + lines[4].second) / 2;
+    float lastLeft = kConsentText.width;
+    for (float y = lines[4].first; y >= lines[4].second; y -= 1)
+        if (std::optional<float> left = leftInk(y))
+            lastLeft = std::min(lastLeft, *left);
+    const std::string link = touch(lastLeft + 12, linkY);
+    const std::string beside = touch(panelX, linkY);
+    const std::string accept = touch(kConsentAccept.x, kConsentAccept.y);
+    m_Folder.WriteFile("consent.txt", "150 down " + link + "\n151 up " + link + "\n155 down " + beside + "\n156 up " +
+                                          beside + "\n160 screenshot still.png\n161 down " + accept + "\n162 up " +
+                                          accept + "\n380 screenshot menu.png\n");
+    output = RunGame({"-input", m_Folder.Path("consent.txt")}, status, "390", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    size_t opened = 0;
+    for (size_t at = output.find("Opening the app settings at app-settings:"); at != std::string::npos;
+         at = output.find("Opening the app settings at app-settings:", at + 1))
+        ++opened;
+    EXPECT_EQ(1u, opened) << "the link, once; the tap beside the text opens nothing";
+    EXPECT_TRUE(InOrder(output, {"Opening the app settings at app-settings:", "GameFlow.StateChanged: Menu"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_TRUE(near(read("still.png")(panelX, kConsentPanel.y), panel)) << "the window stays until accepted";
+    {
+        auto at = read("menu.png");
+        EXPECT_FALSE(near(at(panelX, kConsentPanel.y), panel)) << "accepted: the window is gone";
+        EXPECT_TRUE(near(at(kTabXs[1], kTabY), colour(kTabSelectedColour))) << "the home screen";
+    }
+    const std::string prefs = m_Folder.ReadFile("Library/Preferences/com.zorva.player.prefs");
+    EXPECT_NE(std::string::npos, prefs.find("consent.given\t1")) << prefs;
 }
 
 // The home screen over the menu with the map tab's selected look; a tap on its settings button shows the
@@ -4075,7 +4190,7 @@ TEST_F(GameRunTest, TheHomeScreenOpensTheSettingsWhoseMusicSwitchIsStoredAndTheB
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "290", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
+    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
 
@@ -4314,7 +4429,7 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
                                  "Content update pass (application package) ended: manifest installed.",
-                                 "GameFlow.StateChanged: Menu", "Menu: list refreshed"}))
+                                 "GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("not the shipped copy")) << "the chapters' packages did not change";
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));

@@ -5,6 +5,8 @@
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/LevelLauncher.h"
+#include "game/boot/content/ChapterDownloader.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
 #include "game/ui/menu/MainMenuPresenter.h"
@@ -39,7 +41,6 @@
 #include "game/ui/windows/PopupController.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/menu/ComicsService.h"
-#include "game/ui/map/ChapterView.h"
 #include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/map/MapAnchorPoint.h"
 #include "game/ui/map/MapChestTracker.h"
@@ -74,7 +75,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<EnergyMeter>()->AsSingle();
     Container->Bind<ReminderSetup>()->AsSingle();
     Container->Bind<LevelProgressStore>()->AsSingle();
-    Container->Bind<ChapterView>()->AsSingle();
     Container->Bind<ReviewPrompt>()->AsSingle();
     // The box index closes the group: the container's disposal unsubscribes it from the box signals.
     Container->BindInterfacesAndSelfTo<BonusBoxIndex>()->AsSingle();
@@ -85,8 +85,6 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MissionSpriteProvider>()->AsSingle();
     Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
     // Group 5: the game flow, its three states and the headless views and records they talk to.
-    Container->Bind<MapView>()->AsSingle();
-    Container->Bind<ListView>()->AsSingle();
     Container->Bind<QuestPopupView>()->AsSingle();
     Container->Bind<MainMenuPresenter>()->AsSingle();
     Container->Bind<UpgradeCatalogue>()->AsSingle();
@@ -146,6 +144,9 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MapChestTracker>()->AsSingle();
     Container->Bind<ComicsService>()->AsSingle();
     Container->Bind<ChapterMapController>()->AsSingle();
+    // The map's downloads of chapters not on the device, and the home screen's play button.
+    Container->BindInterfacesAndSelfTo<ChapterDownloader>()->AsSingle();
+    Container->BindInterfacesAndSelfTo<LevelLauncher>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

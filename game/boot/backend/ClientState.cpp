@@ -454,6 +454,8 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("ReportMusicToggled", &ClientState::ReportMusicToggled);
     r.Method("ReportSettingChanged", &ClientState::ReportSettingChanged);
     r.Method("ReportPromptAnswered", &ClientState::ReportPromptAnswered);
+    r.Method("ReportConsent", &ClientState::ReportConsent);
+    r.Method("ReportChestOpened", &ClientState::ReportChestOpened);
     r.Method("ReportUpdateRequired", &ClientState::ReportUpdateRequired);
     r.Method("ReportUpdateAccepted", &ClientState::ReportUpdateAccepted);
     r.Method("ReportExternalData", &ClientState::ReportExternalData);

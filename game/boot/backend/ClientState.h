@@ -207,6 +207,8 @@ public:
     void ReportBuildingCompleted(Tarvik::String* building, int32_t value1, int32_t value2, RewardBundle* reward);
     void ReportChapterBuildingReward(int32_t chapter, int32_t value, RewardBundle* reward);
     void ReportChapterReward(int32_t chapter, RewardBundle* reward);
+    // A map chest taken: its name, the player's stars over all levels, the chest's stars and its reward.
+    void ReportChestOpened(Tarvik::String* chest, int32_t totalStars, int32_t chestStars, RewardBundle* reward);
     void ReportRewardCycleClaimed(Tarvik::String* cycle, int64_t value, RewardBundle* reward);
     // The reward windows' claims, each with the rewards it granted.
     void ReportLevelReward(Tarvik::String* level, int64_t value, Tarvik::List<ProfileReward*>* rewards);
@@ -223,6 +225,8 @@ public:
     void ReportMusicToggled(bool enabled);
     void ReportSettingChanged(bool enabled);
     void ReportPromptAnswered(Tarvik::String* text1, Tarvik::String* text2, int32_t value);
+    // The consent window's two documents and the answer.
+    void ReportConsent(Tarvik::String* firstAddress, Tarvik::String* secondAddress, int32_t value);
     // The content asks for a newer application; the player went to the store.
     void ReportUpdateRequired();
     void ReportUpdateAccepted();

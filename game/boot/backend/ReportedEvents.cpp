@@ -287,6 +287,17 @@ void ClientState::ReportChapterReward(int32_t chapter, RewardBundle* reward)
                                        .Get());
 }
 
+void ClientState::ReportChestOpened(Tarvik::String* chest, int32_t totalStars, int32_t chestStars,
+                                    RewardBundle* reward)
+{
+    Report(events::kChestOpened, Parameters()
+                                     .Of(events::kChestKey, chest)
+                                     .Of(events::kTotalStarsKey, totalStars)
+                                     .Of(events::kChestStarsKey, chestStars)
+                                     .Of(events::kRewardKey, EventParameters::get_Instance()->FromReward(reward))
+                                     .Get());
+}
+
 void ClientState::ReportRewardCycleClaimed(Tarvik::String* cycle, int64_t value, RewardBundle* reward)
 {
     Report(events::kRewardCycleClaimed, Parameters()
@@ -423,6 +434,15 @@ void ClientState::ReportMusicToggled(bool enabled)
 void ClientState::ReportSettingChanged(bool enabled)
 {
     Report(events::kSettingChanged, Parameters().Text(events::kEnabledKey, enabled).Get());
+}
+
+void ClientState::ReportConsent(Tarvik::String* firstAddress, Tarvik::String* secondAddress, int32_t value)
+{
+    Report(events::kConsentGiven, Parameters()
+                                      .Of(events::kConsentFirstAddressKey, firstAddress)
+                                      .Of(events::kConsentSecondAddressKey, secondAddress)
+                                      .Of(events::kConsentValueKey, value)
+                                      .Get());
 }
 
 void ClientState::ReportPromptAnswered(Tarvik::String* text1, Tarvik::String* text2, int32_t value)

@@ -64,7 +64,8 @@ PlayerProfileData::PlayerProfileData()
       MarkedItemIds(Tarvik::New<Tarvik::List<int32_t>>()), Boosters(Tarvik::New<BoosterInventory>()),
       Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>()),
       SlotValues(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()),
-      Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), SeenComics(Tarvik::New<Tarvik::List<int32_t>>())
+      Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), SeenComics(Tarvik::New<Tarvik::List<int32_t>>()),
+      FeaturedRecords(Tarvik::New<Tarvik::List<FeaturedRecord*>>())
 {
     ClaimedChapterRewards->Add(0);
 }
@@ -137,6 +138,8 @@ void PlayerProfile::FillMissing()
         Data->SlotValues = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (Data->SeenComics == nullptr)
         Data->SeenComics = Tarvik::New<Tarvik::List<int32_t>>();
+    if (Data->FeaturedRecords == nullptr)
+        Data->FeaturedRecords = Tarvik::New<Tarvik::List<FeaturedRecord*>>();
     if (Data->Boosters->Announced == nullptr)
         Data->Boosters->Announced = Tarvik::New<Tarvik::List<BoosterKey>>();
     if (Data->UserId == nullptr)
@@ -340,6 +343,15 @@ void PlayerProfile::ClaimChapterReward(int32_t chapter)
 int32_t PlayerProfile::get_CurrentLevel()
 {
     return LevelIds::ToLegacyNumber(Data->LastLevelUnlocked);
+}
+
+FeaturedRecord* PlayerProfile::GetFeaturedRecord(int32_t id)
+{
+    // A stored list may hold null entries: they are no record.
+    for (FeaturedRecord* record : *Data->FeaturedRecords)
+        if (record != nullptr && record->Id == id)
+            return record;
+    return nullptr;
 }
 
 void PlayerProfile::MarkComicSeen(int32_t id)
@@ -686,6 +698,7 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
     r.Field("SlotValues", &PlayerProfileData::SlotValues);
     r.Field("Totals", &PlayerProfileData::Totals);
     r.Field("SeenComics", &PlayerProfileData::SeenComics);
+    r.Field("FeaturedRecords", &PlayerProfileData::FeaturedRecords);
     r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)
         .Attribute<Tarvik::ObsoleteAttribute>(&LastLevelCompletedObsolete);
     r.Field("LegacyBonusBoxes", &PlayerProfileData::LegacyBonusBoxes)
@@ -711,6 +724,7 @@ TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
     r.Method("SetCurrentChapter", &PlayerProfile::SetCurrentChapter);
     r.Method("get_CurrentLevel", &PlayerProfile::get_CurrentLevel);
     r.Method("get_SeenComics", &PlayerProfile::get_SeenComics);
+    r.Method("GetFeaturedRecord", &PlayerProfile::GetFeaturedRecord);
     r.Method("MarkComicSeen", &PlayerProfile::MarkComicSeen);
     r.Method("AddBoosters", &PlayerProfile::AddBoosters);
     r.Method("RemoveBooster", &PlayerProfile::RemoveBooster);

@@ -67,6 +67,8 @@ public:
     Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;
     // The ids of the comic pages already shown once.
     Tarvik::List<int32_t>* SeenComics = nullptr;
+    // The featured characters of the home screen, by record id.
+    Tarvik::List<FeaturedRecord*>* FeaturedRecords = nullptr;
     // Obsolete: the earlier release's sequential level number and bonus-box list, converted on load.
     int32_t LastLevelCompleted = 0;
     Tarvik::List<int32_t>* LegacyBonusBoxes = nullptr;
@@ -143,6 +145,8 @@ public:
     void ClaimChapterReward(int32_t chapter);
     void AddMarkedItemId(int32_t id);
     Tarvik::List<int32_t>* get_SeenComics() { return Data->SeenComics; }
+    // The featured record with that id, or null.
+    FeaturedRecord* GetFeaturedRecord(int32_t id);
     // Adds and saves; nothing for an id already seen.
     void MarkComicSeen(int32_t id);
     void MarkBonusBoxClaimed(int32_t id);

@@ -163,6 +163,16 @@ TARVIK_REGISTER(BonusBoxStatus, kGameImage, "Game", "BonusBoxStatus")
     r.Field("Chapter", &BonusBoxStatus::Chapter);
     r.Field("State", &BonusBoxStatus::State);
 }
+TARVIK_REGISTER(FeaturedRecord, kGameImage, "Game", "FeaturedRecord")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<>();
+    r.Field("Id", &FeaturedRecord::Id);
+    r.Field("CharacterName", &FeaturedRecord::CharacterName);
+    r.Field("EndTime", &FeaturedRecord::EndTime);
+    r.Method("get_CharacterName", &FeaturedRecord::get_CharacterName);
+    r.Method("get_EndTime", &FeaturedRecord::get_EndTime);
+}
 TARVIK_REGISTER(TimeWindow, kGameImage, "Game", "TimeWindow")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);

@@ -34,6 +34,20 @@ public:
     int32_t State = 0;
 };
 
+// A featured character of the home screen, and until when it is featured.
+class FeaturedRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(FeaturedRecord, Tarvik::Object)
+
+public:
+    Tarvik::String* get_CharacterName() { return CharacterName; }
+    Tarvik::DateTime get_EndTime() { return EndTime; }
+
+    int32_t Id = 0;
+    Tarvik::String* CharacterName = nullptr;
+    Tarvik::DateTime EndTime{};
+};
+
 class TimeWindow final : public Tarvik::Object
 {
     TARVIK_CLASS(TimeWindow, Tarvik::Object)

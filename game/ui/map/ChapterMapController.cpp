@@ -514,6 +514,7 @@ TARVIK_REGISTER(Game::ChapterMapController, Game::kGameImage, "Game", "ChapterMa
     r.Field("profile", &ChapterMapController::profile);
     r.Field("markerController", &ChapterMapController::markerController);
     Zorva::Kits::InjectField(r, "comicsService", &ChapterMapController::comicsService);
+    Zorva::Kits::InjectField(r, "contentCache", &ChapterMapController::contentCache);
     r.Field("messageBus", &ChapterMapController::messageBus);
     r.Field("progressStore", &ChapterMapController::progressStore);
     r.Field("windows", &ChapterMapController::windows);

@@ -10,6 +10,7 @@
 #include "Platform/Kits/Injection/InjectAttribute.h"
 
 #include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Resources.h"
 
@@ -17,6 +18,7 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Game
 {
@@ -88,6 +90,18 @@ void LevelSelectionController::RefreshLevelButton(LevelButton* button)
     if (unlocked >= id)
         shown->set_IsLocked(false);
     shown->set_IsCurrent(id == unlocked);
+}
+
+void LevelSelectionController::RefreshLevelButtons()
+{
+    int32_t shown = 0;
+    for (auto& entry : *Buttons())
+        if (ZorvaEngine::Object::op_Implicit(entry.value))
+        {
+            RefreshLevelButton(entry.value);
+            ++shown;
+        }
+    ZorvaEngine::Debug::Log(Tarvik::String::New(("Level buttons refreshed: " + std::to_string(shown)).c_str()));
 }
 
 void LevelSelectionController::UnregisterLevelButton(LevelButton* button)
@@ -200,6 +214,7 @@ TARVIK_REGISTER(Game::LevelSelectionController, Game::kGameImage, "Game", "Level
     r.Field("markerPool", &LevelSelectionController::markerPool);
     r.Method("OnStarsChanged", &LevelSelectionController::OnStarsChanged);
     r.Method("RegisterLevelButton", &LevelSelectionController::RegisterLevelButton);
+    r.Method("RefreshLevelButtons", &LevelSelectionController::RefreshLevelButtons);
     r.Method("RefreshLevelButton", &LevelSelectionController::RefreshLevelButton);
     r.Method("UnregisterLevelButton", &LevelSelectionController::UnregisterLevelButton);
     r.Method("Clear", &LevelSelectionController::Clear);

@@ -45,6 +45,8 @@ public:
     bool TryGetPendingStarsChange(StarsChange*& change);
     void RegisterLevelButton(LevelButton* button);
     void RefreshLevelButton(LevelButton* button);
+    // Every shown button again, after the menu's presentations.
+    void RefreshLevelButtons();
     void UnregisterLevelButton(LevelButton* button);
     bool TryGetLevelPosition(int32_t levelId, ZorvaEngine::Vector3& position);
     // The shown map's button of that level id, or null.

@@ -1,6 +1,7 @@
 #include "game/ui/map/MapChestTracker.h"
 
 #include "game/board/config/Economy.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/GameAudioManager.h"
@@ -347,6 +348,12 @@ void MapChestTracker::OnChestClicked(MapChest* chest)
     Tarvik::Ref<RewardService>(rewardService)->ShowChestReward(tapped->Id);
     if (bus != nullptr)
         bus->Fire(Tarvik::New<BonusBoxChangedSignal>(tapped->Id, MapChest::kTaken, 0));
+    ChestEconomy* entry = Tarvik::Ref<ChapterEconomy>(loadEconomy(ChapterIndex))->FindChest(tapped->Id);
+    std::string name = kReportNameFormat;
+    name.replace(name.find("{0}"), 3, std::to_string(tapped->Id));
+    ClientState::get_Instance()->ReportChestOpened(Tarvik::String::New(name.c_str()),
+                                                   Tarvik::Ref<LevelProgressStore>(levelStore)->GetTotalStars(),
+                                                   tapped->MaxStars, Tarvik::Ref<ChestEconomy>(entry)->Reward);
 }
 } // namespace Game
 

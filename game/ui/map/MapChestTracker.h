@@ -103,6 +103,7 @@ public:
     static constexpr int32_t StarsPerLevel = 3;
     static constexpr int32_t StepMilliseconds = 500;
     static constexpr const char* kOpenSound = "chest_unlock";
+    static constexpr const char* kReportNameFormat = "chest_{0}";
 
     MapChestTracker() = default;
     void Construct(LevelProgressStore* store, RewardService* rewards, LevelSelectionController* selection,

@@ -1,6 +1,8 @@
 #include "game/ui/menu/FeaturedCharacterCard.h"
 
 #include "game/boot/SecondClock.h"
+#include "game/boot/profile/ProfileRecords.h"
+#include "game/ui/menu/CharacterSkinView.h"
 #include "game/meta/GameTime.h"
 #include "game/meta/TimeFormat.h"
 #include "game/ui/menu/MenuServices.h"
@@ -12,12 +14,30 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "packages/ui/Core/Text.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
+
+#include <charconv>
+#include <string>
 
 namespace Game
 {
 using ZorvaEngine::GameObject;
+
+namespace
+{
+int32_t SkinValue(Tarvik::String* name)
+{
+    const std::string text = Tarvik::Ref<Tarvik::String>(name)->ToUtf8();
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        Tarvik::Throw<Tarvik::ArgumentException>(
+            Tarvik::String::New(("'" + text + "' is not a character skin").c_str()));
+    return value;
+}
+} // namespace
 
 void FeaturedCharacterCard::Setup(FeaturedRecord* value)
 {
@@ -29,6 +49,9 @@ void FeaturedCharacterCard::Setup(FeaturedRecord* value)
     if (m_TickHandler == nullptr)
         m_TickHandler = Tarvik::Action<Tarvik::DateTime>::Create(this, &FeaturedCharacterCard::UpdateCountdown);
     Tarvik::Ref<SecondClock>(ResolveOnce(ticker))->add_Ticked(m_TickHandler);
+    const int32_t skin = SkinValue(record->get_CharacterName());
+    if (ZorvaEngine::Object::op_Implicit(character))
+        character->SetSkin(skin);
 }
 
 void FeaturedCharacterCard::UpdateCountdown(Tarvik::DateTime now)
@@ -53,19 +76,11 @@ void FeaturedCharacterCard::SetExpanded(bool expanded)
 }
 } // namespace Game
 
-TARVIK_REGISTER(Game::FeaturedRecord, Game::kGameImage, "Game", "FeaturedRecord")
-{
-    r.Constructor<>();
-    r.Field("CharacterName", &Game::FeaturedRecord::CharacterName);
-    r.Field("EndTime", &Game::FeaturedRecord::EndTime);
-    r.Method("get_CharacterName", &Game::FeaturedRecord::get_CharacterName);
-    r.Method("get_EndTime", &Game::FeaturedRecord::get_EndTime);
-}
-
 TARVIK_REGISTER(Game::FeaturedCharacterCard, Game::kGameImage, "Game", "FeaturedCharacterCard")
 {
     using Game::FeaturedCharacterCard;
     r.Field("cardTransform", &FeaturedCharacterCard::cardTransform);
+    r.Field("character", &FeaturedCharacterCard::character);
     r.Field("countdownText", &FeaturedCharacterCard::countdownText);
     r.Field("collapsedPosition", &FeaturedCharacterCard::collapsedPosition);
     r.Field("collapsedObject", &FeaturedCharacterCard::collapsedObject);

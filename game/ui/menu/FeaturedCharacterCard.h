@@ -23,20 +23,9 @@ class Text;
 
 namespace Game
 {
+class CharacterSkinView;
+class FeaturedRecord;
 class SecondClock;
-
-// Who is featured, and until when.
-class FeaturedRecord final : public Tarvik::Object
-{
-    TARVIK_CLASS(FeaturedRecord, Tarvik::Object)
-
-public:
-    Tarvik::String* get_CharacterName() { return CharacterName; }
-    Tarvik::DateTime get_EndTime() { return EndTime; }
-
-    Tarvik::String* CharacterName = nullptr;
-    Tarvik::DateTime EndTime{};
-};
 
 class FeaturedCharacterCard final : public ZorvaEngine::MonoBehaviour
 {
@@ -45,7 +34,8 @@ class FeaturedCharacterCard final : public ZorvaEngine::MonoBehaviour
 public:
     FeaturedCharacterCard() = default;
 
-    // Null hides the card and follows no clock.
+    // Null hides the card and follows no clock. The character's name is its skin's value as text (the skins
+    // are named by it); any other name raises ArgumentException once the countdown runs.
     void Setup(FeaturedRecord* value);
     // The span may be negative once the end has passed; the formatter shows it as it is.
     void UpdateCountdown(Tarvik::DateTime now);
@@ -53,6 +43,8 @@ public:
     void SetExpanded(bool expanded);
 
     ZorvaEngine::RectTransform* cardTransform = nullptr;
+    // Optional: a card without its character shows the countdown alone.
+    CharacterSkinView* character = nullptr;
     ZorvaEngine::UI::Text* countdownText = nullptr;
     ZorvaEngine::Vector2 collapsedPosition{};
     ZorvaEngine::GameObject* collapsedObject = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/boot/EnergyBarView.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/FeaturedCharacterCard.h"
@@ -55,6 +56,14 @@ void HomeScreen::ResolveServices()
     ResolveOnce(rewardService);
     ResolveOnce(comicsService);
     ResolveOnce(notificationPlanner);
+    ResolveOnce(profile);
+    // The launcher is bound by its interface: the loading flow provides it, a test its own.
+    if (levelLauncher == nullptr && Zorva::Kits::ProjectContext::HasInstance())
+    {
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (container->HasBinding(Tarvik::TypeOf<ILevelLauncher>()))
+            levelLauncher = container->Resolve(Tarvik::TypeOf<ILevelLauncher>());
+    }
 }
 
 void HomeScreen::OpenTab(int32_t index)
@@ -96,8 +105,25 @@ void HomeScreen::OnEnable()
         comicsService->add_ComicsClosed(m_ComicsHandler);
         comicsService->add_PagesChanged(m_ComicsHandler);
     }
+    ListenToLauncher(true);
+}
+
+void HomeScreen::ListenToLauncher(bool listen)
+{
+    if (!listen)
+    {
+        if (auto* heard = Tarvik::As<ILevelLauncher>(m_HeardLauncher))
+            heard->remove_CanPlayChanged(m_CanPlayHandler);
+        m_HeardLauncher = nullptr;
+        return;
+    }
+    if (m_HeardLauncher != nullptr || m_CanPlayHandler == nullptr)
+        return;
     if (ILevelLauncher* launcher = Launcher())
+    {
         launcher->add_CanPlayChanged(m_CanPlayHandler);
+        m_HeardLauncher = levelLauncher;
+    }
 }
 
 void HomeScreen::OnDisable()
@@ -115,8 +141,7 @@ void HomeScreen::OnDisable()
         comicsService->remove_ComicsClosed(m_ComicsHandler);
         comicsService->remove_PagesChanged(m_ComicsHandler);
     }
-    if (ILevelLauncher* launcher = Launcher())
-        launcher->remove_CanPlayChanged(m_CanPlayHandler);
+    ListenToLauncher(false);
 }
 
 void HomeScreen::OnBeforeShow()
@@ -127,6 +152,9 @@ void HomeScreen::OnBeforeShow()
         eventButton->get_gameObject()->SetActive(false);
     if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
         energyService->AddListener(energyDisplay);
+    // A launcher bound after the screen was enabled is heard from its first show on.
+    if (get_isActiveAndEnabled())
+        ListenToLauncher(true);
     ILevelLauncher* launcher = Launcher();
     SetPlayButtonVisible(launcher != nullptr && launcher->get_CanPlay());
     SelectTab(1);
@@ -201,7 +229,8 @@ void HomeScreen::RefreshBadges()
 
 void HomeScreen::RefreshFeaturedCard()
 {
-    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->Setup(featured);
+    Tarvik::Ref<FeaturedCharacterCard>(featuredCard)
+        ->Setup(Tarvik::Ref<PlayerProfile>(profile)->GetFeaturedRecord(kFeaturedRecordId));
 }
 
 void HomeScreen::SetPlayButtonVisible(bool visible)
@@ -283,13 +312,13 @@ TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
     r.Field("eventButton", &HomeScreen::eventButton);
     r.Field("featuredCard", &HomeScreen::featuredCard);
     r.Field("eventMarker", &HomeScreen::eventMarker);
+    Zorva::Kits::InjectField(r, "profile", &HomeScreen::profile);
     Zorva::Kits::InjectField(r, "energyService", &HomeScreen::energyService);
     Zorva::Kits::InjectField(r, "rewardService", &HomeScreen::rewardService);
     Zorva::Kits::InjectField(r, "comicsService", &HomeScreen::comicsService);
     Zorva::Kits::InjectField(r, "notificationPlanner", &HomeScreen::notificationPlanner);
     r.Field("levelLauncher", &HomeScreen::levelLauncher);
     r.Field("pendingSource", &HomeScreen::pendingSource);
-    r.Field("featured", &HomeScreen::featured);
     r.Field("currentTab", &HomeScreen::currentTab);
     r.Method("get_Id", &HomeScreen::get_Id);
     r.Method("add_ActionPressed", &HomeScreen::add_ActionPressed);

@@ -37,7 +37,7 @@ class ComicsService;
 class EnergyBarView;
 class EnergyMeter;
 class FeaturedCharacterCard;
-class FeaturedRecord;
+class PlayerProfile;
 class ReminderSetup;
 class RewardService;
 class TabButton;
@@ -78,6 +78,7 @@ public:
     static constexpr const char* kFirstTabMusic = "music_shop";
     static constexpr const char* kThirdTabMusic = "music_team";
     static constexpr int32_t kGiftLevel = 3;
+    static constexpr int32_t kFeaturedRecordId = 1;
 
     HomeScreen() = default;
 
@@ -130,6 +131,7 @@ public:
     ZorvaEngine::UI::Button* eventButton = nullptr;
     FeaturedCharacterCard* featuredCard = nullptr;
     ZorvaEngine::GameObject* eventMarker = nullptr;
+    PlayerProfile* profile = nullptr;
     EnergyMeter* energyService = nullptr;
     RewardService* rewardService = nullptr;
     // A closed comic and a new chapter's pages refresh the badges; without the service nothing is heard.
@@ -138,8 +140,6 @@ public:
     // An object implementing ILevelLauncher, and one implementing IPendingCount; either may be null.
     Tarvik::Object* levelLauncher = nullptr;
     Tarvik::Object* pendingSource = nullptr;
-    // The featured period the card shows; null hides the card.
-    FeaturedRecord* featured = nullptr;
     int32_t currentTab = 0;
 
 protected:
@@ -151,7 +151,11 @@ private:
     ILevelLauncher* Launcher();
     void ResolveServices();
 
+    void ListenToLauncher(bool listen);
+
     ZorvaEngine::Events::EventCallback* m_ActionCall = nullptr;
+    // The launcher whose change event holds m_CanPlayHandler, or null.
+    Tarvik::Object* m_HeardLauncher = nullptr;
     ZorvaEngine::Events::EventCallback* m_PlayCall = nullptr;
     Tarvik::Action<bool>* m_FirstTabHandler = nullptr;
     Tarvik::Action<bool>* m_SecondTabHandler = nullptr;

@@ -8,7 +8,6 @@
 #include "game/boot/MenuState.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/menu/MenuServices.h"
@@ -54,16 +53,11 @@ LockCounter* ShownAtOnce(const std::string& line)
     return gate;
 }
 
-void MapView::Prepare() { Note("map prepared"); }
-bool MapView::TryGetSelection(int32_t&) { return false; }
 
 void QuestPopupView::Attach() { Note("quest popup attached"); }
 void QuestPopupView::Detach() { Note("quest popup detached"); }
 LockCounter* QuestPopupView::Show() { return ShownAtOnce("quest popup shown"); }
 
-void ListView::Attach() { Note("list attached"); }
-void ListView::Detach() { Note("list detached"); }
-void ListView::Refresh() { Note("list refreshed"); }
 
 LockCounter* UnlockPresenter::Present(int32_t level)
 {
@@ -140,7 +134,6 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 void GamePopups::Initialize()
 {
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
-    popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.
@@ -162,9 +155,7 @@ LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature show
 
 using namespace Game;
 
-TARVIK_REGISTER(MapView, kGameImage, "Game", "MapView") { r.Constructor<>(); }
 TARVIK_REGISTER(QuestPopupView, kGameImage, "Game", "QuestPopupView") { r.Constructor<>(); }
-TARVIK_REGISTER(ListView, kGameImage, "Game", "ListView") { r.Constructor<>(); }
 TARVIK_REGISTER(UnlockPresenter, kGameImage, "Game", "UnlockPresenter") { r.Constructor<>(); }
 TARVIK_REGISTER(LevelInfoPopup, kGameImage, "Game", "LevelInfoPopup") { r.Constructor<>(); }
 TARVIK_REGISTER(LevelPopup, kGameImage, "Game", "LevelPopup")

@@ -29,16 +29,6 @@ std::vector<std::string>& MenuViewLines();
 // A gate already open, after the line is logged.
 LockCounter* ShownAtOnce(const std::string& line);
 
-class MapView final : public Tarvik::Object
-{
-    TARVIK_CLASS(MapView, Tarvik::Object)
-
-public:
-    void Prepare();
-    // No map, so nothing is selected.
-    bool TryGetSelection(int32_t& selection);
-};
-
 class QuestPopupView final : public Tarvik::Object
 {
     TARVIK_CLASS(QuestPopupView, Tarvik::Object)
@@ -47,16 +37,6 @@ public:
     void Attach();
     void Detach();
     LockCounter* Show();
-};
-
-class ListView final : public Tarvik::Object
-{
-    TARVIK_CLASS(ListView, Tarvik::Object)
-
-public:
-    void Attach();
-    void Detach();
-    void Refresh();
 };
 
 class UnlockPresenter final : public Tarvik::Object

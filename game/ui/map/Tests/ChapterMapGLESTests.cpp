@@ -7,8 +7,10 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/MapScrollPositioner.h"
 #include "game/board/ui/UiHelpers.h"
+#include "game/boot/LevelLauncher.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
+#include "game/meta/NumberUtil.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/LevelProgressRecord.h"
 #include "game/ui/map/ChapterMapController.h"
@@ -775,5 +777,43 @@ TEST_F(ControllerTest, AFreshUnlockIsOneLevelBelowUntilTheRevealAndAPendingGainA
     EXPECT_EQ(1u, Sounds().size()) << "star 2 at once, star 3 after the pause";
     Run(0.6);
     EXPECT_EQ(2u, Sounds().size());
+}
+
+// The home screen's play button plays the unlocked level through its map button, while the map shows it.
+TEST_F(ControllerTest, TheLauncherPlaysTheUnlockedLevelsButtonOnlyWhileTheMapShowsItAndAnnouncesChangesOnce)
+{
+    ChapterMapController* controller = Controller();
+    // Window 4 is the drawn level popup elsewhere; here a stand-in the selection passes by.
+    m_Popups->Register(LevelSelectionController::kLevelWindow, Tarvik::New<RecordingBox>());
+    auto* launcher = Hold(Tarvik::New<LevelLauncher>());
+    launcher->Construct(m_Store, m_Selection, controller, m_Bus);
+    static std::vector<int32_t> s_Clicked, s_Changes;
+    s_Clicked.clear();
+    s_Changes.clear();
+    auto* clicked = Tarvik::Action<LevelInfo*>::Create(+[](LevelInfo* info) { s_Clicked.push_back(info->levelId); });
+    launcher->add_CanPlayChanged(Tarvik::Action<bool>::Create(+[](bool can) { s_Changes.push_back(can ? 1 : 0); }));
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    for (int32_t id = 1; id <= 3; ++id)
+    {
+        LevelButton* button = NewButton(canvas, id, id, Vector2(0, float(id * 70)));
+        m_Selection->RegisterLevelButton(button);
+        button->add_Clicked(clicked);
+    }
+
+    Unlock(2);
+    EXPECT_TRUE(launcher->get_CanPlay());
+    launcher->Launch();
+    EXPECT_EQ(std::vector<int32_t>{2}, s_Clicked) << "the unlocked level's button is clicked";
+    m_Bus->Fire<MapReady>();
+    m_Bus->Fire<MapReady>();
+    EXPECT_EQ(std::vector<int32_t>{1}, s_Changes) << "a new map announces the change once";
+
+    // A finished chapter: the unlocked level is on the next chapter's map.
+    Unlock(NumberUtil::ConcatInts(1, 1));
+    EXPECT_FALSE(launcher->get_CanPlay());
+    launcher->Launch();
+    EXPECT_EQ(std::vector<int32_t>{2}, s_Clicked) << "nothing to play";
+    controller->ChapterSwitched->Invoke();
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), s_Changes) << "a chapter switch reads it again";
 }
 } // namespace chaptermaptest

@@ -17,6 +17,8 @@
 #include "packages/ui/Button.h"
 #include "packages/ui/Core/Text.h"
 
+#include "Tarvik/Exception.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -231,7 +233,7 @@ TEST_F(HomeScreenTest, TheCardHidesWithoutARecordAndCountsDownPastTheEndToANegat
 
     const Tarvik::DateTime now = GameTime::Now();
     auto* record = Tarvik::New<FeaturedRecord>();
-    record->CharacterName = Tarvik::String::New("Bolt");
+    record->CharacterName = Tarvik::String::New("2");
     record->EndTime = now.AddTicks(-90 * Tarvik::DateTime::kTicksPerSecond);
     card->Setup(record);
     EXPECT_TRUE(Active(card->get_gameObject()));
@@ -247,10 +249,51 @@ TEST_F(HomeScreenTest, TheCardHidesWithoutARecordAndCountsDownPastTheEndToANegat
     card->Unsubscribe();
     EXPECT_EQ(nullptr, card->ticker->Ticked);
 
+    // A name that is no skin fails after the countdown started, as a bad enum name would.
+    record->CharacterName = Tarvik::String::New("Bolt");
+    try
+    {
+        card->Setup(record);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        EXPECT_NE(nullptr, e.As<Tarvik::ArgumentException>());
+    }
+    EXPECT_NE(nullptr, card->ticker->Ticked) << "the countdown was subscribed first";
+    card->Unsubscribe();
+
     card->SetExpanded(true);
     EXPECT_EQ(200.0f, card->cardTransform->get_anchoredPosition().y);
     card->SetExpanded(false);
     EXPECT_EQ(-100.0f, card->cardTransform->get_anchoredPosition().y);
+}
+
+TEST_F(HomeScreenTest, EachShowSetsTheCardFromTheProfilesFirstFeaturedRecord)
+{
+    HomeScreen* home = NewHome();
+    home->Show();
+    EXPECT_FALSE(Active(home->featuredCard->get_gameObject())) << "no record";
+    home->Hide();
+    auto* other = Tarvik::New<FeaturedRecord>();
+    other->Id = 2;
+    other->CharacterName = Tarvik::String::New("1");
+    auto* first = Tarvik::New<FeaturedRecord>();
+    first->Id = 1;
+    first->CharacterName = Tarvik::String::New("3");
+    first->EndTime = GameTime::Now().AddTicks(3600 * Tarvik::DateTime::kTicksPerSecond);
+    Tarvik::List<FeaturedRecord*>* records = profile->get_Data()->FeaturedRecords;
+    records->Add(nullptr);
+    records->Add(other);
+    EXPECT_EQ(nullptr, profile->GetFeaturedRecord(1)) << "only record 1 is featured on the home screen";
+    records->Add(first);
+    home->Show();
+    EXPECT_EQ(first, home->featuredCard->record);
+    EXPECT_TRUE(Active(home->featuredCard->get_gameObject()));
+    EXPECT_EQ(TimeFormat::Remaining(Tarvik::TimeSpan{3600 * Tarvik::DateTime::kTicksPerSecond})->ToUtf8(),
+              home->featuredCard->countdownText->get_text()->ToUtf8());
+    home->Hide();
+    EXPECT_EQ(nullptr, home->featuredCard->ticker->Ticked) << "the hidden screen follows no clock";
 }
 } // namespace
 

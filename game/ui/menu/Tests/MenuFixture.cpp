@@ -189,6 +189,7 @@ HomeScreen* MenuTest::NewHome()
                                      home->badgeText = NewText("BadgeText", home->badge);
                                      home->giftMarker = Object("Gift", root);
                                      home->featuredCard = NewCard(root);
+                                     home->profile = profile;
                                      home->rewardService = rewards;
                                      home->notificationPlanner = reminders;
                                      home->levelLauncher = launcher;

@@ -6,6 +6,7 @@
 #include "game/boot/profile/NameGenerator.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/menu/ConsentWindow.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/menu/SettingsWindow.h"
@@ -16,6 +17,7 @@
 #include "game/ui/windows/SettingsArgs.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Runtime/Misc/PlatformShell.h"
 
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "packages/text/controls/RGX_InputField.h"
@@ -329,5 +331,60 @@ TEST_F(MenuWindowTest, BothWindowsClearTheSuggestionOnTapRestoreItWhenLeftBlankA
     renamer->background->get_gameObject()->GetComponent<ZorvaEngine::UI::Button>()->get_onClick()->Invoke();
     EXPECT_FALSE(renamer->get_IsShown());
     EXPECT_EQ(2u, sent.size()) << "the background closes without a request";
+}
+
+std::vector<std::string>& OpenedAddresses()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+// The consent window's link table is built on every show in the order of its links; the settings link logs
+// and opens the app's settings page; each accept writes the flag, reports and hides, however often it is
+// shown. Taps on the laid-out links are the player-run test's.
+TEST_F(MenuWindowTest, ConsentLinksOpenTheirPagesAndEveryAcceptStoresTheFlagAndReportsAgain)
+{
+    const PlatformShell previous = GetPlatformShell();
+    PlatformShell shell = previous;
+    shell.openURL = [](const char* url) { OpenedAddresses().push_back(url); };
+    SetPlatformShell(shell);
+    OpenedAddresses().clear();
+    auto* consent = NewWindow<ConsentWindow>("Consent", [](ConsentWindow* w)
+                                             { w->acceptButton = NewButton("Accept", w->root); });
+    Tarvik::String* key = Tarvik::String::New(ConsentWindow::kPreferenceKey);
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
+    registry->Show(ConsentWindow::kId);
+    Lines ids;
+    for (auto& entry : *consent->links)
+        ids.push_back(entry.key->ToUtf8());
+    EXPECT_EQ((Lines{"terms", "privacy", "partners", "settings"}), ids);
+
+    ClearLog();
+    (*consent->links)[Tarvik::String::New(ConsentWindow::kSettingsLink)]->Invoke();
+    EXPECT_EQ(Lines{"Opening the app settings at app-settings:"}, Logged());
+    (*consent->links)[Tarvik::String::New(ConsentWindow::kPrivacyLink)]->Invoke();
+    EXPECT_EQ((Lines{"app-settings:", ConsentWindow::kPrivacyAddress}), OpenedAddresses());
+    EXPECT_TRUE(consent->get_IsShown()) << "the links leave the window up";
+
+    Take();
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        if (round == 1)
+        {
+            ZorvaEngine::PlayerPrefs::SetInt(key, 0);
+            registry->Show(ConsentWindow::kId);
+        }
+        consent->acceptButton->get_onClick()->Invoke();
+        EXPECT_EQ(1, ZorvaEngine::PlayerPrefs::GetInt(key, -1));
+        EXPECT_FALSE(consent->get_IsShown());
+        EXPECT_EQ((Lines{"report consent_given consent_document_1=https://zorva.example/privacy "
+                         "consent_document_2=https://zorva.example/terms consent_value=1"}),
+                  Filter(Take(), "report"));
+    }
+    consent->acceptButton->get_onClick()->Invoke();
+    EXPECT_EQ(Lines{}, Filter(Take(), "report")) << "the hidden window no longer hears its button";
+    ZorvaEngine::PlayerPrefs::DeleteKey(key);
+    SetPlatformShell(previous);
 }
 } // namespace
