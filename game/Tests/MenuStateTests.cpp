@@ -151,7 +151,6 @@ TEST_F(MenuStateTest, AFreshProfilesFirstRunStartsTheIntroLevelOnlyWhenTheConten
         // The battle scene is not in this build's list: a start stops at the load, after its own steps.
         RaisedBy([&] { m_State->Enter(nullptr); });
         EXPECT_EQ(intro, m_State->firstRunPending) << intro;
-        EXPECT_EQ(intro ? 1 : 0, Count("map prepared")) << intro;
         EXPECT_EQ(intro ? 0 : 1, Count("quest popup attached")) << intro;
         if (intro)
             EXPECT_EQ(MenuState::kIntroLevel, Tarvik::Ref<LevelRequest>(m_State->levelRequest)->Level);

@@ -29,7 +29,7 @@ class FeatureQuest final : public LevelFreeQuest
 
 public:
     explicit FeatureQuest(Zorva::Kits::SignalBus* bus) : LevelFreeQuest(bus) {}
-    int32_t get_Id() override { return 5; }
+    int32_t get_Id() override { return 9; }
     void Init() override {}
     void Reset() override { StopStages(); }
 };
@@ -147,7 +147,7 @@ TEST_F(QuestManagerTest, ALevelQuestRecordsItsLevelAndAFeatureQuestOnlyItsId)
     auto* feature = Tarvik::New<FeatureQuest>(m_Bus);
     manager->Register(feature);
     feature->Begin(nullptr);
-    EXPECT_EQ((std::vector<int32_t>{107, 5}), Ints(Progress()->QuestIds));
+    EXPECT_EQ((std::vector<int32_t>{107, 9}), Ints(Progress()->QuestIds));
     EXPECT_EQ((std::vector<int32_t>{7}), Ints(Progress()->LevelIds));
     EXPECT_EQ(feature, manager->currentQuest);
 }
