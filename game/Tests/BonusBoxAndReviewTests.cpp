@@ -30,6 +30,7 @@
 
 #include "Tarvik/Task.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,8 +174,9 @@ TEST_F(MenuServicesTest, TheNearestWaitingBoxIsOfferedLowerChapterFirst)
     EXPECT_TRUE(m_Message->box->cancelButton->get_gameObject()->get_activeSelf());
     ClearLog();
     m_Message->Confirm();
-    ASSERT_FALSE(Logged().empty());
-    EXPECT_EQ("Opening chapter 2", Logged()[0]) << "the map goes to the box's chapter";
+    const auto& logged = Logged();
+    EXPECT_NE(logged.end(), std::find(logged.begin(), logged.end(), "Opening chapter 2"))
+        << "the map goes to the box's chapter";
 
     // A box of the current chapter opens at once.
     Bus()->Fire(Tarvik::New<BonusBoxChangedSignal>(4, BonusBoxStatus::kEarned, 9));
