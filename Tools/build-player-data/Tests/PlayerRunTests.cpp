@@ -2815,6 +2815,8 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
+    // The scene changes' sweeps of unused assets keep the clips of the audio database the game registered.
+    EXPECT_EQ(std::string::npos, output.find("PlayOneShot was called with a null audio clip."));
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
     // The player's own count after its shutdown: the main thread alone.

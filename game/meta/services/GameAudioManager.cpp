@@ -25,7 +25,8 @@ namespace
 {
 using SourceMap = Tarvik::Dictionary<int32_t, AudioSource*>;
 
-// Statics are scanned by the collector, so these keep their objects alive.
+// Statics are scanned by the collector, so these keep their objects alive; the object ones are also
+// registered as static fields, so that unloading unused assets sees the clips and sources they hold.
 bool s_Started = false;
 bool s_MusicMuted = false;
 bool s_SoundMuted = false;
@@ -318,6 +319,11 @@ TARVIK_REGISTER(GameAudioHost, kGameImage, "Game", "GameAudioHost") {}
 
 TARVIK_REGISTER(GameAudioManager, kGameImage, "Game", "GameAudioManager")
 {
+    r.StaticField("s_SoundSources", &s_SoundSources);
+    r.StaticField("s_MusicSources", &s_MusicSources);
+    r.StaticField("s_EntriesByName", &s_EntriesByName);
+    r.StaticField("s_LoadedDatabases", &s_LoadedDatabases);
+    r.StaticField("s_Host", &s_Host);
     r.Method("PlaySound", &GameAudioManager::PlaySound);
     r.Method("PlayMusic", &GameAudioManager::PlayMusic);
     r.Method("StopAll", &GameAudioManager::StopAll);
