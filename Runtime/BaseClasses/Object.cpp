@@ -357,7 +357,11 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
 
 void Object::SetTypeIndexFromType(Object* object)
 {
-    ObjectRegistryAccess::SetTypeIndex(object, object->GetType()->runtimeTypeIndex);
+    // An object a loading thread produced has its index already and that thread may still be reading it:
+    // publishing it must not write the bits again.
+    const RuntimeTypeIndex index = object->GetType()->runtimeTypeIndex & kTypeIndexUnknown;
+    if (object->GetRuntimeTypeIndex() != index)
+        ObjectRegistryAccess::SetTypeIndex(object, index);
 }
 
 Object* Object::IDToPointer(InstanceID instanceID)
