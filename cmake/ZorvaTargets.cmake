@@ -309,7 +309,8 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames"
   "GameRunTest.LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove"
   "GameRunTest.TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames"
-  "GameRunTest.Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself")
+  "GameRunTest.Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself"
+  "GameRunTest.TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePageAndAcceptGoesOnToTheMenu")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")
