@@ -11,6 +11,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/boot/profile/UnitColors.h"
+#include "game/meta/quests/QuestStages.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
@@ -482,6 +483,43 @@ TEST_F(BoosterPanelTest, ATapOnASlotOpensTheInformationFirstThenRaisesSlotClicke
     EXPECT_FALSE(Active(m_Panel->pointer));
     EXPECT_EQ("Lv.2", Text(SlotOf(2)->numberText));
     EXPECT_FLOAT_EQ(0.5f, SlotOf(2)->fill->get_fillAmount()) << "colour 2 needs 12 cards at level 2";
+}
+
+// The tutorial quests' stages on windows 17 and 18, each on the screen's own path: the panel's action is its
+// continue, its value the slot tapped; the information window's action is the upgrade, not the close.
+TEST_F(BoosterPanelTest, TheQuestStagesHearThePanelsContinueAndSlotTapsAndTheInformationsUpgrade)
+{
+    NewWindows();
+    SetBooster(1, 1, 3);
+    SetBooster(2, 1, 3);
+    SetBooster(3, 1, 8);
+    m_Presenter->Initialize();
+    auto* continued = Tarvik::New<Game::ScreenActionStage>(9, m_Panel, nullptr);
+    auto* secondSlot = Tarvik::New<Game::ScreenValueStage>(m_Panel, 2, nullptr, false);
+    auto* upgraded = Tarvik::New<Game::ScreenActionStage>(9, m_Info, nullptr);
+    for (Game::QuestStage* stage : {static_cast<Game::QuestStage*>(continued), static_cast<Game::QuestStage*>(secondSlot),
+                                    static_cast<Game::QuestStage*>(upgraded)})
+        stage->Begin();
+
+    SlotOf(1)->button->get_onClick()->Invoke();
+    EXPECT_FALSE(secondSlot->get_IsCompleted()) << "slot 1";
+    m_Info->closeButton->get_onClick()->Invoke();
+    EXPECT_FALSE(upgraded->get_IsCompleted()) << "closing is no upgrade";
+    EXPECT_FALSE(continued->get_IsCompleted()) << "no continue yet";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_TRUE(secondSlot->get_IsCompleted());
+    SlotOf(3)->button->get_onClick()->Invoke();
+    ASSERT_TRUE(Active(m_Info->upgradeButton)) << "kind 3 has its cards";
+    m_Info->upgradeButton->get_onClick()->Invoke();
+    EXPECT_TRUE(upgraded->get_IsCompleted());
+    m_Panel->button->get_onClick()->Invoke();
+    EXPECT_TRUE(continued->get_IsCompleted());
+
+    // A passive value stage never listens.
+    auto* passive = Tarvik::New<Game::ScreenValueStage>(m_Panel, 2, nullptr, true);
+    passive->Begin();
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_FALSE(passive->get_IsCompleted());
 }
 
 // ---- the information window ----
