@@ -9,13 +9,17 @@
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileRecords.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/boot/profile/UnitColors.h"
+#include "game/meta/quests/QuestManager.h"
 #include "game/meta/quests/QuestStages.h"
+#include "game/meta/services/ProgressTracker.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/battle/BoosterSlotView.h"
+#include "game/ui/battle/ITutorialOverlay.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
@@ -37,6 +41,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -45,6 +50,7 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,77 @@ public:
     void ReceiveData(Tarvik::Object* value) override { data = value; }
     Tarvik::Object* data = nullptr;
 };
+
+// Window 26 as the quest manager drives it: it notes the texts it shows and its hides, and raises its continue
+// when the test taps it.
+class NotingOverlay final : public Tarvik::Object, public Game::ITutorialOverlay, public Game::IWindow
+{
+    TARVIK_CLASS(NotingOverlay, Tarvik::Object)
+
+public:
+    void add_ContinueRequested(Tarvik::Action<>* h) override { Tarvik::AddHandler(continueRequested, h); }
+    void remove_ContinueRequested(Tarvik::Action<>* h) override { Tarvik::RemoveHandler(continueRequested, h); }
+    void add_PointerTapped(Tarvik::Action<bool>*) override {}
+    void remove_PointerTapped(Tarvik::Action<bool>*) override {}
+    void Prepare() override {}
+    void SetPointerCamera(ZorvaEngine::Camera*) override {}
+    bool get_IsShowingText() override { return showingText; }
+    bool get_IsTapAreaActive() override { return true; }
+    void ShowText(Tarvik::String* text) override
+    {
+        if (Tarvik::String::IsNullOrEmpty(text))
+            return;
+        showingText = true;
+        Lines().push_back(text->ToUtf8());
+    }
+    void SetPanelAnchor(int32_t, int32_t) override {}
+    void SetPortrait(int32_t) override {}
+    void SetDimMode(int32_t) override {}
+    void SetContinueVisible(bool) override {}
+    void Hide(int32_t keep) override
+    {
+        showingText = false;
+        Lines().push_back("hide " + std::to_string(keep));
+    }
+    void ClearView() override { showingText = false; }
+    void SetPointerVisible(bool) override {}
+    void PressFocusedTarget() override {}
+    void LiftTargets(int32_t, bool, bool) override {}
+    void CopyTargets(int32_t, bool, bool) override {}
+    void FocusGameObjects(int32_t, bool) override {}
+    void FocusBoosterSlot(int32_t) override {}
+    void FocusPresetGroup(int32_t) override {}
+    void FocusSwipeGroup() override {}
+    void ShowSecondPanel() override {}
+
+    int32_t get_Id() override { return 26; }
+    void add_Hidden(Tarvik::Action<>*) override {}
+    void remove_Hidden(Tarvik::Action<>*) override {}
+    int32_t get_SiblingIndex() override { return 0; }
+    bool get_IsShown() override { return shown; }
+    void Show() override { shown = true; }
+    void Show(Tarvik::Object*) override { Show(); }
+    void ShowFor(float) override { Show(); }
+    void ShowFor(Tarvik::Object*, float) override { Show(); }
+    void Hide() override { shown = false; }
+    void Back() override { Hide(); }
+
+    void Continue()
+    {
+        if (continueRequested != nullptr)
+            continueRequested->Invoke();
+    }
+    // Kept outside the collected object, which runs no destructor.
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> s_Lines;
+        return s_Lines;
+    }
+
+    Tarvik::Action<>* continueRequested = nullptr;
+    bool showingText = false;
+    bool shown = false;
+};
 } // namespace boostertest
 
 TARVIK_REGISTER(boostertest::EnableCounter, Game::kGameImage, "GameTests", "EnableCounter")
@@ -86,6 +163,12 @@ TARVIK_REGISTER(boostertest::DataPopup, Game::kGameImage, "GameTests", "DataPopu
 {
     r.Constructor<>();
     r.Field("data", &boostertest::DataPopup::data);
+}
+
+TARVIK_REGISTER(boostertest::NotingOverlay, Game::kGameImage, "GameTests", "NotingOverlay")
+{
+    r.Implements<Game::ITutorialOverlay>();
+    r.Implements<Game::IWindow>();
 }
 
 namespace boostertest
@@ -520,6 +603,87 @@ TEST_F(BoosterPanelTest, TheQuestStagesHearThePanelsContinueAndSlotTapsAndTheInf
     passive->Begin();
     SlotOf(2)->button->get_onClick()->Invoke();
     EXPECT_FALSE(passive->get_IsCompleted());
+}
+
+// Feature quest 7 from the manager's own factory, end to end on windows 17 and 18: it begins when the progress
+// notification comes at highest level 8, waits for the panel's continue (300 ms on), then for a tap on slot 2
+// (not slot 1), then for the information window's upgrade, shows each stage's messages a tap at a time and ends
+// recorded in the profile by its id alone.
+TEST_F(BoosterPanelTest, FeatureQuestSevenRunsOnThePanelAndTheInformationWindowIntoTheProfile)
+{
+    Tarvik::VirtualTaskClock tasks;
+    Tarvik::SetTaskClock(&tasks);
+    struct ClockBack
+    {
+        ~ClockBack() { Tarvik::SetTaskClock(nullptr); }
+    } clockBack;
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    const auto wait = [&tasks](int64_t milliseconds)
+    {
+        for (int64_t t = 0; t < milliseconds; t += 10)
+        {
+            tasks.Advance(10);
+            for (int i = 0; i < 4; ++i)
+                ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+        }
+    };
+    NotingOverlay::Lines().clear();
+    NewWindows();
+    SetBooster(1, 1, 8);
+    SetBooster(2, 1, 8);
+    m_Presenter->Initialize();
+    auto* overlay = Hold(Tarvik::New<NotingOverlay>());
+    m_Registry->Register(QuestManager::kOverlayKey, overlay);
+    auto* tracker = Hold(Tarvik::New<ProgressTracker>());
+    m_Profile->SetLastLevelUnlocked(8);
+    auto* manager =
+        Hold(Tarvik::New<QuestManager>(m_Registry, m_Profile, nullptr, nullptr, nullptr, nullptr, nullptr, tracker, m_Bus));
+    manager->AttachOverlay();
+    const auto progressed = [tracker]
+    {
+        if (tracker->Changed != nullptr)
+            tracker->Changed->Invoke();
+    };
+    const auto take = []
+    {
+        std::vector<std::string> lines = NotingOverlay::Lines();
+        NotingOverlay::Lines().clear();
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+
+    progressed();
+    EXPECT_EQ(Lines{"tutorial.7.5"}, take()) << "the opening; the first stage's message waits for a tap";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    m_Info->closeButton->get_onClick()->Invoke();
+    overlay->Continue();
+    overlay->Continue();
+    EXPECT_EQ((Lines{"tutorial.7.1", "hide 1"}), take()) << "slot 2 before its stage does not count";
+    m_Panel->button->get_onClick()->Invoke();
+    wait(290);
+    EXPECT_EQ(Lines{}, take());
+    wait(10);
+    EXPECT_EQ(Lines{"tutorial.7.2"}, take()) << "300 ms after the panel's continue";
+    overlay->Continue();
+    overlay->Continue();
+    SlotOf(1)->button->get_onClick()->Invoke();
+    m_Info->closeButton->get_onClick()->Invoke();
+    EXPECT_EQ((Lines{"tutorial.7.3", "hide 1"}), take()) << "slot 1 is not the stage's slot";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_EQ(Lines{"tutorial.7.4"}, take());
+    ASSERT_TRUE(m_Info->get_IsShown()) << "the tap opened the information on booster 2";
+    overlay->Continue();
+    EXPECT_EQ(Lines{"hide 1"}, take()) << "the blank message ends the sequence";
+    EXPECT_FALSE(m_Profile->IsQuestIdDone(7));
+    m_Info->upgradeButton->get_onClick()->Invoke();
+    EXPECT_EQ(Lines{"tutorial.7.6"}, take()) << "the closing";
+    EXPECT_EQ(std::vector<int32_t>{2}, m_Upgraded);
+    EXPECT_TRUE(m_Profile->IsQuestIdDone(7));
+    EXPECT_EQ(0, m_Profile->get_QuestProgress()->LevelIds->Count()) << "a feature quest records no level";
+    overlay->Continue();
+    wait(100);
+    EXPECT_EQ(Lines{"hide 0"}, take());
+    EXPECT_FALSE(overlay->get_IsShown()) << "the finished quest closed the overlay";
 }
 
 // ---- the information window ----
