@@ -9,6 +9,7 @@
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/SceneLoader.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/GameClock.h"
@@ -26,6 +27,10 @@
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/meta/quests/QuestManager.h"
+#include "game/meta/quests/kinds/FeatureQuests.h"
+#include "game/ui/battle/ITutorialOverlay.h"
+#include "game/ui/shop/RewardWindows.h"
+#include "game/ui/windows/IWindow.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
@@ -35,6 +40,7 @@
 #include "game/ui/windows/ProgressBarView.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tests/KitsTestFixture.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -43,6 +49,59 @@
 namespace
 {
 using namespace Game;
+
+// Window 26 as the quests drive it: its preparation and the texts it shows go to the menu views' lines.
+class LinesOverlay final : public Tarvik::Object, public ITutorialOverlay, public IWindow
+{
+    TARVIK_CLASS(LinesOverlay, Tarvik::Object)
+
+public:
+    void add_ContinueRequested(Tarvik::Action<>*) override {}
+    void remove_ContinueRequested(Tarvik::Action<>*) override {}
+    void add_PointerTapped(Tarvik::Action<bool>*) override {}
+    void remove_PointerTapped(Tarvik::Action<bool>*) override {}
+    void Prepare() override { MenuViewLines().push_back("overlay prepared"); }
+    void SetPointerCamera(ZorvaEngine::Camera*) override {}
+    bool get_IsShowingText() override { return showingText; }
+    bool get_IsTapAreaActive() override { return true; }
+    void ShowText(Tarvik::String* text) override
+    {
+        if (Tarvik::String::IsNullOrEmpty(text))
+            return;
+        showingText = true;
+        MenuViewLines().push_back("overlay text " + text->ToUtf8());
+    }
+    void SetPanelAnchor(int32_t, int32_t) override {}
+    void SetPortrait(int32_t) override {}
+    void SetDimMode(int32_t) override {}
+    void SetContinueVisible(bool) override {}
+    void Hide(int32_t) override { showingText = false; }
+    void ClearView() override { showingText = false; }
+    void SetPointerVisible(bool) override {}
+    void PressFocusedTarget() override {}
+    void LiftTargets(int32_t, bool, bool) override {}
+    void CopyTargets(int32_t, bool, bool) override {}
+    void FocusGameObjects(int32_t, bool) override {}
+    void FocusBoosterSlot(int32_t) override {}
+    void FocusPresetGroup(int32_t) override {}
+    void FocusSwipeGroup() override {}
+    void ShowSecondPanel() override {}
+
+    int32_t get_Id() override { return QuestManager::kOverlayKey; }
+    void add_Hidden(Tarvik::Action<>*) override {}
+    void remove_Hidden(Tarvik::Action<>*) override {}
+    int32_t get_SiblingIndex() override { return 0; }
+    bool get_IsShown() override { return shown; }
+    void Show() override { shown = true; }
+    void Show(Tarvik::Object*) override { Show(); }
+    void ShowFor(float) override { Show(); }
+    void ShowFor(Tarvik::Object*, float) override { Show(); }
+    void Hide() override { shown = false; }
+    void Back() override { Hide(); }
+
+    bool showingText = false;
+    bool shown = false;
+};
 
 class MenuStateTest : public gametest::FramesTest
 {
@@ -309,4 +368,80 @@ TEST_F(MenuStateTest, TheMapFilesItsRewardsRaisesTheTimedQuestsAndWaitsForThePoi
     bus->Fire(Tarvik::New<QuestRefreshSignal>());
     EXPECT_EQ(0, reminder->questNotice);
 }
+
+// A run that starts at the menu, with no battle before it: the points its entry sequence presents begin feature
+// quest 3 (highest level 4) on the overlay the menu attached. Its first stage waits for the presenter's tab 0,
+// 300 ms on; its second listens on the reward window's opening.
+TEST_F(MenuStateTest, TheEntrySequencesPointsBeginAFeatureQuestOnTheOverlayTheMenuAttached)
+{
+    auto* economy = Tarvik::Cast<GlobalEconomy>(m_Assets[0]);
+    for (int64_t threshold : {100, 250})
+    {
+        auto* level = Tarvik::New<ProgressLevel>();
+        level->Threshold = threshold;
+        economy->ProgressTable->Add(level);
+    }
+    auto* bar = Tarvik::New<ProgressBarView>();
+    m_Popups->Register(ProgressBarView::kId, bar);
+    auto* overlay = Tarvik::New<LinesOverlay>();
+    m_Popups->Register(QuestManager::kOverlayKey, overlay);
+    auto* reveal = Tarvik::New<RewardRevealWindow>();
+    m_Popups->Register(FeatureQuest3::kRevealKey, reveal);
+    auto* rewards = Tarvik::New<PopupController>();
+    rewards->profile = m_Profile;
+    rewards->popups = m_Popups;
+    auto* points = Tarvik::New<PointsSource>();
+    auto* tracker = Tarvik::New<ProgressTracker>();
+    tracker->Construct(points, m_Profile, rewards, m_Popups);
+    m_State->progressTracker = tracker;
+    m_Profile->get_QuestProgress()->Counter = 100;
+    // The quests log their steps through the client state.
+    ClientState::ResetForTests();
+    ClientState::get_Instance()->Initialize(m_Profile, false);
+    struct StateBack
+    {
+        ~StateBack() { ClientState::ResetForTests(); }
+    } stateBack;
+    auto* quests = Tarvik::New<QuestManager>();
+    quests->Construct(m_Popups, m_Profile, nullptr, nullptr, m_State->mainScreen, tracker,
+                      Tarvik::New<Zorva::Kits::SignalBus>());
+    m_State->questService = quests;
+
+    m_Progress->SetMaxUnlockedLevel(4);
+    m_Progress->SetShownLevel(4);
+    m_Profile->SetRewardCycleDone(1);
+    EnterWithEnergy(10);
+    points->Earn(30);
+    MenuViewLines().clear();
+    m_State->Run(nullptr);
+    m_Tasks.Advance(MenuState::kEntryDelayMs);
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("overlay prepared"));
+    EXPECT_EQ(0, Count("overlay text"));
+    ASSERT_NE(nullptr, bar->ShownRecord);
+    EXPECT_EQ("", RaisedBy([&] { bar->CloseGainPopup(); }));
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("overlay text tutorial.3.1")) << ::testing::PrintToString(MenuViewLines());
+    EXPECT_TRUE(overlay->get_IsShown());
+
+    m_State->mainScreen->SetTab(0);
+    m_Tasks.Advance(290);
+    ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(0, Count("overlay text tutorial.3.2"));
+    EXPECT_EQ(nullptr, reveal->Opened);
+    m_Tasks.Advance(10);
+    for (int i = 0; i < 4; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("overlay text tutorial.3.2"));
+    EXPECT_NE(nullptr, reveal->Opened) << "the second stage listens on the reward window";
+    EXPECT_FALSE(m_Profile->IsQuestIdDone(3));
+}
 } // namespace
+
+TARVIK_REGISTER(LinesOverlay, kitstest::kTestImage, "GameTests", "LinesOverlay")
+{
+    r.Implements<Game::ITutorialOverlay>();
+    r.Implements<Game::IWindow>();
+}
