@@ -28,9 +28,8 @@
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/meta/quests/QuestManager.h"
 #include "game/meta/quests/kinds/FeatureQuests.h"
-#include "game/ui/battle/ITutorialOverlay.h"
+#include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
 #include "game/ui/shop/RewardWindows.h"
-#include "game/ui/windows/IWindow.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
@@ -49,59 +48,6 @@
 namespace
 {
 using namespace Game;
-
-// Window 26 as the quests drive it: its preparation and the texts it shows go to the menu views' lines.
-class LinesOverlay final : public Tarvik::Object, public ITutorialOverlay, public IWindow
-{
-    TARVIK_CLASS(LinesOverlay, Tarvik::Object)
-
-public:
-    void add_ContinueRequested(Tarvik::Action<>*) override {}
-    void remove_ContinueRequested(Tarvik::Action<>*) override {}
-    void add_PointerTapped(Tarvik::Action<bool>*) override {}
-    void remove_PointerTapped(Tarvik::Action<bool>*) override {}
-    void Prepare() override { MenuViewLines().push_back("overlay prepared"); }
-    void SetPointerCamera(ZorvaEngine::Camera*) override {}
-    bool get_IsShowingText() override { return showingText; }
-    bool get_IsTapAreaActive() override { return true; }
-    void ShowText(Tarvik::String* text) override
-    {
-        if (Tarvik::String::IsNullOrEmpty(text))
-            return;
-        showingText = true;
-        MenuViewLines().push_back("overlay text " + text->ToUtf8());
-    }
-    void SetPanelAnchor(int32_t, int32_t) override {}
-    void SetPortrait(int32_t) override {}
-    void SetDimMode(int32_t) override {}
-    void SetContinueVisible(bool) override {}
-    void Hide(int32_t) override { showingText = false; }
-    void ClearView() override { showingText = false; }
-    void SetPointerVisible(bool) override {}
-    void PressFocusedTarget() override {}
-    void LiftTargets(int32_t, bool, bool) override {}
-    void CopyTargets(int32_t, bool, bool) override {}
-    void FocusGameObjects(int32_t, bool) override {}
-    void FocusBoosterSlot(int32_t) override {}
-    void FocusPresetGroup(int32_t) override {}
-    void FocusSwipeGroup() override {}
-    void ShowSecondPanel() override {}
-
-    int32_t get_Id() override { return QuestManager::kOverlayKey; }
-    void add_Hidden(Tarvik::Action<>*) override {}
-    void remove_Hidden(Tarvik::Action<>*) override {}
-    int32_t get_SiblingIndex() override { return 0; }
-    bool get_IsShown() override { return shown; }
-    void Show() override { shown = true; }
-    void Show(Tarvik::Object*) override { Show(); }
-    void ShowFor(float) override { Show(); }
-    void ShowFor(Tarvik::Object*, float) override { Show(); }
-    void Hide() override { shown = false; }
-    void Back() override { Hide(); }
-
-    bool showingText = false;
-    bool shown = false;
-};
 
 class MenuStateTest : public gametest::FramesTest
 {
@@ -383,7 +329,8 @@ TEST_F(MenuStateTest, TheEntrySequencesPointsBeginAFeatureQuestOnTheOverlayTheMe
     }
     auto* bar = Tarvik::New<ProgressBarView>();
     m_Popups->Register(ProgressBarView::kId, bar);
-    auto* overlay = Tarvik::New<LinesOverlay>();
+    auto* overlay = Tarvik::New<overlaytest::LinesOverlay>();
+    overlay->lines = &MenuViewLines();
     m_Popups->Register(QuestManager::kOverlayKey, overlay);
     auto* reveal = Tarvik::New<RewardRevealWindow>();
     m_Popups->Register(FeatureQuest3::kRevealKey, reveal);
@@ -418,29 +365,29 @@ TEST_F(MenuStateTest, TheEntrySequencesPointsBeginAFeatureQuestOnTheOverlayTheMe
     for (int i = 0; i < 6; ++i)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
     EXPECT_EQ(1, Count("overlay prepared"));
-    EXPECT_EQ(0, Count("overlay text"));
+    EXPECT_EQ(0, Count("tutorial."));
     ASSERT_NE(nullptr, bar->ShownRecord);
     EXPECT_EQ("", RaisedBy([&] { bar->CloseGainPopup(); }));
     for (int i = 0; i < 6; ++i)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    EXPECT_EQ(1, Count("overlay text tutorial.3.1")) << ::testing::PrintToString(MenuViewLines());
+    EXPECT_EQ(1, Count("tutorial.3.1")) << ::testing::PrintToString(MenuViewLines());
     EXPECT_TRUE(overlay->get_IsShown());
 
     m_State->mainScreen->SetTab(0);
     m_Tasks.Advance(290);
     ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    EXPECT_EQ(0, Count("overlay text tutorial.3.2"));
+    EXPECT_EQ(0, Count("tutorial.3.2"));
     EXPECT_EQ(nullptr, reveal->Opened);
     m_Tasks.Advance(10);
     for (int i = 0; i < 4; ++i)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    EXPECT_EQ(1, Count("overlay text tutorial.3.2"));
+    EXPECT_EQ(1, Count("tutorial.3.2"));
     EXPECT_NE(nullptr, reveal->Opened) << "the second stage listens on the reward window";
     EXPECT_FALSE(m_Profile->IsQuestIdDone(3));
 }
 } // namespace
 
-TARVIK_REGISTER(LinesOverlay, kitstest::kTestImage, "GameTests", "LinesOverlay")
+TARVIK_REGISTER(overlaytest::LinesOverlay, kitstest::kTestImage, "GameTests", "LinesOverlay")
 {
     r.Implements<Game::ITutorialOverlay>();
     r.Implements<Game::IWindow>();

@@ -19,7 +19,7 @@
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/battle/BoosterSlotView.h"
-#include "game/ui/battle/ITutorialOverlay.h"
+#include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
@@ -80,77 +80,6 @@ public:
     void ReceiveData(Tarvik::Object* value) override { data = value; }
     Tarvik::Object* data = nullptr;
 };
-
-// Window 26 as the quest manager drives it: it notes the texts it shows and its hides, and raises its continue
-// when the test taps it.
-class NotingOverlay final : public Tarvik::Object, public Game::ITutorialOverlay, public Game::IWindow
-{
-    TARVIK_CLASS(NotingOverlay, Tarvik::Object)
-
-public:
-    void add_ContinueRequested(Tarvik::Action<>* h) override { Tarvik::AddHandler(continueRequested, h); }
-    void remove_ContinueRequested(Tarvik::Action<>* h) override { Tarvik::RemoveHandler(continueRequested, h); }
-    void add_PointerTapped(Tarvik::Action<bool>*) override {}
-    void remove_PointerTapped(Tarvik::Action<bool>*) override {}
-    void Prepare() override {}
-    void SetPointerCamera(ZorvaEngine::Camera*) override {}
-    bool get_IsShowingText() override { return showingText; }
-    bool get_IsTapAreaActive() override { return true; }
-    void ShowText(Tarvik::String* text) override
-    {
-        if (Tarvik::String::IsNullOrEmpty(text))
-            return;
-        showingText = true;
-        Lines().push_back(text->ToUtf8());
-    }
-    void SetPanelAnchor(int32_t, int32_t) override {}
-    void SetPortrait(int32_t) override {}
-    void SetDimMode(int32_t) override {}
-    void SetContinueVisible(bool) override {}
-    void Hide(int32_t keep) override
-    {
-        showingText = false;
-        Lines().push_back("hide " + std::to_string(keep));
-    }
-    void ClearView() override { showingText = false; }
-    void SetPointerVisible(bool) override {}
-    void PressFocusedTarget() override {}
-    void LiftTargets(int32_t, bool, bool) override {}
-    void CopyTargets(int32_t, bool, bool) override {}
-    void FocusGameObjects(int32_t, bool) override {}
-    void FocusBoosterSlot(int32_t) override {}
-    void FocusPresetGroup(int32_t) override {}
-    void FocusSwipeGroup() override {}
-    void ShowSecondPanel() override {}
-
-    int32_t get_Id() override { return 26; }
-    void add_Hidden(Tarvik::Action<>*) override {}
-    void remove_Hidden(Tarvik::Action<>*) override {}
-    int32_t get_SiblingIndex() override { return 0; }
-    bool get_IsShown() override { return shown; }
-    void Show() override { shown = true; }
-    void Show(Tarvik::Object*) override { Show(); }
-    void ShowFor(float) override { Show(); }
-    void ShowFor(Tarvik::Object*, float) override { Show(); }
-    void Hide() override { shown = false; }
-    void Back() override { Hide(); }
-
-    void Continue()
-    {
-        if (continueRequested != nullptr)
-            continueRequested->Invoke();
-    }
-    // Kept outside the collected object, which runs no destructor.
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> s_Lines;
-        return s_Lines;
-    }
-
-    Tarvik::Action<>* continueRequested = nullptr;
-    bool showingText = false;
-    bool shown = false;
-};
 } // namespace boostertest
 
 TARVIK_REGISTER(boostertest::EnableCounter, Game::kGameImage, "GameTests", "EnableCounter")
@@ -165,7 +94,7 @@ TARVIK_REGISTER(boostertest::DataPopup, Game::kGameImage, "GameTests", "DataPopu
     r.Field("data", &boostertest::DataPopup::data);
 }
 
-TARVIK_REGISTER(boostertest::NotingOverlay, Game::kGameImage, "GameTests", "NotingOverlay")
+TARVIK_REGISTER(overlaytest::LinesOverlay, Game::kGameImage, "GameTests", "LinesOverlay")
 {
     r.Implements<Game::ITutorialOverlay>();
     r.Implements<Game::IWindow>();
@@ -627,18 +556,21 @@ TEST_F(BoosterPanelTest, FeatureQuestSevenRunsOnThePanelAndTheInformationWindowI
                 ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
         }
     };
-    NotingOverlay::Lines().clear();
+    static std::vector<std::string> lines;
+    lines.clear();
     NewWindows();
     SetBooster(1, 1, 8);
     SetBooster(2, 1, 8);
     m_Presenter->Initialize();
-    auto* overlay = Hold(Tarvik::New<NotingOverlay>());
+    auto* overlay = Hold(Tarvik::New<overlaytest::LinesOverlay>());
+    overlay->lines = &lines;
     m_Registry->Register(QuestManager::kOverlayKey, overlay);
     auto* tracker = Hold(Tarvik::New<ProgressTracker>());
     m_Profile->SetLastLevelUnlocked(8);
     auto* manager =
         Hold(Tarvik::New<QuestManager>(m_Registry, m_Profile, nullptr, nullptr, nullptr, nullptr, nullptr, tracker, m_Bus));
     manager->AttachOverlay();
+    lines.clear();
     const auto progressed = [tracker]
     {
         if (tracker->Changed != nullptr)
@@ -646,9 +578,9 @@ TEST_F(BoosterPanelTest, FeatureQuestSevenRunsOnThePanelAndTheInformationWindowI
     };
     const auto take = []
     {
-        std::vector<std::string> lines = NotingOverlay::Lines();
-        NotingOverlay::Lines().clear();
-        return lines;
+        std::vector<std::string> taken;
+        taken.swap(lines);
+        return taken;
     };
     using Lines = std::vector<std::string>;
 
