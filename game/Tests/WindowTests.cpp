@@ -392,6 +392,33 @@ TEST_F(MessageBoxTest, EachButtonRunsItsActionOnceAndCancelFirstLeadsTheRow)
     }
 }
 
+// The back key dismisses the box the way its close button does: a flow waiting on the answer hears the cancel
+// once, and a box shown without a cancel action only hides.
+TEST_F(MessageBoxTest, TheBackKeyRunsTheCancelActionOnceAndHides)
+{
+    for (bool withCancel : {true, false})
+    {
+        SCOPED_TRACE(withCancel);
+        MessageBoxArgs* args = Args(false, false);
+        if (!withCancel)
+            args->onCancel = nullptr;
+        registry->Show(11, args);
+        ASSERT_TRUE(registry->AnyBackableShown());
+        Heard().clear();
+        registry->BackTopmost();
+        EXPECT_FALSE(box->get_IsShown());
+        Lines actions;
+        for (const std::string& line : Heard())
+            if (line == "confirmed" || line == "cancelled")
+                actions.push_back(line);
+        EXPECT_EQ(withCancel ? Lines{"cancelled"} : Lines{}, actions);
+        EXPECT_FALSE(registry->AnyBackableShown());
+        Heard().clear();
+        Click(box->closeButton);
+        EXPECT_TRUE(Heard().empty()) << "the back left no listener behind";
+    }
+}
+
 TEST_F(MessageBoxTest, ConfirmWithoutActionOnlyHidesAndAnActionMayShowTheBoxAgain)
 {
     MessageBoxArgs* bare = Args(true, false);

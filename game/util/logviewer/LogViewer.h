@@ -164,6 +164,8 @@ public:
     float maxFpsValue = 0, minFpsValue = 0, maxMemoryValue = 0, minMemoryValue = 0;
     // How many rows the last list drawing drew.
     int32_t drawnRows = 0;
+    // The entry of the row that took the last press, opened when that press ends in a click.
+    LogViewerEntry* pressedLog = nullptr;
 
     static constexpr float kGraphSamplePixels = 4;
 

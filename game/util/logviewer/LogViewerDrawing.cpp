@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Touch.h"
 #include "ScriptAPI/IMGUI/AutoLayout.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
@@ -385,6 +386,9 @@ void LogViewer::DrawLogList()
     }
     const int32_t end = std::clamp(first + visible, 0, total);
     drawnRows = 0;
+    Event* event = Event::get_current();
+    if (event != nullptr && event->get_type() == EventType::MouseDown)
+        pressedLog = nullptr;
     for (int32_t i = first, n = 0; i < total;)
     {
         LogViewerEntry* entry = (*shown)[i];
@@ -452,10 +456,19 @@ void LogViewer::DrawLogList()
         }
         else
         {
+            const bool down = event != nullptr && event->get_type() == EventType::MouseDown;
             const bool iconPressed = AutoLayout::PushButton(Content(icon), nonStyle, Sized(w, h));
             const bool textPressed = AutoLayout::PushButton(entry->condition, logButtonStyle, messageWidth);
+            // A button clicks on the release, by its place in the row order; lines that arrived since the press
+            // have moved other entries into that place, so the entry under the press is the one opened.
+            if (down && event->get_type() == EventType::Used)
+                pressedLog = entry;
             if (iconPressed || textPressed)
-                store->selectedLog = entry;
+            {
+                const bool pressedShown = pressedLog != nullptr && shown->IndexOf(pressedLog) >= 0;
+                store->selectedLog = pressedShown ? pressedLog : entry;
+                pressedLog = nullptr;
+            }
         }
         for (const Column& column : columns)
         {

@@ -11,12 +11,26 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Logger.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+
+#include "Modules/IMGUI/GUIContent.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "Tests/Support/TestScreenManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
 
 namespace logviewertest
 {
@@ -414,5 +428,102 @@ TEST_F(LogViewerComponentTest, TheSelfTestsWorkerLogsIntoTheViewerAndStopsWithIt
     ZorvaEngine::Debug::Log(S("last"));
     viewer->Update();
     EXPECT_EQ(threadLines + 1, viewer->store->logs->Count());
+}
+
+// The viewer shown on a 640 by 1136 screen with the GUI module running: its GUI host gets the events the
+// module sends (each after its layout pass), as on the device.
+class LogViewerListTest : public LogViewerComponentTest
+{
+protected:
+    const char* ExtraModuleImage() const override { return ZorvaEngine::kIMGUIModuleImage; }
+    void SetUp() override
+    {
+        LogViewerComponentTest::SetUp();
+        m_PreviousScreen = GetScreenManagerPtr();
+        m_Screen.width = 640;
+        m_Screen.height = 1136;
+        SetScreenManager(&m_Screen);
+        FakeScreenHeight() = 1136;
+        // The module's script table is built from the domain of the test that first uses it: taken again
+        // from this one, which opens the module's assembly, and dropped with it.
+        IMGUIScriptingClasses::Cleanup();
+        InitializeIMGUIModule();
+        m_Skin = ZorvaEngine::ScriptableObject::CreateInstance<ZorvaEngine::GUISkin>();
+        SetDefaultSkinForTests(
+            ::Object::IDToPointer(GetInstanceIDFromScriptingWrapper(ZorvaEngine::ToScriptingObject(m_Skin))));
+    }
+    void TearDown() override
+    {
+        for (ZorvaEngine::GameObject* object : m_Objects)
+            if (ZorvaEngine::Object::op_Implicit(object))
+                ZorvaEngine::Object::DestroyImmediate(object);
+        m_Objects.clear();
+        SetDefaultSkinForTests(nullptr);
+        if (ZorvaEngine::Object::op_Implicit(m_Skin))
+            ZorvaEngine::Object::DestroyImmediate(m_Skin);
+        CleanupIMGUIModule();
+        IMGUIScriptingClasses::Cleanup();
+        SetScreenManager(m_PreviousScreen);
+        LogViewerComponentTest::TearDown();
+    }
+    static void Send(int32_t type, float x = 0, float y = 0)
+    {
+        GUIEvent event(0);
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.button = 0;
+        event.clickCount = 1;
+        GetGUIManager().DispatchEvent(event, true);
+    }
+    // One frame of the viewer's list: the first visible row taken again, as its Update does, then a pointer
+    // movement, which clamps the list's scroll position in the GUI as every non-layout event does.
+    static void Tick(LogViewer* viewer)
+    {
+        viewer->store->UpdateFirstVisibleRow();
+        Send(GUIEvent::kMouseMove);
+    }
+
+    TestScreenManager m_Screen;
+    ScreenManager* m_PreviousScreen = nullptr;
+    ZorvaEngine::GUISkin* m_Skin = nullptr;
+};
+
+// A finger pressed on a row of a list that follows new lines: the lines that arrive before it lifts move the
+// list on, yet the row opened is the one it pressed.
+TEST_F(LogViewerListTest, ARowPressOpensThePressedRowWhileLinesArrive)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    ASSERT_TRUE(viewer->show);
+    ASSERT_EQ(32, viewer->size.y);
+    const auto press = [&](int arriving)
+    {
+        Game::LogViewerStore* store = viewer->store;
+        store->Clear();
+        store->selectedLog = nullptr;
+        for (int i = 0; i < 100; ++i)
+            store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
+        store->scrollY = 100 * 32;
+        Tick(viewer);
+        Tick(viewer);
+        const float followedTo = store->scrollY;
+        EXPECT_GT(viewer->drawnRows, 20) << "the GUI draws the list";
+        EXPECT_GT(followedTo, 60 * 32) << "scrolled to the end";
+        // The sixth row below the toolbar, away from the scroll bar on the right.
+        const float x = 300, y = 64 + 5.5f * 32;
+        Send(GUIEvent::kMouseDown, x, y);
+        for (int i = 0; i < arriving; ++i)
+            store->AddEntry(S("late " + std::to_string(i)), S("trace"), 3);
+        Tick(viewer);
+        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the list follows the new lines";
+        Send(GUIEvent::kMouseUp, x, y);
+        Tick(viewer);
+        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the press moves the list nowhere";
+        return store->selectedLog != nullptr ? store->selectedLog->condition->ToUtf8() : std::string("none");
+    };
+    const std::string still = press(0);
+    EXPECT_NE("none", still);
+    for (int arriving : {1, 3})
+        EXPECT_EQ(still, press(arriving)) << arriving << " lines arrived during the press";
 }
 } // namespace logviewertest
