@@ -161,6 +161,8 @@ public:
     // Sample strip.
     int32_t startFrame = 0;
     int32_t currentFrame = 0;
+    // The sample count the strip had at its last drawing; -1 before the first.
+    int32_t graphSampleCount = -1;
     float maxFpsValue = 0, minFpsValue = 0, maxMemoryValue = 0, minMemoryValue = 0;
     // How many rows the last list drawing drew.
     int32_t drawnRows = 0;

@@ -590,9 +590,12 @@ void LogViewer::DrawGraph()
     AutoLayout::BeginFixedArea(graphRect, backStyle);
     graphScrollPosition = AutoLayout::BeginScrollArea(graphScrollPosition, nullptr);
     startFrame = int32_t(graphScrollPosition.x / kGraphSamplePixels);
-    // A strip scrolled to its end keeps up with new samples.
-    if (graphScrollPosition.x >= float(count) * kGraphSamplePixels - W)
-        graphScrollPosition.x += kGraphSamplePixels;
+    // A strip scrolled to its end keeps up with new samples: with every one added since the last call, since
+    // several lines (one sample each) may arrive in one frame.
+    const int32_t seen = graphSampleCount >= 0 ? graphSampleCount : count;
+    if (graphScrollPosition.x >= float(seen) * kGraphSamplePixels - W)
+        graphScrollPosition.x += kGraphSamplePixels * float(std::max(1, count - seen));
+    graphSampleCount = count;
     AutoLayout::DrawLabel(Text(" "), AutoLayout::Options({AutoLayout::WidthOption(kGraphSamplePixels * float(count))}));
     AutoLayout::EndScrollArea();
     AutoLayout::EndFixedArea();

@@ -527,3 +527,91 @@ TEST_F(LogViewerListTest, ARowPressOpensThePressedRowWhileLinesArrive)
         EXPECT_EQ(still, press(arriving)) << arriving << " lines arrived during the press";
 }
 } // namespace logviewertest
+
+namespace logviewertest
+{
+// However long the shown list, one GUI call draws at most the rows a screen holds (int(1136 × 0.75 / 32) = 26),
+// kinds switched off after they joined the list are skipped without counting, and a hidden viewer gets no
+// GUI call at all.
+TEST_F(LogViewerListTest, OneCallDrawsAtMostTheRowsAScreenHoldsAndAHiddenViewerDrawsNone)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 1000; ++i)
+        store->AddEntry(S("line " + std::to_string(i)), S("trace"), i % 2 == 0 ? 3 : 2);
+    ASSERT_EQ(1000, store->currentLog->Count());
+    struct Case
+    {
+        float scrollY;
+        bool warnings;
+        int32_t rows;
+    };
+    const Case cases[] = {{0, true, 26}, {400 * 32, true, 26}, {400 * 32, false, 26}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scrollY);
+        store->showWarning = c.warnings;
+        store->scrollY = c.scrollY;
+        Tick(viewer);
+        EXPECT_EQ(c.rows, viewer->drawnRows);
+        EXPECT_EQ(int32_t(c.scrollY / 32), store->startIndex);
+    }
+    viewer->Hide();
+    viewer->drawnRows = -1;
+    Tick(viewer);
+    EXPECT_EQ(-1, viewer->drawnRows) << "no GUI call reaches a hidden viewer";
+}
+
+// The sample strip on a 640-pixel screen: 300 samples make it 1200 pixels wide; scrolled to its end it stays
+// there while samples arrive, its range bars cover the 160 samples in sight, and a press 100 pixels in while
+// the first sample in sight is 50 selects sample 75.
+TEST_F(LogViewerListTest, TheSampleStripFollowsItsEndCoversTheSamplesInSightAndAPressPicksOne)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->showGraph = true;
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    const auto add = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = store->samples->Count();
+            store->readings.fps = float((n * 37) % 101);
+            store->readings.memory = 10.0f + float((n * 53) % 97);
+            store->AddEntry(S("sample " + std::to_string(n)), S("trace"), 3);
+        }
+    };
+    add(300);
+    viewer->graphScrollPosition.x = 1200;
+    for (int added : {0, 10, 25})
+    {
+        SCOPED_TRACE(added);
+        add(added);
+        Tick(viewer);
+        Tick(viewer);
+        const int32_t count = store->samples->Count();
+        EXPECT_EQ(count - 160, viewer->startFrame) << "the strip stays at its end";
+        float maxFps = 0, minFps = 100000, maxMemory = 0, minMemory = 100000;
+        for (int32_t k = viewer->startFrame; k < count; ++k)
+        {
+            Game::LogViewerSample* sample = (*store->samples)[k];
+            maxFps = std::max(maxFps, sample->fps);
+            minFps = std::min(minFps, sample->fps);
+            maxMemory = std::max(maxMemory, sample->memory);
+            minMemory = std::min(minMemory, sample->memory);
+        }
+        EXPECT_EQ(maxFps, viewer->maxFpsValue);
+        EXPECT_EQ(minFps, viewer->minFpsValue);
+        EXPECT_EQ(maxMemory, viewer->maxMemoryValue);
+        EXPECT_EQ(minMemory, viewer->minMemoryValue);
+    }
+    // Scrolled so that sample 50 is the first in sight; the press stands 100 pixels in, 48 above the bottom.
+    viewer->graphScrollPosition.x = 200;
+    Tick(viewer);
+    ASSERT_EQ(50, viewer->startFrame);
+    viewer->downPos = Vector2(100, 48);
+    Tick(viewer);
+    EXPECT_EQ(75, viewer->currentFrame);
+}
+} // namespace logviewertest
