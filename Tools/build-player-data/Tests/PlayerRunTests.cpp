@@ -4537,7 +4537,8 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
                   std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
     }
     script += "40 up 525 667\n46 screenshot open.png\n"
-              "54 down 718 1302\n55 up 718 1302\n58 screenshot closed.png\n";
+              "50 down 300 966\n51 up 300 966\n52 screenshot tapped.png\n"
+              "58 down 718 1302\n59 up 718 1302\n62 screenshot closed.png\n";
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
@@ -4564,8 +4565,9 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
         return shot;
     };
     const Shot open = read("open.png");
+    const Shot tapped = read("tapped.png");
     const Shot closed = read("closed.png");
-    ASSERT_FALSE(open.pixels.empty() || closed.pixels.empty());
+    ASSERT_FALSE(open.pixels.empty() || tapped.pixels.empty() || closed.pixels.empty());
     using Pictures = Game::LogViewerImages;
 
     // The toolbar's bar background between its buttons, 64 pixels high.
@@ -4602,6 +4604,18 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
             ink += open.At(x, y)[0] < 100 && open.At(x, y)[1] < 100 && open.At(x, y)[2] < 100;
     EXPECT_EQ(0u, ink) << "no details before a row is selected";
     EXPECT_TRUE(open.Is(375, 1100, Pictures::kEvenColour)) << "the lower pane's background";
+
+    // A tap on the tenth row selects it: one row in the selected background (the list goes on following the
+    // lines that arrive, so the row moves up), and the lower pane shows the entry's message and stack trace.
+    size_t selected = 0;
+    for (uint32_t y = 66; y < 990; ++y)
+        selected += tapped.Is(640, y, Pictures::kSelectedColour);
+    EXPECT_NEAR(32.0, double(selected), 2.0) << "one selected row";
+    size_t details = 0;
+    for (uint32_t y = 1004; y < 1140; ++y)
+        for (uint32_t x = 0; x < 750; ++x)
+            details += tapped.At(x, y)[0] < 100 && tapped.At(x, y)[1] < 100 && tapped.At(x, y)[2] < 100;
+    EXPECT_GT(details, 200u) << "the selected entry's texts in the lower pane";
 
     // Closed: no toolbar any more.
     size_t left = 0;
