@@ -252,6 +252,18 @@ TEST_F(WindowTest, BackgroundFollowsTheRootAndAWindowWithoutOneTouchesOnlyItsRoo
     EXPECT_TRUE(plain->get_gameObject()->get_activeSelf());
 }
 
+// The animation length is taken again at wake-up, whatever the prefab stored: without a clip it is 0 on every
+// call, while a length in the cache is answered as it stands.
+TEST_F(WindowTest, TheAnimationLengthIsTakenAtWakeAndACachedOneStands)
+{
+    TestWindow* window = NewWindow<TestWindow>("Stored", 40, [](TestWindow* w) { w->animationLength = 0.5f; });
+    EXPECT_EQ(0.0f, window->animationLength) << "looked up at wake-up";
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(0.0f, window->get_AnimationLength()) << call;
+    window->animationLength = 0.75f;
+    EXPECT_EQ(0.75f, window->get_AnimationLength());
+}
+
 TEST_F(WindowTest, TheRegistryKeepsTheFirstWindowOfAnIdAndForgetsOnlyTheDestroyedOne)
 {
     auto* log = Tarvik::New<windowtest::RegistrationLog>();

@@ -100,6 +100,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -125,6 +126,7 @@
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsService.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/board/ui/SmallWidgets.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/logviewer/LogViewerImages.h"
 #include "game/util/samples/Equipment.h"
@@ -4676,6 +4678,51 @@ TEST_F(PlayerRunTest, TheSkinSamplesSceneDressesItsCharactersOnceItRuns)
             for (const char* slot : {"body", "hand", "visor"})
                 Check(mixed->get_Skeleton()->FindSlot(slot)->attachment->region->page->material == mix->runtimeMaterial,
                       9, "every part on the repacked page");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The reload key on the developer scene once the player runs: frames without the key leave the scene, and the
+// frame key 114 goes down in loads the active scene again in its place, the reload key's own object with it.
+TEST_F(PlayerRunTest, TheReloadKeyLoadsTheActiveSceneAgain)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            RuntimeSceneManager& scenes = GetSceneManager();
+            LoadSceneParameters single;
+            LoadSceneOperation* load = scenes.LoadSceneAsync("Developer", -1, single, false);
+            Check(load != nullptr, 2, "the developer scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            ZorvaRunPlayerLoopStep();
+            ZorvaScene* developer = scenes.GetActiveScene();
+            Check(developer != nullptr && FindRoot(*developer, "DebugWatch") != nullptr, 3, "the developer scene active");
+            const int32_t handle = developer->GetHandle();
+            const int32_t buildIndex = developer->GetBuildIndex();
+            auto* host = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Reloader"));
+            host->AddComponent<Game::SceneReloadKey>();
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            Check(scenes.GetActiveScene()->GetHandle() == handle &&
+                      FindRoot(*scenes.GetActiveScene(), "Reloader") != nullptr,
+                  4, "no reload without the key");
+            GetInputManager().SetKeyState(114, true);
+            ZorvaRunPlayerLoopStep();
+            GetInputManager().SetKeyState(114, false);
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaRunPlayerLoopStep();
+            ZorvaScene* again = scenes.GetActiveScene();
+            Check(again != nullptr && again->GetHandle() != handle && again->GetBuildIndex() == buildIndex, 5,
+                  "the same scene loaded again");
+            Check(FindRoot(*again, "Reloader") == nullptr && FindRoot(*again, "DebugWatch") != nullptr &&
+                      scenes.GetSceneByName("Developer") == again,
+                  6, "in place of the old one, as it was built");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },

@@ -410,37 +410,34 @@ void LogViewer::DrawLogList()
         // Count cell, then the column cells from right to left.
         Tarvik::String* countText = Text(std::to_string(entry->count));
         const float c = store->collapse ? barStyle->CalcSize(GUIContent::TempText(countText)).x + 3 : 0;
-        Rect countRect(W - c, h * float(i) + (before >= 1 ? 8 : 0), c, h);
+        countRect = Rect(W - c, h * float(i) + (before >= 1 ? 8 : 0), c, h);
         if (visible < total)
             countRect.set_x(countRect.get_x() - 2 * w);
         LogViewerSample* sample =
             entry->sampleId >= 0 && entry->sampleId < store->samples->Count() ? (*store->samples)[entry->sampleId] : nullptr;
-        struct Column
+        const struct
         {
             bool on;
             int icon;
             Tarvik::String* text;
-            Rect iconRect = Rect(0, 0, 0, 0);
-            Rect labelRect = Rect(0, 0, 0, 0);
-        };
-        Column columns[4] = {
+        } columns[kColumnCount] = {
             {showTime, LogViewerImages::kTime, Text(sample != nullptr ? Number(sample->time) : "")},
             {showScene, LogViewerImages::kScene, sample != nullptr ? SceneName(sample->sceneIndex) : Text("")},
             {showMemory, LogViewerImages::kMemory, Text(sample != nullptr ? Number(sample->memory) + " MB" : "")},
             {showFps, LogViewerImages::kFps, sample != nullptr ? sample->fpsText : Text("")},
         };
         Rect right = countRect;
-        for (int k = 3; k >= 0; --k)
+        for (int k = kColumnCount - 1; k >= 0; --k)
         {
-            Column& column = columns[k];
-            if (!column.on)
+            columnIconRects[k] = columnLabelRects[k] = Rect(0, 0, 0, 0);
+            if (!columns[k].on)
                 continue;
-            const float s = rowStyle->CalcSize(GUIContent::TempText(column.text)).x + w;
+            const float s = rowStyle->CalcSize(GUIContent::TempText(columns[k].text)).x + w;
             Rect cell = right;
             cell.set_x(cell.get_x() - s);
             cell.set_width(w);
-            column.iconRect = cell;
-            column.labelRect = Rect(cell.get_x() + w, cell.get_y(), s - w, h);
+            columnIconRects[k] = cell;
+            columnLabelRects[k] = Rect(cell.get_x() + w, cell.get_y(), s - w, h);
             right = cell;
         }
 
@@ -470,12 +467,12 @@ void LogViewer::DrawLogList()
                 pressedLog = nullptr;
             }
         }
-        for (const Column& column : columns)
+        for (int k = 0; k < kColumnCount; ++k)
         {
-            if (!column.on)
+            if (!columns[k].on)
                 continue;
-            GUI::DrawBox(column.iconRect, Content(column.icon), rowStyle);
-            GUI::DrawLabel(column.labelRect, column.text, rowStyle);
+            GUI::DrawBox(columnIconRects[k], Content(columns[k].icon), rowStyle);
+            GUI::DrawLabel(columnLabelRects[k], columns[k].text, rowStyle);
         }
         if (store->collapse)
             GUI::DrawLabel(countRect, countText, barStyle);

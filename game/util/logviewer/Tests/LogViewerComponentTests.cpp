@@ -17,7 +17,9 @@
 
 #include "Modules/IMGUI/GUIContent.h"
 #include "Modules/IMGUI/GUIManager.h"
+#include "Runtime/Input/TouchRecord.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
@@ -613,5 +615,161 @@ TEST_F(LogViewerListTest, TheSampleStripFollowsItsEndCoversTheSamplesInSightAndA
     viewer->downPos = Vector2(100, 48);
     Tick(viewer);
     EXPECT_EQ(75, viewer->currentFrame);
+}
+} // namespace logviewertest
+
+namespace logviewertest
+{
+// The fingers the shell publishes this frame, in input coordinates (from the bottom-left corner).
+std::vector<TouchRecord>& ShellTouches()
+{
+    static std::vector<TouchRecord> s_Touches;
+    return s_Touches;
+}
+
+TouchRecord Finger(int32_t id, int32_t phase, float x, float y)
+{
+    TouchRecord touch{};
+    touch.fingerId = id;
+    touch.position[0] = x;
+    touch.position[1] = y;
+    touch.phase = phase;
+    return touch;
+}
+
+// The viewer's panes on the 640 by 1136 screen with h = 32: toolbar above input y 1072, list from 1072 down to
+// 284, lower pane below. A finger moves the list or the toolbar only when it went down in it, whichever way it
+// then moves; two fingers move nothing and leave the press where the first one went down.
+TEST_F(LogViewerListTest, ADragScrollsOnlyThePaneItBeganInAndTwoFingersDragNothing)
+{
+    struct ShellScope
+    {
+        PlatformShell previous = GetPlatformShell();
+        ShellScope()
+        {
+            PlatformShell shell;
+            shell.touchCount = [] { return uint32_t(ShellTouches().size()); };
+            shell.fetchTouch = [](uint32_t index, TouchRecord& record)
+            {
+                if (index >= ShellTouches().size())
+                    return false;
+                record = ShellTouches()[index];
+                return true;
+            };
+            SetPlatformShell(shell);
+        }
+        ~ShellScope()
+        {
+            ShellTouches().clear();
+            SetPlatformShell(previous);
+        }
+    } shellScope;
+
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 200; ++i)
+        store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
+    const auto frame = [&](std::vector<TouchRecord> touches)
+    {
+        ShellTouches() = std::move(touches);
+        Tick(viewer);
+    };
+    struct Scrolls
+    {
+        float toolbar, list;
+    };
+    const auto scrolls = [&] { return Scrolls{viewer->toolbarScrollPosition.x, store->scrollY}; };
+
+    struct Case
+    {
+        const char* what;
+        float x, y, dx, dy;
+        Scrolls moved; // expected change of each pane's scroll
+    };
+    const Case cases[] = {
+        {"in the list", 300, 700, -40, 100, {0, 100}},
+        {"in the lower pane", 300, 150, -40, 100, {0, 0}},
+        {"in the toolbar", 300, 1100, -80, 30, {80, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        store->scrollY = 1000;
+        viewer->toolbarScrollPosition.x = 0;
+        frame({});
+        frame({});
+        const Scrolls before = scrolls();
+        ASSERT_EQ(1000, before.list);
+        frame({Finger(1, 0, c.x, c.y)});
+        EXPECT_EQ(Vector2(c.x, c.y), viewer->downPos);
+        frame({Finger(1, 1, c.x + c.dx, c.y + c.dy)});
+        const Scrolls after = scrolls();
+        EXPECT_NEAR(c.moved.toolbar, after.toolbar - before.toolbar, 0.5f) << "the toolbar";
+        EXPECT_NEAR(c.moved.list, after.list - before.list, 0.5f) << "the list";
+        frame({Finger(1, 3, c.x + c.dx, c.y + c.dy)});
+        frame({});
+    }
+
+    // A second finger going down while the first moves: no press there, no drag of either.
+    store->scrollY = 1000;
+    frame({});
+    frame({Finger(1, 0, 300, 700)});
+    frame({Finger(1, 1, 300, 800), Finger(2, 0, 500, 150)});
+    EXPECT_EQ(Vector2(300, 700), viewer->downPos);
+    EXPECT_EQ(Vector2(0, 0), viewer->GetDrag());
+    EXPECT_EQ(1000, store->scrollY);
+}
+
+// From the right edge of a row (clear of the list's scroll bar, 2w wide) the cells stand in the order count,
+// frame rate, memory, scene, time, each column an icon cell w wide and its label after it; the count cell
+// has a width only with grouping on, and a column switched off takes no room.
+TEST_F(LogViewerListTest, TheCountCellTakesRoomOnlyWithGroupingAndTheColumnsStandLeftOfIt)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 100; ++i)
+    {
+        store->readings.fps = 60;
+        store->readings.memory = 12.5f;
+        store->AddEntry(S("line " + std::to_string(i % 50)), S("trace"), 3);
+    }
+    viewer->showTime = viewer->showMemory = viewer->showFps = true;
+    const float w = 32, rightEdge = 640 - 2 * w;
+    struct Case
+    {
+        bool collapse, scene;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}})
+    {
+        SCOPED_TRACE(std::string(c.collapse ? "grouped" : "not grouped") + (c.scene ? ", scene" : ", no scene"));
+        store->collapse = c.collapse;
+        store->RebuildShownList();
+        viewer->showScene = c.scene;
+        store->scrollY = 0;
+        Tick(viewer);
+        ASSERT_GT(viewer->drawnRows, 0);
+        const ZorvaEngine::Rect count = viewer->countRect;
+        EXPECT_FLOAT_EQ(rightEdge, count.get_xMax());
+        // The fixture has no font, so texts measure 0 wide: the count cell is its 3 pixels.
+        EXPECT_EQ(c.collapse ? 3.0f : 0.0f, count.get_width());
+        float right = count.get_x();
+        for (int k = LogViewer::kColumnCount - 1; k >= 0; --k)
+        {
+            SCOPED_TRACE(k);
+            const ZorvaEngine::Rect icon = viewer->columnIconRects[k];
+            const ZorvaEngine::Rect label = viewer->columnLabelRects[k];
+            if (k == 1 && !c.scene)
+            {
+                EXPECT_EQ(0.0f, icon.get_width() + label.get_width()) << "a column off takes no room";
+                continue;
+            }
+            EXPECT_FLOAT_EQ(w, icon.get_width());
+            EXPECT_FLOAT_EQ(icon.get_xMax(), label.get_x());
+            EXPECT_FLOAT_EQ(right, label.get_xMax()) << "the label ends where the cell to its right begins";
+            right = icon.get_x();
+        }
+    }
 }
 } // namespace logviewertest
