@@ -773,3 +773,28 @@ TEST_F(LogViewerListTest, TheCountCellTakesRoomOnlyWithGroupingAndTheColumnsStan
     }
 }
 } // namespace logviewertest
+
+namespace logviewertest
+{
+// The information page's size slider, in the row above the back button at the foot of the 1136-pixel page
+// (y 1040 to 1072), 320 pixels wide from x 64, for sizes 16 to 64 with a 32-pixel thumb: a press 160 pixels in
+// takes 40 as both row width and height, and every style is built again from it.
+TEST_F(LogViewerListTest, APressOnTheSizeSliderRebuildsEveryStyleFromTheNewSize)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    viewer->currentView = Game::LogViewerView::Info;
+    Tick(viewer);
+    ASSERT_EQ(32, viewer->size.x);
+    Send(GUIEvent::kMouseDown, 224, 1056);
+    Send(GUIEvent::kMouseUp, 224, 1056);
+    EXPECT_EQ(Vector2(40, 40), viewer->size);
+    EXPECT_EQ(20, viewer->metrics.fontSize);
+    for (ZorvaEngine::GUIStyle* style : {viewer->evenLogStyle, viewer->oddLogStyle, viewer->logButtonStyle,
+                                         viewer->selectedLogStyle, viewer->selectedLogFontStyle, viewer->sliderBackStyle})
+        EXPECT_EQ(40, style->get_fixedHeight());
+    EXPECT_EQ(40, viewer->sliderThumbStyle->get_fixedWidth());
+    EXPECT_EQ(8, viewer->logButtonStyle->get_padding()->get_left());
+    EXPECT_EQ(40, viewer->store->rowHeight);
+}
+} // namespace logviewertest
