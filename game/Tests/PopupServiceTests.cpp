@@ -124,15 +124,15 @@ TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
     service->Back();
     EXPECT_FALSE(service->IsOpen(NotEnoughEnergyPopup::kPopupId));
     EXPECT_TRUE(service->AnyBackableShown());
-    // The box goes back as every window does: it hides, without an answer.
+    // The back key dismisses the box as its close button does: the question is declined.
     service->Back();
     EXPECT_FALSE(service->AnyBackableShown());
     service->Back();
-    EXPECT_EQ((std::vector<std::string>{"closed"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed", "declined"}), popuptest::Answers());
 
     message->answer = gametest::MessageBoxResponder::kConfirm;
     service->Show(11, Question("second", true));
     EXPECT_FALSE(service->IsOpen(11));
-    EXPECT_EQ((std::vector<std::string>{"closed", "accepted"}), popuptest::Answers());
+    EXPECT_EQ((std::vector<std::string>{"closed", "declined", "accepted"}), popuptest::Answers());
 }
 } // namespace

@@ -1,6 +1,6 @@
 // The screens' small widgets on real components: the sprite toggle that skips an unchanged state, loading
 // dots stepping every quarter second, the icon label's locked look, the reward row's amount or text, and the
-// score bar's marks placed by threshold and lit by score; the number texts and the price labels.
+// score bar's marks placed by threshold and lit by score, the tip rotator; the number texts and the price labels.
 
 #include "game/Tests/FramesFixture.h"
 #include "game/Tests/SceneCleanup.h"
@@ -12,6 +12,8 @@
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/shop/PriceLabels.h"
 
+#include "Platform/Kits/Localization/LocalizationTable.h"
+
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -44,6 +47,7 @@ protected:
     void TearDown() override
     {
         m_Cleanup->DestroyNew();
+        Zorva::Kits::LocalizationTable::set_Current(nullptr);
         FramesTest::TearDown();
     }
     static GameObject* Object(const char* name, GameObject* parent = nullptr, bool rect = false)
@@ -114,6 +118,43 @@ TEST_F(WidgetTest, LoadingDotsStepEveryQuarterSecondAndStopWithTheWidget)
     EXPECT_EQ("", TextOf(dots->label)) << "a new start begins at no dot";
     Frames(30, 0.01);
     EXPECT_EQ(".", TextOf(dots->label)) << "one routine only after a stop and a start";
+}
+
+// The tip rotator takes its 13 localised tips at its start and shows one of them at once and again every
+// 5 seconds, until it is stopped.
+TEST_F(WidgetTest, TheTipRotatorShowsALocalisedTipEveryFiveSecondsUntilStopped)
+{
+    std::string table;
+    for (int i = 1; i <= TipRotator::kTipCount + 1; ++i)
+        table += "loading.tip." + std::to_string(i) + "=Tip " + std::to_string(i) + "\n";
+    Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(table));
+    GameObject* host = Object("Tips");
+    auto* rotator = host->AddComponent<TipRotator>();
+    rotator->label = host->AddComponent<RGX_TextBase>();
+    Frame();
+    ASSERT_NE(nullptr, rotator->tips);
+    std::vector<std::string> tips;
+    for (int32_t i = 0; i < rotator->tips->Count(); ++i)
+        tips.push_back((*rotator->tips)[i]->ToUtf8());
+    std::vector<std::string> expected;
+    for (int i = 1; i <= TipRotator::kTipCount; ++i)
+        expected.push_back("Tip " + std::to_string(i));
+    EXPECT_EQ(expected, tips) << "keys 1 to 13 only";
+    const auto isTip = [&](const std::string& text)
+    { return std::find(expected.begin(), expected.end(), text) != expected.end(); };
+    EXPECT_TRUE(isTip(TextOf(rotator->label))) << "one at the start";
+
+    // A mark in the label tells whether a tip came since.
+    const auto mark = [&] { rotator->label->set_text(Tarvik::String::New("mark")); };
+    mark();
+    Frames(48); // 4.8 s
+    EXPECT_EQ("mark", TextOf(rotator->label)) << "not before 5 s";
+    Frames(3);
+    EXPECT_TRUE(isTip(TextOf(rotator->label))) << "the next at 5 s";
+    rotator->StopRotation();
+    mark();
+    Frames(120);
+    EXPECT_EQ("mark", TextOf(rotator->label)) << "stopped";
 }
 
 TEST_F(WidgetTest, AnIconLabelWithTheMarkerTextTurnsLockedAndBack)

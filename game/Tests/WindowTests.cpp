@@ -252,6 +252,18 @@ TEST_F(WindowTest, BackgroundFollowsTheRootAndAWindowWithoutOneTouchesOnlyItsRoo
     EXPECT_TRUE(plain->get_gameObject()->get_activeSelf());
 }
 
+// The animation length is taken again at wake-up, whatever the prefab stored: without a clip it is 0 on every
+// call, while a length in the cache is answered as it stands.
+TEST_F(WindowTest, TheAnimationLengthIsTakenAtWakeAndACachedOneStands)
+{
+    TestWindow* window = NewWindow<TestWindow>("Stored", 40, [](TestWindow* w) { w->animationLength = 0.5f; });
+    EXPECT_EQ(0.0f, window->animationLength) << "looked up at wake-up";
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(0.0f, window->get_AnimationLength()) << call;
+    window->animationLength = 0.75f;
+    EXPECT_EQ(0.75f, window->get_AnimationLength());
+}
+
 TEST_F(WindowTest, TheRegistryKeepsTheFirstWindowOfAnIdAndForgetsOnlyTheDestroyedOne)
 {
     auto* log = Tarvik::New<windowtest::RegistrationLog>();
@@ -389,6 +401,33 @@ TEST_F(MessageBoxTest, EachButtonRunsItsActionOnceAndCancelFirstLeadsTheRow)
         Heard().clear();
         Click(buttons[c.button]);
         EXPECT_TRUE(Heard().empty()) << "a hidden box listens to nothing";
+    }
+}
+
+// The back key dismisses the box the way its close button does: a flow waiting on the answer hears the cancel
+// once, and a box shown without a cancel action only hides.
+TEST_F(MessageBoxTest, TheBackKeyRunsTheCancelActionOnceAndHides)
+{
+    for (bool withCancel : {true, false})
+    {
+        SCOPED_TRACE(withCancel);
+        MessageBoxArgs* args = Args(false, false);
+        if (!withCancel)
+            args->onCancel = nullptr;
+        registry->Show(11, args);
+        ASSERT_TRUE(registry->AnyBackableShown());
+        Heard().clear();
+        registry->BackTopmost();
+        EXPECT_FALSE(box->get_IsShown());
+        Lines actions;
+        for (const std::string& line : Heard())
+            if (line == "confirmed" || line == "cancelled")
+                actions.push_back(line);
+        EXPECT_EQ(withCancel ? Lines{"cancelled"} : Lines{}, actions);
+        EXPECT_FALSE(registry->AnyBackableShown());
+        Heard().clear();
+        Click(box->closeButton);
+        EXPECT_TRUE(Heard().empty()) << "the back left no listener behind";
     }
 }
 

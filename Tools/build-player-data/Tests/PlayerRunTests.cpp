@@ -100,6 +100,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -125,6 +126,7 @@
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsService.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/board/ui/SmallWidgets.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/logviewer/LogViewerImages.h"
 #include "game/util/samples/Equipment.h"
@@ -4541,7 +4543,8 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
                   std::to_string(int(667 + 150 * std::sin(angle))) + "\n";
     }
     script += "40 up 525 667\n46 screenshot open.png\n"
-              "54 down 718 1302\n55 up 718 1302\n58 screenshot closed.png\n";
+              "50 down 300 966\n51 up 300 966\n52 screenshot tapped.png\n"
+              "58 down 718 1302\n59 up 718 1302\n62 screenshot closed.png\n";
     m_Folder.WriteFile("circle.txt", script);
     int status = -1;
     const std::string output = PlayGame({"-input", m_Folder.Path("circle.txt")}, status, "150", false);
@@ -4568,8 +4571,9 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
         return shot;
     };
     const Shot open = read("open.png");
+    const Shot tapped = read("tapped.png");
     const Shot closed = read("closed.png");
-    ASSERT_FALSE(open.pixels.empty() || closed.pixels.empty());
+    ASSERT_FALSE(open.pixels.empty() || tapped.pixels.empty() || closed.pixels.empty());
     using Pictures = Game::LogViewerImages;
 
     // The toolbar's bar background between its buttons, 64 pixels high.
@@ -4606,6 +4610,18 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
             ink += open.At(x, y)[0] < 100 && open.At(x, y)[1] < 100 && open.At(x, y)[2] < 100;
     EXPECT_EQ(0u, ink) << "no details before a row is selected";
     EXPECT_TRUE(open.Is(375, 1100, Pictures::kEvenColour)) << "the lower pane's background";
+
+    // A tap on the tenth row selects it: one row in the selected background (the list goes on following the
+    // lines that arrive, so the row moves up), and the lower pane shows the entry's message and stack trace.
+    size_t selected = 0;
+    for (uint32_t y = 66; y < 990; ++y)
+        selected += tapped.Is(640, y, Pictures::kSelectedColour);
+    EXPECT_NEAR(32.0, double(selected), 2.0) << "one selected row";
+    size_t details = 0;
+    for (uint32_t y = 1004; y < 1140; ++y)
+        for (uint32_t x = 0; x < 750; ++x)
+            details += tapped.At(x, y)[0] < 100 && tapped.At(x, y)[1] < 100 && tapped.At(x, y)[2] < 100;
+    EXPECT_GT(details, 200u) << "the selected entry's texts in the lower pane";
 
     // Closed: no toolbar any more.
     size_t left = 0;
@@ -4666,6 +4682,51 @@ TEST_F(PlayerRunTest, TheSkinSamplesSceneDressesItsCharactersOnceItRuns)
             for (const char* slot : {"body", "hand", "visor"})
                 Check(mixed->get_Skeleton()->FindSlot(slot)->attachment->region->page->material == mix->runtimeMaterial,
                       9, "every part on the repacked page");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The reload key on the developer scene once the player runs: frames without the key leave the scene, and the
+// frame key 114 goes down in loads the active scene again in its place, the reload key's own object with it.
+TEST_F(PlayerRunTest, TheReloadKeyLoadsTheActiveSceneAgain)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            RuntimeSceneManager& scenes = GetSceneManager();
+            LoadSceneParameters single;
+            LoadSceneOperation* load = scenes.LoadSceneAsync("Developer", -1, single, false);
+            Check(load != nullptr, 2, "the developer scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            load->Release();
+            ZorvaRunPlayerLoopStep();
+            ZorvaScene* developer = scenes.GetActiveScene();
+            Check(developer != nullptr && FindRoot(*developer, "DebugWatch") != nullptr, 3, "the developer scene active");
+            const int32_t handle = developer->GetHandle();
+            const int32_t buildIndex = developer->GetBuildIndex();
+            auto* host = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Reloader"));
+            host->AddComponent<Game::SceneReloadKey>();
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            Check(scenes.GetActiveScene()->GetHandle() == handle &&
+                      FindRoot(*scenes.GetActiveScene(), "Reloader") != nullptr,
+                  4, "no reload without the key");
+            GetInputManager().SetKeyState(114, true);
+            ZorvaRunPlayerLoopStep();
+            GetInputManager().SetKeyState(114, false);
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaRunPlayerLoopStep();
+            ZorvaScene* again = scenes.GetActiveScene();
+            Check(again != nullptr && again->GetHandle() != handle && again->GetBuildIndex() == buildIndex, 5,
+                  "the same scene loaded again");
+            Check(FindRoot(*again, "Reloader") == nullptr && FindRoot(*again, "DebugWatch") != nullptr &&
+                      scenes.GetSceneByName("Developer") == again,
+                  6, "in place of the old one, as it was built");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },

@@ -93,4 +93,5 @@ TARVIK_REGISTER(Game::MessageBoxWindow, Game::kGameImage, "Game", "MessageBoxWin
     r.Method("get_BringToFront", &MessageBoxWindow::get_BringToFront);
     r.Method("OnConfirm", &MessageBoxWindow::OnConfirm);
     r.Method("OnCancel", &MessageBoxWindow::OnCancel);
+    r.Method("Back", &MessageBoxWindow::Back);
 }

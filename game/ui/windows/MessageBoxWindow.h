@@ -2,6 +2,7 @@
 // Window 11: a message with one or two buttons, shown with a MessageBoxArgs. The confirm button runs the
 // record's confirm action; the cancel button, the close button and the background (a button here) run its
 // cancel action. Either hides the window before its action runs, so an action may show the box again.
+// The back key dismisses the box as its close button does: a flow awaiting the answer hears the cancel.
 
 #include "game/ui/windows/WindowBase.h"
 
@@ -28,6 +29,7 @@ public:
 
     int32_t get_Id() override { return WindowIds::kMessageBoxWindow; }
     bool get_BringToFront() override { return true; }
+    void Back() override { OnCancel(); }
 
     void OnConfirm();
     void OnCancel();

@@ -10,6 +10,7 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/Vector3.h"
 
@@ -107,6 +108,21 @@ void WindowBase::Hide()
         Hidden->Invoke();
 }
 
+float WindowBase::get_AnimationLength()
+{
+    if (!ZorvaEngine::Mathf::Approximately(animationLength, 0.0f))
+        return animationLength;
+    animationLength = LookUpAnimationLength();
+    return animationLength;
+}
+
+float WindowBase::LookUpAnimationLength()
+{
+    // Only the clip of the window's own Animation component has a length, and the animation module loads no
+    // clips: no component can hold one, so every window's length is 0.
+    return 0.0f;
+}
+
 void WindowBase::Awake()
 {
     OnAwake();
@@ -117,6 +133,7 @@ void WindowBase::Awake()
             registry = container->Resolve<PopupService>();
     }
     Tarvik::Ref<KeyedObjectMap>(registry)->Register(static_cast<IWindow*>(this));
+    animationLength = LookUpAnimationLength();
     Hide();
     ready = true;
 }
@@ -153,6 +170,7 @@ TARVIK_REGISTER(Game::WindowBase, Game::kGameImage, "Game", "WindowBase")
     r.Method("ShowFor", static_cast<void (WindowBase::*)(Tarvik::Object*, float)>(&WindowBase::ShowFor));
     r.Method("Hide", &WindowBase::Hide);
     r.Method("Back", &WindowBase::Back);
+    r.Method("get_AnimationLength", &WindowBase::get_AnimationLength);
     r.Method("get_BringToFront", &WindowBase::get_BringToFront);
     r.Method("get_ShowSound", &WindowBase::get_ShowSound);
     r.Method("get_HideSound", &WindowBase::get_HideSound);

@@ -54,6 +54,9 @@ public:
     void Hide() override;
     void Back() override { Hide(); }
 
+    // The cached length in seconds of the window's animation, looked up again while the cache is 0.
+    float get_AnimationLength();
+
     virtual bool get_BringToFront() { return bringToFront; }
     virtual Tarvik::String* get_ShowSound();
     virtual Tarvik::String* get_HideSound();
@@ -84,5 +87,6 @@ protected:
 
 private:
     void Reveal();
+    float LookUpAnimationLength();
 };
 } // namespace Game

@@ -161,9 +161,17 @@ public:
     // Sample strip.
     int32_t startFrame = 0;
     int32_t currentFrame = 0;
+    // The sample count the strip had at its last drawing; -1 before the first.
+    int32_t graphSampleCount = -1;
     float maxFpsValue = 0, minFpsValue = 0, maxMemoryValue = 0, minMemoryValue = 0;
+    // The cells of the last row drawn: its count, and the icon and label cells of the columns in the order
+    // time, scene, memory, frame rate (empty while a column is off).
+    static constexpr int kColumnCount = 4;
+    ZorvaEngine::Rect countRect, columnIconRects[kColumnCount], columnLabelRects[kColumnCount];
     // How many rows the last list drawing drew.
     int32_t drawnRows = 0;
+    // The entry of the row that took the last press, opened when that press ends in a click.
+    LogViewerEntry* pressedLog = nullptr;
 
     static constexpr float kGraphSamplePixels = 4;
 

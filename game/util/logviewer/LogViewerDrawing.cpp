@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/Time.h"
 #include "ScriptAPI/Core/Touch.h"
 #include "ScriptAPI/IMGUI/AutoLayout.h"
+#include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
 #include "ScriptAPI/IMGUI/GUILayoutUtility.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
@@ -385,6 +386,9 @@ void LogViewer::DrawLogList()
     }
     const int32_t end = std::clamp(first + visible, 0, total);
     drawnRows = 0;
+    Event* event = Event::get_current();
+    if (event != nullptr && event->get_type() == EventType::MouseDown)
+        pressedLog = nullptr;
     for (int32_t i = first, n = 0; i < total;)
     {
         LogViewerEntry* entry = (*shown)[i];
@@ -406,37 +410,34 @@ void LogViewer::DrawLogList()
         // Count cell, then the column cells from right to left.
         Tarvik::String* countText = Text(std::to_string(entry->count));
         const float c = store->collapse ? barStyle->CalcSize(GUIContent::TempText(countText)).x + 3 : 0;
-        Rect countRect(W - c, h * float(i) + (before >= 1 ? 8 : 0), c, h);
+        countRect = Rect(W - c, h * float(i) + (before >= 1 ? 8 : 0), c, h);
         if (visible < total)
             countRect.set_x(countRect.get_x() - 2 * w);
         LogViewerSample* sample =
             entry->sampleId >= 0 && entry->sampleId < store->samples->Count() ? (*store->samples)[entry->sampleId] : nullptr;
-        struct Column
+        const struct
         {
             bool on;
             int icon;
             Tarvik::String* text;
-            Rect iconRect = Rect(0, 0, 0, 0);
-            Rect labelRect = Rect(0, 0, 0, 0);
-        };
-        Column columns[4] = {
+        } columns[kColumnCount] = {
             {showTime, LogViewerImages::kTime, Text(sample != nullptr ? Number(sample->time) : "")},
             {showScene, LogViewerImages::kScene, sample != nullptr ? SceneName(sample->sceneIndex) : Text("")},
             {showMemory, LogViewerImages::kMemory, Text(sample != nullptr ? Number(sample->memory) + " MB" : "")},
             {showFps, LogViewerImages::kFps, sample != nullptr ? sample->fpsText : Text("")},
         };
         Rect right = countRect;
-        for (int k = 3; k >= 0; --k)
+        for (int k = kColumnCount - 1; k >= 0; --k)
         {
-            Column& column = columns[k];
-            if (!column.on)
+            columnIconRects[k] = columnLabelRects[k] = Rect(0, 0, 0, 0);
+            if (!columns[k].on)
                 continue;
-            const float s = rowStyle->CalcSize(GUIContent::TempText(column.text)).x + w;
+            const float s = rowStyle->CalcSize(GUIContent::TempText(columns[k].text)).x + w;
             Rect cell = right;
             cell.set_x(cell.get_x() - s);
             cell.set_width(w);
-            column.iconRect = cell;
-            column.labelRect = Rect(cell.get_x() + w, cell.get_y(), s - w, h);
+            columnIconRects[k] = cell;
+            columnLabelRects[k] = Rect(cell.get_x() + w, cell.get_y(), s - w, h);
             right = cell;
         }
 
@@ -452,17 +453,26 @@ void LogViewer::DrawLogList()
         }
         else
         {
+            const bool down = event != nullptr && event->get_type() == EventType::MouseDown;
             const bool iconPressed = AutoLayout::PushButton(Content(icon), nonStyle, Sized(w, h));
             const bool textPressed = AutoLayout::PushButton(entry->condition, logButtonStyle, messageWidth);
+            // A button clicks on the release, by its place in the row order; lines that arrived since the press
+            // have moved other entries into that place, so the entry under the press is the one opened.
+            if (down && event->get_type() == EventType::Used)
+                pressedLog = entry;
             if (iconPressed || textPressed)
-                store->selectedLog = entry;
+            {
+                const bool pressedShown = pressedLog != nullptr && shown->IndexOf(pressedLog) >= 0;
+                store->selectedLog = pressedShown ? pressedLog : entry;
+                pressedLog = nullptr;
+            }
         }
-        for (const Column& column : columns)
+        for (int k = 0; k < kColumnCount; ++k)
         {
-            if (!column.on)
+            if (!columns[k].on)
                 continue;
-            GUI::DrawBox(column.iconRect, Content(column.icon), rowStyle);
-            GUI::DrawLabel(column.labelRect, column.text, rowStyle);
+            GUI::DrawBox(columnIconRects[k], Content(columns[k].icon), rowStyle);
+            GUI::DrawLabel(columnLabelRects[k], columns[k].text, rowStyle);
         }
         if (store->collapse)
             GUI::DrawLabel(countRect, countText, barStyle);
@@ -577,9 +587,12 @@ void LogViewer::DrawGraph()
     AutoLayout::BeginFixedArea(graphRect, backStyle);
     graphScrollPosition = AutoLayout::BeginScrollArea(graphScrollPosition, nullptr);
     startFrame = int32_t(graphScrollPosition.x / kGraphSamplePixels);
-    // A strip scrolled to its end keeps up with new samples.
-    if (graphScrollPosition.x >= float(count) * kGraphSamplePixels - W)
-        graphScrollPosition.x += kGraphSamplePixels;
+    // A strip scrolled to its end keeps up with new samples: with every one added since the last call, since
+    // several lines (one sample each) may arrive in one frame.
+    const int32_t seen = graphSampleCount >= 0 ? graphSampleCount : count;
+    if (graphScrollPosition.x >= float(seen) * kGraphSamplePixels - W)
+        graphScrollPosition.x += kGraphSamplePixels * float(std::max(1, count - seen));
+    graphSampleCount = count;
     AutoLayout::DrawLabel(Text(" "), AutoLayout::Options({AutoLayout::WidthOption(kGraphSamplePixels * float(count))}));
     AutoLayout::EndScrollArea();
     AutoLayout::EndFixedArea();

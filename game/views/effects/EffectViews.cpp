@@ -55,9 +55,13 @@ void EffectSpawnerView::SpawnEffect()
 
 void SpriteSwitcherView::Setup(Tarvik::Object* kind)
 {
+    Show(Tarvik::Unbox<int32_t>(kind));
+}
+
+void SpriteSwitcherView::Show(int32_t index)
+{
     if (ZorvaEngine::Object::op_Equality(spriteRenderer, nullptr))
         spriteRenderer = GetComponent<ZorvaEngine::SpriteRenderer>();
-    const int32_t index = Tarvik::Unbox<int32_t>(kind);
     Tarvik::Ref<ZorvaEngine::SpriteRenderer>(spriteRenderer)
         ->set_sprite((*Tarvik::Ref<Tarvik::Array<ZorvaEngine::Sprite*>>(sprites))[index]);
 }
@@ -93,6 +97,7 @@ TARVIK_REGISTER(SpriteSwitcherView, kGameImage, "Game", "SpriteSwitcherView")
 {
     r.Field("sprites", &SpriteSwitcherView::sprites);
     r.Field("spriteRenderer", &SpriteSwitcherView::spriteRenderer);
+    r.Method("Show", &SpriteSwitcherView::Show);
 }
 TARVIK_REGISTER(ParticleEffectView, kGameImage, "Game", "ParticleEffectView")
 {

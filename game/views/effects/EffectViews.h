@@ -65,6 +65,8 @@ public:
     // The argument is a boxed int kind: shows sprites[kind]; the renderer is looked up once, on the view's
     // own object. A kind outside the sprites is an index error.
     void Setup(Tarvik::Object* kind) override;
+    // The same with a plain index, for the screens that switch the sprite themselves.
+    void Show(int32_t index);
     void OnShown() override {}
     void OnHidden() override {}
 

@@ -11,12 +11,28 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Logger.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/IMGUI/Event.h"
+#include "ScriptAPI/IMGUI/GUISkin.h"
+
+#include "Modules/IMGUI/GUIContent.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Runtime/Input/TouchRecord.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlatformShell.h"
+#include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
+#include "Tests/Support/TestScreenManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
 
 namespace logviewertest
 {
@@ -414,5 +430,371 @@ TEST_F(LogViewerComponentTest, TheSelfTestsWorkerLogsIntoTheViewerAndStopsWithIt
     ZorvaEngine::Debug::Log(S("last"));
     viewer->Update();
     EXPECT_EQ(threadLines + 1, viewer->store->logs->Count());
+}
+
+// The viewer shown on a 640 by 1136 screen with the GUI module running: its GUI host gets the events the
+// module sends (each after its layout pass), as on the device.
+class LogViewerListTest : public LogViewerComponentTest
+{
+protected:
+    const char* ExtraModuleImage() const override { return ZorvaEngine::kIMGUIModuleImage; }
+    void SetUp() override
+    {
+        LogViewerComponentTest::SetUp();
+        m_PreviousScreen = GetScreenManagerPtr();
+        m_Screen.width = 640;
+        m_Screen.height = 1136;
+        SetScreenManager(&m_Screen);
+        FakeScreenHeight() = 1136;
+        // The module's script table is built from the domain of the test that first uses it: taken again
+        // from this one, which opens the module's assembly, and dropped with it.
+        IMGUIScriptingClasses::Cleanup();
+        InitializeIMGUIModule();
+        m_Skin = ZorvaEngine::ScriptableObject::CreateInstance<ZorvaEngine::GUISkin>();
+        SetDefaultSkinForTests(
+            ::Object::IDToPointer(GetInstanceIDFromScriptingWrapper(ZorvaEngine::ToScriptingObject(m_Skin))));
+    }
+    void TearDown() override
+    {
+        for (ZorvaEngine::GameObject* object : m_Objects)
+            if (ZorvaEngine::Object::op_Implicit(object))
+                ZorvaEngine::Object::DestroyImmediate(object);
+        m_Objects.clear();
+        SetDefaultSkinForTests(nullptr);
+        if (ZorvaEngine::Object::op_Implicit(m_Skin))
+            ZorvaEngine::Object::DestroyImmediate(m_Skin);
+        CleanupIMGUIModule();
+        IMGUIScriptingClasses::Cleanup();
+        SetScreenManager(m_PreviousScreen);
+        LogViewerComponentTest::TearDown();
+    }
+    static void Send(int32_t type, float x = 0, float y = 0)
+    {
+        GUIEvent event(0);
+        event.type = type;
+        event.mousePosition = Vector2f(x, y);
+        event.button = 0;
+        event.clickCount = 1;
+        GetGUIManager().DispatchEvent(event, true);
+    }
+    // One frame of the viewer's list: the first visible row taken again, as its Update does, then a pointer
+    // movement, which clamps the list's scroll position in the GUI as every non-layout event does.
+    static void Tick(LogViewer* viewer)
+    {
+        viewer->store->UpdateFirstVisibleRow();
+        Send(GUIEvent::kMouseMove);
+    }
+
+    TestScreenManager m_Screen;
+    ScreenManager* m_PreviousScreen = nullptr;
+    ZorvaEngine::GUISkin* m_Skin = nullptr;
+};
+
+// A finger pressed on a row of a list that follows new lines: the lines that arrive before it lifts move the
+// list on, yet the row opened is the one it pressed.
+TEST_F(LogViewerListTest, ARowPressOpensThePressedRowWhileLinesArrive)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    ASSERT_TRUE(viewer->show);
+    ASSERT_EQ(32, viewer->size.y);
+    const auto press = [&](int arriving)
+    {
+        Game::LogViewerStore* store = viewer->store;
+        store->Clear();
+        store->selectedLog = nullptr;
+        for (int i = 0; i < 100; ++i)
+            store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
+        store->scrollY = 100 * 32;
+        Tick(viewer);
+        Tick(viewer);
+        const float followedTo = store->scrollY;
+        EXPECT_GT(viewer->drawnRows, 20) << "the GUI draws the list";
+        EXPECT_GT(followedTo, 60 * 32) << "scrolled to the end";
+        // The sixth row below the toolbar, away from the scroll bar on the right.
+        const float x = 300, y = 64 + 5.5f * 32;
+        Send(GUIEvent::kMouseDown, x, y);
+        for (int i = 0; i < arriving; ++i)
+            store->AddEntry(S("late " + std::to_string(i)), S("trace"), 3);
+        Tick(viewer);
+        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the list follows the new lines";
+        Send(GUIEvent::kMouseUp, x, y);
+        Tick(viewer);
+        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the press moves the list nowhere";
+        return store->selectedLog != nullptr ? store->selectedLog->condition->ToUtf8() : std::string("none");
+    };
+    const std::string still = press(0);
+    EXPECT_NE("none", still);
+    for (int arriving : {1, 3})
+        EXPECT_EQ(still, press(arriving)) << arriving << " lines arrived during the press";
+}
+} // namespace logviewertest
+
+namespace logviewertest
+{
+// However long the shown list, one GUI call draws at most the rows a screen holds (int(1136 × 0.75 / 32) = 26),
+// kinds switched off after they joined the list are skipped without counting, and a hidden viewer gets no
+// GUI call at all.
+TEST_F(LogViewerListTest, OneCallDrawsAtMostTheRowsAScreenHoldsAndAHiddenViewerDrawsNone)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 1000; ++i)
+        store->AddEntry(S("line " + std::to_string(i)), S("trace"), i % 2 == 0 ? 3 : 2);
+    ASSERT_EQ(1000, store->currentLog->Count());
+    struct Case
+    {
+        float scrollY;
+        bool warnings;
+        int32_t rows;
+    };
+    const Case cases[] = {{0, true, 26}, {400 * 32, true, 26}, {400 * 32, false, 26}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scrollY);
+        store->showWarning = c.warnings;
+        store->scrollY = c.scrollY;
+        Tick(viewer);
+        EXPECT_EQ(c.rows, viewer->drawnRows);
+        EXPECT_EQ(int32_t(c.scrollY / 32), store->startIndex);
+    }
+    viewer->Hide();
+    viewer->drawnRows = -1;
+    Tick(viewer);
+    EXPECT_EQ(-1, viewer->drawnRows) << "no GUI call reaches a hidden viewer";
+}
+
+// The sample strip on a 640-pixel screen: 300 samples make it 1200 pixels wide; scrolled to its end it stays
+// there while samples arrive, its range bars cover the 160 samples in sight, and a press 100 pixels in while
+// the first sample in sight is 50 selects sample 75.
+TEST_F(LogViewerListTest, TheSampleStripFollowsItsEndCoversTheSamplesInSightAndAPressPicksOne)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->showGraph = true;
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    const auto add = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = store->samples->Count();
+            store->readings.fps = float((n * 37) % 101);
+            store->readings.memory = 10.0f + float((n * 53) % 97);
+            store->AddEntry(S("sample " + std::to_string(n)), S("trace"), 3);
+        }
+    };
+    add(300);
+    viewer->graphScrollPosition.x = 1200;
+    for (int added : {0, 10, 25})
+    {
+        SCOPED_TRACE(added);
+        add(added);
+        Tick(viewer);
+        Tick(viewer);
+        const int32_t count = store->samples->Count();
+        EXPECT_EQ(count - 160, viewer->startFrame) << "the strip stays at its end";
+        float maxFps = 0, minFps = 100000, maxMemory = 0, minMemory = 100000;
+        for (int32_t k = viewer->startFrame; k < count; ++k)
+        {
+            Game::LogViewerSample* sample = (*store->samples)[k];
+            maxFps = std::max(maxFps, sample->fps);
+            minFps = std::min(minFps, sample->fps);
+            maxMemory = std::max(maxMemory, sample->memory);
+            minMemory = std::min(minMemory, sample->memory);
+        }
+        EXPECT_EQ(maxFps, viewer->maxFpsValue);
+        EXPECT_EQ(minFps, viewer->minFpsValue);
+        EXPECT_EQ(maxMemory, viewer->maxMemoryValue);
+        EXPECT_EQ(minMemory, viewer->minMemoryValue);
+    }
+    // Scrolled so that sample 50 is the first in sight; the press stands 100 pixels in, 48 above the bottom.
+    viewer->graphScrollPosition.x = 200;
+    Tick(viewer);
+    ASSERT_EQ(50, viewer->startFrame);
+    viewer->downPos = Vector2(100, 48);
+    Tick(viewer);
+    EXPECT_EQ(75, viewer->currentFrame);
+}
+} // namespace logviewertest
+
+namespace logviewertest
+{
+// The fingers the shell publishes this frame, in input coordinates (from the bottom-left corner).
+std::vector<TouchRecord>& ShellTouches()
+{
+    static std::vector<TouchRecord> s_Touches;
+    return s_Touches;
+}
+
+TouchRecord Finger(int32_t id, int32_t phase, float x, float y)
+{
+    TouchRecord touch{};
+    touch.fingerId = id;
+    touch.position[0] = x;
+    touch.position[1] = y;
+    touch.phase = phase;
+    return touch;
+}
+
+// The viewer's panes on the 640 by 1136 screen with h = 32: toolbar above input y 1072, list from 1072 down to
+// 284, lower pane below. A finger moves the list or the toolbar only when it went down in it, whichever way it
+// then moves; two fingers move nothing and leave the press where the first one went down.
+TEST_F(LogViewerListTest, ADragScrollsOnlyThePaneItBeganInAndTwoFingersDragNothing)
+{
+    struct ShellScope
+    {
+        PlatformShell previous = GetPlatformShell();
+        ShellScope()
+        {
+            PlatformShell shell;
+            shell.touchCount = [] { return uint32_t(ShellTouches().size()); };
+            shell.fetchTouch = [](uint32_t index, TouchRecord& record)
+            {
+                if (index >= ShellTouches().size())
+                    return false;
+                record = ShellTouches()[index];
+                return true;
+            };
+            SetPlatformShell(shell);
+        }
+        ~ShellScope()
+        {
+            ShellTouches().clear();
+            SetPlatformShell(previous);
+        }
+    } shellScope;
+
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 200; ++i)
+        store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
+    const auto frame = [&](std::vector<TouchRecord> touches)
+    {
+        ShellTouches() = std::move(touches);
+        Tick(viewer);
+    };
+    struct Scrolls
+    {
+        float toolbar, list;
+    };
+    const auto scrolls = [&] { return Scrolls{viewer->toolbarScrollPosition.x, store->scrollY}; };
+
+    struct Case
+    {
+        const char* what;
+        float x, y, dx, dy;
+        Scrolls moved; // expected change of each pane's scroll
+    };
+    const Case cases[] = {
+        {"in the list", 300, 700, -40, 100, {0, 100}},
+        {"in the lower pane", 300, 150, -40, 100, {0, 0}},
+        {"in the toolbar", 300, 1100, -80, 30, {80, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        store->scrollY = 1000;
+        viewer->toolbarScrollPosition.x = 0;
+        frame({});
+        frame({});
+        const Scrolls before = scrolls();
+        ASSERT_EQ(1000, before.list);
+        frame({Finger(1, 0, c.x, c.y)});
+        EXPECT_EQ(Vector2(c.x, c.y), viewer->downPos);
+        frame({Finger(1, 1, c.x + c.dx, c.y + c.dy)});
+        const Scrolls after = scrolls();
+        EXPECT_NEAR(c.moved.toolbar, after.toolbar - before.toolbar, 0.5f) << "the toolbar";
+        EXPECT_NEAR(c.moved.list, after.list - before.list, 0.5f) << "the list";
+        frame({Finger(1, 3, c.x + c.dx, c.y + c.dy)});
+        frame({});
+    }
+
+    // A second finger going down while the first moves: no press there, no drag of either.
+    store->scrollY = 1000;
+    frame({});
+    frame({Finger(1, 0, 300, 700)});
+    frame({Finger(1, 1, 300, 800), Finger(2, 0, 500, 150)});
+    EXPECT_EQ(Vector2(300, 700), viewer->downPos);
+    EXPECT_EQ(Vector2(0, 0), viewer->GetDrag());
+    EXPECT_EQ(1000, store->scrollY);
+}
+
+// From the right edge of a row (clear of the list's scroll bar, 2w wide) the cells stand in the order count,
+// frame rate, memory, scene, time, each column an icon cell w wide and its label after it; the count cell
+// has a width only with grouping on, and a column switched off takes no room.
+TEST_F(LogViewerListTest, TheCountCellTakesRoomOnlyWithGroupingAndTheColumnsStandLeftOfIt)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    Game::LogViewerStore* store = viewer->store;
+    for (int i = 0; i < 100; ++i)
+    {
+        store->readings.fps = 60;
+        store->readings.memory = 12.5f;
+        store->AddEntry(S("line " + std::to_string(i % 50)), S("trace"), 3);
+    }
+    viewer->showTime = viewer->showMemory = viewer->showFps = true;
+    const float w = 32, rightEdge = 640 - 2 * w;
+    struct Case
+    {
+        bool collapse, scene;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}})
+    {
+        SCOPED_TRACE(std::string(c.collapse ? "grouped" : "not grouped") + (c.scene ? ", scene" : ", no scene"));
+        store->collapse = c.collapse;
+        store->RebuildShownList();
+        viewer->showScene = c.scene;
+        store->scrollY = 0;
+        Tick(viewer);
+        ASSERT_GT(viewer->drawnRows, 0);
+        const ZorvaEngine::Rect count = viewer->countRect;
+        EXPECT_FLOAT_EQ(rightEdge, count.get_xMax());
+        // The fixture has no font, so texts measure 0 wide: the count cell is its 3 pixels.
+        EXPECT_EQ(c.collapse ? 3.0f : 0.0f, count.get_width());
+        float right = count.get_x();
+        for (int k = LogViewer::kColumnCount - 1; k >= 0; --k)
+        {
+            SCOPED_TRACE(k);
+            const ZorvaEngine::Rect icon = viewer->columnIconRects[k];
+            const ZorvaEngine::Rect label = viewer->columnLabelRects[k];
+            if (k == 1 && !c.scene)
+            {
+                EXPECT_EQ(0.0f, icon.get_width() + label.get_width()) << "a column off takes no room";
+                continue;
+            }
+            EXPECT_FLOAT_EQ(w, icon.get_width());
+            EXPECT_FLOAT_EQ(icon.get_xMax(), label.get_x());
+            EXPECT_FLOAT_EQ(right, label.get_xMax()) << "the label ends where the cell to its right begins";
+            right = icon.get_x();
+        }
+    }
+}
+} // namespace logviewertest
+
+namespace logviewertest
+{
+// The information page's size slider, in the row above the back button at the foot of the 1136-pixel page
+// (y 1040 to 1072), 320 pixels wide from x 64, for sizes 16 to 64 with a 32-pixel thumb: a press 160 pixels in
+// takes 40 as both row width and height, and every style is built again from it.
+TEST_F(LogViewerListTest, APressOnTheSizeSliderRebuildsEveryStyleFromTheNewSize)
+{
+    LogViewer* viewer = NewViewer();
+    viewer->Show();
+    viewer->currentView = Game::LogViewerView::Info;
+    Tick(viewer);
+    ASSERT_EQ(32, viewer->size.x);
+    Send(GUIEvent::kMouseDown, 224, 1056);
+    Send(GUIEvent::kMouseUp, 224, 1056);
+    EXPECT_EQ(Vector2(40, 40), viewer->size);
+    EXPECT_EQ(20, viewer->metrics.fontSize);
+    for (ZorvaEngine::GUIStyle* style : {viewer->evenLogStyle, viewer->oddLogStyle, viewer->logButtonStyle,
+                                         viewer->selectedLogStyle, viewer->selectedLogFontStyle, viewer->sliderBackStyle})
+        EXPECT_EQ(40, style->get_fixedHeight());
+    EXPECT_EQ(40, viewer->sliderThumbStyle->get_fixedWidth());
+    EXPECT_EQ(8, viewer->logButtonStyle->get_padding()->get_left());
+    EXPECT_EQ(40, viewer->store->rowHeight);
 }
 } // namespace logviewertest

@@ -267,6 +267,11 @@ TEST_F(SpriteViewTest, ASwitcherShowsItsKindsSpriteAndASpawnerSpawnsWhereItIsSho
     EXPECT_EQ(m_Sprites[1], other->get_sprite());
     EXPECT_EQ(m_Sprites[0], own->get_sprite());
     EXPECT_THROW(switcher->Setup(Tarvik::Box(int32_t(3))), Tarvik::ThrownException) << "outside the sprites";
+    // By a plain index, on the renderer the prefab gives.
+    switcher->spriteRenderer = own;
+    switcher->Show(2);
+    EXPECT_EQ(kBlue, CentreAt(0.0f));
+    EXPECT_THROW(switcher->Show(-1), Tarvik::ThrownException) << "outside the sprites";
 
     auto* burst = Pooled<SpriteSwitcherView>(EffectSpawnerView::kEffectName, 2);
     auto* spawner = Object("spawner")->AddComponent<EffectSpawnerView>();
