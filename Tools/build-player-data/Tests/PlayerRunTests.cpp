@@ -436,7 +436,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 105 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 109 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -706,7 +706,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 565, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 715, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -752,11 +752,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
-            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 608, 13,
+            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
+            // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates).
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 736, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 532, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 682, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1142,7 +1143,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1126, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1426, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1198,7 +1199,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 566, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 716, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1280,7 +1281,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 565", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 715", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -4356,6 +4357,125 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
         const int expected = slot.charge == 0.0f ? -1 : left + int(std::lround(barWidth * slot.charge)) - 1;
         EXPECT_NEAR(expected, last, 2) << "charge " << slot.charge;
     }
+}
+
+// The first tab opens the shop: the content's two offers and two coin items stand in one column, ordered by
+// their sort orders from the top, each card's artwork (its picture from the shop's sprites) in its own colour.
+// At the fourth player level the shop's gift timer is ready at once, and its claim shows the day's reward in the
+// reward window (20): the frame in the daily colour, a row for the reward's one item, then the claim button; the
+// window's claim hides it and adds the reward's energy.
+TEST_F(GameRunTest, TheFirstTabShowsTheShopsCardsInSortOrderAndItsGiftOpensTheRewardWindow)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    // The points of the fourth level (the content's fourth threshold), already presented.
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"RewardCycleData\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t open = profile.find_first_of("{n", field + 17);
+    size_t close = open;
+    if (profile[open] == 'n')
+        close = open + 3;
+    else
+        for (int depth = 0; close < profile.size(); ++close)
+            if (profile[close] == '{')
+                ++depth;
+            else if (profile[close] == '}' && --depth == 0)
+                break;
+    ASSERT_LT(close, profile.size()) << profile;
+    profile.replace(open, close + 1 - open, "{\"Previous\": 1000, \"Current\": 1000, \"Next\": 1000}");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
+    const std::string tab = touch(kTabXs[0], kTabY);
+    const std::string gift = touch(kShopPanel.x + kShopTimer.x + kShopTimerClaim.x, kShopPanel.y + kShopTimer.y + kShopTimerClaim.y);
+    const std::string claim = touch(0, -400);
+    // Frames of 50 ms: the reward's opening (0.5 s) and the claim button's growth (20 frames) end by frame 310.
+    m_Folder.WriteFile("taps.txt", "260 down " + tab + "\n261 up " + tab + "\n266 screenshot shop.png\n" +
+                                       "270 down " + gift + "\n271 up " + gift + "\n273 screenshot opening.png\n" +
+                                       "315 screenshot reward.png\n320 down " + claim + "\n321 up " + claim +
+                                       "\n326 screenshot claimed.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "330", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                              "ArgumentException", "InvalidOperationException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto rgb = [](const float (&colour)[3])
+    { return Rgb{int(std::lround(colour[0] * 255)), int(std::lround(colour[1] * 255)), int(std::lround(colour[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        float scale = 1;
+        Rgb At(float x, float y) const
+        {
+            const size_t row = size_t(std::lround(float(height) / 2 - y * scale));
+            const size_t column = size_t(std::lround(float(width) / 2 + x * scale));
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        }
+    };
+    const auto read = [&](const char* name)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(name), shot.width, shot.height, shot.pixels) && shot.width == 750 &&
+                    shot.height == 1334)
+            << name;
+        shot.scale = std::sqrt(float(shot.width) / kReferenceWidth * float(shot.height) / kReferenceHeight);
+        return shot;
+    };
+
+    const Shot shop = read("shop.png");
+    ASSERT_FALSE(shop.pixels.empty());
+    // Sort orders 0 to 3: the unlimited hour (an offer of two contents, so the small background), the small
+    // energy item, the refill offer (one content) and the large energy item.
+    const Rgb backgrounds[4] = {rgb(kShopSmallCardColour), rgb(kShopCoinCardColour), rgb(kShopSmallCardColour),
+                                rgb(kShopCoinCardColour)};
+    const float top = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(kShopArtworks[i].name);
+        const float y = top - float(i) * (kShopCardHeight + kShopCardSpacing);
+        const float x = kShopPanel.x + kShopArtworkX;
+        const Rgb art = rgb(kShopArtworks[i].colour);
+        EXPECT_TRUE(near(shop.At(x, y), art)) << "the artwork in the middle of its card";
+        // The artwork is its sprite's 96 texels at 100 per unit: 96 canvas units square.
+        EXPECT_TRUE(near(shop.At(x - 44, y + 44), art));
+        EXPECT_FALSE(near(shop.At(x - 54, y), art)) << "the artwork ends at its native size";
+        EXPECT_TRUE(near(shop.At(x + 400, y - 90), backgrounds[i])) << "the card's background";
+    }
+    // Between two cards the column shows the panel.
+    EXPECT_TRUE(near(shop.At(kShopPanel.x + kShopArtworkX, top - kShopCardHeight / 2 - kShopCardSpacing / 2),
+                     rgb(kShopPanelColour)));
+    // The gift is ready: the timer's ready mark shows.
+    EXPECT_TRUE(near(shop.At(kShopPanel.x + kShopTimer.x + 330, kShopPanel.y + kShopTimer.y + 50), rgb(kBoosterMarkColour)));
+
+    // Window 20 over the shop: its frame in the daily reward's colour, row 0 for the day's energy.
+    const Rgb daily{51, 115, 89};
+    const Shot opening = read("opening.png");
+    const Shot reward = read("reward.png");
+    ASSERT_FALSE(opening.pixels.empty() || reward.pixels.empty());
+    EXPECT_TRUE(near(opening.At(350, -300), daily)) << "the frame at once";
+    EXPECT_FALSE(near(opening.At(0, -400), rgb(kHomePlayColour))) << "the claim button waits for the opening";
+    EXPECT_TRUE(near(reward.At(350, -300), daily));
+    EXPECT_FALSE(near(reward.At(-280, 40), daily)) << "row 0's icon";
+    EXPECT_TRUE(near(reward.At(-280, -50), daily)) << "row 1 stays hidden with one item";
+    EXPECT_TRUE(near(reward.At(-150, -400), rgb(kHomePlayColour))) << "the claim button after the opening";
+
+    const Shot claimed = read("claimed.png");
+    ASSERT_FALSE(claimed.pixels.empty());
+    EXPECT_FALSE(near(claimed.At(350, -300), daily)) << "the claim hid the window";
+    EXPECT_TRUE(near(claimed.At(kShopPanel.x + kShopTimer.x + 330, kShopPanel.y + kShopTimer.y - 50), rgb(kBoosterLockColour)))
+        << "the claimed gift counts down to the next one";
+    EXPECT_TRUE(near(claimed.At(kShopPanel.x + kShopArtworkX, top), rgb(kShopArtworks[0].colour))) << "over the shop";
 }
 
 namespace
