@@ -284,6 +284,17 @@ TEST_F(ShopServiceTest, APurchaseGrantsOnlyTheContentsThatGiveSomethingAndFinish
     collect->Show();
     collect->Hide();
     EXPECT_EQ(1, finished) << "the close handler went with the first close";
+
+    // The purchase's flag goes out with the shop's closing report, and stays until it is cleared.
+    for (bool bought : {true, false})
+    {
+        ShopService::ReportPurchaseFlag();
+        ASSERT_EQ("shop_closed", backend->Names().back());
+        EXPECT_EQ(bought, Tarvik::Unbox<bool>(backend->Parameter(backend->names->Count() - 1, "shop_flag")));
+        ShopService::ClearPurchaseFlag();
+        EXPECT_FALSE(ClientState::get_Instance()->get_ShopContext()->get_shopFlag());
+        EXPECT_EQ("shop_opened", backend->Names().back());
+    }
 }
 
 TEST_F(ShopServiceTest, BindingNeedsAnOfferWithUnlimitedEnergyAndHappensOnce)
