@@ -36,7 +36,9 @@ bool IsPlainFileName(const std::string& name)
            name != "." && name != "..";
 }
 
-Object* MakeAsset(MonoScript& script, const std::string& source, std::string& error)
+} // namespace
+
+Object* MakeScriptAsset(MonoScript& script, const std::string& source, std::string& error)
 {
     script.Rebuild();
     ScriptingClassPtr klass = script.GetScriptClass();
@@ -68,7 +70,6 @@ Object* MakeAsset(MonoScript& script, const std::string& source, std::string& er
     }
     return host;
 }
-} // namespace
 
 MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className)
 {
@@ -96,7 +97,7 @@ Object* MakeGameSettingsAsset(const std::vector<std::pair<int64_t, Object*>>& sc
         error = "cannot read " + sourcePath;
         return nullptr;
     }
-    Object* asset = MakeAsset(*script, source, error);
+    Object* asset = MakeScriptAsset(*script, source, error);
     if (asset == nullptr)
         error = sourcePath + ": " + error;
     return asset;

@@ -25,6 +25,9 @@ struct GameSettingsAsset
 // The listed script asset of the class ("Namespace.Class"), or null.
 MonoScript* FindScript(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className);
 
+// A settings asset of the script with its fields read from the JSON text; null with a message.
+Object* MakeScriptAsset(MonoScript& script, const std::string& source, std::string& error);
+
 // One asset of the class ("Namespace.Class", one of the listed script assets) with its fields read from the
 // JSON file; null with a message when the class or the source cannot be used.
 Object* MakeGameSettingsAsset(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className,

@@ -1,5 +1,7 @@
 #include "Tools/build-player-data/GameUiSource.h"
 
+#include "Tools/build-player-data/GameSettingsSource.h"
+
 #include "Modules/UI/Canvas.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/UI/CanvasRenderer.h"
@@ -46,7 +48,12 @@
 #include "game/ui/menu/TabButton.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/shop/RewardArgs.h"
+#include "game/ui/shop/RewardCollect.h"
 #include "game/ui/shop/RewardWindows.h"
+#include "game/ui/shop/ShopCards.h"
+#include "game/ui/shop/ShopWindows.h"
+#include "game/ui/shop/OfferTimerWidget.h"
+#include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxWindow.h"
 #include "game/views/effects/BoosterIconView.h"
@@ -58,6 +65,7 @@
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Layout/HorizontalLayoutGroup.h"
+#include "packages/ui/Layout/VerticalLayoutGroup.h"
 #include "packages/ui/Slider.h"
 #include "packages/ui/Toggle.h"
 
@@ -66,6 +74,26 @@ namespace
 namespace game_ui_parts
 {
 using namespace game_ui;
+
+constexpr float kWhite[3] = {1, 1, 1};
+
+// A square sprite of one colour at 100 texels per unit; `texture` is set even when the sprite cannot be made, so
+// that its owner can release it.
+Sprite* NewFlatSprite(const char* name, const float (&colour)[3], int32_t texels, Texture2D*& texture)
+{
+    texture = CreateObjectFromCode<Texture2D>();
+    texture->SetName(name);
+    if (!texture->InitTexture(texels, texels, 4, 0))
+        return nullptr;
+    const ColorRGBA32 texel(uint8_t(colour[0] * 255), uint8_t(colour[1] * 255), uint8_t(colour[2] * 255), 255);
+    const std::vector<ColorRGBA32> pixels(size_t(texels * texels), texel);
+    texture->SetPixels32(0, pixels.data(), int64_t(pixels.size()));
+    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, float(texels), float(texels)), Vector2f(0.5f, 0.5f),
+                                          100.0f, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    if (sprite != nullptr)
+        sprite->SetName(name);
+    return sprite;
+}
 using ZorvaEngine::Color;
 using ZorvaEngine::TextAnchor;
 using ZorvaEngine::UI::Image;
@@ -1559,10 +1587,327 @@ bool AddRewardRevealWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Skelet
     return true;
 }
 
+// A 220-high card of the shop's column with its button (the card's own image is its target graphic).
+GameObject* NewShopCard(Parts& parts, GameObject& parent, const char* name, Color colour, Image*& face,
+                        ZorvaEngine::UI::Button*& button)
+{
+    GameObject& card = parts.NewObject(name, &parent, Centred({0, 0, kShopCards.width, kShopCardHeight}));
+    face = parts.AddImage(card, colour);
+    button = face != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(card, "ZorvaEngine.UI.Button") : nullptr;
+    if (button == nullptr)
+        return nullptr;
+    button->m_TargetGraphic = face;
+    return &card;
+}
+
+// The card templates the shop copies, under an inactive object of the window (outside the card column, whose
+// children the sort order numbers): an offer card with its backgrounds, artwork, marks and three content
+// slots, and a coin-item card with its artwork, energy amount and coin price.
+bool AddShopCardTemplates(Parts& parts, GameObject& window, Game::ShopWindow& shop, ZorvaEngine::Sprite* smallCard,
+                          ZorvaEngine::Sprite* largeCard)
+{
+    GameObject& templates = parts.NewObject("Templates", &window, Stretched());
+    templates.SetActive(false);
+    Image* face = nullptr;
+    ZorvaEngine::UI::Button* button = nullptr;
+    GameObject* offerObject = NewShopCard(parts, templates, "OfferCard", Color(1, 1, 1, 1), face, button);
+    auto* offer = offerObject != nullptr ? parts.AddScript<Game::OfferCard>(*offerObject, "Game.OfferCard") : nullptr;
+    if (offer == nullptr)
+        return false;
+    offer->background = face;
+    offer->button = button;
+    offer->smallBackground = smallCard;
+    offer->largeBackground = largeCard;
+    offer->artwork = parts.NewPassiveImage("Artwork", offerObject, Centred({kShopArtworkX, 0, 96, 96}), Color(1, 1, 1, 1));
+    offer->specialText = parts.NewCanvasText("Special", *offerObject, Centred({250, -60, 360, 70}), "", 36,
+                                             Color(1, 1, 1, 1));
+    if (offer->artwork == nullptr || offer->specialText == nullptr)
+        return false;
+    ZorvaEngine::GameObject** marks[5] = {&offer->typeOneObject, &offer->typeTwoObject, &offer->featuredObject,
+                             &offer->plainObject, &offer->wideObject};
+    const char* markNames[5] = {"TypeOne", "TypeTwo", "Featured", "Plain", "Wide"};
+    for (int i = 0; i < 5; ++i)
+        *marks[i] = Wrapper<ZorvaEngine::GameObject>(parts.NewObject(markNames[i], offerObject, Stretched()));
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* slot = Tarvik::New<Game::OfferSlot>();
+        GameObject& slotObject = parts.NewObject(("Slot" + std::to_string(i)).c_str(), offerObject,
+                                                 Centred({-120.0f + 180.0f * float(i), 40, 170, 80}));
+        slot->object = Wrapper<ZorvaEngine::GameObject>(slotObject);
+        slot->icon = parts.NewPassiveImage("Icon", &slotObject, Centred({-50, 0, 60, 60}), Color(1, 1, 1, 1));
+        slot->text = slot->icon != nullptr ? parts.NewCanvasText("Amount", slotObject, Centred({40, 0, 100, 60}), "",
+                                                                 36, Color(1, 1, 1, 1))
+                                           : nullptr;
+        if (slot->text == nullptr)
+            return false;
+        offer->slots->Add(slot);
+    }
+    GameObject* coinObject = NewShopCard(parts, templates, "CoinItemCard", Opaque(kShopCoinCardColour), face, button);
+    auto* coin = coinObject != nullptr ? parts.AddScript<Game::CoinItemCard>(*coinObject, "Game.CoinItemCard") : nullptr;
+    if (coin == nullptr)
+        return false;
+    coin->button = button;
+    coin->artwork = parts.NewPassiveImage("Artwork", coinObject, Centred({kShopArtworkX, 0, 96, 96}), Color(1, 1, 1, 1));
+    coin->amountText = parts.NewCanvasText("Amount", *coinObject, Centred({-60, 0, 200, 80}), "", 44, Color(1, 1, 1, 1));
+    coin->price = NewPriceLabel<Game::CoinPriceLabel>(parts, *coinObject, "Price", Centred({250, 0, 300, 90}),
+                                                      "Game.CoinPriceLabel");
+    if (coin->artwork == nullptr || coin->amountText == nullptr || coin->price == nullptr)
+        return false;
+    shop.offerCardPrefab = offer;
+    shop.coinItemCardPrefab = coin;
+    return true;
+}
+
+// Window 9 (`closable` false) or the coin shop 25: the panel, the energy count and its unlimited marker, the
+// card column laid out from the top and the featured-offer timer with its claim button.
+template <class Window>
+Window* AddShopWindow(Parts& parts, GameObject& canvas, const char* name, const char* className,
+                      ZorvaEngine::Sprite* smallCard, ZorvaEngine::Sprite* largeCard, GameObject** panel = nullptr)
+{
+    GameObject& window = parts.NewWindow(name, canvas);
+    auto* shop = parts.AddScript<Window>(window, className);
+    if (shop == nullptr)
+        return nullptr;
+    GameObject& root = parts.NewObject("Root", &window, Centred(kShopPanel));
+    auto* energy = parts.AddImage(root, Opaque(kShopPanelColour)) != nullptr
+                       ? parts.NewCanvasText("Energy", root, Centred({-300, 690, 300, 90}), "", 48, Color(1, 1, 1, 1))
+                       : nullptr;
+    Image* unlimited =
+        energy != nullptr ? parts.NewPassiveImage("Unlimited", &root, Centred({-300, 690, 90, 90}), Opaque(kStarOnColour))
+                          : nullptr;
+    if (unlimited == nullptr)
+        return nullptr;
+    unlimited->get_gameObject()->SetActive(false);
+    GameObject& cards = parts.NewObject("Cards", &root, Centred(kShopCards));
+    auto* column = parts.AddScript<ZorvaEngine::UI::VerticalLayoutGroup>(cards, "ZorvaEngine.UI.VerticalLayoutGroup");
+    if (column == nullptr)
+        return nullptr;
+    column->m_Spacing = kShopCardSpacing;
+    column->m_ChildAlignment = TextAnchor::UpperCenter;
+    column->m_ChildControlWidth = column->m_ChildControlHeight = false;
+    column->m_ChildForceExpandWidth = column->m_ChildForceExpandHeight = false;
+    GameObject& timerObject = parts.NewObject("OfferTimer", &root, Centred(kShopTimer));
+    auto* timer = parts.AddImage(timerObject, Opaque(kBoosterSlotColour)) != nullptr
+                      ? parts.AddScript<Game::OfferTimerWidget>(timerObject, "Game.OfferTimerWidget")
+                      : nullptr;
+    auto* time = timer != nullptr ? parts.NewCanvasText("Time", timerObject, Centred({-180, 0, 300, 90}), "", 44,
+                                                        Color(1, 1, 1, 1))
+                                  : nullptr;
+    auto* claim = time != nullptr ? parts.NewButton("Claim", timerObject, Centred(kShopTimerClaim),
+                                                    Opaque(kHomePlayColour), Tarvik::String::New("Claim"))
+                                  : nullptr;
+    Image* ready = claim != nullptr ? parts.NewPassiveImage("Ready", &timerObject, Centred({330, 50, 30, 30}),
+                                                            Opaque(kBoosterMarkColour))
+                                    : nullptr;
+    Image* waiting = ready != nullptr ? parts.NewPassiveImage("Waiting", &timerObject, Centred({330, -50, 30, 30}),
+                                                              Opaque(kBoosterLockColour))
+                                      : nullptr;
+    if (waiting == nullptr || !AddShopCardTemplates(parts, window, *shop, smallCard, largeCard))
+        return nullptr;
+    timer->timeText = time;
+    timer->claimButton = claim;
+    timer->readyObject = ready->get_gameObject();
+    timer->waitingObject = waiting->get_gameObject();
+    shop->root = Wrapper<ZorvaEngine::GameObject>(root);
+    shop->cardContainer = Tarvik::As<ZorvaEngine::RectTransform>(Wrapper<ZorvaEngine::GameObject>(cards)->get_transform());
+    shop->cardParent = Wrapper<ZorvaEngine::GameObject>(cards)->get_transform();
+    shop->offerTimer = timer;
+    shop->energyText = energy;
+    shop->unlimitedMarker = unlimited->get_gameObject();
+    if (panel != nullptr)
+        *panel = &root;
+    return shop;
+}
+
+// One card of the offer window: its icon, name and coin price.
+Game::OfferCardView* NewOfferCardView(Parts& parts, GameObject& parent, const char* name, const Box& at)
+{
+    GameObject& object = parts.NewObject(name, &parent, Centred(at));
+    Image* face = parts.AddImage(object, Opaque(kShopCoinCardColour));
+    auto* button = face != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(object, "ZorvaEngine.UI.Button") : nullptr;
+    auto* view = button != nullptr ? parts.AddScript<Game::OfferCardView>(object, "Game.OfferCardView") : nullptr;
+    if (view == nullptr)
+        return nullptr;
+    button->m_TargetGraphic = face;
+    view->button = button;
+    view->icon = parts.NewPassiveImage("Icon", &object, Centred({-at.width / 2 + 70, 0, 96, 96}), Color(1, 1, 1, 1));
+    view->nameText = parts.NewCanvasText("Name", object, Centred({0, 0, 240, 70}), "", 40, Color(1, 1, 1, 1));
+    view->coinPrice = NewPriceLabel<Game::CoinPriceLabel>(parts, object, "Price", Centred({at.width / 2 - 110, 0, 200, 80}),
+                                                          "Game.CoinPriceLabel");
+    if (view->icon == nullptr || view->nameText == nullptr || view->coinPrice == nullptr)
+        return nullptr;
+    view->priceObject = view->coinPrice;
+    return view;
+}
+
+// Window 23, shown where energy runs short: the energy bar, the featured offer and a card per coin item with
+// the close button.
+bool AddOfferWindow(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white, int32_t coinItems)
+{
+    auto popup = NewPopup<Game::OfferWindow>(parts, canvas, "OfferWindow", "Game.OfferWindow", {0, 0, 900, 1100},
+                                             kShopPanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    Game::OfferWindow* offer = popup.window;
+    Game::EnergyBarView* energy = NewEnergyBar(parts, *popup.panel, white);
+    offer->featuredCard = energy != nullptr ? NewOfferCardView(parts, *popup.panel, "Featured", {0, 250, 800, 200})
+                                            : nullptr;
+    if (offer->featuredCard == nullptr)
+        return false;
+    for (int32_t i = 0; i < coinItems; ++i)
+    {
+        Game::OfferCardView* card =
+            NewOfferCardView(parts, *popup.panel, ("Card" + std::to_string(i)).c_str(), {0, 20.0f - 220.0f * i, 800, 200});
+        if (card == nullptr)
+            return false;
+        offer->cards->Add(card);
+    }
+    offer->closeButton = parts.NewButton("Close", *popup.panel, Centred({360, 470, 110, 110}), Opaque(kBoosterLockColour),
+                                         Tarvik::String::New("X"));
+    if (offer->closeButton == nullptr)
+        return false;
+    offer->energyView = energy;
+    return true;
+}
+
+// Window 29, what a coin purchase grants: the coin, energy and unlimited-energy counters over the panel, which the
+// slots' icons fly to, and four reward slots.
+bool AddRewardCollectWindow(Parts& parts, GameObject& canvas)
+{
+    auto popup = NewPopup<Game::RewardCollectWindow>(parts, canvas, "RewardCollect", "Game.RewardCollectWindow",
+                                                     {0, 0, 900, 900}, kShopPanelColour, "");
+    if (popup.window == nullptr)
+        return false;
+    Game::RewardCollectWindow* collect = popup.window;
+    GameObject& resources = parts.NewObject("Resources", popup.panel, Centred({0, 320, 900, 120}));
+    GameObject& items = parts.NewObject("Items", popup.panel, Centred({0, 180, 900, 120}));
+    const char* names[3] = {"Coins", "Energy", "Unlimited"};
+    const float xs[3] = {250, -250, -250};
+    Game::RewardCounterView* counters[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject& object = parts.NewObject(names[i], &resources, Centred({xs[i], 0, 300, 110}));
+        auto* counter = parts.AddScript<Game::RewardCounterView>(object, "Game.RewardCounterView");
+        Image* icon = counter != nullptr ? parts.NewPassiveImage("Icon", &object, Centred({-100, 0, 80, 80}),
+                                                                 Color(1, 1, 1, 1))
+                                         : nullptr;
+        auto* text = icon != nullptr ? parts.NewCanvasText("Text", object, Centred({50, 0, 200, 90}), "", 44,
+                                                           Color(1, 1, 1, 1))
+                                     : nullptr;
+        if (text == nullptr)
+            return false;
+        GameObject& done = parts.NewObject("Done", &object, Stretched());
+        done.SetActive(false);
+        counter->icon = icon;
+        counter->text = text;
+        counter->doneObject = Wrapper<ZorvaEngine::GameObject>(done);
+        counter->flyTarget = icon->get_transform();
+        counters[i] = counter;
+    }
+    collect->coinCounter = counters[0];
+    collect->energyCounter = counters[1];
+    collect->unlimitedEnergyCounter = counters[2];
+    collect->resourceRow = Wrapper<ZorvaEngine::GameObject>(resources);
+    collect->itemRow = Wrapper<ZorvaEngine::GameObject>(items);
+    collect->itemCounters = Tarvik::New<Tarvik::List<Game::SwitchingRewardCounterView*>>();
+    collect->slots = Tarvik::New<Tarvik::List<Game::RewardSlotView*>>();
+    for (int i = 0; i < 4; ++i)
+    {
+        GameObject& object = parts.NewObject(("Slot" + std::to_string(i)).c_str(), popup.panel,
+                                             Centred({-300.0f + 200.0f * float(i), -150, 160, 160}));
+        auto* slot = parts.AddScript<Game::RewardSlotView>(object, "Game.RewardSlotView");
+        Image* icon = slot != nullptr ? parts.NewPassiveImage("Icon", &object, Centred({0, 20, 100, 100}), Color(1, 1, 1, 1))
+                                      : nullptr;
+        auto* text = icon != nullptr ? parts.NewCanvasText("Text", object, Centred({0, -60, 160, 50}), "", 36,
+                                                           Color(1, 1, 1, 1))
+                                     : nullptr;
+        if (text == nullptr)
+            return false;
+        GameObject& unclaimed = parts.NewObject("Unclaimed", &object, Stretched());
+        GameObject& claimed = parts.NewObject("Claimed", &object, Stretched());
+        claimed.SetActive(false);
+        slot->icon = icon;
+        slot->text = text;
+        slot->unclaimedObject = Wrapper<ZorvaEngine::GameObject>(unclaimed);
+        slot->claimedObject = Wrapper<ZorvaEngine::GameObject>(claimed);
+        collect->slots->Add(slot);
+    }
+    return true;
+}
+
+bool AddShop(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* smallCard, ZorvaEngine::Sprite* largeCard)
+{
+    return AddShopWindow<Game::ShopWindow>(parts, canvas, "Shop", "Game.ShopWindow", smallCard, largeCard) != nullptr;
+}
+
+// The offer window (23) and the coin shop it opens (25) over it.
+bool AddShopPopups(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white, ZorvaEngine::Sprite* smallCard,
+                   ZorvaEngine::Sprite* largeCard)
+{
+    // The sample shop sells two coin items.
+    if (!AddOfferWindow(parts, canvas, white, 2))
+        return false;
+    GameObject* root = nullptr;
+    auto* coinShop = AddShopWindow<Game::CoinShopWindow>(parts, canvas, "CoinShop", "Game.CoinShopWindow", smallCard,
+                                                         largeCard, &root);
+    if (coinShop == nullptr)
+        return false;
+    coinShop->closeButton = parts.NewButton("Close", *root, Centred({430, 700, 110, 110}), Opaque(kBoosterLockColour),
+                                            Tarvik::String::New("X"));
+    return coinShop->closeButton != nullptr && AddRewardCollectWindow(parts, canvas);
+}
+
 } // namespace game_ui_parts
 } // namespace
 
 using namespace game_ui_parts;
+
+bool MakeShopSprites(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.SpriteCatalogAsset");
+    Object* host = script != nullptr ? MakeScriptAsset(*script, "{}", error) : nullptr;
+    if (host == nullptr)
+    {
+        error = "no shop sprite catalogue: " + (script == nullptr ? std::string("Game.SpriteCatalogAsset is not listed")
+                                                                  : error);
+        return false;
+    }
+    host->SetName("ShopSprites");
+    auto* catalogue = Tarvik::As<Game::SpriteCatalogAsset>(
+        reinterpret_cast<Tarvik::Object*>(static_cast<MonoBehaviour*>(host)->GetInstance()));
+    assets.push_back({Game::SpriteCatalog::kResourcePath, host});
+    for (const ShopArtwork& artwork : kShopArtworks)
+    {
+        Texture2D* texture = nullptr;
+        Sprite* sprite = NewFlatSprite(artwork.name, artwork.colour, kShopArtworkTexels, texture);
+        assets.push_back({std::string("Shop/Art/") + artwork.name + "Texture", texture});
+        if (sprite == nullptr)
+        {
+            error = std::string("cannot make the shop artwork ") + artwork.name;
+            return false;
+        }
+        assets.push_back({std::string("Shop/Art/") + artwork.name, sprite});
+        auto* entry = Tarvik::New<Game::SpriteCatalogEntry>();
+        entry->Name = Tarvik::String::New(artwork.name);
+        entry->Sprite = Wrapper<ZorvaEngine::Sprite>(*sprite);
+        catalogue->Entries->Add(entry);
+    }
+    return true;
+}
+
+Sprite* GameUiScreen::AddFlatSprite(const char* name, const float (&colour)[3], std::vector<Object*>& objects)
+{
+    Texture2D* texture = nullptr;
+    Sprite* sprite = NewFlatSprite(name, colour, 4, texture);
+    m_Assets.push_back(texture);
+    objects.push_back(texture);
+    if (sprite != nullptr)
+    {
+        m_Assets.push_back(sprite);
+        objects.push_back(sprite);
+    }
+    return sprite;
+}
 
 GameUiScreen::~GameUiScreen()
 {
@@ -1629,21 +1974,9 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
     parts.m_Font = Wrapper<ZorvaEngine::Font>(*font);
 
     // The fill bar's sprite: white texels, so that the image's colour shows as it is.
-    Texture2D* texture = CreateObjectFromCode<Texture2D>();
-    m_Assets.push_back(texture);
-    texture->SetName("GameUIWhite");
-    if (!texture->InitTexture(4, 4, 4, 0))
-        return parts.Fail("cannot make the game UI's white texture");
-    const std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
-    texture->SetPixels32(0, white.data(), int64_t(white.size()));
-    objects.push_back(texture);
-    Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f, 0,
-                                          Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    Sprite* sprite = AddFlatSprite("GameUIWhite", kWhite, objects);
     if (sprite == nullptr)
         return parts.Fail("cannot make the game UI's white sprite");
-    m_Assets.push_back(sprite);
-    sprite->SetName("GameUIWhite");
-    objects.push_back(sprite);
 
     GameObject& canvasObject =
         parts.NewObject("GameUI", nullptr, {{0, 0}, {0, 0}, {0, 0}, {kReferenceWidth, kReferenceHeight}});
@@ -1662,27 +1995,23 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
     scaler->m_MatchWidthOrHeight = 0.5f;
     // The result window's stars: one sprite per colour, so that a lit star reads back as its own colour.
     ZorvaEngine::Sprite* starSprites[2] = {};
-    const float* starColours[2] = {kStarOnColour, kStarOffColour};
+    const float (*starColours[2])[3] = {&kStarOnColour, &kStarOffColour};
     for (int i = 0; i < 2; ++i)
     {
-        Texture2D* starTexture = CreateObjectFromCode<Texture2D>();
-        m_Assets.push_back(starTexture);
-        starTexture->SetName(i == 0 ? "GameUIStarLit" : "GameUIStarUnlit");
-        if (!starTexture->InitTexture(4, 4, 4, 0))
-            return parts.Fail("cannot make the game UI's star texture");
-        const ColorRGBA32 texel(uint8_t(starColours[i][0] * 255), uint8_t(starColours[i][1] * 255),
-                                uint8_t(starColours[i][2] * 255), 255);
-        const std::vector<ColorRGBA32> texels(16, texel);
-        starTexture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-        objects.push_back(starTexture);
-        Sprite* star = Sprite::CreateSprite(starTexture, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f, 0,
-                                            Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        Sprite* star = AddFlatSprite(i == 0 ? "GameUIStarLit" : "GameUIStarUnlit", *starColours[i], objects);
         if (star == nullptr)
             return parts.Fail("cannot make the game UI's star sprite");
-        m_Assets.push_back(star);
-        star->SetName(starTexture->GetName());
-        objects.push_back(star);
         starSprites[i] = Wrapper<ZorvaEngine::Sprite>(*star);
+    }
+    // The shop cards' two backgrounds, one flat colour each.
+    ZorvaEngine::Sprite* cardSprites[2] = {};
+    const float (*cardColours[2])[3] = {&kShopSmallCardColour, &kShopLargeCardColour};
+    for (int i = 0; i < 2; ++i)
+    {
+        Sprite* card = AddFlatSprite(i == 0 ? "ShopCardSmall" : "ShopCardLarge", *cardColours[i], objects);
+        if (card == nullptr)
+            return parts.Fail("cannot make the shop's card sprite");
+        cardSprites[i] = Wrapper<ZorvaEngine::Sprite>(*card);
     }
     // The HUD comes first so that every popup draws over it.
     // The back key's handler lives on the canvas, which stays for the whole run.
@@ -1692,7 +2021,10 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddHomeScreen(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite)) &&
            AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
+           AddShop(parts, canvasObject, cardSprites[0], cardSprites[1]) &&
            AddBattleHud(parts, canvasObject) &&
+           // Under the message box, which the shops ask through.
+           AddShopPopups(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), cardSprites[0], cardSprites[1]) &&
            AddDownloadPopup(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), downloadCharacter) &&
            AddMessageBox(parts, canvasObject) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&

@@ -3,7 +3,8 @@
 // a 1080 x 1920 reference (width and height matched halfway), with a graphic raycaster, holding the loading screen
 // (window 1), the download popup (window 21), the message box (window 11), the confirm window (window 31), the battle
 // HUD (window 3), the level start popup (window 4), the continue offer (window 6), the reward popup (window 7), the
-// level complete window (window 8), the coin offer (window 24) and the tutorial overlay (window 26) as sibling window
+// level complete window (window 8), the coin offer (window 24), the shop windows (9, 23, 25), the reward collect
+// window (29) and the tutorial overlay (window 26) as sibling window
 // objects, each with its root (and the popups' background) beneath it. Taps reach them through the scene's event
 // system. The art is flat colours; the fill bar draws from a small white sprite of its own. The loading screen's label
 // and the message box's labels are looked up at run time; the download popup (window 21) shows the sample unit
@@ -239,12 +240,45 @@ constexpr float kBoosterSlotTop = 520.0f;
 constexpr float kBoosterSlotStep = 180.0f;
 // A slot's charge bar: its fill runs from the bar's left edge.
 constexpr Box kBoosterBar = {60, 0, 600, 50};
+// The shop (window 9, the home screen's first tab, above the tab bar like the booster panel) and the coin shop
+// (window 25): a column of cards, one per offer and coin item, ordered by their sort orders from the top.
+constexpr float kShopPanelColour[3] = {0.14f, 0.10f, 0.20f};
+constexpr float kShopSmallCardColour[3] = {0.30f, 0.30f, 0.45f};
+constexpr float kShopLargeCardColour[3] = {0.45f, 0.28f, 0.30f};
+constexpr float kShopCoinCardColour[3] = {0.22f, 0.38f, 0.42f};
+constexpr Box kShopPanel = {0, 60, 1000, 1540};
+constexpr Box kShopCards = {0, 80, 900, 940};
+constexpr float kShopCardHeight = 220.0f;
+constexpr float kShopCardSpacing = 20.0f;
+// A card's artwork, left in the card; the artwork sprites are this many texels square at 100 per unit.
+constexpr float kShopArtworkX = -330.0f;
+constexpr int32_t kShopArtworkTexels = 96;
+constexpr Box kShopTimer = {0, -620, 700, 130};
+constexpr Box kShopTimerClaim = {150, 0, 300, 110};
+// The shop's pictures by name (the resource "Settings/ShopSprites"): the content's offer and coin-item images.
+struct ShopArtwork
+{
+    const char* name;
+    float colour[3];
+};
+constexpr ShopArtwork kShopArtworks[4] = {{"offer_unlimited", {1.00f, 0.55f, 0.00f}},
+                                          {"energy_small", {0.00f, 0.80f, 0.90f}},
+                                          {"offer_refill", {0.90f, 0.20f, 0.60f}},
+                                          {"energy_large", {0.60f, 0.90f, 0.10f}}};
 } // namespace game_ui
 
 namespace Zorva::Kits::Skeletons
 {
 class SkeletonDataAsset;
 }
+
+struct GameSettingsAsset;
+class Sprite;
+
+// The shop's sprite catalogue and its artwork (textures and sprites), appended to the resources' assets; false
+// with `error` when its class is not listed.
+bool MakeShopSprites(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<GameSettingsAsset>& assets,
+                     std::string& error);
 
 class GameUiScreen
 {
@@ -267,5 +301,8 @@ public:
              std::string& error);
 
 private:
+    // A flat sprite of the colour (4 texels square) and its texture, kept by the screen and listed in `objects`.
+    Sprite* AddFlatSprite(const char* name, const float (&colour)[3], std::vector<Object*>& objects);
+
     std::vector<Object*> m_Assets;
 };

@@ -982,6 +982,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = MakeGameSettingsAssets(contentFolder + "/game/settings", scripts, settings, error);
         // The board's sprites and their sheet are listed with them.
         ok = ok && MakeBoardSprites(settings, error);
+        // The shop's pictures by name, with their artwork.
+        ok = ok && MakeShopSprites(scripts, settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text

@@ -57,7 +57,7 @@ void BattleState::Enter(Tarvik::Object* payload)
     levelArgs = Tarvik::As<LevelArgs>(payload);
     if (levelArgs == nullptr)
         return;
-    energyPopup = popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId);
+    energyPopup = popups->GetObject(NotEnoughEnergyPopup::kPopupId);
     if (m_ResultHandler == nullptr)
         m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
     signalBus->Subscribe<LevelFinishedSignal>(m_ResultHandler);
@@ -180,13 +180,14 @@ void BattleState::TryRetry()
     }
     if (m_EnergyClosedHandler == nullptr)
         m_EnergyClosedHandler = Tarvik::Action<>::Create(this, &BattleState::OnEnergyPopupClosed);
-    energyPopup->add_Closed(m_EnergyClosedHandler);
-    energyPopup->Show(Tarvik::Box(cost));
+    IWindow* window = Tarvik::Cast<IWindow>(energyPopup);
+    window->add_Hidden(m_EnergyClosedHandler);
+    window->Show(Tarvik::Box(cost));
 }
 
 void BattleState::OnEnergyPopupClosed()
 {
-    energyPopup->remove_Closed(m_EnergyClosedHandler);
+    Tarvik::Cast<IWindow>(energyPopup)->remove_Hidden(m_EnergyClosedHandler);
     if (energy->HasEnough(levelArgs->levelEntry->EnergyCost))
         Retry();
     else

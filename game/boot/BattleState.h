@@ -115,7 +115,8 @@ public:
     BoardController* board = nullptr;
     BoardScreenPresenter* presenter = nullptr;
     ResultRecorder* resultRecorder = nullptr;
-    NotEnoughEnergyPopup* energyPopup = nullptr;
+    // Window 23: the drawn offer window, or the headless popup where no scene draws one.
+    Tarvik::Object* energyPopup = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     OptionalFeature* optionalFeature = nullptr;
     // The level set up last, with the board the controller plays.

@@ -21,6 +21,7 @@
 #include "game/ui/menu/ComicsService.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/ui/menu/MenuViews.h"
+#include "game/ui/shop/ShopService.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
@@ -74,6 +75,13 @@ void MenuState::Enter(Tarvik::Object*)
         return;
     }
     questPopupView->Attach();
+    // The shop's cards are built before the main screen can open its first tab.
+    if (shopService != nullptr && popups->Find(WindowIds::kShopWindow) != nullptr)
+    {
+        shopService->Initialize();
+        shopService->Subscribe();
+        m_ShopSubscribed = true;
+    }
     mainScreen->Initialize();
     if (reviewPrompt != nullptr)
         reviewPrompt->Attach();
@@ -104,6 +112,9 @@ void MenuState::Enter(Tarvik::Object*)
 void MenuState::Exit()
 {
     questPopupView->Detach();
+    if (m_ShopSubscribed)
+        shopService->Unsubscribe();
+    m_ShopSubscribed = false;
     mainScreen->Shutdown();
     if (reviewPrompt != nullptr)
         reviewPrompt->Detach();
@@ -232,6 +243,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
     Zorva::Kits::InjectField(r, "mapController", &MenuState::mapController);
     Zorva::Kits::InjectField(r, "comicsService", &MenuState::comicsService);
+    Zorva::Kits::InjectField(r, "shopService", &MenuState::shopService);
     Zorva::Kits::InjectField(r, "signalBus", &MenuState::signalBus);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);

@@ -20,6 +20,7 @@ class BonusBoxIndex;
 class ChapterMapController;
 class ChapterRewardLoader;
 class ComicsService;
+class ShopService;
 class EnergyMeter;
 class LevelInfoPopup;
 class LevelPopup;
@@ -96,6 +97,8 @@ public:
     ChapterMapController* mapController = nullptr;
     // Plays the comic page of the level reached, once; none in fixtures without it.
     ComicsService* comicsService = nullptr;
+    // Bound to the shop windows once, when the scene draws them.
+    ShopService* shopService = nullptr;
     // Window 4 when the level popup is drawn.
     LevelStartPopup* levelWindow = nullptr;
     // Told when the menu is shown (the back key follows it); none in a run without a container.
@@ -105,6 +108,7 @@ public:
     Tarvik::Action<>* EntrySequenceFinished = nullptr;
 
 private:
+    bool m_ShopSubscribed = false;
     Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
     Tarvik::Action<LevelStartRequest*>* m_WindowPlayHandler = nullptr;
 };

@@ -442,7 +442,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 105 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 109 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -712,7 +712,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 565, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 715, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -758,11 +758,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
-            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 608, 13,
+            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
+            // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates).
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 736, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 532, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 682, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1148,7 +1149,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1126, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1426, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1204,7 +1205,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 566, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 716, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1286,7 +1287,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 565", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 715", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -4362,6 +4363,197 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
         const int expected = slot.charge == 0.0f ? -1 : left + int(std::lround(barWidth * slot.charge)) - 1;
         EXPECT_NEAR(expected, last, 2) << "charge " << slot.charge;
     }
+}
+
+namespace
+{
+// A 750 x 1334 screenshot of the game's canvas, read at canvas points (the reference resolution's units from the
+// centre, y up).
+struct CanvasShot
+{
+    explicit CanvasShot(const std::string& path)
+    {
+        EXPECT_TRUE(ReadPNG(path, width, height, pixels) && width == 750 && height == 1334) << path;
+        scale = std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+    }
+    Rgb At(float x, float y) const
+    {
+        const size_t row = size_t(std::lround(float(height) / 2 - y * scale));
+        const size_t column = size_t(std::lround(float(width) / 2 + x * scale));
+        const uint8_t* p = &pixels[(row * width + column) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    float scale = 1;
+};
+Rgb CanvasRgb(const float (&colour)[3])
+{
+    return Rgb{int(std::lround(colour[0] * 255)), int(std::lround(colour[1] * 255)), int(std::lround(colour[2] * 255))};
+}
+bool CanvasNear(const Rgb& seen, const Rgb& wanted)
+{
+    return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3;
+}
+// The player's touch ("x y" in the 750 x 1334 window) at a canvas point.
+std::string CanvasTouch(float x, float y)
+{
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale));
+}
+// The value of the profile's field (a number, null, or a record found by its braces) replaced by `value`.
+bool ReplaceProfileValue(std::string& profile, const std::string& name, const std::string& value)
+{
+    const size_t field = profile.find("\"" + name + "\"");
+    if (field == std::string::npos)
+        return false;
+    const size_t open = profile.find_first_not_of(": ", field + name.size() + 2);
+    size_t close = open;
+    if (profile[open] == '{')
+    {
+        for (int depth = 0; close < profile.size(); ++close)
+            if (profile[close] == '{')
+                ++depth;
+            else if (profile[close] == '}' && --depth == 0)
+                break;
+        if (close == profile.size())
+            return false;
+        ++close;
+    }
+    else
+        close = profile.find_first_of(",}", open);
+    profile.replace(open, close - open, value);
+    return true;
+}
+} // namespace
+
+// The first tab opens the shop: the content's two offers and two coin items stand in one column, ordered by
+// their sort orders from the top, each card's artwork (its picture from the shop's sprites) in its own colour.
+// At the fourth player level the shop's gift timer is ready at once, and its claim shows the day's reward in the
+// reward window (20): the frame in the daily colour, a row for the reward's one item, then the claim button; the
+// window's claim hides it and adds the reward's energy.
+TEST_F(GameRunTest, TheFirstTabShowsTheShopsCardsInSortOrderAndItsGiftOpensTheRewardWindow)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    // The points of the fourth level (the content's fourth threshold), already presented.
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    ASSERT_TRUE(ReplaceProfileValue(profile, "RewardCycleData", "{\"Previous\": 1000, \"Current\": 1000, \"Next\": 1000}"))
+        << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    const std::string tab = CanvasTouch(kTabXs[0], kTabY);
+    const std::string gift = CanvasTouch(kShopPanel.x + kShopTimer.x + kShopTimerClaim.x, kShopPanel.y + kShopTimer.y + kShopTimerClaim.y);
+    const std::string claim = CanvasTouch(0, -400);
+    // Frames of 50 ms: the reward's opening (0.5 s) and the claim button's growth (20 frames) end by frame 310.
+    m_Folder.WriteFile("taps.txt", "260 down " + tab + "\n261 up " + tab + "\n266 screenshot shop.png\n" +
+                                       "270 down " + gift + "\n271 up " + gift + "\n273 screenshot opening.png\n" +
+                                       "315 screenshot reward.png\n320 down " + claim + "\n321 up " + claim +
+                                       "\n326 screenshot claimed.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "330", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                              "ArgumentException", "InvalidOperationException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto read = [&](const char* name) { return CanvasShot(m_Folder.Path(name)); };
+
+    const CanvasShot shop = read("shop.png");
+    ASSERT_FALSE(shop.pixels.empty());
+    // Sort orders 0 to 3: the unlimited hour (an offer of two contents, so the small background), the small
+    // energy item, the refill offer (one content) and the large energy item.
+    const Rgb backgrounds[4] = {CanvasRgb(kShopSmallCardColour), CanvasRgb(kShopCoinCardColour), CanvasRgb(kShopSmallCardColour),
+                                CanvasRgb(kShopCoinCardColour)};
+    const float top = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(kShopArtworks[i].name);
+        const float y = top - float(i) * (kShopCardHeight + kShopCardSpacing);
+        const float x = kShopPanel.x + kShopArtworkX;
+        const Rgb art = CanvasRgb(kShopArtworks[i].colour);
+        EXPECT_TRUE(CanvasNear(shop.At(x, y), art)) << "the artwork in the middle of its card";
+        // The artwork is its sprite's 96 texels at 100 per unit: 96 canvas units square.
+        EXPECT_TRUE(CanvasNear(shop.At(x - 44, y + 44), art));
+        EXPECT_FALSE(CanvasNear(shop.At(x - 54, y), art)) << "the artwork ends at its native size";
+        EXPECT_TRUE(CanvasNear(shop.At(x + 400, y - 90), backgrounds[i])) << "the card's background";
+    }
+    // Between two cards the column shows the panel.
+    EXPECT_TRUE(CanvasNear(shop.At(kShopPanel.x + kShopArtworkX, top - kShopCardHeight / 2 - kShopCardSpacing / 2),
+                     CanvasRgb(kShopPanelColour)));
+    // The gift is ready: the timer's ready mark shows.
+    EXPECT_TRUE(CanvasNear(shop.At(kShopPanel.x + kShopTimer.x + 330, kShopPanel.y + kShopTimer.y + 50), CanvasRgb(kBoosterMarkColour)));
+
+    // Window 20 over the shop: its frame in the daily reward's colour, row 0 for the day's energy.
+    const Rgb daily{51, 115, 89};
+    const CanvasShot opening = read("opening.png");
+    const CanvasShot reward = read("reward.png");
+    ASSERT_FALSE(opening.pixels.empty() || reward.pixels.empty());
+    EXPECT_TRUE(CanvasNear(opening.At(350, -300), daily)) << "the frame at once";
+    EXPECT_FALSE(CanvasNear(opening.At(0, -400), CanvasRgb(kHomePlayColour))) << "the claim button waits for the opening";
+    EXPECT_TRUE(CanvasNear(reward.At(350, -300), daily));
+    EXPECT_FALSE(CanvasNear(reward.At(-280, 40), daily)) << "row 0's icon";
+    EXPECT_TRUE(CanvasNear(reward.At(-280, -50), daily)) << "row 1 stays hidden with one item";
+    EXPECT_TRUE(CanvasNear(reward.At(-150, -400), CanvasRgb(kHomePlayColour))) << "the claim button after the opening";
+
+    const CanvasShot claimed = read("claimed.png");
+    ASSERT_FALSE(claimed.pixels.empty());
+    EXPECT_FALSE(CanvasNear(claimed.At(350, -300), daily)) << "the claim hid the window";
+    EXPECT_TRUE(CanvasNear(claimed.At(kShopPanel.x + kShopTimer.x + 330, kShopPanel.y + kShopTimer.y - 50), CanvasRgb(kBoosterLockColour)))
+        << "the claimed gift counts down to the next one";
+    EXPECT_TRUE(CanvasNear(claimed.At(kShopPanel.x + kShopArtworkX, top), CanvasRgb(kShopArtworks[0].colour))) << "over the shop";
+}
+
+// A coin item tapped in the shop is bought at once (coins enough, energy neither full nor unlimited): window 29
+// opens over the shop with the item's energy in its first slot, the icon flies off by 3.5 s and the window hides
+// after 4 s; the coins are spent once and the energy granted, as the saved profile shows.
+TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelineEnds)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "1000") && ReplaceProfileValue(profile, "Energy", "10")) << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const std::string tab = CanvasTouch(kTabXs[0], kTabY);
+    // The second card (sort order 1): the small energy item, 300 coins for 10 energy; tapped below its texts.
+    const float top = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
+    const float second = top - (kShopCardHeight + kShopCardSpacing);
+    const std::string card = CanvasTouch(kShopPanel.x + 100, second - 80);
+    m_Folder.WriteFile("taps.txt", "260 down " + tab + "\n261 up " + tab + "\n266 down " + card + "\n267 up " + card +
+                                       "\n287 screenshot open.png\n337 screenshot flown.png\n" +
+                                       "357 screenshot closed.png\n");
+    const std::string output =
+        RunGame({"-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "362", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                              "ArgumentException", "InvalidOperationException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    // Window 29's panel covers the first card's background; slot 0's icon stands at its slot until it flies.
+    const Rgb panel = CanvasRgb(kShopPanelColour);
+    const Rgb cardBackground = CanvasRgb(kShopSmallCardColour);
+    const CanvasShot open = CanvasShot(m_Folder.Path("open.png"));
+    const CanvasShot flown = CanvasShot(m_Folder.Path("flown.png"));
+    const CanvasShot closed = CanvasShot(m_Folder.Path("closed.png"));
+    ASSERT_FALSE(open.pixels.empty() || flown.pixels.empty() || closed.pixels.empty());
+    EXPECT_TRUE(CanvasNear(open.At(400, top - 90), panel)) << "the window over the shop at 1 s";
+    EXPECT_FALSE(CanvasNear(open.At(-300, -130), panel)) << "slot 0's icon at its slot";
+    EXPECT_TRUE(CanvasNear(flown.At(400, top - 90), panel)) << "still open at 3.5 s";
+    EXPECT_TRUE(CanvasNear(flown.At(-300, -130), panel)) << "the icon has left its slot";
+    EXPECT_TRUE(CanvasNear(closed.At(400, top - 90), cardBackground)) << "hidden after 4 s: the shop again";
+
+    const std::string saved = m_Folder.ReadFile("Documents/profile.json");
+    EXPECT_NE(std::string::npos, saved.find("\"Coins\":700")) << saved;
+    // 10 granted on the 10 left; the meter's regeneration, timed from the first run, may add a unit or two.
+    const size_t energy = saved.find("\"Energy\":");
+    ASSERT_NE(std::string::npos, energy) << saved;
+    const int left = std::atoi(saved.c_str() + energy + 9);
+    EXPECT_GE(left, 20) << saved;
+    EXPECT_LE(left, 22) << saved;
 }
 
 namespace

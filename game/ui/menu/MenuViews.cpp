@@ -133,7 +133,9 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 
 void GamePopups::Initialize()
 {
-    popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
+    // A scene's drawn offer window keeps id 23.
+    if (popups->Find(NotEnoughEnergyPopup::kPopupId) == nullptr)
+        popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.

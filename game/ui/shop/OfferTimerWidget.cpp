@@ -12,6 +12,8 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+
 namespace Game
 {
 using ZorvaEngine::Events::EventCallback;
@@ -64,7 +66,8 @@ Tarvik::Enumerator OfferTimerWidget::Countdown()
         ShowRemaining(Tarvik::TimeSpan{secondsLeft * Tarvik::DateTime::kTicksPerSecond});
         co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(1.0f);
     }
-    ShowRemaining(Tarvik::TimeSpan{secondsLeft * Tarvik::DateTime::kTicksPerSecond});
+    // A target already past shows zero, not the time since.
+    ShowRemaining(Tarvik::TimeSpan{std::max<int32_t>(secondsLeft, 0) * Tarvik::DateTime::kTicksPerSecond});
 }
 
 void OfferTimerWidget::ShowRemaining(Tarvik::TimeSpan span)

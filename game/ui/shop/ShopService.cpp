@@ -161,6 +161,19 @@ void ShopService::OnRewardWindowClosed()
     if (FlowFinished != nullptr)
         FlowFinished->Invoke();
 }
+
+void ShopService::ClearPurchaseFlag()
+{
+    ClientState* client = ClientState::get_Instance();
+    Tarvik::Ref<ShopContext>(client->get_ShopContext())->set_shopFlag(false);
+    client->ReportShopOpened();
+}
+
+void ShopService::ReportPurchaseFlag()
+{
+    ClientState* client = ClientState::get_Instance();
+    client->ReportShopClosed(Tarvik::Ref<ShopContext>(client->get_ShopContext())->get_shopFlag());
+}
 } // namespace Game
 
 using namespace Game;
@@ -191,4 +204,6 @@ TARVIK_REGISTER(ShopService, kGameImage, "Game", "ShopService")
     r.Method("BuyForCoins", &ShopService::BuyForCoins);
     r.Method("CompleteCoinPurchase", &ShopService::CompleteCoinPurchase);
     r.Method("OnRewardWindowClosed", &ShopService::OnRewardWindowClosed);
+    r.Method("ClearPurchaseFlag", &ShopService::ClearPurchaseFlag);
+    r.Method("ReportPurchaseFlag", &ShopService::ReportPurchaseFlag);
 }

@@ -60,6 +60,10 @@ public:
     void BuyForCoins(CoinItem* item);
     void CompleteCoinPurchase(CoinItem* item);
     void OnRewardWindowClosed();
+    // Clears the client state's shop-purchase flag and reports the shop opened.
+    static void ClearPurchaseFlag();
+    // Reports the shop closed with the flag as it stands.
+    static void ReportPurchaseFlag();
 
     ShopData* config = nullptr;
     // The window registry as the container binds it.

@@ -198,10 +198,13 @@ TEST_F(RewardWindowTest, TheCountdownStartsOneSecondBelowTheRemainderAndReadiesT
     EXPECT_EQ(1, claims);
     EXPECT_FALSE(interactableWhenClaimed) << "the button is off before Claimed";
 
-    // A target in the past: ready at once.
-    timer->set_FirstPeriod(Period(m_Clock.now.AddTicks(-kTicksPerHour)));
-    EXPECT_EQ("0m 0s", Text(timer));
-    EXPECT_TRUE(Ready(timer));
+    // A target in the past: ready at once, and nothing below zero is shown.
+    for (int64_t ago : {kTicksPerHour, 97 * DateTime::kTicksPerSecond})
+    {
+        timer->set_FirstPeriod(Period(m_Clock.now.AddTicks(-ago)));
+        EXPECT_EQ("0m 0s", Text(timer)) << ago;
+        EXPECT_TRUE(Ready(timer));
+    }
 }
 
 TEST_F(RewardWindowTest, ThePeriodThatAppliesIsTheFirstUnlessTheSecondIsAheadAndEarlier)

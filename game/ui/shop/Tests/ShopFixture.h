@@ -79,14 +79,18 @@ protected:
     }
 };
 
-// Keeps the names of the events the client state reports.
+// Keeps the names and parameters of the events the client state reports.
 class RecordingBackend final : public Tarvik::Object, public Game::IBackendClient
 {
     TARVIK_CLASS(RecordingBackend, Tarvik::Object)
 
 public:
     void Flush(bool) override {}
-    void Report(Tarvik::String* name, Game::EventDictionary*) override { names->Add(name); }
+    void Report(Tarvik::String* name, Game::EventDictionary* parameters) override
+    {
+        names->Add(name);
+        this->parameters->Add(parameters);
+    }
     void Enqueue(Game::BackendEvent*) override {}
     Game::BackendEvent* CreateEvent(Tarvik::String*, Game::EventDictionary*) override { return nullptr; }
 
@@ -98,7 +102,17 @@ public:
         return out;
     }
 
+    // The value reported under the key by the event at the index, or null.
+    Tarvik::Object* Parameter(int32_t index, const char* key) const
+    {
+        for (auto& entry : *(*parameters)[index])
+            if (entry.key->ToUtf8() == key)
+                return entry.value;
+        return nullptr;
+    }
+
     Tarvik::List<Tarvik::String*>* names = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+    Tarvik::List<Game::EventDictionary*>* parameters = Tarvik::New<Tarvik::List<Game::EventDictionary*>>();
 };
 
 // A flow state that only has a name: reports carry the state the game is in.

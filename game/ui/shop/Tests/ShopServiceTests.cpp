@@ -12,6 +12,7 @@
 #include "game/ui/shop/ShopWindows.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/MessageBoxArgs.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -283,6 +284,17 @@ TEST_F(ShopServiceTest, APurchaseGrantsOnlyTheContentsThatGiveSomethingAndFinish
     collect->Show();
     collect->Hide();
     EXPECT_EQ(1, finished) << "the close handler went with the first close";
+
+    // The purchase's flag goes out with the shop's closing report, and stays until it is cleared.
+    for (bool bought : {true, false})
+    {
+        ShopService::ReportPurchaseFlag();
+        ASSERT_EQ("shop_closed", backend->Names().back());
+        EXPECT_EQ(bought, Tarvik::Unbox<bool>(backend->Parameter(backend->names->Count() - 1, "shop_flag")));
+        ShopService::ClearPurchaseFlag();
+        EXPECT_FALSE(ClientState::get_Instance()->get_ShopContext()->get_shopFlag());
+        EXPECT_EQ("shop_opened", backend->Names().back());
+    }
 }
 
 TEST_F(ShopServiceTest, BindingNeedsAnOfferWithUnlimitedEnergyAndHappensOnce)
@@ -436,6 +448,34 @@ TEST_F(ShopServiceTest, TheOfferWindowOpensOnlyTheCoinShopOnAShortBalance)
     EXPECT_TRUE(window->energyView->get_gameObject()->get_activeSelf()) << "back once the flow has finished";
     window->closeButton->get_onClick()->Invoke();
     EXPECT_FALSE(window->get_IsShown());
+}
+
+// The menu files a headless popup under 23 before the scene wakes; the drawn offer window takes the id when it
+// starts, and the battle's retry, which shows it with the missing energy's cost, gets a window that sells.
+TEST_F(ShopServiceTest, TheDrawnOfferWindowTakesItsIdFromTheHeadlessPopupAndSellsWhenShownWithACost)
+{
+    StandInWindow* coinShop = NewStandIn(WindowIds::kCoinShopWindow);
+    auto* headless = Tarvik::New<NotEnoughEnergyPopup>();
+    registry->Register(NotEnoughEnergyPopup::kPopupId, headless);
+    OfferWindow* window = NewOfferWindow(1);
+    EXPECT_EQ(headless, registry->Find(WindowIds::kEnergyOfferWindow)) << "waking keeps the id's first holder";
+    Frame();
+    ASSERT_EQ(static_cast<Tarvik::Object*>(window), registry->Find(WindowIds::kEnergyOfferWindow));
+
+    auto* items = Tarvik::New<Tarvik::List<CoinItem*>>();
+    items->Add(Item(500, 5));
+    window->ShowCoinItems(items);
+    int hidden = 0;
+    registry->FindWindow(WindowIds::kEnergyOfferWindow)->add_Hidden(Tarvik::Action<>::FromLambda([&] { ++hidden; }));
+    registry->Show(WindowIds::kEnergyOfferWindow, Tarvik::Box(int32_t{5}));
+    EXPECT_TRUE(window->get_IsShown());
+    profile->SetCoins(100);
+    (*window->cards)[0]->button->get_onClick()->Invoke();
+    EXPECT_EQ(1, coinShop->shows) << "shown with a cost, the cards are live";
+    window->closeButton->get_onClick()->Invoke();
+    EXPECT_EQ(1, hidden) << "the retry waits for this";
+    (*window->cards)[0]->button->get_onClick()->Invoke();
+    EXPECT_EQ(1, coinShop->shows) << "a hidden window no longer listens";
 }
 
 } // namespace

@@ -11,16 +11,21 @@
 #include "game/meta/services/GameAudioManager.h"
 #include "game/meta/services/ProgressTracker.h"
 #include "game/ui/shop/ItemDialogs.h"
+#include "game/ui/shop/RewardArgs.h"
 #include "game/ui/shop/RewardCollect.h"
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopCards.h"
 #include "game/ui/shop/ShopService.h"
+#include "game/ui/shop/RewardWindows.h"
 #include "game/ui/shop/ShopWindows.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/KitsImage.h"
+#include "Platform/Kits/Skeleton/AnimationState.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -351,4 +356,152 @@ TEST_F(ShopWindowPixelsTest, TheCollectWindowShowsBothCoinIconsAtTheirSlotsUntil
     EXPECT_EQ(0, Count(DrawFrame(), kWhite));
     Zorva::Kits::TweenKit::Clear();
 }
+namespace
+{
+// The reveal rig's animations: open (0.5 s) and idle, with the counts the window appends.
+std::string RevealRigText()
+{
+    std::string animations;
+    for (const char* base : {RewardRevealWindow::kOpenAnimation, RewardRevealWindow::kIdleAnimation})
+        for (int n = -1; n <= 4; ++n)
+            animations += std::string(animations.empty() ? "" : ",") + "\"" + base +
+                          (n < 0 ? std::string() : std::to_string(n)) +
+                          R"(": {"bones": {"child": {"rotate": [{"time": 0, "value": 0}, {"time": 0.5, "value": 0}]}}})";
+    std::string json = skeletontest::kJson;
+    return json.substr(0, json.find("\"animations\"")) + "\"animations\": {" + animations + "}\n}";
+}
+} // namespace
+
+// Window 20 as the reward service shows it: the frame takes the reward's colour, a row per reward item shows
+// its icon (the rows past the items stay hidden), and the claim button grows in only after the count
+// skeleton's opening; the claim hides the window and a second show starts over with its own colour and rows.
+TEST_F(ShopWindowPixelsTest, TheRevealWindowTintsItsFrameShowsARowPerItemAndPopsInTheClaimAfterTheOpening)
+{
+    std::vector<::Object*> made;
+    auto* rig = ZorvaEngine::ScriptableObject::CreateInstance<Zorva::Kits::Skeletons::SkeletonDataAsset>();
+    made.push_back(static_cast<::Object*>(rig->GetCachedPtr()));
+    rig->set_name(Tarvik::String::New("rig"));
+    rig->skeletonJSON = skeletontest::RigText(made, "rig.json", RevealRigText());
+    rig->atlasText = skeletontest::RigText(made, "rig.atlas", skeletontest::kAtlas);
+    rig->materials = Tarvik::Array<ZorvaEngine::Material*>::New(0);
+    rig->scale = 1;
+
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* host = UIObject("Reveal", canvas, Vector2(400, 300));
+    host->SetActive(false);
+    auto* window = Keep(host->AddComponent<RewardRevealWindow>());
+    window->registry = m_Registry;
+    window->root = UIObject("Root", host, Vector2(400, 300));
+    // Frame 300 x 260 in the middle, under the rows and the button.
+    Image* frame = NewImage("Frame", window->root, Vector2(300, 260));
+    frame->set_sprite(Solid(ColorRGBA32(255, 255, 255, 255), 4));
+    window->tintTarget = frame;
+    for (const char* name : {"BoxA", "Count", "BoxB"})
+    {
+        // The skeletons stand in the top right corner, away from every point read.
+        ZorvaEngine::GameObject* figure = UIObject(name, window->root, Vector2(10, 10));
+        RectOf(figure)->set_anchoredPosition(Vector2(180, 140));
+        auto* graphic = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        graphic->skeletonDataAsset = rig;
+        (name[0] == 'C' ? window->countGraphic : name[3] == 'A' ? window->skinnedGraphicA : window->skinnedGraphicB) =
+            graphic;
+    }
+    // Three rows 50 apart from y 60 down, each with a 30 x 30 icon at x -100.
+    for (int i = 0; i < 3; ++i)
+    {
+        ZorvaEngine::GameObject* row = UIObject("Row", window->root, Vector2(200, 40));
+        RectOf(row)->set_anchoredPosition(Vector2(0, 60.0f - 50.0f * float(i)));
+        auto* view = row->AddComponent<RewardItemView>();
+        view->icon = NewImage("Icon", row, Vector2(30, 30), Vector2(-100, 0));
+        view->caption = Child("Caption", row, Vector2(0, 0))->AddComponent<Zorva::Text::RGX_TextBase>();
+        window->itemViews->Add(view);
+    }
+    Image* claimImage = NewImage("Claim", window->root, Vector2(80, 30), Vector2(0, -100));
+    claimImage->set_sprite(Solid(ColorRGBA32(255, 0, 255, 255), 4));
+    window->claimButton = claimImage->get_gameObject()->AddComponent<ZorvaEngine::UI::Button>();
+    const Pixel tints[] = {{40, 60, 140, 255}, {50, 115, 90, 255}, {130, 90, 50, 255}, {90, 60, 130, 255}};
+    for (const Pixel& tint : tints)
+        window->colours->Add(ZorvaEngine::Color(tint[0] / 255.0f, tint[1] / 255.0f, tint[2] / 255.0f, 1));
+    host->SetActive(true);
+
+    int32_t claimedId = -1, claimedSource = -1;
+    window->add_Claimed(Tarvik::Action<int32_t, int32_t>::FromLambda(
+        [&](int32_t id, int32_t source)
+        {
+            claimedId = id;
+            claimedSource = source;
+        }));
+    auto item = [&](ColorRGBA32 colour)
+    {
+        auto* entry = Tarvik::New<RewardItem>();
+        entry->Icon = Solid(colour, 4);
+        entry->Caption = Tarvik::String::New("x");
+        return entry;
+    };
+    const Pixel kMagenta = {255, 0, 255, 255}, kBlue = {0, 0, 255, 255};
+    // Canvas point (x, y) is screen pixel (x + 200, y + 150).
+    auto at = [&](const std::vector<uint8_t>& pixels, int x, int y) { return At(pixels, x + 200, y + 150); };
+    // Frames of 20 ms; the skeletons move on by each frame's time as the engine's update moves them.
+    auto frames = [&](double seconds)
+    {
+        for (double t = 0; t < seconds - 1e-6; t += 0.02)
+        {
+            for (auto* graphic : {window->skinnedGraphicA, window->countGraphic, window->skinnedGraphicB})
+                if (graphic->get_AnimationState() != nullptr)
+                    graphic->get_AnimationState()->Update(0.02f);
+            Frame(0.02);
+            // The frame's end, after its drawing, resumes what waits for it.
+            m_Calls->Update(DelayedCallManager::kEndOfFrame);
+        }
+    };
+
+    auto* items = Tarvik::New<Tarvik::List<RewardItem*>>();
+    items->Add(item(ColorRGBA32(255, 0, 0, 255)));
+    items->Add(item(ColorRGBA32(0, 0, 255, 255)));
+    window->Show(Tarvik::New<RewardArgs>()->SetSource(3)->SetSourceId(2)->SetColorIndex(1)->SetItems(items));
+    Frame(0.02);
+    std::vector<uint8_t> opening = DrawFrame();
+    EXPECT_TRUE(SameColour(tints[1], at(opening, 120, 0))) << "the frame in the daily reward's colour";
+    EXPECT_TRUE(SameColour(kRed, at(opening, -100, 60))) << "row 0 shows the first item's icon";
+    EXPECT_TRUE(SameColour(kBlue, at(opening, -100, 10))) << "row 1 the second's";
+    EXPECT_TRUE(SameColour(tints[1], at(opening, -100, -40))) << "row 2 is hidden";
+    EXPECT_EQ(0, Count(opening, kMagenta)) << "the claim button waits for the opening";
+
+    EXPECT_EQ("open2", window->countGraphic->get_AnimationState()->GetCurrent(0)->get_Animation()->get_Name()->ToUtf8())
+        << "the count skeleton opens with the number of rows";
+    frames(1.2);
+    EXPECT_EQ("idle2", window->countGraphic->get_AnimationState()->GetCurrent(0)->get_Animation()->get_Name()->ToUtf8());
+    std::vector<uint8_t> opened = DrawFrame();
+    EXPECT_TRUE(SameColour(kMagenta, at(opened, 0, -100))) << "the claim button popped in after the opening";
+    // At its full 80 x 30 size.
+    for (int x : {-38, 38})
+        for (int y : {-113, -87})
+            EXPECT_TRUE(SameColour(kMagenta, at(opened, x, y))) << x << ", " << y;
+    EXPECT_FALSE(SameColour(kMagenta, at(opened, 43, -100)));
+    EXPECT_FALSE(SameColour(kMagenta, at(opened, 0, -82)));
+    EXPECT_TRUE(SameColour(kRed, at(opened, -100, 60)));
+
+    window->claimButton->get_onClick()->Invoke();
+    EXPECT_EQ(2, claimedId);
+    EXPECT_EQ(3, claimedSource);
+    frames(0.1);
+    std::vector<uint8_t> claimed = DrawFrame();
+    EXPECT_FALSE(SameColour(tints[1], at(claimed, 120, 0))) << "the claim hides the window";
+    EXPECT_EQ(0, Count(claimed, kRed));
+
+    auto* single = Tarvik::New<Tarvik::List<RewardItem*>>();
+    single->Add(item(ColorRGBA32(0, 0, 255, 255)));
+    window->Show(Tarvik::New<RewardArgs>()->SetSource(5)->SetSourceId(7)->SetColorIndex(3)->SetItems(single));
+    Frame(0.02);
+    std::vector<uint8_t> again = DrawFrame();
+    EXPECT_TRUE(SameColour(tints[3], at(again, 120, 0))) << "the quest's colour";
+    EXPECT_TRUE(SameColour(kBlue, at(again, -100, 60)));
+    EXPECT_TRUE(SameColour(tints[3], at(again, -100, 10))) << "row 1 hidden with one item";
+    EXPECT_EQ(0, Count(again, kRed));
+    EXPECT_EQ(0, Count(again, kMagenta)) << "the claim button shrank for the new opening";
+    window->Hide();
+    for (::Object* object : made)
+        DestroyObjectHighLevel(object);
+}
+
 } // namespace
