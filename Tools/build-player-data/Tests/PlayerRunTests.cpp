@@ -3468,16 +3468,17 @@ namespace
     return ::testing::AssertionSuccess();
 }
 
-// A counter on its cell: its first look at the square's corners, and its white label's glyph inside the square.
+// A counter (or, given its look, a value unit) on its cell: its look at the square's corners, and its white
+// label's glyph inside the square.
 ::testing::AssertionResult ShowsCounter(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x,
-                                        float y)
+                                        float y, const uint8_t (&look)[3] = battle_scene::kCounterColours[0])
 {
     using namespace battle_scene;
     const float corner = kCounterSide / 2 - 0.05f;
     for (float dx : {-corner, corner})
         for (float dy : {-corner, corner})
-            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), kCounterColours[0]))
-                return ::testing::AssertionFailure() << "no counter look at " << x + dx << ", " << y + dy;
+            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), look))
+                return ::testing::AssertionFailure() << "no look at " << x + dx << ", " << y + dy;
     const uint8_t white[3] = {255, 255, 255};
     int glyph = 0;
     for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
@@ -3578,6 +3579,61 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy stands";
     EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most));
     EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the counter, not struck, stays";
+}
+
+TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar)
+{
+    // Level 8: the 2 x 2 boss on columns 3 and 4, rows 7 and 8, its own cell the upper right and its parts the
+    // other three, and a value unit at column 0, row 8; the board's best move makes a line in row 6, whose every
+    // piece strikes one of the two parts above it.
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000008_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    ASSERT_TRUE(column == 4 && row == 5 && dx == 0 && dy == 1) << "the line in row 6 under the parts: " << played;
+    int health = 0, most = 0;
+    const size_t line = played.find("health (4, 8)");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (4, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(health > 0 && health < most) << "the move strikes the boss and leaves it standing: " << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    const std::string output =
+        PlayGame({"-level", "8", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+    EXPECT_EQ(std::string::npos, output.find("Exception"));
+
+    using namespace battle_scene;
+    // The four cells' centres around the middle (3.5, 7.5).
+    const float cells[4][2] = {{3.0f, 7.0f}, {4.0f, 7.0f}, {3.0f, 8.0f}, {4.0f, 8.0f}};
+    const auto standsOverItsCells = [&](const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height)
+    {
+        for (const auto& at : cells)
+            EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, at[0], at[1]), kBossBodyColour))
+                << "the boss's body over cell " << at[0] << ", " << at[1];
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.5f, 7.95f), kBossHeadColour)) << "its head";
+        // Its cells' tiles past the body's edges, and no body beyond the four cells.
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.58f, 7.0f), kCellColour)) << "left of the body";
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.0f, 6.6f), kCellColour)) << "below the body";
+        for (const auto& at : {std::array<float, 2>{2.0f, 7.5f}, {5.0f, 8.0f}, {3.5f, 6.0f}})
+            EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, at[0], at[1]), kBossBodyColour, 12))
+                << "boss pixels at " << at[0] << ", " << at[1];
+    };
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height < 2 * width);
+    standsOverItsCells(pixels, width, height);
+    EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, 3.5f, 8.5f), kBarFrameColour, 6))
+        << "no bar before the first hit";
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f, kValueUnitColour)) << "the value unit and its label";
+
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
+    standsOverItsCells(pixels, width, height);
+    // The bar the prefab carries, over the middle of the four cells at their top edge.
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 3.5f, 8.0f, health, most));
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f, kValueUnitColour)) << "the value unit, not struck";
 }
 
 namespace
