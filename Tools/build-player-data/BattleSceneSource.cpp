@@ -569,11 +569,12 @@ bool MakeValueUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts
 }
 
 // A unit's health bar: a world-space canvas on the attachments' layer holding the slider, its frame stretched
-// over it and the fill inside the fill area, inset in the frame; the bar view on a plain transform above the
-// canvas, whose rectangle would put its own anchored position in place of any local position given to it. The
-// bar's objects go to `parts`, its root first; null with `error` (the root, when made, is the caller's to
-// destroy through `root`).
-Game::BarView* MakeHealthBar(const std::vector<std::pair<int64_t, Object*>>& scripts, GameObject*& root,
+// over it and the fill inside the fill area, inset in the frame. A bar that its owner places at run time has the
+// bar view on a plain transform above the canvas, whose rectangle would put its own anchored position in place
+// of any local position given to it; a bar that its prefab places (`ownCanvas`) is the canvas itself, so that
+// its owner finds the canvas on the bar's object and sorts it with itself. The bar's objects go to `parts`, its
+// root's transform first; null with `error` (the root, when made, is the caller's to destroy through `root`).
+Game::BarView* MakeHealthBar(const std::vector<std::pair<int64_t, Object*>>& scripts, bool ownCanvas, GameObject*& root,
                              std::vector<Object*>& parts, std::string& error)
 {
     MonoScript* barScript = FindScript(scripts, "Game.BarView");
@@ -585,19 +586,22 @@ Game::BarView* MakeHealthBar(const std::vector<std::pair<int64_t, Object*>>& scr
         error = "no script Game.BarView, ZorvaEngine.UI.Slider or ZorvaEngine.UI.Image for the health bar";
         return nullptr;
     }
-    root = &CreateGameObject(Game::UnitView::kHealthBarName, "Transform", nullptr);
+    root = &CreateGameObject(Game::UnitView::kHealthBarName, ownCanvas ? "RectTransform" : "Transform", nullptr);
     root->SetLayer(battle_scene::kBoardLayer);
     parts.push_back(root->QueryComponent<Transform>());
     auto rectOf = [](GameObject& object) -> UI::RectTransform&
     { return static_cast<UI::RectTransform&>(*object.QueryComponent<Transform>()); };
-    GameObject& canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
-    canvasObject.SetLayer(battle_scene::kBoardLayer);
+    GameObject& canvasObject = ownCanvas ? *root : CreateGameObject("Canvas", "RectTransform", nullptr);
     UI::RectTransform& canvasRect = rectOf(canvasObject);
-    canvasRect.SetParent(root->QueryComponent<Transform>());
+    if (!ownCanvas)
+    {
+        canvasObject.SetLayer(battle_scene::kBoardLayer);
+        canvasRect.SetParent(root->QueryComponent<Transform>());
+        parts.push_back(&canvasObject);
+        parts.push_back(&canvasRect);
+    }
     canvasRect.SetSizeDelta(Vector2f(battle_scene::kBarSize[0], battle_scene::kBarSize[1]));
     canvasRect.SetLocalScale(Vector3f(battle_scene::kBarScale, battle_scene::kBarScale, 1.0f));
-    parts.push_back(&canvasObject);
-    parts.push_back(&canvasRect);
     // A child stretched over its parent, less the inset on every side.
     auto stretched = [&](const char* name, GameObject& parent, float inset) -> GameObject&
     {
@@ -667,7 +671,7 @@ bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts
 {
     GameObject* root = nullptr;
     std::vector<Object*> parts;
-    if (MakeHealthBar(scripts, root, parts, error) == nullptr)
+    if (MakeHealthBar(scripts, false, root, parts, error) == nullptr)
     {
         if (root != nullptr)
             DestroyObjectHighLevel(root);
@@ -716,12 +720,13 @@ bool MakeBossPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Sha
     skeleton->AnimationName = Tarvik::String::New(Game::CharacterNames::kIdle);
     skeleton->loop = true;
     GameObject* barRoot = nullptr;
-    Game::BarView* bar = MakeHealthBar(scripts, barRoot, prefab.Parts(), error);
+    Game::BarView* bar = MakeHealthBar(scripts, true, barRoot, prefab.Parts(), error);
     if (barRoot != nullptr)
     {
-        Transform& barTransform = *barRoot->QueryComponent<Transform>();
-        barTransform.SetParent(prefab.Root().QueryComponent<Transform>());
-        barTransform.SetLocalPosition(Vector3f(x, y + battle_scene::kBossBarY, 0.0f));
+        // The canvas's rectangle places it: its anchored position, in the root's plain transform.
+        auto& barRect = static_cast<UI::RectTransform&>(*barRoot->QueryComponent<Transform>());
+        barRect.SetParent(prefab.Root().QueryComponent<Transform>());
+        barRect.SetAnchoredPosition(Vector2f(x, y + battle_scene::kBossBarY));
         prefab.Parts().push_back(barRoot);
     }
     auto* view = bar != nullptr ? AddScript<Game::PlainMultiCellView>(prefab.Root(), *viewScript, prefab.Parts(), error)
