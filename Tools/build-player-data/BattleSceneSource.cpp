@@ -508,62 +508,38 @@ bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char*
     return true;
 }
 
-// The counter: its two looks the two swatches, the hits it has left in its label.
-bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
-                       std::vector<GameSettingsAsset>& assets, std::string& error)
+// A labelled sprite unit under its prefab path: its view on the square, which shows the first of its looks (the
+// swatches from `firstLook` on, as the art lists them), with the label, its canvas sorted `labelAbove` the
+// unit, and the renderer.
+template <class View>
+bool MakeLabelledUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                            const std::string& path, size_t firstLook, int32_t looks, int32_t labelAbove,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
 {
-    MonoScript* script = FindScript(scripts, "Game.CounterUnitView");
+    const std::string name = std::string("Game.") + View::StaticClass()->Name();
+    MonoScript* script = FindScript(scripts, name.c_str());
     MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
     if (script == nullptr || textScript == nullptr)
     {
-        error = "no script Game.CounterUnitView or Zorva.Text.RGX_CanvasText for the counter";
+        error = "no script " + name + " or Zorva.Text.RGX_CanvasText for " + path;
         return false;
     }
-    PrefabParts prefab(CounterPrefabPath(), assets, material);
+    PrefabParts prefab(path, assets, material);
     LabelledSquare made;
-    if (!MakeLabelledSquare(prefab, *textScript, kSpritePaths[7], Game::CounterUnitView::kLabelOrderAbove, made, error))
+    if (!MakeLabelledSquare(prefab, *textScript, kSpritePaths[firstLook], labelAbove, made, error))
         return false;
-    // The looks of release types 0 and 1, as the art lists them.
-    auto* looks = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
+    auto* sprites = Tarvik::Array<ZorvaEngine::Sprite*>::New(looks);
     for (const GameSettingsAsset& listed : assets)
-        for (int32_t look = 0; look < 2; ++look)
-            if (listed.resourcePath == kSpritePaths[7 + look] && listed.asset->Is<Sprite>())
-                (*looks)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
-    auto* view = AddScript<Game::CounterUnitView>(prefab.Root(), *script, prefab.Parts(), error);
+        for (int32_t look = 0; look < looks; ++look)
+            if (listed.resourcePath == kSpritePaths[firstLook + size_t(look)] && listed.asset->Is<Sprite>())
+                (*sprites)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    auto* view = AddScript<View>(prefab.Root(), *script, prefab.Parts(), error);
     if (view == nullptr)
         return false;
     view->label = made.label;
     view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*made.canvas);
     view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*made.square);
-    view->sprites = looks;
-    prefab.List();
-    return true;
-}
-
-// The value unit: one look, the value it pays in its label.
-bool MakeValueUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
-                         std::vector<GameSettingsAsset>& assets, std::string& error)
-{
-    MonoScript* script = FindScript(scripts, "Game.ValueUnitView");
-    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
-    if (script == nullptr || textScript == nullptr)
-    {
-        error = "no script Game.ValueUnitView or Zorva.Text.RGX_CanvasText for the value unit";
-        return false;
-    }
-    PrefabParts prefab(ValueUnitPrefabPath(), assets, material);
-    LabelledSquare made;
-    if (!MakeLabelledSquare(prefab, *textScript, kSpritePaths[9], Game::ValueUnitView::kLabelOrderAbove, made, error))
-        return false;
-    auto* view = AddScript<Game::ValueUnitView>(prefab.Root(), *script, prefab.Parts(), error);
-    if (view == nullptr)
-        return false;
-    view->label = made.label;
-    view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*made.canvas);
-    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*made.square);
-    auto* look = Tarvik::Array<ZorvaEngine::Sprite*>::New(1);
-    (*look)[0] = ScriptOf<ZorvaEngine::Sprite>(*made.square->GetSprite());
-    view->sprites = look;
+    view->sprites = sprites;
     prefab.List();
     return true;
 }
@@ -863,8 +839,13 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
         battle_art::MakeBossPrefab(scripts, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeBarrierPrefab(scripts, spritesDefault, assets, error) &&
-        battle_art::MakeCounterPrefab(scripts, spritesDefault, assets, error) &&
-        battle_art::MakeValueUnitPrefab(scripts, spritesDefault, assets, error) &&
+        // The counter: its two looks the two swatches, the hits it has left in its label; the value unit: one
+        // look, the value it pays in its label.
+        battle_art::MakeLabelledUnitPrefab<Game::CounterUnitView>(scripts, spritesDefault, CounterPrefabPath(), 7, 2,
+                                                                  Game::CounterUnitView::kLabelOrderAbove, assets,
+                                                                  error) &&
+        battle_art::MakeLabelledUnitPrefab<Game::ValueUnitView>(scripts, spritesDefault, ValueUnitPrefabPath(), 9, 1,
+                                                                Game::ValueUnitView::kLabelOrderAbove, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

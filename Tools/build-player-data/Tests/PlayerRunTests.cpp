@@ -3051,6 +3051,16 @@ std::string LevelOneSampleFile()
     return ::testing::AssertionSuccess();
 }
 
+// The health a board-play trace prints at its end for the element on the cell.
+::testing::AssertionResult ReadHealth(const std::string& played, int column, int row, int& health, int& most)
+{
+    const std::string key = "health (" + std::to_string(column) + ", " + std::to_string(row) + ") ";
+    const size_t line = played.find(key);
+    if (line == std::string::npos || std::sscanf(played.c_str() + line + key.size(), "%d of %d", &health, &most) != 2)
+        return ::testing::AssertionFailure() << "no " << key << "in: " << played;
+    return ::testing::AssertionSuccess();
+}
+
 // A swipe's three lines from the given frame on: pressed on the piece's centre, dragged half a cell in the
 // move's direction, lifted there.
 std::string SwipeLines(int frame, int column, int row, int dx, int dy)
@@ -3609,9 +3619,7 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnem
     ASSERT_EQ(std::string::npos, played.find("health (1, 8)")) << "the move breaks the barrier: " << played;
     ASSERT_NE(std::string::npos, played.find("health (0, 8) 6 of 6")) << "and leaves the counter: " << played;
     int health = 0, most = 0;
-    const size_t line = played.find("health (6, 8)");
-    ASSERT_NE(std::string::npos, line) << played;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (6, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(ReadHealth(played, 6, 8, health, most));
     ASSERT_TRUE(health > 0 && health < most) << "the move strikes the enemy and leaves it standing: " << played;
 
     const std::string next = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "2"}, status);
@@ -3680,9 +3688,7 @@ TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsSh
     ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
     ASSERT_TRUE(column == 4 && row == 5 && dx == 0 && dy == 1) << "the line in row 6 under the parts: " << played;
     int health = 0, most = 0;
-    const size_t line = played.find("health (4, 8)");
-    ASSERT_NE(std::string::npos, line) << played;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (4, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(ReadHealth(played, 4, 8, health, most));
     ASSERT_TRUE(health > 0 && health < most) << "the move strikes the boss and leaves it standing: " << played;
 
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
