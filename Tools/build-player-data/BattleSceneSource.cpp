@@ -28,9 +28,10 @@
 #include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/Transform.h"
-#include "ScriptAPI/UI/Canvas.h"
 #include "ScriptAPI/Physics2D/Collider2D.h"
+#include "ScriptAPI/UI/Canvas.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/Bosses.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardBackdropStep.h"
@@ -39,11 +40,12 @@
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/TutorialHandView.h"
+#include "game/views/steps/LevelBonusStep.h"
+#include "game/views/steps/TutorialStep.h"
+#include "game/views/units/CharacterViews.h"
 #include "game/views/units/CounterUnitViews.h"
 #include "game/views/units/StaticCellViews.h"
 #include "packages/text/components/RGX_CanvasText.h"
-#include "game/views/steps/LevelBonusStep.h"
-#include "game/views/steps/TutorialStep.h"
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Slider.h"
@@ -119,6 +121,16 @@ std::string CounterPrefabPath()
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind10::StaticClass()->Name();
 }
 
+std::string ValueUnitPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind8::StaticClass()->Name();
+}
+
+std::string BossPrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::BossKind101::StaticClass()->Name();
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -135,10 +147,11 @@ const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_sc
                                     battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
                                     battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
                                     battle_scene::kBarrierCapColour,   battle_scene::kCounterColours[0],
-                                    battle_scene::kCounterColours[1]};
-const char* const kSpritePaths[] = {"Board/Battle/Cell",         "Board/Battle/Background",  "Board/Battle/InnerFrame",
-                                    "Board/Battle/OuterFrame",   "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
-                                    "Board/Battle/BarrierCap",   "Board/Battle/Counter0",     "Board/Battle/Counter1"};
+                                    battle_scene::kCounterColours[1],  battle_scene::kValueUnitColour};
+const char* const kSpritePaths[] = {"Board/Battle/Cell",       "Board/Battle/Background",   "Board/Battle/InnerFrame",
+                                    "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
+                                    "Board/Battle/BarrierCap", "Board/Battle/Counter0",     "Board/Battle/Counter1",
+                                    "Board/Battle/ValueUnit"};
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 // The text package's alignment centred both ways.
@@ -430,29 +443,23 @@ bool MakeBarrierPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     return true;
 }
 
-// The counter: its view and its square on the root, its two looks the two swatches; the label a canvas text
-// of the text package on a world-space canvas under the root, sorted above the square.
-bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
-                       std::vector<GameSettingsAsset>& assets, std::string& error)
+// A sprite unit that shows a number: its flat square on the root, and its label, a canvas text of the text
+// package on a world-space canvas under the root, sorted `labelAbove` over the square. The square's renderer,
+// the label and its canvas; false with `error`.
+struct LabelledSquare
 {
-    MonoScript* script = FindScript(scripts, "Game.CounterUnitView");
-    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
-    if (script == nullptr || textScript == nullptr)
-    {
-        error = "no script Game.CounterUnitView or Zorva.Text.RGX_CanvasText for the counter";
-        return false;
-    }
-    PrefabParts prefab(CounterPrefabPath(), assets, material);
+    SpriteRenderer* square = nullptr;
+    Zorva::Text::RGX_CanvasText* label = nullptr;
+    UI::Canvas* canvas = nullptr;
+};
+
+bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char* spritePath, int32_t labelAbove,
+                        LabelledSquare& made, std::string& error)
+{
     const float side = battle_scene::kCounterSide;
-    if (!prefab.FlatSprite(prefab.Root(), kSpritePaths[7], side, side, "Units", 0, error))
+    if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Units", 0, error))
         return false;
-    auto* square = static_cast<SpriteRenderer*>(prefab.Parts().back());
-    // The looks of release types 0 and 1, as the art lists them.
-    auto* looks = Tarvik::Array<ZorvaEngine::Sprite*>::New(2);
-    for (const GameSettingsAsset& listed : assets)
-        for (int32_t look = 0; look < 2; ++look)
-            if (listed.resourcePath == kSpritePaths[7 + look] && listed.asset->Is<Sprite>())
-                (*looks)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    made.square = static_cast<SpriteRenderer*>(prefab.Parts().back());
     GameObject& canvasObject = CreateGameObject("LabelCanvas", "RectTransform", nullptr);
     canvasObject.SetLayer(battle_scene::kBoardLayer);
     auto& canvasRect = static_cast<UI::RectTransform&>(*canvasObject.QueryComponent<Transform>());
@@ -461,16 +468,16 @@ bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     canvasRect.SetLocalScale(Vector3f(battle_scene::kCounterCanvasScale, battle_scene::kCounterCanvasScale, 1.0f));
     prefab.Parts().push_back(&canvasObject);
     prefab.Parts().push_back(&canvasRect);
-    auto* canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
-    if (canvas == nullptr)
+    made.canvas = static_cast<UI::Canvas*>(AddComponent(canvasObject, TypeOf<UI::Canvas>(), nullptr, nullptr));
+    if (made.canvas == nullptr)
     {
-        error = "cannot add the counter's canvas";
+        error = "cannot add the label's canvas";
         return false;
     }
-    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
-    canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName("Units")));
-    canvas->SetSortingOrder(Game::CounterUnitView::kLabelOrderAbove);
-    prefab.Parts().push_back(canvas);
+    made.canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    made.canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName("Units")));
+    made.canvas->SetSortingOrder(labelAbove);
+    prefab.Parts().push_back(made.canvas);
     GameObject& labelObject = CreateGameObject("Label", "RectTransform", nullptr);
     labelObject.SetLayer(battle_scene::kBoardLayer);
     auto& labelRect = static_cast<UI::RectTransform&>(*labelObject.QueryComponent<Transform>());
@@ -485,58 +492,92 @@ bool MakeCounterPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, 
     Component* textRenderer = AddComponent(labelObject, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
     if (textRenderer == nullptr)
     {
-        error = "cannot add the counter label's renderer";
+        error = "cannot add the label's renderer";
         return false;
     }
     prefab.Parts().push_back(textRenderer);
-    auto* label = AddScript<Zorva::Text::RGX_CanvasText>(labelObject, *textScript, prefab.Parts(), error);
-    auto* view = label != nullptr ? AddScript<Game::CounterUnitView>(prefab.Root(), *script, prefab.Parts(), error)
-                                  : nullptr;
+    made.label = AddScript<Zorva::Text::RGX_CanvasText>(labelObject, textScript, prefab.Parts(), error);
+    if (made.label == nullptr)
+        return false;
+    made.label->m_text = Tarvik::String::New("");
+    made.label->m_fontSize = made.label->m_fontSizeBase = battle_scene::kCounterFontSize;
+    made.label->m_textAlignment = kCentredLabel;
+    made.label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
+    made.label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
+    made.label->set_raycastTarget(false);
+    return true;
+}
+
+// A labelled sprite unit under its prefab path: its view on the square, which shows the first of its looks (the
+// swatches from `firstLook` on, as the art lists them), with the label, its canvas sorted `labelAbove` the
+// unit, and the renderer.
+template <class View>
+bool MakeLabelledUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                            const std::string& path, size_t firstLook, int32_t looks, int32_t labelAbove,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    const std::string name = std::string("Game.") + View::StaticClass()->Name();
+    MonoScript* script = FindScript(scripts, name.c_str());
+    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    if (script == nullptr || textScript == nullptr)
+    {
+        error = "no script " + name + " or Zorva.Text.RGX_CanvasText for " + path;
+        return false;
+    }
+    PrefabParts prefab(path, assets, material);
+    LabelledSquare made;
+    if (!MakeLabelledSquare(prefab, *textScript, kSpritePaths[firstLook], labelAbove, made, error))
+        return false;
+    auto* sprites = Tarvik::Array<ZorvaEngine::Sprite*>::New(looks);
+    for (const GameSettingsAsset& listed : assets)
+        for (int32_t look = 0; look < looks; ++look)
+            if (listed.resourcePath == kSpritePaths[firstLook + size_t(look)] && listed.asset->Is<Sprite>())
+                (*sprites)[look] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    auto* view = AddScript<View>(prefab.Root(), *script, prefab.Parts(), error);
     if (view == nullptr)
         return false;
-    label->m_text = Tarvik::String::New("");
-    label->m_fontSize = label->m_fontSizeBase = battle_scene::kCounterFontSize;
-    label->m_textAlignment = kCentredLabel;
-    label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
-    label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
-    label->set_raycastTarget(false);
-    view->label = label;
-    view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*canvas);
-    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*square);
-    view->sprites = looks;
+    view->label = made.label;
+    view->labelCanvas = ScriptOf<ZorvaEngine::Canvas>(*made.canvas);
+    view->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*made.square);
+    view->sprites = sprites;
     prefab.List();
     return true;
 }
 
-// A unit's health bar: a world-space canvas on the attachments' layer holding the slider and the bar view, its
-// frame stretched over it and the fill inside the fill area, inset in the frame.
-bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts,
-                         std::vector<GameSettingsAsset>& assets, std::string& error)
+// A unit's health bar: a world-space canvas on the attachments' layer holding the slider, its frame stretched
+// over it and the fill inside the fill area, inset in the frame. A bar that its owner places at run time has the
+// bar view on a plain transform above the canvas, whose rectangle would put its own anchored position in place
+// of any local position given to it; a bar that its prefab places (`ownCanvas`) is the canvas itself, so that
+// its owner finds the canvas on the bar's object and sorts it with itself. The bar's objects go to `parts`, its
+// root's transform first; null with `error` (the root, when made, is the caller's to destroy through `root`).
+Game::BarView* MakeHealthBar(const std::vector<std::pair<int64_t, Object*>>& scripts, bool ownCanvas, GameObject*& root,
+                             std::vector<Object*>& parts, std::string& error)
 {
     MonoScript* barScript = FindScript(scripts, "Game.BarView");
     MonoScript* sliderScript = FindScript(scripts, "ZorvaEngine.UI.Slider");
     MonoScript* imageScript = FindScript(scripts, "ZorvaEngine.UI.Image");
+    root = nullptr;
     if (barScript == nullptr || sliderScript == nullptr || imageScript == nullptr)
     {
         error = "no script Game.BarView, ZorvaEngine.UI.Slider or ZorvaEngine.UI.Image for the health bar";
-        return false;
+        return nullptr;
     }
-    const std::string path = HealthBarPrefabPath();
-    // The view on a plain transform that its owner places; the canvas under it, whose rectangle would put its
-    // own anchored position in place of any local position given to it.
-    GameObject& root = CreateGameObject(path.substr(path.rfind('/') + 1).c_str(), "Transform", nullptr);
-    root.SetLayer(battle_scene::kBoardLayer);
-    std::vector<Object*> parts = {root.QueryComponent<Transform>()};
+    root = &CreateGameObject(Game::UnitView::kHealthBarName, ownCanvas ? "RectTransform" : "Transform", nullptr);
+    root->SetLayer(battle_scene::kBoardLayer);
+    parts.push_back(root->QueryComponent<Transform>());
     auto rectOf = [](GameObject& object) -> UI::RectTransform&
     { return static_cast<UI::RectTransform&>(*object.QueryComponent<Transform>()); };
-    GameObject& canvasObject = CreateGameObject("Canvas", "RectTransform", nullptr);
-    canvasObject.SetLayer(battle_scene::kBoardLayer);
+    GameObject& canvasObject = ownCanvas ? *root : CreateGameObject("Canvas", "RectTransform", nullptr);
     UI::RectTransform& canvasRect = rectOf(canvasObject);
-    canvasRect.SetParent(root.QueryComponent<Transform>());
+    if (!ownCanvas)
+    {
+        canvasObject.SetLayer(battle_scene::kBoardLayer);
+        canvasRect.SetParent(root->QueryComponent<Transform>());
+        parts.push_back(&canvasObject);
+        parts.push_back(&canvasRect);
+    }
     canvasRect.SetSizeDelta(Vector2f(battle_scene::kBarSize[0], battle_scene::kBarSize[1]));
     canvasRect.SetLocalScale(Vector3f(battle_scene::kBarScale, battle_scene::kBarScale, 1.0f));
-    parts.push_back(&canvasObject);
-    parts.push_back(&canvasRect);
     // A child stretched over its parent, less the inset on every side.
     auto stretched = [&](const char* name, GameObject& parent, float inset) -> GameObject&
     {
@@ -583,13 +624,12 @@ bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts
     ZorvaEngine::UI::Image* fill = frame != nullptr ? image(fillObject, battle_scene::kBarFillColour) : nullptr;
     auto* slider =
         fill != nullptr ? AddScript<ZorvaEngine::UI::Slider>(canvasObject, *sliderScript, parts, error) : nullptr;
-    auto* bar = slider != nullptr ? AddScript<Game::BarView>(root, *barScript, parts, error) : nullptr;
+    auto* bar = slider != nullptr ? AddScript<Game::BarView>(*root, *barScript, parts, error) : nullptr;
     if (bar == nullptr)
     {
         if (error.empty())
             error = "cannot make the health bar's canvas, images or slider";
-        DestroyObjectHighLevel(&root);
-        return false;
+        return nullptr;
     }
     slider->m_FillRect = ScriptOf<ZorvaEngine::RectTransform>(rectOf(fillObject));
     slider->m_Interactable = false;
@@ -598,11 +638,82 @@ bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts
     bar->slider = slider;
     bar->frameImage = frame;
     bar->fillImage = fill;
-    assets.push_back(GameSettingsAsset{path, &root});
+    return bar;
+}
+
+// The health bar that units attach on their first hit.
+bool MakeHealthBarPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts,
+                         std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    GameObject* root = nullptr;
+    std::vector<Object*> parts;
+    if (MakeHealthBar(scripts, false, root, parts, error) == nullptr)
+    {
+        if (root != nullptr)
+            DestroyObjectHighLevel(root);
+        return false;
+    }
+    assets.push_back(GameSettingsAsset{HealthBarPrefabPath(), root});
     for (Object* part : parts)
         assets.push_back(GameSettingsAsset{std::string(), part, false});
     return true;
 }
+
+// The 2 x 2 boss: its multi-cell view on the root, which stands on the boss's own cell, the upper right of its
+// four; the boss skeleton and the bar its prefab carries stand over the middle of the four cells.
+bool MakeBossPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Shader* spriteShader,
+                    const std::string& content, SampleSkeleton& skeletons, std::vector<GameSettingsAsset>& assets,
+                    std::string& error)
+{
+    MonoScript* skeletonScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
+    MonoScript* viewScript = FindScript(scripts, "Game.PlainMultiCellView");
+    if (skeletonScript == nullptr || viewScript == nullptr)
+    {
+        error = "no script Zorva.Kits.Skeletons.SkeletonAnimation or Game.PlainMultiCellView for the boss";
+        return false;
+    }
+    std::vector<Object*> data;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* asset =
+        skeletons.MakeAsset(content, "boss", spriteShader, scripts, data, error);
+    if (asset == nullptr)
+        return false;
+    PrefabParts prefab(BossPrefabPath(), assets, nullptr);
+    prefab.Parts().insert(prefab.Parts().begin(), data.begin(), data.end());
+    const float x = battle_scene::kBossCentre[0], y = battle_scene::kBossCentre[1];
+    GameObject& body = prefab.Child("Skeleton", x, y + battle_scene::kBossSkeletonY);
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(body, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    if (renderer == nullptr)
+    {
+        error = "cannot add the boss's renderer";
+        return false;
+    }
+    renderer->SetSortingLayerName("Units");
+    prefab.Parts().push_back(renderer);
+    auto* skeleton = AddScript<Zorva::Kits::Skeletons::SkeletonAnimation>(body, *skeletonScript, prefab.Parts(), error);
+    if (skeleton == nullptr)
+        return false;
+    skeleton->skeletonDataAsset = asset;
+    skeleton->AnimationName = Tarvik::String::New(Game::CharacterNames::kIdle);
+    skeleton->loop = true;
+    GameObject* barRoot = nullptr;
+    Game::BarView* bar = MakeHealthBar(scripts, true, barRoot, prefab.Parts(), error);
+    if (barRoot != nullptr)
+    {
+        // The canvas's rectangle places it: its anchored position, in the root's plain transform.
+        auto& barRect = static_cast<UI::RectTransform&>(*barRoot->QueryComponent<Transform>());
+        barRect.SetParent(prefab.Root().QueryComponent<Transform>());
+        barRect.SetAnchoredPosition(Vector2f(x, y + battle_scene::kBossBarY));
+        prefab.Parts().push_back(barRoot);
+    }
+    auto* view = bar != nullptr ? AddScript<Game::PlainMultiCellView>(prefab.Root(), *viewScript, prefab.Parts(), error)
+                                : nullptr;
+    if (view == nullptr)
+        return false;
+    view->healthBarView = bar;
+    prefab.List();
+    return true;
+}
+
 // The tutorial's looks on its sorting layer: the shade over a cell that the current tutorial step does not
 // name, the frame around a cell it highlights and the hand, drawn over both, that pulses or swipes over one.
 bool MakeTutorialPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, MonoScript& viewScript,
@@ -726,8 +837,15 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
                                          *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeEnemyPrefab(scripts, *viewScript, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeHealthBarPrefab(scripts, assets, error) &&
+        battle_art::MakeBossPrefab(scripts, spriteShader, content, skeletons, assets, error) &&
         battle_art::MakeBarrierPrefab(scripts, spritesDefault, assets, error) &&
-        battle_art::MakeCounterPrefab(scripts, spritesDefault, assets, error) &&
+        // The counter: its two looks the two swatches, the hits it has left in its label; the value unit: one
+        // look, the value it pays in its label.
+        battle_art::MakeLabelledUnitPrefab<Game::CounterUnitView>(scripts, spritesDefault, CounterPrefabPath(), 7, 2,
+                                                                  Game::CounterUnitView::kLabelOrderAbove, assets,
+                                                                  error) &&
+        battle_art::MakeLabelledUnitPrefab<Game::ValueUnitView>(scripts, spritesDefault, ValueUnitPrefabPath(), 9, 1,
+                                                                Game::ValueUnitView::kLabelOrderAbove, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

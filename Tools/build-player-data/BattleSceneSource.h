@@ -8,7 +8,10 @@
 // ("Board/Elements/ElementKind2") is the game's skeletal unit view over the sample unit skeleton, and its health
 // bar ("Attachments/UnitHealthBar") a slider on a world-space canvas of its own: a dark frame and a green fill
 // growing from the left. The spanning barrier ("Board/Elements/ElementKind16") is the game's sprite barrier view
-// with its body and end cap; the counter ("Board/Elements/ElementKind10") the game's counter view with its label.
+// with its body and end cap; the counter ("Board/Elements/ElementKind10") the game's counter view with its label,
+// and the value unit ("Board/Elements/ElementKind8") the game's value view, likewise.
+// The 2 x 2 boss ("Board/Elements/BossKind101") is the game's plain multi-cell view over the sample boss skeleton,
+// with the health bar its prefab carries.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -88,6 +91,17 @@ constexpr float kCounterSide = 0.8f;
 constexpr float kCounterCanvasSize = 100.0f;
 constexpr float kCounterCanvasScale = 0.008f;
 constexpr float kCounterFontSize = 64.0f;
+// The value unit (element kind 8): the counter's square and label, of one look, showing the value it pays.
+constexpr uint8_t kValueUnitColour[3] = {200, 60, 110};
+// The 2 x 2 boss (element kind 101 on its upper right cell, its kind-6 parts on the other three): the middle of
+// its four cells as seen from its own, its skeleton's root below that point so that the body (1.7 by 1.5, its
+// middle 0.85 above the root) is centred on the four cells, and its bar at their top edge. The body's and the
+// head's flat colours as "<content>/skeletons/boss.png" holds them.
+constexpr float kBossCentre[2] = {-0.5f, -0.5f};
+constexpr float kBossSkeletonY = -0.85f;
+constexpr float kBossBarY = 1.0f;
+constexpr uint8_t kBossBodyColour[3] = {150, 50, 40};
+constexpr uint8_t kBossHeadColour[3] = {250, 150, 90};
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
@@ -101,6 +115,8 @@ std::string EnemyPrefabPath();
 std::string HealthBarPrefabPath();
 std::string BarrierPrefabPath();
 std::string CounterPrefabPath();
+std::string ValueUnitPrefabPath();
+std::string BossPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
@@ -108,10 +124,10 @@ std::string ElementPrefabPath(int32_t colourId);
 std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
-// prefabs (the elements', the bonus carrier's, the cell's and the backdrop's): each root listed under its path, its objects unlisted
-// after it. Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise.
-// The unit's skeleton data comes from "<content>/skeletons" through `skeletons`, which owns it until the
-// resources are written; its material draws with the sprite shader.
+// prefabs (the elements', the bonus carrier's, the cell's, the backdrop's and the units'): each root listed under
+// its path, its objects unlisted after it. Needs the board's sprites among `assets` and the game's scripts listed;
+// false with `error` otherwise. The units' skeleton data comes from "<content>/skeletons" through `skeletons`,
+// which owns it until the resources are written; its material draws with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

@@ -3058,19 +3058,35 @@ std::string LevelOneSampleFile()
     return ::testing::AssertionSuccess();
 }
 
+// The health a board-play trace prints at its end for the element on the cell.
+::testing::AssertionResult ReadHealth(const std::string& played, int column, int row, int& health, int& most)
+{
+    const std::string key = "health (" + std::to_string(column) + ", " + std::to_string(row) + ") ";
+    const size_t line = played.find(key);
+    if (line == std::string::npos || std::sscanf(played.c_str() + line + key.size(), "%d of %d", &health, &most) != 2)
+        return ::testing::AssertionFailure() << "no " << key << "in: " << played;
+    return ::testing::AssertionSuccess();
+}
+
+// A swipe's three lines from the given frame on: pressed on the piece's centre, dragged half a cell in the
+// move's direction, lifted there.
+std::string SwipeLines(int frame, int column, int row, int dx, int dy)
+{
+    const float perUnit = 1334.0f / 14.5f;
+    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
+    char lines[192];
+    std::snprintf(lines, sizeof(lines), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y,
+                  frame + 1, x + dx * perUnit / 2, y + dy * perUnit / 2, frame + 2, x + dx * perUnit / 2,
+                  y + dy * perUnit / 2);
+    return lines;
+}
+
 // The input script of one swipe on the battle's framed level 1: pressed on the piece's centre at frame 101,
 // dragged half a cell in the move's direction, lifted there; "before.png" at frame 100 and "after.png" at 260,
 // once the board has settled. The battle's camera has framed the board long before the press.
 std::string SwipeScript(int column, int row, int dx, int dy)
 {
-    const float perUnit = 1334.0f / 14.5f;
-    const float x = 375.0f + (float(column) - 3.0f) * perUnit, y = 667.0f + (float(row) - 5.0f) * perUnit;
-    char script[256];
-    std::snprintf(script, sizeof(script),
-                  "100 screenshot before.png\n101 down %.0f %.0f\n102 move %.0f %.0f\n103 up %.0f %.0f\n"
-                  "260 screenshot after.png\n",
-                  x, y, x + dx * perUnit / 2, y + dy * perUnit / 2, x + dx * perUnit / 2, y + dy * perUnit / 2);
-    return script;
+    return "100 screenshot before.png\n" + SwipeLines(101, column, row, dx, dy) + "260 screenshot after.png\n";
 }
 
 } // namespace
@@ -3475,16 +3491,17 @@ namespace
     return ::testing::AssertionSuccess();
 }
 
-// A counter on its cell: its first look at the square's corners, and its white label's glyph inside the square.
+// A counter (or, given its look, a value unit) on its cell: its look at the square's corners, and its white
+// label's glyph inside the square.
 ::testing::AssertionResult ShowsCounter(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x,
-                                        float y)
+                                        float y, const uint8_t (&look)[3] = battle_scene::kCounterColours[0])
 {
     using namespace battle_scene;
     const float corner = kCounterSide / 2 - 0.05f;
     for (float dx : {-corner, corner})
         for (float dy : {-corner, corner})
-            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), kCounterColours[0]))
-                return ::testing::AssertionFailure() << "no counter look at " << x + dx << ", " << y + dy;
+            if (!Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), look))
+                return ::testing::AssertionFailure() << "no look at " << x + dx << ", " << y + dy;
     const uint8_t white[3] = {255, 255, 255};
     int glyph = 0;
     for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
@@ -3492,6 +3509,66 @@ namespace
             glyph += Near(BattlePixelAt(pixels, width, height, x + dx, y + dy), white, 40) ? 1 : 0;
     if (glyph < 20)
         return ::testing::AssertionFailure() << "only " << glyph << " label pixels over the counter";
+    return ::testing::AssertionSuccess();
+}
+// A counter's label: whether each point of a 31 x 31 grid over the middle 0.6 of its square is white, row by
+// row from the top.
+constexpr int kLabelGrid = 31;
+std::vector<bool> CounterLabel(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, float x, float y)
+{
+    const uint8_t white[3] = {255, 255, 255};
+    std::vector<bool> mask;
+    for (int row = 0; row < kLabelGrid; ++row)
+        for (int column = 0; column < kLabelGrid; ++column)
+            mask.push_back(Near(BattlePixelAt(pixels, width, height, x - 0.3f + 0.02f * float(column),
+                                              y + 0.3f - 0.02f * float(row)),
+                                white, 40));
+    return mask;
+}
+
+// A label shows the digit 6 or 3, told by its strokes within the glyph's bounds: a 6's left stroke runs down
+// its middle, where a 3 has nothing on the left; a 3's upper bowl comes down its right side under the top, where
+// a 6 has nothing.
+::testing::AssertionResult ShowsDigit(const std::vector<bool>& mask, char digit)
+{
+    int left = kLabelGrid, right = -1, top = kLabelGrid, bottom = -1;
+    for (int row = 0; row < kLabelGrid; ++row)
+        for (int column = 0; column < kLabelGrid; ++column)
+            if (mask[size_t(row * kLabelGrid + column)])
+            {
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+    std::string drawn;
+    for (int row = 0; row < kLabelGrid; ++row)
+    {
+        for (int column = 0; column < kLabelGrid; ++column)
+            drawn += mask[size_t(row * kLabelGrid + column)] ? '#' : '.';
+        drawn += '\n';
+    }
+    if (right - left < 4 || bottom - top < 8)
+        return ::testing::AssertionFailure() << "no glyph:\n" << drawn;
+    // Whether any point lies in the part of the bounds between the fractions (from the left, from the top).
+    const auto any = [&](float u0, float u1, float v0, float v1)
+    {
+        for (int row = 0; row < kLabelGrid; ++row)
+            for (int column = 0; column < kLabelGrid; ++column)
+            {
+                const float u = float(column - left) / float(right - left), v = float(row - top) / float(bottom - top);
+                if (u >= u0 && u <= u1 && v >= v0 && v <= v1 && mask[size_t(row * kLabelGrid + column)])
+                    return true;
+            }
+        return false;
+    };
+    const bool leftMiddle = any(0.0f, 0.2f, 0.4f, 0.6f);
+    const bool rightUnderTop = any(0.8f, 1.0f, 0.25f, 0.4f);
+    if (digit != '6' && digit != '3')
+        return ::testing::AssertionFailure() << "only a 6 or a 3 is told";
+    const bool shown = digit == '6' ? leftMiddle && !rightUnderTop : !leftMiddle && rightUnderTop;
+    if (!shown)
+        return ::testing::AssertionFailure() << "not a " << digit << ":\n" << drawn;
     return ::testing::AssertionSuccess();
 }
 } // namespace
@@ -3535,10 +3612,11 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }
 
-TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruckByTheSameMatchShowsItsBar)
+TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnemyAndCounterShowWhatTheyHaveLeft)
 {
-    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6, a counter of three hits at
-    // column 0; the board's best move strikes the barrier until it falls and the enemy once.
+    // Level 7: the barrier along row 8 from column 1 to 3, the enemy at column 6, a counter of six hits at
+    // column 0. The board's best move strikes the barrier until it falls and the enemy once; its next one makes a
+    // line of three in row 3, each of whose pieces strikes the counter, the unit nearest to it.
     const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000007_1.json";
     int status = -1;
     const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
@@ -3546,16 +3624,25 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
     int column = 0, row = 0, dx = 0, dy = 0;
     ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
     ASSERT_EQ(std::string::npos, played.find("health (1, 8)")) << "the move breaks the barrier: " << played;
+    ASSERT_NE(std::string::npos, played.find("health (0, 8) 6 of 6")) << "and leaves the counter: " << played;
     int health = 0, most = 0;
-    const size_t line = played.find("health (6, 8)");
-    ASSERT_NE(std::string::npos, line) << played;
-    ASSERT_EQ(2, std::sscanf(played.c_str() + line, "health (6, 8) %d of %d", &health, &most));
+    ASSERT_TRUE(ReadHealth(played, 6, 8, health, most));
     ASSERT_TRUE(health > 0 && health < most) << "the move strikes the enemy and leaves it standing: " << played;
 
-    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    const std::string next = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "2"}, status);
+    ASSERT_EQ(0, status) << next;
+    int column2 = 0, row2 = 0, dx2 = 0, dy2 = 0;
+    const size_t turn = next.find("turn 2 swap (");
+    ASSERT_NE(std::string::npos, turn) << next;
+    ASSERT_EQ(4, std::sscanf(next.c_str() + turn, "turn 2 swap (%d, %d) by (%d, %d)", &column2, &row2, &dx2, &dy2));
+    ASSERT_NE(std::string::npos, next.find("health (0, 8) 3 of 6")) << "the second move's three hits: " << next;
+    ASSERT_NE(std::string::npos, next.find("health (6, 8) " + std::to_string(health) + " ")) << next;
+
     // Level 7's start takes a few frames more before the battle takes input.
+    m_Folder.WriteFile("moves.txt", SwipeScript(column, row, dx, dy) + SwipeLines(261, column2, row2, dx2, dy2) +
+                                        "420 screenshot struck.png\n");
     const std::string output =
-        PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+        PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("moves.txt")}, status, "440", false);
     ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ(std::string::npos, output.find("Exception"));
 
@@ -3573,6 +3660,7 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.8f, 8.42f), kCellColour)) << "the cap is 0.6 high";
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy's body";
     EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f));
+    EXPECT_TRUE(ShowsDigit(CounterLabel(pixels, width, height, 0.0f, 8.0f), '6')) << "its six hits";
 
     ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
     for (float x : {0.7f, 1.0f, 1.5f, 2.0f, 2.3f, 2.6f, 2.8f, 3.0f})
@@ -3584,7 +3672,67 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheEnemyStruc
         }
     EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 5.75f, 7.75f), body)) << "the enemy stands";
     EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most));
-    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the counter, not struck, stays";
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the counter, not struck yet, stays";
+    EXPECT_TRUE(ShowsDigit(CounterLabel(pixels, width, height, 0.0f, 8.0f), '6')) << "with its six hits";
+
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("struck.png"), width, height, pixels));
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f)) << "the struck counter stays";
+    EXPECT_TRUE(ShowsDigit(CounterLabel(pixels, width, height, 0.0f, 8.0f), '3')) << "with the hits it has left";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 0.0f, 8.0f, 3, 6)) << "and its bar at half";
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 6.0f, 8.0f, health, most)) << "the enemy, not struck again";
+}
+
+TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar)
+{
+    // Level 8: the 2 x 2 boss on columns 3 and 4, rows 7 and 8, its own cell the upper right and its parts the
+    // other three, and a value unit at column 0, row 8; the board's best move makes a line in row 6, whose every
+    // piece strikes one of the two parts above it.
+    const std::string level = std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000008_1.json";
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    int column = 0, row = 0, dx = 0, dy = 0;
+    ASSERT_TRUE(ReadFirstMove(played, column, row, dx, dy));
+    ASSERT_TRUE(column == 4 && row == 5 && dx == 0 && dy == 1) << "the line in row 6 under the parts: " << played;
+    int health = 0, most = 0;
+    ASSERT_TRUE(ReadHealth(played, 4, 8, health, most));
+    ASSERT_TRUE(health > 0 && health < most) << "the move strikes the boss and leaves it standing: " << played;
+
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    const std::string output =
+        PlayGame({"-level", "8", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+    EXPECT_EQ(std::string::npos, output.find("Exception"));
+
+    using namespace battle_scene;
+    // The four cells' centres around the middle (3.5, 7.5).
+    const float cells[4][2] = {{3.0f, 7.0f}, {4.0f, 7.0f}, {3.0f, 8.0f}, {4.0f, 8.0f}};
+    const auto standsOverItsCells = [&](const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height)
+    {
+        for (const auto& at : cells)
+            EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, at[0], at[1]), kBossBodyColour))
+                << "the boss's body over cell " << at[0] << ", " << at[1];
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.5f, 7.95f), kBossHeadColour)) << "its head";
+        // Its cells' tiles past the body's edges, and no body beyond the four cells.
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 2.58f, 7.0f), kCellColour)) << "left of the body";
+        EXPECT_TRUE(Near(BattlePixelAt(pixels, width, height, 3.0f, 6.6f), kCellColour)) << "below the body";
+        for (const auto& at : {std::array<float, 2>{2.0f, 7.5f}, {5.0f, 8.0f}, {3.5f, 6.0f}})
+            EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, at[0], at[1]), kBossBodyColour, 12))
+                << "boss pixels at " << at[0] << ", " << at[1];
+    };
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("before.png"), width, height, pixels) && width > 0 && height < 2 * width);
+    standsOverItsCells(pixels, width, height);
+    EXPECT_FALSE(Near(BattlePixelAt(pixels, width, height, 3.5f, 8.5f), kBarFrameColour, 6))
+        << "no bar before the first hit";
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f, kValueUnitColour)) << "the value unit and its label";
+
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("after.png"), width, height, pixels));
+    standsOverItsCells(pixels, width, height);
+    // The bar the prefab carries, over the middle of the four cells at their top edge.
+    EXPECT_TRUE(ShowsHealthBar(pixels, width, height, 3.5f, 8.0f, health, most));
+    EXPECT_TRUE(ShowsCounter(pixels, width, height, 0.0f, 8.0f, kValueUnitColour)) << "the value unit, not struck";
 }
 
 namespace
