@@ -30,6 +30,7 @@ struct StagePiece
         kSwaps = 4,         // its swap class is not 0
         kOwnRule = 8,       // its kind matches by a rule of its own (its CanMatchWith)
         kMatchBlocked = 16, // an overlay blocks its matching
+        kTakesPlain = 32,   // it also accepts the standard pieces (kind 1) of its colour (element kind 9)
     };
 
     ElementBase* element = nullptr;
@@ -54,8 +55,15 @@ inline bool PiecesChain(const StagePiece& a, const StagePiece& b)
         return false;
     if (((a.flags | b.flags) & StagePiece::kOwnRule) != 0)
         return OwnRuleChain(a, b);
-    // The base rule both ways: the same kind and colour, and one side at least free to match.
-    return a.kind == b.kind && a.colour == b.colour && (a.flags & b.flags & StagePiece::kMatchBlocked) == 0;
+    // The base rule both ways: the same kind and colour, and one side at least free to match; a side that also
+    // takes standard pieces accepts one of its colour when it is free to match.
+    if (a.colour != b.colour)
+        return false;
+    if (a.kind == b.kind)
+        return (a.flags & b.flags & StagePiece::kMatchBlocked) == 0;
+    constexpr uint8_t kTakes = StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
+    return ((a.flags & kTakes) == StagePiece::kTakesPlain && b.kind == 1) ||
+           ((b.flags & kTakes) == StagePiece::kTakesPlain && a.kind == 1);
 }
 
 // The bits of BarrierBits: a barricade between the cell and its neighbour one column right, one left, one row up
