@@ -7,6 +7,7 @@
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "ScriptAPI/Core/Mathf.h"
@@ -123,7 +124,13 @@ CellParts PartsOf(BoardCell* c)
 {
     CellParts parts;
     parts.element = c->Element;
-    // Most cells hold nothing that takes damage: no overlays are sorted for them.
+    Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
+    // Most cells hold a bare coloured piece and no effect: nothing there takes damage, and its class says so
+    // without the virtual question.
+    static const Tarvik::Class* const s_Coloured = ColouredElement::StaticClass();
+    if (parts.element != nullptr && parts.element->GetClass() == s_Coloured && parts.element->Overlays->Count() == 0 &&
+        effects->Count() == 0)
+        return parts;
     if (ElementBase* element = parts.element)
     {
         if (element->Overlays->Count() != 0)
@@ -142,7 +149,7 @@ CellParts PartsOf(BoardCell* c)
         }
         parts.own = element->AsDamageable();
     }
-    for (CellEffectBase* candidate : *c->get_Effects())
+    for (CellEffectBase* candidate : *effects)
         if (candidate->AsDamageable() != nullptr)
         {
             parts.effect = candidate;
