@@ -120,17 +120,20 @@ struct CellParts
     bool Any() const { return overlay != nullptr || own != nullptr || effect != nullptr; }
 };
 
+// Most cells hold a bare coloured piece or nothing, and no effect: nothing there takes damage, and the
+// element's class says so without its virtual question. Inline: the attack scans ask it of every cell.
+inline bool Bare(BoardCell* c, const Tarvik::Class* coloured)
+{
+    const ElementBase* element = c->Element;
+    return (element == nullptr || (element->GetClass() == coloured && element->Overlays->Count() == 0)) &&
+           c->get_Effects()->Count() == 0;
+}
+
 CellParts PartsOf(BoardCell* c)
 {
     CellParts parts;
     parts.element = c->Element;
     Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
-    // Most cells hold a bare coloured piece and no effect: nothing there takes damage, and its class says so
-    // without the virtual question.
-    static const Tarvik::Class* const s_Coloured = ColouredElement::StaticClass();
-    if (parts.element != nullptr && parts.element->GetClass() == s_Coloured && parts.element->Overlays->Count() == 0 &&
-        effects->Count() == 0)
-        return parts;
     if (ElementBase* element = parts.element)
     {
         if (element->Overlays->Count() != 0)
@@ -230,6 +233,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -239,6 +243,8 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             CellParts parts;
             if (cell != nullptr)
             {
+                if (Bare(cell, coloured))
+                    continue;
                 parts = PartsOf(cell);
                 if (!parts.Any())
                     continue;
