@@ -51,6 +51,8 @@ StagePiece StagePiece::Read(ElementBase* element)
     StagePiece piece;
     if (element == nullptr)
         return piece;
+    if (element->GetClass() == ColouredElement::StaticClass())
+        return ReadColoured(element);
     piece.element = element;
     piece.flags = kOccupied;
     piece.kind = element->get_UnitId();
