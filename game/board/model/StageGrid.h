@@ -124,21 +124,36 @@ public:
         const int32_t below = Walk(at, -m_Width, kBarrierDown, row < 2 ? row : 2);
         return below == 2 || below + Walk(at, m_Width, kBarrierUp, std::min(m_Height - 1 - row, 2 - below)) >= 2;
     }
-    // Whether, once the records at from and to trade places, the piece then at to might chain with a neighbour:
-    // false when no neighbour inside the stage holds a piece of its colour and no kind's own rule is involved,
-    // so that HasRun there is false. A trial swap asks it first: most swaps are told without being made.
+    // Whether, once the records at from and to trade places, the piece then at to might stand in a run: false
+    // when along neither its row nor its column two neighbours in a line (both on one side, or one on each)
+    // might chain with it, told by colours where no kind's own rule is involved, so that HasRun there is
+    // false. A trial swap asks it first: most swaps are told without being made.
     bool MayChainAfterSwap(int32_t to, int32_t from) const
     {
         const StagePiece& moved = m_Pieces[static_cast<std::size_t>(from)];
         const int32_t row = to / m_Width;
         const int32_t column = to % m_Width;
+        const auto piece = [&](int32_t at) -> const StagePiece&
+        { return m_Pieces[static_cast<std::size_t>(at == from ? to : at)]; };
+        // The piece at `at` might chain with the moved one.
         const auto near = [&](int32_t at)
         {
-            const StagePiece& other = m_Pieces[static_cast<std::size_t>(at == from ? to : at)];
+            const StagePiece& other = piece(at);
             return ((moved.flags | other.flags) & StagePiece::kOwnRule) != 0 || other.colour == moved.colour;
         };
-        return (column > 0 && near(to - 1)) || (column < m_Width - 1 && near(to + 1)) ||
-               (row > 0 && near(to - m_Width)) || (row < m_Height - 1 && near(to + m_Width));
+        // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
+        // piece's own rule.
+        const auto further = [&](int32_t at, int32_t inner)
+        { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
+        const bool left = column > 0 && near(to - 1);
+        const bool right = column < m_Width - 1 && near(to + 1);
+        if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
+            (right && column < m_Width - 2 && further(to + 2, to + 1)))
+            return true;
+        const bool below = row > 0 && near(to - m_Width);
+        const bool above = row < m_Height - 1 && near(to + m_Width);
+        return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
+               (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
     }
     // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill: a record
     // has a run exactly where it lies in an unbroken line of three chained records or more along its row or
