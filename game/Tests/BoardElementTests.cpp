@@ -7,6 +7,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/model/UnitElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -76,6 +77,21 @@ TEST_F(BoardElementTest, ElementsMatchOnUnitIdAndColourUnlessAnOverlayBlocksMatc
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.matches, c.self->CanMatchWith(c.other)) << c.name;
+    // The flat records the run queries read chain exactly where both pieces join runs and either accepts the
+    // other by its own rule.
+    ElementBase* const pieces[] = {Piece<ColouredElement>(4),          Piece<ColouredElement>(5),
+                                   blocked(Piece<ColouredElement>(4)), Piece<ElementKind9>(4),
+                                   Piece<ElementKind9>(5),             blocked(Piece<ElementKind9>(4)),
+                                   Piece<ElementKind2>(4),             Piece<MovingElement>(4)};
+    for (ElementBase* a : pieces)
+        for (ElementBase* b : pieces)
+        {
+            const bool join = a->get_MatchClass() != 0 && b->get_MatchClass() != 0;
+            EXPECT_EQ(join && (a->CanMatchWith(b) || b->CanMatchWith(a)),
+                      PiecesChain(StagePiece::Read(a), StagePiece::Read(b)))
+                << a->get_Pid()->ToUtf8() << " blocked " << a->get_OverlaysBlockMatching() << " beside "
+                << b->get_Pid()->ToUtf8() << " blocked " << b->get_OverlaysBlockMatching();
+        }
     EXPECT_EQ("NullReferenceException",
               RaisedBy([] { Piece<ColouredElement>(1)->CanMatchWith(nullptr); }).substr(0, 22));
 }

@@ -40,9 +40,19 @@ public:
     bool CanMatchWith(Game::ElementBase*) override { Tarvik::Throw<Tarvik::InvalidOperationException>(); }
     bool get_HasOwnMatchRule() override { return true; }
 };
+// A piece whose own rule takes any piece that matches, whatever its colour.
+class WildPiece final : public Game::ColouredElement
+{
+    TARVIK_CLASS(WildPiece, Game::ColouredElement)
+
+public:
+    bool CanMatchWith(Game::ElementBase* other) override { return other != nullptr && other->get_MatchClass() != 0; }
+    bool get_HasOwnMatchRule() override { return true; }
+};
 } // namespace ruletest
 
 TARVIK_REGISTER(ruletest::RaisingPiece, kitstest::kTestImage, "GameTests", "RaisingPiece") {}
+TARVIK_REGISTER(ruletest::WildPiece, kitstest::kTestImage, "GameTests", "WildPiece") {}
 
 namespace
 {
@@ -236,7 +246,8 @@ TEST_F(BoardRuleTest, FindMovesRecordsOneSwapPerCellInItsFirstSucceedingDirectio
 TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
 {
     // Seeded boards of three colours with holes, walls, enemies, specials (which match pieces of their colour
-    // by their own rule), pieces an overlay keeps out of matching, pieces on cells a blocking effect covers,
+    // by their own rule), wild pieces (which match any colour by their own rule), pieces an overlay keeps out
+    // of matching, pieces on cells a blocking effect covers,
     // barricades and a stage window inside the map. The grid's run tests must agree with the cells' own, and the move search on the grid with a search
     // that swaps the elements themselves.
     std::mt19937 random(20261219);
@@ -261,6 +272,12 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
                     auto* special = Tarvik::New<ElementKind9>();
                     special->ColorId = 1 + static_cast<int32_t>(random() % 3);
                     cell->Element = special;
+                }
+                else if (draw == 6)
+                {
+                    auto* wild = Tarvik::New<ruletest::WildPiece>();
+                    wild->ColorId = 1 + static_cast<int32_t>(random() % 3);
+                    cell->Element = wild;
                 }
                 else
                 {
@@ -345,14 +362,15 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
 
 TEST_F(BoardRuleTest, ACheckedSwapPutsTheElementsBackWhenAQueryRaises)
 {
-    LevelData* level = Board({"12"});
+    // Three wide: the trial swap's pieces could stand in a run, so the raising rule is asked.
+    LevelData* level = Board({"123"});
     ElementBase* left = At(level, {0, 0})->Element;
     ElementBase* raising = At(level, {1, 0})->Element = Tarvik::New<ruletest::RaisingPiece>();
     auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
     EXPECT_EQ("InvalidOperationException", RaisedBy([&] { MoveFinder::FindMoves(level, moves); }).substr(0, 25));
     EXPECT_EQ(left, At(level, {0, 0})->Element);
     EXPECT_EQ(raising, At(level, {1, 0})->Element);
-    EXPECT_FALSE(MoveFinder::TrySwapAt(At(level, {0, 0}), 0, 2, level, moves)) << "outside the stage";
+    EXPECT_FALSE(MoveFinder::TrySwapAt(At(level, {0, 0}), 0, 3, level, moves)) << "outside the stage";
 }
 
 TEST_F(BoardRuleTest, FallRulesFindStraightGapAndDiagonalTargets)

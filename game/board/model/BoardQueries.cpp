@@ -1,5 +1,6 @@
 #include "game/board/model/BoardQueries.h"
 
+#include "game/board/model/Barricade.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/StageGrid.h"
 #include "game/util/GameImage.h"
@@ -121,7 +122,9 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
     BoardCell* second = Tarvik::Ref<BoardCell>(b).operator->();
     if (first->get_IsEmpty() || second->get_IsEmpty())
         return false;
-    if (BoardQuery::HasBarrierBetween(first, second, board))
+    // Most boards have no barricade to look for.
+    const Tarvik::List<Barricade*>* barricades = Tarvik::Ref<LevelData>(board)->Barricades;
+    if ((barricades == nullptr || barricades->Count() != 0) && BoardQuery::HasBarrierBetween(first, second, board))
         return false;
     return PiecesChain(StagePiece::Read(first->Element), StagePiece::Read(second->Element));
 }

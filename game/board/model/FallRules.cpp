@@ -1,5 +1,6 @@
 #include "game/board/model/FallRules.h"
 
+#include "game/board/model/Barricade.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -18,10 +19,20 @@ bool IsGap(BoardCell* cell)
     return cell->get_Kind() == kCellGap;
 }
 
+// A barricade on the cell's side towards the direction. Most boards have none: the gravity pass asks this
+// several times for every cell it moves, so their empty list answers at once.
+bool Barred(BoardCell* cell, Vector2Int direction, LevelData* board)
+{
+    const Tarvik::List<Barricade*>* barricades = board->Barricades;
+    if (barricades != nullptr && barricades->Count() == 0)
+        return false;
+    return BoardQuery::HasBarrierInDirection(cell, direction, board);
+}
+
 // A barricade on the cell's upper side, against the gravity given.
 bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 {
-    return BoardQuery::HasBarrierInDirection(cell, gravity * -1, board);
+    return Barred(cell, gravity * -1, board);
 }
 
 // One side of the diagonal rule: the candidate cell, or null when the side is closed.
@@ -31,10 +42,10 @@ BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gra
         return nullptr;
     // Closed when both L-shaped paths cross a barricade: the one through the cell below (below s, then c's
     // side towards s's column) and the one through the cell beside (s's side, then above c).
-    const bool belowS = BoardQuery::HasBarrierInDirection(s, gravity, board);
-    const bool besideS = BoardQuery::HasBarrierInDirection(s, side, board);
+    const bool belowS = Barred(s, gravity, board);
+    const bool besideS = Barred(s, side, board);
     const bool aboveC = ClosedAbove(c, gravity, board);
-    const bool towardsS = BoardQuery::HasBarrierInDirection(c, side * -1, board);
+    const bool towardsS = Barred(c, side * -1, board);
     if ((belowS || towardsS) && (besideS || aboveC))
         return nullptr;
     return c;
@@ -70,7 +81,7 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
         }
     }
 
-    const bool bar = BoardQuery::HasBarrierInDirection(source, gravity, level);
+    const bool bar = Barred(source, gravity, level);
     const bool open = !BoardQuery::IsBlocked(t) && !IsGap(t);
     if (t->get_IsEmpty() && open && !bar)
     {

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -227,6 +228,13 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
 {
     // A unit over several cells draws itself across all of them: its own and its parts'.
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    // The parts with their owners, in map order, found in one walk: most maps have none.
+    std::vector<std::pair<ElementBase*, Vector2Int>> owned;
+    for (int32_t r = 0; r < map->GetLength(0); ++r)
+        for (int32_t c = 0; c < map->GetLength(1); ++c)
+            if (BoardCell* other = map->Get(r, c))
+                if (auto* part = Tarvik::As<ElementKind6>(other->Element))
+                    owned.emplace_back(part->Owner, Vector2Int(c, r));
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
         {
@@ -237,12 +245,9 @@ void LevelBuilder::GiveUnitsTheirCells(LevelData* level)
             if (view == nullptr)
                 continue;
             auto* parts = Tarvik::New<Tarvik::List<Vector2Int>>();
-            for (int32_t r = 0; r < map->GetLength(0); ++r)
-                for (int32_t c = 0; c < map->GetLength(1); ++c)
-                    if (BoardCell* other = map->Get(r, c))
-                        if (auto* part = Tarvik::As<ElementKind6>(other->Element);
-                            part != nullptr && part->Owner == cell->Element)
-                            parts->Add(Vector2Int(c, r));
+            for (const auto& [owner, at] : owned)
+                if (owner == cell->Element)
+                    parts->Add(at);
             BoardUnitContract::GiveCells(view, Vector2Int(column, row), parts);
         }
 }

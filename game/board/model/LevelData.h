@@ -84,7 +84,7 @@ public:
         ThrowOutOfRange();
     }
     // Inline: every board query reads cells through here.
-    BoardCell* Get(int32_t row, int32_t column) const { return (*m_Cells)[Index(row, column)]; }
+    BoardCell* Get(int32_t row, int32_t column) const { return m_Cells->Items()[Index(row, column)]; }
     // The cell at the position; null outside the map (no exception): the gravity scans ask about the
     // neighbours of edge cells.
     BoardCell* Find(ZorvaEngine::Vector2Int position) const
@@ -92,14 +92,16 @@ public:
         if (static_cast<uint32_t>(position.m_Y) >= static_cast<uint32_t>(m_Rows) ||
             static_cast<uint32_t>(position.m_X) >= static_cast<uint32_t>(m_Columns))
             return nullptr;
-        return (*m_Cells)[position.m_Y * m_Columns + position.m_X];
+        return m_Cells->Items()[position.m_Y * m_Columns + position.m_X];
     }
     void Set(int32_t row, int32_t column, BoardCell* cell);
 
 private:
+    // The cells array holds rows * columns cells: an index inside both dimensions is inside it.
     int32_t Index(int32_t row, int32_t column) const
     {
-        if (row < 0 || row >= m_Rows || column < 0 || column >= m_Columns) [[unlikely]]
+        if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(m_Rows) ||
+            static_cast<uint32_t>(column) >= static_cast<uint32_t>(m_Columns)) [[unlikely]]
             ThrowOutOfRange();
         return row * m_Columns + column;
     }
@@ -174,7 +176,11 @@ public:
     // Stage-local; null outside the stage.
     BoardCell* GetCell(int32_t row, int32_t column)
     {
-        return IsInsideStage(row, column) ? GetStageCell(row, column) : nullptr;
+        // The stage looked up once: the whole-stage scans ask this of every cell.
+        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        if (row < 0 || column < 0 || column >= stage->To.m_X - stage->From.m_X || row >= stage->To.m_Y - stage->From.m_Y)
+            return nullptr;
+        return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
     }
     BoardCell* GetCell(ZorvaEngine::Vector2Int local) { return GetCell(local.m_Y, local.m_X); }
     // Absolute; IndexOutOfRangeException outside the map. Inline, as the board scans call it per cell.

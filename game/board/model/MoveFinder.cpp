@@ -23,6 +23,8 @@ bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred
         return false;
     if (!Swappable(grid.PieceAt(neighbour)) || !Swappable(grid.PieceAt(start)) || barred)
         return false;
+    if (!grid.MayChainAfterSwap(start, neighbour) && !grid.MayChainAfterSwap(neighbour, start))
+        return false;
     grid.SwapPieces(start, neighbour);
     // Back in place also when a kind's own match rule raises.
     struct SwapBack

@@ -4,6 +4,7 @@
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -22,7 +23,8 @@ bool Accepts(const StagePiece& x, const StagePiece& y)
 {
     if (x.Has(StagePiece::kOwnRule))
         return x.element->CanMatchWith(y.element);
-    return !x.Has(StagePiece::kMatchBlocked) && x.kind == y.kind && x.colour == y.colour;
+    return !x.Has(StagePiece::kMatchBlocked) && x.colour == y.colour &&
+           (x.kind == y.kind || (x.Has(StagePiece::kTakesPlain) && y.kind == 1));
 }
 } // namespace
 
@@ -49,6 +51,8 @@ StagePiece StagePiece::Read(ElementBase* element)
     StagePiece piece;
     if (element == nullptr)
         return piece;
+    if (element->GetClass() == ColouredElement::StaticClass())
+        return ReadColoured(element);
     piece.element = element;
     piece.flags = kOccupied;
     piece.kind = element->get_UnitId();
@@ -59,7 +63,10 @@ StagePiece StagePiece::Read(ElementBase* element)
     if (element->get_MatchClass() != 0)
     {
         piece.flags |= kMatches;
-        if (element->get_HasOwnMatchRule())
+        // Kind 9's own rule is the base rule that also takes standard pieces of its colour: kept in the record.
+        if (element->GetClass() == ElementKind9::StaticClass())
+            piece.flags |= kTakesPlain | (element->get_OverlaysBlockMatching() ? kMatchBlocked : 0);
+        else if (element->get_HasOwnMatchRule())
             piece.flags |= kOwnRule;
         else if (element->get_OverlaysBlockMatching())
             piece.flags |= kMatchBlocked;

@@ -30,6 +30,7 @@ struct StagePiece
         kSwaps = 4,         // its swap class is not 0
         kOwnRule = 8,       // its kind matches by a rule of its own (its CanMatchWith)
         kMatchBlocked = 16, // an overlay blocks its matching
+        kTakesPlain = 32,   // it also accepts the standard pieces (kind 1) of its colour (element kind 9)
     };
 
     ElementBase* element = nullptr;
@@ -54,8 +55,15 @@ inline bool PiecesChain(const StagePiece& a, const StagePiece& b)
         return false;
     if (((a.flags | b.flags) & StagePiece::kOwnRule) != 0)
         return OwnRuleChain(a, b);
-    // The base rule both ways: the same kind and colour, and one side at least free to match.
-    return a.kind == b.kind && a.colour == b.colour && (a.flags & b.flags & StagePiece::kMatchBlocked) == 0;
+    // The base rule both ways: the same kind and colour, and one side at least free to match; a side that also
+    // takes standard pieces accepts one of its colour when it is free to match.
+    if (a.colour != b.colour)
+        return false;
+    if (a.kind == b.kind)
+        return (a.flags & b.flags & StagePiece::kMatchBlocked) == 0;
+    constexpr uint8_t kTakes = StagePiece::kTakesPlain | StagePiece::kMatchBlocked;
+    return ((a.flags & kTakes) == StagePiece::kTakesPlain && b.kind == 1) ||
+           ((b.flags & kTakes) == StagePiece::kTakesPlain && a.kind == 1);
 }
 
 // The bits of BarrierBits: a barricade between the cell and its neighbour one column right, one left, one row up
@@ -115,6 +123,37 @@ public:
             return true;
         const int32_t below = Walk(at, -m_Width, kBarrierDown, row < 2 ? row : 2);
         return below == 2 || below + Walk(at, m_Width, kBarrierUp, std::min(m_Height - 1 - row, 2 - below)) >= 2;
+    }
+    // Whether, once the records at from and to trade places, the piece then at to might stand in a run: false
+    // when along neither its row nor its column two neighbours in a line (both on one side, or one on each)
+    // might chain with it, told by colours where no kind's own rule is involved, so that HasRun there is
+    // false. A trial swap asks it first: most swaps are told without being made.
+    bool MayChainAfterSwap(int32_t to, int32_t from) const
+    {
+        const StagePiece& moved = m_Pieces[static_cast<std::size_t>(from)];
+        const int32_t row = to / m_Width;
+        const int32_t column = to % m_Width;
+        const auto piece = [&](int32_t at) -> const StagePiece&
+        { return m_Pieces[static_cast<std::size_t>(at == from ? to : at)]; };
+        // The piece at `at` might chain with the moved one.
+        const auto near = [&](int32_t at)
+        {
+            const StagePiece& other = piece(at);
+            return ((moved.flags | other.flags) & StagePiece::kOwnRule) != 0 || other.colour == moved.colour;
+        };
+        // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
+        // piece's own rule.
+        const auto further = [&](int32_t at, int32_t inner)
+        { return near(at) || piece(inner).Has(StagePiece::kOwnRule); };
+        const bool left = column > 0 && near(to - 1);
+        const bool right = column < m_Width - 1 && near(to + 1);
+        if ((left && right) || (left && column > 1 && further(to - 2, to - 1)) ||
+            (right && column < m_Width - 2 && further(to + 2, to + 1)))
+            return true;
+        const bool below = row > 0 && near(to - m_Width);
+        const bool above = row < m_Height - 1 && near(to + m_Width);
+        return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
+               (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
     }
     // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill: a record
     // has a run exactly where it lies in an unbroken line of three chained records or more along its row or

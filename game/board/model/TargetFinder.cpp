@@ -7,6 +7,7 @@
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "ScriptAPI/Core/Mathf.h"
@@ -119,11 +120,20 @@ struct CellParts
     bool Any() const { return overlay != nullptr || own != nullptr || effect != nullptr; }
 };
 
+// Most cells hold a bare coloured piece or nothing, and no effect: nothing there takes damage, and the
+// element's class says so without its virtual question. Inline: the attack scans ask it of every cell.
+inline bool Bare(BoardCell* c, const Tarvik::Class* coloured)
+{
+    const ElementBase* element = c->Element;
+    return (element == nullptr || (element->GetClass() == coloured && element->Overlays->Count() == 0)) &&
+           c->get_Effects()->Count() == 0;
+}
+
 CellParts PartsOf(BoardCell* c)
 {
     CellParts parts;
     parts.element = c->Element;
-    // Most cells hold nothing that takes damage: no overlays are sorted for them.
+    Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
     if (ElementBase* element = parts.element)
     {
         if (element->Overlays->Count() != 0)
@@ -142,7 +152,7 @@ CellParts PartsOf(BoardCell* c)
         }
         parts.own = element->AsDamageable();
     }
-    for (CellEffectBase* candidate : *c->get_Effects())
+    for (CellEffectBase* candidate : *effects)
         if (candidate->AsDamageable() != nullptr)
         {
             parts.effect = candidate;
@@ -223,6 +233,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     const ZorvaEngine::Vector2Int from =
         ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column)
         {
@@ -232,6 +243,8 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             CellParts parts;
             if (cell != nullptr)
             {
+                if (Bare(cell, coloured))
+                    continue;
                 parts = PartsOf(cell);
                 if (!parts.Any())
                     continue;

@@ -22,7 +22,8 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 using namespace Game;
 
@@ -93,26 +94,30 @@ void BoardController::AttachCellSteps()
     // once however many states hold it, instead of every cell asking every step of every state; all are asked
     // before any is dropped. The steps stay reachable through the state table meanwhile.
     Tarvik::List<BoardCell*>* cells = Cells();
-    std::unordered_set<BoardStep*> asked;
-    std::unordered_set<BoardStep*> accepting;
+    // A hundred steps or so: sorted lists cost less than hashed sets with a heap node per step.
+    std::vector<BoardStep*> asked;
+    std::vector<BoardStep*> accepting;
     for (auto& entry : *StateTable)
         for (BoardStep* step : *entry.value->get_Steps())
         {
-            if (!asked.insert(step).second)
+            const auto place = std::lower_bound(asked.begin(), asked.end(), step);
+            if (place != asked.end() && *place == step)
                 continue;
+            asked.insert(place, step);
             for (BoardCell* cell : *cells)
                 if (step->AcceptsCell(cell))
                 {
-                    accepting.insert(step);
+                    accepting.push_back(step);
                     break;
                 }
         }
+    std::sort(accepting.begin(), accepting.end());
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
         for (BoardStep* step : *entry.value->get_Steps())
         {
-            if (accepting.contains(step))
+            if (std::binary_search(accepting.begin(), accepting.end(), step))
                 kept->Add(step);
             else
             {

@@ -29,46 +29,104 @@ Zorva::Kits::SignalBus* BoardStepSequence::GetSignalBus()
     return ResolveSignalBus(m_SignalBus);
 }
 
-Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
+Tarvik::Task* BoardStepSequence::RunPhase(Phase phase)
+{
+    Tarvik::Task* pending = nullptr;
+    PhaseCursor cursor{m_Steps->begin(), m_Steps->end()};
+    try
+    {
+        pending = Advance(phase, cursor);
+    }
+    catch (...)
+    {
+        // As a routine's task would end.
+        return Tarvik::Task::FromException(Tarvik::detail::CurrentExceptionAsScript());
+    }
+    if (pending == nullptr)
+        return Tarvik::Task::get_CompletedTask();
+    return FinishPhase(phase, cursor, pending);
+}
+
+Tarvik::Async<> BoardStepSequence::FinishPhase(Phase phase, PhaseCursor cursor, Tarvik::Task* pending)
+{
+    while (pending != nullptr)
+    {
+        co_await pending;
+        pending = Advance(phase, cursor);
+    }
+}
+
+Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
 {
     const BoardStep::Phase own = phase == Phase::Enter     ? BoardStep::kEnterPhase
                                  : phase == Phase::Execute ? BoardStep::kExecutePhase
                                                            : BoardStep::kExitPhase;
-    for (BoardStep* step : *m_Steps)
+    // A finished task goes on at once (a failed one raises), as awaiting it would.
+    const auto wait = [](Tarvik::Task* task) -> Tarvik::Task*
     {
-        if (phase == Phase::Execute)
-            if (Tarvik::Task* before = BeforeExecute(step))
-                co_await before;
-        const Tarvik::Ref<BoardStep> checked(step);
-        // A phase the step's class leaves to the base only marks the step: on a running board there is nothing
-        // to wait for, so the gate is not asked. A closed gate holds the next step as after any other phase.
-        if (!checked->HasOwn(own) && BoardDelay::IsRunning())
+        if (!task->get_IsCompleted())
+            return task;
+        task->ThrowIfFaulted();
+        return nullptr;
+    };
+    for (; cursor.at != cursor.end; ++cursor.at)
+    {
+        if (cursor.stage == 0)
         {
-            if (phase != Phase::Execute)
-                step->Active = phase == Phase::Enter;
+            cursor.step = *cursor.at;
+            cursor.stage = 1;
+            if (phase == Phase::Execute)
+                if (Tarvik::Task* before = BeforeExecute(cursor.step))
+                    if (Tarvik::Task* pending = wait(before))
+                        return pending;
         }
-        else
+        BoardStep* step = cursor.step;
+        if (cursor.stage == 1)
         {
-            Tarvik::Task* resumed = BoardDelay::WhenResumed();
-            Tarvik::Task* work = phase == Phase::Enter     ? checked->Enter()
-                                 : phase == Phase::Execute ? checked->Execute()
-                                                           : checked->Exit();
-            // Most steps finish at once on an unpaused board: nothing to wait for. On a running board the step's
-            // own work is all there is to wait for.
-            if (resumed->get_IsCompletedSuccessfully() && work != nullptr && !work->get_IsCompletedSuccessfully())
-                co_await work;
-            else if (!resumed->get_IsCompletedSuccessfully() || work == nullptr)
+            cursor.stage = 2;
+            const Tarvik::Ref<BoardStep> checked(step);
+            // A phase the step's class leaves to the base only marks the step: on a running board there is
+            // nothing to wait for, so the gate is not asked. A closed gate holds the next step as after any
+            // other phase.
+            if (!checked->HasOwn(own) && BoardDelay::IsRunning())
             {
-                auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
-                (*both)[0] = resumed;
-                (*both)[1] = work;
-                co_await Tarvik::Task::WhenAll(both);
+                if (phase != Phase::Execute)
+                    step->Active = phase == Phase::Enter;
+            }
+            else
+            {
+                Tarvik::Task* resumed = BoardDelay::WhenResumed();
+                Tarvik::Task* work = phase == Phase::Enter     ? checked->Enter()
+                                     : phase == Phase::Execute ? checked->Execute()
+                                                               : checked->Exit();
+                // Most steps finish at once on an unpaused board: nothing to wait for. On a running board the
+                // step's own work is all there is to wait for.
+                if (resumed->get_IsCompletedSuccessfully() && work != nullptr && !work->get_IsCompletedSuccessfully())
+                {
+                    if (Tarvik::Task* pending = wait(work))
+                        return pending;
+                }
+                else if (!resumed->get_IsCompletedSuccessfully() || work == nullptr)
+                {
+                    auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
+                    (*both)[0] = resumed;
+                    (*both)[1] = work;
+                    if (Tarvik::Task* pending = wait(Tarvik::Task::WhenAll(both)))
+                        return pending;
+                }
             }
         }
-        if (phase == Phase::Execute)
-            if (Tarvik::Task* after = AfterExecute(step))
-                co_await after;
+        if (cursor.stage == 2)
+        {
+            cursor.stage = 3;
+            if (phase == Phase::Execute)
+                if (Tarvik::Task* after = AfterExecute(step))
+                    if (Tarvik::Task* pending = wait(after))
+                        return pending;
+        }
+        cursor.stage = 0;
     }
+    return nullptr;
 }
 
 bool BoardStepSequence::MarkOnly(BoardStep::Phase own, bool active)

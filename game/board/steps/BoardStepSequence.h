@@ -58,7 +58,22 @@ private:
         Execute,
         Exit,
     };
-    Tarvik::Async<> RunPhase(Phase phase);
+    // Where a phase stands among its steps: the step at the iterator and how far its part has gone (0: not
+    // begun, 1: before its execute work, 2: its own work, 3: after).
+    struct PhaseCursor
+    {
+        Tarvik::List<BoardStep*>::Iterator at;
+        Tarvik::List<BoardStep*>::Iterator end;
+        BoardStep* step = nullptr;
+        int32_t stage = 0;
+    };
+    // The phase's steps in order. A phase whose steps all finish at once (most of them) costs no routine and no
+    // task; at the first wait the rest of the phase goes on in a routine of its own.
+    Tarvik::Task* RunPhase(Phase phase);
+    Tarvik::Async<> FinishPhase(Phase phase, PhaseCursor cursor, Tarvik::Task* pending);
+    // Runs the phase on from the cursor up to the first task that has not finished: that task, with the cursor
+    // past it; null at the phase's end.
+    Tarvik::Task* Advance(Phase phase, PhaseCursor& cursor);
     // On a running board where no step's class has work of its own in the enter or exit phase, the phase only
     // marks the steps: done here, without a routine. False (nothing marked) otherwise.
     bool MarkOnly(BoardStep::Phase own, bool active);

@@ -29,8 +29,11 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
     auto* breaks = Tarvik::New<Tarvik::List<ElementView*>>();
     auto* handled = Tarvik::New<Tarvik::List<UnitElement*>>();
     int32_t longest = 0;
-    for (int32_t row = 0; row < board->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < board->get_StageWidth(); ++column)
+    // Nothing in the sweep changes the stage: its size is read once.
+    const int32_t height = board->get_StageHeight();
+    const int32_t width = board->get_StageWidth();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
         {
             BoardCell* cell = board->GetCell(row, column);
             if (cell == nullptr)

@@ -83,7 +83,10 @@ Tarvik::Task* TurnOutcomeStep::Execute()
         for (int32_t column = 0; column < grid.Width(); ++column)
         {
             const int32_t at = grid.IndexOf(row, column);
-            ResetCellMarks(grid.CellAt(at));
+            // Only a cell's effects hold marks; most cells have none.
+            BoardCell* cell = grid.CellAt(at);
+            if (cell == nullptr || cell->get_Effects()->Count() != 0)
+                ResetCellMarks(cell);
             if (runs[static_cast<std::size_t>(at)] != 0)
             {
                 Request(2);

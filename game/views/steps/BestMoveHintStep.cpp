@@ -113,7 +113,10 @@ void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int
     if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
         (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
         return;
-    // The trial swap trades the records only. Most swaps make no run: those are told without measuring it.
+    // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
+    // without measuring it.
+    if (!grid.MayChainAfterSwap(n, o))
+        return;
     grid.SwapPieces(o, n);
     if (grid.HasRun(row, column))
     {
