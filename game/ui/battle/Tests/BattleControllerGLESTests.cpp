@@ -16,6 +16,7 @@
 #include "game/ui/menu/ProgressBarView.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemSlots.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/MessageBoxWindow.h"
 #include "game/util/GameImage.h"
@@ -211,24 +212,44 @@ protected:
         hud->firstActionButton = Child("FirstAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
         hud->secondActionButton = Child("SecondAction", hud->root)->AddComponent<ZorvaEngine::UI::Button>();
         hud->counterFlash = Child("CounterFlash", hud->root);
+        Zorva::Kits::Skeletons::SkeletonDataAsset* rig = nullptr;
         if (withCharacter)
         {
             auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
             m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
             std::vector<::Object*> made;
-            auto* asset = Keep(skeletontest::RigAsset(made, material, CharacterRig()));
+            auto* asset = rig = Keep(skeletontest::RigAsset(made, material, CharacterRig()));
             for (::Object* object : made)
                 m_Objects.push_back(object);
-            ZorvaEngine::GameObject* avatar = UIObject("Avatar", hud->root, Vector2(100, 100));
-            AddComponent<UI::CanvasRenderer>(*Native(avatar));
-            m_Character = avatar->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
-            m_Character->skeletonDataAsset = asset;
-            m_Character->Initialize(false);
-            EXPECT_TRUE(m_Character->get_IsValid());
-            hud->avatar = m_Character;
+            // The profile's avatar 4 in the catalogue; the HUD copies its character under the avatar parent.
+            ZorvaEngine::GameObject* prefab = UIObject("Avatar", CanvasObject(), Vector2(100, 100));
+            AddComponent<UI::CanvasRenderer>(*Native(prefab));
+            auto* graphic = prefab->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+            graphic->skeletonDataAsset = asset;
+            auto* entry = Tarvik::New<AvatarEntry>();
+            entry->Id = 4;
+            entry->Character = prefab;
+            hud->avatarCatalogue = Hold(Tarvik::New<AvatarCatalogue>());
+            hud->avatarCatalogue->Entries->Add(entry);
+            hud->avatarParent = Child("AvatarParent", hud->root)->get_transform();
         }
+        hud->profile = Hold(Tarvik::New<PlayerProfile>(Tarvik::New<MemoryProfileStore>()));
+        hud->profile->set_AvatarId(4);
         host->SetActive(true);
         hud->Show();
+        if (withCharacter)
+        {
+            m_Character = hud->avatar;
+            EXPECT_NE(nullptr, m_Character);
+            if (m_Character != nullptr)
+            {
+                // The copy loses its reference to the code-made skeleton asset (it has no script asset behind
+                // it, unlike the data's); the rig is handed to it again.
+                m_Character->skeletonDataAsset = rig;
+                m_Character->Initialize(false);
+                EXPECT_TRUE(m_Character->get_IsValid());
+            }
+        }
         return hud;
     }
     bool Trigger(BoosterChargeButton* charge, const char* name)
