@@ -3878,17 +3878,19 @@ TEST_F(GameRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwa
     {
         const auto [x, y] = point(float(c), float(r));
         const float toX = x + float(dx) * perUnit / 2, toY = y + float(dy) * perUnit / 2;
+        if (frame == kSecond)
+            script += std::to_string(kSecond - 1) + " screenshot settled.png\n";
         std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y,
                       frame + 1, toX, toY, frame + 2, toX, toY);
         script += line;
     }
-    script += std::to_string(kSecond - 1) + " screenshot settled.png\n";
+    // From the frame after the lift on.
     for (int k = 1; k <= kShots; ++k)
-        script += std::to_string(kSecond + k) + " screenshot swap" + std::to_string(k) + ".png\n";
+        script += std::to_string(kSecond + 2 + k) + " screenshot swap" + std::to_string(k) + ".png\n";
     m_Folder.WriteFile("swipes.txt", script);
     const std::string output =
         PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
-                 status, std::to_string(kSecond + kShots + 5).c_str(), false);
+                 status, std::to_string(kSecond + kShots + 8).c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run", "Swap played", "Swap made no run; swapping back"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
