@@ -718,7 +718,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
-            // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
+            // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
@@ -731,7 +731,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 328,
+                      GetMonoManager()->GetScripts().size() == 329,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

@@ -1308,6 +1308,9 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     rewards->closeButton = NewButton("Close", rewards->root);
     rewards->rewardParent = Child("Rewards", rewards->root)->get_transform();
     Wake(rewards);
+    auto* levelRewards = NewWindow<LevelRewardsWindow>("LevelRewards");
+    levelRewards->playButton = NewButton("Play", levelRewards->root);
+    Wake(levelRewards);
 
     Record<TurnsGrantedSignal>();
     Record<FlagPairSignal>();
@@ -1319,6 +1322,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     std::vector<std::string> actions;
     presenter->OnScreenActionA = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("A"); });
     presenter->OnScreenActionB = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("B"); });
+    presenter->OnScreenActionC = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("C"); });
     auto* level = Tarvik::New<LevelData>();
     level->Turns = Tarvik::New<TurnLimit>();
     level->Turns->Turns = 12;
@@ -1367,6 +1371,11 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalA"}, FiredNames());
     EXPECT_EQ(std::vector<std::string>{"A"}, actions);
 
+    // The level rewards window's play runs action C and tells the board nothing.
+    levelRewards->OnPlayClick();
+    EXPECT_TRUE(FiredNames().empty());
+    EXPECT_EQ((std::vector<std::string>{"A", "C"}), actions);
+
     // The result: won opens 8, lost 7; window 8's results name the level, its retry leaves the level.
     auto* result = Tarvik::New<LevelResultSignal>();
     result->LevelId = 1004;
@@ -1385,7 +1394,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     Click(complete->secondButton);
     EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalB"}, FiredNames());
     EXPECT_FALSE(hud->get_IsShown()) << "leaving the level hides the HUD";
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), actions);
+    EXPECT_EQ((std::vector<std::string>{"A", "C", "B"}), actions);
 
     // Disposed: neither board records nor window events reach anything.
     presenter->Dispose();
@@ -1399,8 +1408,9 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     Click(offer->declineButton);
     complete->Show(Tarvik::New<LevelResult>());
     Click(complete->secondButton);
+    levelRewards->OnPlayClick();
     EXPECT_TRUE(FiredNames().empty());
-    EXPECT_EQ(2u, actions.size());
+    EXPECT_EQ(3u, actions.size());
     Forget<TurnsGrantedSignal>();
     Forget<FlagPairSignal>();
     Forget<TurnOfferReplySignal>();
