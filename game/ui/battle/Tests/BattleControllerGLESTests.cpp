@@ -516,8 +516,7 @@ TEST_F(BattleControllerTest, EachLevelsPresenterAloneAnimatesTheHudsCharacterUnt
     first->Dispose();
     EXPECT_EQ(nullptr, first->reactions);
     m_Bus->Fire(state);
-    Run(7.0);
-    EXPECT_EQ("rest", Playing());
+    EXPECT_LT(RunUntil([&] { return Playing() != "rest"; }, 7.0), 0.0) << Playing();
 
     // The retry's presenter: its own controller plays, the idle reaction comes after five quiet seconds.
     auto* second = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, m_Bus, Tarvik::New<OptionalFeature>()));
