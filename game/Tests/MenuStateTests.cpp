@@ -9,6 +9,7 @@
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/SceneLoader.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/GameClock.h"
@@ -26,6 +27,9 @@
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MainMenuPresenter.h"
 #include "game/meta/quests/QuestManager.h"
+#include "game/meta/quests/kinds/FeatureQuests.h"
+#include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
+#include "game/ui/shop/RewardWindows.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/LockCounter.h"
@@ -35,6 +39,7 @@
 #include "game/ui/windows/ProgressBarView.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tests/KitsTestFixture.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -309,4 +314,81 @@ TEST_F(MenuStateTest, TheMapFilesItsRewardsRaisesTheTimedQuestsAndWaitsForThePoi
     bus->Fire(Tarvik::New<QuestRefreshSignal>());
     EXPECT_EQ(0, reminder->questNotice);
 }
+
+// A run that starts at the menu, with no battle before it: the points its entry sequence presents begin feature
+// quest 3 (highest level 4) on the overlay the menu attached. Its first stage waits for the presenter's tab 0,
+// 300 ms on; its second listens on the reward window's opening.
+TEST_F(MenuStateTest, TheEntrySequencesPointsBeginAFeatureQuestOnTheOverlayTheMenuAttached)
+{
+    auto* economy = Tarvik::Cast<GlobalEconomy>(m_Assets[0]);
+    for (int64_t threshold : {100, 250})
+    {
+        auto* level = Tarvik::New<ProgressLevel>();
+        level->Threshold = threshold;
+        economy->ProgressTable->Add(level);
+    }
+    auto* bar = Tarvik::New<ProgressBarView>();
+    m_Popups->Register(ProgressBarView::kId, bar);
+    auto* overlay = Tarvik::New<overlaytest::LinesOverlay>();
+    overlay->lines = &MenuViewLines();
+    m_Popups->Register(QuestManager::kOverlayKey, overlay);
+    auto* reveal = Tarvik::New<RewardRevealWindow>();
+    m_Popups->Register(FeatureQuest3::kRevealKey, reveal);
+    auto* rewards = Tarvik::New<PopupController>();
+    rewards->profile = m_Profile;
+    rewards->popups = m_Popups;
+    auto* points = Tarvik::New<PointsSource>();
+    auto* tracker = Tarvik::New<ProgressTracker>();
+    tracker->Construct(points, m_Profile, rewards, m_Popups);
+    m_State->progressTracker = tracker;
+    m_Profile->get_QuestProgress()->Counter = 100;
+    // The quests log their steps through the client state.
+    ClientState::ResetForTests();
+    ClientState::get_Instance()->Initialize(m_Profile, false);
+    struct StateBack
+    {
+        ~StateBack() { ClientState::ResetForTests(); }
+    } stateBack;
+    auto* quests = Tarvik::New<QuestManager>();
+    quests->Construct(m_Popups, m_Profile, nullptr, nullptr, m_State->mainScreen, tracker,
+                      Tarvik::New<Zorva::Kits::SignalBus>());
+    m_State->questService = quests;
+
+    m_Progress->SetMaxUnlockedLevel(4);
+    m_Progress->SetShownLevel(4);
+    m_Profile->SetRewardCycleDone(1);
+    EnterWithEnergy(10);
+    points->Earn(30);
+    MenuViewLines().clear();
+    m_State->Run(nullptr);
+    m_Tasks.Advance(MenuState::kEntryDelayMs);
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("overlay prepared"));
+    EXPECT_EQ(0, Count("tutorial."));
+    ASSERT_NE(nullptr, bar->ShownRecord);
+    EXPECT_EQ("", RaisedBy([&] { bar->CloseGainPopup(); }));
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("tutorial.3.1")) << ::testing::PrintToString(MenuViewLines());
+    EXPECT_TRUE(overlay->get_IsShown());
+
+    m_State->mainScreen->SetTab(0);
+    m_Tasks.Advance(290);
+    ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(0, Count("tutorial.3.2"));
+    EXPECT_EQ(nullptr, reveal->Opened);
+    m_Tasks.Advance(10);
+    for (int i = 0; i < 4; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, Count("tutorial.3.2"));
+    EXPECT_NE(nullptr, reveal->Opened) << "the second stage listens on the reward window";
+    EXPECT_FALSE(m_Profile->IsQuestIdDone(3));
+}
 } // namespace
+
+TARVIK_REGISTER(overlaytest::LinesOverlay, kitstest::kTestImage, "GameTests", "LinesOverlay")
+{
+    r.Implements<Game::ITutorialOverlay>();
+    r.Implements<Game::IWindow>();
+}

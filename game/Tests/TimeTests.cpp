@@ -5,6 +5,7 @@
 
 #include "game/boot/SecondClock.h"
 #include "game/boot/ServerTime.h"
+#include "game/boot/content/ContentRecords.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/meta/GameTime.h"
@@ -402,11 +403,13 @@ TEST_F(TimeTest, TierMultipliersAndTheFeatureSwitchKeptForTheRun)
     }
 
     WriteData("chapterflags.json", R"([{"chapter":1,"flag":true}])");
+    EXPECT_TRUE(ContentManifest::IsEnabled()) << "the quests read the same entry";
     EXPECT_TRUE(FeatureFlags::FirstFeatureEnabled());
     WriteData("chapterflags.json", R"([{"chapter":1,"flag":false}])");
     EXPECT_TRUE(FeatureFlags::FirstFeatureEnabled()) << "read once per run";
     FeatureFlags::ResetForTests();
     EXPECT_FALSE(FeatureFlags::FirstFeatureEnabled());
+    EXPECT_FALSE(ContentManifest::IsEnabled());
 }
 
 TEST_F(TimeTest, TheStartRemindersFallADayAndSixDaysAheadInDaytime)

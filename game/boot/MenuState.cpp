@@ -125,6 +125,9 @@ void MenuState::Run(StateTransition* action)
     if (firstRunPending)
         return;
     popups->Open(kMenuPopup);
+    // The feature quests begin on the menu's screens, in its entry sequence too: a run that starts at the menu
+    // has had no battle to attach the overlay.
+    questService->AttachOverlay();
     if (signalBus != nullptr)
         signalBus->Fire<MenuShownSignal>();
     EntrySequence();

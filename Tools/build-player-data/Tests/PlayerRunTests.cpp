@@ -376,8 +376,12 @@ TEST_F(PlayerRunTest, TheSampleSplashScreenPlaysBeforeTheFirstSceneActivates)
     BuildSampleData(true);
     EXPECT_EXIT(
         {
+            // The splash times itself on the frame clock, so a slow first frame (a loaded machine, a sanitizer)
+            // cannot outlast it: three seconds of wall clock pass within the first frame.
+            ZorvaUseFixedFrameStep(1.0 / 30);
             StartPlayer(Bundle());
             ZorvaRunPlayerLoopStep();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
             std::fprintf(stderr, "first frame: splash finished %d\n", IsSplashScreenFinished() ? 1 : 0);
             for (int i = 0; i < 300 && !IsSplashScreenFinished(); ++i)
             {

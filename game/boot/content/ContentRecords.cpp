@@ -1,5 +1,6 @@
 #include "game/boot/content/ContentRecords.h"
 
+#include "game/boot/profile/GameClock.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Registration.h"
@@ -19,7 +20,10 @@ bool ContentPackage::IsOtherCopyOf(ContentPackage* installed)
            !Tarvik::String::Equals(installed->hash, hash);
 }
 
-bool ContentManifest::s_Enabled = false;
+bool ContentManifest::IsEnabled()
+{
+    return FeatureFlags::FirstFeatureEnabled();
+}
 
 ChapterEntry* ContentManifest::FindChapter(int32_t chapter)
 {

@@ -125,10 +125,9 @@ public:
     // The first entry of the chapter; null when there is none.
     ChapterEntry* FindChapter(int32_t chapter);
 
-    // The flag of the downloaded manifest's entry 1, kept once per run by whoever reads that entry; false while
-    // the manifest or the entry is missing (the manifests of this build carry none).
-    static bool IsEnabled() { return s_Enabled; }
-    static void SetEnabled(bool value) { s_Enabled = value; }
+    // The flag of entry 1 of the downloaded content's flag list, read once per run and kept; false while the
+    // list or the entry is missing. It is the content's first feature switch.
+    static bool IsEnabled();
 
     int32_t manifestVersion = 0; // a higher remote generation wipes the cache
     Tarvik::String* minAppVersion = nullptr;
@@ -138,9 +137,6 @@ public:
     ContentPackage* rootPackage3 = nullptr;
     int32_t overrideId = -1;
     Tarvik::List<ManifestOverride*>* overrides = nullptr;
-
-private:
-    static bool s_Enabled;
 };
 
 // A content file the game needs is absent.

@@ -54,6 +54,8 @@ public:
     static bool FirstFeatureEnabled();
     // Forgets the kept answer, as a new run would.
     static void ResetForTests() { s_FirstFeature = -1; }
+    // Keeps an answer as if the list had given it.
+    static void KeepForTests(bool enabled) { s_FirstFeature = enabled ? 1 : 0; }
 
 private:
     // -1 not asked yet, else the answer.

@@ -60,6 +60,10 @@ void QuestManager::Construct(PopupService* screens, PlayerProfile* playerProfile
     comicsEvents = comics;
     rewardGranter = granter;
     settingsOpener = settings;
+    // The menu presenter switches the main screens by tab: it is the screen flow, and its home screen's tabs
+    // are the entries of the screen on show.
+    screenFlow = settings;
+    uiRoot = settings;
     progressTracker = tracker;
     signalBus = bus;
     Build();
@@ -219,7 +223,7 @@ void QuestManager::AttachOverlay()
     overlay = Tarvik::As<ITutorialOverlay>(Tarvik::Ref<KeyedObjectMap>(screenObjects)->GetObject(kOverlayKey));
     Tarvik::Ref<ITutorialOverlay> view = Overlay(overlay);
     view->Prepare();
-    // The screen flow is not built yet; the main camera is the camera the interface is seen through.
+    // The screen flow (the menu presenter) has no camera of its own: the main camera places the pointer.
     view->SetPointerCamera(ZorvaEngine::Camera::get_main());
     TearDownOverlay();
 }

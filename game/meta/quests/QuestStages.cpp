@@ -18,11 +18,16 @@ namespace
 {
 using Zorva::Kits::SignalBus;
 
-// The screen's quest events; a null screen raises the null-reference error, another kind of object the cast
-// error.
+// The screen's quest events; a null screen raises the null-reference error, a screen without the event the
+// cast error.
 Tarvik::Ref<IQuestScreenEvents> EventsOf(Tarvik::Object* screen)
 {
     return Tarvik::Ref<IQuestScreenEvents>(Tarvik::Cast<IQuestScreenEvents>(Tarvik::Ref<Tarvik::Object>(screen).Get()));
+}
+
+Tarvik::Ref<IQuestScreenValues> ValuesOf(Tarvik::Object* screen)
+{
+    return Tarvik::Ref<IQuestScreenValues>(Tarvik::Cast<IQuestScreenValues>(Tarvik::Ref<Tarvik::Object>(screen).Get()));
 }
 
 Tarvik::Ref<SignalBus> Bus(SignalBus* bus)
@@ -63,7 +68,7 @@ void ScreenValueStage::Begin()
         return;
     if (m_OnValue == nullptr)
         m_OnValue = Tarvik::Action<int32_t>::Create(this, &ScreenValueStage::OnValue);
-    EventsOf(source)->add_QuestValue(m_OnValue);
+    ValuesOf(source)->add_QuestValue(m_OnValue);
 }
 
 void ScreenValueStage::OnValue(int32_t value)
@@ -75,7 +80,7 @@ void ScreenValueStage::OnValue(int32_t value)
 void ScreenValueStage::End()
 {
     if (!passive && m_OnValue != nullptr)
-        EventsOf(source)->remove_QuestValue(m_OnValue);
+        ValuesOf(source)->remove_QuestValue(m_OnValue);
     ResetCompleted();
 }
 
@@ -209,20 +214,18 @@ void ScreenEventStage::Begin()
         m_OnOpened = Tarvik::Action<>::Create(this, &ScreenEventStage::OnOpened);
         m_OnSecond = Tarvik::Action<int32_t>::Create(this, &ScreenEventStage::OnSecond);
     }
-    Tarvik::Ref<IQuestScreenEvents> events = EventsOf(screen);
     if (mode == 0)
-        events->add_QuestAction(m_OnOpened);
+        EventsOf(screen)->add_QuestAction(m_OnOpened);
     else if (mode == 1)
-        events->add_QuestValue(m_OnSecond);
+        ValuesOf(screen)->add_QuestValue(m_OnSecond);
 }
 
 void ScreenEventStage::End()
 {
-    Tarvik::Ref<IQuestScreenEvents> events = EventsOf(screen);
     if (m_OnOpened != nullptr && mode == 0)
-        events->remove_QuestAction(m_OnOpened);
+        EventsOf(screen)->remove_QuestAction(m_OnOpened);
     else if (m_OnOpened != nullptr && mode == 1)
-        events->remove_QuestValue(m_OnSecond);
+        ValuesOf(screen)->remove_QuestValue(m_OnSecond);
     ResetCompleted();
 }
 
@@ -253,7 +256,7 @@ void ScreenModeStage::Begin()
 {
     if (m_OnMode == nullptr)
         m_OnMode = Tarvik::Action<int32_t>::Create(this, &ScreenModeStage::OnModeChanged);
-    EventsOf(screenFlow)->add_QuestValue(m_OnMode);
+    ValuesOf(screenFlow)->add_QuestValue(m_OnMode);
 }
 
 void ScreenModeStage::OnModeChanged(int32_t value)
@@ -265,7 +268,7 @@ void ScreenModeStage::OnModeChanged(int32_t value)
 void ScreenModeStage::End()
 {
     if (m_OnMode != nullptr)
-        EventsOf(screenFlow)->remove_QuestValue(m_OnMode);
+        ValuesOf(screenFlow)->remove_QuestValue(m_OnMode);
     ResetCompleted();
 }
 
@@ -360,8 +363,12 @@ TARVIK_REGISTER(IQuestScreenEvents, kGameImage, "Game", "IQuestScreenEvents")
 {
     r.Method("add_QuestAction", &IQuestScreenEvents::add_QuestAction);
     r.Method("remove_QuestAction", &IQuestScreenEvents::remove_QuestAction);
-    r.Method("add_QuestValue", &IQuestScreenEvents::add_QuestValue);
-    r.Method("remove_QuestValue", &IQuestScreenEvents::remove_QuestValue);
+}
+
+TARVIK_REGISTER(IQuestScreenValues, kGameImage, "Game", "IQuestScreenValues")
+{
+    r.Method("add_QuestValue", &IQuestScreenValues::add_QuestValue);
+    r.Method("remove_QuestValue", &IQuestScreenValues::remove_QuestValue);
 }
 
 TARVIK_REGISTER(MessagesClosedStage, kGameImage, "Game", "MessagesClosedStage")

@@ -6,6 +6,7 @@
 // on the main thread; a stage ended during a wait still completes when it is over, unless it already had.
 
 #include "game/meta/quests/QuestModel.h"
+#include "game/meta/quests/QuestScreenEvents.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"
@@ -22,22 +23,6 @@ class ItemSignal;
 class ItemUsedSignal;
 class MessagesClosedSignal;
 class PauseSignal;
-
-// The events a screen offers the quest stages: an action without argument (the screen's own action, its
-// opening) and a value (the entry chosen, the second step, the new mode).
-class IQuestScreenEvents
-{
-    TARVIK_INTERFACE(IQuestScreenEvents)
-
-public:
-    virtual void add_QuestAction(Tarvik::Action<>* handler) = 0;
-    virtual void remove_QuestAction(Tarvik::Action<>* handler) = 0;
-    virtual void add_QuestValue(Tarvik::Action<int32_t>* handler) = 0;
-    virtual void remove_QuestValue(Tarvik::Action<int32_t>* handler) = 0;
-
-protected:
-    ~IQuestScreenEvents() = default;
-};
 
 // Kind 0: completes when the player has closed the target number of message sequences.
 class MessagesClosedStage final : public QuestStage

@@ -60,6 +60,8 @@ void BoosterInfoWindow::OnUpgradeClick()
 {
     if (UpgradeClicked != nullptr)
         UpgradeClicked->Invoke(current);
+    if (UpgradeRequested != nullptr)
+        UpgradeRequested->Invoke();
     Hide();
 }
 
@@ -148,8 +150,10 @@ TARVIK_REGISTER(Game::BoosterInfoWindow, Game::kGameImage, "Game", "BoosterInfoW
 {
     using Game::BoosterInfoWindow;
     r.Constructor<>();
+    r.Implements<Game::IQuestScreenEvents>();
     r.Field("UpgradeClicked", &BoosterInfoWindow::UpgradeClicked);
     r.Field("Closed", &BoosterInfoWindow::Closed);
+    r.Field("UpgradeRequested", &BoosterInfoWindow::UpgradeRequested);
     r.Field("closeButton", &BoosterInfoWindow::closeButton);
     r.Field("upgradeButton", &BoosterInfoWindow::upgradeButton);
     r.Field("titleText", &BoosterInfoWindow::titleText);

@@ -4,6 +4,7 @@
 // level), the progress towards the next upgrade (cards still missing) or the max badge. The window only
 // shows and asks: the booster panel's presenter listens to it while it is open and performs the upgrade.
 
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "ScriptAPI/Core/Vector3.h"
@@ -65,7 +66,7 @@ public:
     int32_t D = 0;
 };
 
-class BoosterInfoWindow : public WindowBase
+class BoosterInfoWindow : public WindowBase, public IQuestScreenEvents
 {
     TARVIK_CLASS(BoosterInfoWindow, WindowBase)
 
@@ -86,9 +87,13 @@ public:
     void remove_UpgradeClicked(Tarvik::Action<BoosterInfo*>* h) { Tarvik::RemoveHandler(UpgradeClicked, h); }
     void add_Closed(Tarvik::Action<>* h) { Tarvik::AddHandler(Closed, h); }
     void remove_Closed(Tarvik::Action<>* h) { Tarvik::RemoveHandler(Closed, h); }
+    // The quests' action: the upgrade request, after UpgradeClicked.
+    void add_QuestAction(Tarvik::Action<>* h) override { Tarvik::AddHandler(UpgradeRequested, h); }
+    void remove_QuestAction(Tarvik::Action<>* h) override { Tarvik::RemoveHandler(UpgradeRequested, h); }
 
     Tarvik::Action<BoosterInfo*>* UpgradeClicked = nullptr;
     Tarvik::Action<>* Closed = nullptr;
+    Tarvik::Action<>* UpgradeRequested = nullptr;
     ZorvaEngine::UI::Button* closeButton = nullptr;
     ZorvaEngine::UI::Button* upgradeButton = nullptr;
     Zorva::Text::RGX_TextBase* titleText = nullptr;

@@ -140,6 +140,8 @@ TARVIK_REGISTER(Game::BoosterPanelWindow, Game::kGameImage, "Game", "BoosterPane
 {
     using Game::BoosterPanelWindow;
     r.Constructor<>();
+    r.Implements<Game::IQuestScreenEvents>();
+    r.Implements<Game::IQuestScreenValues>();
     r.Field("Closed", &BoosterPanelWindow::Closed);
     r.Field("nameText", &BoosterPanelWindow::nameText);
     r.Field("button", &BoosterPanelWindow::button);

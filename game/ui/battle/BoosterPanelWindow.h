@@ -4,6 +4,7 @@
 // game state; slot taps go back to the presenter, which opens the booster's information window. The
 // panel is a base screen: the back key never closes it.
 
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "Tarvik/Array.h"
@@ -38,7 +39,7 @@ class BoosterPage;
 class BoosterPanelPresenter;
 class BoosterSlotView;
 
-class BoosterPanelWindow : public WindowBase
+class BoosterPanelWindow : public WindowBase, public IQuestScreenEvents, public IQuestScreenValues
 {
     TARVIK_CLASS(BoosterPanelWindow, WindowBase)
 
@@ -75,6 +76,11 @@ public:
     void remove_Closed(Tarvik::Action<>* h) { Tarvik::RemoveHandler(Closed, h); }
     void add_SlotClicked(Tarvik::Action<int32_t>* h) { Tarvik::AddHandler(SlotClicked, h); }
     void remove_SlotClicked(Tarvik::Action<int32_t>* h) { Tarvik::RemoveHandler(SlotClicked, h); }
+    // The quests' action is Closed, their value the kind of the slot tapped.
+    void add_QuestAction(Tarvik::Action<>* h) override { add_Closed(h); }
+    void remove_QuestAction(Tarvik::Action<>* h) override { remove_Closed(h); }
+    void add_QuestValue(Tarvik::Action<int32_t>* h) override { add_SlotClicked(h); }
+    void remove_QuestValue(Tarvik::Action<int32_t>* h) override { remove_SlotClicked(h); }
 
     Tarvik::Action<>* Closed = nullptr;
     Zorva::Text::RGX_TextBase* nameText = nullptr;

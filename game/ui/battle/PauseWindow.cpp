@@ -253,6 +253,7 @@ TARVIK_REGISTER(Game::LevelStartSignal, Game::kGameImage, "Game", "LevelStartSig
 TARVIK_REGISTER(Game::PauseWindow, Game::kGameImage, "Game", "PauseWindow")
 {
     using Game::PauseWindow;
+    r.Implements<Game::IQuestScreenEvents>();
     r.Field("CloseRequested", &PauseWindow::CloseRequested);
     r.Field("ExitRequested", &PauseWindow::ExitRequested);
     r.Field("Window35Opened", &PauseWindow::Window35Opened);

@@ -5,6 +5,7 @@
 // popup. The pause controller opens it from the HUD's first action and closes it on its close request.
 
 #include "game/board/config/GameSignals.h"
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "Tarvik/ClassOf.h"
@@ -63,7 +64,7 @@ public:
     Tarvik::Object* Board = nullptr;
 };
 
-class PauseWindow : public WindowBase
+class PauseWindow : public WindowBase, public IQuestScreenEvents
 {
     TARVIK_CLASS(PauseWindow, WindowBase)
 
@@ -82,6 +83,9 @@ public:
     void remove_ExitRequested(Tarvik::Action<>* h) { Tarvik::RemoveHandler(ExitRequested, h); }
     void add_Window35Opened(Tarvik::Action<>* h) { Tarvik::AddHandler(Window35Opened, h); }
     void remove_Window35Opened(Tarvik::Action<>* h) { Tarvik::RemoveHandler(Window35Opened, h); }
+    // The quests' action: opening window 35.
+    void add_QuestAction(Tarvik::Action<>* h) override { add_Window35Opened(h); }
+    void remove_QuestAction(Tarvik::Action<>* h) override { remove_Window35Opened(h); }
 
     // The level shown: its id, name, caption and restart cost; restart and caption only for a level with a
     // number inside its chapter.

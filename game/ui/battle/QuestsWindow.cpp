@@ -174,6 +174,7 @@ void QuestsWindow::OnHiding()
 TARVIK_REGISTER(Game::QuestsWindow, Game::kGameImage, "Game", "QuestsWindow")
 {
     using Game::QuestsWindow;
+    r.Implements<Game::IQuestScreenEvents>();
     r.Field("animator", &QuestsWindow::animator);
     r.Field("cards", &QuestsWindow::cards);
     r.Field("icons", &QuestsWindow::icons);

@@ -4,6 +4,7 @@
 // first in the frame it is shown) so that its owner can refresh the countdowns; a card's click hides the
 // window and raises QuestClicked with the card's quest. The cards keep what they show between showings.
 
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "Tarvik/ClassOf.h"
@@ -42,7 +43,7 @@ class QuestIconView;
 class QuestSpriteProvider;
 class TimedQuest;
 
-class QuestsWindow final : public WindowBase
+class QuestsWindow final : public WindowBase, public IQuestScreenEvents
 {
     TARVIK_CLASS(QuestsWindow, WindowBase)
 
@@ -78,6 +79,9 @@ public:
     void remove_QuestClicked(Tarvik::Action<TimedQuest*>* h) { Tarvik::RemoveHandler(QuestClicked, h); }
     void add_Shown(Tarvik::Action<>* h) { Tarvik::AddHandler(Shown, h); }
     void remove_Shown(Tarvik::Action<>* h) { Tarvik::RemoveHandler(Shown, h); }
+    // The quests' action: Shown, once the buttons are wired and the tick runs.
+    void add_QuestAction(Tarvik::Action<>* h) override { add_Shown(h); }
+    void remove_QuestAction(Tarvik::Action<>* h) override { remove_Shown(h); }
 
     ZorvaEngine::Animator* animator = nullptr;
     Tarvik::List<QuestCardView*>* cards = nullptr;

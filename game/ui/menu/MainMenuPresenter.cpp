@@ -3,6 +3,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
+#include "game/ui/menu/TabButton.h"
 #include "game/ui/menu/SettingsWindow.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/PopupService.h"
@@ -34,6 +35,36 @@ void MainMenuPresenter::ResolveWindows()
     tab2Window = map->FindWindow(kTab2WindowId);
     nameWindow = Tarvik::As<NameEntryWindow>(map->Find(kNameWindowId));
     profileWindow = Tarvik::As<NameEntryWindow>(map->Find(kProfileWindowId));
+}
+
+Tarvik::List<ScreenEntry*>* MainMenuPresenter::get_CurrentEntries()
+{
+    ResolveWindows();
+    auto* entries = Tarvik::New<Tarvik::List<ScreenEntry*>>();
+    if (homeScreen == nullptr)
+        return entries;
+    for (TabButton* tab : {homeScreen->tab0, homeScreen->tab1, homeScreen->tab2})
+    {
+        auto* entry = Tarvik::New<ScreenEntry>();
+        entry->Name = Tarvik::Ref<TabButton>(tab)->get_name();
+        entry->Select = Tarvik::Action<Tarvik::String*>::Create(this, &MainMenuPresenter::SelectEntry);
+        entries->Add(entry);
+    }
+    return entries;
+}
+
+void MainMenuPresenter::SelectEntry(Tarvik::String* name)
+{
+    ResolveWindows();
+    if (homeScreen == nullptr)
+        return;
+    TabButton* tabs[] = {homeScreen->tab0, homeScreen->tab1, homeScreen->tab2};
+    for (int32_t i = 0; i < 3; ++i)
+        if (Tarvik::String::Equals(Tarvik::Ref<TabButton>(tabs[i])->get_name(), name))
+        {
+            homeScreen->OpenTab(i);
+            return;
+        }
 }
 
 void MainMenuPresenter::Initialize()
@@ -161,7 +192,10 @@ TARVIK_REGISTER(Game::MainMenuPresenter, Game::kGameImage, "Game", "MainMenuPres
 {
     using Game::MainMenuPresenter;
     r.Constructor<>();
+    r.Implements<Game::IQuestScreenValues>();
+    r.Implements<Game::IScreenEntries>();
     r.Method("Construct", &MainMenuPresenter::Construct).Attribute<Zorva::Kits::InjectAttribute>();
+    r.Method("SelectEntry", &MainMenuPresenter::SelectEntry);
     r.Field("windows", &MainMenuPresenter::windows);
     r.Field("profile", &MainMenuPresenter::profile);
     r.Field("homeScreen", &MainMenuPresenter::homeScreen);

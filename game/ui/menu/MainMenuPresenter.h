@@ -7,6 +7,11 @@
 // when it is left.
 //
 // A window that no scene has registered (a headless run) is left out: its tab shows nothing and hides nothing.
+//
+// It is also the tutorial quests' screen flow: the mode is the tab, and the entries of the screen on show are
+// the home screen's three tabs.
+
+#include "game/meta/quests/QuestScreenEvents.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"
@@ -31,7 +36,7 @@ class PlayerProfile;
 class PopupService;
 class ProfileEditRequest;
 
-class MainMenuPresenter final : public Tarvik::Object
+class MainMenuPresenter final : public Tarvik::Object, public IQuestScreenValues, public IScreenEntries
 {
     TARVIK_CLASS(MainMenuPresenter, Tarvik::Object)
 
@@ -67,6 +72,13 @@ public:
 
     void add_TabChanged(Tarvik::Action<int32_t>* h) { Tarvik::AddHandler(TabChanged, h); }
     void remove_TabChanged(Tarvik::Action<int32_t>* h) { Tarvik::RemoveHandler(TabChanged, h); }
+    void add_QuestValue(Tarvik::Action<int32_t>* h) override { add_TabChanged(h); }
+    void remove_QuestValue(Tarvik::Action<int32_t>* h) override { remove_TabChanged(h); }
+    // One entry per tab, named after its object; selecting one opens its tab as a tap would. Empty without a
+    // home screen.
+    Tarvik::List<ScreenEntry*>* get_CurrentEntries() override;
+    // Nothing for a name no tab has.
+    void SelectEntry(Tarvik::String* name);
 
     KeyedObjectMap* windows = nullptr;
     PlayerProfile* profile = nullptr;

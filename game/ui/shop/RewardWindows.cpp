@@ -107,6 +107,8 @@ void RewardRevealWindow::OnClaimClicked()
 {
     if (Claimed != nullptr)
         Claimed->Invoke(Tarvik::Ref<RewardArgs>(args)->SourceId, args->Source);
+    if (Second != nullptr)
+        Second->Invoke(Tarvik::Ref<RewardArgs>(args)->SourceId);
     Hide();
 }
 
@@ -213,6 +215,8 @@ TARVIK_REGISTER(SkinNames, kGameImage, "Game", "SkinNames")
 TARVIK_REGISTER(RewardRevealWindow, kGameImage, "Game", "RewardRevealWindow")
 {
     r.Constructor<>();
+    r.Implements<IQuestScreenEvents>();
+    r.Implements<IQuestScreenValues>();
     r.Field("skinnedGraphicA", &RewardRevealWindow::skinnedGraphicA);
     r.Field("countGraphic", &RewardRevealWindow::countGraphic);
     r.Field("skinnedGraphicB", &RewardRevealWindow::skinnedGraphicB);
@@ -228,6 +232,8 @@ TARVIK_REGISTER(RewardRevealWindow, kGameImage, "Game", "RewardRevealWindow")
     r.Method("remove_Opened", &RewardRevealWindow::remove_Opened);
     r.Method("add_Claimed", &RewardRevealWindow::add_Claimed);
     r.Method("remove_Claimed", &RewardRevealWindow::remove_Claimed);
+    r.Method("add_Second", &RewardRevealWindow::add_Second);
+    r.Method("remove_Second", &RewardRevealWindow::remove_Second);
     r.Method("OnClaimClicked", &RewardRevealWindow::OnClaimClicked);
     r.Method("SetItemsShown", &RewardRevealWindow::SetItemsShown);
     r.Method("SetSkin", &RewardRevealWindow::SetSkin);

@@ -7,6 +7,7 @@
 // source): the reveal window before it hides, the item window after, so a listener showing another window
 // finds it hidden.
 
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/ui/windows/WindowBase.h"
 
 #include "ScriptAPI/Core/Color.h"
@@ -56,7 +57,7 @@ public:
     static Tarvik::String* Get(int32_t index);
 };
 
-class RewardRevealWindow final : public WindowBase
+class RewardRevealWindow final : public WindowBase, public IQuestScreenEvents, public IQuestScreenValues
 {
     TARVIK_CLASS(RewardRevealWindow, WindowBase)
 
@@ -73,6 +74,14 @@ public:
     void remove_Opened(Tarvik::Action<>* h) { Tarvik::RemoveHandler(Opened, h); }
     void add_Claimed(Tarvik::Action<int32_t, int32_t>* h) { Tarvik::AddHandler(Claimed, h); }
     void remove_Claimed(Tarvik::Action<int32_t, int32_t>* h) { Tarvik::RemoveHandler(Claimed, h); }
+    // Raised by the claim button after Claimed, with the source id alone.
+    void add_Second(Tarvik::Action<int32_t>* h) { Tarvik::AddHandler(Second, h); }
+    void remove_Second(Tarvik::Action<int32_t>* h) { Tarvik::RemoveHandler(Second, h); }
+    // The quests' action is Opened, their value Second.
+    void add_QuestAction(Tarvik::Action<>* h) override { add_Opened(h); }
+    void remove_QuestAction(Tarvik::Action<>* h) override { remove_Opened(h); }
+    void add_QuestValue(Tarvik::Action<int32_t>* h) override { add_Second(h); }
+    void remove_QuestValue(Tarvik::Action<int32_t>* h) override { remove_Second(h); }
 
     void OnClaimClicked();
     void SetItemsShown(bool shown);
@@ -85,6 +94,7 @@ public:
 
     Tarvik::Action<>* Opened = nullptr;
     Tarvik::Action<int32_t, int32_t>* Claimed = nullptr;
+    Tarvik::Action<int32_t>* Second = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* skinnedGraphicA = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* countGraphic = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* skinnedGraphicB = nullptr;

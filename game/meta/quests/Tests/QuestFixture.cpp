@@ -9,6 +9,7 @@ TARVIK_REGISTER(questtest::NotingStage, kitstest::kTestImage, "QuestTests", "Not
 TARVIK_REGISTER(questtest::EventScreen, kitstest::kTestImage, "QuestTests", "EventScreen")
 {
     r.Implements<Game::IQuestScreenEvents>();
+    r.Implements<Game::IQuestScreenValues>();
     r.Implements<Game::IWindow>();
 }
 TARVIK_REGISTER(questtest::RecordingOverlay, kitstest::kTestImage, "QuestTests", "RecordingOverlay")

@@ -73,7 +73,10 @@ public:
 };
 
 // A screen with the quest events and a closing, raised by the test.
-class EventScreen final : public Tarvik::Object, public Game::IQuestScreenEvents, public Game::IWindow
+class EventScreen final : public Tarvik::Object,
+                          public Game::IQuestScreenEvents,
+                          public Game::IQuestScreenValues,
+                          public Game::IWindow
 {
     TARVIK_CLASS(EventScreen, Tarvik::Object)
 

@@ -8,7 +8,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/backend/ClientState.h"
-#include "game/boot/content/ContentRecords.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileRecords.h"
 #include "game/boot/profile/ProfileStore.h"
@@ -65,12 +65,13 @@ protected:
         BoardDelay::SignalBus = m_Bus;
         m_Screens = Tarvik::New<KeyedObjectMap>();
         m_Profile = Tarvik::New<PlayerProfile>(Tarvik::New<MemoryProfileStore>());
+        FeatureFlags::KeepForTests(false);
     }
     void TearDown() override
     {
         Wait(60000);
         BoardDelay::Reset();
-        ContentManifest::SetEnabled(false);
+        FeatureFlags::ResetForTests();
         ServerTime::ResetForTests();
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
         m_Cleanup->DestroyNew();
@@ -426,7 +427,7 @@ TEST_F(QuestKindsTest, FeatureQuestsBeginOnTheirNotificationAtTheirHighestLevelO
     m_Profile->SetLastLevelUnlocked(1005);
     RaiseChanged(tracker);
     EXPECT_TRUE(m_Log.empty());
-    ContentManifest::SetEnabled(true);
+    FeatureFlags::KeepForTests(true);
     RaiseChanged(tracker);
     EXPECT_EQ((Lines{"messages (none)", "state 13 1", "messages tutorial.13.1"}), m_Log);
     EXPECT_EQ(panel, q13->panel);

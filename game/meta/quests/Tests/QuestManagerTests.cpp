@@ -9,6 +9,10 @@
 #include "game/boot/profile/ProfileRecords.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/quests/QuestManager.h"
+#include "game/meta/quests/QuestStages.h"
+#include "game/meta/quests/kinds/FeatureQuests.h"
+#include "game/ui/menu/MainMenuPresenter.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/KeyedObjectMap.h"
 
 #include <gtest/gtest.h>
@@ -325,3 +329,35 @@ TEST_F(QuestManagerTest, AfterTheLastStageCompletesOnAMessageCloseTheOverlayIsTo
 } // namespace
 
 TARVIK_REGISTER(FeatureQuest, kitstest::kTestImage, "QuestTests", "FeatureQuest") {}
+
+// The container's manager takes the menu presenter for the screen flow and the UI root, and hands it to
+// quests 3 and 8; a mode stage on it completes 300 ms after the presenter switched to its tab.
+TEST_F(QuestManagerTest, TheContainersManagerTakesTheMenuPresenterAsScreenFlowAndRootOfQuestsThreeAndEight)
+{
+    auto* windows = Tarvik::New<PopupService>();
+    windows->Register(QuestManager::kOverlayKey, m_Overlay);
+    auto* presenter = Tarvik::New<MainMenuPresenter>();
+    presenter->Construct(windows, m_Profile, m_Bus);
+    auto* manager = Tarvik::New<QuestManager>();
+    manager->Construct(windows, m_Profile, nullptr, nullptr, presenter, nullptr, m_Bus);
+    EXPECT_EQ(static_cast<Tarvik::Object*>(presenter), manager->screenFlow);
+    EXPECT_EQ(static_cast<Tarvik::Object*>(presenter), manager->uiRoot);
+    int seen = 0;
+    for (QuestDefinition* quest : *manager->allQuests)
+        if (auto* q3 = Tarvik::As<FeatureQuest3>(quest))
+            seen += q3->screenFlow == static_cast<Tarvik::Object*>(presenter);
+        else if (auto* q8 = Tarvik::As<FeatureQuest8>(quest))
+            seen += q8->uiRoot == static_cast<Tarvik::Object*>(presenter);
+    EXPECT_EQ(2, seen);
+
+    auto* popup = Tarvik::New<ScreenModeStage>(manager->screenFlow, 0, nullptr);
+    popup->Begin();
+    presenter->SetTab(1);
+    Wait(1000);
+    EXPECT_FALSE(popup->get_IsCompleted()) << "tab 1 is not the stage's mode";
+    presenter->SetTab(0);
+    Wait(290);
+    EXPECT_FALSE(popup->get_IsCompleted());
+    Wait(10);
+    EXPECT_TRUE(popup->get_IsCompleted());
+}

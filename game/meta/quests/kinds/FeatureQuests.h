@@ -7,6 +7,7 @@
 
 #include "game/meta/NumberUtil.h"
 #include "game/meta/quests/QuestModel.h"
+#include "game/meta/quests/QuestScreenEvents.h"
 #include "game/meta/quests/kinds/QuestTexts.h"
 
 #include "Tarvik/ClassOf.h"
@@ -21,28 +22,6 @@ namespace Game
 class ComicsService;
 class PlayerProfile;
 class ProgressTracker;
-
-// One entry of a main screen's ordered list, selected by its name.
-class ScreenEntry final : public Tarvik::Object
-{
-    TARVIK_CLASS(ScreenEntry, Tarvik::Object)
-
-public:
-    Tarvik::String* Name = nullptr;
-    Tarvik::Action<Tarvik::String*>* Select = nullptr;
-};
-
-// The main screens' switcher as feature quest 8 reads it: the entries of the screen on show.
-class IScreenEntries
-{
-    TARVIK_INTERFACE(IScreenEntries)
-
-public:
-    virtual Tarvik::List<ScreenEntry*>* get_CurrentEntries() = 0;
-
-protected:
-    ~IScreenEntries() = default;
-};
 
 class FeatureQuestBase : public LevelFreeQuest
 {

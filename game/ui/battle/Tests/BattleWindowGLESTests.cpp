@@ -35,6 +35,8 @@
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/PopupView.h"
+#include "game/ui/windows/SettingsArgs.h"
+#include "game/meta/quests/QuestStages.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 #include "game/views/UnitViews.h"
@@ -57,6 +59,7 @@
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Toggle.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include "Tarvik/Exception.h"
@@ -812,6 +815,32 @@ TEST_F(ResultWindowTest, TheButtonsRunTheOpenersActionsAndClose)
 }
 
 // ---- the two offers ----
+
+// Window 13 tells the tutorial quests of its own action, opening window 35, and of no other button.
+TEST_F(BattleWindowTest, ThePauseWindowsQuestActionIsItsOpeningOfWindow35)
+{
+    auto* pause = NewWindow<PauseWindow>("Pause");
+    for (Button** button : {&pause->actionButton1, &pause->actionButton2, &pause->closeButton, &pause->actionButton4,
+                            &pause->restartButton})
+        *button = NewButton("Action", pause->root);
+    pause->soundToggle = Child("Sound", pause->root)->AddComponent<ZorvaEngine::UI::Toggle>();
+    pause->musicToggle = Child("Music", pause->root)->AddComponent<ZorvaEngine::UI::Toggle>();
+    Wake(pause);
+    auto* stage = Tarvik::New<Game::ScreenActionStage>(12, pause, nullptr);
+    stage->Begin();
+    for (Button* other : {pause->actionButton1, pause->closeButton})
+    {
+        m_Registry->Show(WindowIds::kPauseWindow, Tarvik::New<SettingsArgs>());
+        Click(other);
+        EXPECT_FALSE(stage->get_IsCompleted());
+        if (pause->get_IsShown())
+            pause->Hide();
+    }
+    m_Registry->Show(WindowIds::kPauseWindow, Tarvik::New<SettingsArgs>());
+    Click(pause->actionButton4);
+    EXPECT_TRUE(stage->get_IsCompleted());
+    EXPECT_FALSE(pause->get_IsShown());
+}
 
 class OfferTest : public BattleWindowTest
 {

@@ -9,12 +9,17 @@
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileRecords.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/boot/profile/UnitColors.h"
+#include "game/meta/quests/QuestManager.h"
+#include "game/meta/quests/QuestStages.h"
+#include "game/meta/services/ProgressTracker.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/battle/BoosterSlotView.h"
+#include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
@@ -36,6 +41,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -44,6 +50,7 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +92,12 @@ TARVIK_REGISTER(boostertest::DataPopup, Game::kGameImage, "GameTests", "DataPopu
 {
     r.Constructor<>();
     r.Field("data", &boostertest::DataPopup::data);
+}
+
+TARVIK_REGISTER(overlaytest::LinesOverlay, Game::kGameImage, "GameTests", "LinesOverlay")
+{
+    r.Implements<Game::ITutorialOverlay>();
+    r.Implements<Game::IWindow>();
 }
 
 namespace boostertest
@@ -482,6 +495,127 @@ TEST_F(BoosterPanelTest, ATapOnASlotOpensTheInformationFirstThenRaisesSlotClicke
     EXPECT_FALSE(Active(m_Panel->pointer));
     EXPECT_EQ("Lv.2", Text(SlotOf(2)->numberText));
     EXPECT_FLOAT_EQ(0.5f, SlotOf(2)->fill->get_fillAmount()) << "colour 2 needs 12 cards at level 2";
+}
+
+// The tutorial quests' stages on windows 17 and 18, each on the screen's own path: the panel's action is its
+// continue, its value the slot tapped; the information window's action is the upgrade, not the close.
+TEST_F(BoosterPanelTest, TheQuestStagesHearThePanelsContinueAndSlotTapsAndTheInformationsUpgrade)
+{
+    NewWindows();
+    SetBooster(1, 1, 3);
+    SetBooster(2, 1, 3);
+    SetBooster(3, 1, 8);
+    m_Presenter->Initialize();
+    auto* continued = Tarvik::New<Game::ScreenActionStage>(9, m_Panel, nullptr);
+    auto* secondSlot = Tarvik::New<Game::ScreenValueStage>(m_Panel, 2, nullptr, false);
+    auto* upgraded = Tarvik::New<Game::ScreenActionStage>(9, m_Info, nullptr);
+    for (Game::QuestStage* stage : {static_cast<Game::QuestStage*>(continued), static_cast<Game::QuestStage*>(secondSlot),
+                                    static_cast<Game::QuestStage*>(upgraded)})
+        stage->Begin();
+
+    SlotOf(1)->button->get_onClick()->Invoke();
+    EXPECT_FALSE(secondSlot->get_IsCompleted()) << "slot 1";
+    m_Info->closeButton->get_onClick()->Invoke();
+    EXPECT_FALSE(upgraded->get_IsCompleted()) << "closing is no upgrade";
+    EXPECT_FALSE(continued->get_IsCompleted()) << "no continue yet";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_TRUE(secondSlot->get_IsCompleted());
+    SlotOf(3)->button->get_onClick()->Invoke();
+    ASSERT_TRUE(Active(m_Info->upgradeButton)) << "kind 3 has its cards";
+    m_Info->upgradeButton->get_onClick()->Invoke();
+    EXPECT_TRUE(upgraded->get_IsCompleted());
+    m_Panel->button->get_onClick()->Invoke();
+    EXPECT_TRUE(continued->get_IsCompleted());
+
+    // A passive value stage never listens.
+    auto* passive = Tarvik::New<Game::ScreenValueStage>(m_Panel, 2, nullptr, true);
+    passive->Begin();
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_FALSE(passive->get_IsCompleted());
+}
+
+// Feature quest 7 from the manager's own factory, end to end on windows 17 and 18: it begins when the progress
+// notification comes at highest level 8, waits for the panel's continue (300 ms on), then for a tap on slot 2
+// (not slot 1), then for the information window's upgrade, shows each stage's messages a tap at a time and ends
+// recorded in the profile by its id alone.
+TEST_F(BoosterPanelTest, FeatureQuestSevenRunsOnThePanelAndTheInformationWindowIntoTheProfile)
+{
+    Tarvik::VirtualTaskClock tasks;
+    Tarvik::SetTaskClock(&tasks);
+    struct ClockBack
+    {
+        ~ClockBack() { Tarvik::SetTaskClock(nullptr); }
+    } clockBack;
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    const auto wait = [&tasks](int64_t milliseconds)
+    {
+        for (int64_t t = 0; t < milliseconds; t += 10)
+        {
+            tasks.Advance(10);
+            for (int i = 0; i < 4; ++i)
+                ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+        }
+    };
+    static std::vector<std::string> lines;
+    lines.clear();
+    NewWindows();
+    SetBooster(1, 1, 8);
+    SetBooster(2, 1, 8);
+    m_Presenter->Initialize();
+    auto* overlay = Hold(Tarvik::New<overlaytest::LinesOverlay>());
+    overlay->lines = &lines;
+    m_Registry->Register(QuestManager::kOverlayKey, overlay);
+    auto* tracker = Hold(Tarvik::New<ProgressTracker>());
+    m_Profile->SetLastLevelUnlocked(8);
+    auto* manager =
+        Hold(Tarvik::New<QuestManager>(m_Registry, m_Profile, nullptr, nullptr, nullptr, nullptr, nullptr, tracker, m_Bus));
+    manager->AttachOverlay();
+    lines.clear();
+    const auto progressed = [tracker]
+    {
+        if (tracker->Changed != nullptr)
+            tracker->Changed->Invoke();
+    };
+    const auto take = []
+    {
+        std::vector<std::string> taken;
+        taken.swap(lines);
+        return taken;
+    };
+    using Lines = std::vector<std::string>;
+
+    progressed();
+    EXPECT_EQ(Lines{"tutorial.7.5"}, take()) << "the opening; the first stage's message waits for a tap";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    m_Info->closeButton->get_onClick()->Invoke();
+    overlay->Continue();
+    overlay->Continue();
+    EXPECT_EQ((Lines{"tutorial.7.1", "hide 1"}), take()) << "slot 2 before its stage does not count";
+    m_Panel->button->get_onClick()->Invoke();
+    wait(290);
+    EXPECT_EQ(Lines{}, take());
+    wait(10);
+    EXPECT_EQ(Lines{"tutorial.7.2"}, take()) << "300 ms after the panel's continue";
+    overlay->Continue();
+    overlay->Continue();
+    SlotOf(1)->button->get_onClick()->Invoke();
+    m_Info->closeButton->get_onClick()->Invoke();
+    EXPECT_EQ((Lines{"tutorial.7.3", "hide 1"}), take()) << "slot 1 is not the stage's slot";
+    SlotOf(2)->button->get_onClick()->Invoke();
+    EXPECT_EQ(Lines{"tutorial.7.4"}, take());
+    ASSERT_TRUE(m_Info->get_IsShown()) << "the tap opened the information on booster 2";
+    overlay->Continue();
+    EXPECT_EQ(Lines{"hide 1"}, take()) << "the blank message ends the sequence";
+    EXPECT_FALSE(m_Profile->IsQuestIdDone(7));
+    m_Info->upgradeButton->get_onClick()->Invoke();
+    EXPECT_EQ(Lines{"tutorial.7.6"}, take()) << "the closing";
+    EXPECT_EQ(std::vector<int32_t>{2}, m_Upgraded);
+    EXPECT_TRUE(m_Profile->IsQuestIdDone(7));
+    EXPECT_EQ(0, m_Profile->get_QuestProgress()->LevelIds->Count()) << "a feature quest records no level";
+    overlay->Continue();
+    wait(100);
+    EXPECT_EQ(Lines{"hide 0"}, take());
+    EXPECT_FALSE(overlay->get_IsShown()) << "the finished quest closed the overlay";
 }
 
 // ---- the information window ----

@@ -3,6 +3,7 @@
 // countdowns on an injected clock; and the debug panel (window 30) on a level progress store in a temporary
 // folder.
 
+#include "game/meta/quests/QuestStages.h"
 #include "game/board/config/Economy.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/content/ContentNames.h"
@@ -342,6 +343,21 @@ TEST_F(QuestWindowTest, AShownWindowTicksOnceASecondEvenWhenShownTwiceAndStopsWh
     EXPECT_EQ(before, ticks);
     EXPECT_THROW(window->SetState(QuestsWindow::kStates)->Show(), Tarvik::ThrownException)
         << "a state without a trigger";
+}
+
+// A tutorial quest's stage on window 37 hears the end of every show set-up, and nothing after its end.
+TEST_F(QuestWindowTest, AQuestStageOnTheWindowCompletesOnItsShowAndNotOnItsHide)
+{
+    QuestsWindow* window = NewQuestsWindow(5);
+    auto* stage = Tarvik::New<Game::ScreenActionStage>(9, window, nullptr);
+    stage->Begin();
+    m_Registry->Hide(QuestsWindow::kId);
+    EXPECT_FALSE(stage->get_IsCompleted());
+    m_Registry->Show(QuestsWindow::kId);
+    EXPECT_TRUE(stage->get_IsCompleted());
+    stage->End();
+    m_Registry->Show(QuestsWindow::kId);
+    EXPECT_FALSE(stage->get_IsCompleted());
 }
 
 TEST_F(QuestWindowTest, TheShowSetsItsStatesTriggerAndAClickedCardHidesTheWindowAndReportsItsQuestOnce)

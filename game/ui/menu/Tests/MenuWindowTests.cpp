@@ -178,6 +178,35 @@ TEST_F(MenuWindowTest, TheHomeScreensEventsReachThePresenterAndTheThirdTabOpensA
     EXPECT_EQ(Lines{}, Filter(Take(), "shown")) << "shut down: the handlers are gone";
 }
 
+// The presenter is the tutorial quests' screen flow: its value is the new tab, and the entries of the screen
+// on show are the home screen's tabs by name, each opening its tab as a tap would.
+TEST_F(MenuWindowTest, AsTheQuestsScreenFlowThePresenterReportsTabsAndSelectsATabEntryByItsName)
+{
+    EXPECT_EQ(0, NewPresenter()->get_CurrentEntries()->Count()) << "no home screen, no entries";
+    HomeScreen* home = NewHome();
+    NewStandIn(9);
+    MainMenuPresenter* presenter = NewPresenter();
+    presenter->Initialize();
+    home->Show();
+    std::vector<int32_t> modes;
+    Tarvik::Cast<Game::IQuestScreenValues>(static_cast<Tarvik::Object*>(presenter))
+        ->add_QuestValue(Tarvik::Action<int32_t>::FromLambda([&modes](int32_t mode) { modes.push_back(mode); }));
+    Tarvik::List<Game::ScreenEntry*>* entries =
+        Tarvik::Cast<Game::IScreenEntries>(static_cast<Tarvik::Object*>(presenter))->get_CurrentEntries();
+    ASSERT_EQ(3, entries->Count());
+    EXPECT_EQ((Lines{"Tab0", "Tab1", "Tab2"}),
+              (Lines{(*entries)[0]->Name->ToUtf8(), (*entries)[1]->Name->ToUtf8(), (*entries)[2]->Name->ToUtf8()}));
+
+    (*entries)[0]->Select->Invoke((*entries)[0]->Name);
+    EXPECT_EQ(0, home->currentTab);
+    // What quest 8 does on completion: the second entry.
+    (*entries)[1]->Select->Invoke((*entries)[1]->Name);
+    EXPECT_EQ(1, home->currentTab);
+    presenter->SelectEntry(Tarvik::String::New("none"));
+    EXPECT_EQ(1, presenter->get_CurrentTab()) << "a name no tab has";
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), modes);
+}
+
 TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaitsForTheNameWindow)
 {
     auto* editor = NewNameWindow<ProfileEditorWindow>("Editor", 3);

@@ -5,6 +5,7 @@
 #include "game/ui/shop/Tests/ShopFixture.h"
 
 #include "game/meta/TimeFormat.h"
+#include "game/meta/quests/QuestStages.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,32 @@ TEST_F(RewardWindowTest, TheRevealWindowListsItsRowsAndExtrasThenPopsItsClaimBut
     EXPECT_FALSE(window->get_IsShown());
     window->claimButton->get_onClick()->Invoke();
     EXPECT_EQ(1u, heard.size()) << "a hidden window has left its button";
+}
+
+// The tutorial quests' stages on window 20: the first waits for the opening, the second for the claim.
+TEST_F(RewardWindowTest, TheRevealWindowsQuestStagesCompleteOnItsOpeningAndOnItsClaim)
+{
+    RewardRevealWindow* window = NewRevealWindow(3);
+    auto* opened = Tarvik::New<Game::ScreenEventStage>(window, nullptr, 0);
+    auto* claimed = Tarvik::New<Game::ScreenEventStage>(window, nullptr, 1);
+    std::vector<int32_t> values;
+    window->add_QuestValue(Tarvik::Action<int32_t>::FromLambda([&values](int32_t v) { values.push_back(v); }));
+    opened->Begin();
+    claimed->Begin();
+    window->Show(Tarvik::New<RewardArgs>()->SetSource(4)->SetSourceId(9)->SetItems(Items({"a"})));
+    EXPECT_TRUE(opened->get_IsCompleted());
+    EXPECT_FALSE(claimed->get_IsCompleted()) << "the opening is not the claim";
+    window->claimButton->get_onClick()->Invoke();
+    EXPECT_TRUE(claimed->get_IsCompleted());
+    EXPECT_EQ(std::vector<int32_t>{9}, values) << "the claim's source id, once";
+
+    // Ended stages hear nothing more.
+    opened->End();
+    claimed->End();
+    window->Show(Tarvik::New<RewardArgs>()->SetSource(4)->SetSourceId(2)->SetItems(Items({"a"})));
+    window->claimButton->get_onClick()->Invoke();
+    EXPECT_FALSE(opened->get_IsCompleted());
+    EXPECT_FALSE(claimed->get_IsCompleted());
 }
 
 TEST_F(RewardWindowTest, TheItemRewardWindowMovesTheRowsPastItsGapToTheLastRows)
