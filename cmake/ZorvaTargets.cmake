@@ -309,6 +309,7 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames"
   "GameRunTest.LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove"
   "GameRunTest.TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFrames"
+  "GameRunTest.ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwappedAndBackAfterwards"
   "GameRunTest.Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself"
   "GameRunTest.TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePageAndAcceptGoesOnToTheMenu")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each

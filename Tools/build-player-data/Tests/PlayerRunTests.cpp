@@ -724,7 +724,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
             // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
-            // number and keyed views, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
+            // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
@@ -737,7 +737,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 328,
+                      GetMonoManager()->GetScripts().size() == 329,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -3951,6 +3951,119 @@ TEST_F(GameRunTest, TwoRunsWithAFixedStepTheSameSeedAndTheSameSwipeShowTheSameFr
     }
     EXPECT_EQ("", unequal) << "frames that differ between the two runs";
     EXPECT_EQ("", still) << "frames that show what the one before showed: the board did not move";
+}
+
+namespace
+{
+// The cells of a printed board as piece colours ('1' to '6'), 0 where there is no plain piece.
+int PieceAt(const PrintedBoard& board, int column, int row)
+{
+    if (row < 0 || row >= int(board.size()) || column < 0 || column >= int(board[size_t(row)].size()))
+        return 0;
+    const std::string& cell = board[size_t(row)][size_t(column)];
+    return cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6' ? cell[0] - '0' : 0;
+}
+
+// Whether the piece at the cell stands in a row or column of three or more of its colour.
+bool InRun(const PrintedBoard& board, int column, int row)
+{
+    const int colour = PieceAt(board, column, row);
+    if (colour == 0)
+        return false;
+    for (auto [dx, dy] : {std::pair<int, int>{1, 0}, {0, 1}})
+    {
+        int length = 1;
+        for (int k = 1; PieceAt(board, column + k * dx, row + k * dy) == colour; ++k)
+            ++length;
+        for (int k = 1; PieceAt(board, column - k * dx, row - k * dy) == colour; ++k)
+            ++length;
+        if (length >= 3)
+            return true;
+    }
+    return false;
+}
+
+// The first two side-by-side pieces of different colours whose exchange makes no run, as their left cell.
+bool FindSwapWithoutRun(PrintedBoard board, int& column, int& row)
+{
+    for (row = 0; row < int(board.size()); ++row)
+        for (column = 0; column + 1 < int(board[size_t(row)].size()); ++column)
+        {
+            const int a = PieceAt(board, column, row), b = PieceAt(board, column + 1, row);
+            if (a == 0 || b == 0 || a == b)
+                continue;
+            std::swap(board[size_t(row)][size_t(column)], board[size_t(row)][size_t(column) + 1]);
+            const bool run = InRun(board, column, row) || InRun(board, column + 1, row);
+            std::swap(board[size_t(row)][size_t(column)], board[size_t(row)][size_t(column) + 1]);
+            if (!run)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+// A swipe whose swap makes no run: level 1 under seed 1 after the model's first move (the board-play tool's
+// board after it), then a swipe that exchanges two side-by-side pieces of different colours making no run. At
+// a fixed step, some frame while they stand exchanged shows each cell in the other's colour, and once they
+// have swapped back both show their own colours again, as the whole board does.
+TEST_F(GameRunTest, ASwipeWhoseSwapMakesNoRunShowsTheTwoColoursExchangedWhileSwappedAndBackAfterwards)
+{
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "1", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << played;
+    ASSERT_EQ(std::string::npos, played.find("\nwon: ")) << "the level goes on after the first move: " << played;
+    const PrintedBoard settled = LastBoard(played);
+    ASSERT_EQ(9u, settled.size()) << played;
+    int column = 0, row = 0;
+    ASSERT_TRUE(FindSwapWithoutRun(settled, column, row)) << played;
+    const int left = PieceAt(settled, column, row), right = PieceAt(settled, column + 1, row);
+
+    const float perUnit = 1334.0f / 14.5f;
+    const auto point = [perUnit](float c, float r)
+    { return std::pair<float, float>{375.0f + (c - 3.0f) * perUnit, 667.0f + (r - 5.0f) * perUnit}; };
+    // The model's move, the board settled long after it, then the swipe to the right and a shot every frame.
+    constexpr int kFirst = kFixedStepBattleFrame, kSecond = kFixedStepBattleFrame + 80, kShots = 14;
+    std::string script;
+    char line[200];
+    const PrintedMove& m = moves.front();
+    for (auto [frame, c, r, dx, dy] : {std::tuple<int, int, int, int, int>{kFirst, m.column, m.row, m.dx, m.dy},
+                                       {kSecond, column, row, 1, 0}})
+    {
+        const auto [x, y] = point(float(c), float(r));
+        const float toX = x + float(dx) * perUnit / 2, toY = y + float(dy) * perUnit / 2;
+        if (frame == kSecond)
+            script += std::to_string(kSecond - 1) + " screenshot settled.png\n";
+        std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y,
+                      frame + 1, toX, toY, frame + 2, toX, toY);
+        script += line;
+    }
+    // From the frame after the lift on.
+    for (int k = 1; k <= kShots; ++k)
+        script += std::to_string(kSecond + 2 + k) + " screenshot swap" + std::to_string(k) + ".png\n";
+    m_Folder.WriteFile("swipes.txt", script);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("swipes.txt")},
+                 status, std::to_string(kSecond + kShots + 8).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run", "Swap played", "Swap made no run; swapping back"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("settled.png"))) << "the model's board before the swipe";
+
+    // The frames that show the whole board with the two exchanged.
+    PrintedBoard exchanged = settled;
+    std::swap(exchanged[size_t(row)][size_t(column)], exchanged[size_t(row)][size_t(column) + 1]);
+    std::string swappedFrames;
+    for (int k = 1; k <= kShots; ++k)
+        if (MismatchedCells(exchanged, m_Folder.Path("swap" + std::to_string(k) + ".png")).empty())
+            swappedFrames += " " + std::to_string(k);
+    EXPECT_NE("", swappedFrames) << "no frame shows colour " << left << " at (" << column + 1 << ", " << row
+                                 << ") and " << right << " at (" << column << ", " << row << ")";
+    const std::string last = m_Folder.Path("swap" + std::to_string(kShots) + ".png");
+    EXPECT_EQ("", MismatchedCells(settled, last)) << "swapped back: the board as before the swipe";
+    EXPECT_NE("", MismatchedCells(exchanged, last));
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }
 
 namespace

@@ -2,7 +2,6 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/HealthRules.h"
-#include "game/board/ui/BoardSignals.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/util/GameImage.h"
 
@@ -166,11 +165,7 @@ void BoardStepSequence::FireStateSignal()
 {
     auto* signal = Tarvik::New<BoardStateSignal>();
     signal->State = get_StateId();
-    Zorva::Kits::SignalBus* bus = GetSignalBus();
-    bus->Fire(signal);
-    // The same moment as the board's phase, for the quests' booster lessons.
-    if (bus->SubscriberCount(Tarvik::TypeOf<BoardPhaseSignal>()) > 0)
-        bus->Fire(Tarvik::New<BoardPhaseSignal>(signal->State));
+    GetSignalBus()->Fire(signal);
 }
 
 void BoardStepSequence::Clear()

@@ -116,10 +116,6 @@ TARVIK_REGISTER(ViewReplySignal, kGameImage, "Game", "ViewReplySignal")
     r.Field("Handled", &ViewReplySignal::Handled);
     r.Field("Accepted", &ViewReplySignal::Accepted);
 }
-TARVIK_REGISTER(BoardPhaseSignal, kGameImage, "Game", "BoardPhaseSignal")
-{
-    r.Field("Phase", &BoardPhaseSignal::Phase);
-}
 TARVIK_REGISTER(GuideSignal, kGameImage, "Game", "GuideSignal")
 {
     r.Field("Satisfied", &GuideSignal::Satisfied);

@@ -280,17 +280,6 @@ public:
     bool Handled = false;
     bool Accepted = false;
 };
-// The board's phase: the code of the board state that begins. The HUD and the quests' booster stages hear it.
-class BoardPhaseSignal final : public SignalBase
-{
-    TARVIK_CLASS(BoardPhaseSignal, SignalBase)
-
-public:
-    BoardPhaseSignal() = default;
-    explicit BoardPhaseSignal(int32_t phase) : Phase(phase) {}
-    int32_t Phase = 0;
-};
-
 // Tutorial guidance on the board. The board's tutorial step fires phase 1 when it shows a step (Satisfied: it
 // has a step to show) and 2 when it withdraws it; the quests fire 0 to let the waiting step go on and 3 to stop
 // it waiting.

@@ -1,5 +1,6 @@
 #include "game/meta/quests/QuestStages.h"
 
+#include "game/board/config/GameSignals.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/quests/QuestSignals.h"
@@ -108,10 +109,10 @@ void BoosterPhaseStage::Begin()
     if (m_OnUsed == nullptr)
     {
         m_OnUsed = Tarvik::Action<ItemUsedSignal*>::Create(this, &BoosterPhaseStage::OnBoosterUsed);
-        m_OnPhase = Tarvik::Action<BoardPhaseSignal*>::Create(this, &BoosterPhaseStage::OnPhase);
+        m_OnPhase = Tarvik::Action<BoardStateSignal*>::Create(this, &BoosterPhaseStage::OnPhase);
     }
     Tarvik::Ref<SignalBus> bus = Bus(signalBus);
-    bus->Subscribe<BoardPhaseSignal>(m_OnPhase);
+    bus->Subscribe<BoardStateSignal>(m_OnPhase);
     bus->Subscribe<ItemUsedSignal>(m_OnUsed);
 }
 
@@ -129,11 +130,11 @@ Tarvik::Async<> BoosterPhaseStage::ArmAfterDelay()
     self->armed = true;
 }
 
-void BoosterPhaseStage::OnPhase(BoardPhaseSignal* signal)
+void BoosterPhaseStage::OnPhase(BoardStateSignal* signal)
 {
     if (!armed)
         return;
-    if (phaseTarget == kAnyPhase || phaseTarget == Tarvik::Ref<BoardPhaseSignal>(signal)->Phase)
+    if (phaseTarget == kAnyPhase || phaseTarget == Tarvik::Ref<BoardStateSignal>(signal)->State)
         Complete();
 }
 
@@ -143,7 +144,7 @@ void BoosterPhaseStage::End()
     if (m_OnUsed != nullptr)
     {
         Tarvik::Ref<SignalBus> bus = Bus(signalBus);
-        bus->Unsubscribe<BoardPhaseSignal>(m_OnPhase);
+        bus->Unsubscribe<BoardStateSignal>(m_OnPhase);
         bus->Unsubscribe<ItemUsedSignal>(m_OnUsed);
     }
     ResetCompleted();

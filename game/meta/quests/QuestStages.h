@@ -16,7 +16,7 @@
 namespace Game
 {
 class AttackGroupSignal;
-class BoardPhaseSignal;
+class BoardStateSignal;
 class GuideSignal;
 class IWindow;
 class ItemSignal;
@@ -99,7 +99,7 @@ private:
     Tarvik::Action<ItemSignal*>* m_OnState = nullptr;
 };
 
-// Kind 3: arms delayMs after a booster of its type was used, then completes on the next board phase signal
+// Kind 3: arms delayMs after a booster of its type was used, then completes on the next board state signal
 // (of phaseTarget when it has one).
 class BoosterPhaseStage final : public QuestStage
 {
@@ -119,7 +119,7 @@ public:
     void Begin() override;
     void End() override;
     void OnBoosterUsed(ItemUsedSignal* signal);
-    void OnPhase(BoardPhaseSignal* signal);
+    void OnPhase(BoardStateSignal* signal);
 
     Zorva::Kits::SignalBus* signalBus = nullptr;
     int32_t itemType = 0;
@@ -132,7 +132,7 @@ private:
     Tarvik::Async<> ArmAfterDelay();
 
     Tarvik::Action<ItemUsedSignal*>* m_OnUsed = nullptr;
-    Tarvik::Action<BoardPhaseSignal*>* m_OnPhase = nullptr;
+    Tarvik::Action<BoardStateSignal*>* m_OnPhase = nullptr;
 };
 
 // Kind 4: arms on a matched group of exactly the target number of cells made while it is current, then

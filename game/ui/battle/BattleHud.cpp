@@ -2,10 +2,14 @@
 
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/boot/backend/ClientState.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/ItemCatalog.h"
 #include "game/ui/shop/ItemSlots.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
@@ -57,6 +61,24 @@ void SetActive(ZorvaEngine::GameObject* object, bool value)
     Tarvik::Ref<ZorvaEngine::GameObject>(object)->SetActive(value);
 }
 } // namespace
+
+// A goal as the client counters watch it: its progress text and its change event.
+class WatchedGoal final : public Tarvik::Object, public IWatchedItem
+{
+    TARVIK_CLASS(WatchedGoal, Tarvik::Object)
+
+public:
+    explicit WatchedGoal(TypedHandler* goal) : m_Goal(goal) {}
+
+    Tarvik::String* get_Text() override { return Tarvik::Ref<TypedHandler>(m_Goal)->get_ProgressText(); }
+    void add_Changed(Tarvik::Action<>* handler) override
+    {
+        Tarvik::AddHandler(Tarvik::Ref<TypedHandler>(m_Goal)->ProgressChanged,
+                           Tarvik::Action<Tarvik::String*>::FromLambda([handler](Tarvik::String*) { handler->Invoke(); }));
+    }
+
+    TypedHandler* m_Goal = nullptr;
+};
 
 void GoalView::Setup(ZorvaEngine::Sprite* sprite, Tarvik::String* text)
 {
@@ -130,7 +152,7 @@ void BattleHud::OnEnable()
         {stateButton, &BattleHud::OnThirdSignalButton},
         {Tarvik::As<Button>(firstActionButton), &BattleHud::OnFirstSignalButton},
         {Tarvik::As<Button>(secondActionButton), &BattleHud::OnSecondSignalButton},
-        {optionalButton, &BattleHud::OnThirdSignalButton},
+        {optionalButton, &BattleHud::OnUseItem},
     };
     for (auto [button, handler] : buttons)
         if (Alive(button))
@@ -148,11 +170,17 @@ void BattleHud::OnBeforeShow(Tarvik::Object* args)
     SetCounterRaycast(false);
     ClearGoals();
     SetActive(flagObject, false);
+    SpawnAvatar(Tarvik::Ref<PlayerProfile>(profile)->get_AvatarId());
     Subscribe(true);
     SetAnimatorBool(kCounterPanelParameter, false);
     SetAnimatorBool(kItemPanelParameter, false);
     if (auto* level = Tarvik::As<LevelData>(args))
+    {
         FillLevel(level);
+        // A HUD without a booster loadout has no list to bind.
+        if (Alive(itemList))
+            itemList->OnEnable();
+    }
 }
 
 void BattleHud::OnHiding()
@@ -161,6 +189,36 @@ void BattleHud::OnHiding()
     Subscribe(false);
     SetAnimatorBool(kCounterPanelParameter, false);
     SetAnimatorBool(kItemPanelParameter, false);
+    DestroyAvatar();
+    if (Alive(itemList))
+        itemList->OnDisable();
+}
+
+void BattleHud::DestroyAvatar()
+{
+    if (Alive(avatar))
+        ZorvaEngine::Object::Destroy(avatar->get_gameObject());
+    avatar = nullptr;
+}
+
+void BattleHud::SpawnAvatar(int32_t avatarId)
+{
+    DestroyAvatar();
+    // No catalogue is as no entry: the HUD plays on without a character.
+    if (avatarCatalogue == nullptr)
+        return;
+    for (AvatarEntry* entry : *Tarvik::Ref(Tarvik::Ref<AvatarCatalogue>(avatarCatalogue)->Entries))
+    {
+        if (Tarvik::Ref<AvatarEntry>(entry)->Id != avatarId)
+            continue;
+        auto* copy = Tarvik::Cast<ZorvaEngine::GameObject>(ZorvaEngine::Object::Instantiate(entry->Character));
+        avatar = Tarvik::Ref<ZorvaEngine::GameObject>(copy)->GetComponent<SkeletonGraphic>();
+        ZorvaEngine::Transform* placed = copy->get_transform();
+        placed->SetParent(avatarParent, true);
+        placed->set_localScale(ZorvaEngine::Vector3(1, 1, 1));
+        placed->set_localPosition(ZorvaEngine::Vector3(0, 0, 0));
+        return;
+    }
 }
 
 void BattleHud::FillLevel(LevelData* level)
@@ -190,6 +248,10 @@ void BattleHud::BuildGoals(Tarvik::List<TypedHandler*>* goals)
         Tarvik::AddHandler(shown->ProgressChanged,
                            Tarvik::Action<Tarvik::String*>::Create(view, &GoalView::OnProgress));
     }
+    auto* watched = Tarvik::New<Tarvik::List<IWatchedItem*>>();
+    for (TypedHandler* goal : *goals)
+        watched->Add(Tarvik::New<WatchedGoal>(goal));
+    Tarvik::Ref<ClientCounters>(ClientState::get_Instance()->get_Counters())->Watch(watched);
 }
 
 void BattleHud::SetOverlayAlpha(float alpha)
@@ -347,6 +409,18 @@ void BattleHud::OnThirdSignalButton()
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire(Tarvik::New<HudThirdSignal>());
 }
 
+void BattleHud::OnUseItem()
+{
+    Tarvik::Ref<ItemCatalog>(itemCatalog)->UseItem(selectedItem);
+    SetAnimatorBool(kItemPanelParameter, false);
+}
+
+void BattleHud::OnItemAction()
+{
+    Tarvik::Ref<ItemCatalog>(itemCatalog)->PublishItemShown(selectedItem);
+    SetAnimatorBool(kItemPanelParameter, false);
+}
+
 void BattleHud::OnCloseCounter()
 {
     SetAnimatorBool(kCounterPanelParameter, false);
@@ -408,6 +482,12 @@ void BattleHud::PlayCharacterAnimation(int32_t index, Tarvik::Action<>* onComple
 
 using namespace Game;
 
+TARVIK_REGISTER(WatchedGoal, kGameImage, "Game", "WatchedGoal")
+{
+    r.Implements<IWatchedItem>();
+    r.Field("m_Goal", &WatchedGoal::m_Goal);
+}
+
 TARVIK_REGISTER(HintStateSignal, kGameImage, "Game", "HintStateSignal")
 {
     r.Constructor<>();
@@ -468,7 +548,9 @@ TARVIK_REGISTER(BattleHud, kGameImage, "Game", "BattleHud")
     r.Field("firstAction", &BattleHud::firstAction);
     r.Field("secondAction", &BattleHud::secondAction);
     r.Field("BoosterChargeClicked", &BattleHud::BoosterChargeClicked);
+    r.Field("avatarCatalogue", &BattleHud::avatarCatalogue);
     r.Field("optionalButton", &BattleHud::optionalButton);
+    r.Field("avatarParent", &BattleHud::avatarParent);
     r.Field("avatar", &BattleHud::avatar);
     r.Field("movesText", &BattleHud::movesText);
     r.Field("buttonA", &BattleHud::buttonA);
@@ -491,6 +573,8 @@ TARVIK_REGISTER(BattleHud, kGameImage, "Game", "BattleHud")
     r.Field("counterPanel", &BattleHud::counterPanel);
     r.Field("counterText", &BattleHud::counterText);
     Zorva::Kits::InjectField(r, "signalBus", &BattleHud::signalBus);
+    Zorva::Kits::InjectField(r, "profile", &BattleHud::profile);
+    r.Field("itemCatalog", &BattleHud::itemCatalog);
     r.Field("selectedItem", &BattleHud::selectedItem);
     r.Field("hintItem", &BattleHud::hintItem);
     r.Field("overlayClear", &BattleHud::overlayClear);
@@ -509,6 +593,7 @@ TARVIK_REGISTER(BattleHud, kGameImage, "Game", "BattleHud")
     r.Method("SetSecondButtonInteractable", &BattleHud::SetSecondButtonInteractable);
     r.Method("SetTopButtonVisible", &BattleHud::SetTopButtonVisible);
     r.Method("FillLevel", &BattleHud::FillLevel);
+    r.Method("SpawnAvatar", &BattleHud::SpawnAvatar);
     r.Method("ClearGoals", &BattleHud::ClearGoals);
     r.Method("BuildGoals", &BattleHud::BuildGoals);
     r.Method("SetOverlayAlpha", &BattleHud::SetOverlayAlpha);
@@ -523,6 +608,8 @@ TARVIK_REGISTER(BattleHud, kGameImage, "Game", "BattleHud")
     r.Method("OnFirstSignalButton", &BattleHud::OnFirstSignalButton);
     r.Method("OnSecondSignalButton", &BattleHud::OnSecondSignalButton);
     r.Method("OnThirdSignalButton", &BattleHud::OnThirdSignalButton);
+    r.Method("OnUseItem", &BattleHud::OnUseItem);
+    r.Method("OnItemAction", &BattleHud::OnItemAction);
     r.Method("OnCloseCounter", &BattleHud::OnCloseCounter);
     r.Method("RaiseFirstAction", &BattleHud::RaiseFirstAction);
     r.Method("RaiseSecondAction", &BattleHud::RaiseSecondAction);

@@ -51,11 +51,14 @@ class RGX_TextBase;
 
 namespace Game
 {
+class AvatarCatalogue;
 class BoosterChargeButton;
 class GameItem;
+class ItemCatalog;
 class ItemSignal;
 class ItemSlotList;
 class LevelData;
+class PlayerProfile;
 class TypedHandler;
 
 // The board's hint: whether the first action may be used, whether the hint is to be ignored, and the item
@@ -175,6 +178,8 @@ public:
     void SetTopButtonVisible(bool value);
 
     void FillLevel(LevelData* level);
+    // The avatar of that id from the catalogue, under avatarParent; the previous one is destroyed first.
+    void SpawnAvatar(int32_t avatarId);
     void ClearGoals();
     void BuildGoals(Tarvik::List<TypedHandler*>* goals);
     void SetOverlayAlpha(float alpha);
@@ -193,6 +198,8 @@ public:
     void OnFirstSignalButton();
     void OnSecondSignalButton();
     void OnThirdSignalButton();
+    void OnUseItem();
+    void OnItemAction();
     void OnCloseCounter();
     void RaiseFirstAction();
     void RaiseSecondAction();
@@ -207,7 +214,9 @@ public:
     Tarvik::Action<>* firstAction = nullptr;
     Tarvik::Action<>* secondAction = nullptr;
     Tarvik::Action<>* BoosterChargeClicked = nullptr;
+    AvatarCatalogue* avatarCatalogue = nullptr;
     ZorvaEngine::UI::Button* optionalButton = nullptr;
+    ZorvaEngine::Transform* avatarParent = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* avatar = nullptr;
     Zorva::Text::RGX_TextBase* movesText = nullptr;
     ZorvaEngine::UI::Button* buttonA = nullptr;
@@ -230,6 +239,8 @@ public:
     ZorvaEngine::GameObject* counterPanel = nullptr;
     Zorva::Text::RGX_TextBase* counterText = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
+    PlayerProfile* profile = nullptr;
+    ItemCatalog* itemCatalog = nullptr;
     GameItem* selectedItem = nullptr;
     Tarvik::Object* hintItem = nullptr;
     bool overlayClear = true;
@@ -246,6 +257,7 @@ private:
     void Subscribe(bool on);
     void SetAnimatorBool(const char* name, bool value);
     void SetCounterRaycast(bool on);
+    void DestroyAvatar();
     static void Restart(ZorvaEngine::GameObject* flash);
 
     bool m_Enabled = false;

@@ -154,6 +154,7 @@ TARVIK_REGISTER(AvatarEntry, kGameImage, "Game", "AvatarEntry")
     r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("Id", &AvatarEntry::Id);
     r.Field("Sprite", &AvatarEntry::Sprite);
+    r.Field("Character", &AvatarEntry::Character);
 }
 
 TARVIK_REGISTER(AvatarCatalogue, kGameImage, "Game", "AvatarCatalogue")

@@ -16,6 +16,7 @@
 namespace ZorvaEngine
 {
 class Component;
+class GameObject;
 class Sprite;
 namespace Events
 {
@@ -71,6 +72,8 @@ class AvatarEntry final : public Tarvik::Object
 public:
     int32_t Id = 0;
     ZorvaEngine::Sprite* Sprite = nullptr;
+    // The avatar's skeletal character, copied into the battle HUD.
+    ZorvaEngine::GameObject* Character = nullptr;
 };
 
 class AvatarCatalogue final : public Tarvik::Object

@@ -1,6 +1,11 @@
 #include "game/views/effects/SmallViews.h"
 
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/util/views/ChildViewCache.h"
+#include "game/views/pieces/BarView.h"
+#include "game/views/units/BoardUnitContract.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Toggle.h"
@@ -24,6 +29,24 @@ void NumberTextView::ShowNumber(int32_t number)
     std::string shown = kNumberFormat;
     shown.replace(shown.find("{0}"), 3, std::to_string(number));
     label->set_text(Tarvik::String::New(shown.c_str()));
+}
+
+void BarMarkerView::ShowBar()
+{
+    if (group == nullptr)
+        group = Tarvik::New<ChildViewCache>(this);
+    bar = BoardUnitContract::AttachHealthBar(this, group, false);
+}
+
+void BarMarkerView::SpawnEffect()
+{
+    BoardUnitContract::SpawnEffect(Tarvik::String::New(kMarkerEffectKey), get_Position());
+    GameAudioManager::PlaySound(get_SoundName(), 0, 1.0f);
+}
+
+Tarvik::String* BarMarkerView::get_SoundName()
+{
+    return Tarvik::String::New(kSoundName);
 }
 
 void NumberTextView::HideNumber()
@@ -84,6 +107,15 @@ TARVIK_REGISTER(NumberTextView, kGameImage, "Game", "NumberTextView")
     r.Field("text", &NumberTextView::text);
     r.Method("ShowNumber", &NumberTextView::ShowNumber);
     r.Method("HideNumber", &NumberTextView::HideNumber);
+}
+
+TARVIK_REGISTER(BarMarkerView, kGameImage, "Game", "BarMarkerView")
+{
+    r.Field("group", &BarMarkerView::group);
+    r.Field("bar", &BarMarkerView::bar);
+    r.Method("ShowBar", &BarMarkerView::ShowBar);
+    r.Method("SpawnEffect", &BarMarkerView::SpawnEffect);
+    r.Method("get_SoundName", &BarMarkerView::get_SoundName);
 }
 
 TARVIK_REGISTER(KeyedAttachedView, kGameImage, "Game", "KeyedAttachedView")

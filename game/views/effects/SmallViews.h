@@ -1,7 +1,8 @@
 #pragma once
 // Small behaviours of board and screen prefabs: popup 12 (the first one the board screen opens), a number shown
-// on an attached view, an attached view known by its fixed key, a toggle that drives an animator flag, a button
-// switched off for half a second after it appears, and the copy of a sprite's part of its texture.
+// on an attached view, an attached view known by its fixed key, a marker with a bar above it, a toggle that
+// drives an animator flag, a button switched off for half a second after it appears, and the copy of a sprite's
+// part of its texture.
 
 #include "game/ui/windows/WindowBase.h"
 #include "game/views/pieces/PooledView.h"
@@ -33,6 +34,9 @@ class RGX_TextBase;
 
 namespace Game
 {
+class BarView;
+class ChildViewCache;
+
 class Key12Popup : public WindowBase
 {
     TARVIK_CLASS(Key12Popup, WindowBase)
@@ -69,6 +73,30 @@ public:
     static constexpr const char* kKey = "Views/KeyedAttachedView";
 
     KeyedAttachedView() = default;
+};
+
+// A pooled marker that carries a bar half a cell above it (the units' bar prefab, second style) and spawns its
+// effect where it stands, with its sound.
+class BarMarkerView : public PooledView
+{
+    TARVIK_CLASS(BarMarkerView, PooledView)
+
+public:
+    static constexpr const char* kMarkerEffectKey = "Effects/MarkerEffect";
+    static constexpr const char* kSoundName = "marker";
+
+    BarMarkerView() = default;
+
+    // The bar from the marker's own group (made through the view registry on first use), set up in its second
+    // style and standing at (0, 0.5, 0) under the marker.
+    void ShowBar();
+    void SpawnEffect();
+    virtual Tarvik::String* get_SoundName();
+    void OnShown() override {}
+    void OnHidden() override {}
+
+    ChildViewCache* group = nullptr;
+    BarView* bar = nullptr;
 };
 
 class ToggleAnimatorBool : public ZorvaEngine::MonoBehaviour

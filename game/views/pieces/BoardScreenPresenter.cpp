@@ -13,6 +13,7 @@
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/menu/MenuViews.h"
+#include "game/views/pieces/CharacterReactionController.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
@@ -65,6 +66,7 @@ void BoardScreenPresenter::Start(LevelData* level)
     Subscribe(true);
     Tarvik::Ref<KeyedObjectMap> map(screens);
     hud = Find<BattleHud>(map, kHud);
+    levelRewards = Find<LevelRewardsWindow>(map, kLevelRewards);
     continueOffer = Find<ContinueOfferWindow>(map, kContinueOffer);
     rewardPopup = Find<RewardPopup>(map, kRewardPopup);
     levelComplete = Find<LevelCompleteWindow>(map, kLevelComplete);
@@ -74,6 +76,12 @@ void BoardScreenPresenter::Start(LevelData* level)
     Connect(true);
     levelData = level;
     map->Show(kHud, level);
+    // The HUD's character reacts to the level while it is played.
+    if (hud != nullptr)
+    {
+        reactions = Tarvik::New<CharacterReactionController>(signalBus);
+        reactions->Attach(hud);
+    }
 }
 
 void BoardScreenPresenter::Dispose()
@@ -83,6 +91,9 @@ void BoardScreenPresenter::Dispose()
     m_Started = false;
     Subscribe(false);
     Connect(false);
+    if (reactions != nullptr)
+        reactions->Detach();
+    reactions = nullptr;
 }
 
 namespace
@@ -125,6 +136,7 @@ void BoardScreenPresenter::Connect(bool on)
         m_Leave = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnLeave);
         m_Feature = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnFeature);
         m_ResultsShown = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnResultsShown);
+        m_LevelRewardsPlay = Tarvik::Action<>::Create(this, &BoardScreenPresenter::OnLevelRewardsPlay);
     }
     const auto link = [on](Tarvik::Action<>*& event, Tarvik::Action<>* handler)
     {
@@ -159,6 +171,8 @@ void BoardScreenPresenter::Connect(bool on)
     }
     if (pause != nullptr)
         link(pause->ExitRequested, m_Leave);
+    if (levelRewards != nullptr)
+        link(levelRewards->onPlay, m_LevelRewardsPlay);
 }
 
 void BoardScreenPresenter::Fire(Tarvik::Object* signal)
@@ -287,6 +301,11 @@ void BoardScreenPresenter::OnResultsShown()
     signal->LevelId = runtime != nullptr ? runtime->LevelId : 0;
     Fire(signal);
 }
+
+void BoardScreenPresenter::OnLevelRewardsPlay()
+{
+    Run(OnScreenActionC);
+}
 } // namespace Game
 
 using namespace Game;
@@ -324,6 +343,8 @@ TARVIK_REGISTER(BoardScreenPresenter, kGameImage, "Game", "BoardScreenPresenter"
     r.Field("featureTrigger", &BoardScreenPresenter::featureTrigger);
     r.Field("levelData", &BoardScreenPresenter::levelData);
     r.Field("hud", &BoardScreenPresenter::hud);
+    r.Field("reactions", &BoardScreenPresenter::reactions);
+    r.Field("levelRewards", &BoardScreenPresenter::levelRewards);
     r.Field("continueOffer", &BoardScreenPresenter::continueOffer);
     r.Field("rewardPopup", &BoardScreenPresenter::rewardPopup);
     r.Field("levelComplete", &BoardScreenPresenter::levelComplete);

@@ -7,7 +7,8 @@
 // slot count opens window 14 with it for 1.1 s; the moves shown (and the moves left after each move)
 // reach the HUD (3); the score reaches the HUD's counter; the out-of-moves offer opens the continue offer
 // (6); a coin offer opens the coin offer (24); a won level opens the level complete window (8), another
-// result the reward popup (7).
+// result the reward popup (7). The level rewards window's (5) play button runs the owner's third action. While
+// started, the HUD's character reacts to the level.
 
 #include "game/board/config/GameSignals.h"
 
@@ -25,11 +26,13 @@ class SignalBus;
 namespace Game
 {
 class BattleHud;
+class CharacterReactionController;
 class CoinOfferPopup;
 class ContinueOfferWindow;
 class KeyedObjectMap;
 class LevelCompleteWindow;
 class LevelData;
+class LevelRewardsWindow;
 class LevelResultSignal;
 class OfferRecord;
 class OptionalFeature;
@@ -75,6 +78,7 @@ class BoardScreenPresenter final : public Tarvik::Object
 
 public:
     static constexpr int32_t kHud = 3;
+    static constexpr int32_t kLevelRewards = 5;
     static constexpr int32_t kContinueOffer = 6;
     static constexpr int32_t kRewardPopup = 7;
     static constexpr int32_t kLevelComplete = 8;
@@ -108,6 +112,7 @@ public:
     void OnLeave();
     void OnFeature();
     void OnResultsShown();
+    void OnLevelRewardsPlay();
 
     Tarvik::Action<>* OnScreenActionA = nullptr;
     Tarvik::Action<>* OnScreenActionB = nullptr;
@@ -117,6 +122,8 @@ public:
     OptionalFeature* featureTrigger = nullptr;
     LevelData* levelData = nullptr;
     BattleHud* hud = nullptr;
+    CharacterReactionController* reactions = nullptr;
+    LevelRewardsWindow* levelRewards = nullptr;
     ContinueOfferWindow* continueOffer = nullptr;
     RewardPopup* rewardPopup = nullptr;
     LevelCompleteWindow* levelComplete = nullptr;
@@ -138,5 +145,6 @@ private:
     Tarvik::Action<>* m_Leave = nullptr;
     Tarvik::Action<>* m_Feature = nullptr;
     Tarvik::Action<>* m_ResultsShown = nullptr;
+    Tarvik::Action<>* m_LevelRewardsPlay = nullptr;
 };
 } // namespace Game

@@ -96,10 +96,23 @@ void CharacterReactionController::Attach(BattleHud* window)
 
 void CharacterReactionController::Detach()
 {
-    Tarvik::Ref<BattleHud> h(hud);
-    Tarvik::RemoveHandler(h->secondAction, m_OnSecond);
+    if (hud == nullptr)
+        return;
+    Tarvik::RemoveHandler(hud->secondAction, m_OnSecond);
     isPlaying = false;
     UnsubscribeAll();
+    // The HUD outlives its level and a retry attaches a new controller to it: this one's routines and the
+    // completions of what it played must not go on animating the character.
+    if (ZorvaEngine::Object::op_Implicit(hud))
+    {
+        if (playRoutine != nullptr)
+            hud->StopCoroutine(playRoutine);
+        if (idleRoutine != nullptr)
+            hud->StopCoroutine(idleRoutine);
+    }
+    playRoutine = idleRoutine = nullptr;
+    pending->Clear();
+    hud = nullptr;
 }
 
 void CharacterReactionController::SubscribeAll()
@@ -118,6 +131,8 @@ void CharacterReactionController::UnsubscribeAll()
 
 void CharacterReactionController::QueueReaction(int32_t code)
 {
+    if (hud == nullptr)
+        return;
     pending->Add(code);
     TryPlay(code != kRest);
 }
@@ -143,6 +158,8 @@ int32_t CharacterReactionController::AnimationIndexFor(int32_t code)
 
 void CharacterReactionController::OnAnimationComplete()
 {
+    if (hud == nullptr)
+        return;
     isPlaying = false;
     QueueReaction(kRest);
     if (idleRoutine == nullptr)

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the HUD's character react to the match: game signals and the HUD's second action become reaction
 // codes, queued and played one at a time as the character's animations (the smallest code of a frame
-// wins); five seconds without a reaction bring the idle reaction. Code 15 is the return to rest.
+// wins); five seconds without a reaction bring the idle reaction. Code 15 is the return to rest. Detached, it
+// stops its routines and plays nothing more.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"

@@ -5,6 +5,7 @@
 
 #include "game/Tests/FramesFixture.h"
 
+#include "game/board/config/GameSignals.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/quests/QuestModel.h"
@@ -314,7 +315,12 @@ protected:
         m_Bus->Fire(Tarvik::New<Game::ItemSignal>(state, Tarvik::New<Game::GameItem>(type, 1)));
     }
     void BoosterUsed(int32_t type) { m_Bus->Fire(Tarvik::New<Game::ItemUsedSignal>(Tarvik::New<Game::GameItem>(type, 1))); }
-    void Phase(int32_t phase) { m_Bus->Fire(Tarvik::New<Game::BoardPhaseSignal>(phase)); }
+    void Phase(int32_t phase)
+    {
+        auto* signal = Tarvik::New<Game::BoardStateSignal>();
+        signal->State = phase;
+        m_Bus->Fire(signal);
+    }
     void MatchGroup(int32_t cells)
     {
         auto* signal = Tarvik::New<Game::AttackGroupSignal>();

@@ -4,6 +4,8 @@
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/profile/PlayerProfile.h"
@@ -13,13 +15,16 @@
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/menu/CharacterSkinView.h"
+#include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ProgressBarView.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemSlots.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/MessageBoxWindow.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
+#include "game/views/pieces/BoardScreenPresenter.h"
 #include "game/views/pieces/CharacterReactionController.h"
 #include "packages/text/components/RGX_TextBase.h"
 #include "packages/ui/Core/Text.h"
@@ -216,20 +221,42 @@ protected:
             auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
             m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
             std::vector<::Object*> made;
-            auto* asset = Keep(skeletontest::RigAsset(made, material, CharacterRig()));
+            auto* asset = m_Rig = Keep(skeletontest::RigAsset(made, material, CharacterRig()));
             for (::Object* object : made)
                 m_Objects.push_back(object);
-            ZorvaEngine::GameObject* avatar = UIObject("Avatar", hud->root, Vector2(100, 100));
-            AddComponent<UI::CanvasRenderer>(*Native(avatar));
-            m_Character = avatar->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
-            m_Character->skeletonDataAsset = asset;
-            m_Character->Initialize(false);
-            EXPECT_TRUE(m_Character->get_IsValid());
-            hud->avatar = m_Character;
+            // The profile's avatar 4 in the catalogue; the HUD copies its character under the avatar parent.
+            ZorvaEngine::GameObject* prefab = UIObject("Avatar", CanvasObject(), Vector2(100, 100));
+            AddComponent<UI::CanvasRenderer>(*Native(prefab));
+            auto* graphic = prefab->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+            graphic->skeletonDataAsset = asset;
+            auto* entry = Tarvik::New<AvatarEntry>();
+            entry->Id = 4;
+            entry->Character = prefab;
+            hud->avatarCatalogue = Hold(Tarvik::New<AvatarCatalogue>());
+            hud->avatarCatalogue->Entries->Add(entry);
+            hud->avatarParent = Child("AvatarParent", hud->root)->get_transform();
         }
+        hud->profile = Hold(Tarvik::New<PlayerProfile>(Tarvik::New<MemoryProfileStore>()));
+        hud->profile->set_AvatarId(4);
         host->SetActive(true);
         hud->Show();
+        if (withCharacter)
+            BindCharacter(hud);
         return hud;
+    }
+    // The character the HUD copied at its last show.
+    void BindCharacter(BattleHud* hud)
+    {
+        m_Character = hud->avatar;
+        EXPECT_NE(nullptr, m_Character);
+        if (m_Character != nullptr)
+        {
+            // The copy loses its reference to the code-made skeleton asset (it has no script asset behind
+            // it, unlike the data's); the rig is handed to it again.
+            m_Character->skeletonDataAsset = m_Rig;
+            m_Character->Initialize(false);
+            EXPECT_TRUE(m_Character->get_IsValid());
+        }
     }
     bool Trigger(BoosterChargeButton* charge, const char* name)
     {
@@ -263,6 +290,7 @@ protected:
     Zorva::Kits::SignalBus* m_Bus = nullptr;
     KeyedObjectMap* m_Registry = nullptr;
     Zorva::Kits::Skeletons::SkeletonGraphic* m_Character = nullptr;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* m_Rig = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
 };
 
@@ -463,6 +491,45 @@ TEST_F(BattleControllerTest, ReactionsOfOneFramePlayTheSmallestCodeOnceAndTheIdl
     m_Bus->Fire(state);
     hud->RaiseSecondAction();
     EXPECT_EQ(0, controller->pending->Count());
+}
+
+// Each level's presenter attaches a controller to the HUD it shows; a retry's presenter shows the same HUD, and
+// the disposed one's routines and completions no longer animate its character.
+TEST_F(BattleControllerTest, EachLevelsPresenterAloneAnimatesTheHudsCharacterUntilItIsDisposed)
+{
+    BattleHud* hud = NewHud(true);
+    auto* level = Tarvik::New<LevelData>();
+    level->Turns = Tarvik::New<TurnLimit>();
+    level->Turns->Turns = 12;
+    auto* state = Tarvik::New<BoardStateSignal>();
+    state->State = 3;
+    auto* first = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, m_Bus, Tarvik::New<OptionalFeature>()));
+    first->Start(level);
+    BindCharacter(hud);
+    Step(0.1);
+    EXPECT_EQ("rest", Playing()) << "a level starts at rest";
+    m_Bus->Fire(state);
+    EXPECT_GT(RunUntil([&] { return Playing() == "happy"; }, 1.5), 0.0) << "the board's state 3";
+    EXPECT_GT(RunUntil([&] { return Playing() == "rest"; }, 1.5), 0.0);
+
+    // Disposed at rest: no idle reaction five seconds on, and no signal reaches the character.
+    first->Dispose();
+    EXPECT_EQ(nullptr, first->reactions);
+    m_Bus->Fire(state);
+    EXPECT_LT(RunUntil([&] { return Playing() != "rest"; }, 7.0), 0.0) << Playing();
+
+    // The retry's presenter: its own controller plays, the idle reaction comes after five quiet seconds.
+    auto* second = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, m_Bus, Tarvik::New<OptionalFeature>()));
+    second->Start(level);
+    BindCharacter(hud);
+    ASSERT_NE(nullptr, second->reactions);
+    EXPECT_EQ(hud, second->reactions->hud);
+    Step(0.1);
+    EXPECT_EQ("rest", Playing());
+    const double quiet = RunUntil([&] { return Playing() == "idle"; }, 8.0);
+    EXPECT_GE(quiet, 4.9);
+    EXPECT_LE(quiet, 6.2);
+    second->Dispose();
 }
 
 // The pause window and its controller, with a message box for the restart's confirmation.

@@ -14,6 +14,7 @@
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/backend/ReportedEvents.h"
+#include "game/boot/content/GameContent.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/MetaSignals.h"
@@ -28,7 +29,10 @@
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/menu/MenuViews.h"
+#include "game/meta/MissionHandlers.h"
 #include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/ItemCatalog.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/PopupView.h"
 #include "game/ui/windows/SettingsArgs.h"
@@ -45,6 +49,7 @@
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Sdk/AdMediationKit.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -95,12 +100,26 @@ public:
         return lines;
     }
 };
+
+// A goal whose count the test sets.
+class CountedGoal final : public Game::TypedHandler
+{
+    TARVIK_CLASS(CountedGoal, Game::TypedHandler)
+
+public:
+    explicit CountedGoal(int32_t target) : Game::TypedHandler(nullptr, nullptr) { m_Target = target; }
+    bool get_IsCompleted() override { return Count >= m_Target; }
+    void Start() override {}
+    bool MarkIfTarget(Game::ElementNotice*) override { return false; }
+    void Set(int32_t count) { SetCount(count); }
+};
 } // namespace battlewindowtest
 
 TARVIK_REGISTER(battlewindowtest::RecordingBackend, Game::kGameImage, "GameTests", "RecordingBackend")
 {
     r.Implements<Game::IBackendClient>();
 }
+TARVIK_REGISTER(battlewindowtest::CountedGoal, Game::kGameImage, "GameTests", "CountedGoal") {}
 
 namespace battlewindowtest
 {
@@ -313,6 +332,7 @@ protected:
     {
         auto* hud = NewWindow<BattleHud>("BattleHud");
         hud->signalBus = m_Bus;
+        hud->profile = m_Profile;
         ZorvaEngine::GameObject* root = hud->root;
         hud->overlay = NewImage("Overlay", root, Vector2(400, 300));
         hud->overlay->set_color(ZorvaEngine::Color(1, 1, 1, 0));
@@ -337,6 +357,7 @@ protected:
         goal->SetActive(false);
         hud->goalPrefab = goal->AddComponent<GoalView>();
         hud->goalPrefab->label = goal->AddComponent<Zorva::Text::RGX_TextBase>();
+        hud->optionalButton = NewButton("Use", root);
         Wake(hud);
         return hud;
     }
@@ -545,6 +566,138 @@ TEST_F(HudTest, ALevelShowsItsMovesAndAFlashRestartsTheMovesFlash)
         EXPECT_EQ("7", TextOf(hud->movesText));
         EXPECT_EQ(shown, hud->movesFlash->get_activeSelf());
     }
+}
+
+// The avatar's character: a copy of the catalogue entry's prefab under the avatar parent, read back by its
+// colour; the prefabs themselves stand left of the canvas, where nothing of them draws.
+TEST_F(HudTest, TheProfilesAvatarIsCopiedUnderItsParentOnEveryShowAndDestroyedAtClose)
+{
+    BattleHud* hud = NewHud();
+    hud->avatarParent = Child("AvatarParent", hud->root, Vector2(40, 40), Vector2(100, 0))->get_transform();
+    auto* catalogue = Hold(Tarvik::New<AvatarCatalogue>());
+    const Pixel red = {255, 0, 0, 255};
+    const Pixel green = {0, 255, 0, 255};
+    for (int32_t id : {1, 2})
+    {
+        ZorvaEngine::GameObject* prefab =
+            UIObject(("Character" + std::to_string(id)).c_str(), CanvasObject(), Vector2(40, 40), Vector2(-600, 0));
+        AddComponent<UI::CanvasRenderer>(*Native(prefab));
+        prefab->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        NewImage("Body", prefab, Vector2(40, 40));
+        auto* entry = Tarvik::New<AvatarEntry>();
+        entry->Id = id;
+        entry->Character = prefab;
+        catalogue->Entries->Add(entry);
+    }
+    hud->avatarCatalogue = catalogue;
+    // A copy made here keeps none of the test-made parts' colours: the copy's body is coloured by its entry's id
+    // after the show, so that the pixels tell which entry was copied and where it stands.
+    auto paint = [&]
+    {
+        ZorvaEngine::Transform* copy = hud->avatar->get_transform();
+        ASSERT_EQ(1, copy->get_childCount());
+        EXPECT_EQ(0u, copy->get_name()->ToUtf8().rfind("Character" + std::to_string(m_Profile->get_AvatarId()), 0))
+            << "the entry of the profile's avatar";
+        auto* body = copy->GetChild(0)->get_gameObject()->GetComponent<ZorvaEngine::UI::Image>();
+        ASSERT_NE(nullptr, body);
+        body->set_color(m_Profile->get_AvatarId() == 1 ? ZorvaEngine::Color(1, 0, 0, 1) : ZorvaEngine::Color(0, 1, 0, 1));
+    };
+    // The columns a colour covers, and how many pixels.
+    auto seen = [&](const Pixel& colour)
+    {
+        std::vector<uint8_t> pixels = DrawFrame();
+        int count = 0, left = kWidth, right = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (SameColour(colour, At(pixels, x, y)))
+                {
+                    ++count;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::tuple<int, int, int>{count, left, right};
+    };
+
+    m_Profile->set_AvatarId(1);
+    hud->Show();
+    ASSERT_NE(nullptr, hud->avatar);
+    EXPECT_EQ(hud->avatarParent, hud->avatar->get_transform()->get_parent());
+    EXPECT_EQ(ZorvaEngine::Vector3(0, 0, 0), hud->avatar->get_transform()->get_localPosition());
+    paint();
+    EXPECT_EQ((std::tuple<int, int, int>{1600, 280, 319}), seen(red)) << "the 40 x 40 body at the parent's place";
+    ZorvaEngine::GameObject* first = hud->avatar->get_gameObject();
+
+    // Shown again with another avatar: the first is destroyed, the second stands in its place.
+    m_Profile->set_AvatarId(2);
+    hud->Show();
+    Frame(0.1);
+    m_Calls->Update(DelayedCallManager::kEndOfFrame);
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(first));
+    ASSERT_NE(nullptr, hud->avatar);
+    paint();
+    EXPECT_EQ(0, std::get<0>(seen(red)));
+    EXPECT_EQ((std::tuple<int, int, int>{1600, 280, 319}), seen(green));
+
+    // Closed: no character; an id without an entry shows none, and the reactions are called back at once.
+    hud->Hide();
+    Frame(0.1);
+    m_Calls->Update(DelayedCallManager::kEndOfFrame);
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(hud->avatar));
+    EXPECT_EQ(0, std::get<0>(seen(green)));
+    m_Profile->set_AvatarId(9);
+    hud->Show();
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(hud->avatar));
+    int calledBack = 0;
+    hud->PlayCharacterAnimation(0, Tarvik::Action<>::FromLambda([&calledBack] { ++calledBack; }));
+    EXPECT_EQ(1, calledBack);
+}
+
+// The level's goals are watched by the client counters, which keep each goal's latest text; the item panel's
+// use button spends the selected item and its action shows it.
+TEST_F(HudTest, TheGoalsLatestTextsReachTheClientCountersAndTheItemPanelUsesOrShowsTheSelectedItem)
+{
+    BattleHud* hud = NewHud();
+    auto* goals = Tarvik::New<Tarvik::List<TypedHandler*>>();
+    auto* a = Tarvik::New<CountedGoal>(5);
+    auto* b = Tarvik::New<CountedGoal>(3);
+    goals->Add(a);
+    goals->Add(b);
+    hud->BuildGoals(goals);
+    ClientCounters* counters = ClientState::get_Instance()->get_Counters();
+    auto latest = [&](int32_t index)
+    {
+        Tarvik::String* text = nullptr;
+        return counters->get_latestByIndex()->TryGetValue(index, text) && text != nullptr ? text->ToUtf8()
+                                                                                          : std::string("none");
+    };
+    EXPECT_EQ("5", latest(0));
+    EXPECT_EQ("3", latest(1));
+    b->Set(2);
+    EXPECT_EQ("5", latest(0));
+    EXPECT_EQ("1", latest(1));
+    a->Set(4);
+    EXPECT_EQ("1", latest(0));
+
+    // The item panel: a use spends one copy of the selected booster, an action publishes it as shown.
+    auto* catalog = Hold(Tarvik::New<ItemCatalog>(m_Registry, m_Bus, m_Profile));
+    catalog->set_Definitions(Tarvik::New<Tarvik::List<ItemDefinition*>>());
+    hud->itemCatalog = catalog;
+    m_Profile->AddItems(3, 2, 1);
+    std::vector<int32_t> kinds;
+    auto* heard = Hold(Tarvik::Action<ItemSignal*>::FromLambda([&kinds](ItemSignal* s) { kinds.push_back(s->get_Kind()); }));
+    m_Bus->Subscribe<ItemSignal>(heard);
+    auto* booster = Tarvik::New<GameItem>(3, 1, 2);
+    hud->selectedItem = booster;
+    hud->animator->SetBool(Tarvik::String::New(BattleHud::kItemPanelParameter), true);
+    Click(hud->optionalButton);
+    EXPECT_EQ(1, m_Profile->GetItemCount(3, 1)) << "one copy spent";
+    EXPECT_FALSE(AnimatorBool(hud->animator, BattleHud::kItemPanelParameter));
+    hud->animator->SetBool(Tarvik::String::New(BattleHud::kItemPanelParameter), true);
+    hud->OnItemAction();
+    EXPECT_EQ(1, m_Profile->GetItemCount(3, 1));
+    EXPECT_FALSE(AnimatorBool(hud->animator, BattleHud::kItemPanelParameter));
+    EXPECT_EQ((std::vector<int32_t>{ItemSignal::kUsed, ItemSignal::kShown}), kinds);
+    m_Bus->Unsubscribe<ItemSignal>(heard);
 }
 
 // ---- the result window ----
@@ -1184,6 +1337,9 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     rewards->closeButton = NewButton("Close", rewards->root);
     rewards->rewardParent = Child("Rewards", rewards->root)->get_transform();
     Wake(rewards);
+    auto* levelRewards = NewWindow<LevelRewardsWindow>("LevelRewards");
+    levelRewards->playButton = NewButton("Play", levelRewards->root);
+    Wake(levelRewards);
 
     Record<TurnsGrantedSignal>();
     Record<FlagPairSignal>();
@@ -1195,6 +1351,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     std::vector<std::string> actions;
     presenter->OnScreenActionA = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("A"); });
     presenter->OnScreenActionB = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("B"); });
+    presenter->OnScreenActionC = Tarvik::Action<>::FromLambda([&actions] { actions.push_back("C"); });
     auto* level = Tarvik::New<LevelData>();
     level->Turns = Tarvik::New<TurnLimit>();
     level->Turns->Turns = 12;
@@ -1243,6 +1400,11 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalA"}, FiredNames());
     EXPECT_EQ(std::vector<std::string>{"A"}, actions);
 
+    // The level rewards window's play runs action C and tells the board nothing.
+    levelRewards->OnPlayClick();
+    EXPECT_TRUE(FiredNames().empty());
+    EXPECT_EQ((std::vector<std::string>{"A", "C"}), actions);
+
     // The result: won opens 8, lost 7; window 8's results name the level, its retry leaves the level.
     auto* result = Tarvik::New<LevelResultSignal>();
     result->LevelId = 1004;
@@ -1261,7 +1423,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     Click(complete->secondButton);
     EXPECT_EQ(std::vector<std::string>{"PlainBoardSignalB"}, FiredNames());
     EXPECT_FALSE(hud->get_IsShown()) << "leaving the level hides the HUD";
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), actions);
+    EXPECT_EQ((std::vector<std::string>{"A", "C", "B"}), actions);
 
     // Disposed: neither board records nor window events reach anything.
     presenter->Dispose();
@@ -1275,8 +1437,9 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     Click(offer->declineButton);
     complete->Show(Tarvik::New<LevelResult>());
     Click(complete->secondButton);
+    levelRewards->OnPlayClick();
     EXPECT_TRUE(FiredNames().empty());
-    EXPECT_EQ(2u, actions.size());
+    EXPECT_EQ(3u, actions.size());
     Forget<TurnsGrantedSignal>();
     Forget<FlagPairSignal>();
     Forget<TurnOfferReplySignal>();

@@ -6,7 +6,9 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/views/UnitViews.h"
+#include "game/views/effects/SmallViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/units/CounterUnitViews.h"
 #include "game/views/units/DelayedReleaseViews.h"
@@ -149,6 +151,40 @@ TEST_F(StaticUnitViewTest, EffectsAppearAtTheAnchorAndTheUnitAndProjectilesFlyFr
     for (int i = 0; i < 3; ++i)
         Frame(0.25);
     EXPECT_EQ((Pixel{255, 255, 0, 255}), PixelAt(2.0f, 0.0f)) << "the projectile landed";
+}
+
+// A marker's bar comes from the pool once, stands half a cell above the marker in the second style and is shown
+// again by a second call; its effect appears where the marker stands (read back in its colour) with its sound.
+TEST_F(StaticUnitViewTest, AMarkersBarStandsHalfACellAboveItOnceAndItsEffectAppearsAtItWithItsSound)
+{
+    UseComponents({BarMarkerView::StaticClass()});
+    std::vector<std::string> sounds;
+    Game::GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
+        [&sounds](Tarvik::String* name, int32_t mode, float) { sounds.push_back(name->ToUtf8() + " " + std::to_string(mode)); });
+    BarView* pooled = PoolHealthBar();
+    // Pooled under the key's last part, as the registry looks it up.
+    auto* effect = Pooled<FlyingEffectView>("MarkerEffect", 3);
+    auto* marker = Object("marker")->AddComponent<BarMarkerView>();
+    marker->SetPosition(Vector3(1.0f, 2.0f, 0.0f));
+    marker->ShowBar();
+    ASSERT_EQ(pooled, marker->bar);
+    EXPECT_TRUE(Active(pooled));
+    EXPECT_EQ(marker->get_transform(), pooled->get_transform()->get_parent());
+    EXPECT_EQ(Vector3(0.0f, 0.5f, 0.0f), pooled->get_transform()->get_localPosition());
+    EXPECT_EQ(m_Sprites[3], pooled->fillImage->get_sprite()) << "the second style";
+    pooled->get_transform()->set_localPosition(Vector3(3.0f, 3.0f, 0.0f));
+    marker->ShowBar();
+    EXPECT_EQ(pooled, marker->bar) << "the marker's own bar again";
+    EXPECT_EQ(Vector3(0.0f, 0.5f, 0.0f), pooled->get_transform()->get_localPosition());
+
+    const Pixel yellow{255, 255, 0, 255};
+    EXPECT_NE(yellow, PixelAt(1.0f, 2.0f)) << "no effect before";
+    marker->SpawnEffect();
+    EXPECT_TRUE(Active(effect));
+    EXPECT_EQ(Vector3(1.0f, 2.0f, 2.0f), effect->get_Position());
+    EXPECT_EQ((std::vector<std::string>{"marker 0"}), sounds);
+    EXPECT_EQ(yellow, PixelAt(1.0f, 2.0f)) << "the effect's sprite where the marker stands";
+    Game::GameAudioManager::Output = nullptr;
 }
 
 TEST_F(StaticUnitViewTest, TheAnimatedUnitTriggersItsMoveAndItsActionWithItsOwnEffect)
