@@ -14,6 +14,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/MapAnchorPoint.h"
@@ -21,6 +22,7 @@
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsService.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
@@ -431,6 +433,47 @@ bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& a
     return true;
 }
 } // namespace
+
+bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.AvatarCatalogue");
+    if (script == nullptr)
+        return error = "the script class Game.AvatarCatalogue is not listed", false;
+    MapParts parts(scripts, assets, error);
+    ZorvaEngine::Sprite* pictures[kAvatarCount] = {};
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+        if ((pictures[i] = parts.FlatSprite("Avatar" + std::to_string(i), kAvatarColours[i])) == nullptr)
+            return false;
+    script->Rebuild();
+    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* catalogue = Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (catalogue == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        return error = "no avatar catalogue instance", false;
+    }
+    host->SetName("Avatars");
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+    {
+        auto* entry = Tarvik::New<Game::AvatarEntry>();
+        entry->Id = i;
+        entry->Sprite = pictures[i];
+        catalogue->Entries->Add(entry);
+    }
+    assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});
+    return true;
+}
+
+Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets)
+{
+    for (const GameSettingsAsset& entry : assets)
+        if (entry.resourcePath == Game::ChapterMapController::kAvatarCataloguePath)
+            if (auto* host = object_cast<MonoBehaviour>(entry.asset))
+                return Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    return nullptr;
+}
 
 bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
 {

@@ -114,6 +114,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "game/boot/profile/NameGenerator.h"
 #include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
@@ -4356,6 +4357,131 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
         const int expected = slot.charge == 0.0f ? -1 : left + int(std::lround(barWidth * slot.charge)) - 1;
         EXPECT_NEAR(expected, last, 2) << "charge " << slot.charge;
     }
+}
+
+// A player past level 8 whose profile holds avatar 1: the chapter map's marker draws avatar 1's picture. On the
+// booster panel (third tab) the rename button shows the name editor (window 16) with an empty field; its
+// suggest button puts a generated name in, the confirm button stores it and closes the editor.
+TEST_F(GameRunTest, TheSavedAvatarMarksTheMapAndTheBoosterPanelsRenameButtonStoresASuggestedName)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const auto setNumber = [&](const char* key, const char* number)
+    {
+        const size_t field = profile.find(std::string("\"") + key + "\"");
+        ASSERT_NE(std::string::npos, field) << key << " in " << profile;
+        const size_t value = profile.find_first_of("-0123456789", field);
+        profile.replace(value, profile.find_first_not_of("-0123456789", value) - value, number);
+    };
+    setNumber("LastLevelUnlocked", "1001");
+    setNumber("AvatarId", "1");
+    // The stored name: the text after the key, or "" for none (null or missing).
+    const auto storedName = [](const std::string& json)
+    {
+        const size_t key = json.find("\"PlayerName\"");
+        const size_t value = key == std::string::npos ? key : json.find_first_not_of(": ", key + 12);
+        if (value == std::string::npos || json[value] != '"')
+            return std::string();
+        return json.substr(value + 1, json.find('"', value + 1) - value - 1);
+    };
+    ASSERT_EQ("", storedName(profile)) << "no name yet: " << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
+    const std::string tab = touch(kTabXs[2], kTabY);
+    const std::string rename = touch(kBoosterPanel.x + kBoosterRename.x, kBoosterPanel.y + kBoosterRename.y);
+    const std::string suggest = touch(kProfilePanel.x + kProfileSuggest.x, kProfilePanel.y + kProfileSuggest.y);
+    const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
+    m_Folder.WriteFile("rename.txt", "258 screenshot map.png\n260 down " + tab + "\n261 up " + tab +
+                                         "\n266 down " + rename + "\n267 up " + rename +
+                                         "\n272 screenshot editor.png\n273 down " + suggest + "\n274 up " + suggest +
+                                         "\n279 screenshot suggested.png\n280 down " + confirm + "\n281 up " + confirm +
+                                         "\n286 screenshot renamed.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("rename.txt")}, status, "292", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        Rgb At(float x, float y) const
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        }
+        // Pixels of the colour in the canvas box.
+        size_t Count(const Box& box, const std::function<bool(const Rgb&)>& match) const
+        {
+            size_t count = 0;
+            for (float y = box.y - box.height / 2; y < box.y + box.height / 2; y += 1)
+                for (float x = box.x - box.width / 2; x < box.x + box.width / 2; x += 1)
+                    count += match(At(x, y)) ? 1 : 0;
+            return count;
+        }
+    };
+    const auto read = [&](const char* file)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), shot.width, shot.height, shot.pixels) && shot.width == 750) << file;
+        return shot;
+    };
+    const Box screen = {0, 0, kReferenceWidth - 2, kReferenceHeight - 2};
+    {
+        // The marker's picture is the avatar's: a square of avatar 1's colour, none of the default's.
+        const Shot map = read("map.png");
+        const Rgb avatar = colour(game_map::kAvatarColours[1]), unchosen = colour(game_map::kAvatarColours[0]);
+        const size_t side = size_t(game_map::kMarkerSide * std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight));
+        EXPECT_GT(map.Count(screen, [&](const Rgb& c) { return near(c, avatar); }), side * side / 2);
+        EXPECT_EQ(0u, map.Count(screen, [&](const Rgb& c) { return near(c, unchosen); }));
+    }
+    const Rgb panel = colour(kProfilePanelColour), field = colour(kProfileFieldColour);
+    const float edgeX = kProfilePanel.x - kProfilePanel.width / 2 + 20, edgeY = kProfilePanel.y;
+    const Box text = {kProfileNameField.x, kProfileNameField.y, kProfileNameField.width - 40,
+                      kProfileNameField.height - 30};
+    const auto ink = [&](const Rgb& c) { return c[0] < 120 && c[1] < 120 && c[2] < 120; };
+    {
+        const Shot editor = read("editor.png");
+        EXPECT_TRUE(near(editor.At(edgeX, edgeY), panel)) << show(editor.At(edgeX, edgeY)) << ": window 16 is shown";
+        EXPECT_TRUE(near(editor.At(text.x - text.width / 2 + 4, text.y), field)) << "the white name field";
+        EXPECT_EQ(0u, editor.Count(text, ink)) << "the field is empty";
+    }
+    {
+        const Shot suggested = read("suggested.png");
+        EXPECT_GT(suggested.Count(text, ink), 100u) << "the suggested name is written in the field";
+    }
+    {
+        const Shot renamed = read("renamed.png");
+        EXPECT_FALSE(near(renamed.At(edgeX, edgeY), panel)) << show(renamed.At(edgeX, edgeY)) << ": confirmed, it closed";
+    }
+    // The name is one word of each of the generator's lists.
+    profile = m_Folder.ReadFile("Documents/profile.json");
+    const std::string stored = storedName(profile);
+    const size_t space = stored.find(' ');
+    ASSERT_NE(std::string::npos, space) << stored;
+    const auto listed = [](const char* const* words, int count, const std::string& word)
+    { return std::find_if(words, words + count, [&](const char* w) { return word == w; }) != words + count; };
+    EXPECT_TRUE(listed(Game::NameGenerator::kFirstWords, Game::NameGenerator::kFirstCount, stored.substr(0, space)))
+        << stored;
+    EXPECT_TRUE(listed(Game::NameGenerator::kSecondWords, Game::NameGenerator::kSecondCount, stored.substr(space + 1)))
+        << stored;
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar);
+    EXPECT_EQ('1', profile[profile.find_first_of("-0123456789", avatar)]) << "the name editor keeps the avatar";
 }
 
 namespace

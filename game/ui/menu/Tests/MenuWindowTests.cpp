@@ -72,10 +72,16 @@ protected:
                                              w->background = back->AddComponent<ZorvaEngine::UI::Button>();
                                          });
     }
+    void TearDown() override
+    {
+        for (AvatarCatalogue* catalogue : m_Catalogues)
+            ZorvaEngine::Object::DestroyImmediate(catalogue);
+        MenuTest::TearDown();
+    }
     template <class W> W* NewNameWindow(const char* name, int32_t avatars)
     {
         return NewWindow<W>(name,
-                            [avatars](W* w)
+                            [this, avatars](W* w)
                             {
                                 UiObject* root = w->root;
                                 w->nameField = Object("Field", root)->template AddComponent<RGX_InputField>();
@@ -89,7 +95,8 @@ protected:
                                 }
                                 else
                                 {
-                                    w->catalogue = Tarvik::New<AvatarCatalogue>();
+                                    w->catalogue = ZorvaEngine::ScriptableObject::CreateInstance<AvatarCatalogue>();
+                                    m_Catalogues.push_back(w->catalogue);
                                     for (int32_t i = 0; i < avatars; ++i)
                                     {
                                         auto* entry = Tarvik::New<AvatarEntry>();
@@ -123,6 +130,8 @@ protected:
     }
 
     Zorva::Kits::SignalBus* bus = nullptr;
+    // Assets, not game objects: the scene cleanup leaves them.
+    std::vector<AvatarCatalogue*> m_Catalogues;
 };
 
 TEST_F(MenuWindowTest, ThePresenterShowsAndHidesTheTabWindowsAndRaisesOneChangePerNewTab)
