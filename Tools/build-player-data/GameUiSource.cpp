@@ -1070,8 +1070,11 @@ W* NewNameWindow(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTabl
     if (confirm == nullptr)
         return nullptr;
     editor->root = Wrapper<ZorvaEngine::GameObject>(root);
+    // Shown and hidden with the window; only the name editor's takes taps as its close.
     if (dismiss != nullptr)
         editor->background = dismiss;
+    else
+        editor->background = dim;
     editor->nameField = field;
     editor->suggestButton = suggest;
     editor->confirmButton = confirm;

@@ -234,11 +234,13 @@ bool MakeMarker(MapParts& parts)
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
     auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
-    Image* picture = view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide},
-                                                     Opaque(kMarkerColour))
+    // White over a sprite of its own colour: an avatar's picture put in its place draws untinted.
+    ZorvaEngine::Sprite* face = view != nullptr ? parts.FlatSprite("Marker", kMarkerColour) : nullptr;
+    Image* picture = face != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1))
                                      : nullptr;
     if (picture == nullptr)
         return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
+    picture->m_Sprite = face;
     // Over the map, with the windows' canvas order.
     canvas->SetSortingOrder(10);
     view->picture = picture;

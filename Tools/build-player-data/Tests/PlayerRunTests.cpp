@@ -3966,8 +3966,8 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
 
 // The chapter map of a player who won chapter 0's levels 1 to 3 (3, 2 and 1 stars): buttons 1 to 3 open, 4
 // current, 5 locked, each read by its sprite's colour; the lit stars of every button counted by colour; the
-// marker above button 4. A tap on button 4 shows the level popup (window 4), a tap on its play button the
-// battle's HUD.
+// marker above button 4, drawing the picture of the avatar the profile holds (1). A tap on button 4 shows the
+// level popup (window 4), a tap on its play button the battle's HUD.
 TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
 {
     using namespace game_map;
@@ -3980,6 +3980,10 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     ASSERT_NE(std::string::npos, field) << profile;
     const size_t value = profile.find_first_of("0123456789", field);
     profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
+    // The avatar chosen is the marker's picture.
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar) << profile;
+    profile.replace(profile.find_first_of("0123456789", avatar), 1, "1");
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/progressData.json",
                        "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
@@ -4040,9 +4044,9 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
             lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
         EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
     }
-    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kMarkerColour)))
-        << "the marker above button 4";
-    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kAvatarColours[1])))
+        << "the marker above button 4, with the saved avatar's picture";
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "and not above button 3";
     EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
     // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.
@@ -4359,10 +4363,10 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     }
 }
 
-// A player past level 8 whose profile holds avatar 1: the chapter map's marker draws avatar 1's picture. On the
-// booster panel (third tab) the rename button shows the name editor (window 16) with an empty field; its
-// suggest button puts a generated name in, the confirm button stores it and closes the editor.
-TEST_F(GameRunTest, TheSavedAvatarMarksTheMapAndTheBoosterPanelsRenameButtonStoresASuggestedName)
+// A player past level 8 with avatar 1 and no name yet: on the booster panel (third tab) the rename button shows
+// the name editor (window 16) with an empty field; its suggest button puts a generated name in, the confirm
+// button stores it, keeps the avatar and closes the editor.
+TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASuggestedName)
 {
     using namespace game_ui;
     int status = -1;
@@ -4397,7 +4401,7 @@ TEST_F(GameRunTest, TheSavedAvatarMarksTheMapAndTheBoosterPanelsRenameButtonStor
     const std::string rename = touch(kBoosterPanel.x + kBoosterRename.x, kBoosterPanel.y + kBoosterRename.y);
     const std::string suggest = touch(kProfilePanel.x + kProfileSuggest.x, kProfilePanel.y + kProfileSuggest.y);
     const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
-    m_Folder.WriteFile("rename.txt", "258 screenshot map.png\n260 down " + tab + "\n261 up " + tab +
+    m_Folder.WriteFile("rename.txt", "260 down " + tab + "\n261 up " + tab +
                                          "\n266 down " + rename + "\n267 up " + rename +
                                          "\n272 screenshot editor.png\n273 down " + suggest + "\n274 up " + suggest +
                                          "\n279 screenshot suggested.png\n280 down " + confirm + "\n281 up " + confirm +
@@ -4440,15 +4444,6 @@ TEST_F(GameRunTest, TheSavedAvatarMarksTheMapAndTheBoosterPanelsRenameButtonStor
         EXPECT_TRUE(ReadPNG(m_Folder.Path(file), shot.width, shot.height, shot.pixels) && shot.width == 750) << file;
         return shot;
     };
-    const Box screen = {0, 0, kReferenceWidth - 2, kReferenceHeight - 2};
-    {
-        // The marker's picture is the avatar's: a square of avatar 1's colour, none of the default's.
-        const Shot map = read("map.png");
-        const Rgb avatar = colour(game_map::kAvatarColours[1]), unchosen = colour(game_map::kAvatarColours[0]);
-        const size_t side = size_t(game_map::kMarkerSide * std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight));
-        EXPECT_GT(map.Count(screen, [&](const Rgb& c) { return near(c, avatar); }), side * side / 2);
-        EXPECT_EQ(0u, map.Count(screen, [&](const Rgb& c) { return near(c, unchosen); }));
-    }
     const Rgb panel = colour(kProfilePanelColour), field = colour(kProfileFieldColour);
     const float edgeX = kProfilePanel.x - kProfilePanel.width / 2 + 20, edgeY = kProfilePanel.y;
     const Box text = {kProfileNameField.x, kProfileNameField.y, kProfileNameField.width - 40,
