@@ -862,6 +862,8 @@ Game::EnergyBarView* NewEnergyBar(Parts& parts, GameObject& parent, ZorvaEngine:
     return view;
 }
 
+ZorvaEngine::UI::Toggle* NewSwitch(Parts& parts, GameObject& parent, const char* name, const Box& at);
+
 // Window 2 under every other window but the loading screen.
 bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
 {
@@ -902,8 +904,19 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     auto* countdown = card != nullptr ? Passive(parts.NewText("Countdown", cardObject, Centred({0, -120, 240, 60}),
                                                                     Tarvik::String::New(""), 36, Color(1, 1, 1, 1)))
                                       : nullptr;
-    if (countdown == nullptr)
+    auto* event = countdown != nullptr ? parts.NewButton("Event", root, Centred(kHomeEvent), Opaque(kHomeEventColour),
+                                                         Tarvik::String::New("!"))
+                                       : nullptr;
+    Image* eventMarker = event != nullptr ? parts.NewPassiveImage("EventMarker", &root, Centred(kHomeEventMarker),
+                                                                  Opaque(kHomeBadgeColour))
+                                          : nullptr;
+    auto* debugToggle = eventMarker != nullptr ? NewSwitch(parts, root, "DebugToggle", kHomeDebugToggle) : nullptr;
+    if (debugToggle == nullptr)
         return false;
+    event->get_gameObject()->SetActive(false);
+    eventMarker->get_gameObject()->SetActive(false);
+    debugToggle->m_IsOn = false;
+    debugToggle->get_gameObject()->SetActive(false);
     GameObject& collapsed = parts.NewObject("Collapsed", &cardObject, Stretched());
     GameObject& expanded = parts.NewObject("Expanded", &cardObject, Stretched());
     card->cardTransform = Wrapper<ZorvaEngine::RectTransform>(*cardObject.QueryComponent<Transform>());
@@ -925,6 +938,9 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     home->badgeText = badgeText;
     home->giftMarker = gift->get_gameObject();
     home->featuredCard = card;
+    home->eventButton = event;
+    home->eventMarker = eventMarker->get_gameObject();
+    home->debugToggle = debugToggle;
     return true;
 }
 

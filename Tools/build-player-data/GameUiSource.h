@@ -179,6 +179,12 @@ constexpr Box kHomeGift = {440, 720, 80, 80};
 constexpr Box kHomeCard = {-380, 560, 260, 320};
 constexpr float kHomeCardColour[3] = {0.60f, 0.35f, 0.75f};
 constexpr float kHomeCardExpandedY = 200.0f;
+// The event button with its progress marker on its corner, and the developer toggle beside it; the screen
+// hides all three until an event runs and a developer asks for the toggle.
+constexpr Box kHomeEvent = {-440, 860, 120, 120};
+constexpr float kHomeEventColour[3] = {0.85f, 0.30f, 0.55f};
+constexpr Box kHomeEventMarker = {-395, 905, 36, 36};
+constexpr Box kHomeDebugToggle = {-300, 860, 120, 120};
 
 // The settings window (22): its panel over a dimmed background, the sound and music switches (a frame with a
 // mark that shows while on), the consent, support and share buttons, the close button and the version line.
