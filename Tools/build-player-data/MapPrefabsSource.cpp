@@ -411,24 +411,38 @@ Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
     return parts.List(path, root) ? view : nullptr;
 }
 
+// A settings asset of the listed class named `name`, its instance made by its host as a scriptable object's
+// creation does; null with `error` when the class is not listed or makes no instance.
+template <class T> T* NewSettingsAsset(const Scripts& scripts, const char* className, const std::string& name,
+                                       MonoBehaviour*& host, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, className);
+    if (script == nullptr)
+        return error = std::string("the script class ") + className + " is not listed", nullptr;
+    script->Rebuild();
+    host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* instance = Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (instance == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        host = nullptr;
+        return error = std::string("no instance of ") + className, nullptr;
+    }
+    host->SetName(name.c_str());
+    return instance;
+}
+
 // A chapter's comics asset of the pages given, first among the objects.
 bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error,
                        int32_t chapter, const std::vector<Game::ComicPage*>& pages)
 {
-    MonoScript* script = FindScript(scripts, "Game.ChapterComicsData");
-    if (script == nullptr)
-        return error = "the script class Game.ChapterComicsData is not listed", false;
-    script->Rebuild();
-    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
-    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
-    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
-    auto* data = Tarvik::As<Game::ChapterComicsData>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    MonoBehaviour* host = nullptr;
+    auto* data = NewSettingsAsset<Game::ChapterComicsData>(scripts, "Game.ChapterComicsData",
+                                                           "ChapterComics" + std::to_string(chapter), host, error);
     if (data == nullptr)
-    {
-        DestroyObjectHighLevel(host);
-        return error = "no comics asset instance", false;
-    }
-    host->SetName(("ChapterComics" + std::to_string(chapter)).c_str());
+        return false;
     for (Game::ComicPage* page : pages)
         data->pages->Add(page);
     assets.insert(assets.begin(), GameSettingsAsset{std::string(), host});
@@ -438,25 +452,15 @@ bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& a
 
 bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
 {
-    MonoScript* script = FindScript(scripts, "Game.AvatarCatalogue");
-    if (script == nullptr)
-        return error = "the script class Game.AvatarCatalogue is not listed", false;
     MapParts parts(scripts, assets, error);
     ZorvaEngine::Sprite* pictures[kAvatarCount] = {};
     for (int32_t i = 0; i < kAvatarCount; ++i)
         if ((pictures[i] = parts.FlatSprite("Avatar" + std::to_string(i), kAvatarColours[i])) == nullptr)
             return false;
-    script->Rebuild();
-    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
-    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
-    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
-    auto* catalogue = Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    MonoBehaviour* host = nullptr;
+    auto* catalogue = NewSettingsAsset<Game::AvatarCatalogue>(scripts, "Game.AvatarCatalogue", "Avatars", host, error);
     if (catalogue == nullptr)
-    {
-        DestroyObjectHighLevel(host);
-        return error = "no avatar catalogue instance", false;
-    }
-    host->SetName("Avatars");
+        return false;
     for (int32_t i = 0; i < kAvatarCount; ++i)
     {
         auto* entry = Tarvik::New<Game::AvatarEntry>();

@@ -2312,6 +2312,8 @@ protected:
     std::string RunGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
                         bool batchmode = true)
     {
+        if (m_NamePlayer && !m_Folder.Exists("Documents/profile.json"))
+            NamePlayer();
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs",
@@ -2334,10 +2336,40 @@ protected:
         return RunProgram(args, status);
     }
 
+    // The profile a first start makes, with kPlayerName as its name: without a name the menu asks for one before
+    // anything else. Made by a short run in folders of its own, so that only the profile is carried over.
+    void NamePlayer()
+    {
+        for (const char* folder : {"Seed", "Seed/Library", "Seed/Library/Preferences", "Documents"})
+            m_Folder.MakeFolder(folder);
+        m_Folder.WriteFile("Seed/Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        int status = -1;
+        const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                               "5", "-documents", m_Folder.Path("Seed/Documents"), "-library",
+                                               m_Folder.Path("Seed/Library"), "-caches", m_Folder.Path("Seed/Caches")},
+                                              status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        std::string profile = m_Folder.ReadFile("Seed/Documents/profile.json");
+        const std::string named = std::string("\"PlayerName\":\"") + kPlayerName + "\"";
+        const size_t key = profile.find("\"PlayerName\"");
+        if (key == std::string::npos)
+            profile.insert(profile.find('{') + 1, named + ",");
+        else
+        {
+            const size_t value = profile.find_first_not_of(": ", key + 12);
+            ASSERT_EQ(0, profile.compare(value, 4, "null")) << "a first start's profile has no name: " << profile;
+            profile.replace(key, value + 4 - key, named);
+        }
+        m_Folder.WriteFile("Documents/profile.json", profile);
+    }
+
+    static constexpr const char* kPlayerName = "Test Player";
     // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
     std::string m_ExtraPrefs;
     // Whether the runs start with the consent already given.
     bool m_GiveConsent = true;
+    // Whether a first start finds a named profile (see NamePlayer).
+    bool m_NamePlayer = true;
 };
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
@@ -4363,9 +4395,9 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
     }
 }
 
-// A player past level 8 with avatar 1 and no name yet: on the booster panel (third tab) the rename button shows
-// the name editor (window 16) with an empty field; its suggest button puts a generated name in, the confirm
-// button stores it, keeps the avatar and closes the editor.
+// A named player past level 8 with avatar 1: on the booster panel (third tab) the rename button shows the name
+// editor (window 16) with an empty field; its suggest button puts a generated name in, the confirm button stores
+// it in place of the old one, keeps the avatar and closes the editor.
 TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASuggestedName)
 {
     using namespace game_ui;
@@ -4391,7 +4423,7 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
             return std::string();
         return json.substr(value + 1, json.find('"', value + 1) - value - 1);
     };
-    ASSERT_EQ("", storedName(profile)) << "no name yet: " << profile;
+    ASSERT_EQ(kPlayerName, storedName(profile)) << profile;
     m_Folder.WriteFile("Documents/profile.json", profile);
 
     const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
@@ -4477,6 +4509,95 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
     const size_t avatar = profile.find("\"AvatarId\"");
     ASSERT_NE(std::string::npos, avatar);
     EXPECT_EQ('1', profile[profile.find_first_of("-0123456789", avatar)]) << "the name editor keeps the avatar";
+}
+
+// A first start without a name: over the home screen the profile editor (window 15) shows a suggested name with
+// avatar 0 marked; a tap on the third avatar moves the mark, confirm stores the name and that avatar, closes the
+// window, and the menu goes on to the map's level buttons.
+TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoesOn)
+{
+    using namespace game_ui;
+    m_NamePlayer = false;
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
+    const std::string third = touch(kProfilePanel.x + kAvatarOptionXs[2], kProfilePanel.y + kAvatarOptionY);
+    const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
+    m_Folder.WriteFile("name.txt", "260 screenshot asked.png\n261 down " + third + "\n262 up " + third +
+                                       "\n266 screenshot chosen.png\n267 down " + confirm + "\n268 up " + confirm +
+                                       "\n274 screenshot named.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("name.txt")}, status, "290", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    // The colour at a canvas point of a screenshot.
+    const auto read = [&](const char* file)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), width, height, pixels) && width == 750) << file;
+        return [=](float x, float y)
+        {
+            if (pixels.empty())
+                return Rgb{-1, -1, -1};
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+    };
+    const Rgb panel = colour(kProfilePanelColour), mark = colour(kAvatarMarkColour);
+    const float edgeX = kProfilePanel.x - kProfilePanel.width / 2 + 20, edgeY = kProfilePanel.y;
+    // The middle of option i's check mark, in its top right corner.
+    const auto markAt = [](int i)
+    {
+        const float offset = kAvatarOptionSide / 2 - kAvatarMarkSide / 2;
+        return std::pair<float, float>{kProfilePanel.x + kAvatarOptionXs[i] + offset,
+                                       kProfilePanel.y + kAvatarOptionY + offset};
+    };
+    const auto marked = [&](const auto& at, int i) { return near(at(markAt(i).first, markAt(i).second), mark); };
+    {
+        auto at = read("asked.png");
+        EXPECT_TRUE(near(at(edgeX, edgeY), panel)) << show(at(edgeX, edgeY)) << ": window 15 is shown";
+        EXPECT_TRUE(marked(at, 0)) << "avatar 0 is chosen at first";
+        EXPECT_FALSE(marked(at, 2));
+    }
+    {
+        auto at = read("chosen.png");
+        EXPECT_FALSE(marked(at, 0));
+        EXPECT_TRUE(marked(at, 2)) << "the tapped avatar is chosen";
+    }
+    {
+        auto at = read("named.png");
+        EXPECT_FALSE(near(at(edgeX, edgeY), panel)) << show(at(edgeX, edgeY)) << ": confirmed, it closed";
+    }
+    const std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t key = profile.find("\"PlayerName\"");
+    ASSERT_NE(std::string::npos, key) << profile;
+    const size_t value = profile.find_first_not_of(": ", key + 12);
+    ASSERT_EQ('"', profile[value]) << profile;
+    const std::string stored = profile.substr(value + 1, profile.find('"', value + 1) - value - 1);
+    const size_t space = stored.find(' ');
+    ASSERT_NE(std::string::npos, space) << stored;
+    const auto listed = [](const char* const* words, int count, const std::string& word)
+    { return std::find_if(words, words + count, [&](const char* w) { return word == w; }) != words + count; };
+    EXPECT_TRUE(listed(Game::NameGenerator::kFirstWords, Game::NameGenerator::kFirstCount, stored.substr(0, space)))
+        << "the suggested name is stored: " << stored;
+    EXPECT_TRUE(listed(Game::NameGenerator::kSecondWords, Game::NameGenerator::kSecondCount, stored.substr(space + 1)))
+        << stored;
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar);
+    EXPECT_EQ('2', profile[profile.find_first_of("-0123456789", avatar)]) << "the chosen avatar is stored";
 }
 
 namespace

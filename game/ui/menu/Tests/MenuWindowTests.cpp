@@ -187,7 +187,7 @@ TEST_F(MenuWindowTest, TheHomeScreensEventsReachThePresenterAndTheThirdTabOpensA
     EXPECT_EQ(Lines{}, Filter(Take(), "shown")) << "shut down: the handlers are gone";
 }
 
-TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaitsForTheNameWindow)
+TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaitsForTheNameWindowToConfirmOrClose)
 {
     auto* editor = NewNameWindow<ProfileEditorWindow>("Editor", 3);
     MainMenuPresenter* presenter = NewPresenter();
@@ -196,8 +196,18 @@ TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaits
     bus->Subscribe<ProfileEditRequest>(Tarvik::Action<ProfileEditRequest*>::FromLambda(
         [&](ProfileEditRequest* r) { fired.push_back(r->get_Name()->ToUtf8() + " " + std::to_string(r->AvatarId)); }));
 
+    // The back key closes the window without a name: the gate opens, and the next one asks again.
+    LockCounter* closed = presenter->EnsureProfileName();
+    EXPECT_FALSE(closed->get_Notifier()->get_IsCompleted()) << "no name yet";
+    ASSERT_TRUE(editor->get_IsShown());
+    registry->Back();
+    EXPECT_FALSE(editor->get_IsShown());
+    EXPECT_TRUE(closed->get_Notifier()->get_IsCompleted());
+    EXPECT_EQ(nullptr, profile->get_PlayerName());
+    EXPECT_EQ(Lines{}, fired);
+
     LockCounter* gate = presenter->EnsureProfileName();
-    EXPECT_FALSE(gate->get_Notifier()->get_IsCompleted()) << "no name yet";
+    EXPECT_FALSE(gate->get_Notifier()->get_IsCompleted()) << "still no name";
     EXPECT_TRUE(editor->get_IsShown());
     editor->selectedAvatarId = 2;
     editor->nameField->set_text(Tarvik::String::New("Ada"));
