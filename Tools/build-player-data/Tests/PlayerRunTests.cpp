@@ -315,6 +315,36 @@ protected:
         static char* argv[] = {program, nullptr};
         ZorvaPrepareRuntime(1, argv);
     }
+    // The profile a first start makes, with kPlayerName as its name, as `documents`/profile.json: without a name
+    // the menu asks for one before anything else. Made by a short run in folders of its own, so that only the
+    // profile is carried over.
+    void NamePlayer(const std::string& documents)
+    {
+        for (const std::string& folder : {std::string("Seed"), std::string("Seed/Library"),
+                                          std::string("Seed/Library/Preferences"), documents})
+            m_Folder.MakeFolder(folder);
+        m_Folder.WriteFile("Seed/Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        int status = -1;
+        const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                               "5", "-documents", m_Folder.Path("Seed/Documents"), "-library",
+                                               m_Folder.Path("Seed/Library"), "-caches", m_Folder.Path("Seed/Caches")},
+                                              status);
+        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+        std::string profile = m_Folder.ReadFile("Seed/Documents/profile.json");
+        const std::string named = std::string("\"PlayerName\":\"") + kPlayerName + "\"";
+        const size_t key = profile.find("\"PlayerName\"");
+        if (key == std::string::npos)
+            profile.insert(profile.find('{') + 1, named + ",");
+        else
+        {
+            const size_t value = profile.find_first_not_of(": ", key + 12);
+            ASSERT_EQ(0, profile.compare(value, 4, "null")) << "a first start's profile has no name: " << profile;
+            profile.replace(key, value + 4 - key, named);
+        }
+        m_Folder.WriteFile(documents + "/profile.json", profile);
+    }
+
+    static constexpr const char* kPlayerName = "Test Player";
     std::string m_BundlePath;
     // The content folder the sample data is built from; empty: the source tree's.
     std::string m_Content;
@@ -1997,6 +2027,8 @@ TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
     // The consent given, so that the start-up goes on into the menu and its loading screen goes.
     m_Folder.MakeFolder("prefs");
     m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
+    // Named, so that no name window covers the sample screen.
+    NamePlayer("documents");
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
@@ -2258,6 +2290,8 @@ TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosen
     // The consent given, so that the start-up goes on into the menu and its loading screen goes.
     m_Folder.MakeFolder("prefs");
     m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
+    // Named, so that no name window covers the sample screen.
+    NamePlayer("documents");
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -2313,7 +2347,7 @@ protected:
                         bool batchmode = true)
     {
         if (m_NamePlayer && !m_Folder.Exists("Documents/profile.json"))
-            NamePlayer();
+            NamePlayer("Documents");
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs",
@@ -2336,34 +2370,6 @@ protected:
         return RunProgram(args, status);
     }
 
-    // The profile a first start makes, with kPlayerName as its name: without a name the menu asks for one before
-    // anything else. Made by a short run in folders of its own, so that only the profile is carried over.
-    void NamePlayer()
-    {
-        for (const char* folder : {"Seed", "Seed/Library", "Seed/Library/Preferences", "Documents"})
-            m_Folder.MakeFolder(folder);
-        m_Folder.WriteFile("Seed/Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        int status = -1;
-        const std::string output = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
-                                               "5", "-documents", m_Folder.Path("Seed/Documents"), "-library",
-                                               m_Folder.Path("Seed/Library"), "-caches", m_Folder.Path("Seed/Caches")},
-                                              status);
-        ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-        std::string profile = m_Folder.ReadFile("Seed/Documents/profile.json");
-        const std::string named = std::string("\"PlayerName\":\"") + kPlayerName + "\"";
-        const size_t key = profile.find("\"PlayerName\"");
-        if (key == std::string::npos)
-            profile.insert(profile.find('{') + 1, named + ",");
-        else
-        {
-            const size_t value = profile.find_first_not_of(": ", key + 12);
-            ASSERT_EQ(0, profile.compare(value, 4, "null")) << "a first start's profile has no name: " << profile;
-            profile.replace(key, value + 4 - key, named);
-        }
-        m_Folder.WriteFile("Documents/profile.json", profile);
-    }
-
-    static constexpr const char* kPlayerName = "Test Player";
     // More preference lines for the next run, in the store's "<kind><type>\t<key>\t<value>" form.
     std::string m_ExtraPrefs;
     // Whether the runs start with the consent already given.
