@@ -4519,7 +4519,7 @@ TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASu
 
 // A first start without a name: over the home screen the profile editor (window 15) shows a suggested name with
 // avatar 0 marked; a tap on the third avatar moves the mark, confirm stores the name and that avatar, closes the
-// window, and the menu goes on to the map's level buttons.
+// window, the map's marker takes that avatar's picture, and the menu goes on to the map's level buttons.
 TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoesOn)
 {
     using namespace game_ui;
@@ -4583,9 +4583,14 @@ TEST_F(GameRunTest, AFirstStartWithoutANameAsksForNameAndAvatarBeforeTheMenuGoes
         EXPECT_FALSE(marked(at, 0));
         EXPECT_TRUE(marked(at, 2)) << "the tapped avatar is chosen";
     }
+    // The marker above button 1, drawing the avatar's picture.
+    const float markerX = game_map::kLevelPositions[0][0],
+                markerY = game_map::kLevelPositions[0][1] + game_map::kMarkerLift;
     {
         auto at = read("named.png");
         EXPECT_FALSE(near(at(edgeX, edgeY), panel)) << show(at(edgeX, edgeY)) << ": confirmed, it closed";
+        EXPECT_TRUE(near(at(markerX, markerY), colour(game_map::kAvatarColours[2])))
+            << show(at(markerX, markerY)) << ": the marker takes the chosen avatar";
     }
     const std::string profile = m_Folder.ReadFile("Documents/profile.json");
     const size_t key = profile.find("\"PlayerName\"");
