@@ -14,6 +14,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/MapAnchorPoint.h"
@@ -21,6 +22,7 @@
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsService.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
@@ -232,11 +234,13 @@ bool MakeMarker(MapParts& parts)
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
     auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
-    Image* picture = view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide},
-                                                     Opaque(kMarkerColour))
+    // White over a sprite of its own colour: an avatar's picture put in its place draws untinted.
+    ZorvaEngine::Sprite* face = view != nullptr ? parts.FlatSprite("Marker", kMarkerColour) : nullptr;
+    Image* picture = face != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1))
                                      : nullptr;
     if (picture == nullptr)
         return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
+    picture->m_Sprite = face;
     // Over the map, with the windows' canvas order.
     canvas->SetSortingOrder(10);
     view->picture = picture;
@@ -407,30 +411,75 @@ Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
     return parts.List(path, root) ? view : nullptr;
 }
 
+// A settings asset of the listed class named `name`, its instance made by its host as a scriptable object's
+// creation does; null with `error` when the class is not listed or makes no instance.
+template <class T> T* NewSettingsAsset(const Scripts& scripts, const char* className, const std::string& name,
+                                       MonoBehaviour*& host, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, className);
+    if (script == nullptr)
+        return error = std::string("the script class ") + className + " is not listed", nullptr;
+    script->Rebuild();
+    host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* instance = Tarvik::As<T>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (instance == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        host = nullptr;
+        return error = std::string("no instance of ") + className, nullptr;
+    }
+    host->SetName(name.c_str());
+    return instance;
+}
+
 // A chapter's comics asset of the pages given, first among the objects.
 bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error,
                        int32_t chapter, const std::vector<Game::ComicPage*>& pages)
 {
-    MonoScript* script = FindScript(scripts, "Game.ChapterComicsData");
-    if (script == nullptr)
-        return error = "the script class Game.ChapterComicsData is not listed", false;
-    script->Rebuild();
-    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
-    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
-    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
-    auto* data = Tarvik::As<Game::ChapterComicsData>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    MonoBehaviour* host = nullptr;
+    auto* data = NewSettingsAsset<Game::ChapterComicsData>(scripts, "Game.ChapterComicsData",
+                                                           "ChapterComics" + std::to_string(chapter), host, error);
     if (data == nullptr)
-    {
-        DestroyObjectHighLevel(host);
-        return error = "no comics asset instance", false;
-    }
-    host->SetName(("ChapterComics" + std::to_string(chapter)).c_str());
+        return false;
     for (Game::ComicPage* page : pages)
         data->pages->Add(page);
     assets.insert(assets.begin(), GameSettingsAsset{std::string(), host});
     return true;
 }
 } // namespace
+
+bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MapParts parts(scripts, assets, error);
+    ZorvaEngine::Sprite* pictures[kAvatarCount] = {};
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+        if ((pictures[i] = parts.FlatSprite("Avatar" + std::to_string(i), kAvatarColours[i])) == nullptr)
+            return false;
+    MonoBehaviour* host = nullptr;
+    auto* catalogue = NewSettingsAsset<Game::AvatarCatalogue>(scripts, "Game.AvatarCatalogue", "Avatars", host, error);
+    if (catalogue == nullptr)
+        return false;
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+    {
+        auto* entry = Tarvik::New<Game::AvatarEntry>();
+        entry->Id = i;
+        entry->Sprite = pictures[i];
+        catalogue->Entries->Add(entry);
+    }
+    assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});
+    return true;
+}
+
+Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets)
+{
+    for (const GameSettingsAsset& entry : assets)
+        if (entry.resourcePath == Game::ChapterMapController::kAvatarCataloguePath)
+            if (auto* host = object_cast<MonoBehaviour>(entry.asset))
+                return Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    return nullptr;
+}
 
 bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
 {

@@ -1,9 +1,10 @@
 // The menu state's level start and entry sequence: a free level starts with no energy test and spends
 // nothing, a level the player cannot pay for shows the energy popup with its cost and starts nothing; the
 // entry sequence skips the unlock presentation when nothing new is unlocked and the quest popup when no
-// quest waits, and runs the presentation when the map is behind.
+// quest waits, and runs the presentation when the map is behind; a player without a name is asked first.
 
 #include "game/Tests/FramesFixture.h"
+#include "game/Tests/SceneCleanup.h"
 
 #include "game/board/config/Economy.h"
 #include "game/boot/EnergyMeter.h"
@@ -26,12 +27,14 @@
 #include "game/meta/timedquests/TimedQuestState.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MainMenuPresenter.h"
+#include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/meta/quests/QuestManager.h"
 #include "game/meta/quests/kinds/FeatureQuests.h"
 #include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
 #include "game/ui/shop/RewardWindows.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupController.h"
@@ -43,7 +46,10 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/SceneTestSupport.h"
+#include "packages/text/controls/RGX_InputField.h"
+#include "packages/ui/Button.h"
 
 namespace
 {
@@ -199,6 +205,62 @@ TEST_F(MenuStateTest, TheEntrySequenceSkipsWhatThereIsNothingToShowFor)
     RunEntrySequence();
     EXPECT_EQ(1, Count("unlock of level 1 presented")) << ::testing::PrintToString(MenuViewLines());
     EXPECT_EQ(1, Count("level info of 2 shown"));
+}
+
+TEST_F(MenuStateTest, ANamelessPlayerIsAskedForANameBeforeTheMapsPresentationsAndANamedOneIsNot)
+{
+    gametest::SceneCleanup cleanup;
+    // Window 15 as the menu scene holds it: the name field, its two buttons and one avatar.
+    using UiObject = ZorvaEngine::GameObject;
+    auto* go = Tarvik::New<UiObject>(Tarvik::String::New("ProfileEditor"));
+    go->SetActive(false);
+    auto* editor = go->AddComponent<ProfileEditorWindow>();
+    const auto child = [go](const char* name)
+    {
+        auto* object = Tarvik::New<UiObject>(Tarvik::String::New(name));
+        object->get_transform()->SetParent(go->get_transform(), false);
+        return object;
+    };
+    editor->root = child("Root");
+    editor->registry = m_Popups;
+    editor->nameField = child("Field")->AddComponent<Zorva::Text::RGX_InputField>();
+    editor->confirmButton = child("Confirm")->AddComponent<ZorvaEngine::UI::Button>();
+    editor->suggestButton = child("Suggest")->AddComponent<ZorvaEngine::UI::Button>();
+    editor->catalogue = ZorvaEngine::ScriptableObject::CreateInstance<AvatarCatalogue>();
+    m_Assets.push_back(editor->catalogue);
+    editor->catalogue->Entries->Add(Tarvik::New<AvatarEntry>());
+    go->SetActive(true);
+    ASSERT_EQ(nullptr, m_Profile->get_PlayerName());
+
+    EnterWithEnergy(10);
+    m_Progress->SetMaxUnlockedLevel(1);
+    m_Progress->SetShownLevel(1);
+    MenuViewLines().clear();
+    bool finished = false;
+    m_State->EntrySequenceFinished = Tarvik::Action<>::FromLambda([&] { finished = true; });
+    m_State->Run(nullptr);
+    m_Tasks.Advance(MenuState::kEntryDelayMs);
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_FALSE(finished) << "the entry waits for the name";
+    EXPECT_TRUE(editor->get_IsShown());
+    EXPECT_EQ(0, Count("level info")) << "nothing of the map before the name";
+
+    const std::string suggested = editor->nameField->get_text()->ToUtf8();
+    editor->Submit();
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(editor->get_IsShown());
+    ASSERT_NE(nullptr, m_Profile->get_PlayerName());
+    EXPECT_EQ(suggested, m_Profile->get_PlayerName()->ToUtf8());
+    EXPECT_EQ(1, Count("level info of 0 shown"));
+
+    // Named now: the next entry runs through without the window.
+    RunEntrySequence();
+    EXPECT_FALSE(editor->get_IsShown());
+    m_State->Exit();
+    cleanup.DestroyNew();
 }
 
 TEST_F(MenuStateTest, TheOptionalFeatureFollowsTheMenuOnlyWhenItsSwitchIsOn)

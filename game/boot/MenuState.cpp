@@ -159,6 +159,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     if (progressTracker != nullptr)
         co_await progressTracker->Present()->get_Notifier();
     mainScreen->ShowHome();
+    // A player without a name names themselves before anything of the map shows.
+    co_await mainScreen->EnsureProfileName()->get_Notifier();
     if (comicsService != nullptr)
         co_await comicsService->ShowComics(Tarvik::Ref<PlayerProfile>(profile)->get_CurrentLevel())->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();

@@ -206,6 +206,7 @@ bool ChapterMapController::ShowChapter(int32_t chapter)
             marker->ShowMarkerAt(map->get_HomeAnchorTransform(), map->get_HomeAnchorScale());
         else
             marker->ShowMarkerAtProgress(map->get_transform());
+        ApplySavedAvatar();
 
         if (unlocked > 0)
         {
@@ -438,6 +439,11 @@ void ChapterMapController::ApplyAvatar(int32_t id)
     Tarvik::Throw<Tarvik::KeyNotFoundException>(Text("No avatar " + std::to_string(id) + " in the catalogue"));
 }
 
+void ChapterMapController::ApplySavedAvatar()
+{
+    ApplyAvatar(Tarvik::Ref<PlayerProfile>(profile)->get_AvatarId());
+}
+
 void ChapterMapController::PlayPendingMarkerMove()
 {
     Tarvik::Ref<PlayerMarkerController>(markerController)->PlayPendingMove();
@@ -532,6 +538,7 @@ TARVIK_REGISTER(Game::ChapterMapController, Game::kGameImage, "Game", "ChapterMa
     r.Method("AnimateStarsGain", &ChapterMapController::AnimateStarsGain);
     r.Method("OnAvatarSelected", &ChapterMapController::OnAvatarSelected);
     r.Method("ApplyAvatar", &ChapterMapController::ApplyAvatar);
+    r.Method("ApplySavedAvatar", &ChapterMapController::ApplySavedAvatar);
     r.Method("PlayPendingMarkerMove", &ChapterMapController::PlayPendingMarkerMove);
     r.Method("ForwardChestView", &ChapterMapController::ForwardChestView);
     r.Method("ForwardAnchor", &ChapterMapController::ForwardAnchor);

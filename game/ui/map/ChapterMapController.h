@@ -112,6 +112,8 @@ public:
     void AnimateStarsGain(StarsChange* change);
     void OnAvatarSelected(ProfileEditRequest* request);
     void ApplyAvatar(int32_t id);
+    // The avatar the profile holds, on every show of a chapter.
+    void ApplySavedAvatar();
     void PlayPendingMarkerMove();
     bool TryReportChapterUnavailable(int32_t chapter);
     void FocusChest(int32_t chestId);

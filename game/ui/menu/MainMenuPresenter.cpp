@@ -155,13 +155,30 @@ void MainMenuPresenter::OnProfileEdited(ProfileEditRequest* request)
 
 LockCounter* MainMenuPresenter::EnsureProfileName()
 {
+    ResolveWindows();
     profileLock = Tarvik::New<LockCounter>();
     profileLock->Acquire();
-    if (Tarvik::Ref<PlayerProfile>(profile)->get_PlayerName() != nullptr)
+    // Without a name window (a run without screens) nothing can ask, so the gate opens at once.
+    if (Tarvik::Ref<PlayerProfile>(profile)->get_PlayerName() != nullptr || nameWindow == nullptr)
+    {
         profileLock->Release();
-    else
-        Tarvik::Ref<NameEntryWindow>(nameWindow)->Show();
+        return profileLock;
+    }
+    // The back key closes the window without a name: the gate opens then too, or the menu would wait for good;
+    // the next entry asks again.
+    if (m_NameHiddenHandler == nullptr)
+        m_NameHiddenHandler = Tarvik::Action<>::Create(this, &MainMenuPresenter::OnNameWindowHidden);
+    nameWindow->remove_Hidden(m_NameHiddenHandler);
+    nameWindow->add_Hidden(m_NameHiddenHandler);
+    nameWindow->Show();
     return profileLock;
+}
+
+void MainMenuPresenter::OnNameWindowHidden()
+{
+    Tarvik::Ref<NameEntryWindow>(nameWindow)->remove_Hidden(m_NameHiddenHandler);
+    // After a confirm the counter is fulfilled already and stays so.
+    Tarvik::Ref<LockCounter>(profileLock)->Release();
 }
 
 void MainMenuPresenter::OpenSettings()
@@ -214,6 +231,7 @@ TARVIK_REGISTER(Game::MainMenuPresenter, Game::kGameImage, "Game", "MainMenuPres
     r.Method("HideTab", &MainMenuPresenter::HideTab);
     r.Method("OnProfileEdited", &MainMenuPresenter::OnProfileEdited);
     r.Method("EnsureProfileName", &MainMenuPresenter::EnsureProfileName);
+    r.Method("OnNameWindowHidden", &MainMenuPresenter::OnNameWindowHidden);
     r.Method("OpenSettings", &MainMenuPresenter::OpenSettings);
     r.Method("SetMainPanelBadge", &MainMenuPresenter::SetMainPanelBadge);
     r.Method("add_TabChanged", &MainMenuPresenter::add_TabChanged);

@@ -61,8 +61,10 @@ public:
     void SetTab(int32_t tab);
     void HideTab(int32_t tab);
     void OnProfileEdited(ProfileEditRequest* request);
-    // Released at once when the profile has a name (an empty one too); else when the name window confirms.
+    // Released at once when the profile has a name (an empty one too) or no name window is registered; else
+    // when the name window confirms or is closed. The menu's entry waits for it before the map's presentations.
     LockCounter* EnsureProfileName();
+    void OnNameWindowHidden();
     void OpenSettings();
     void SetMainPanelBadge(int32_t kind);
     // The home screen shown (it selects the map tab on every show) and its badges, for the menu's entry.
@@ -100,5 +102,6 @@ private:
     Tarvik::Action<>* m_MiddleHandler = nullptr;
     Tarvik::Action<>* m_LastHandler = nullptr;
     Tarvik::Action<ProfileEditRequest*>* m_EditedHandler = nullptr;
+    Tarvik::Action<>* m_NameHiddenHandler = nullptr;
 };
 } // namespace Game

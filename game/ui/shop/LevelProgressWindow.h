@@ -6,6 +6,8 @@
 
 #include "game/ui/windows/WindowBase.h"
 
+#include "ScriptAPI/Core/ScriptableObject.h"
+
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
@@ -76,9 +78,10 @@ public:
     ZorvaEngine::GameObject* Character = nullptr;
 };
 
-class AvatarCatalogue final : public Tarvik::Object
+// The avatars the player can choose: a settings asset of the resources, also bound in the profile editor.
+class AvatarCatalogue final : public ZorvaEngine::ScriptableObject
 {
-    TARVIK_CLASS(AvatarCatalogue, Tarvik::Object)
+    TARVIK_CLASS(AvatarCatalogue, ZorvaEngine::ScriptableObject)
 
 public:
     AvatarCatalogue() : Entries(Tarvik::New<Tarvik::List<AvatarEntry*>>()) {}

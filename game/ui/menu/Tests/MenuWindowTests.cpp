@@ -72,10 +72,16 @@ protected:
                                              w->background = back->AddComponent<ZorvaEngine::UI::Button>();
                                          });
     }
+    void TearDown() override
+    {
+        for (AvatarCatalogue* catalogue : m_Catalogues)
+            ZorvaEngine::Object::DestroyImmediate(catalogue);
+        MenuTest::TearDown();
+    }
     template <class W> W* NewNameWindow(const char* name, int32_t avatars)
     {
         return NewWindow<W>(name,
-                            [avatars](W* w)
+                            [this, avatars](W* w)
                             {
                                 UiObject* root = w->root;
                                 w->nameField = Object("Field", root)->template AddComponent<RGX_InputField>();
@@ -89,7 +95,8 @@ protected:
                                 }
                                 else
                                 {
-                                    w->catalogue = Tarvik::New<AvatarCatalogue>();
+                                    w->catalogue = ZorvaEngine::ScriptableObject::CreateInstance<AvatarCatalogue>();
+                                    m_Catalogues.push_back(w->catalogue);
                                     for (int32_t i = 0; i < avatars; ++i)
                                     {
                                         auto* entry = Tarvik::New<AvatarEntry>();
@@ -123,6 +130,8 @@ protected:
     }
 
     Zorva::Kits::SignalBus* bus = nullptr;
+    // Assets, not game objects: the scene cleanup leaves them.
+    std::vector<AvatarCatalogue*> m_Catalogues;
 };
 
 TEST_F(MenuWindowTest, ThePresenterShowsAndHidesTheTabWindowsAndRaisesOneChangePerNewTab)
@@ -207,7 +216,7 @@ TEST_F(MenuWindowTest, AsTheQuestsScreenFlowThePresenterReportsTabsAndSelectsATa
     EXPECT_EQ((std::vector<int32_t>{0, 1}), modes);
 }
 
-TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaitsForTheNameWindow)
+TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaitsForTheNameWindowToConfirmOrClose)
 {
     auto* editor = NewNameWindow<ProfileEditorWindow>("Editor", 3);
     MainMenuPresenter* presenter = NewPresenter();
@@ -216,8 +225,18 @@ TEST_F(MenuWindowTest, TheProfileNameGateIsOpenForAnyStoredNameAndOtherwiseWaits
     bus->Subscribe<ProfileEditRequest>(Tarvik::Action<ProfileEditRequest*>::FromLambda(
         [&](ProfileEditRequest* r) { fired.push_back(r->get_Name()->ToUtf8() + " " + std::to_string(r->AvatarId)); }));
 
+    // The back key closes the window without a name: the gate opens, and the next one asks again.
+    LockCounter* closed = presenter->EnsureProfileName();
+    EXPECT_FALSE(closed->get_Notifier()->get_IsCompleted()) << "no name yet";
+    ASSERT_TRUE(editor->get_IsShown());
+    registry->Back();
+    EXPECT_FALSE(editor->get_IsShown());
+    EXPECT_TRUE(closed->get_Notifier()->get_IsCompleted());
+    EXPECT_EQ(nullptr, profile->get_PlayerName());
+    EXPECT_EQ(Lines{}, fired);
+
     LockCounter* gate = presenter->EnsureProfileName();
-    EXPECT_FALSE(gate->get_Notifier()->get_IsCompleted()) << "no name yet";
+    EXPECT_FALSE(gate->get_Notifier()->get_IsCompleted()) << "still no name";
     EXPECT_TRUE(editor->get_IsShown());
     editor->selectedAvatarId = 2;
     editor->nameField->set_text(Tarvik::String::New("Ada"));
