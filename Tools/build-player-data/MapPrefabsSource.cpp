@@ -14,6 +14,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/MapAnchorPoint.h"
@@ -21,6 +22,7 @@
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/ComicPage.h"
 #include "game/ui/menu/ComicsService.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Image.h"
@@ -232,9 +234,9 @@ bool MakeMarker(MapParts& parts)
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
     auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
-    Image* picture = view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide},
-                                                     Opaque(kMarkerColour))
-                                     : nullptr;
+    // White: the avatar's sprite gives the colour.
+    Image* picture =
+        view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1)) : nullptr;
     if (picture == nullptr)
         return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
     // Over the map, with the windows' canvas order.
@@ -373,6 +375,40 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         return parts.List(path, root);
     return parts.List(path, root);
 }
+// The avatars' pictures, the asset the map's marker and the profile windows read.
+bool MakeAvatarCatalogue(MapParts& parts, const Scripts& scripts, std::vector<GameSettingsAsset>& assets,
+                         std::string& error)
+{
+    ZorvaEngine::Sprite* first = parts.FlatSprite("Avatar0", kMarkerColour);
+    ZorvaEngine::Sprite* second = parts.FlatSprite("Avatar1", kSecondAvatarColour);
+    if (second == nullptr)
+        return false;
+    MonoScript* script = FindScript(scripts, "Game.AvatarCatalogue");
+    if (script == nullptr)
+        return error = "the script class Game.AvatarCatalogue is not listed", false;
+    script->Rebuild();
+    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* catalogue = Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (catalogue == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        return error = "no avatar catalogue instance", false;
+    }
+    host->SetName("Avatars");
+    int32_t id = 0;
+    for (ZorvaEngine::Sprite* sprite : {first, second})
+    {
+        auto* entry = Tarvik::New<Game::AvatarEntry>();
+        entry->Id = id++;
+        entry->Sprite = sprite;
+        catalogue->Entries->Add(entry);
+    }
+    assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});
+    return true;
+}
+
 // A page prefab of chapter 0's comic: the page fills the reference canvas; its art holds the panels.
 Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
 {
@@ -446,7 +482,8 @@ bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& asse
            MakeLevelButton(parts, Game::ChapterMapView::kButtonPath, open, locked, current) &&
            MakeLevelButton(parts, Game::ChapterMapView::kSpecialButtonPath, open, locked, current) &&
            MakeMarker(parts) && MakeChestBar(parts, wins, stars) && MakeRewardStrip(parts) &&
-           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1);
+           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1) &&
+           MakeAvatarCatalogue(parts, scripts, assets, error);
 }
 
 bool MakeChapterComicsObjects(const Scripts& scripts, int32_t chapter, std::vector<Object*>& objects,

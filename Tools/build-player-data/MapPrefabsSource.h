@@ -34,7 +34,9 @@ constexpr float kNodeUnreachedColour[3] = {0.10f, 0.25f, 0.12f};
 // The marker's picture, standing kMarkerLift above its level's button.
 constexpr float kMarkerSide = 90.0f;
 constexpr float kMarkerLift = 210.0f;
+// The marker's picture is the saved avatar's: avatar 0 (a new profile's) in kMarkerColour, avatar 1 in the second.
 constexpr float kMarkerColour[3] = {0.85f, 0.20f, 0.75f};
+constexpr float kSecondAvatarColour[3] = {0.20f, 0.80f, 0.85f};
 constexpr float kChest[4] = {330, -520, 140, 140};
 constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
 constexpr float kHomeAnchor[4] = {0, -860, 240, 90};

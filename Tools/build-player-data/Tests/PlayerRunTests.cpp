@@ -3979,6 +3979,11 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     ASSERT_NE(std::string::npos, field) << profile;
     const size_t value = profile.find_first_of("0123456789", field);
     profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
+    // The saved avatar is the second one: the marker shows its picture.
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar) << profile;
+    const size_t avatarValue = profile.find_first_of("-0123456789", avatar);
+    profile.replace(avatarValue, profile.find_first_not_of("-0123456789", avatarValue) - avatarValue, "1");
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/progressData.json",
                        "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
@@ -4039,9 +4044,9 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
             lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
         EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
     }
-    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kMarkerColour)))
-        << "the marker above button 4";
-    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kMarkerColour)))
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kSecondAvatarColour)))
+        << "the marker above button 4, with the saved avatar's picture";
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kSecondAvatarColour)))
         << "and not above button 3";
     EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
     // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.

@@ -6,6 +6,8 @@
 
 #include "game/ui/windows/WindowBase.h"
 
+#include "ScriptAPI/Core/ScriptableObject.h"
+
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
@@ -73,9 +75,10 @@ public:
     ZorvaEngine::Sprite* Sprite = nullptr;
 };
 
-class AvatarCatalogue final : public Tarvik::Object
+// The avatars' pictures by id: an asset of the application's resources.
+class AvatarCatalogue final : public ZorvaEngine::ScriptableObject
 {
-    TARVIK_CLASS(AvatarCatalogue, Tarvik::Object)
+    TARVIK_CLASS(AvatarCatalogue, ZorvaEngine::ScriptableObject)
 
 public:
     AvatarCatalogue() : Entries(Tarvik::New<Tarvik::List<AvatarEntry*>>()) {}
