@@ -72,9 +72,17 @@ protected:
                                              w->background = back->AddComponent<ZorvaEngine::UI::Button>();
                                          });
     }
+    void TearDown() override
+    {
+        // The catalogues are assets: they outlive their windows unless destroyed.
+        for (AvatarCatalogue* catalogue : m_Catalogues)
+            ZorvaEngine::Object::DestroyImmediate(catalogue);
+        m_Catalogues.clear();
+        MenuTest::TearDown();
+    }
     template <class W> W* NewNameWindow(const char* name, int32_t avatars)
     {
-        return NewWindow<W>(name,
+        W* window = NewWindow<W>(name,
                             [avatars](W* w)
                             {
                                 UiObject* root = w->root;
@@ -103,6 +111,9 @@ protected:
                                     }
                                 }
                             });
+        if constexpr (!std::is_same_v<W, NameEditorWindow>)
+            m_Catalogues.push_back(window->catalogue);
+        return window;
     }
     // What the windows did, without the sounds.
     static Lines Windows(const Lines& lines)
@@ -123,6 +134,7 @@ protected:
     }
 
     Zorva::Kits::SignalBus* bus = nullptr;
+    std::vector<AvatarCatalogue*> m_Catalogues;
 };
 
 TEST_F(MenuWindowTest, ThePresenterShowsAndHidesTheTabWindowsAndRaisesOneChangePerNewTab)

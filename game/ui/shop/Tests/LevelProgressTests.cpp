@@ -54,6 +54,8 @@ protected:
     void TearDown() override
     {
         Tarvik::SetTaskClock(nullptr);
+        // The catalogue is an asset: it outlives the window unless destroyed.
+        ZorvaEngine::Object::DestroyImmediate(window->avatars);
         ShopTest::TearDown();
     }
     // Tween time in steps of 0.1 s, then the milliseconds of the task clock.
