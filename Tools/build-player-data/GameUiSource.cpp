@@ -17,6 +17,7 @@
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/ZorvaEvent.h"
 #include "game/board/ui/MapScrollPositioner.h"
 #include "game/boot/BackKeyHandler.h"
 #include "game/boot/EnergyBarView.h"
@@ -42,6 +43,8 @@
 #include "game/ui/menu/FeaturedCharacterCard.h"
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/menu/ProfileEditorWindows.h"
+#include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/menu/SettingsWindow.h"
 #include "game/ui/menu/TabButton.h"
 #include "game/ui/shop/PriceLabels.h"
@@ -52,12 +55,14 @@
 #include "game/views/effects/BoosterIconView.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "packages/text/components/RGX_CanvasText.h"
+#include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/CanvasScaler.h"
 #include "packages/ui/Core/Text.h"
 #include "packages/ui/EventSystem/Raycasters/GraphicRaycaster.h"
 #include "packages/ui/Image.h"
 #include "packages/ui/Layout/HorizontalLayoutGroup.h"
+#include "packages/ui/Core/RectMask2D.h"
 #include "packages/ui/Slider.h"
 #include "packages/ui/Toggle.h"
 
@@ -857,6 +862,8 @@ Game::EnergyBarView* NewEnergyBar(Parts& parts, GameObject& parent, ZorvaEngine:
     return view;
 }
 
+ZorvaEngine::UI::Toggle* NewSwitch(Parts& parts, GameObject& parent, const char* name, const Box& at);
+
 // Window 2 under every other window but the loading screen.
 bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
 {
@@ -897,8 +904,19 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     auto* countdown = card != nullptr ? Passive(parts.NewText("Countdown", cardObject, Centred({0, -120, 240, 60}),
                                                                     Tarvik::String::New(""), 36, Color(1, 1, 1, 1)))
                                       : nullptr;
-    if (countdown == nullptr)
+    auto* event = countdown != nullptr ? parts.NewButton("Event", root, Centred(kHomeEvent), Opaque(kHomeEventColour),
+                                                         Tarvik::String::New("!"))
+                                       : nullptr;
+    Image* eventMarker = event != nullptr ? parts.NewPassiveImage("EventMarker", &root, Centred(kHomeEventMarker),
+                                                                  Opaque(kHomeBadgeColour))
+                                          : nullptr;
+    auto* debugToggle = eventMarker != nullptr ? NewSwitch(parts, root, "DebugToggle", kHomeDebugToggle) : nullptr;
+    if (debugToggle == nullptr)
         return false;
+    event->get_gameObject()->SetActive(false);
+    eventMarker->get_gameObject()->SetActive(false);
+    debugToggle->m_IsOn = false;
+    debugToggle->get_gameObject()->SetActive(false);
     GameObject& collapsed = parts.NewObject("Collapsed", &cardObject, Stretched());
     GameObject& expanded = parts.NewObject("Expanded", &cardObject, Stretched());
     card->cardTransform = Wrapper<ZorvaEngine::RectTransform>(*cardObject.QueryComponent<Transform>());
@@ -920,6 +938,9 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     home->badgeText = badgeText;
     home->giftMarker = gift->get_gameObject();
     home->featuredCard = card;
+    home->eventButton = event;
+    home->eventMarker = eventMarker->get_gameObject();
+    home->debugToggle = debugToggle;
     return true;
 }
 
@@ -994,6 +1015,155 @@ bool AddSettingsWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizati
     settings->actionButton4 = consent;
     settings->versionText = version;
     return true;
+}
+
+// The name field of the profile windows: a text package input field on one line, its text clipped by a
+// viewport, the placeholder shown while it is empty.
+Zorva::Text::RGX_InputField* NewNameField(Parts& parts, GameObject& panel, const char* placeholderText)
+{
+    using Zorva::Text::RGX_InputField;
+    GameObject& fieldObject = parts.NewObject("NameField", &panel, Centred(kProfileNameField));
+    Image* background = parts.AddImage(fieldObject, Opaque(kProfileFieldColour));
+    GameObject& viewport = parts.NewObject("Text Area", &fieldObject, Stretched(16.0f));
+    if (background == nullptr ||
+        parts.AddScript<ZorvaEngine::UI::RectMask2D>(viewport, "ZorvaEngine.UI.RectMask2D") == nullptr)
+        return nullptr;
+    auto* shown = parts.NewCanvasText("Text", viewport, Stretched(), "", 56, Color(0.1f, 0.1f, 0.15f, 1));
+    auto* placeholder =
+        shown != nullptr ? parts.NewCanvasText("Placeholder", viewport, Stretched(), placeholderText, 56,
+                                               Color(0.55f, 0.55f, 0.6f, 1))
+                         : nullptr;
+    auto* field = placeholder != nullptr ? parts.AddScript<RGX_InputField>(fieldObject, "Zorva.Text.RGX_InputField")
+                                         : nullptr;
+    if (field == nullptr)
+        return nullptr;
+    shown->m_markupEnabled = false;
+    field->m_TargetGraphic = background;
+    field->m_viewport = Tarvik::As<ZorvaEngine::RectTransform>(Wrapper<ZorvaEngine::GameObject>(viewport)->get_transform());
+    field->m_textComponent = shown;
+    field->m_placeholder = placeholder;
+    field->m_lineMode = RGX_InputField::LineMode::SingleLine;
+    field->m_characterLimit = 16;
+    return field;
+}
+
+// What both profile windows share: the window with its dimmed background (a button when it closes the
+// window), the panel, the title, the name field, the suggest and confirm buttons.
+template <class W>
+W* NewNameWindow(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts, const char* name,
+                 const char* className, const char* titleKey, bool backgroundCloses, GameObject*& panelOut)
+{
+    using ZorvaEngine::UI::Button;
+    Tarvik::String* strings[2] = {texts.Get(Tarvik::String::New(titleKey)),
+                                  texts.Get(Tarvik::String::New(kProfileConfirmKey))};
+    for (int i = 0; i < 2; ++i)
+        if (strings[i]->ToUtf8() == (i == 0 ? titleKey : kProfileConfirmKey))
+            return parts.Fail(std::string("the localisation table has no text for ") + (i == 0 ? titleKey : kProfileConfirmKey)),
+                   nullptr;
+    GameObject& window = parts.NewWindow(name, canvas);
+    auto* editor = parts.AddScript<W>(window, className);
+    if (editor == nullptr)
+        return nullptr;
+    GameObject& background = parts.NewObject("Background", &window, Stretched());
+    GameObject& root = parts.NewObject("Root", &window, Stretched());
+    GameObject& panel = parts.NewObject("Panel", &root, Centred(kProfilePanel));
+    Image* dim = parts.AddImage(background, Color(0, 0, 0, kDimAlpha));
+    Button* dismiss = dim != nullptr && backgroundCloses ? parts.AddScript<Button>(background, "ZorvaEngine.UI.Button")
+                                                         : nullptr;
+    if (dim == nullptr || (backgroundCloses && dismiss == nullptr))
+        return nullptr;
+    auto* title = parts.AddImage(panel, Opaque(kProfilePanelColour)) != nullptr
+                      ? parts.NewCanvasText("Title", panel, Centred(kProfileTitle), strings[0]->ToUtf8().c_str(), 64,
+                                            Color(0.1f, 0.12f, 0.25f, 1))
+                      : nullptr;
+    auto* field = title != nullptr ? NewNameField(parts, panel, "") : nullptr;
+    Button* suggest = field != nullptr ? parts.NewButton("Suggest", panel, Centred(kProfileSuggest),
+                                                         Opaque(kProfileSuggestColour), Tarvik::String::New("?"))
+                                       : nullptr;
+    Button* confirm = suggest != nullptr ? parts.NewButton("Confirm", panel, Centred(kProfileConfirm),
+                                                           Opaque(kProfileConfirmColour), strings[1])
+                                         : nullptr;
+    if (confirm == nullptr)
+        return nullptr;
+    editor->root = Wrapper<ZorvaEngine::GameObject>(root);
+    // Shown and hidden with the window; only the name editor's takes taps as its close.
+    if (dismiss != nullptr)
+        editor->background = dismiss;
+    else
+        editor->background = dim;
+    editor->nameField = field;
+    editor->suggestButton = suggest;
+    editor->confirmButton = confirm;
+    panelOut = &panel;
+    return editor;
+}
+
+// Window 15: the avatars of the catalogue in a row, option i bound to entry i when the window wakes.
+bool AddProfileEditor(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts,
+                      Game::AvatarCatalogue* avatars)
+{
+    if (avatars == nullptr || avatars->Entries->Count() < 3)
+        return parts.Fail("the resources hold no avatar catalogue of three avatars");
+    GameObject* panel = nullptr;
+    auto* editor = NewNameWindow<Game::ProfileEditorWindow>(parts, canvas, texts, "ProfileEditor",
+                                                            "Game.ProfileEditorWindow", kProfileTitleKey, false, panel);
+    if (editor == nullptr)
+        return false;
+    editor->catalogue = avatars;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "Avatar" + std::to_string(i);
+        GameObject& optionObject = parts.NewObject(
+            name.c_str(), panel, Centred({kAvatarOptionXs[i], kAvatarOptionY, kAvatarOptionSide, kAvatarOptionSide}));
+        Image* frame = parts.AddImage(optionObject, Opaque(kAvatarFrameColour));
+        auto* option = frame != nullptr ? parts.AddScript<Game::AvatarOptionView>(optionObject, "Game.AvatarOptionView")
+                                        : nullptr;
+        auto* button = option != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(optionObject, "ZorvaEngine.UI.Button")
+                                         : nullptr;
+        Image* picture = button != nullptr ? parts.NewPassiveImage("Picture", &optionObject, Stretched(kAvatarPictureInset),
+                                                                   Color(1, 1, 1, 1))
+                                           : nullptr;
+        const float corner = -kAvatarMarkSide;
+        GameObject& checkObject = parts.NewObject("Check", &optionObject,
+                                                  {{1, 1}, {1, 1}, {corner / 2, corner / 2}, {kAvatarMarkSide, kAvatarMarkSide}});
+        auto* toggle = picture != nullptr ? parts.AddScript<ZorvaEngine::UI::Toggle>(checkObject, "ZorvaEngine.UI.Toggle")
+                                          : nullptr;
+        Image* mark = toggle != nullptr
+                          ? parts.NewPassiveImage("Mark", &checkObject, Stretched(), Opaque(kAvatarMarkColour))
+                          : nullptr;
+        if (mark == nullptr)
+            return false;
+        button->m_TargetGraphic = frame;
+        // The option's tap raises its Selected event; the toggle only shows the choice.
+        auto* listener = Tarvik::New<ZorvaEngine::Events::PersistentListener>();
+        listener->m_Target = option;
+        listener->m_MethodName = Tarvik::String::New("RaiseSelected");
+        listener->m_Mode = ZorvaEngine::Events::ListenerMode::Void;
+        button->get_onClick()->m_PersistentCalls->m_Calls->Add(listener);
+        toggle->graphic = mark;
+        toggle->m_Interactable = false;
+        toggle->m_Transition = ZorvaEngine::UI::Selectable::Transition::None;
+        toggle->toggleTransition = ZorvaEngine::UI::Toggle::ToggleTransition::None;
+        toggle->m_IsOn = false;
+        option->image = picture;
+        option->toggle = toggle;
+        editor->options->Add(option);
+    }
+    return true;
+}
+
+// Window 16, shown from the booster panel's rename button.
+bool AddNameEditor(Parts& parts, GameObject& canvas, Zorva::Kits::LocalizationTable& texts)
+{
+    GameObject* panel = nullptr;
+    auto* editor = NewNameWindow<Game::NameEditorWindow>(parts, canvas, texts, "NameEditor", "Game.NameEditorWindow",
+                                                         kRenameTitleKey, true, panel);
+    if (editor == nullptr)
+        return false;
+    const float corner = -kCloseSide;
+    editor->closeButton = parts.NewButton("Close", *panel, {{1, 1}, {1, 1}, {corner, corner}, {kCloseSide, kCloseSide}},
+                                          Opaque(kCloseColour), Tarvik::String::New("X"));
+    return editor->closeButton != nullptr;
 }
 
 // The consent window (34): its text takes the taps on its links, which reach the window above it.
@@ -1273,8 +1443,16 @@ bool AddBoosterPanel(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whit
     auto* button = name != nullptr ? parts.NewButton("Continue", root, Centred(kBoosterContinue),
                                                      Opaque(kHomePlayColour), Tarvik::String::New("OK"))
                                    : nullptr;
-    if (button == nullptr)
+    auto* rename = button != nullptr ? parts.NewButton("Rename", root, Centred(kBoosterRename),
+                                                       Opaque(kProfileSuggestColour), Tarvik::String::New("Aa"))
+                                     : nullptr;
+    if (rename == nullptr)
         return false;
+    auto* renameCall = Tarvik::New<ZorvaEngine::Events::PersistentListener>();
+    renameCall->m_Target = panel;
+    renameCall->m_MethodName = Tarvik::String::New("OnRename");
+    renameCall->m_Mode = ZorvaEngine::Events::ListenerMode::Void;
+    rename->get_onClick()->m_PersistentCalls->m_Calls->Add(renameCall);
     panel->slots = Tarvik::New<Tarvik::List<Game::BoosterSlotView*>>();
     for (int32_t kind = 1; kind <= kBoosterSlots; ++kind)
     {
@@ -1616,8 +1794,8 @@ bool AddDownloadPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* whi
 bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, Object* font,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
-                       Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, std::vector<Object*>& objects,
-                       std::string& error)
+                       Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, Game::AvatarCatalogue* avatars,
+                       std::vector<Object*>& objects, std::string& error)
 {
     Zorva::Kits::LocalizationTable* texts = Zorva::Kits::LocalizationTable::Load(localization);
     if (texts == nullptr || font == nullptr)
@@ -1701,6 +1879,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&
            AddConsentWindow(parts, canvasObject, *texts) &&
+           AddProfileEditor(parts, canvasObject, *texts, avatars) && AddNameEditor(parts, canvasObject, *texts) &&
            AddComicsWindow(parts, canvasObject) && AddQuestsWindow(parts, canvasObject) &&
            AddRewardRevealWindow(parts, canvasObject, rewardArt) &&
            AddDebugPanel(parts, canvasObject) &&

@@ -179,6 +179,12 @@ constexpr Box kHomeGift = {440, 720, 80, 80};
 constexpr Box kHomeCard = {-380, 560, 260, 320};
 constexpr float kHomeCardColour[3] = {0.60f, 0.35f, 0.75f};
 constexpr float kHomeCardExpandedY = 200.0f;
+// The event button with its progress marker on its corner, and the developer toggle beside it; the screen
+// hides all three until an event runs and a developer asks for the toggle.
+constexpr Box kHomeEvent = {-440, 860, 120, 120};
+constexpr float kHomeEventColour[3] = {0.85f, 0.30f, 0.55f};
+constexpr Box kHomeEventMarker = {-395, 905, 36, 36};
+constexpr Box kHomeDebugToggle = {-300, 860, 120, 120};
 
 // The settings window (22): its panel over a dimmed background, the sound and music switches (a frame with a
 // mark that shows while on), the consent, support and share buttons, the close button and the version line.
@@ -204,6 +210,31 @@ constexpr Box kConsentAccept = {0, -320, 420, 130};
 constexpr float kConsentAcceptColour[3] = {0.85f, 0.45f, 0.15f};
 constexpr const char* kConsentTextKey = "consent.text";
 constexpr const char* kConsentAcceptKey = "consent.accept";
+
+// The profile editor (15, asked on the first start) and the name editor (16): a panel over the dimmed screen,
+// the title, the name field (a text package input field) with the suggest button right of it, and the confirm
+// button; the profile editor has the avatar row between (each option a frame with the picture inside it and a
+// mark in its corner that shows while chosen), the name editor a close button in the panel's corner and a
+// background that closes it.
+constexpr Box kProfilePanel = {0, 0, 900, 1000};
+constexpr float kProfilePanelColour[3] = {0.80f, 0.86f, 0.95f};
+constexpr Box kProfileTitle = {0, 400, 800, 100};
+constexpr Box kProfileNameField = {-60, 230, 620, 110};
+constexpr float kProfileFieldColour[3] = {1.00f, 1.00f, 1.00f};
+constexpr Box kProfileSuggest = {330, 230, 110, 110};
+constexpr float kProfileSuggestColour[3] = {0.45f, 0.40f, 0.75f};
+constexpr float kAvatarOptionXs[3] = {-260, 0, 260};
+constexpr float kAvatarOptionY = -20.0f;
+constexpr float kAvatarOptionSide = 200.0f;
+constexpr float kAvatarFrameColour[3] = {0.25f, 0.28f, 0.40f};
+constexpr float kAvatarPictureInset = 20.0f;
+constexpr float kAvatarMarkSide = 50.0f;
+constexpr float kAvatarMarkColour[3] = {0.20f, 0.85f, 0.30f};
+constexpr Box kProfileConfirm = {0, -340, 420, 130};
+constexpr float kProfileConfirmColour[3] = {0.25f, 0.65f, 0.35f};
+constexpr const char* kProfileTitleKey = "profile.title";
+constexpr const char* kRenameTitleKey = "profile.rename";
+constexpr const char* kProfileConfirmKey = "profile.confirm";
 
 // The tutorial overlay (26), over every window: the shade in its two colours, the hand and the frame the steps
 // place over their targets, the mentor's panel in its three layouts (the caption within it, the continue button
@@ -235,6 +266,8 @@ constexpr int kBoosterKinds = 7;
 constexpr Box kBoosterPanel = {0, 60, 1000, 1540};
 constexpr Box kBoosterName = {0, 700, 800, 100};
 constexpr Box kBoosterContinue = {0, -600, 400, 110};
+// Right of the player's name: opens the name editor (16).
+constexpr Box kBoosterRename = {440, 700, 100, 90};
 constexpr float kBoosterSlotTop = 520.0f;
 constexpr float kBoosterSlotStep = 180.0f;
 // A slot's charge bar: its fill runs from the bar's left edge.
@@ -244,6 +277,10 @@ constexpr Box kBoosterBar = {60, 0, 600, 50};
 namespace Zorva::Kits::Skeletons
 {
 class SkeletonDataAsset;
+}
+namespace Game
+{
+class AvatarCatalogue;
 }
 
 class GameUiScreen
@@ -259,12 +296,12 @@ public:
     // class is not listed, the font is missing or the localisation table (`localization`) cannot be read. The
     // booster views draw `boosterArt` (a skin per upgrade level), the reward window `rewardArt` (a skin per reward
     // look, the opening and idle animations and those of each row count); `downloadCharacter` is the download
-    // popup's skeleton data asset.
+    // popup's skeleton data asset; the profile editor binds `avatars`, the resources' avatar catalogue.
     bool Add(const std::string& localization, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
              Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
              Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
-             Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, std::vector<Object*>& objects,
-             std::string& error);
+             Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, Game::AvatarCatalogue* avatars,
+             std::vector<Object*>& objects, std::string& error);
 
 private:
     std::vector<Object*> m_Assets;

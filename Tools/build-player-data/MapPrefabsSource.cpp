@@ -234,11 +234,13 @@ bool MakeMarker(MapParts& parts)
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
     auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
-    // White: the avatar's sprite gives the colour.
-    Image* picture =
-        view != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1)) : nullptr;
+    // White over a sprite of its own colour: an avatar's picture put in its place draws untinted.
+    ZorvaEngine::Sprite* face = view != nullptr ? parts.FlatSprite("Marker", kMarkerColour) : nullptr;
+    Image* picture = face != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1))
+                                     : nullptr;
     if (picture == nullptr)
         return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
+    picture->m_Sprite = face;
     // Over the map, with the windows' canvas order.
     canvas->SetSortingOrder(10);
     view->picture = picture;
@@ -375,40 +377,6 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         return parts.List(path, root);
     return parts.List(path, root);
 }
-// The avatars' pictures, the asset the map's marker and the profile windows read.
-bool MakeAvatarCatalogue(MapParts& parts, const Scripts& scripts, std::vector<GameSettingsAsset>& assets,
-                         std::string& error)
-{
-    ZorvaEngine::Sprite* first = parts.FlatSprite("Avatar0", kMarkerColour);
-    ZorvaEngine::Sprite* second = parts.FlatSprite("Avatar1", kSecondAvatarColour);
-    if (second == nullptr)
-        return false;
-    MonoScript* script = FindScript(scripts, "Game.AvatarCatalogue");
-    if (script == nullptr)
-        return error = "the script class Game.AvatarCatalogue is not listed", false;
-    script->Rebuild();
-    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
-    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
-    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
-    auto* catalogue = Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
-    if (catalogue == nullptr)
-    {
-        DestroyObjectHighLevel(host);
-        return error = "no avatar catalogue instance", false;
-    }
-    host->SetName("Avatars");
-    int32_t id = 0;
-    for (ZorvaEngine::Sprite* sprite : {first, second})
-    {
-        auto* entry = Tarvik::New<Game::AvatarEntry>();
-        entry->Id = id++;
-        entry->Sprite = sprite;
-        catalogue->Entries->Add(entry);
-    }
-    assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});
-    return true;
-}
-
 // A page prefab of chapter 0's comic: the page fills the reference canvas; its art holds the panels.
 Game::ComicPage* MakeComicPage(MapParts& parts, int32_t page)
 {
@@ -468,6 +436,47 @@ bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& a
 }
 } // namespace
 
+bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.AvatarCatalogue");
+    if (script == nullptr)
+        return error = "the script class Game.AvatarCatalogue is not listed", false;
+    MapParts parts(scripts, assets, error);
+    ZorvaEngine::Sprite* pictures[kAvatarCount] = {};
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+        if ((pictures[i] = parts.FlatSprite("Avatar" + std::to_string(i), kAvatarColours[i])) == nullptr)
+            return false;
+    script->Rebuild();
+    MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
+    host->GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, script->GetScriptClass(), nullptr);
+    auto* catalogue = Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    if (catalogue == nullptr)
+    {
+        DestroyObjectHighLevel(host);
+        return error = "no avatar catalogue instance", false;
+    }
+    host->SetName("Avatars");
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+    {
+        auto* entry = Tarvik::New<Game::AvatarEntry>();
+        entry->Id = i;
+        entry->Sprite = pictures[i];
+        catalogue->Entries->Add(entry);
+    }
+    assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});
+    return true;
+}
+
+Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets)
+{
+    for (const GameSettingsAsset& entry : assets)
+        if (entry.resourcePath == Game::ChapterMapController::kAvatarCataloguePath)
+            if (auto* host = object_cast<MonoBehaviour>(entry.asset))
+                return Tarvik::As<Game::AvatarCatalogue>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    return nullptr;
+}
+
 bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MapParts parts(scripts, assets, error);
@@ -482,8 +491,7 @@ bool MakeMapPrefabs(const Scripts& scripts, std::vector<GameSettingsAsset>& asse
            MakeLevelButton(parts, Game::ChapterMapView::kButtonPath, open, locked, current) &&
            MakeLevelButton(parts, Game::ChapterMapView::kSpecialButtonPath, open, locked, current) &&
            MakeMarker(parts) && MakeChestBar(parts, wins, stars) && MakeRewardStrip(parts) &&
-           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1) &&
-           MakeAvatarCatalogue(parts, scripts, assets, error);
+           MakeChapterMap(parts, 0, 5, 1, 1) && MakeChapterMap(parts, 1, 1, 0, -1);
 }
 
 bool MakeChapterComicsObjects(const Scripts& scripts, int32_t chapter, std::vector<Object*>& objects,

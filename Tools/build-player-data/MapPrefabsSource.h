@@ -34,9 +34,12 @@ constexpr float kNodeUnreachedColour[3] = {0.10f, 0.25f, 0.12f};
 // The marker's picture, standing kMarkerLift above its level's button.
 constexpr float kMarkerSide = 90.0f;
 constexpr float kMarkerLift = 210.0f;
-// The marker's picture is the saved avatar's: avatar 0 (a new profile's) in kMarkerColour, avatar 1 in the second.
 constexpr float kMarkerColour[3] = {0.85f, 0.20f, 0.75f};
-constexpr float kSecondAvatarColour[3] = {0.20f, 0.80f, 0.85f};
+// The avatar catalogue "Map/Avatars": avatar i (id i) is a flat picture of kAvatarColours[i]. Avatar 0 has the
+// marker's own colour, so that the default avatar looks as the marker did before one was chosen.
+constexpr int32_t kAvatarCount = 3;
+constexpr float kAvatarColours[kAvatarCount][3] = {
+    {0.85f, 0.20f, 0.75f}, {0.15f, 0.80f, 0.85f}, {0.95f, 0.45f, 0.10f}};
 constexpr float kChest[4] = {330, -520, 140, 140};
 constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
 constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
@@ -58,6 +61,18 @@ constexpr float kComicPanelColours[2][3][3] = {{{0.85f, 0.20f, 0.20f}, {0.20f, 0
 // that own the rest to `owners` for the caller to destroy, also on a failure (false with `error`).
 bool MakeChapterComicsObjects(const std::vector<std::pair<int64_t, Object*>>& scripts, int32_t chapter,
                               std::vector<Object*>& objects, std::vector<Object*>& owners, std::string& error);
+
+namespace Game
+{
+class AvatarCatalogue;
+}
+
+// Appends the avatar catalogue and its sprites to the resources' assets (every build has it: the profile
+// editor of the first scene binds it); false with `error` when its script class is not listed.
+bool MakeAvatarCatalogue(const std::vector<std::pair<int64_t, Object*>>& scripts,
+                         std::vector<GameSettingsAsset>& assets, std::string& error);
+// The catalogue among the resources' assets, or null.
+Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets);
 
 // Appends the prefabs and their sprites to the resources' assets; false with `error` when a script class is not
 // listed.

@@ -750,7 +750,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             ? sampleSkeleton.MakeAsset(content, game_ui::kDownloadSkeleton, spriteShader, scripts, objects, uiError)
             : nullptr;
     if (downloadCharacter == nullptr || !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt,
-                                                    rewardArt, downloadCharacter, objects, uiError))
+                                                    rewardArt, downloadCharacter, FindAvatarCatalogue(settings),
+                                                    objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
@@ -1036,8 +1037,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The chapter maps and their buttons, marker and chest parts.
-        if (ok && chapterMaps && !MakeMapPrefabs(scripts, settings, error))
+        // The chapter maps and their buttons, marker and chest parts; the avatars in every build.
+        if (ok && (!MakeAvatarCatalogue(scripts, settings, error) ||
+                   (chapterMaps && !MakeMapPrefabs(scripts, settings, error))))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

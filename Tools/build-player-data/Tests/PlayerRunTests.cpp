@@ -114,6 +114,7 @@
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
+#include "game/boot/profile/NameGenerator.h"
 #include "Tools/build-player-data/MapPrefabsSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
@@ -436,7 +437,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 105 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 107 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -706,7 +707,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 565, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 612, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -753,10 +754,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
             // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 608, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 671, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 532, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 579, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1142,7 +1143,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1126, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1220, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
@@ -1198,7 +1199,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 566, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 613, 15, "new scene, the kept roots and log viewer, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1280,7 +1281,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 565", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 612", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -3965,8 +3966,8 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
 
 // The chapter map of a player who won chapter 0's levels 1 to 3 (3, 2 and 1 stars): buttons 1 to 3 open, 4
 // current, 5 locked, each read by its sprite's colour; the lit stars of every button counted by colour; the
-// marker above button 4. A tap on button 4 shows the level popup (window 4), a tap on its play button the
-// battle's HUD.
+// marker above button 4, drawing the picture of the avatar the profile holds (1). A tap on button 4 shows the
+// level popup (window 4), a tap on its play button the battle's HUD.
 TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle)
 {
     using namespace game_map;
@@ -3979,11 +3980,10 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     ASSERT_NE(std::string::npos, field) << profile;
     const size_t value = profile.find_first_of("0123456789", field);
     profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "4");
-    // The saved avatar is the second one: the marker shows its picture.
+    // The avatar chosen is the marker's picture.
     const size_t avatar = profile.find("\"AvatarId\"");
     ASSERT_NE(std::string::npos, avatar) << profile;
-    const size_t avatarValue = profile.find_first_of("-0123456789", avatar);
-    profile.replace(avatarValue, profile.find_first_not_of("-0123456789", avatarValue) - avatarValue, "1");
+    profile.replace(profile.find_first_of("0123456789", avatar), 1, "1");
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/progressData.json",
                        "[{\"Level\": 1, \"Stars\": 3, \"Best\": 900}, {\"Level\": 2, \"Stars\": 2, \"Best\": 700}, "
@@ -4044,9 +4044,9 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
             lit += near(at(x + starX, kStarY + y), colour(kStarColour)) ? 1 : 0;
         EXPECT_EQ(stars[n], lit) << "stars of button " << n + 1;
     }
-    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kSecondAvatarColour)))
+    EXPECT_TRUE(near(at(kLevelPositions[3][0], kLevelPositions[3][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "the marker above button 4, with the saved avatar's picture";
-    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kSecondAvatarColour)))
+    EXPECT_FALSE(near(at(kLevelPositions[2][0], kLevelPositions[2][1] + kMarkerLift), colour(kAvatarColours[1])))
         << "and not above button 3";
     EXPECT_TRUE(near(at(-480, 0), colour(kBackgroundColour))) << "the map's background";
     // The path up to level 4 is reached: the nodes after levels 1 to 3 are lit, the one after level 4 is not.
@@ -4361,6 +4361,122 @@ TEST_F(GameRunTest, TheThirdTabShowsTheBoosterPanelWithEachChargeFilledToItsColu
         const int expected = slot.charge == 0.0f ? -1 : left + int(std::lround(barWidth * slot.charge)) - 1;
         EXPECT_NEAR(expected, last, 2) << "charge " << slot.charge;
     }
+}
+
+// A player past level 8 with avatar 1 and no name yet: on the booster panel (third tab) the rename button shows
+// the name editor (window 16) with an empty field; its suggest button puts a generated name in, the confirm
+// button stores it, keeps the avatar and closes the editor.
+TEST_F(GameRunTest, TheBoosterPanelsRenameButtonShowsTheNameEditorWhichStoresASuggestedName)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const auto setNumber = [&](const char* key, const char* number)
+    {
+        const size_t field = profile.find(std::string("\"") + key + "\"");
+        ASSERT_NE(std::string::npos, field) << key << " in " << profile;
+        const size_t value = profile.find_first_of("-0123456789", field);
+        profile.replace(value, profile.find_first_not_of("-0123456789", value) - value, number);
+    };
+    setNumber("LastLevelUnlocked", "1001");
+    setNumber("AvatarId", "1");
+    // The stored name: the text after the key, or "" for none (null or missing).
+    const auto storedName = [](const std::string& json)
+    {
+        const size_t key = json.find("\"PlayerName\"");
+        const size_t value = key == std::string::npos ? key : json.find_first_not_of(": ", key + 12);
+        if (value == std::string::npos || json[value] != '"')
+            return std::string();
+        return json.substr(value + 1, json.find('"', value + 1) - value - 1);
+    };
+    ASSERT_EQ("", storedName(profile)) << "no name yet: " << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const float touchScale = std::sqrt(750.0f / kReferenceWidth * 1334.0f / kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * touchScale)) + " " + std::to_string(std::lround(667.0f + y * touchScale)); };
+    const std::string tab = touch(kTabXs[2], kTabY);
+    const std::string rename = touch(kBoosterPanel.x + kBoosterRename.x, kBoosterPanel.y + kBoosterRename.y);
+    const std::string suggest = touch(kProfilePanel.x + kProfileSuggest.x, kProfilePanel.y + kProfileSuggest.y);
+    const std::string confirm = touch(kProfilePanel.x + kProfileConfirm.x, kProfilePanel.y + kProfileConfirm.y);
+    m_Folder.WriteFile("rename.txt", "260 down " + tab + "\n261 up " + tab +
+                                         "\n266 down " + rename + "\n267 up " + rename +
+                                         "\n272 screenshot editor.png\n273 down " + suggest + "\n274 up " + suggest +
+                                         "\n279 screenshot suggested.png\n280 down " + confirm + "\n281 up " + confirm +
+                                         "\n286 screenshot renamed.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("rename.txt")}, status, "292", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    { return std::abs(seen[0] - wanted[0]) <= 3 && std::abs(seen[1] - wanted[1]) <= 3 && std::abs(seen[2] - wanted[2]) <= 3; };
+    const auto show = [](const Rgb& c)
+    { return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")"; };
+    struct Shot
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        Rgb At(float x, float y) const
+        {
+            const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+            const size_t column = size_t(float(width) / 2 + x * scale), row = size_t(float(height) / 2 - y * scale);
+            const uint8_t* p = &pixels[(row * width + column) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        }
+        // Pixels of the colour in the canvas box.
+        size_t Count(const Box& box, const std::function<bool(const Rgb&)>& match) const
+        {
+            size_t count = 0;
+            for (float y = box.y - box.height / 2; y < box.y + box.height / 2; y += 1)
+                for (float x = box.x - box.width / 2; x < box.x + box.width / 2; x += 1)
+                    count += match(At(x, y)) ? 1 : 0;
+            return count;
+        }
+    };
+    const auto read = [&](const char* file)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(file), shot.width, shot.height, shot.pixels) && shot.width == 750) << file;
+        return shot;
+    };
+    const Rgb panel = colour(kProfilePanelColour), field = colour(kProfileFieldColour);
+    const float edgeX = kProfilePanel.x - kProfilePanel.width / 2 + 20, edgeY = kProfilePanel.y;
+    const Box text = {kProfileNameField.x, kProfileNameField.y, kProfileNameField.width - 40,
+                      kProfileNameField.height - 30};
+    const auto ink = [&](const Rgb& c) { return c[0] < 120 && c[1] < 120 && c[2] < 120; };
+    {
+        const Shot editor = read("editor.png");
+        EXPECT_TRUE(near(editor.At(edgeX, edgeY), panel)) << show(editor.At(edgeX, edgeY)) << ": window 16 is shown";
+        EXPECT_TRUE(near(editor.At(text.x - text.width / 2 + 4, text.y), field)) << "the white name field";
+        EXPECT_EQ(0u, editor.Count(text, ink)) << "the field is empty";
+    }
+    {
+        const Shot suggested = read("suggested.png");
+        EXPECT_GT(suggested.Count(text, ink), 100u) << "the suggested name is written in the field";
+    }
+    {
+        const Shot renamed = read("renamed.png");
+        EXPECT_FALSE(near(renamed.At(edgeX, edgeY), panel)) << show(renamed.At(edgeX, edgeY)) << ": confirmed, it closed";
+    }
+    // The name is one word of each of the generator's lists.
+    profile = m_Folder.ReadFile("Documents/profile.json");
+    const std::string stored = storedName(profile);
+    const size_t space = stored.find(' ');
+    ASSERT_NE(std::string::npos, space) << stored;
+    const auto listed = [](const char* const* words, int count, const std::string& word)
+    { return std::find_if(words, words + count, [&](const char* w) { return word == w; }) != words + count; };
+    EXPECT_TRUE(listed(Game::NameGenerator::kFirstWords, Game::NameGenerator::kFirstCount, stored.substr(0, space)))
+        << stored;
+    EXPECT_TRUE(listed(Game::NameGenerator::kSecondWords, Game::NameGenerator::kSecondCount, stored.substr(space + 1)))
+        << stored;
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar);
+    EXPECT_EQ('1', profile[profile.find_first_of("-0123456789", avatar)]) << "the name editor keeps the avatar";
 }
 
 namespace

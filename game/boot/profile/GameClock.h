@@ -54,6 +54,8 @@ public:
     static bool FirstFeatureEnabled();
     // Forgets the kept answer, as a new run would.
     static void ResetForTests() { s_FirstFeature = -1; }
+    // Takes `on` as the kept answer, as if the content had said so.
+    static void SetForTests(bool on) { s_FirstFeature = on ? 1 : 0; }
 
 private:
     // -1 not asked yet, else the answer.

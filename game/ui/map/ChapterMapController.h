@@ -114,6 +114,7 @@ public:
     void AnimateStarsGain(StarsChange* change);
     void OnAvatarSelected(ProfileEditRequest* request);
     void ApplyAvatar(int32_t id);
+    // The avatar the profile holds, on every show of a chapter.
     void ApplySavedAvatar();
     static Tarvik::String* MapName(int32_t chapter);
     // The map bundle's file in the chapter's folder.

@@ -2,6 +2,8 @@
 
 #include "game/boot/EnergyBarView.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/menu/ComicsService.h"
@@ -29,6 +31,7 @@ namespace Game
 {
 using ZorvaEngine::GameObject;
 using ZorvaEngine::Events::EventCallback;
+using ZorvaEngine::Events::EventCallbackOf;
 using ZorvaEngine::UI::Button;
 
 namespace
@@ -50,6 +53,17 @@ ILevelLauncher* HomeScreen::Launcher()
     return Tarvik::As<ILevelLauncher>(levelLauncher);
 }
 
+IEventService* HomeScreen::Events()
+{
+    return Tarvik::As<IEventService>(eventService);
+}
+
+bool HomeScreen::ShowsEvent()
+{
+    IEventService* events = Events();
+    return FeatureFlags::FirstFeatureEnabled() && events != nullptr && events->get_Enabled();
+}
+
 void HomeScreen::ResolveServices()
 {
     ResolveOnce(energyService);
@@ -57,13 +71,18 @@ void HomeScreen::ResolveServices()
     ResolveOnce(comicsService);
     ResolveOnce(notificationPlanner);
     ResolveOnce(profile);
-    // The launcher is bound by its interface: the loading flow provides it, a test its own.
-    if (levelLauncher == nullptr && Zorva::Kits::ProjectContext::HasInstance())
+    // These are bound by their interfaces: the loading flow provides them, a test its own.
+    if (!Zorva::Kits::ProjectContext::HasInstance())
+        return;
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    const auto resolve = [container](Tarvik::Object*& field, Tarvik::SystemType* type)
     {
-        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
-        if (container->HasBinding(Tarvik::TypeOf<ILevelLauncher>()))
-            levelLauncher = container->Resolve(Tarvik::TypeOf<ILevelLauncher>());
-    }
+        if (field == nullptr && container->HasBinding(type))
+            field = container->Resolve(type);
+    };
+    resolve(levelLauncher, Tarvik::TypeOf<ILevelLauncher>());
+    resolve(eventService, Tarvik::TypeOf<IEventService>());
+    resolve(debugSwitch, Tarvik::TypeOf<IDebugSwitch>());
 }
 
 void HomeScreen::OpenTab(int32_t index)
@@ -90,12 +109,15 @@ void HomeScreen::OnEnable()
         m_ThirdTabHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::OnThirdTab);
         m_CanPlayHandler = Tarvik::Action<bool>::Create(this, &HomeScreen::SetPlayButtonVisible);
         m_ComicsHandler = Tarvik::Action<>::Create(this, &HomeScreen::RefreshBadges);
+        m_EventCall = EventCallback::Create<EventCallback>(this, &HomeScreen::OnEventButton);
+        m_DebugCall = EventCallbackOf<bool>::Create<EventCallbackOf<bool>>(this, &HomeScreen::OnDebugToggle);
+        m_EventChangedHandler = Tarvik::Action<>::Create(this, &HomeScreen::RefreshEventMarker);
     }
-    // The developer switch has no service in this build: it stays hidden and unwired.
-    if (ZorvaEngine::Object::op_Implicit(debugToggle))
-        debugToggle->get_gameObject()->SetActive(false);
+    Tarvik::Ref<ZorvaEngine::UI::Toggle> toggle(debugToggle);
+    toggle->get_gameObject()->SetActive(false);
     Tarvik::Ref<Button>(actionButtonA)->get_onClick()->AddListener(m_ActionCall);
     Tarvik::Ref<Button>(actionButtonB)->get_onClick()->AddListener(m_ActionCall);
+    Tarvik::Ref(toggle->onValueChanged)->AddListener(m_DebugCall);
     Tarvik::Ref<Button>(playButton)->get_onClick()->AddListener(m_PlayCall);
     Tarvik::Ref<TabButton>(tab0)->add_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->add_Clicked(m_SecondTabHandler);
@@ -106,6 +128,11 @@ void HomeScreen::OnEnable()
         comicsService->add_PagesChanged(m_ComicsHandler);
     }
     ListenToLauncher(true);
+    if (IEventService* events = Events())
+    {
+        events->add_Changed(m_EventChangedHandler);
+        m_HeardEvents = eventService;
+    }
 }
 
 void HomeScreen::ListenToLauncher(bool listen)
@@ -132,6 +159,7 @@ void HomeScreen::OnDisable()
         return;
     Tarvik::Ref<Button>(actionButtonA)->get_onClick()->RemoveListener(m_ActionCall);
     Tarvik::Ref<Button>(actionButtonB)->get_onClick()->RemoveListener(m_ActionCall);
+    Tarvik::Ref(Tarvik::Ref<ZorvaEngine::UI::Toggle>(debugToggle)->onValueChanged)->RemoveListener(m_DebugCall);
     Tarvik::Ref<Button>(playButton)->get_onClick()->RemoveListener(m_PlayCall);
     Tarvik::Ref<TabButton>(tab0)->remove_Clicked(m_FirstTabHandler);
     Tarvik::Ref<TabButton>(tab1)->remove_Clicked(m_SecondTabHandler);
@@ -142,14 +170,23 @@ void HomeScreen::OnDisable()
         comicsService->remove_PagesChanged(m_ComicsHandler);
     }
     ListenToLauncher(false);
+    if (auto* heard = Tarvik::As<IEventService>(m_HeardEvents))
+        heard->remove_Changed(m_EventChangedHandler);
+    m_HeardEvents = nullptr;
+    // The switch read afresh, as the content holds it now.
+    if (ContentCache::GetChapterFlags()->IsSet(1))
+        Tarvik::Ref<Button>(eventButton)->get_onClick()->RemoveListener(m_EventCall);
 }
 
 void HomeScreen::OnBeforeShow()
 {
     ResolveServices();
-    // No timed event service yet: the event button and its marker stay hidden.
-    if (ZorvaEngine::Object::op_Implicit(eventButton))
-        eventButton->get_gameObject()->SetActive(false);
+    const bool showEvent = ShowsEvent();
+    Tarvik::Ref<Button> event(eventButton);
+    // Each show adds the listener once more; a hide removes it, every copy.
+    if (showEvent)
+        event->get_onClick()->AddListener(m_EventCall);
+    event->get_gameObject()->SetActive(showEvent);
     if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
         energyService->AddListener(energyDisplay);
     // A launcher bound after the screen was enabled is heard from its first show on.
@@ -160,12 +197,31 @@ void HomeScreen::OnBeforeShow()
     SelectTab(1);
     RefreshBadges();
     RefreshFeaturedCard();
-    if (ZorvaEngine::Object::op_Implicit(eventMarker))
-        eventMarker->SetActive(false);
+    RefreshEventMarker();
+}
+
+void HomeScreen::RefreshEventMarker()
+{
+    IEventService* events = Events();
+    Tarvik::Ref<GameObject>(eventMarker)->SetActive(events != nullptr && events->HasProgress());
+}
+
+void HomeScreen::OnEventButton()
+{
+    if (IEventService* events = Events())
+        events->Open(kEventFromHome);
+}
+
+void HomeScreen::OnDebugToggle(bool isOn)
+{
+    if (auto* toggle = Tarvik::As<IDebugSwitch>(debugSwitch))
+        toggle->SetEnabled(isOn);
 }
 
 void HomeScreen::OnHiding()
 {
+    if (ShowsEvent())
+        Tarvik::Ref<Button>(eventButton)->get_onClick()->RemoveListener(m_EventCall);
     if (energyService != nullptr && ZorvaEngine::Object::op_Implicit(energyDisplay))
         energyService->RemoveListener(energyDisplay);
     Tarvik::Ref<FeaturedCharacterCard>(featuredCard)->Unsubscribe();
@@ -290,6 +346,20 @@ TARVIK_REGISTER(Game::IPendingCount, Game::kGameImage, "Game", "IPendingCount")
     r.Method("get_PendingCount", &Game::IPendingCount::get_PendingCount);
 }
 
+TARVIK_REGISTER(Game::IEventService, Game::kGameImage, "Game", "IEventService")
+{
+    r.Method("get_Enabled", &Game::IEventService::get_Enabled);
+    r.Method("HasProgress", &Game::IEventService::HasProgress);
+    r.Method("add_Changed", &Game::IEventService::add_Changed);
+    r.Method("remove_Changed", &Game::IEventService::remove_Changed);
+    r.Method("Open", &Game::IEventService::Open);
+}
+
+TARVIK_REGISTER(Game::IDebugSwitch, Game::kGameImage, "Game", "IDebugSwitch")
+{
+    r.Method("SetEnabled", &Game::IDebugSwitch::SetEnabled);
+}
+
 TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
 {
     using Game::HomeScreen;
@@ -319,6 +389,8 @@ TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
     Zorva::Kits::InjectField(r, "notificationPlanner", &HomeScreen::notificationPlanner);
     r.Field("levelLauncher", &HomeScreen::levelLauncher);
     r.Field("pendingSource", &HomeScreen::pendingSource);
+    r.Field("eventService", &HomeScreen::eventService);
+    r.Field("debugSwitch", &HomeScreen::debugSwitch);
     r.Field("currentTab", &HomeScreen::currentTab);
     r.Method("get_Id", &HomeScreen::get_Id);
     r.Method("add_ActionPressed", &HomeScreen::add_ActionPressed);
@@ -343,4 +415,7 @@ TARVIK_REGISTER(Game::HomeScreen, Game::kGameImage, "Game", "HomeScreen")
     r.Method("OnSecondTab", &HomeScreen::OnSecondTab);
     r.Method("OnThirdTab", &HomeScreen::OnThirdTab);
     r.Method("OnFirstTabShortcut", &HomeScreen::OnFirstTabShortcut);
+    r.Method("OnDebugToggle", &HomeScreen::OnDebugToggle);
+    r.Method("OnEventButton", &HomeScreen::OnEventButton);
+    r.Method("RefreshEventMarker", &HomeScreen::RefreshEventMarker);
 }

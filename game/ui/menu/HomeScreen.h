@@ -4,9 +4,10 @@
 // energy bar on the map tab; the badge of tab 2's pending count; the gift marker of a claimable daily or
 // timed reward; and the featured character card. The main menu presenter listens to its four events.
 //
-// The level launcher and the pending count come through small interfaces: the chapter map and the quest
-// board provide them. A screen without a launcher keeps its play button hidden; without a count source the
-// count is 0.
+// The level launcher, the pending count, the timed event and the developer switch come through small
+// interfaces, each bound by whoever provides it. A screen without a launcher keeps its play button hidden;
+// without a count source the count is 0; without an event service the event button and marker stay hidden;
+// without a developer switch its toggle changes nothing.
 
 #include "game/ui/windows/WindowBase.h"
 
@@ -69,6 +70,35 @@ protected:
     ~IPendingCount() = default;
 };
 
+// The timed event: whether it runs, whether it has progress to show, and its screen.
+class IEventService
+{
+    TARVIK_INTERFACE(IEventService)
+
+public:
+    virtual bool get_Enabled() = 0;
+    virtual bool HasProgress() = 0;
+    virtual void add_Changed(Tarvik::Action<>* handler) = 0;
+    virtual void remove_Changed(Tarvik::Action<>* handler) = 0;
+    // `source` 1: from the home screen.
+    virtual void Open(int32_t source) = 0;
+
+protected:
+    ~IEventService() = default;
+};
+
+// The developer switch the home screen's hidden toggle drives.
+class IDebugSwitch
+{
+    TARVIK_INTERFACE(IDebugSwitch)
+
+public:
+    virtual void SetEnabled(bool enabled) = 0;
+
+protected:
+    ~IDebugSwitch() = default;
+};
+
 class HomeScreen final : public WindowBase
 {
     TARVIK_CLASS(HomeScreen, WindowBase)
@@ -79,6 +109,7 @@ public:
     static constexpr const char* kThirdTabMusic = "music_team";
     static constexpr int32_t kGiftLevel = 3;
     static constexpr int32_t kFeaturedRecordId = 1;
+    static constexpr int32_t kEventFromHome = 1;
 
     HomeScreen() = default;
 
@@ -111,6 +142,9 @@ public:
     void OnSecondTab(bool chosen);
     void OnThirdTab(bool chosen);
     void OnFirstTabShortcut();
+    void OnDebugToggle(bool isOn);
+    void OnEventButton();
+    void RefreshEventMarker();
 
     Tarvik::Action<>* ActionPressed = nullptr;
     Tarvik::Action<>* FirstTabChosen = nullptr;
@@ -140,6 +174,9 @@ public:
     // An object implementing ILevelLauncher, and one implementing IPendingCount; either may be null.
     Tarvik::Object* levelLauncher = nullptr;
     Tarvik::Object* pendingSource = nullptr;
+    // Objects implementing IEventService and IDebugSwitch; either may be null.
+    Tarvik::Object* eventService = nullptr;
+    Tarvik::Object* debugSwitch = nullptr;
     int32_t currentTab = 0;
 
 protected:
@@ -149,7 +186,10 @@ protected:
 
 private:
     ILevelLauncher* Launcher();
+    IEventService* Events();
     void ResolveServices();
+    // Feature switch 1 with the event running: the event button is shown and heard.
+    bool ShowsEvent();
 
     void ListenToLauncher(bool listen);
 
@@ -162,5 +202,10 @@ private:
     Tarvik::Action<bool>* m_ThirdTabHandler = nullptr;
     Tarvik::Action<bool>* m_CanPlayHandler = nullptr;
     Tarvik::Action<>* m_ComicsHandler = nullptr;
+    ZorvaEngine::Events::EventCallback* m_EventCall = nullptr;
+    ZorvaEngine::Events::EventCallbackOf<bool>* m_DebugCall = nullptr;
+    Tarvik::Action<>* m_EventChangedHandler = nullptr;
+    // The event service whose change event holds m_EventChangedHandler, or null.
+    Tarvik::Object* m_HeardEvents = nullptr;
 };
 } // namespace Game

@@ -158,7 +158,7 @@ TARVIK_REGISTER(AvatarEntry, kGameImage, "Game", "AvatarEntry")
 
 TARVIK_REGISTER(AvatarCatalogue, kGameImage, "Game", "AvatarCatalogue")
 {
-    r.Constructor<>();
+    r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Field("Entries", &AvatarCatalogue::Entries);
 }
 

@@ -75,7 +75,7 @@ public:
     ZorvaEngine::Sprite* Sprite = nullptr;
 };
 
-// The avatars' pictures by id: an asset of the application's resources.
+// The avatars the player can choose: a settings asset of the resources, also bound in the profile editor.
 class AvatarCatalogue final : public ZorvaEngine::ScriptableObject
 {
     TARVIK_CLASS(AvatarCatalogue, ZorvaEngine::ScriptableObject)

@@ -4,6 +4,7 @@
 
 #include "game/boot/EnergyBarView.h"
 #include "game/boot/SecondClock.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileRecords.h"
 #include "game/meta/GameTime.h"
@@ -16,6 +17,7 @@
 #include "ScriptAPI/Core/RectTransform.h"
 #include "packages/ui/Button.h"
 #include "packages/ui/Core/Text.h"
+#include "packages/ui/Toggle.h"
 
 #include "Tarvik/Exception.h"
 
@@ -79,6 +81,63 @@ TEST_F(HomeScreenTest, EveryShowSelectsTheMapTabOnceAndASecondShowChangesNothing
     EXPECT_TRUE(Active(home->playButton->get_gameObject())) << "the launcher's change event reaches the button";
     home->playButton->get_onClick()->Invoke();
     EXPECT_EQ(1, launcher->launches);
+}
+
+TEST_F(HomeScreenTest, TheEventButtonNeedsSwitchOneAndARunningEventAndEachShowAddsItsListenerOnceMore)
+{
+    HomeScreen* home = NewHome();
+    const auto opens = [&]
+    {
+        Take();
+        home->eventButton->get_onClick()->Invoke();
+        return Take();
+    };
+    const struct
+    {
+        bool switchOne, running;
+    } hidden[] = {{false, true}, {true, false}};
+    for (const auto& c : hidden)
+    {
+        FeatureFlags::SetForTests(c.switchOne);
+        events->enabled = c.running;
+        home->Show();
+        EXPECT_FALSE(Active(home->eventButton->get_gameObject())) << c.switchOne << c.running;
+        EXPECT_EQ(Lines{}, opens()) << "no listener";
+        home->Hide();
+    }
+    FeatureFlags::SetForTests(true);
+    events->enabled = true;
+    home->Show();
+    EXPECT_TRUE(Active(home->eventButton->get_gameObject()));
+    EXPECT_EQ(Lines{"open 1"}, opens());
+    home->Show();
+    EXPECT_EQ((Lines{"open 1", "open 1"}), opens()) << "the second show adds the listener a second time";
+    home->Hide();
+    EXPECT_EQ(Lines{}, opens()) << "a hide removes the listener, every copy of it";
+
+    // The marker follows the event's progress on every show and on the event's change.
+    EXPECT_FALSE(Active(home->eventMarker));
+    events->progress = true;
+    home->Show();
+    EXPECT_TRUE(Active(home->eventMarker));
+    events->progress = false;
+    events->Changed->Invoke();
+    EXPECT_FALSE(Active(home->eventMarker));
+    home->get_gameObject()->SetActive(false);
+    EXPECT_EQ(nullptr, events->Changed) << "disabled, the screen stops listening";
+}
+
+TEST_F(HomeScreenTest, TheDeveloperToggleIsHiddenAtEnableAndHandsItsStateToTheSwitch)
+{
+    HomeScreen* home = NewHome();
+    EXPECT_FALSE(Active(home->debugToggle->get_gameObject()));
+    Take();
+    home->debugToggle->set_isOn(true);
+    home->debugToggle->set_isOn(false);
+    EXPECT_EQ((Lines{"debug on", "debug off"}), Take());
+    home->get_gameObject()->SetActive(false);
+    home->debugToggle->set_isOn(true);
+    EXPECT_EQ(Lines{}, Take()) << "disabled, the toggle is not heard";
 }
 
 TEST_F(HomeScreenTest, TapsOnTheSelectedTabDoNothingWhileOpenTabStillRaisesItsEvent)

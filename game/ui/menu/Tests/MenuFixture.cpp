@@ -102,11 +102,14 @@ void MenuTest::SetUp()
     rewards->notifications = reminders;
     launcher = Tarvik::New<TestLauncher>();
     pending = Tarvik::New<TestCount>();
+    events = Tarvik::New<TestEvents>();
+    debugSwitch = Tarvik::New<TestSwitch>();
     SetLevel(1);
 }
 
 void MenuTest::TearDown()
 {
+    FeatureFlags::ResetForTests();
     GameClock::TestTimeSwitch = false;
     ClientState::ResetForTests();
     m_Cleanup->DestroyNew();
@@ -194,6 +197,11 @@ HomeScreen* MenuTest::NewHome()
                                      home->notificationPlanner = reminders;
                                      home->levelLauncher = launcher;
                                      home->pendingSource = pending;
+                                     home->eventService = events;
+                                     home->debugSwitch = debugSwitch;
+                                     home->debugToggle = NewToggle("Debug", root);
+                                     home->eventButton = NewButton("Event", root);
+                                     home->eventMarker = Object("EventMarker", root);
                                  });
 }
 
@@ -230,4 +238,12 @@ TARVIK_REGISTER(menutest::TestLauncher, kitstest::kTestImage, "MenuTests", "Test
 TARVIK_REGISTER(menutest::TestCount, kitstest::kTestImage, "MenuTests", "TestCount")
 {
     r.Implements<Game::IPendingCount>();
+}
+TARVIK_REGISTER(menutest::TestEvents, kitstest::kTestImage, "MenuTests", "TestEvents")
+{
+    r.Implements<Game::IEventService>();
+}
+TARVIK_REGISTER(menutest::TestSwitch, kitstest::kTestImage, "MenuTests", "TestSwitch")
+{
+    r.Implements<Game::IDebugSwitch>();
 }

@@ -115,6 +115,32 @@ public:
     int32_t count = 0;
 };
 
+// The timed event as the home screen reads it; each Open is kept: "open 1".
+class TestEvents final : public Tarvik::Object, public Game::IEventService
+{
+    TARVIK_CLASS(TestEvents, Tarvik::Object)
+
+public:
+    bool get_Enabled() override { return enabled; }
+    bool HasProgress() override { return progress; }
+    void add_Changed(Tarvik::Action<>* h) override { Tarvik::AddHandler(Changed, h); }
+    void remove_Changed(Tarvik::Action<>* h) override { Tarvik::RemoveHandler(Changed, h); }
+    void Open(int32_t source) override { Heard().push_back("open " + std::to_string(source)); }
+
+    bool enabled = false;
+    bool progress = false;
+    Tarvik::Action<>* Changed = nullptr;
+};
+
+// Keeps each state it is given: "debug on", "debug off".
+class TestSwitch final : public Tarvik::Object, public Game::IDebugSwitch
+{
+    TARVIK_CLASS(TestSwitch, Tarvik::Object)
+
+public:
+    void SetEnabled(bool enabled) override { Heard().push_back(enabled ? "debug on" : "debug off"); }
+};
+
 class MenuTest : public gametest::FramesTest
 {
 protected:
@@ -139,7 +165,8 @@ protected:
         go->SetActive(true);
         return window;
     }
-    // The home screen with every reference set, the launcher and the count source of the fixture.
+    // The home screen with every reference set, the launcher, the count source, the event service and the
+    // developer switch of the fixture.
     Game::HomeScreen* NewHome();
     void SetLevel(int32_t level);
     // The lines heard since the last call.
@@ -156,5 +183,7 @@ protected:
     RecordingBackend* backend = nullptr;
     TestLauncher* launcher = nullptr;
     TestCount* pending = nullptr;
+    TestEvents* events = nullptr;
+    TestSwitch* debugSwitch = nullptr;
 };
 } // namespace menutest

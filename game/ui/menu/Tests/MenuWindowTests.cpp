@@ -74,16 +74,14 @@ protected:
     }
     void TearDown() override
     {
-        // The catalogues are assets: they outlive their windows unless destroyed.
         for (AvatarCatalogue* catalogue : m_Catalogues)
             ZorvaEngine::Object::DestroyImmediate(catalogue);
-        m_Catalogues.clear();
         MenuTest::TearDown();
     }
     template <class W> W* NewNameWindow(const char* name, int32_t avatars)
     {
-        W* window = NewWindow<W>(name,
-                            [avatars](W* w)
+        return NewWindow<W>(name,
+                            [this, avatars](W* w)
                             {
                                 UiObject* root = w->root;
                                 w->nameField = Object("Field", root)->template AddComponent<RGX_InputField>();
@@ -97,7 +95,8 @@ protected:
                                 }
                                 else
                                 {
-                                    w->catalogue = Tarvik::New<AvatarCatalogue>();
+                                    w->catalogue = ZorvaEngine::ScriptableObject::CreateInstance<AvatarCatalogue>();
+                                    m_Catalogues.push_back(w->catalogue);
                                     for (int32_t i = 0; i < avatars; ++i)
                                     {
                                         auto* entry = Tarvik::New<AvatarEntry>();
@@ -111,9 +110,6 @@ protected:
                                     }
                                 }
                             });
-        if constexpr (!std::is_same_v<W, NameEditorWindow>)
-            m_Catalogues.push_back(window->catalogue);
-        return window;
     }
     // What the windows did, without the sounds.
     static Lines Windows(const Lines& lines)
@@ -134,6 +130,7 @@ protected:
     }
 
     Zorva::Kits::SignalBus* bus = nullptr;
+    // Assets, not game objects: the scene cleanup leaves them.
     std::vector<AvatarCatalogue*> m_Catalogues;
 };
 

@@ -36,7 +36,7 @@ protected:
         progress->popups = popups;
         progress->profile = profile;
         window = NewWindow<LevelProgressWindow>("Progress");
-        window->avatars = Tarvik::New<AvatarCatalogue>();
+        window->avatars = m_Avatars = ZorvaEngine::ScriptableObject::CreateInstance<AvatarCatalogue>();
         auto* avatar = Tarvik::New<AvatarEntry>();
         avatar->Id = 3;
         window->avatars->Entries->Add(avatar);
@@ -54,10 +54,11 @@ protected:
     void TearDown() override
     {
         Tarvik::SetTaskClock(nullptr);
-        // The catalogue is an asset: it outlives the window unless destroyed.
-        ZorvaEngine::Object::DestroyImmediate(window->avatars);
+        // An asset, not a game object: the scene cleanup leaves it.
+        ZorvaEngine::Object::DestroyImmediate(m_Avatars);
         ShopTest::TearDown();
     }
+    AvatarCatalogue* m_Avatars = nullptr;
     // Tween time in steps of 0.1 s, then the milliseconds of the task clock.
     void Tweens(double seconds)
     {
