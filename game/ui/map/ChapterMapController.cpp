@@ -177,6 +177,8 @@ bool ChapterMapController::ShowChapter(int32_t chapter)
         currentMapView = Tarvik::Cast<ChapterMapView>(ZorvaEngine::Object::Instantiate(prefab, scroll->content));
         Tarvik::Ref<ChapterMapView> map(currentMapView);
         map->PrepareContents(unlocked, scroll->overlay);
+        selection->PrepareQuestMarkers(map->get_ChapterNumber());
+        selection->AttachQuestMarkers(map);
         // A chapter without its comic fails the show, as any missing content does.
         if (comicsService != nullptr)
             comicsService->SetPages(ChapterComicsData::Load(chapter)->get_Pages());

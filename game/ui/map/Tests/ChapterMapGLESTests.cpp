@@ -39,12 +39,20 @@
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
+#include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/UI/Canvas.h"
@@ -112,6 +120,29 @@ TARVIK_REGISTER(chaptermaptest::FixedDownloader, Game::kGameImage, "GameTests", 
 
 namespace chaptermaptest
 {
+// The quests' markers as the map reaches them: what they were told, in order.
+class RecordingQuestMarkers final : public Tarvik::Object, public Game::IQuestMarkers
+{
+    TARVIK_CLASS(RecordingQuestMarkers, Tarvik::Object)
+
+public:
+    void PrepareMarkers(int32_t chapter) override { heard.push_back("prepare " + std::to_string(chapter)); }
+    void AttachMarkers(Game::ChapterMapView* map) override
+    {
+        heard.push_back("attach " + std::to_string(Tarvik::Ref<Game::ChapterMapView>(map)->get_ChapterNumber()));
+    }
+
+    std::vector<std::string> heard;
+};
+} // namespace chaptermaptest
+
+TARVIK_REGISTER(chaptermaptest::RecordingQuestMarkers, Game::kGameImage, "GameTests", "RecordingQuestMarkers")
+{
+    r.Implements<Game::IQuestMarkers>();
+}
+
+namespace chaptermaptest
+{
 using namespace canvaspixels;
 using namespace Game;
 using ZorvaEngine::Vector2;
@@ -139,7 +170,8 @@ class ChapterMapTest : public ImageTest
 protected:
     std::vector<const char*> ExtraScriptImages() const override
     {
-        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage};
+        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage,
+                ZorvaEngine::kParticleSystemModuleImage};
     }
     void SetUp() override
     {
@@ -497,6 +529,22 @@ TEST_F(ChapterMapTest, MarkingAPassedRangeMarksOnlyTheLevelsWithAtMostTwoStars)
     EXPECT_EQ(1, buttons[2]->get_transform()->get_childCount() - 4) << "level 3 is the unlocked one";
 }
 
+// The quests' markers hear of the chapter and then get its map; with none bound the map goes on without.
+TEST_F(ChapterMapTest, TheQuestMarkersHearOfTheChapterThenGetItsMapAndWithoutThemNothingHappens)
+{
+    auto* map = UIObject("Map", CanvasObject())->AddComponent<ChapterMapView>();
+    map->chapterInfo->chapterNumber = 1;
+    m_Selection->PrepareQuestMarkers(1);
+    m_Selection->AttachQuestMarkers(map);
+    EXPECT_EQ(nullptr, m_Selection->questMarkers);
+
+    auto* markers = Tarvik::New<RecordingQuestMarkers>();
+    m_Selection->questMarkers = markers;
+    m_Selection->PrepareQuestMarkers(1);
+    m_Selection->AttachQuestMarkers(map);
+    EXPECT_EQ((std::vector<std::string>{"prepare 1", "attach 1"}), markers->heard);
+}
+
 // ---- the map view and the anchors ----
 
 TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsReached)
@@ -517,7 +565,14 @@ TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsRe
         node->threshold = threshold;
         map->pathNodes->Add(node);
     }
+    // The path's particles are clipped a quarter step past the progress; past the end nothing is clipped.
+    ZorvaEngine::GameObject* sparkles = UIObject("PathParticles", root);
+    auto* particles = sparkles->AddComponent<ZorvaEngine::ParticleSystem>();
+    map->pathParticles->Add(particles);
+    map->SetProgress(1);
+    EXPECT_FLOAT_EQ(0.3125f, particles->get_shape().get_textureClipThreshold()) << "level 1: 1.25 of its own";
     map->SetProgress(2);
+    EXPECT_FLOAT_EQ(0.5625f, particles->get_shape().get_textureClipThreshold());
     const bool reached[4] = {true, true, false, false};
     for (int i = 0; i < 4; ++i)
     {
@@ -526,6 +581,31 @@ TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsRe
     }
     map->SetProgress(4);
     EXPECT_TRUE((*map->pathNodes)[3]->reachedObject->get_activeSelf()) << "the last level reaches the path's end";
+    EXPECT_FLOAT_EQ(1.0f, particles->get_shape().get_textureClipThreshold());
+
+    // The record of a system's clip texture: its name, whether an atlas packs it, and clearing it.
+    EXPECT_EQ(nullptr, Tarvik::New<ParticleShapeTexture>(particles)->textureName);
+    EXPECT_FALSE(Tarvik::New<ParticleShapeTexture>(particles)->IsInAtlas(nullptr)) << "no texture, no atlas asked";
+    ZorvaEngine::Texture2D* path = TextureOf(2, 1, [](int x, int) { return ColorRGBA32(255, 255, 255, x * 255); });
+    path->set_name(Tarvik::String::New("PathClip"));
+    particles->get_shape().set_texture(path);
+    auto* record = Tarvik::New<ParticleShapeTexture>(particles);
+    EXPECT_EQ("PathClip", Tarvik::Ref<Tarvik::String>(record->textureName)->ToUtf8());
+    ::SpriteAtlas* atlas = CreateObjectFromCode<::SpriteAtlas>();
+    m_Objects.insert(m_Objects.begin(), atlas);
+    auto* scriptAtlas =
+        ZorvaEngine::FromScriptingObject<ZorvaEngine::U2D::SpriteAtlas>(GetOrCreateScriptingWrapper(atlas));
+    EXPECT_FALSE(record->IsInAtlas(scriptAtlas));
+    ::Sprite* packed = NativeSprite(NewSprite(path));
+    packed->SetName("PathClip");
+    SpriteAtlasData placement;
+    placement.texture = PPtr<::Texture2D>(static_cast<::Texture2D*>(path->GetCachedPtr()));
+    placement.textureRect = Rectf(0, 0, 2, 1);
+    atlas->AddPackedSprite(*packed, placement);
+    EXPECT_TRUE(record->IsInAtlas(scriptAtlas));
+    record->ClearTexture();
+    EXPECT_EQ(nullptr, particles->get_shape().get_texture());
+    EXPECT_FALSE(record->IsInAtlas(scriptAtlas));
 
     // The anchors: the home one first, the second only when set; without an anchor transform its own.
     map->homeAnchor = UIObject("Home", root)->AddComponent<MapAnchorPoint>();
