@@ -354,7 +354,6 @@ bool ChapterMapController::ChangeChapter(int32_t chapter, MapFocusRequest* reque
             UnloadMapView(currentMapView);
         return ShowChapter(previous);
     }
-    Log("Chapter " + std::to_string(chapter) + " shown");
     player->SetCurrentChapter(chapter);
     Tarvik::Ref<ChapterMapView> map(currentMapView);
     const int32_t first = NumberUtil::ConcatInts(map->get_ChapterNumber(), 1);
@@ -369,6 +368,7 @@ bool ChapterMapController::ChangeChapter(int32_t chapter, MapFocusRequest* reque
         request = Tarvik::New<MapFocusRequest>(
             true, NumberUtil::ConcatInts(map->get_ChapterNumber(), previous >= chapter ? map->get_LastLevelNumber() : 1));
     Tarvik::Ref<MapScrollPositioner>(scrollView)->focus = request;
+    Log("Chapter " + std::to_string(chapter) + " shown, focus on level " + std::to_string(request->levelId));
     return true;
 }
 
