@@ -4112,9 +4112,9 @@ TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloa
     const std::string second = touch(kSecondAnchor[0], kSecondAnchor[1]);
     const std::string home = touch(kHomeAnchor[0], kHomeAnchor[1]);
     m_Folder.WriteFile("switch.txt", "200 screenshot chapter0.png\n201 down " + second + "\n202 up " + second +
-                                         "\n204 screenshot switching.png\n500 screenshot chapter1.png\n501 down " +
-                                         home + "\n502 up " + home + "\n800 screenshot back.png\n");
-    const std::string output = RunGame({"-input", m_Folder.Path("switch.txt")}, status, "805", false);
+                                         "\n204 screenshot switching.png\n270 screenshot chapter1.png\n271 down " +
+                                         home + "\n272 up " + home + "\n340 screenshot back.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("switch.txt")}, status, "345", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
