@@ -197,6 +197,7 @@ void ParticleSystem::Reset()
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
     m_Modules->initial.Reset();
+    m_Modules->shape.Reset();
     m_Modules->emission.Reset();
     m_Modules->sub.Reset();
 }

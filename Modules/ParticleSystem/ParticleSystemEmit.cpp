@@ -115,6 +115,7 @@ void ParticleSystem::EmitCount(int32_t count)
         return;
     StartSubEmitter();
     UpdateBufferRequirements();
+    m_Modules->shape.RefreshClipMask();
     ParticleSystemState& state = *m_State;
     const EmitterTransformState saved(state);
     GameObject* gameObject = GetGameObjectPtr();

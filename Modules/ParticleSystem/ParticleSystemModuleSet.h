@@ -13,6 +13,7 @@
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
 #include "Modules/ParticleSystem/Modules/RotationModule.h"
+#include "Modules/ParticleSystem/Modules/ShapeModule.h"
 #include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
 #include "Modules/ParticleSystem/Modules/UVModule.h"
@@ -22,7 +23,7 @@ class ParticleSystemModuleSet
 {
 public:
     explicit ParticleSystemModuleSet(MemLabelId label)
-        : initial(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
+        : initial(label), shape(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
           inheritVelocity(label), force(label), clampVelocity(label), noise(label), sizeBySpeed(label),
           rotationBySpeed(label), colorBySpeed(label), sub(label), customData(label)
     {
@@ -32,6 +33,7 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(shape, "ShapeModule");
         transfer.Transfer(emission, "EmissionModule");
         transfer.Transfer(size, "SizeModule");
         transfer.Transfer(rotation, "RotationModule");
@@ -50,6 +52,7 @@ public:
     }
 
     InitialModule initial;
+    ShapeModule shape;
     EmissionModule emission;
     SizeModule size;
     RotationModule rotation;

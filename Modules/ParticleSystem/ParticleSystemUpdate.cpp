@@ -163,6 +163,7 @@ void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
 
 void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform)
 {
+    job.system->m_Modules->shape.RefreshClipMask();
     job.system->UpdateRigidbodyVelocity(job, transform);
     BuildSubEmitterEntries(job);
 }
@@ -522,10 +523,12 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
 {
     ParticleSystem& system = *job.system;
     const ParticleSystemReadOnlyState& settings = *job.settings;
-    // The shape module places the new particles and derives their axes once it joins.
+    // The shape module derives the particles' axes once it has shapes that turn them.
     (void)axisFlag;
     const float startTimes[4] = {t1, t1, t1, t1};
     system.m_Modules->initial.InitializeNewParticles(buffer, placement, first, startTimes);
+    if (system.m_Modules->shape.enabled)
+        system.m_Modules->shape.PlaceNewParticles(buffer, placement, first, first + count);
     const float interval = emission.interval;
     const float accumulator = emission.accumulator;
     // The emitter's motion over the particle's part of the step, in simulation time; a system that does not

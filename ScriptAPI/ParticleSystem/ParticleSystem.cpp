@@ -2,6 +2,7 @@
 
 #include "Runtime/Export/Particles/ParticleSystemBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/Texture.h"
 
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
@@ -16,6 +17,18 @@ Tarvik::InternalCall<ParticleSystem_Stop_Function>
 Tarvik::InternalCall<ParticleSystem_Clear_Function> s_Clear("ZorvaEngine.ParticleSystem::Clear(System.Boolean)");
 Tarvik::InternalCall<ParticleSystem_get_loop_Function> s_GetLoop("ZorvaEngine.ParticleSystem::get_loop()");
 Tarvik::InternalCall<ParticleSystem_set_loop_Function> s_SetLoop("ZorvaEngine.ParticleSystem::set_loop(System.Boolean)");
+Tarvik::InternalCall<ParticleSystem_get_shapeEnabled_Function>
+    s_GetShapeEnabled("ZorvaEngine.ParticleSystem::get_shapeEnabled()");
+Tarvik::InternalCall<ParticleSystem_set_shapeEnabled_Function>
+    s_SetShapeEnabled("ZorvaEngine.ParticleSystem::set_shapeEnabled(System.Boolean)");
+Tarvik::InternalCall<ParticleSystem_get_shapeTexture_Function>
+    s_GetShapeTexture("ZorvaEngine.ParticleSystem::get_shapeTexture()");
+Tarvik::InternalCall<ParticleSystem_set_shapeTexture_Function>
+    s_SetShapeTexture("ZorvaEngine.ParticleSystem::set_shapeTexture(ZorvaEngine.Texture2D)");
+Tarvik::InternalCall<ParticleSystem_get_shapeTextureClipThreshold_Function>
+    s_GetShapeClip("ZorvaEngine.ParticleSystem::get_shapeTextureClipThreshold()");
+Tarvik::InternalCall<ParticleSystem_set_shapeTextureClipThreshold_Function>
+    s_SetShapeClip("ZorvaEngine.ParticleSystem::set_shapeTextureClipThreshold(System.Single)");
 } // namespace
 
 void ParticleSystem::Play(bool withChildren)
@@ -42,6 +55,35 @@ void ParticleSystem::MainModule::set_loop(bool loop)
 {
     s_SetLoop(ToScriptingObject(m_ParticleSystem), loop);
 }
+bool ParticleSystem::ShapeModule::get_enabled() const
+{
+    return s_GetShapeEnabled(ToScriptingObject(m_ParticleSystem));
+}
+
+void ParticleSystem::ShapeModule::set_enabled(bool enabled)
+{
+    s_SetShapeEnabled(ToScriptingObject(m_ParticleSystem), enabled);
+}
+
+Texture2D* ParticleSystem::ShapeModule::get_texture() const
+{
+    return FromScriptingObject<Texture2D>(s_GetShapeTexture(ToScriptingObject(m_ParticleSystem)));
+}
+
+void ParticleSystem::ShapeModule::set_texture(Texture2D* texture)
+{
+    s_SetShapeTexture(ToScriptingObject(m_ParticleSystem), ToScriptingObject(texture));
+}
+
+float ParticleSystem::ShapeModule::get_textureClipThreshold() const
+{
+    return s_GetShapeClip(ToScriptingObject(m_ParticleSystem));
+}
+
+void ParticleSystem::ShapeModule::set_textureClipThreshold(float threshold)
+{
+    s_SetShapeClip(ToScriptingObject(m_ParticleSystem), threshold);
+}
 } // namespace ZorvaEngine
 
 TARVIK_REGISTER_ENUM(ZorvaEngine::ParticleSystemStopBehavior, ZorvaEngine::kParticleSystemModuleImage, "ZorvaEngine",
@@ -56,6 +98,19 @@ TARVIK_REGISTER_NESTED(ZorvaEngine::ParticleSystem::MainModule, ZorvaEngine::Par
     r.Method("set_loop", &Module::set_loop);
 }
 
+TARVIK_REGISTER_NESTED(ZorvaEngine::ParticleSystem::ShapeModule, ZorvaEngine::ParticleSystem,
+                       ZorvaEngine::kParticleSystemModuleImage, "ShapeModule")
+{
+    using Module = ZorvaEngine::ParticleSystem::ShapeModule;
+    r.Field("m_ParticleSystem", &Module::m_ParticleSystem);
+    r.Method("get_enabled", &Module::get_enabled);
+    r.Method("set_enabled", &Module::set_enabled);
+    r.Method("get_texture", &Module::get_texture);
+    r.Method("set_texture", &Module::set_texture);
+    r.Method("get_textureClipThreshold", &Module::get_textureClipThreshold);
+    r.Method("set_textureClipThreshold", &Module::set_textureClipThreshold);
+}
+
 TARVIK_REGISTER(ZorvaEngine::ParticleSystem, ZorvaEngine::kParticleSystemModuleImage, "ZorvaEngine", "ParticleSystem")
 {
     using ZorvaEngine::ParticleSystem;
@@ -64,4 +119,5 @@ TARVIK_REGISTER(ZorvaEngine::ParticleSystem, ZorvaEngine::kParticleSystemModuleI
                          &ParticleSystem::Stop));
     r.Method("Clear", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Clear));
     r.Method("get_main", &ParticleSystem::get_main);
+    r.Method("get_shape", &ParticleSystem::get_shape);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// ZorvaEngine.ParticleSystem of the particle module, as far as scripts start, stop and clear systems and turn
-// their loop on or off.
+// ZorvaEngine.ParticleSystem of the particle module, as far as scripts start, stop and clear systems, turn
+// their loop on or off, and set the texture and threshold that clip where the shape module places births.
 
 #include "ScriptAPI/Core/Component.h"
 
@@ -10,6 +10,8 @@
 
 namespace ZorvaEngine
 {
+class Texture2D;
+
 constexpr const char* kParticleSystemModuleImage = "ZorvaEngine.ParticleSystemModule.dll";
 
 enum class ParticleSystemStopBehavior : int32_t
@@ -34,6 +36,22 @@ public:
         void set_loop(bool loop);
     };
 
+    // The shape module of a system: a view of the system's own settings, not a copy.
+    struct ShapeModule
+    {
+        TARVIK_STRUCT(ShapeModule)
+
+        ParticleSystem* m_ParticleSystem = nullptr;
+
+        bool get_enabled() const;
+        void set_enabled(bool enabled);
+        Texture2D* get_texture() const;
+        void set_texture(Texture2D* texture);
+        // Births where the texture's clip channel is below it are discarded; 0 to 1.
+        float get_textureClipThreshold() const;
+        void set_textureClipThreshold(float threshold);
+    };
+
     ParticleSystem() = default;
 
     void Play() { Play(true); }
@@ -46,6 +64,12 @@ public:
     MainModule get_main()
     {
         MainModule module;
+        module.m_ParticleSystem = this;
+        return module;
+    }
+    ShapeModule get_shape()
+    {
+        ShapeModule module;
         module.m_ParticleSystem = this;
         return module;
     }

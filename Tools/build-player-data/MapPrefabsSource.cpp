@@ -2,6 +2,9 @@
 
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
@@ -298,6 +302,38 @@ Game::MapAnchorPoint* NewAnchor(MapParts& parts, GameObject& root, const char* n
     return anchor;
 }
 
+// The path's sparkles: born over the path's extent, their clip texture's alpha rising with the path upwards,
+// so that the map's progress clips them off the part already reached. They wait without emitting: the map's
+// canvas draws over the world's camera, where particles do not show.
+bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& map, int32_t chapter)
+{
+    const std::string name = "PathClip" + std::to_string(chapter);
+    Texture2D* clip = CreateObjectFromCode<Texture2D>();
+    clip->SetName(name.c_str());
+    if (!clip->InitTexture(1, 8, 4, 0))
+        return parts.Fail("cannot make the map's texture " + name);
+    std::vector<ColorRGBA32> texels;
+    for (int y = 0; y < 8; ++y)
+        texels.push_back(ColorRGBA32(255, 255, 255, uint8_t(y * 255 / 7)));
+    clip->SetIsReadable(true);
+    clip->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    parts.Keep(clip);
+    GameObject& object = parts.Rect("PathParticles", &root, {0, 0, 600, 1300});
+    auto* system = static_cast<ParticleSystem*>(AddComponent(object, TypeOf<ParticleSystem>(), nullptr, nullptr));
+    if (system == nullptr)
+        return parts.Fail("cannot add the path's particle system");
+    parts.Keep(system);
+    parts.Keep(object.QueryComponent<ParticleSystemRenderer>());
+    system->GetReadOnlyState().playOnAwake = false;
+    system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    ShapeModule& shape = system->GetModules().shape;
+    shape.enabled = true;
+    shape.scale = Vector3f(600, 1300, 1);
+    shape.texture = PPtr<Texture2D>(clip);
+    map.pathParticles->Add(Wrapper<ZorvaEngine::ParticleSystem>(*system));
+    return true;
+}
+
 // A chapter's map: background, path nodes between the levels, the level placeholders, its chest and anchors.
 bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t chestId, int32_t secondAnchor)
 {
@@ -331,6 +367,8 @@ bool MakeChapterMap(MapParts& parts, int32_t chapter, int32_t levels, int32_t ch
         entry->threshold = float(k) / float(levels);
         map->pathNodes->Add(entry);
     }
+    if (!AddPathParticles(parts, root, *map, chapter))
+        return parts.List(path, root);
     GameObject& buttons = parts.Rect("Levels", &root, {0, 0, 0, 0}, true);
     map->levelButtonParent = Wrapper<ZorvaEngine::Transform>(*buttons.QueryComponent<Transform>());
     for (int32_t n = 1; n <= levels; ++n)

@@ -43,7 +43,8 @@ constexpr float kAvatarColours[kAvatarCount][3] = {
 constexpr float kChest[4] = {330, -520, 140, 140};
 constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
 constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
-constexpr float kSecondAnchor[4] = {0, 860, 240, 90};
+// Right of the last level: the home screen's energy bar covers the top middle.
+constexpr float kSecondAnchor[4] = {380, 600, 240, 90};
 constexpr float kAnchorColour[3] = {0.40f, 0.25f, 0.60f};
 // Chapter 0's comic pages: page p belongs to level kComicLevels[p]; its panels stand side by side across the
 // page's middle and appear after their delays.

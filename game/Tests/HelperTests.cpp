@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(HelperTest, PrefabIsLoadedOnceAndAMissingOneIsRememberedAsMissing)
+TEST_F(HelperTest, PrefabIsLoadedOnceAgainAfterItsUnloadAndAMissingOneIsRememberedAsMissing)
 {
     auto* tile = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Tile"));
     AddResource("Prefabs/Tile", tile);
@@ -89,7 +89,13 @@ TEST_F(HelperTest, PrefabIsLoadedOnceAndAMissingOneIsRememberedAsMissing)
     auto* copy = Tarvik::Cast<ZorvaEngine::GameObject>(PrefabLoader::Instantiate(path, parent->get_transform()));
     EXPECT_NE(tile, copy);
     EXPECT_EQ(parent->get_transform(), copy->get_transform()->get_parent());
-    for (ZorvaEngine::GameObject* object : {tile, later, parent})
+
+    // A cached prefab the unused assets took is loaded again.
+    ZorvaEngine::Object::DestroyImmediate(tile);
+    auto* again = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Tile"));
+    AddResource("Prefabs/Tile", again);
+    EXPECT_EQ(again, PrefabLoader::Load(path));
+    for (ZorvaEngine::GameObject* object : {again, later, parent})
         ZorvaEngine::Object::DestroyImmediate(object);
 }
 

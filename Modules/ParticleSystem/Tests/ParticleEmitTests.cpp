@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 using namespace particletest;
 
@@ -232,3 +233,66 @@ TEST_F(ParticleEmitTest, InheritedPropertiesCarryTheParentsValues)
     EXPECT_EQ(3.0f, particle.startLifetime);
 }
 } // namespace
+
+// The rectangle spreads births over scale.x by scale.y around the emitter (local space here); a texture over it discards the
+// births on texels whose clip channel is below the threshold. Here the left half is clear and the right
+// half opaque in alpha, so a threshold of one half keeps only the right half's births.
+TEST_F(ParticleEmitTest, TheShapesRectangleSpreadsBirthsAndItsTextureClipsThemBelowTheThreshold)
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(2, 1, 4, 0));
+    const ColorRGBA32 texels[2] = {{255, 255, 255, 0}, {255, 255, 255, 255}};
+    texture->SetIsReadable(true);
+    texture->SetPixels32(0, texels, 2);
+
+    struct Case
+    {
+        bool withTexture;
+        float threshold;
+        bool leftKept, rightKept;
+    };
+    for (const Case& c : {Case{false, 0.5f, true, true}, Case{true, 0.0f, true, true}, Case{true, 0.5f, false, true},
+                          Case{true, 1.0f, false, true}})
+    {
+        ParticleSystem& system = Parent();
+        system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.scale = Vector3f(4.0f, 2.0f, 1.0f);
+        shape.texture = c.withTexture ? PPtr<Texture2D>(texture) : PPtr<Texture2D>();
+        shape.textureClipThreshold = c.threshold;
+        system.EmitCount(200);
+        size_t left = 0, right = 0;
+        for (const ParticleSystemParticle& p : Snapshot(system))
+        {
+            EXPECT_GE(p.position.x, -2.0f);
+            EXPECT_LE(p.position.x, 2.0f);
+            EXPECT_GE(p.position.y, -1.0f);
+            EXPECT_LE(p.position.y, 1.0f);
+            (p.position.x < 0.0f ? left : right) += 1;
+        }
+        EXPECT_EQ(c.leftKept, left > 50) << c.threshold << " " << left;
+        EXPECT_EQ(0u, c.leftKept ? 0u : left) << "no birth on a clipped texel";
+        EXPECT_GT(right, 50u) << c.threshold;
+    }
+
+    // Another texture is read afresh: all clear now, so everything is clipped.
+    Texture2D* clear = CreateObjectFromCode<Texture2D>();
+    ASSERT_TRUE(clear->InitTexture(1, 1, 4, 0));
+    const ColorRGBA32 none = {0, 0, 0, 0};
+    clear->SetIsReadable(true);
+    clear->SetPixels32(0, &none, 1);
+    ParticleSystem& system = Parent("Clear");
+    system.GetModules().shape.enabled = true;
+    system.GetModules().shape.texture = PPtr<Texture2D>(texture);
+    system.GetModules().shape.textureClipThreshold = 0.5f;
+    system.EmitCount(20);
+    EXPECT_GT(system.GetParticleCount(), 0u);
+    system.Clear();
+    system.GetModules().shape.texture = PPtr<Texture2D>(clear);
+    system.EmitCount(20);
+    EXPECT_EQ(0u, system.GetParticleCount());
+    DestroyObjectHighLevel(texture);
+    DestroyObjectHighLevel(clear);
+}

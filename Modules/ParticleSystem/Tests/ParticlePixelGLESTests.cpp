@@ -243,6 +243,47 @@ TEST_F(ParticlePixelTest, KnownParticlesShowAsSquaresOfTheirSizeAndColour)
     EXPECT_EQ(0, frame[32 * 64 + 32][0] + frame[32 * 64 + 32][1] + frame[32 * 64 + 32][2]);
 }
 
+// Births spread over the shape's rectangle; its texture, opaque on the right half only, clips the left half's
+// births away at a threshold of one half, and nothing is drawn there.
+TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticles)
+{
+    Texture2D* mask = CreateObjectFromCode<Texture2D>();
+    m_Objects.insert(m_Objects.begin(), mask);
+    ASSERT_TRUE(mask->InitTexture(2, 1, 4, 0));
+    const ColorRGBA32 texels[2] = {{255, 255, 255, 0}, {255, 255, 255, 255}};
+    mask->SetIsReadable(true);
+    mask->SetPixels32(0, texels, 2);
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith({}, material);
+    ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+    InitialModule& main = system.GetModules().initial;
+    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
+    main.startSize.Reset(MinMaxCurveMode::Scalar, 0.1f);
+    ShapeModule& shape = system.GetModules().shape;
+    shape.enabled = true;
+    shape.scale = Vector3f(1.6f, 1.6f, 1.0f);
+    shape.texture = PPtr<Texture2D>(mask);
+    for (float threshold : {0.0f, 0.5f})
+    {
+        system.Clear();
+        shape.textureClipThreshold = threshold;
+        system.EmitCount(300);
+        Draw(renderer, *material);
+        const std::vector<Pixel> frame = CaptureAll();
+        int left = 0, right = 0;
+        for (int row = 0; row < 64; ++row)
+            for (int column = 0; column < 64; ++column)
+                if (column < 30 || column > 33)
+                    (column < 32 ? left : right) += Lit(frame, column, row) ? 1 : 0;
+        EXPECT_GT(right, 400) << threshold;
+        if (threshold > 0.0f)
+            EXPECT_EQ(0, left) << "the clipped half";
+        else
+            EXPECT_GT(left, 400) << "nothing clipped";
+    }
+}
+
 TEST_F(ParticlePixelTest, DistanceSortingDrawsTheNearerParticleInFront)
 {
     // Two overlapping particles: the nearer (red) comes first in the buffer and must still end on top.

@@ -4389,6 +4389,116 @@ TEST_F(GameRunTest, TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupSt
     EXPECT_FALSE(near(at(-480, 0), colour(kBackgroundColour))) << "the map is gone in the battle";
 }
 
+// A player who finished chapter 0 taps its second anchor: chapter 1's content is on the device, so the switch
+// downloads nothing, and window 21 still comes and goes; chapter 1's map shows its one level current with the
+// marker above it, the map aiming at its first level. Its home anchor leads back, aiming at chapter 0's last
+// level: its five levels are open, none current, and the marker stands on the home anchor.
+TEST_F(GameRunTest, AnAnchorTapSwitchesToTheInstalledNextChapterBehindTheDownloadPopupAndTheHomeAnchorLeadsBack)
+{
+    using namespace game_map;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t field = profile.find("\"LastLevelUnlocked\"");
+    ASSERT_NE(std::string::npos, field) << profile;
+    const size_t value = profile.find_first_of("0123456789", field);
+    profile.replace(value, profile.find_first_not_of("0123456789", value) - value, "1001");
+    const size_t avatar = profile.find("\"AvatarId\"");
+    ASSERT_NE(std::string::npos, avatar) << profile;
+    profile.replace(profile.find_first_of("0123456789", avatar), 1, "1");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    std::string results = "[";
+    for (int level = 1; level <= 5; ++level)
+        results += "{\"Level\": " + std::to_string(level) + ", \"Stars\": 3, \"Best\": 900}, ";
+    m_Folder.WriteFile("Documents/progressData.json", results + "{\"Level\": 1001, \"Stars\": 0, \"Best\": 0}]");
+
+    const float scale = std::sqrt(750.0f / game_ui::kReferenceWidth * 1334.0f / game_ui::kReferenceHeight);
+    const auto touch = [&](float x, float y)
+    { return std::to_string(std::lround(375.0f + x * scale)) + " " + std::to_string(std::lround(667.0f + y * scale)); };
+    const std::string second = touch(kSecondAnchor[0], kSecondAnchor[1]);
+    const std::string home = touch(kHomeAnchor[0], kHomeAnchor[1]);
+    m_Folder.WriteFile("switch.txt", "200 screenshot chapter0.png\n201 down " + second + "\n202 up " + second +
+                                         "\n204 screenshot switching.png\n270 screenshot chapter1.png\n271 down " +
+                                         home + "\n272 up " + home + "\n340 screenshot back.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("switch.txt")}, status, "345", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+    EXPECT_TRUE(InOrder(output, {"Showing the map of chapter 0", "Opening chapter 1", "Changing to chapter 1",
+                                 "Unloading the map of chapter 0", "Showing the map of chapter 1",
+                                 "Chapter 1 shown, focus on level 1001", "Opening chapter 0", "Changing to chapter 0",
+                                 "Showing the map of chapter 0", "Chapter 0 shown, focus on level 5"}))
+        << [&]
+    {
+        // The map's lines of the run.
+        std::string lines;
+        for (size_t at = 0, end; at < output.size(); at = end + 1)
+        {
+            end = std::min(output.find('\n', at), output.size());
+            const std::string line = output.substr(at, end - at);
+            if (line.find("hapter") != std::string::npos || line.find("ownload") != std::string::npos)
+                lines += line + "\n";
+        }
+        return lines;
+    }();
+
+    const auto colour = [](const float (&rgb)[3])
+    { return Rgb{int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)), int(std::lround(rgb[2] * 255))}; };
+    const auto near = [](const Rgb& seen, const Rgb& wanted)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > 3)
+                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
+                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
+                                                     << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    const auto read = [&](const char* name)
+    { return ReadPNG(m_Folder.Path(name), width, height, pixels) && width > 0 && height > 0; };
+    const auto at = [&](float x, float y)
+    {
+        const float shot =
+            std::sqrt(float(width) / game_ui::kReferenceWidth * float(height) / game_ui::kReferenceHeight);
+        const uint32_t column = uint32_t(float(width) / 2 + x * shot), row = uint32_t(float(height) / 2 - y * shot);
+        const uint8_t* p = &pixels[(size_t(std::min(row, height - 1)) * width + std::min(column, width - 1)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb panel = colour(game_ui::kDownloadPanelColour);
+    const float panelEdge = -game_ui::kDownloadPanel.width / 2 + 20;
+
+    ASSERT_TRUE(read("chapter0.png"));
+    EXPECT_TRUE(near(at(kLevelPositions[4][0] - 40, kLevelPositions[4][1] + 20), colour(kOpenColour)))
+        << "chapter 0's last level is won";
+    ASSERT_TRUE(read("switching.png"));
+    EXPECT_TRUE(near(at(panelEdge, 0), panel)) << "window 21 covers the switch";
+
+    ASSERT_TRUE(read("chapter1.png"));
+    EXPECT_FALSE(near(at(panelEdge, 0), panel)) << "and is gone after it";
+    EXPECT_TRUE(near(at(kLevelPositions[0][0] - 40, kLevelPositions[0][1] + 20), colour(kCurrentColour)))
+        << "chapter 1's first level is the current one";
+    for (int n = 1; n < 5; ++n)
+        EXPECT_TRUE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(kBackgroundColour)))
+            << "chapter 1 has no level " << n + 1;
+    EXPECT_TRUE(near(at(kLevelPositions[0][0], kLevelPositions[0][1] + kMarkerLift), colour(kAvatarColours[1])))
+        << "the marker above chapter 1's level";
+
+    ASSERT_TRUE(read("back.png"));
+    EXPECT_FALSE(near(at(panelEdge, 0), panel));
+    for (int n = 0; n < 5; ++n)
+        EXPECT_TRUE(near(at(kLevelPositions[n][0] - 40, kLevelPositions[n][1] + 20), colour(kOpenColour)))
+            << "button " << n + 1 << " open, none current";
+    // On a finished chapter the marker stands on the home anchor, at the anchor's scale.
+    int marker = 0;
+    for (float y = kHomeAnchor[1] - 200; y <= kHomeAnchor[1] + 200; y += 4)
+        for (float x = -200; x <= 200; x += 4)
+            marker += near(at(x, y), colour(kAvatarColours[1])) ? 1 : 0;
+    EXPECT_GT(marker, 20) << "the marker's picture by the home anchor";
+    EXPECT_FALSE(near(at(kLevelPositions[4][0], kLevelPositions[4][1] + kMarkerLift), colour(kAvatarColours[1])));
+}
+
 // A first start without the consent: the consent window stands over the loading screen; a tap on its last link
 // opens the app's settings page, a tap on the panel beside the text does nothing, and the accept button stores
 // the consent, after which the start-up goes on into the menu. The first run finds the text's lines in pixels.

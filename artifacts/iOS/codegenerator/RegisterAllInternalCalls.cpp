@@ -368,6 +368,12 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_ParticleSystem_Clear();
     Register_ZorvaEngine_ParticleSystem_get_loop();
     Register_ZorvaEngine_ParticleSystem_set_loop();
+    Register_ZorvaEngine_ParticleSystem_get_shapeEnabled();
+    Register_ZorvaEngine_ParticleSystem_set_shapeEnabled();
+    Register_ZorvaEngine_ParticleSystem_get_shapeTexture();
+    Register_ZorvaEngine_ParticleSystem_set_shapeTexture();
+    Register_ZorvaEngine_ParticleSystem_get_shapeTextureClipThreshold();
+    Register_ZorvaEngine_ParticleSystem_set_shapeTextureClipThreshold();
     // ZorvaEngine.Physics2D
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     // ZorvaEngine.Playables.PlayableHandle

@@ -19,10 +19,11 @@ ZorvaEngine::Object* PrefabLoader::Load(Tarvik::String* path)
     if (s_Prefabs == nullptr)
         s_Prefabs = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
     ZorvaEngine::Object* prefab = nullptr;
-    if (s_Prefabs->TryGetValue(path, prefab))
+    // A prefab that went with the unused assets (a chapter map's unload lets them go) is loaded again.
+    if (s_Prefabs->TryGetValue(path, prefab) && (prefab == nullptr || ZorvaEngine::Object::op_Implicit(prefab)))
         return prefab;
     prefab = ZorvaEngine::Resources::Load(path, Tarvik::TypeOf<ZorvaEngine::GameObject>());
-    s_Prefabs->Add(path, prefab);
+    s_Prefabs->Set(path, prefab);
     return prefab;
 }
 

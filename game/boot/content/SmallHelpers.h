@@ -17,8 +17,8 @@
 
 namespace Game
 {
-// Prefabs of the application's resources, each loaded once by path; a path that loads nothing is
-// remembered as nothing.
+// Prefabs of the application's resources, each loaded once by path and again after an unload of the unused
+// assets took it; a path that loads nothing is remembered as nothing.
 class PrefabLoader final : public Tarvik::Object
 {
     TARVIK_CLASS(PrefabLoader, Tarvik::Object)

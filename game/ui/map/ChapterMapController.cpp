@@ -3,6 +3,8 @@
 #include "game/board/config/Economy.h"
 #include "game/board/ui/MapScrollPositioner.h"
 #include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentPaths.h"
 #include "game/boot/content/IChapterDownloader.h"
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/PlayerProfile.h"
@@ -24,6 +26,7 @@
 #include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/util/BundleAssetCache.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
@@ -57,6 +60,13 @@ Tarvik::String* Text(const std::string& text)
 void Log(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Text(text));
+}
+
+std::string Formatted(const char* format, int32_t chapter)
+{
+    std::string text = format;
+    text.replace(text.find("{0}"), 3, std::to_string(chapter));
+    return text;
 }
 
 // Opens the store page when the player follows the link message.
@@ -148,10 +158,9 @@ bool ChapterMapController::ShowChapter(int32_t chapter)
     try
     {
         Log("Showing the map of chapter " + std::to_string(chapter));
-        std::string path = kMapPathFormat;
-        path.replace(path.find("{0}"), 3, std::to_string(chapter));
-        auto* prefab = Tarvik::As<ChapterMapView>(
-            ZorvaEngine::Resources::Load(Text(path), Tarvik::TypeOf<ChapterMapView>()));
+        // The application's own map wins; else the one the chapter's content brought.
+        auto* prefab = Tarvik::As<ChapterMapView>(BundleAssetCache::LoadComponent(
+            MapBundlePath(chapter), MapName(chapter), Tarvik::TypeOf<ChapterMapView>()));
         if (!ZorvaEngine::Object::op_Implicit(prefab))
             return false;
         Tarvik::Ref<PlayerProfile> player(profile);
@@ -168,6 +177,8 @@ bool ChapterMapController::ShowChapter(int32_t chapter)
         currentMapView = Tarvik::Cast<ChapterMapView>(ZorvaEngine::Object::Instantiate(prefab, scroll->content));
         Tarvik::Ref<ChapterMapView> map(currentMapView);
         map->PrepareContents(unlocked, scroll->overlay);
+        selection->PrepareQuestMarkers(map->get_ChapterNumber());
+        selection->AttachQuestMarkers(map);
         // A chapter without its comic fails the show, as any missing content does.
         if (comicsService != nullptr)
             comicsService->SetPages(ChapterComicsData::Load(chapter)->get_Pages());
@@ -343,7 +354,6 @@ bool ChapterMapController::ChangeChapter(int32_t chapter, MapFocusRequest* reque
             UnloadMapView(currentMapView);
         return ShowChapter(previous);
     }
-    Log("Chapter " + std::to_string(chapter) + " shown");
     player->SetCurrentChapter(chapter);
     Tarvik::Ref<ChapterMapView> map(currentMapView);
     const int32_t first = NumberUtil::ConcatInts(map->get_ChapterNumber(), 1);
@@ -358,6 +368,7 @@ bool ChapterMapController::ChangeChapter(int32_t chapter, MapFocusRequest* reque
         request = Tarvik::New<MapFocusRequest>(
             true, NumberUtil::ConcatInts(map->get_ChapterNumber(), previous >= chapter ? map->get_LastLevelNumber() : 1));
     Tarvik::Ref<MapScrollPositioner>(scrollView)->focus = request;
+    Log("Chapter " + std::to_string(chapter) + " shown, focus on level " + std::to_string(request->levelId));
     return true;
 }
 
@@ -373,11 +384,26 @@ void ChapterMapController::RemoveMapView(ChapterMapView* view)
     ZorvaEngine::Object::Destroy(view->get_gameObject());
 }
 
+Tarvik::String* ChapterMapController::MapName(int32_t chapter)
+{
+    return Text(Formatted(kMapPathFormat, chapter));
+}
+
+Tarvik::String* ChapterMapController::MapBundlePath(int32_t chapter)
+{
+    return Text(Tarvik::Ref<Tarvik::String>(ContentPaths::ChapterFolder(chapter))->ToUtf8() + "/" +
+                Formatted(kMapBundleFormat, chapter) + ContentNames::kBundleExtension);
+}
+
 void ChapterMapController::UnloadMapView(ChapterMapView* view)
 {
     if (!ZorvaEngine::Object::op_Implicit(view))
         return;
+    const int32_t chapter = view->get_ChapterNumber();
     RemoveMapView(view);
+    // The chapter's map and comic bundles go with the map; a chapter shown again opens them anew.
+    BundleAssetCache::Unload(MapName(chapter));
+    BundleAssetCache::Unload(Text(ContentNames::kChapterExtrasPrefix + std::to_string(chapter)));
     ZorvaEngine::Resources::UnloadUnusedAssets();
     Tarvik::GC::Collect();
 }

@@ -78,7 +78,9 @@ class ChapterMapController final : public Tarvik::Object
     TARVIK_CLASS(ChapterMapController, Tarvik::Object)
 
 public:
+    // The map's name, as a resource and inside the chapter's map bundle.
     static constexpr const char* kMapPathFormat = "Maps/Chapter{0}";
+    static constexpr const char* kMapBundleFormat = "chaptermap{0}";
     static constexpr const char* kAvatarCataloguePath = "Map/Avatars";
     static constexpr const char* kLockedKey = "map.chapter.locked";
     static constexpr const char* kFailedKey = "map.chapter.failed";
@@ -114,6 +116,9 @@ public:
     void ApplyAvatar(int32_t id);
     // The avatar the profile holds, on every show of a chapter.
     void ApplySavedAvatar();
+    static Tarvik::String* MapName(int32_t chapter);
+    // The map bundle's file in the chapter's folder.
+    static Tarvik::String* MapBundlePath(int32_t chapter);
     void PlayPendingMarkerMove();
     bool TryReportChapterUnavailable(int32_t chapter);
     void FocusChest(int32_t chestId);

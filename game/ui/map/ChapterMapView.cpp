@@ -11,6 +11,10 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/Mathf.h"
+#include "ScriptAPI/Core/Sprite.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
+#include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Time.h"
@@ -48,8 +52,34 @@ ZorvaEngine::UI::Graphic* MapPathNode::get_Graphic()
     return graphic;
 }
 
+ParticleShapeTexture::ParticleShapeTexture(ZorvaEngine::ParticleSystem* system) : particles(system)
+{
+    ZorvaEngine::Texture2D* texture = Tarvik::Ref<ZorvaEngine::ParticleSystem>(system)->get_shape().get_texture();
+    if (ZorvaEngine::Object::op_Implicit(texture))
+        textureName = texture->get_name();
+}
+
+void ParticleShapeTexture::ClearTexture()
+{
+    Tarvik::Ref<ZorvaEngine::ParticleSystem>(particles)->get_shape().set_texture(nullptr);
+}
+
+bool ParticleShapeTexture::IsInAtlas(ZorvaEngine::U2D::SpriteAtlas* atlas)
+{
+    ZorvaEngine::Texture2D* texture = Tarvik::Ref<ZorvaEngine::ParticleSystem>(particles)->get_shape().get_texture();
+    if (!ZorvaEngine::Object::op_Implicit(texture))
+        return false;
+    ZorvaEngine::Sprite* found = Tarvik::Ref<ZorvaEngine::U2D::SpriteAtlas>(atlas)->GetSprite(texture->get_name());
+    if (!ZorvaEngine::Object::op_Implicit(found))
+        return false;
+    // The atlas hands out a fresh clone; only the answer is wanted.
+    ZorvaEngine::Object::Destroy(found);
+    return true;
+}
+
 ChapterMapView::ChapterMapView()
     : chapterInfo(Tarvik::New<ChapterInfo>()), pathNodes(Tarvik::New<Tarvik::List<MapPathNode*>>()),
+      pathParticles(Tarvik::New<Tarvik::List<ZorvaEngine::ParticleSystem*>>()),
       levelPlaceholders(Tarvik::New<Tarvik::List<ZorvaEngine::GameObject*>>()),
       levelButtons(Tarvik::New<Tarvik::List<LevelButton*>>()), chestViews(Tarvik::New<Tarvik::List<MapChestView*>>()),
       buttonNameFormat(Tarvik::String::New("Level{0}")), specialButtonNameFormat(Tarvik::String::New("SpecialLevel{0}"))
@@ -155,6 +185,9 @@ void ChapterMapView::SetProgress(int32_t levelNumber)
     const float b = GetPathProgress(levelNumber);
     const int32_t previous = ZorvaEngine::Mathf::Clamp(levelNumber - 1, 0, levelNumber);
     const float c = GetPathProgress(previous);
+    const float clip = b + (b - c) * 0.25f;
+    for (ZorvaEngine::ParticleSystem* particles : *Tarvik::Ref<Tarvik::List<ZorvaEngine::ParticleSystem*>>(pathParticles))
+        Tarvik::Ref<ZorvaEngine::ParticleSystem>(particles)->get_shape().set_textureClipThreshold(clip);
     for (MapPathNode* entry : *Tarvik::Ref<Tarvik::List<MapPathNode*>>(pathNodes))
     {
         Tarvik::Ref<MapPathNode> node(entry);
@@ -206,6 +239,17 @@ TARVIK_REGISTER(Game::MapPathNode, Game::kGameImage, "Game", "MapPathNode")
     r.Method("get_Graphic", &MapPathNode::get_Graphic);
 }
 
+TARVIK_REGISTER(Game::ParticleShapeTexture, Game::kGameImage, "Game", "ParticleShapeTexture")
+{
+    using Game::ParticleShapeTexture;
+    r.Constructor<>();
+    r.Constructor<ZorvaEngine::ParticleSystem*>();
+    r.Field("particles", &ParticleShapeTexture::particles);
+    r.Field("textureName", &ParticleShapeTexture::textureName);
+    r.Method("ClearTexture", &ParticleShapeTexture::ClearTexture);
+    r.Method("IsInAtlas", &ParticleShapeTexture::IsInAtlas);
+}
+
 TARVIK_REGISTER(Game::ChapterMapView, Game::kGameImage, "Game", "ChapterMapView")
 {
     using Game::ChapterMapView;
@@ -214,6 +258,7 @@ TARVIK_REGISTER(Game::ChapterMapView, Game::kGameImage, "Game", "ChapterMapView"
     r.Field("LevelButtonAnnounced", &ChapterMapView::LevelButtonAnnounced);
     r.Field("chapterInfo", &ChapterMapView::chapterInfo);
     r.Field("pathNodes", &ChapterMapView::pathNodes);
+    r.Field("pathParticles", &ChapterMapView::pathParticles);
     r.Field("levelButtonParent", &ChapterMapView::levelButtonParent);
     r.Field("levelPlaceholders", &ChapterMapView::levelPlaceholders);
     r.Field("levelButtons", &ChapterMapView::levelButtons);

@@ -2,8 +2,8 @@
 // The root of a chapter map prefab: the background, the path drawn from nodes, placeholders where the level
 // buttons go, the chest views and the anchors to the other chapters. It turns the placeholders into level
 // buttons, announces its buttons, chests and anchors to whoever listens, and draws the player's progress
-// along the path: nodes up to the progress point take their reached look, and a freshly unlocked step is
-// revealed by an animated material value.
+// along the path: nodes up to the progress point take their reached look, the path's particles are clipped a
+// quarter step past it, and a freshly unlocked step is revealed by an animated material value.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
@@ -20,7 +20,12 @@ namespace ZorvaEngine
 class AnimationCurve;
 class Camera;
 class GameObject;
+class ParticleSystem;
 class Transform;
+namespace U2D
+{
+class SpriteAtlas;
+}
 namespace UI
 {
 class Graphic;
@@ -58,6 +63,22 @@ public:
     ZorvaEngine::GameObject* unreachedObject = nullptr;
     float threshold = 0;
     ZorvaEngine::UI::Graphic* graphic = nullptr;
+};
+
+// A particle system whose shape module may clip its births with a texture, and that texture's name.
+class ParticleShapeTexture final : public Tarvik::Object
+{
+    TARVIK_CLASS(ParticleShapeTexture, Tarvik::Object)
+
+public:
+    ParticleShapeTexture() = default;
+    explicit ParticleShapeTexture(ZorvaEngine::ParticleSystem* system);
+    void ClearTexture();
+    // Whether the atlas packs a sprite of the texture's name; false without a texture.
+    bool IsInAtlas(ZorvaEngine::U2D::SpriteAtlas* atlas);
+
+    ZorvaEngine::ParticleSystem* particles = nullptr;
+    Tarvik::String* textureName = nullptr;
 };
 
 class ChapterMapView final : public ZorvaEngine::MonoBehaviour
@@ -108,6 +129,8 @@ public:
     Tarvik::Action<LevelButton*>* LevelButtonAnnounced = nullptr;
     ChapterInfo* chapterInfo = nullptr;
     Tarvik::List<MapPathNode*>* pathNodes = nullptr;
+    // Their shape modules' clip textures run along the path.
+    Tarvik::List<ZorvaEngine::ParticleSystem*>* pathParticles = nullptr;
     ZorvaEngine::Transform* levelButtonParent = nullptr;
     Tarvik::List<ZorvaEngine::GameObject*>* levelPlaceholders = nullptr;
     Tarvik::List<LevelButton*>* levelButtons = nullptr;

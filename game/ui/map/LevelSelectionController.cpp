@@ -1,6 +1,7 @@
 #include "game/ui/map/LevelSelectionController.h"
 
 #include "game/ui/battle/RewardWindows.h"
+#include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
@@ -8,6 +9,7 @@
 #include "game/util/KeyedObjectMap.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -110,6 +112,29 @@ void LevelSelectionController::UnregisterLevelButton(LevelButton* button)
         button->remove_Clicked(m_ClickHandler);
 }
 
+IQuestMarkers* LevelSelectionController::QuestMarkers()
+{
+    if (questMarkers == nullptr && Zorva::Kits::ProjectContext::HasInstance())
+    {
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (container->HasBinding(Tarvik::TypeOf<IQuestMarkers>()))
+            questMarkers = container->Resolve(Tarvik::TypeOf<IQuestMarkers>());
+    }
+    return Tarvik::As<IQuestMarkers>(questMarkers);
+}
+
+void LevelSelectionController::PrepareQuestMarkers(int32_t chapter)
+{
+    if (IQuestMarkers* markers = QuestMarkers())
+        markers->PrepareMarkers(chapter);
+}
+
+void LevelSelectionController::AttachQuestMarkers(ChapterMapView* map)
+{
+    if (IQuestMarkers* markers = QuestMarkers())
+        markers->AttachMarkers(map);
+}
+
 bool LevelSelectionController::TryGetLevelPosition(int32_t levelId, ZorvaEngine::Vector3& position)
 {
     position = ZorvaEngine::Vector3(0, 0, 0);
@@ -203,12 +228,19 @@ void LevelSelectionController::MarkLevels(Tarvik::List<int32_t>* ids)
 }
 } // namespace Game
 
+TARVIK_REGISTER(Game::IQuestMarkers, Game::kGameImage, "Game", "IQuestMarkers")
+{
+    r.Method("PrepareMarkers", &Game::IQuestMarkers::PrepareMarkers);
+    r.Method("AttachMarkers", &Game::IQuestMarkers::AttachMarkers);
+}
+
 TARVIK_REGISTER(Game::LevelSelectionController, Game::kGameImage, "Game", "LevelSelectionController")
 {
     using Game::LevelSelectionController;
     r.Constructor<>();
     r.Method("Construct", &LevelSelectionController::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("store", &LevelSelectionController::store);
+    r.Field("questMarkers", &LevelSelectionController::questMarkers);
     r.Field("windows", &LevelSelectionController::windows);
     r.Field("pendingChange", &LevelSelectionController::pendingChange);
     r.Field("markerPool", &LevelSelectionController::markerPool);
@@ -219,6 +251,8 @@ TARVIK_REGISTER(Game::LevelSelectionController, Game::kGameImage, "Game", "Level
     r.Method("UnregisterLevelButton", &LevelSelectionController::UnregisterLevelButton);
     r.Method("Clear", &LevelSelectionController::Clear);
     r.Method("OnLevelButtonClicked", &LevelSelectionController::OnLevelButtonClicked);
+    r.Method("PrepareQuestMarkers", &LevelSelectionController::PrepareQuestMarkers);
+    r.Method("AttachQuestMarkers", &LevelSelectionController::AttachQuestMarkers);
     r.Method("MarkLevels", &LevelSelectionController::MarkLevels);
     r.Method("EnsureMarkerPool", &LevelSelectionController::EnsureMarkerPool);
 }

@@ -21,12 +21,27 @@ class Component;
 
 namespace Game
 {
+class ChapterMapView;
 class KeyedObjectMap;
 class PopupService;
 class LevelButton;
 class LevelInfo;
 class LevelProgressStore;
 class StarsChange;
+
+// The quests' markers on the map: told which chapter comes, then handed its map. Bound by its interface by
+// whoever provides the quests; without a binding the map shows no quest markers.
+class IQuestMarkers
+{
+    TARVIK_INTERFACE(IQuestMarkers)
+
+public:
+    virtual void PrepareMarkers(int32_t chapter) = 0;
+    virtual void AttachMarkers(ChapterMapView* map) = 0;
+
+protected:
+    ~IQuestMarkers() = default;
+};
 
 class LevelSelectionController final : public Tarvik::Object
 {
@@ -53,6 +68,8 @@ public:
     LevelButton* FindButton(int32_t levelId);
     void Clear();
     void OnLevelButtonClicked(LevelInfo* info);
+    void PrepareQuestMarkers(int32_t chapter);
+    void AttachQuestMarkers(ChapterMapView* map);
     // Marks the levels of the id range that still need playing.
     void MarkLevels(Tarvik::List<int32_t>* ids);
     Tarvik::List<ZorvaEngine::Component*>* EnsureMarkerPool(int32_t count);
@@ -64,11 +81,15 @@ public:
     static void ResetTables();
 
     LevelProgressStore* store = nullptr;
+    // An IQuestMarkers, taken from the container on first use when it binds one.
+    Tarvik::Object* questMarkers = nullptr;
     KeyedObjectMap* windows = nullptr;
     StarsChange* pendingChange = nullptr;
     Tarvik::List<ZorvaEngine::Component*>* markerPool = nullptr;
 
 private:
+    IQuestMarkers* QuestMarkers();
+
     Tarvik::Action<StarsChange*>* m_StarsHandler = nullptr;
     Tarvik::Action<LevelInfo*>* m_ClickHandler = nullptr;
     static Tarvik::Dictionary<int32_t, ZorvaEngine::Vector3>* s_Positions;

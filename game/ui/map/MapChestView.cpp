@@ -3,6 +3,7 @@
 #include "game/board/ui/UiHelpers.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/ui/map/MapChestTracker.h"
+#include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/RewardArgs.h"
 #include "game/util/GameImage.h"
 
@@ -230,6 +231,20 @@ void MapChestView::AttachRewardStrip(ZorvaEngine::Camera* overlay)
     rewardStrip->set_Camera(overlay);
 }
 
+void MapChestView::SetRewards(Tarvik::List<GameItem*>* items)
+{
+    auto* entries = Tarvik::New<Tarvik::List<RewardItem*>>();
+    for (GameItem* item : *Tarvik::Ref<Tarvik::List<GameItem*>>(items))
+    {
+        Tarvik::Ref<GameItem> reward(item);
+        auto* entry = Tarvik::New<RewardItem>();
+        entry->set_Icon(reward->get_Icon());
+        entry->set_Caption(reward->get_Name());
+        entries->Add(entry);
+    }
+    Tarvik::Ref<RewardStripView>(rewardStrip)->SetEntries(entries);
+}
+
 void MapChestView::CenterAnchors()
 {
     Tarvik::Ref<ZorvaEngine::RectTransform> own(rect);
@@ -330,6 +345,7 @@ TARVIK_REGISTER(Game::MapChestView, Game::kGameImage, "Game", "MapChestView")
     r.Method("SetHighlight", &MapChestView::SetHighlight);
     r.Method("AttachBar", &MapChestView::AttachBar);
     r.Method("AttachRewardStrip", &MapChestView::AttachRewardStrip);
+    r.Method("SetRewards", &Game::MapChestView::SetRewards);
     r.Method("CenterAnchors", &MapChestView::CenterAnchors);
     r.Method("OnClicked", &MapChestView::OnClicked);
 }

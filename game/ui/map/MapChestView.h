@@ -38,6 +38,7 @@ class RGX_TextBase;
 
 namespace Game
 {
+class GameItem;
 class MapChest;
 class RewardItem;
 class RewardItemView;
@@ -113,6 +114,8 @@ public:
     // Once: the bar takes the placeholder's place.
     void AttachBar();
     void AttachRewardStrip(ZorvaEngine::Camera* overlay);
+    // The strip shows each item's icon and name, in order.
+    void SetRewards(Tarvik::List<GameItem*>* items);
     void CenterAnchors();
 
     void OnProgressChanged(int32_t value);

@@ -7,12 +7,14 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/ui/MapScrollPositioner.h"
 #include "game/board/ui/UiHelpers.h"
+#include "game/boot/content/IChapterDownloader.h"
 #include "game/boot/LevelLauncher.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/NumberUtil.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/LevelProgressRecord.h"
+#include "game/ui/battle/LoadingScreens.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
@@ -22,6 +24,10 @@
 #include "game/ui/map/MapChestTracker.h"
 #include "game/ui/map/MapChestView.h"
 #include "game/ui/map/PlayerMarkerController.h"
+#include "game/ui/shop/GameItem.h"
+#include "game/ui/shop/LevelProgressWindow.h"
+#include "game/ui/shop/RewardArgs.h"
+#include "game/ui/windows/ChapterRange.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/PopupView.h"
@@ -30,19 +36,34 @@
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Camera.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/RectTransform.h"
+#include "ScriptAPI/Core/SpriteAtlas.h"
+#include "ScriptAPI/Core/Texture.h"
+#include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/UI/Canvas.h"
+#include "packages/text/components/RGX_TextBase.h"
 #include "packages/text/core/TextImage.h"
 #include "packages/ui/Button.h"
+#include "packages/ui/Core/Text.h"
+#include "packages/ui/Slider.h"
 #include "packages/ui/Tests/ImageTestSupport.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Task.h"
 
@@ -69,6 +90,55 @@ protected:
 TARVIK_REGISTER(chaptermaptest::RecordingBox, Game::kGameImage, "GameTests", "RecordingBox")
 {
     r.Field("shown", &chaptermaptest::RecordingBox::shown);
+}
+
+namespace chaptermaptest
+{
+// The range download with a fixed answer; it keeps the ranges it was asked for.
+class FixedDownloader final : public Tarvik::Object, public Game::IChapterDownloader
+{
+    TARVIK_CLASS(FixedDownloader, Tarvik::Object)
+
+public:
+    Tarvik::TaskOf<int32_t>* DownloadRange(Game::ChapterRange* range) override
+    {
+        asked.push_back({range->get_First(), range->get_Last()});
+        auto* task = Tarvik::New<Tarvik::TaskOf<int32_t>>();
+        task->TrySetResult(result);
+        return task;
+    }
+
+    int32_t result = Game::IChapterDownloader::kNoResult;
+    std::vector<std::pair<int32_t, int32_t>> asked;
+};
+} // namespace chaptermaptest
+
+TARVIK_REGISTER(chaptermaptest::FixedDownloader, Game::kGameImage, "GameTests", "FixedDownloader")
+{
+    r.Implements<Game::IChapterDownloader>();
+}
+
+namespace chaptermaptest
+{
+// The quests' markers as the map reaches them: what they were told, in order.
+class RecordingQuestMarkers final : public Tarvik::Object, public Game::IQuestMarkers
+{
+    TARVIK_CLASS(RecordingQuestMarkers, Tarvik::Object)
+
+public:
+    void PrepareMarkers(int32_t chapter) override { heard.push_back("prepare " + std::to_string(chapter)); }
+    void AttachMarkers(Game::ChapterMapView* map) override
+    {
+        heard.push_back("attach " + std::to_string(Tarvik::Ref<Game::ChapterMapView>(map)->get_ChapterNumber()));
+    }
+
+    std::vector<std::string> heard;
+};
+} // namespace chaptermaptest
+
+TARVIK_REGISTER(chaptermaptest::RecordingQuestMarkers, Game::kGameImage, "GameTests", "RecordingQuestMarkers")
+{
+    r.Implements<Game::IQuestMarkers>();
 }
 
 namespace chaptermaptest
@@ -100,7 +170,8 @@ class ChapterMapTest : public ImageTest
 protected:
     std::vector<const char*> ExtraScriptImages() const override
     {
-        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage};
+        return {Zorva::Kits::kImage, Game::kGameImage, Zorva::Text::kTextImage, ZorvaEngine::kAnimationModuleImage,
+                ZorvaEngine::kParticleSystemModuleImage};
     }
     void SetUp() override
     {
@@ -293,6 +364,46 @@ TEST_F(ChapterMapTest, ARectangleOffTheScreensEdgeGivesTheShiftBackAndTheStripMo
     ZorvaEngine::Object::DestroyImmediate(camera->get_gameObject());
 }
 
+// A chest's rewards fill the strip's rows in order with each item's icon and name; rows beyond them hide.
+TEST_F(ChapterMapTest, AChestsRewardsFillTheStripsRowsInOrderAndTheRestHide)
+{
+    Zorva::Kits::LocalizationTable::set_Current(
+        Zorva::Kits::LocalizationTable::FromText("item.name.2=Shield\nitem.name.5=Potion\n"));
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* chestObject = UIObject("Chest", canvas);
+    chestObject->SetActive(false);
+    auto* view = chestObject->AddComponent<MapChestView>();
+    auto* strip = UIObject("Strip", chestObject)->AddComponent<RewardStripView>();
+    strip->itemViews = Tarvik::New<Tarvik::List<RewardItemView*>>();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* row = UIObject("Row", strip->get_gameObject())->AddComponent<RewardItemView>();
+        row->icon = NewImage("Icon", row->get_gameObject(), Vector2(10, 10));
+        row->caption = UIObject("Caption", row->get_gameObject())->AddComponent<Zorva::Text::RGX_TextBase>();
+        strip->itemViews->Add(row);
+    }
+    view->rewardStrip = strip;
+    ZorvaEngine::Sprite* shield = SpriteIn({10, 20, 30});
+    ZorvaEngine::Sprite* potion = SpriteIn({30, 20, 10});
+    auto* items = Tarvik::New<Tarvik::List<GameItem*>>();
+    items->Add(Tarvik::New<GameItem>(2, 1));
+    items->Add(Tarvik::New<GameItem>(5, 1));
+    (*items)[0]->icon = shield;
+    (*items)[1]->icon = potion;
+    view->SetRewards(items);
+    ZorvaEngine::Sprite* icons[2] = {shield, potion};
+    const char* names[2] = {"Shield", "Potion"};
+    for (int i = 0; i < 2; ++i)
+    {
+        RewardItemView* row = (*strip->itemViews)[i];
+        EXPECT_TRUE(row->get_Shown()) << i;
+        EXPECT_EQ(icons[i], row->icon->get_sprite()) << i;
+        EXPECT_EQ(names[i], row->caption->get_text()->ToUtf8()) << i;
+    }
+    EXPECT_FALSE((*strip->itemViews)[2]->get_Shown());
+    EXPECT_FALSE((*strip->itemViews)[2]->get_gameObject()->get_activeSelf());
+}
+
 // ---- level buttons ----
 
 TEST_F(ChapterMapTest, TheUnlockedLevelsButtonIsCurrentAndPlayableAndDrawsTheCurrentSpriteWhileStillLocked)
@@ -418,6 +529,22 @@ TEST_F(ChapterMapTest, MarkingAPassedRangeMarksOnlyTheLevelsWithAtMostTwoStars)
     EXPECT_EQ(1, buttons[2]->get_transform()->get_childCount() - 4) << "level 3 is the unlocked one";
 }
 
+// The quests' markers hear of the chapter and then get its map; with none bound the map goes on without.
+TEST_F(ChapterMapTest, TheQuestMarkersHearOfTheChapterThenGetItsMapAndWithoutThemNothingHappens)
+{
+    auto* map = UIObject("Map", CanvasObject())->AddComponent<ChapterMapView>();
+    map->chapterInfo->chapterNumber = 1;
+    m_Selection->PrepareQuestMarkers(1);
+    m_Selection->AttachQuestMarkers(map);
+    EXPECT_EQ(nullptr, m_Selection->questMarkers);
+
+    auto* markers = Tarvik::New<RecordingQuestMarkers>();
+    m_Selection->questMarkers = markers;
+    m_Selection->PrepareQuestMarkers(1);
+    m_Selection->AttachQuestMarkers(map);
+    EXPECT_EQ((std::vector<std::string>{"prepare 1", "attach 1"}), markers->heard);
+}
+
 // ---- the map view and the anchors ----
 
 TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsReached)
@@ -438,7 +565,14 @@ TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsRe
         node->threshold = threshold;
         map->pathNodes->Add(node);
     }
+    // The path's particles are clipped a quarter step past the progress; past the end nothing is clipped.
+    ZorvaEngine::GameObject* sparkles = UIObject("PathParticles", root);
+    auto* particles = sparkles->AddComponent<ZorvaEngine::ParticleSystem>();
+    map->pathParticles->Add(particles);
+    map->SetProgress(1);
+    EXPECT_FLOAT_EQ(0.3125f, particles->get_shape().get_textureClipThreshold()) << "level 1: 1.25 of its own";
     map->SetProgress(2);
+    EXPECT_FLOAT_EQ(0.5625f, particles->get_shape().get_textureClipThreshold());
     const bool reached[4] = {true, true, false, false};
     for (int i = 0; i < 4; ++i)
     {
@@ -447,6 +581,31 @@ TEST_F(ChapterMapTest, TheLastLevelLiesHalfAStepOnAndNodesAtTheProgressCountAsRe
     }
     map->SetProgress(4);
     EXPECT_TRUE((*map->pathNodes)[3]->reachedObject->get_activeSelf()) << "the last level reaches the path's end";
+    EXPECT_FLOAT_EQ(1.0f, particles->get_shape().get_textureClipThreshold());
+
+    // The record of a system's clip texture: its name, whether an atlas packs it, and clearing it.
+    EXPECT_EQ(nullptr, Tarvik::New<ParticleShapeTexture>(particles)->textureName);
+    EXPECT_FALSE(Tarvik::New<ParticleShapeTexture>(particles)->IsInAtlas(nullptr)) << "no texture, no atlas asked";
+    ZorvaEngine::Texture2D* path = TextureOf(2, 1, [](int x, int) { return ColorRGBA32(255, 255, 255, x * 255); });
+    path->set_name(Tarvik::String::New("PathClip"));
+    particles->get_shape().set_texture(path);
+    auto* record = Tarvik::New<ParticleShapeTexture>(particles);
+    EXPECT_EQ("PathClip", Tarvik::Ref<Tarvik::String>(record->textureName)->ToUtf8());
+    ::SpriteAtlas* atlas = CreateObjectFromCode<::SpriteAtlas>();
+    m_Objects.insert(m_Objects.begin(), atlas);
+    auto* scriptAtlas =
+        ZorvaEngine::FromScriptingObject<ZorvaEngine::U2D::SpriteAtlas>(GetOrCreateScriptingWrapper(atlas));
+    EXPECT_FALSE(record->IsInAtlas(scriptAtlas));
+    ::Sprite* packed = NativeSprite(NewSprite(path));
+    packed->SetName("PathClip");
+    SpriteAtlasData placement;
+    placement.texture = PPtr<::Texture2D>(static_cast<::Texture2D*>(path->GetCachedPtr()));
+    placement.textureRect = Rectf(0, 0, 2, 1);
+    atlas->AddPackedSprite(*packed, placement);
+    EXPECT_TRUE(record->IsInAtlas(scriptAtlas));
+    record->ClearTexture();
+    EXPECT_EQ(nullptr, particles->get_shape().get_texture());
+    EXPECT_FALSE(record->IsInAtlas(scriptAtlas));
 
     // The anchors: the home one first, the second only when set; without an anchor transform its own.
     map->homeAnchor = UIObject("Home", root)->AddComponent<MapAnchorPoint>();
@@ -699,6 +858,73 @@ protected:
                               Tarvik::New<PlayerMarkerController>(m_Selection, m_Store), m_Bus);
         return Hold(controller);
     }
+    void TearDown() override
+    {
+        Drain();
+        for (::Object* made : m_Made)
+            DestroyObjectHighLevel(made);
+        m_Made.clear();
+        ChapterMapTest::TearDown();
+    }
+    // Chapter 0's map of five levels, shown by the controller.
+    ChapterMapView* ShownMap(ChapterMapController* controller)
+    {
+        auto* map = UIObject("Map", CanvasObject())->AddComponent<ChapterMapView>();
+        map->chapterInfo->chapterNumber = 0;
+        map->chapterInfo->lastLevelNumber = 5;
+        controller->currentMapView = map;
+        return map;
+    }
+    // Window 21 over the skeleton test rig: it appears with "turn" ("wave" forward) and leaves with "wave"
+    // ("blink" forward).
+    DownloadPopup* NewDownloadPopup()
+    {
+        ZorvaEngine::GameObject* host = UIObject("Download", CanvasObject());
+        host->SetActive(false);
+        auto* popup = host->AddComponent<DownloadPopup>();
+        popup->registry = m_Popups;
+        popup->signalBus = m_Bus;
+        popup->root = UIObject("Root", host);
+        popup->slider = UIObject("Slider", popup->root)->AddComponent<ZorvaEngine::UI::Slider>();
+        popup->countText = UIObject("Count", popup->root)->AddComponent<ZorvaEngine::UI::Text>();
+        ZorvaEngine::GameObject* figure = UIObject("Character", popup->root, Vector2(100, 100));
+        figure->SetActive(false);
+        popup->character = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<Zorva::Kits::Skeletons::SkeletonDataAsset>();
+        m_Made.push_back(static_cast<::Object*>(asset->GetCachedPtr()));
+        asset->set_name(Tarvik::String::New("rig"));
+        asset->skeletonJSON = skeletontest::RigText(m_Made, "rig.json", skeletontest::kJson);
+        asset->atlasText = skeletontest::RigText(m_Made, "rig.atlas", skeletontest::kAtlas);
+        asset->materials = Tarvik::Array<ZorvaEngine::Material*>::New(0);
+        asset->scale = 1;
+        popup->character->skeletonDataAsset = asset;
+        figure->SetActive(true);
+        popup->appearAnimation = Tarvik::String::New("turn");
+        popup->appearAnimationAlt = Tarvik::String::New("wave");
+        popup->disappearAnimation = Tarvik::String::New("wave");
+        popup->disappearAnimationAlt = Tarvik::String::New("blink");
+        popup->idleAnimation = Tarvik::String::New("wave");
+        host->SetActive(true);
+        popup->character->Initialize(false);
+        return popup;
+    }
+    // Frames of the task clock and the character until the switch ends (or the frames run out).
+    void RunSwitch(ChapterMapController* controller, DownloadPopup* popup, std::vector<std::string>* animations)
+    {
+        for (int i = 0; i < 100 && controller->busy; ++i)
+        {
+            m_Tasks.Advance(10);
+            Drain();
+            auto* entry = popup->character->get_AnimationState()->GetCurrent(0);
+            const std::string name = entry != nullptr ? entry->get_Animation()->get_Name()->ToUtf8() : "";
+            if (animations != nullptr && !name.empty() && (animations->empty() || animations->back() != name))
+                animations->push_back(name);
+            popup->character->AdvanceAndApply(0.1f);
+            Drain();
+        }
+    }
+
+    std::vector<::Object*> m_Made;
 };
 
 TEST_F(ControllerTest, TheNextChapterStaysLockedUntilItsPredecessorIsFinishedAndBusyEnds)
@@ -706,10 +932,7 @@ TEST_F(ControllerTest, TheNextChapterStaysLockedUntilItsPredecessorIsFinishedAnd
     auto* box = Tarvik::New<RecordingBox>();
     m_Popups->Register(WindowIds::kMessageBoxWindow, box);
     ChapterMapController* controller = Controller();
-    auto* map = UIObject("Map", CanvasObject())->AddComponent<ChapterMapView>();
-    map->chapterInfo->chapterNumber = 0;
-    map->chapterInfo->lastLevelNumber = 5;
-    controller->currentMapView = map;
+    ShownMap(controller);
     int switched = 0;
     static int* s_Switched;
     s_Switched = &switched;
@@ -777,6 +1000,120 @@ TEST_F(ControllerTest, AFreshUnlockIsOneLevelBelowUntilTheRevealAndAPendingGainA
     EXPECT_EQ(1u, Sounds().size()) << "star 2 at once, star 3 after the pause";
     Run(0.6);
     EXPECT_EQ(2u, Sounds().size());
+}
+
+// A chapter not on the device downloads behind window 21; answers 2 (the application is too old), 3 (the
+// update failed, the chapter not in the manifest) and 4 (the chapter failed) each show their message, switch
+// nothing and still end the switch with ChapterSwitched; the character appears and leaves each time.
+TEST_F(ControllerTest, ADownloadThatFailsShowsItsMessageSwitchesNothingAndStillEndsTheSwitch)
+{
+    Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(
+        "map.chapter.link=Update the game\nmap.chapter.failed=Chapter {0} failed\n"
+        "map.chapter.unavailable=Not there yet\n"));
+    auto* box = Tarvik::New<RecordingBox>();
+    m_Popups->Register(WindowIds::kMessageBoxWindow, box);
+    DownloadPopup* popup = NewDownloadPopup();
+    ChapterMapController* controller = Controller();
+    ChapterMapView* map = ShownMap(controller);
+    auto* downloader = Hold(Tarvik::New<FixedDownloader>());
+    controller->contentCache = downloader;
+    int switched = 0;
+    static int* s_Switched;
+    s_Switched = &switched;
+    controller->add_ChapterSwitched(Tarvik::Action<>::Create(+[] { ++*s_Switched; }));
+    m_Profile->SetLastLevelUnlocked(NumberUtil::ConcatInts(1, 1));
+
+    struct Case
+    {
+        int32_t result;
+        const char* message;
+        bool twoButtons;
+    };
+    for (const Case& c : {Case{2, "Update the game", true}, Case{4, "Chapter 1 failed", false},
+                          Case{3, "Not there yet", false}})
+    {
+        SCOPED_TRACE(c.result);
+        downloader->result = c.result;
+        downloader->asked.clear();
+        box->shown->Clear();
+        const int before = switched;
+        std::vector<std::string> animations;
+        controller->OpenChapter(1);
+        RunSwitch(controller, popup, &animations);
+        ASSERT_FALSE(controller->busy) << "the switch ended";
+        EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 1}}), downloader->asked) << "chapters 0 to 1";
+        ASSERT_EQ(1, box->shown->Count());
+        auto* args = Tarvik::Cast<MessageBoxArgs>((*box->shown)[0]);
+        EXPECT_EQ(c.message, args->message->ToUtf8());
+        EXPECT_EQ(c.twoButtons, !args->singleButton);
+        EXPECT_EQ(c.twoButtons, args->onConfirm != nullptr) << "only the link message opens a page";
+        EXPECT_EQ(before + 1, switched) << "ChapterSwitched all the same";
+        EXPECT_EQ(map, controller->currentMapView) << "no switch";
+        EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(map));
+        EXPECT_EQ(0, m_Profile->get_CurrentChapter());
+        // Forward: the alternative appear, then its disappear; the popup is hidden again.
+        EXPECT_EQ((std::vector<std::string>{"wave", "blink"}), animations);
+        EXPECT_FALSE(popup->root->get_activeSelf());
+    }
+    // The link message's second button only declines.
+    m_Log->Clear();
+    downloader->result = 2;
+    box->shown->Clear();
+    controller->OpenChapter(1);
+    RunSwitch(controller, popup, nullptr);
+    Tarvik::Cast<MessageBoxArgs>((*box->shown)[0])->onCancel->Invoke();
+    EXPECT_EQ(1, m_Log->Count("Update page declined"));
+}
+
+// A second tap while the character is still appearing is ignored: one download, one switch event.
+TEST_F(ControllerTest, ASecondOpenDuringASwitchIsIgnored)
+{
+    auto* box = Tarvik::New<RecordingBox>();
+    m_Popups->Register(WindowIds::kMessageBoxWindow, box);
+    DownloadPopup* popup = NewDownloadPopup();
+    ChapterMapController* controller = Controller();
+    ShownMap(controller);
+    auto* downloader = Hold(Tarvik::New<FixedDownloader>());
+    downloader->result = 4;
+    controller->contentCache = downloader;
+    m_Profile->SetLastLevelUnlocked(NumberUtil::ConcatInts(1, 1));
+    controller->OpenChapter(1);
+    EXPECT_TRUE(controller->busy);
+    controller->OpenChapter(1);
+    RunSwitch(controller, popup, nullptr);
+    EXPECT_FALSE(controller->busy);
+    EXPECT_EQ(1u, downloader->asked.size());
+    EXPECT_EQ(1, box->shown->Count());
+}
+
+// The saved avatar's picture goes on the marker; an id the catalogue lacks raises, -1 keeps the picture.
+TEST_F(ControllerTest, TheSavedAvatarsPictureStandsOnTheMarkerAndAnUnknownOneRaises)
+{
+    ChapterMapController* controller = Controller();
+    auto* catalogue = Tarvik::New<AvatarCatalogue>();
+    m_Made.push_back(static_cast<::Object*>(catalogue->GetCachedPtr()));
+    ZorvaEngine::Sprite* pictures[2] = {SpriteIn({200, 40, 40}), SpriteIn({40, 200, 40})};
+    for (int32_t id = 0; id < 2; ++id)
+    {
+        auto* entry = Tarvik::New<AvatarEntry>();
+        entry->Id = id;
+        entry->Sprite = pictures[id];
+        catalogue->Entries->Add(entry);
+    }
+    controller->avatarCatalogue = catalogue;
+    ZorvaEngine::GameObject* markerObject = UIObject("Marker", CanvasObject(), Vector2(20, 20));
+    auto* view = markerObject->AddComponent<PlayerMarkerView>();
+    view->picture = NewImage("Picture", markerObject, Vector2(20, 20));
+    controller->markerController->markerView = view;
+
+    m_Profile->set_AvatarId(1);
+    controller->ApplySavedAvatar();
+    EXPECT_EQ(pictures[1], view->picture->get_sprite());
+    controller->ApplyAvatar(-1);
+    EXPECT_EQ(pictures[1], view->picture->get_sprite()) << "-1 keeps the picture";
+    m_Profile->set_AvatarId(7);
+    EXPECT_THROW(controller->ApplySavedAvatar(), Tarvik::ThrownException);
+    EXPECT_EQ(pictures[1], view->picture->get_sprite());
 }
 
 // The home screen's play button plays the unlocked level through its map button, while the map shows it.
