@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Runtime/Misc/BatchDelete.h"
@@ -68,8 +69,12 @@ void DestroyRootGameObjects(bool includeMarked)
     }
 }
 
+} // namespace
+
 // Deletes a batch of objects under the registry lock held by the caller. Transforms are unlinked first:
-// a hierarchy left to these passes (assets) would otherwise be torn down parent before child.
+// a hierarchy left to these passes (assets) would otherwise be torn down parent before child. The other
+// components go before the transforms and the game objects, since their teardown may still reach their game
+// object and its transform (a canvas renderer that damaged data left registered outside every scene root).
 void DeleteObjects(dynamic_array<Object*>& objects)
 {
     for (Object* object : objects)
@@ -78,6 +83,8 @@ void DeleteObjects(dynamic_array<Object*>& objects)
             transform->SetGameObjectInternal(nullptr);
             transform->SetParent(nullptr);
         }
+    const auto rank = [](Object* object) { return object->Is<Transform>() ? 1 : object->Is<Component>() ? 0 : 2; };
+    std::stable_sort(objects.begin(), objects.end(), [&](Object* a, Object* b) { return rank(a) < rank(b); });
     for (Object* object : objects)
     {
         Object::Unregister(object);
@@ -85,6 +92,8 @@ void DeleteObjects(dynamic_array<Object*>& objects)
     }
 }
 
+namespace
+{
 // The live objects that are not game managers (kept ones only when asked).
 void DeleteObjectsExceptManagers(bool includeMarked)
 {

@@ -18,5 +18,7 @@ bool IsEngineGraphicsInitialized();
 
 // Scene objects first, then script components, then every object in a fixed order; managers last.
 void DestroyAllObjectsAtShutdown();
+// Deletes a batch of objects (the registry lock held by the caller), whatever their order in it.
+void DeleteObjects(dynamic_array<Object*>& objects);
 // Appends the IDs of the game objects that are neither persistent nor marked to survive a scene load.
 void CollectSceneGameObjectIDs(dynamic_array<InstanceID>& ids);

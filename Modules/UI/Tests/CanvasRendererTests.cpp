@@ -1,5 +1,6 @@
 #include "Modules/UI/Tests/UITestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 namespace
 {
@@ -170,5 +171,28 @@ TEST_F(CanvasRendererTest, ARendererOnATransformOutsideAnyHierarchyWakesAndGoesQ
     AddComponent<CanvasRenderer>(go);
     go.SetActive(false);
     go.SetActive(true);
+}
+} // namespace
+
+namespace
+{
+// Shutdown deletes what no scene root reaches (assets, and what damaged data left outside every root) in one
+// batch, in whatever order the registry lists it: a renderer still registered with its transform must go
+// before its game object.
+TEST_F(CanvasRendererTest, AtShutdownARegisteredRendererLeftToTheAssetPassGoesBeforeItsGameObject)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GameObject& go = NewUIObject("left");
+    CanvasRenderer& renderer = AddComponent<CanvasRenderer>(go);
+    dynamic_array<Object*> batch(kMemTempAlloc);
+    batch.push_back(&go);
+    batch.push_back(go.GetTransformPtr());
+    batch.push_back(&renderer);
+    EXPECT_EXIT(
+        {
+            DeleteObjects(batch);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace
