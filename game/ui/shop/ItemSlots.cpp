@@ -79,8 +79,14 @@ void ItemSlotList::OnEnable()
     Tarvik::Ref<ItemCatalog>(catalog)->Register(this);
     if (m_SlotCall == nullptr)
         m_SlotCall = Tarvik::Action<GameItem*>::Create(this, &ItemSlotList::OnSlotClicked);
+    // Owners also call this directly while the list is already enabled (the HUD, the loadout window); the
+    // handler goes in once, so that one tap chooses the item once.
     for (ItemSlotView* slot : *slots)
-        Tarvik::Ref<ItemSlotView>(slot)->add_Clicked(m_SlotCall);
+    {
+        Tarvik::Ref<ItemSlotView> view(slot);
+        view->remove_Clicked(m_SlotCall);
+        view->add_Clicked(m_SlotCall);
+    }
 }
 
 void ItemSlotList::OnDisable()

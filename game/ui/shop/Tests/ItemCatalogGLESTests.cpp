@@ -300,8 +300,10 @@ TEST_F(ItemCatalogTest, ATapBuysAnItemNoneOfWhichIsOwnedAndChoosesAnyOther)
                   Sounds());
     }
 
-    // A slot's tap reaches the catalogue while the list is enabled, and not after.
+    // A slot's tap reaches the catalogue once while the list is enabled, also after an owner enabled it again
+    // by hand, and not after it is disabled.
     m_Signals.clear();
+    list->OnEnable();
     (*list->slots)[0]->button->get_onClick()->Invoke();
     EXPECT_EQ((std::vector<std::string>{"item 2 1.1"}), m_Signals);
     list->get_gameObject()->SetActive(false);
