@@ -53,6 +53,9 @@
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MainMenuPresenter.h"
+#include "game/ui/menu/ProfileEditorWindows.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/BundleAssetCache.h"
 
 #include "Tarvik/Exception.h"
@@ -269,6 +272,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         ZorvaRunPlayerLoopStep();
 
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    // A first start asks for a name before the map's presentations: the name is given and the window closed.
+    Game::PlayerProfile* profile = container->Resolve<Game::PlayerProfile>();
+    if (profile->get_PlayerName() == nullptr)
+    {
+        profile->set_PlayerName(Tarvik::String::New("Fuzz Player"));
+        Game::KeyedObjectMap* windows = container->Resolve<Game::PopupService>();
+        if (auto* name = Tarvik::As<Game::NameEntryWindow>(windows->Find(Game::MainMenuPresenter::kNameWindowId)))
+            name->Hide();
+        for (int frame = 0; frame < kSettleFrames; ++frame)
+            ZorvaRunPlayerLoopStep();
+    }
     s_Map = container->Resolve<Game::ChapterMapController>();
     Tarvik::NewStrongHandle(s_Map);
     if (ShownChapter() != 0)

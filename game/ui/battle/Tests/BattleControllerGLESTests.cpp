@@ -117,11 +117,21 @@ protected:
         TriggerEndOfFrameCallbacks();
         TweenKit::Clear();
         GameAudioManager::Output = nullptr;
+        // The avatar catalogues are assets: they outlive their HUDs unless destroyed.
+        for (AvatarCatalogue* catalogue : m_Catalogues)
+            ZorvaEngine::Object::DestroyImmediate(catalogue);
+        m_Catalogues.clear();
         for (Tarvik::GCHandle handle : m_Held)
             Tarvik::FreeHandle(handle);
         m_Held.clear();
         ImageTest::TearDown();
     }
+    AvatarCatalogue* NewCatalogue()
+    {
+        m_Catalogues.push_back(Hold(Tarvik::New<AvatarCatalogue>()));
+        return m_Catalogues.back();
+    }
+    std::vector<AvatarCatalogue*> m_Catalogues;
     template <class T> T* Hold(T* object)
     {
         m_Held.push_back(Tarvik::NewStrongHandle(object));
@@ -232,7 +242,7 @@ protected:
             auto* entry = Tarvik::New<AvatarEntry>();
             entry->Id = 4;
             entry->Character = prefab;
-            hud->avatarCatalogue = Hold(Tarvik::New<AvatarCatalogue>());
+            hud->avatarCatalogue = NewCatalogue();
             hud->avatarCatalogue->Entries->Add(entry);
             hud->avatarParent = Child("AvatarParent", hud->root)->get_transform();
         }

@@ -192,11 +192,21 @@ protected:
         Zorva::Kits::LocalizationTable::set_Current(nullptr);
         ClientState::ResetForTests();
         Tarvik::SetTaskClock(nullptr);
+        // The avatar catalogues are assets: they outlive their HUDs unless destroyed.
+        for (AvatarCatalogue* catalogue : m_Catalogues)
+            ZorvaEngine::Object::DestroyImmediate(catalogue);
+        m_Catalogues.clear();
         for (Tarvik::GCHandle handle : m_Held)
             Tarvik::FreeHandle(handle);
         m_Held.clear();
         ImageTest::TearDown();
     }
+    AvatarCatalogue* NewCatalogue()
+    {
+        m_Catalogues.push_back(Hold(Tarvik::New<AvatarCatalogue>()));
+        return m_Catalogues.back();
+    }
+    std::vector<AvatarCatalogue*> m_Catalogues;
     template <class T> T* Hold(T* object)
     {
         m_Held.push_back(Tarvik::NewStrongHandle(object));
@@ -574,7 +584,7 @@ TEST_F(HudTest, TheProfilesAvatarIsCopiedUnderItsParentOnEveryShowAndDestroyedAt
 {
     BattleHud* hud = NewHud();
     hud->avatarParent = Child("AvatarParent", hud->root, Vector2(40, 40), Vector2(100, 0))->get_transform();
-    auto* catalogue = Hold(Tarvik::New<AvatarCatalogue>());
+    auto* catalogue = NewCatalogue();
     const Pixel red = {255, 0, 0, 255};
     const Pixel green = {0, 255, 0, 255};
     for (int32_t id : {1, 2})
