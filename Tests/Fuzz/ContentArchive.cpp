@@ -243,6 +243,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::error_code made;
     fs::create_directories(documents, made);
     fs::create_directories(library, made);
+    // The consent a first start asks for is kept in the preferences, as a returning player's is.
+    fs::create_directories(library + "/Preferences", made);
+    std::ofstream(library + "/Preferences/com.zorva.player.prefs") << "ni\tconsent.given\t1\n";
     HostFolders folders;
     folders.bundle = s_Sandbox.c_str();
     folders.documents = documents.c_str();
