@@ -491,36 +491,48 @@ protected:
 };
 
 // A finger pressed on a row of a list that follows new lines: the lines that arrive before it lifts move the
-// list on, yet the row opened is the one it pressed.
+// list on, yet the row opened is the one it pressed. The lines come as on the device: captured, then drained by
+// the viewer's Update in the frame of the release, so that frame's rows are laid out from the scroll position
+// the lines left.
 TEST_F(LogViewerListTest, ARowPressOpensThePressedRowWhileLinesArrive)
 {
     LogViewer* viewer = NewViewer();
     viewer->Show();
     ASSERT_TRUE(viewer->show);
     ASSERT_EQ(32, viewer->size.y);
+    // A frame of the player: the viewer's Update, then the GUI's events.
+    const auto frame = [&]
+    {
+        viewer->Update();
+        Send(GUIEvent::kMouseMove);
+    };
     const auto press = [&](int arriving)
     {
         Game::LogViewerStore* store = viewer->store;
         store->Clear();
         store->selectedLog = nullptr;
+        // The engine's own lines of each GUI pass (this fixture has no font) are filtered out: they leave the list
+        // where it is, so that shown lines arrive only in the frame of the release.
+        store->filterText = S("line");
         for (int i = 0; i < 100; ++i)
             store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
         store->scrollY = 100 * 32;
-        Tick(viewer);
-        Tick(viewer);
+        frame();
+        frame();
         const float followedTo = store->scrollY;
+        const auto followed = [&] { return followedTo + 32.0f * float(arriving); };
         EXPECT_GT(viewer->drawnRows, 20) << "the GUI draws the list";
         EXPECT_GT(followedTo, 60 * 32) << "scrolled to the end";
         // The sixth row below the toolbar, away from the scroll bar on the right.
         const float x = 300, y = 64 + 5.5f * 32;
         Send(GUIEvent::kMouseDown, x, y);
         for (int i = 0; i < arriving; ++i)
-            store->AddEntry(S("late " + std::to_string(i)), S("trace"), 3);
-        Tick(viewer);
-        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the list follows the new lines";
+            store->Capture(S("line late " + std::to_string(i)), S("trace"), 3);
+        frame();
+        EXPECT_NEAR(followed(), store->scrollY, 0.5f) << "the list follows the new lines";
         Send(GUIEvent::kMouseUp, x, y);
-        Tick(viewer);
-        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the press moves the list nowhere";
+        frame();
+        EXPECT_NEAR(followed(), store->scrollY, 0.5f) << "the press moves the list nowhere";
         return store->selectedLog != nullptr ? store->selectedLog->condition->ToUtf8() : std::string("none");
     };
     const std::string still = press(0);
