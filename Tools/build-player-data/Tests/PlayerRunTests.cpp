@@ -5341,12 +5341,11 @@ TEST_F(GameRunTest, ContentThatTheApplicationPackageCannotLoadEitherStopsTheStar
 }
 
 // A circle drawn with one finger opens the log viewer over the game: its 64-pixel toolbar along the top and,
-// below it, rows 32 pixels high in alternating backgrounds over an empty lower pane; a tap on the close button
-// at the toolbar's right end hides the viewer again. The
+// below it, rows 32 pixels high in alternating backgrounds over an empty lower pane; a tap on the tenth row
+// selects it and fills the lower pane with its details, while the list goes on following the lines that arrive
+// (the tap's own among them); a tap on the close button at the toolbar's right end hides the viewer again. The
 // preferences turn the toolbar's optional buttons off, so that the close button stands on the 750-pixel screen.
-// Held back: the tap on the tenth row selects nothing in this run (the row press reaches no row button), so
-// the check of the selected row and its details fails; the viewer's own tests cover the press.
-TEST_F(GameRunTest, DISABLED_ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesIt)
+TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesIt)
 {
     for (const char* button :
          {"showClearOnNewSceneLoadedButton", "showTimeButton", "showSceneButton", "showMemButton", "showFpsButton",

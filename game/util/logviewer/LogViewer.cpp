@@ -297,12 +297,15 @@ void LogViewer::Update()
     if (scenes != nullptr && sceneIndex >= 0 && sceneIndex < scenes->Length() &&
         Tarvik::String::IsNullOrEmpty(scenes->Items()[sceneIndex]))
         scenes->Items()[sceneIndex] = ActiveSceneName();
-    store->UpdateFirstVisibleRow();
     if (!show && IsShowGestureDone())
         Show();
     if (m_Added == nullptr)
         m_Added = LogViewerStore::Added::Create(this, &LogViewer::EntryAdded);
     store->Drain(m_Added);
+    // Taken after the drain: each added line takes the first row before it moves the list on, and a first row
+    // one behind the scroll position gives every drawn row the button of the row above it, so a press made in
+    // a frame without new lines would never find its button again at a release in a frame with some.
+    store->UpdateFirstVisibleRow();
     if (frameRate.Update(ZorvaEngine::Time::get_realtimeSinceStartup()))
         fps = frameRate.fps;
 }

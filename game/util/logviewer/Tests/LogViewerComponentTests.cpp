@@ -491,42 +491,68 @@ protected:
 };
 
 // A finger pressed on a row of a list that follows new lines: the lines that arrive before it lifts move the
-// list on, yet the row opened is the one it pressed.
+// list on, yet the row opened is the one it pressed. The lines come as on the device: captured, then drained by
+// the viewer's Update at the start of a frame, so that frame's rows are laid out from the scroll position the
+// lines left; the press and the release each may or may not come in a frame that brought lines.
 TEST_F(LogViewerListTest, ARowPressOpensThePressedRowWhileLinesArrive)
 {
     LogViewer* viewer = NewViewer();
     viewer->Show();
     ASSERT_TRUE(viewer->show);
     ASSERT_EQ(32, viewer->size.y);
-    const auto press = [&](int arriving)
+    Game::LogViewerStore* store = viewer->store;
+    // A frame of the player: the viewer's Update, then the GUI's events.
+    const auto frame = [&]
     {
-        Game::LogViewerStore* store = viewer->store;
+        viewer->Update();
+        Send(GUIEvent::kMouseMove);
+    };
+    const auto arrive = [&](int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            store->Capture(S("line late " + std::to_string(i)), S("trace"), 3);
+    };
+    struct Case
+    {
+        int beforePress; // lines drained in the frame of the press
+        int beforeRelease; // lines drained in the frame of the release
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 3}, {2, 0}, {2, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.beforePress << " lines before the press, " << c.beforeRelease
+                                        << " before the release");
         store->Clear();
         store->selectedLog = nullptr;
+        // The engine's own lines of each GUI pass (this fixture has no font) are filtered out: they leave the list
+        // where it is, so that only the case's lines move it.
+        store->filterText = S("line");
         for (int i = 0; i < 100; ++i)
             store->AddEntry(S("line " + std::to_string(i)), S("trace"), 3);
         store->scrollY = 100 * 32;
-        Tick(viewer);
-        Tick(viewer);
+        frame();
+        frame();
         const float followedTo = store->scrollY;
         EXPECT_GT(viewer->drawnRows, 20) << "the GUI draws the list";
         EXPECT_GT(followedTo, 60 * 32) << "scrolled to the end";
-        // The sixth row below the toolbar, away from the scroll bar on the right.
+        arrive(c.beforePress);
+        frame();
+        EXPECT_NEAR(followedTo + 32.0f * float(c.beforePress), store->scrollY, 0.5f) << "the list follows the lines";
+        // The sixth row below the toolbar, away from the scroll bar on the right, and the entry drawn there.
         const float x = 300, y = 64 + 5.5f * 32;
+        const int32_t under = int32_t((y - 64 + std::round(store->scrollY)) / 32);
+        ASSERT_LT(under, store->currentLog->Count());
+        const std::string pressed = (*store->currentLog)[under]->condition->ToUtf8();
         Send(GUIEvent::kMouseDown, x, y);
-        for (int i = 0; i < arriving; ++i)
-            store->AddEntry(S("late " + std::to_string(i)), S("trace"), 3);
-        Tick(viewer);
-        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the list follows the new lines";
+        arrive(c.beforeRelease);
+        frame();
+        const float moved = followedTo + 32.0f * float(c.beforePress + c.beforeRelease);
+        EXPECT_NEAR(moved, store->scrollY, 0.5f) << "the list follows the lines during the press";
         Send(GUIEvent::kMouseUp, x, y);
-        Tick(viewer);
-        EXPECT_NEAR(followedTo + 32.0f * float(arriving), store->scrollY, 0.5f) << "the press moves the list nowhere";
-        return store->selectedLog != nullptr ? store->selectedLog->condition->ToUtf8() : std::string("none");
-    };
-    const std::string still = press(0);
-    EXPECT_NE("none", still);
-    for (int arriving : {1, 3})
-        EXPECT_EQ(still, press(arriving)) << arriving << " lines arrived during the press";
+        frame();
+        EXPECT_NEAR(moved, store->scrollY, 0.5f) << "the press moves the list nowhere";
+        EXPECT_EQ(pressed, store->selectedLog != nullptr ? store->selectedLog->condition->ToUtf8() : "none");
+    }
 }
 } // namespace logviewertest
 
