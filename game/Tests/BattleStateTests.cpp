@@ -2,6 +2,7 @@
 // result recorder hears only the frontier; a retry without the energy shows the energy popup with the cost
 // and, when it closes still short, leaves for the menu; each retry that has the energy spends it again.
 
+#include "game/Tests/EnergyOfferStandIn.h"
 #include "game/Tests/FramesFixture.h"
 
 #include "game/board/config/Economy.h"
@@ -15,7 +16,6 @@
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/views/BoardView.h"
 
@@ -50,8 +50,8 @@ protected:
         m_Energy->maxEnergy = 30;
         m_Energy->energy = 12;
         m_Popups = Tarvik::New<PopupService>();
-        m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
-        m_Popups->Register(NotEnoughEnergyPopup::kPopupId, m_EnergyPopup);
+        m_EnergyPopup = Tarvik::New<gametest::EnergyOfferStandIn>();
+        m_Popups->Register(WindowIds::kEnergyOfferWindow, m_EnergyPopup);
         m_Recorder = Tarvik::New<ResultRecorder>();
         m_Bus = Tarvik::New<Zorva::Kits::SignalBus>();
         m_State = Tarvik::New<BattleState>();
@@ -82,7 +82,7 @@ protected:
     LevelProgressStore* m_Progress = nullptr;
     EnergyMeter* m_Energy = nullptr;
     PopupService* m_Popups = nullptr;
-    NotEnoughEnergyPopup* m_EnergyPopup = nullptr;
+    gametest::EnergyOfferStandIn* m_EnergyPopup = nullptr;
     ResultRecorder* m_Recorder = nullptr;
     Zorva::Kits::SignalBus* m_Bus = nullptr;
     BattleState* m_State = nullptr;
@@ -130,7 +130,7 @@ TEST_F(BattleStateTest, EachRetrySpendsAgainAndAShortRetryAsksThroughTheEnergyPo
     }
     m_State->TryRetry();
     EXPECT_TRUE(m_EnergyPopup->get_IsOpen());
-    EXPECT_EQ(5, m_EnergyPopup->get_Cost());
+    EXPECT_EQ(5, m_EnergyPopup->cost);
     EXPECT_EQ(2, m_Energy->get_Current()) << "nothing spent while short";
 
     // Still short when it closes: back to the menu, nothing spent.

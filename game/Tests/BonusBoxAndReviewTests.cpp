@@ -17,8 +17,8 @@
 #include "game/ui/windows/ConfirmWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/MessageBoxWindow.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/PopupView.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -310,20 +310,5 @@ TEST_F(MenuServicesTest, AnotherObjectUnderTheRatingIdNeverShowsAndAMissingOneFa
     empty->profile = m_Profile;
     empty->popups = Tarvik::New<PopupService>();
     EXPECT_EQ(0u, RaisedBy([&] { empty->Attach(); }).rfind("KeyNotFoundException", 0));
-}
-
-TEST_F(MenuServicesTest, TheNotEnoughEnergyPopupShowsTheCostAndTellsItsClosing)
-{
-    auto* popup = Tarvik::New<NotEnoughEnergyPopup>();
-    m_Popups->Register(NotEnoughEnergyPopup::kPopupId, popup);
-    int closed = 0;
-    popup->add_Closed(Tarvik::Action<>::FromLambda([&closed] { ++closed; }));
-    m_Popups->Show(NotEnoughEnergyPopup::kPopupId, Tarvik::Box(int32_t{5}));
-    EXPECT_TRUE(popup->get_IsOpen());
-    EXPECT_EQ(5, popup->get_Cost());
-    m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
-    m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
-    EXPECT_EQ(1, closed) << "once, when it closes";
-    EXPECT_EQ(0u, RaisedBy([&] { popup->Show(Tarvik::String::New("5")); }).rfind("InvalidCastException", 0));
 }
 } // namespace

@@ -23,7 +23,6 @@
 #include "game/ui/map/PlayerMarkerController.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ConsentWindow.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/meta/rewards/RewardCatalogs.h"
 #include "game/ui/shop/ItemDialogs.h"
 #include "game/ui/shop/RewardService.h"
@@ -212,7 +211,7 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     auto* popups = container->Resolve<PopupService>();
     EXPECT_FALSE(popups->Contains(ConsentWindow::kId)) << "the drawn consent window registers itself";
     EXPECT_FALSE(popups->Contains(LevelPopup::kId)) << "without -level the drawn level popup registers itself";
-    EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
+    EXPECT_FALSE(popups->Contains(WindowIds::kEnergyOfferWindow)) << "the drawn offer window registers itself";
     EXPECT_FALSE(popups->Contains(ReviewPrompt::kRatingPopup)) << "the rating window registers itself when it wakes";
     EXPECT_FALSE(popups->Contains(WindowIds::kBattleHud)) << "the battle HUD registers itself when it wakes";
     // The error log made for the bootstrap never unsubscribes: later tests must not log into it.

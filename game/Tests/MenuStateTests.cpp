@@ -3,6 +3,7 @@
 // entry sequence skips the unlock presentation when nothing new is unlocked and the quest popup when no
 // quest waits, and runs the presentation when the map is behind; a player without a name is asked first.
 
+#include "game/Tests/EnergyOfferStandIn.h"
 #include "game/Tests/FramesFixture.h"
 #include "game/Tests/SceneCleanup.h"
 
@@ -36,7 +37,6 @@
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/windows/LockCounter.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupController.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/ProgressBarView.h"
@@ -82,7 +82,7 @@ protected:
         m_Popups = Tarvik::New<PopupService>();
         m_LevelPopup = Tarvik::New<LevelPopup>();
         m_Popups->Register(LevelPopup::kId, m_LevelPopup);
-        m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
+        m_EnergyPopup = Tarvik::New<gametest::EnergyOfferStandIn>();
         m_Popups->Register(MenuState::kEnergyPopup, m_EnergyPopup);
         m_Popups->Register(MenuState::kLoadingPopup, Tarvik::New<PopupView>());
         m_State = Tarvik::New<MenuState>();
@@ -138,7 +138,7 @@ protected:
     EnergyMeter* m_Energy = nullptr;
     PopupService* m_Popups = nullptr;
     LevelPopup* m_LevelPopup = nullptr;
-    NotEnoughEnergyPopup* m_EnergyPopup = nullptr;
+    gametest::EnergyOfferStandIn* m_EnergyPopup = nullptr;
     MenuState* m_State = nullptr;
 };
 
@@ -174,7 +174,7 @@ TEST_F(MenuStateTest, AFreeLevelStartsWithoutAnEnergyTestAndAnUnaffordableOneSho
     EnterWithEnergy(3);
     m_LevelPopup->Play(Tarvik::New<LevelRequest>(4, 0, 5));
     EXPECT_TRUE(m_EnergyPopup->get_IsOpen());
-    EXPECT_EQ(5, m_EnergyPopup->get_Cost());
+    EXPECT_EQ(5, m_EnergyPopup->cost);
     EXPECT_FALSE(m_Popups->IsOpen(MenuState::kLoadingPopup)) << "nothing started";
     EXPECT_EQ(nullptr, m_State->levelRequest);
     EXPECT_EQ(3, m_Energy->get_Current());

@@ -7,7 +7,7 @@
 
 #include "game/ui/windows/MessageBoxArgs.h"
 #include "game/ui/windows/MessageBoxWindow.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupView.h"
 #include "game/ui/windows/PopupService.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -85,7 +85,7 @@ TEST_F(PopupServiceTest, UnregisteredIdsAreIgnoredAndLookupsCheckIdAndClass)
 
     EXPECT_EQ(message->box, service->Get<MessageBoxWindow>(PopupService::kMessagePopup));
     EXPECT_EQ("KeyNotFoundException", RaisedBy([&] { service->GetObject(31); }).substr(0, 20));
-    EXPECT_EQ(nullptr, service->Get<NotEnoughEnergyPopup>(11)) << "a popup of another class answers null";
+    EXPECT_EQ(nullptr, service->Get<PopupView>(11)) << "a window of another class answers null";
     EXPECT_EQ("InvalidCastException", RaisedBy([&] { service->Show(11, Tarvik::String::New("text")); }).substr(0, 20));
     EXPECT_FALSE(service->IsOpen(11)) << "refused data opens nothing";
 }
@@ -115,14 +115,14 @@ TEST_F(PopupServiceTest, ButtonsRunTheirActionsAndCloseAndTheDataTakesTheLocalis
 
 TEST_F(PopupServiceTest, BackGoesToTheLastOpenedAndRespondersAnswerOnShow)
 {
-    auto* energy = Tarvik::New<NotEnoughEnergyPopup>();
-    service->Register(NotEnoughEnergyPopup::kPopupId, energy);
-    energy->add_Closed(Tarvik::Action<>::Create(&popuptest::Closed));
+    auto* energy = Tarvik::New<PopupView>();
+    service->Register(WindowIds::kEnergyOfferWindow, energy);
+    energy->add_Hidden(Tarvik::Action<>::Create(&popuptest::Closed));
 
     service->Show(11, Question("first", false));
-    service->Open(NotEnoughEnergyPopup::kPopupId);
+    service->Open(WindowIds::kEnergyOfferWindow);
     service->Back();
-    EXPECT_FALSE(service->IsOpen(NotEnoughEnergyPopup::kPopupId));
+    EXPECT_FALSE(service->IsOpen(WindowIds::kEnergyOfferWindow));
     EXPECT_TRUE(service->AnyBackableShown());
     // The back key dismisses the box as its close button does: the question is declined.
     service->Back();

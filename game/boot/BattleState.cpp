@@ -18,9 +18,8 @@
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/PopupService.h"
-#include "game/ui/windows/PopupView.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardView.h"
 #include "game/views/pieces/BoardScreenPresenter.h"
@@ -57,7 +56,7 @@ void BattleState::Enter(Tarvik::Object* payload)
     levelArgs = Tarvik::As<LevelArgs>(payload);
     if (levelArgs == nullptr)
         return;
-    energyPopup = popups->GetObject(NotEnoughEnergyPopup::kPopupId);
+    energyPopup = popups->GetObject(WindowIds::kEnergyOfferWindow);
     if (m_ResultHandler == nullptr)
         m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
     signalBus->Subscribe<LevelFinishedSignal>(m_ResultHandler);

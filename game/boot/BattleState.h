@@ -28,7 +28,6 @@ class LevelData;
 class LevelEconomy;
 class LevelFinishedSignal;
 class LevelProgressStore;
-class NotEnoughEnergyPopup;
 class OptionalFeature;
 class PopupService;
 class QuestManager;
@@ -115,7 +114,7 @@ public:
     BoardController* board = nullptr;
     BoardScreenPresenter* presenter = nullptr;
     ResultRecorder* resultRecorder = nullptr;
-    // Window 23: the drawn offer window, or the headless popup where no scene draws one.
+    // Window 23, the offer window: the retry waits for its Hidden.
     Tarvik::Object* energyPopup = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     OptionalFeature* optionalFeature = nullptr;

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -114,6 +116,7 @@
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
 #include "game/boot/profile/NameGenerator.h"
 #include "Tools/build-player-data/MapPrefabsSource.h"
@@ -5050,6 +5053,152 @@ bool ReplaceProfileValue(std::string& profile, const std::string& name, const st
     profile.replace(open, close - open, value);
     return true;
 }
+
+// The number a light label shows over a flat colour, read from a canvas screenshot. Each glyph (a run of columns
+// with ink) is told by the nearest of the digits that the label's font (the built-in font's DejaVu Sans, through
+// FreeType) draws, both taken at their ink's bounds onto one grid, with their width to height. What is no digit
+// reads as '?', and the reading carries the label's ink as text for a failure message.
+class DigitReader
+{
+public:
+    static constexpr int kColumns = 8;
+    static constexpr int kRows = 12;
+    struct Glyph
+    {
+        std::array<float, kColumns * kRows> cells{};
+        float aspect = 0;
+    };
+    struct Reading
+    {
+        std::string digits;
+        std::string art;
+    };
+
+    DigitReader()
+    {
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        m_Ready = FT_Init_FreeType(&library) == 0 && FT_New_Face(library, kBuiltinFontDataPath, 0, &face) == 0 &&
+                  FT_Set_Pixel_Sizes(face, 0, 96) == 0;
+        for (int digit = 0; m_Ready && digit < 10; ++digit)
+        {
+            m_Ready = FT_Load_Char(face, FT_ULong('0' + digit), FT_LOAD_RENDER) == 0;
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            const int width = int(bitmap.width), height = int(bitmap.rows);
+            m_Ready = m_Ready && width > 0 && height > 0;
+            if (m_Ready)
+                m_Digits[digit] = Take(width, height, [&](int x, int y)
+                                       { return float(bitmap.buffer[y * bitmap.pitch + x]) / 255.0f; });
+        }
+        if (face != nullptr)
+            FT_Done_Face(face);
+        if (library != nullptr)
+            FT_Done_FreeType(library);
+    }
+    bool Ready() const { return m_Ready; }
+
+    // The label's canvas box (centre and size); `ink` and `ground` are the text's and the panel's colours.
+    Reading Read(const CanvasShot& shot, float x, float y, float width, float height, const Rgb& ink,
+                 const Rgb& ground) const
+    {
+        const int left = int(std::lround(float(shot.width) / 2 + (x - width / 2) * shot.scale));
+        const int top = int(std::lround(float(shot.height) / 2 - (y + height / 2) * shot.scale));
+        const int columns = int(std::lround(width * shot.scale)), rows = int(std::lround(height * shot.scale));
+        std::vector<float> level(size_t(columns * rows));
+        float span = 0;
+        for (int c = 0; c < 3; ++c)
+            span += float((ink[c] - ground[c]) * (ink[c] - ground[c]));
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+            {
+                const uint8_t* p = &shot.pixels[(size_t(top + row) * shot.width + size_t(left + column)) * 4];
+                float along = 0;
+                for (int c = 0; c < 3; ++c)
+                    along += float((int(p[c]) - ground[c]) * (ink[c] - ground[c]));
+                level[size_t(row * columns + column)] = std::clamp(along / span, 0.0f, 1.0f);
+            }
+        const auto at = [&](int column, int row) { return level[size_t(row * columns + column)]; };
+        Reading reading;
+        for (int row = 0; row < rows; ++row)
+        {
+            for (int column = 0; column < columns; ++column)
+                reading.art += at(column, row) > 0.5f ? '#' : '.';
+            reading.art += '\n';
+        }
+        for (int column = 0; column < columns;)
+        {
+            const auto inked = [&](int c)
+            {
+                for (int row = 0; row < rows; ++row)
+                    if (at(c, row) > 0.5f)
+                        return true;
+                return false;
+            };
+            if (!inked(column))
+            {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < columns && inked(end))
+                ++end;
+            const int from = column;
+            reading.digits += Tell(Take(end - from, rows, [&](int c, int row) { return at(from + c, row); }));
+            column = end;
+        }
+        return reading;
+    }
+
+private:
+    // The glyph's ink bounds (above one half) sampled onto the grid, four by four points a cell.
+    template <class Level> static Glyph Take(int width, int height, Level level)
+    {
+        int x0 = width, y0 = height, x1 = -1, y1 = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (level(x, y) > 0.5f)
+                {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        Glyph glyph;
+        if (x1 < 0)
+            return glyph;
+        const float w = float(x1 - x0 + 1), h = float(y1 - y0 + 1);
+        glyph.aspect = w / h;
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                float sum = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        sum += level(x0 + int((float(column) + (float(sx) + 0.5f) / 4) / kColumns * w),
+                                     y0 + int((float(row) + (float(sy) + 0.5f) / 4) / kRows * h)) > 0.5f
+                                   ? 1.0f
+                                   : 0.0f;
+                glyph.cells[size_t(row * kColumns + column)] = sum / 16;
+            }
+        return glyph;
+    }
+    // The nearest digit; '?' when even that one differs in more than a quarter of the grid.
+    char Tell(const Glyph& glyph) const
+    {
+        int best = -1;
+        float nearest = 0;
+        for (int digit = 0; digit < 10; ++digit)
+        {
+            float distance = 0;
+            for (size_t i = 0; i < glyph.cells.size(); ++i)
+                distance += std::abs(glyph.cells[i] - m_Digits[digit].cells[i]);
+            distance = distance / float(glyph.cells.size()) + std::abs(glyph.aspect - m_Digits[digit].aspect);
+            if (best < 0 || distance < nearest)
+                best = digit, nearest = distance;
+        }
+        return nearest <= 0.25f ? char('0' + best) : '?';
+    }
+
+    std::array<Glyph, 10> m_Digits{};
+    bool m_Ready = false;
+};
 } // namespace
 
 // The first tab opens the shop: the content's two offers and two coin items stand in one column, ordered by
@@ -5170,6 +5319,23 @@ TEST_F(GameRunTest, ACoinItemBoughtInTheShopShowsTheCollectWindowUntilItsTimelin
     EXPECT_TRUE(CanvasNear(flown.At(400, top - 90), panel)) << "still open at 3.5 s";
     EXPECT_TRUE(CanvasNear(flown.At(-300, -130), panel)) << "the icon has left its slot";
     EXPECT_TRUE(CanvasNear(closed.At(400, top - 90), cardBackground)) << "hidden after 4 s: the shop again";
+
+    // The counters' numbers (white, 44 units high, in boxes of 200 x 90 whose centres stand 320 above the panel's,
+    // the coins' 300 right of it and the energy's 200 left): the coins show the balance after the spend all along;
+    // the energy shows its count before the grant until the icon lands at 3 s, then the new total.
+    const DigitReader digits;
+    ASSERT_TRUE(digits.Ready()) << kBuiltinFontDataPath;
+    const auto number = [&](const CanvasShot& shot, float x)
+    { return digits.Read(shot, x, 320, 200, 90, Rgb{255, 255, 255}, panel); };
+    for (const CanvasShot* shot : {&open, &flown})
+    {
+        const DigitReader::Reading coins = number(*shot, 300);
+        EXPECT_EQ("700", coins.digits) << coins.art;
+    }
+    const DigitReader::Reading before = number(open, -200), after = number(flown, -200);
+    EXPECT_TRUE(before.digits == "10" || before.digits == "11" || before.digits == "12") << before.digits << "\n"
+                                                                                         << before.art;
+    EXPECT_EQ(std::to_string(std::atoi(before.digits.c_str()) + 10), after.digits) << after.art;
 
     const std::string saved = m_Folder.ReadFile("Documents/profile.json");
     EXPECT_NE(std::string::npos, saved.find("\"Coins\":700")) << saved;
@@ -5805,4 +5971,65 @@ TEST_F(PlayerRunTest, TheDownloadPopupsCharacterComesOnAndLeavesAsTheMapAwaitsIt
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A level started with less energy than it costs shows the offer window (23) over the menu, its first coin-item
+// card with the small energy item's artwork. With fewer coins than that item's price, a tap on the card opens the
+// coin shop (25) over it: the shop's panel, wider than the offer window's, with the cards in sort order. The coin
+// shop's close button leaves the offer window shown, and the offer window's close button hides it; no level
+// starts and nothing is bought.
+TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShopWhenTheCoinsAreShort)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "100") && ReplaceProfileValue(profile, "Energy", "0")) << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    // The offer window's layout: a 900 x 1100 panel at the centre, card 0 of the coin items 200 high at 20 above
+    // the centre with its icon 330 left of the card's centre, the close button at (360, 470).
+    const std::string card = CanvasTouch(100, -50);
+    const std::string closeShop = CanvasTouch(kShopPanel.x + 430, kShopPanel.y + 700);
+    const std::string closeOffer = CanvasTouch(360, 470);
+    m_Folder.WriteFile("taps.txt", "260 screenshot offer.png\n261 down " + card + "\n262 up " + card +
+                                       "\n270 screenshot coinshop.png\n271 down " + closeShop + "\n272 up " + closeShop +
+                                       "\n280 screenshot back.png\n281 down " + closeOffer + "\n282 up " + closeOffer +
+                                       "\n290 screenshot closed.png\n");
+    const std::string output =
+        RunGame({"-level", "1", "-input", m_Folder.Path("taps.txt"), "-timestep", "0.05"}, status, "295", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException",
+                              "ArgumentException", "InvalidOperationException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+    EXPECT_NE(std::string::npos, output.find("Menu: level popup plays level 1 of chapter 0 at cost 5"));
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "the short start starts nothing";
+
+    const Rgb panel = CanvasRgb(kShopPanelColour);
+    // Inside both panels; inside the coin shop's only (its panel is 1000 wide); the coin shop's first card.
+    const float offerCorner[2] = {-430, -530}, shopEdge[2] = {480, 0};
+    const float cardTop = kShopPanel.y + kShopCards.y + kShopCards.height / 2 - kShopCardHeight / 2;
+    const auto read = [&](const char* name) { return CanvasShot(m_Folder.Path(name)); };
+    const CanvasShot offer = read("offer.png"), coinShop = read("coinshop.png"), back = read("back.png"),
+                     closed = read("closed.png");
+    ASSERT_FALSE(offer.pixels.empty() || coinShop.pixels.empty() || back.pixels.empty() || closed.pixels.empty());
+    EXPECT_TRUE(CanvasNear(offer.At(offerCorner[0], offerCorner[1]), panel)) << "window 23's panel";
+    EXPECT_FALSE(CanvasNear(offer.At(shopEdge[0], shopEdge[1]), panel)) << "no coin shop yet";
+    EXPECT_TRUE(CanvasNear(offer.At(-330, 20), CanvasRgb(kShopArtworks[1].colour))) << "card 0: the small energy item";
+    EXPECT_TRUE(CanvasNear(offer.At(-330, 250), CanvasRgb(kShopArtworks[0].colour))) << "the featured offer";
+
+    EXPECT_TRUE(CanvasNear(coinShop.At(shopEdge[0], shopEdge[1]), panel)) << "window 25's panel";
+    EXPECT_TRUE(CanvasNear(coinShop.At(kShopPanel.x + kShopArtworkX, cardTop), CanvasRgb(kShopArtworks[0].colour)))
+        << "the coin shop's first card (sort order 0)";
+    EXPECT_TRUE(CanvasNear(coinShop.At(kShopPanel.x + 390, kShopPanel.y + 660), CanvasRgb(kBoosterLockColour)))
+        << "its close button, left of and under its label";
+
+    EXPECT_FALSE(CanvasNear(back.At(shopEdge[0], shopEdge[1]), panel)) << "the coin shop closed";
+    EXPECT_TRUE(CanvasNear(back.At(-330, 20), CanvasRgb(kShopArtworks[1].colour))) << "over the offer window";
+    EXPECT_FALSE(CanvasNear(closed.At(offerCorner[0], offerCorner[1]), panel)) << "the offer window closed";
+    EXPECT_FALSE(CanvasNear(closed.At(-330, 20), CanvasRgb(kShopArtworks[1].colour)));
+
+    const std::string saved = m_Folder.ReadFile("Documents/profile.json");
+    EXPECT_NE(std::string::npos, saved.find("\"Coins\":100")) << saved;
 }

@@ -9,7 +9,6 @@
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/windows/LockCounter.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/menu/MenuServices.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/ProgressBarView.h"
@@ -133,9 +132,6 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 
 void GamePopups::Initialize()
 {
-    // A scene's drawn offer window keeps id 23.
-    if (popups->Find(NotEnoughEnergyPopup::kPopupId) == nullptr)
-        popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     // The main screen's points bar, which the progress tracker binds.
     popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     // Without "-level" window 4 stays free for the drawn level popup that the chapter map opens.

@@ -200,11 +200,6 @@ void OfferWindow::ShowCoinItems(Tarvik::List<CoinItem*>* items)
         Tarvik::Ref<OfferCardView>((*cards)[i])->ShowUnitOffer((*list)[i]);
 }
 
-void OfferWindow::OnStart()
-{
-    Tarvik::Ref<KeyedObjectMap>(registry)->Register(get_Id(), this);
-}
-
 void OfferWindow::OnBeforeShow()
 {
     Listen(true);

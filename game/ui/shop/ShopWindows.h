@@ -162,8 +162,6 @@ public:
     ShopService* shop = nullptr;
 
 protected:
-    // The drawn window takes id 23 from the headless popup that the menu files there before any scene wakes.
-    void OnStart() override;
     void OnBeforeShow() override;
     // Shown with the missing energy's cost (the battle's retry), which the offers do not need.
     void OnBeforeShow(Tarvik::Object*) override;

@@ -12,7 +12,6 @@
 #include "game/ui/shop/ShopWindows.h"
 #include "game/ui/shop/SpriteCatalog.h"
 #include "game/ui/windows/MessageBoxArgs.h"
-#include "game/ui/windows/NotEnoughEnergyPopup.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -450,16 +449,12 @@ TEST_F(ShopServiceTest, TheOfferWindowOpensOnlyTheCoinShopOnAShortBalance)
     EXPECT_FALSE(window->get_IsShown());
 }
 
-// The menu files a headless popup under 23 before the scene wakes; the drawn offer window takes the id when it
-// starts, and the battle's retry, which shows it with the missing energy's cost, gets a window that sells.
-TEST_F(ShopServiceTest, TheDrawnOfferWindowTakesItsIdFromTheHeadlessPopupAndSellsWhenShownWithACost)
+// Window 23 is the offer window from its wake-up; the menu's short start and the battle's retry show it with the
+// missing energy's cost, and get a window that sells and tells its hiding.
+TEST_F(ShopServiceTest, TheOfferWindowHoldsItsIdFromItsWakeUpAndSellsWhenShownWithACost)
 {
     StandInWindow* coinShop = NewStandIn(WindowIds::kCoinShopWindow);
-    auto* headless = Tarvik::New<NotEnoughEnergyPopup>();
-    registry->Register(NotEnoughEnergyPopup::kPopupId, headless);
     OfferWindow* window = NewOfferWindow(1);
-    EXPECT_EQ(headless, registry->Find(WindowIds::kEnergyOfferWindow)) << "waking keeps the id's first holder";
-    Frame();
     ASSERT_EQ(static_cast<Tarvik::Object*>(window), registry->Find(WindowIds::kEnergyOfferWindow));
 
     auto* items = Tarvik::New<Tarvik::List<CoinItem*>>();
