@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
 
 #include <cstdint>
 
@@ -12,4 +13,11 @@ struct QuaternionCurve
     AnimationCurveQuat curve;
     // Copied with the record; no transfer pass touches it.
     int32_t hash = 0;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
 };
