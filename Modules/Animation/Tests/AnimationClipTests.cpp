@@ -4,6 +4,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"

@@ -5,6 +5,7 @@
 #include "Modules/Animation/Animation.h"
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
