@@ -21,6 +21,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/Kits/Tests/KitsTestFixture.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/ui/Button.h"
@@ -119,6 +120,8 @@ using Lines = std::vector<std::string>;
 class WindowTest : public gametest::FramesTest
 {
 protected:
+    // A window's length comes from the clip of its Animation component, a class of the animation module.
+    const char* ExtraModuleImage() const override { return ZorvaEngine::kAnimationModuleImage; }
     void SetUp() override
     {
         FramesTest::SetUp();
