@@ -15,25 +15,10 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 class MonoScript;
-
-// A position, scale or Euler rotation curve: the path of the animated transform and its vector keys.
-struct Vector3Curve
-{
-    core::string path;
-    AnimationCurveVec3 curve;
-    // Copied with the record; no transfer pass touches it.
-    int32_t hash = 0;
-
-    static const char* GetTypeString() { return "Vector3Curve"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
-};
 
 // Stored as "m_Path", the three packed vectors and the two infinities.
 template <> struct SerializeTraits<CompressedAnimationCurve>
@@ -64,26 +49,6 @@ template <class TransferFunction> void TransferCurveClass(const RuntimeType*& ty
         type = FindTypeByPersistentID(id);
 }
 
-// A float curve bound to a property of a component (its class and, for a script, the script) at the path.
-struct FloatCurve
-{
-    core::string path;
-    core::string attribute;
-    const RuntimeType* classID = nullptr;
-    PPtr<MonoScript> script;
-    AnimationCurve curve;
-
-    static const char* GetTypeString() { return "FloatCurve"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(path, "path");
-        TransferCurveClass(classID, transfer);
-        transfer.Transfer(script, "script");
-    }
-};
-
 struct PPtrKeyframe
 {
     float time = 0.0f;
@@ -97,25 +62,37 @@ struct PPtrKeyframe
     }
 };
 
-// Object references switched at key times (a sprite, a material).
-struct PPtrCurve
+// The keys of a property of a component (its class and, for a script, the script) at the path.
+template <class Keys> struct PropertyCurve
 {
     core::string path;
     core::string attribute;
     const RuntimeType* classID = nullptr;
     PPtr<MonoScript> script;
-    dynamic_array<PPtrKeyframe> curve{kMemDynamicArray};
+    Keys curve;
 
-    static const char* GetTypeString() { return "PPtrCurve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(curve, "curve");
-        transfer.Align();
+        if constexpr (!std::is_same_v<Keys, AnimationCurve>)
+            transfer.Align();
         transfer.Transfer(attribute, "attribute");
         transfer.Transfer(path, "path");
         TransferCurveClass(classID, transfer);
         transfer.Transfer(script, "script");
     }
+};
+
+// Float values of a property.
+struct FloatCurve : PropertyCurve<AnimationCurve>
+{
+    static const char* GetTypeString() { return "FloatCurve"; }
+};
+
+// Object references switched at key times (a sprite, a material).
+struct PPtrCurve : PropertyCurve<dynamic_array<PPtrKeyframe>>
+{
+    static const char* GetTypeString() { return "PPtrCurve"; }
 };
 
 // A function the clip calls on its object at a time.
