@@ -92,6 +92,8 @@ struct FloatCurve : PropertyCurve<AnimationCurve>
 // Object references switched at key times (a sprite, a material).
 struct PPtrCurve : PropertyCurve<dynamic_array<PPtrKeyframe>>
 {
+    // Not an aggregate: a new record's key array is made by its own constructor.
+    PPtrCurve() = default;
     static const char* GetTypeString() { return "PPtrCurve"; }
 };
 

@@ -328,9 +328,9 @@ void WriteSeeds(const std::string& folder)
     position.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
     position.AddKey(KeyframeVec3(0.5f, Vector3f(1, 2, 3)));
     show->AddPositionCurve(position, "Root");
-    dynamic_array<PPtrKeyframe> sprites(kMemTempAlloc);
-    sprites.emplace_back().time = 0.1f;
-    show->AddPPtrCurve(sprites, "Root", nullptr, "m_Sprite");
+    dynamic_array<PPtrKeyframe> spriteKeys(kMemTempAlloc);
+    spriteKeys.emplace_back().time = 0.1f;
+    show->AddPPtrCurve(spriteKeys, "Root", nullptr, "m_Sprite");
     AnimationEvent shown;
     shown.time = 0.25f;
     shown.functionName = "OnShown";
