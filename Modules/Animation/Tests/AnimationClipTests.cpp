@@ -93,8 +93,10 @@ TEST_F(AnimationClipTest, TheRangeSpansEveryCurvesKeysAndTheEventsAndIsKeptUntil
     };
     const Case cases[] = {
         {"keys at 0 and 1 s",
-         [](AnimationClip& c) { c.AddFloatCurve(FloatKeys({0.0f, 0.5f, 1.0f}), "Root", nullptr, "m_Alpha"); }, 0.0f,
-         1.0f},
+         [](AnimationClip& c) {
+             c.AddFloatCurve(FloatKeys({0.0f, 0.5f, 1.0f}), "Root", nullptr, "m_Alpha");
+         },
+         0.0f, 1.0f},
         {"one key", [](AnimationClip& c) { c.AddFloatCurve(FloatKeys({0.4f}), "", nullptr, "m_Alpha"); }, 0.4f, 0.4f},
         {"no curves", [](AnimationClip&) {}, 0.0f, 1.0f},
         {"a curve without keys", [](AnimationClip& c) { c.AddPositionCurve(AnimationCurveVec3(), "Root"); }, 0.0f,
@@ -221,12 +223,12 @@ TEST_F(AnimationClipTest, TheFastAndTheTolerantPassesReadBackWhatWasWritten)
     std::vector<std::string> fields;
     for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
         fields.push_back(field.Name());
-    EXPECT_EQ((std::vector<std::string>{"m_Name", "m_Legacy", "m_Compressed", "m_UseHighQualityCurve",
-                                        "m_RotationCurves", "m_CompressedRotationCurves", "m_EulerCurves",
-                                        "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves", "m_PPtrCurves",
-                                        "m_SampleRate", "m_WrapMode", "m_Bounds", "m_HasGenericRootTransform",
-                                        "m_HasMotionFloatCurves", "m_Events"}),
-              fields);
+    EXPECT_EQ(
+        (std::vector<std::string>{"m_Name", "m_Legacy", "m_Compressed", "m_UseHighQualityCurve", "m_RotationCurves",
+                                  "m_CompressedRotationCurves", "m_EulerCurves", "m_PositionCurves", "m_ScaleCurves",
+                                  "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds",
+                                  "m_HasGenericRootTransform", "m_HasMotionFloatCurves", "m_Events"}),
+        fields);
     EXPECT_STREQ("Type*", TypeTreeFindByPath(tree.Root(), "m_FloatCurves.Array.data.classID").Type());
 
     AnimationClip* fast = NewClip();
