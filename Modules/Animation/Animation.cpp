@@ -11,7 +11,7 @@ template <class TransferFunction> void Animation::Transfer(TransferFunction& tra
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
-    transfer.TransferWithTypeString(m_Animation, "m_Animation", "PPtr<AnimationClip>");
+    transfer.Transfer(m_Animation, "m_Animation");
     transfer.Transfer(m_Animations, "m_Animations");
     transfer.Align();
     transfer.Transfer(m_WrapMode, "m_WrapMode");

@@ -1,7 +1,8 @@
 #pragma once
-// The legacy clip player. The engine has no animation clips yet: the component keeps its stored settings,
-// has no default clip and never plays.
+// The legacy clip player: its default clip and its clips with their settings. It samples no curves, so it
+// never plays.
 
+#include "Modules/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -18,14 +19,19 @@ public:
     bool IsPlaying() const { return false; }
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     int32_t GetWrapMode() const { return m_WrapMode; }
+    // The default clip; null for none or a clip that is gone.
+    AnimationClip* GetClip() const { return m_Animation; }
+    void SetClip(AnimationClip* clip) { m_Animation = clip; }
+    const dynamic_array<PPtr<AnimationClip>>& GetClips() const { return m_Animations; }
+    void AddClip(AnimationClip* clip) { m_Animations.push_back(PPtr<AnimationClip>(clip)); }
 
 protected:
     void AddToManager() override {}
     void RemoveFromManager() override {}
 
 private:
-    PPtr<Object> m_Animation;
-    dynamic_array<PPtr<Object>> m_Animations;
+    PPtr<AnimationClip> m_Animation;
+    dynamic_array<PPtr<AnimationClip>> m_Animations;
     int32_t m_WrapMode = 0;
     bool m_PlayAutomatically = true;
     bool m_AnimatePhysics = false;

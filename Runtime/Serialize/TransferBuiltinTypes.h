@@ -14,6 +14,8 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"
 
+#include <type_traits>
+
 template <class T> struct SerializeTraitsForValueType
 {
     static constexpr bool kIsBasicType = false;
@@ -136,12 +138,31 @@ template <> struct SerializeTraits<GUID> : SerializeTraitsForValueType<GUID>
     }
 };
 
-template <> struct SerializeTraits<KeyframeTpl<float>> : SerializeTraitsForValueType<KeyframeTpl<float>>
+// The weight of an unweighted key in every component: a third of the segment.
+template <class T> T DefaultKeyWeight()
+{
+    constexpr float third = 1.0f / 3.0f;
+    if constexpr (std::is_same_v<T, float>)
+        return third;
+    else if constexpr (std::is_same_v<T, Vector3f>)
+        return Vector3f(third, third, third);
+    else
+        return Quaternionf(third, third, third, third);
+}
+
+// Float, vector and quaternion keys share the stored form. A key read from data that lacks the weights is
+// unweighted with weights of 1/3.
+template <class T> struct SerializeTraits<KeyframeTpl<T>> : SerializeTraitsForValueType<KeyframeTpl<T>>
 {
     static const char* GetTypeString() { return "Keyframe"; }
-    template <class TransferFunction> static void Transfer(KeyframeTpl<float>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(KeyframeTpl<T>& data, TransferFunction& transfer)
     {
         transfer.SetVersion(3);
+        if (transfer.IsReading())
+        {
+            data.weightedMode = kNotWeighted;
+            data.inWeight = data.outWeight = DefaultKeyWeight<T>();
+        }
         transfer.Transfer(data.time, "time");
         transfer.Transfer(data.value, "value");
         transfer.Transfer(data.inSlope, "inSlope");
@@ -152,10 +173,10 @@ template <> struct SerializeTraits<KeyframeTpl<float>> : SerializeTraitsForValue
     }
 };
 
-template <> struct SerializeTraits<AnimationCurveTpl<float>> : SerializeTraitsForValueType<AnimationCurveTpl<float>>
+template <class T> struct SerializeTraits<AnimationCurveTpl<T>> : SerializeTraitsForValueType<AnimationCurveTpl<T>>
 {
     static const char* GetTypeString() { return "AnimationCurve"; }
-    template <class TransferFunction> static void Transfer(AnimationCurveTpl<float>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(AnimationCurveTpl<T>& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.GetKeys(), "m_Curve", MetaHideInEditor);

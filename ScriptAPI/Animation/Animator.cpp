@@ -17,7 +17,9 @@ InternalCall<Animator_GetBoolID_Function> s_GetBoolID("ZorvaEngine.Animator::Get
 InternalCall<Animator_SetTriggerID_Function> s_SetTriggerID("ZorvaEngine.Animator::SetTriggerID(System.Int32)");
 InternalCall<Animator_ResetTriggerID_Function> s_ResetTriggerID("ZorvaEngine.Animator::ResetTriggerID(System.Int32)");
 InternalCall<Animator_GetTriggerID_Function> s_GetTriggerID("ZorvaEngine.Animator::GetTriggerID(System.Int32)");
+InternalCall<Animation_get_clip_Function> s_animation_get_clip("ZorvaEngine.Animation::get_clip()");
 InternalCall<Animation_get_isPlaying_Function> s_animation_get_isPlaying("ZorvaEngine.Animation::get_isPlaying()");
+InternalCall<AnimationClip_get_length_Function> s_clip_get_length("ZorvaEngine.AnimationClip::get_length()");
 } // namespace
 
 int32_t Animator::StringToHash(Tarvik::String* name)
@@ -50,13 +52,26 @@ bool Animator::GetTriggerID(int32_t id)
     return s_GetTriggerID(ToScriptingObject(this), id);
 }
 
+float AnimationClip::get_length()
+{
+    return s_clip_get_length(ToScriptingObject(this));
+}
+
+AnimationClip* Animation::get_clip()
+{
+    return FromScriptingObject<AnimationClip>(s_animation_get_clip(ToScriptingObject(this)));
+}
+
 bool Animation::get_isPlaying()
 {
     return s_animation_get_isPlaying(ToScriptingObject(this));
 }
 } // namespace ZorvaEngine
 
-TARVIK_REGISTER(ZorvaEngine::AnimationClip, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip") {}
+TARVIK_REGISTER(ZorvaEngine::AnimationClip, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip")
+{
+    r.Method("get_length", &ZorvaEngine::AnimationClip::get_length);
+}
 
 TARVIK_REGISTER(ZorvaEngine::Animator, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "Animator")
 {

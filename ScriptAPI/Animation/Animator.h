@@ -1,7 +1,8 @@
 #pragma once
 // ZorvaEngine.Animator, ZorvaEngine.Animation and ZorvaEngine.AnimationClip of the animation module
-// ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers or clips yet: an animator keeps
-// the bool and trigger parameters written to it, and the legacy player has no clip and never plays.
+// ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers and samples no clips yet: an
+// animator keeps the bool and trigger parameters written to it, and the legacy player answers its default
+// clip, whose length is its curves' end, but never plays.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
@@ -14,13 +15,15 @@ namespace ZorvaEngine
 {
 constexpr const char* kAnimationModuleImage = "ZorvaEngine.AnimationModule.dll";
 
-// No clip exists until the engine loads animation clips; the class types what the players answer.
 class AnimationClip final : public Object
 {
     TARVIK_CLASS(AnimationClip, Object)
 
 public:
     AnimationClip() = default;
+
+    // Seconds: the end of the clip's time range.
+    float get_length();
 };
 
 class Animator final : public Behaviour
@@ -59,8 +62,8 @@ class Animation final : public Behaviour
 public:
     Animation() = default;
 
-    // None: the engine has no clips yet.
-    AnimationClip* get_clip() { return nullptr; }
+    // The default clip, or null.
+    AnimationClip* get_clip();
     bool get_isPlaying();
     // Nothing to play: false.
     bool Play() { return false; }

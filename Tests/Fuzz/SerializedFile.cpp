@@ -5,8 +5,8 @@
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
 // asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
 // with cameras of extreme planes, viewports and sensors, and canvases (versions 2 and 3), a canvas renderer
-// and a canvas group, and nested sorting groups of sprite renderers in every draw mode with an atlas and a
-// sprite naming an atlas nobody has.
+// and a canvas group, animation clips (plain and compressed) on a legacy player, and nested sorting groups of
+// sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
@@ -311,22 +312,54 @@ void WriteSeeds(const std::string& folder)
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
 
-    // A clip and a speaker whose source plays it, with an animator that was given parameters and a legacy player.
+    // A clip and a speaker whose source plays it, with an animator that was given parameters and a legacy player
+    // whose default clip has curves of every kind and an event, beside a compressed clip of rotations.
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
     clip->SetName("click");
     clip->SetLength(0.25f);
+    AnimationClip* show = CreateObjectFromCode<AnimationClip>();
+    show->SetName("show");
+    show->SetLegacy(true);
+    AnimationCurve scale;
+    scale.AddKey(Keyframe(0.0f, 0.9f));
+    scale.AddKey(Keyframe(0.25f, 1.0f));
+    show->AddFloatCurve(scale, "Root", TypeOf<Transform>(), "m_LocalScale.x");
+    AnimationCurveVec3 position;
+    position.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+    position.AddKey(KeyframeVec3(0.5f, Vector3f(1, 2, 3)));
+    show->AddPositionCurve(position, "Root");
+    dynamic_array<PPtrKeyframe> spriteKeys(kMemTempAlloc);
+    spriteKeys.emplace_back().time = 0.1f;
+    show->AddPPtrCurve(spriteKeys, "Root", nullptr, "m_Sprite");
+    AnimationEvent shown;
+    shown.time = 0.25f;
+    shown.functionName = "OnShown";
+    show->AddEvent(shown);
+    AnimationClip* turn = CreateObjectFromCode<AnimationClip>();
+    turn->SetCompressed(true);
+    AnimationCurveQuat rotation;
+    rotation.AddKey(KeyframeQuat(0.0f, Quaternionf(0, 0, 0, 1)));
+    rotation.AddKey(KeyframeQuat(0.5f, Quaternionf(0, 0.6f, 0, 0.8f)));
+    turn->AddRotationCurve(rotation, "Root");
     GameObject& speaker = CreateGameObject("SeedSpeaker", "Transform", "AudioSource", "Animator", "Animation",
                                            static_cast<const char*>(nullptr));
     speaker.QueryComponent<AudioSource>()->SetAudioClip(clip);
     speaker.QueryComponent<AudioSource>()->SetVolume(0.5f);
     speaker.QueryComponent<Animator>()->SetBool(Animator::StringToHash("Open"), true);
+    speaker.QueryComponent<Animation>()->SetClip(show);
+    speaker.QueryComponent<Animation>()->AddClip(show);
+    speaker.QueryComponent<Animation>()->AddClip(turn);
     WriteSeed(folder, "audio-and-animation.assets",
               ObjectFileWriter({{1, clip},
                                 {2, speaker.QueryComponent<AudioSource>()},
                                 {3, speaker.QueryComponent<Animator>()},
-                                {4, speaker.QueryComponent<Animation>()}})
+                                {4, speaker.QueryComponent<Animation>()},
+                                {5, show},
+                                {6, turn}})
                   .Write());
     DestroyObjectHighLevel(&speaker);
+    DestroyObjectHighLevel(turn);
+    DestroyObjectHighLevel(show);
     DestroyObjectHighLevel(clip);
 
     std::vector<GameObject*> gameObjects;

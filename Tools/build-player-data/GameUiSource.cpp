@@ -1,5 +1,6 @@
 #include "Tools/build-player-data/GameUiSource.h"
 
+#include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 
 #include "Modules/UI/Canvas.h"
@@ -2205,6 +2206,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddShopPopups(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), cardSprites[0], cardSprites[1]) &&
            AddDownloadPopup(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), downloadCharacter) &&
            AddMessageBox(parts, canvasObject) &&
+           AddWindowShowClip(canvasObject, window_clip::kWindowName, objects, m_Assets, error) &&
            AddConfirmWindow(parts, canvasObject, *texts) &&
            AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
            AddRewardPopup(parts, canvasObject) &&

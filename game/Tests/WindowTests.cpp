@@ -15,9 +15,13 @@
 #include "game/ui/windows/WindowBase.h"
 #include "game/util/KeyedObjectMap.h"
 
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/Kits/Tests/KitsTestFixture.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/ui/Button.h"
@@ -116,6 +120,8 @@ using Lines = std::vector<std::string>;
 class WindowTest : public gametest::FramesTest
 {
 protected:
+    // A window's length comes from the clip of its Animation component, a class of the animation module.
+    const char* ExtraModuleImage() const override { return ZorvaEngine::kAnimationModuleImage; }
     void SetUp() override
     {
         FramesTest::SetUp();
@@ -262,6 +268,34 @@ TEST_F(WindowTest, TheAnimationLengthIsTakenAtWakeAndACachedOneStands)
         EXPECT_EQ(0.0f, window->get_AnimationLength()) << call;
     window->animationLength = 0.75f;
     EXPECT_EQ(0.75f, window->get_AnimationLength());
+}
+
+// The clip that AddAnimation gives a window's new Animation component as its default clip.
+::AnimationClip* s_WindowClip = nullptr;
+void AddAnimation(TestWindow* window)
+{
+    auto* go = static_cast<::GameObject*>(window->get_gameObject()->GetCachedPtr());
+    static_cast<::Animation*>(AddComponent(*go, TypeOf<::Animation>(), nullptr, nullptr))->SetClip(s_WindowClip);
+}
+
+// A window's Animation component: its default clip's length (the end of its keys) is taken at wake-up; the
+// component without a clip gives 0.
+TEST_F(WindowTest, TheAnimationLengthIsTheLengthOfTheDefaultClipOfTheWindowsAnimation)
+{
+    ::AnimationClip* clip = CreateObjectFromCode<::AnimationClip>();
+    AnimationCurve scale;
+    scale.AddKey(Keyframe(0.0f, 0.9f));
+    scale.AddKey(Keyframe(0.35f, 1.0f));
+    clip->AddFloatCurve(scale, "Root", nullptr, "m_LocalScale.x");
+    s_WindowClip = clip;
+    TestWindow* animated = NewWindow<TestWindow>("Animated", 40, &AddAnimation);
+    EXPECT_FLOAT_EQ(0.35f, animated->animationLength) << "taken at wake-up";
+    EXPECT_FLOAT_EQ(0.35f, animated->get_AnimationLength());
+    s_WindowClip = nullptr;
+    TestWindow* bare = NewWindow<TestWindow>("WithoutClip", 41, &AddAnimation);
+    EXPECT_EQ(0.0f, bare->animationLength);
+    EXPECT_EQ(0.0f, bare->get_AnimationLength());
+    DestroyObjectHighLevel(clip);
 }
 
 TEST_F(WindowTest, TheRegistryKeepsTheFirstWindowOfAnIdAndForgetsOnlyTheDestroyedOne)

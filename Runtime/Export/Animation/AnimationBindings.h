@@ -1,7 +1,8 @@
 #pragma once
-// Native ends of the internal calls of ZorvaEngine.Animator and ZorvaEngine.Animation: parameter names hash
-// as the animator does, parameters are written and read by hash, and the legacy player answers that it has
-// no clip and is not playing. A missing or destroyed component raises System.NullReferenceException.
+// Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation and
+// ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
+// hash, the legacy player answers its default clip and that it is not playing, and a clip its length. A
+// missing or destroyed component or clip raises System.NullReferenceException.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -13,7 +14,9 @@ typedef bool Animator_GetBoolID_Function(ScriptingObjectPtr self, int32_t id);
 typedef void Animator_SetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
 typedef void Animator_ResetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
 typedef bool Animator_GetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
+typedef ScriptingObjectPtr Animation_get_clip_Function(ScriptingObjectPtr self);
 typedef bool Animation_get_isPlaying_Function(ScriptingObjectPtr self);
+typedef float AnimationClip_get_length_Function(ScriptingObjectPtr self);
 
 void Register_ZorvaEngine_Animator_StringToHash();
 void Register_ZorvaEngine_Animator_SetBoolID();
@@ -21,4 +24,6 @@ void Register_ZorvaEngine_Animator_GetBoolID();
 void Register_ZorvaEngine_Animator_SetTriggerID();
 void Register_ZorvaEngine_Animator_ResetTriggerID();
 void Register_ZorvaEngine_Animator_GetTriggerID();
+void Register_ZorvaEngine_Animation_get_clip();
 void Register_ZorvaEngine_Animation_get_isPlaying();
+void Register_ZorvaEngine_AnimationClip_get_length();

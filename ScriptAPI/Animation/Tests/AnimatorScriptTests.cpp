@@ -1,9 +1,11 @@
 // The animator and legacy animation as scripts see them while the engine evaluates no controllers or clips:
 // names hash as the animator's CRC-32, bool and trigger parameters are kept per animator and read back, and
-// the legacy player has no clip and never plays.
+// the legacy player answers its default clip, whose length is the end of its keys, and never plays.
 
 #include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
@@ -89,13 +91,31 @@ TEST_F(AnimatorScriptTest, ParametersAreKeptPerAnimatorByHash)
     DestroyGameObject(other);
 }
 
-TEST_F(AnimatorScriptTest, TheLegacyPlayerHasNoClipAndNeverPlays)
+TEST_F(AnimatorScriptTest, TheLegacyPlayerAnswersItsDefaultClipWhoseLengthIsItsKeysEndAndNeverPlays)
 {
-    auto* animation = AddScript<ZorvaEngine::Animation, Animation>();
+    Animation& native = AddComponent<Animation>(*m_Object);
+    auto* animation = Tarvik::As<ZorvaEngine::Animation>(
+        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
     ASSERT_NE(nullptr, animation);
-    EXPECT_EQ(nullptr, animation->get_clip());
+    EXPECT_EQ(nullptr, animation->get_clip()) << "no default clip";
     EXPECT_FALSE(animation->Play());
     EXPECT_FALSE(animation->get_isPlaying());
+
+    AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+    AnimationCurve alpha;
+    alpha.AddKey(Keyframe(0.1f, 0.0f));
+    alpha.AddKey(Keyframe(0.4f, 1.0f));
+    clip->AddFloatCurve(alpha, "", nullptr, "m_Alpha");
+    native.SetClip(clip);
+    ZorvaEngine::AnimationClip* scripted = animation->get_clip();
+    ASSERT_NE(nullptr, scripted) << "the clip's wrapper";
+    EXPECT_EQ(scripted, animation->get_clip()) << "one wrapper per clip";
+    EXPECT_FLOAT_EQ(0.4f, scripted->get_length()) << "the end of its keys";
+    EXPECT_FALSE(animation->get_isPlaying());
+
+    DestroyObjectHighLevel(clip);
+    EXPECT_EQ(nullptr, animation->get_clip()) << "a destroyed clip is none";
+    EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] { scripted->get_length(); }).className);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)

@@ -124,6 +124,7 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
+#include "Tools/build-player-data/AnimationClipSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
 #include "game/board/config/Economy.h"
 #include "game/boot/profile/UnitColors.h"
@@ -146,6 +147,8 @@
 #include "game/ui/battle/LoadingScreens.h"
 #include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
+#include "game/ui/windows/MessageBoxWindow.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "packages/text/assets/RGX_FontAsset.h"
 #include "packages/text/assets/RGX_PackageSettings.h"
 #include "packages/text/assets/RGX_SpriteAsset.h"
@@ -6032,4 +6035,37 @@ TEST_F(GameRunTest, AShortLevelStartShowsTheOfferWindowWhoseCardOpensTheCoinShop
 
     const std::string saved = m_Folder.ReadFile("Documents/profile.json");
     EXPECT_NE(std::string::npos, saved.find("\"Coins\":100")) << saved;
+}
+
+// The message box (window 11) of the game UI's canvas on the player's data: its Animation's default clip is the
+// builder's show clip, and the window's animation length, taken when it woke, is that clip's length.
+TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            GameObject* canvas = FindRoot(*GetSceneManager().GetActiveScene(), "GameUI");
+            Check(canvas != nullptr, 2, "the game UI's canvas");
+            Game::MessageBoxWindow* box = nullptr;
+            Transform& canvasTransform = *canvas->QueryComponent<Transform>();
+            for (int i = 0; box == nullptr && i < canvasTransform.GetChildrenCount(); ++i)
+            {
+                GameObject& window = canvasTransform.GetChild(i)->GetGameObject();
+                for (int c = 0; box == nullptr && c < window.GetComponentCount(); ++c)
+                    box = Tarvik::As<Game::MessageBoxWindow>(
+                        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&window.GetComponentAtIndex(c))));
+            }
+            Check(box != nullptr && box->ready, 3, "the message box, awake");
+            auto* animation = box->GetComponent<ZorvaEngine::Animation>();
+            ZorvaEngine::AnimationClip* clip = animation != nullptr ? animation->get_clip() : nullptr;
+            Check(clip != nullptr && clip->get_name()->ToUtf8() == window_clip::kClipName, 4, "its show clip");
+            Check(clip->get_length() == window_clip::kShowLength, 5, "the clip's length is its last key's time");
+            Check(box->animationLength == window_clip::kShowLength, 6, "the length the window took at wake-up");
+            Check(box->get_AnimationLength() == window_clip::kShowLength, 7, "the length the window answers");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -67,7 +67,10 @@ void RegisterAllInternalCalls()
     // Zorva.Jobs.JobHandle
     Register_Zorva_Jobs_JobHandle_ScheduleBatchedJobs();
     // ZorvaEngine.Animation
+    Register_ZorvaEngine_Animation_get_clip();
     Register_ZorvaEngine_Animation_get_isPlaying();
+    // ZorvaEngine.AnimationClip
+    Register_ZorvaEngine_AnimationClip_get_length();
     // ZorvaEngine.AnimationCurve
     Register_ZorvaEngine_AnimationCurve_Internal_Create();
     Register_ZorvaEngine_AnimationCurve_Internal_Destroy();

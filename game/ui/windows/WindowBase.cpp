@@ -7,6 +7,7 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -118,9 +119,12 @@ float WindowBase::get_AnimationLength()
 
 float WindowBase::LookUpAnimationLength()
 {
-    // Only the clip of the window's own Animation component has a length, and the animation module loads no
-    // clips: no component can hold one, so every window's length is 0.
-    return 0.0f;
+    // Only the default clip of the window's own Animation component counts.
+    auto* animation = GetComponent<ZorvaEngine::Animation>();
+    if (ZorvaEngine::Object::op_Equality(animation, nullptr))
+        return 0.0f;
+    ZorvaEngine::AnimationClip* clip = animation->get_clip();
+    return ZorvaEngine::Object::op_Inequality(clip, nullptr) ? clip->get_length() : 0.0f;
 }
 
 void WindowBase::Awake()
