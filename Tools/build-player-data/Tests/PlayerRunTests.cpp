@@ -140,6 +140,7 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
@@ -5806,4 +5807,85 @@ TEST_F(PlayerRunTest, TheDownloadPopupsCharacterComesOnAndLeavesAsTheMapAwaitsIt
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) at rest on the bottom
+// bar: its body in the avatar's colour and its face in the colour of the animation it plays. The model's first
+// move makes a run, and the character reacts with "happy" for its two seconds before it rests again.
+TEST_F(GameRunTest, TheHudShowsTheProfilesAvatarCharacterAtRestAndItsReactionToTheFirstRun)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string played =
+        RunProgram({BuiltProgram("zorva-board-play"),
+                    std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", "1", "1"},
+                   status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    const PrintedMove& m = moves.front();
+
+    BuildSampleData();
+    NamePlayer("Documents");
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t avatar = profile.find("\"AvatarId\":0");
+    ASSERT_NE(std::string::npos, avatar) << profile;
+    profile.replace(avatar, 12, "\"AvatarId\":2");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    constexpr int kSwipe = kFixedStepBattleFrame;
+    std::vector<int> shots = {kSwipe - 1};
+    for (int frame = kSwipe + 2; frame <= kSwipe + 40; frame += 2)
+        shots.push_back(frame);
+    std::string script = SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
+    for (const int frame : shots)
+        script += std::to_string(frame) + " screenshot face" + std::to_string(frame) + ".png\n";
+    m_Folder.WriteFile("react.txt", script);
+    const std::string frames = std::to_string(shots.back() + 5);
+    const std::string output =
+        RunGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("react.txt")}, status,
+                frames.c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+
+    // The animation whose face colour a shot shows, "body?" when the body is not avatar 2's colour.
+    const auto read = [&](int frame)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        if (!ReadPNG(m_Folder.Path("face" + std::to_string(frame) + ".png"), width, height, pixels) || width == 0)
+            return std::string("no shot");
+        const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+        const auto at = [&](float x, float y)
+        {
+            const uint8_t* p =
+                &pixels[(size_t(float(height) / 2 - y * scale) * width + size_t(float(width) / 2 + x * scale)) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        const auto near = [](const Rgb& seen, const uint8_t(&wanted)[3])
+        {
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(seen[c] - wanted[c]) > 3)
+                    return false;
+            return true;
+        };
+        const float x = kHudCharacter.x, y = kHudCharacter.y;
+        const float corner = (game_map::kCharacterBody + game_map::kCharacterFace) / 4;
+        if (!near(at(x + corner, y - corner), game_map::kCharacterBodyColours[2]))
+        {
+            const Rgb seen = at(x + corner, y - corner);
+            return "body(" + std::to_string(seen[0]) + "," + std::to_string(seen[1]) + "," + std::to_string(seen[2]) +
+                   ")";
+        }
+        const Rgb face = at(x, y + game_map::kCharacterFaceY);
+        for (size_t i = 0; i < std::size(Game::BattleHud::kCharacterAnimations); ++i)
+            if (near(face, game_map::kCharacterFaceColours[i]))
+                return std::string(Game::BattleHud::kCharacterAnimations[i]);
+        return "face(" + std::to_string(face[0]) + "," + std::to_string(face[1]) + "," + std::to_string(face[2]) + ")";
+    };
+    std::string seen;
+    for (const int frame : shots)
+        seen += " " + std::to_string(frame) + ":" + read(frame);
+    EXPECT_EQ("", seen);
 }
