@@ -737,14 +737,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
             // object it makes); the game UI's two hundred and seventy (its canvas; the loading screen's six, the
-            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm
+            // download popup's eight, the battle HUD's twenty-nine, the message box's twelve, the confirm
             // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
             // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
             // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
-            // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 762, 4, "game objects");
+            // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
+            // three characters, loaded from the resources with the catalogue that the scene binds.
+            Check(CountLive(TypeOf<GameObject>()) == 766, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -792,11 +793,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
             // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
             // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates); and
-            // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options).
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 799, 13,
+            // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options); and the avatar
+            // catalogue's three character graphics with their skeleton's data asset, loaded from the resources.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 803, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 729, 9, "rect transforms");
+            // With the avatar catalogue's three characters.
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 733, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1182,8 +1185,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1520, 3,
-                  "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 1525, 3,
+                  "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
+                  "avatar characters of the resources");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -1238,7 +1242,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 763, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 767, 15,
+                  "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1320,7 +1325,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 762", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 766", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -5809,10 +5814,11 @@ TEST_F(PlayerRunTest, TheDownloadPopupsCharacterComesOnAndLeavesAsTheMapAwaitsIt
         ::testing::ExitedWithCode(0), "");
 }
 
-// Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) at rest on the bottom
-// bar: its body in the avatar's colour and its face in the colour of the animation it plays. The model's first
-// move makes a run, and the character reacts with "happy" for its two seconds before it rests again.
-TEST_F(GameRunTest, TheHudShowsTheProfilesAvatarCharacterAtRestAndItsReactionToTheFirstRun)
+// Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) on the bottom bar: its
+// body in the avatar's colour, its face in the colour of the animation it plays. Once the level's opening
+// reactions are over it rests; the model's first move strikes the enemy, and the character cheers for its two
+// seconds, rests, and is happy when the board comes back to state 3 before the next move.
+TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyWhenTheBoardAwaitsTheNextMove)
 {
     using namespace game_ui;
     int status = -1;
@@ -5833,13 +5839,14 @@ TEST_F(GameRunTest, TheHudShowsTheProfilesAvatarCharacterAtRestAndItsReactionToT
     profile.replace(avatar, 12, "\"AvatarId\":2");
     m_Folder.WriteFile("Documents/profile.json", profile);
 
-    constexpr int kSwipe = kFixedStepBattleFrame;
+    constexpr int kSwipe = kFixedStepBattleFrame + 40;
     std::vector<int> shots = {kSwipe - 1};
-    for (int frame = kSwipe + 2; frame <= kSwipe + 40; frame += 2)
+    for (int frame = kSwipe + 2; frame <= kSwipe + 50; frame += 2)
         shots.push_back(frame);
-    std::string script = SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
+    std::string script;
     for (const int frame : shots)
-        script += std::to_string(frame) + " screenshot face" + std::to_string(frame) + ".png\n";
+        script += (frame == kSwipe + 2 ? SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy) : "") + std::to_string(frame) +
+                  " screenshot face" + std::to_string(frame) + ".png\n";
     m_Folder.WriteFile("react.txt", script);
     const std::string frames = std::to_string(shots.back() + 5);
     const std::string output =
@@ -5884,8 +5891,24 @@ TEST_F(GameRunTest, TheHudShowsTheProfilesAvatarCharacterAtRestAndItsReactionToT
                 return std::string(Game::BattleHud::kCharacterAnimations[i]);
         return "face(" + std::to_string(face[0]) + "," + std::to_string(face[1]) + "," + std::to_string(face[2]) + ")";
     };
+    // The animations in the order they show, each with the frames of its first and last shot.
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<int, int>> spans;
     std::string seen;
     for (const int frame : shots)
-        seen += " " + std::to_string(frame) + ":" + read(frame);
-    EXPECT_EQ("", seen);
+    {
+        const std::string shown = read(frame);
+        seen += " " + std::to_string(frame) + ":" + shown;
+        if (order.empty() || order.back() != shown)
+        {
+            order.push_back(shown);
+            spans[shown].first = frame;
+        }
+        spans[shown].second = frame;
+    }
+    EXPECT_EQ((std::vector<std::string>{"rest", "cheer", "rest", "happy"}), order) << seen;
+    const auto [from, to] = spans["cheer"];
+    EXPECT_GT(from, kSwipe) << seen;
+    EXPECT_NEAR(2.0, (to - from + 2) * std::stod(kFixedStep), 0.25)
+        << "the reaction plays once, for its length:" << seen;
 }
