@@ -441,9 +441,12 @@ bool AddConfirmWindow(Parts& parts, GameObject& canvas, Zorva::Kits::Localizatio
     confirm->buttonB = later;
     return true;
 }
-// Window 3: the parts the HUD drives, all under its root; the goal prefab is an inactive child the HUD copies.
-bool AddBattleHud(Parts& parts, GameObject& canvas)
+// Window 3: the parts the HUD drives, all under its root; the goal prefab is an inactive child the HUD copies, as
+// it copies the profile's avatar character from the catalogue under its character's place.
+bool AddBattleHud(Parts& parts, GameObject& canvas, Game::AvatarCatalogue* avatars)
 {
+    if (avatars == nullptr)
+        return parts.Fail("the resources hold no avatar catalogue for the battle HUD");
     using ZorvaEngine::UI::Button;
     GameObject& window = parts.NewWindow("BattleHud", canvas);
     auto* hud = parts.AddScript<Game::BattleHud>(window, "Game.BattleHud");
@@ -519,8 +522,11 @@ bool AddBattleHud(Parts& parts, GameObject& canvas)
     movesFlash.SetActive(false);
     counterFlash.SetActive(false);
     flag.SetActive(false);
+    GameObject& character = parts.NewObject("Character", &root, Centred(kHudCharacter));
 
     hud->root = Wrapper<ZorvaEngine::GameObject>(root);
+    hud->avatarCatalogue = avatars;
+    hud->avatarParent = Wrapper<ZorvaEngine::Transform>(*character.QueryComponent<Transform>());
     hud->overlay = overlay;
     hud->movesText = moves;
     hud->goalParent = Wrapper<ZorvaEngine::Transform>(*goals.QueryComponent<Transform>());
@@ -2201,7 +2207,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddBoosterPanel(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddShop(parts, canvasObject, cardSprites[0], cardSprites[1]) &&
-           AddBattleHud(parts, canvasObject) &&
+           AddBattleHud(parts, canvasObject, avatars) &&
            // Under the message box, which the shops ask through.
            AddShopPopups(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), cardSprites[0], cardSprites[1]) &&
            AddDownloadPopup(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), downloadCharacter) &&

@@ -88,8 +88,8 @@ constexpr const char* kLaterKey = "popup.button.later";
 
 // The battle HUD: a bar across the top with the moves box on the left, the goals in a row beside it (each goal
 // an icon over its count) and the pause button on the right; a bar across the bottom with the three action
-// buttons; a dim overlay over the board, clear until the board's state dims it. Nothing of it but its buttons
-// takes taps, so swipes reach the board.
+// buttons and the avatar's character; a dim overlay over the board, clear until the board's state dims it.
+// Nothing of it but its buttons takes taps, so swipes reach the board.
 constexpr Box kHudTopBar = {0, 860, 1080, 200};
 constexpr float kHudBarColour[3] = {0.12f, 0.18f, 0.35f};
 constexpr Box kMovesBox = {-400, 860, 200, 160};
@@ -109,6 +109,8 @@ constexpr Box kHudBottomBar = {0, -880, 1080, 160};
 constexpr float kActionColour[3] = {0.35f, 0.45f, 0.75f};
 constexpr float kActionXs[3] = {-300, 0, 300};
 constexpr float kActionSide = 120.0f;
+// The player's avatar character (the avatar catalogue's copy), left of the action buttons on the bottom bar.
+constexpr Box kHudCharacter = {-455, -880, 140, 140};
 
 // The level complete window: a panel with the title, five stars in a row (lit yellow, unlit grey), the score
 // and coin counts and two buttons, next (right) and retry (left).
@@ -330,7 +332,8 @@ public:
     // class is not listed, the font is missing or the localisation table (`localization`) cannot be read. The
     // booster views draw `boosterArt` (a skin per upgrade level), the reward window `rewardArt` (a skin per reward
     // look, the opening and idle animations and those of each row count); `downloadCharacter` is the download
-    // popup's skeleton data asset; the profile editor binds `avatars`, the resources' avatar catalogue.
+    // popup's skeleton data asset; the profile editor and the battle HUD bind `avatars`, the resources' avatar
+    // catalogue.
     bool Add(const std::string& localization, const std::vector<std::pair<int64_t, Object*>>& scripts, Object* font,
              Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
              Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,

@@ -1,5 +1,6 @@
 #include "Tools/build-player-data/MapPrefabsSource.h"
 
+#include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -7,6 +8,8 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
+#include "Platform/Kits/Skeleton/SkeletonDataAsset.h"
+#include "Platform/Kits/Skeleton/SkeletonGraphic.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -18,6 +21,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
+#include "game/ui/battle/BattleHud.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
 #include "game/ui/map/LevelButton.h"
@@ -488,13 +492,50 @@ bool MakeChapterComics(const Scripts& scripts, std::vector<GameSettingsAsset>& a
 }
 } // namespace
 
-bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+bool MakeAvatarCatalogue(const Scripts& scripts, Shader* spriteShader, const std::string& content,
+                         SampleSkeleton& skeletons, std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MapParts parts(scripts, assets, error);
     ZorvaEngine::Sprite* pictures[kAvatarCount] = {};
     for (int32_t i = 0; i < kAvatarCount; ++i)
         if ((pictures[i] = parts.FlatSprite("Avatar" + std::to_string(i), kAvatarColours[i])) == nullptr)
             return false;
+    // The skeleton's texts, page and material go into the resources with the first character; the skeletons
+    // object owns them.
+    std::vector<Object*> data;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* skeleton =
+        skeletons.MakeAsset(content, kCharacterSkeleton, spriteShader, scripts, data, error);
+    if (skeleton == nullptr)
+        return false;
+    ZorvaEngine::GameObject* characters[kAvatarCount] = {};
+    for (int32_t i = 0; i < kAvatarCount; ++i)
+    {
+        GameObject& root = parts.Rect("Character", nullptr, {0, 0, kCharacterSide, kCharacterSide});
+        if (i == 0)
+            for (Object* part : data)
+                parts.Keep(part);
+        Component* renderer = AddComponent(root, TypeOf<UI::CanvasRenderer>(), nullptr, nullptr);
+        parts.Keep(renderer);
+        auto* graphic =
+            renderer != nullptr
+                ? parts.Add<Zorva::Kits::Skeletons::SkeletonGraphic>(root, "Zorva.Kits.Skeletons.SkeletonGraphic")
+                : nullptr;
+        if (graphic != nullptr)
+        {
+            graphic->skeletonDataAsset = skeleton;
+            graphic->initialSkinName = Tarvik::String::New("avatar" + std::to_string(i));
+            graphic->startingAnimation =
+                Tarvik::String::New(Game::BattleHud::kCharacterAnimations[Game::BattleHud::kRestAnimation]);
+            graphic->startingLoop = true;
+            // Taps go through it to the HUD's buttons and the board.
+            graphic->m_RaycastTarget = false;
+        }
+        else if (renderer == nullptr)
+            parts.Fail("cannot add the character's canvas renderer");
+        if (!parts.List("Map/Characters/Avatar" + std::to_string(i), root))
+            return false;
+        characters[i] = Wrapper<ZorvaEngine::GameObject>(root);
+    }
     MonoBehaviour* host = nullptr;
     auto* catalogue = NewSettingsAsset<Game::AvatarCatalogue>(scripts, "Game.AvatarCatalogue", "Avatars", host, error);
     if (catalogue == nullptr)
@@ -504,6 +545,7 @@ bool MakeAvatarCatalogue(const Scripts& scripts, std::vector<GameSettingsAsset>&
         auto* entry = Tarvik::New<Game::AvatarEntry>();
         entry->Id = i;
         entry->Sprite = pictures[i];
+        entry->Character = characters[i];
         catalogue->Entries->Add(entry);
     }
     assets.push_back(GameSettingsAsset{Game::ChapterMapController::kAvatarCataloguePath, host});

@@ -13,6 +13,8 @@
 #include <vector>
 
 class Object;
+class SampleSkeleton;
+class Shader;
 
 namespace game_map
 {
@@ -40,6 +42,20 @@ constexpr float kMarkerColour[3] = {0.85f, 0.20f, 0.75f};
 constexpr int32_t kAvatarCount = 3;
 constexpr float kAvatarColours[kAvatarCount][3] = {
     {0.85f, 0.20f, 0.75f}, {0.15f, 0.80f, 0.85f}, {0.95f, 0.45f, 0.10f}};
+// Each avatar's character for the battle HUD ("Map/Characters/Avatar<i>"): a kCharacterSide square graphic over
+// the "character" skeleton in its skin "avatar<i>", a body of the avatar's colour (kCharacterBody wide) with a
+// face (kCharacterFace wide, kCharacterFaceY above the body's centre) whose colour names the animation playing,
+// by the HUD's reaction index: happy, cheer, idle, rest, worried, laugh, sad, victory, wave. The texels of
+// "skeletons/character.png" hold these colours.
+constexpr const char* kCharacterSkeleton = "character";
+constexpr float kCharacterSide = 140.0f;
+constexpr float kCharacterBody = 120.0f;
+constexpr float kCharacterFace = 64.0f;
+constexpr float kCharacterFaceY = 6.0f;
+constexpr uint8_t kCharacterBodyColours[kAvatarCount][3] = {{217, 51, 191}, {38, 204, 217}, {242, 115, 26}};
+constexpr uint8_t kCharacterFaceColours[9][3] = {{255, 230, 0},   {255, 140, 0},  {120, 200, 255},
+                                                 {230, 230, 230}, {150, 90, 200}, {0, 220, 120},
+                                                 {40, 60, 200},   {200, 30, 30},  {120, 80, 40}};
 constexpr float kChest[4] = {330, -520, 140, 140};
 constexpr float kChestColour[3] = {0.55f, 0.35f, 0.15f};
 constexpr float kHomeAnchor[4] = {0, -860, 240, 90};
@@ -68,10 +84,13 @@ namespace Game
 class AvatarCatalogue;
 }
 
-// Appends the avatar catalogue and its sprites to the resources' assets (every build has it: the profile
-// editor of the first scene binds it); false with `error` when its script class is not listed.
-bool MakeAvatarCatalogue(const std::vector<std::pair<int64_t, Object*>>& scripts,
-                         std::vector<GameSettingsAsset>& assets, std::string& error);
+// Appends the avatar catalogue, its sprites and its characters (their skeleton data made by `skeletons` from
+// "<content>/skeletons", drawn with the sprite shader) to the resources' assets (every build has it: the
+// profile editor and the battle HUD of the first scene bind it); false with `error` when a script class is not
+// listed or the skeleton's files cannot be read.
+bool MakeAvatarCatalogue(const std::vector<std::pair<int64_t, Object*>>& scripts, Shader* spriteShader,
+                         const std::string& content, SampleSkeleton& skeletons, std::vector<GameSettingsAsset>& assets,
+                         std::string& error);
 // The catalogue among the resources' assets, or null.
 Game::AvatarCatalogue* FindAvatarCatalogue(const std::vector<GameSettingsAsset>& assets);
 

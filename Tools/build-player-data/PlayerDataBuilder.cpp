@@ -975,7 +975,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool ok = false;
     {
         const SampleScriptWorld world;
-        // The battle enemy's skeleton data, kept until the resources are written.
+        // The battle enemy's and the avatars' skeleton data, kept until the resources are written.
         SampleSkeleton battleSkeleton;
         // The settings assets are made first: the resource manager of the global managers refers to them.
         std::vector<GameSettingsAsset> settings;
@@ -1040,7 +1040,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         // The chapter maps and their buttons, marker and chest parts; the avatars in every build.
-        if (ok && (!MakeAvatarCatalogue(scripts, settings, error) ||
+        if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
+                                        battleSkeleton, settings, error) ||
                    (chapterMaps && !MakeMapPrefabs(scripts, settings, error))))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());

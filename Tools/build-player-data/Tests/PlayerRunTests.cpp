@@ -144,6 +144,7 @@
 #include "game/meta/rewards/HardCodedQuests.h"
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
+#include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
@@ -742,14 +743,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
             // object it makes); the game UI's two hundred and seventy (its canvas; the loading screen's six, the
-            // download popup's eight, the battle HUD's twenty-eight, the message box's twelve, the confirm
+            // download popup's eight, the battle HUD's twenty-nine, the message box's twelve, the confirm
             // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
             // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
             // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
-            // when the download popup, enabled with the scene, plays its open sound.
-            Check(CountLive(TypeOf<GameObject>()) == 762, 4, "game objects");
+            // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
+            // three characters, loaded from the resources with the catalogue that the scene binds.
+            Check(CountLive(TypeOf<GameObject>()) == 766, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -797,11 +799,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
             // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
             // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates); and
-            // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options).
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 799, 13,
+            // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options); and the avatar
+            // catalogue's three character graphics with their skeleton's data asset, loaded from the resources.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 803, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 729, 9, "rect transforms");
+            // With the avatar catalogue's three characters.
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 733, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -1187,8 +1191,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1520, 3,
-                  "both scenes' objects (the second one's log viewer gone), the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 1525, 3,
+                  "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
+                  "avatar characters of the resources");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -1243,7 +1248,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 763, 15, "new scene, the kept roots and log viewer, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 767, 15,
+                  "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1325,7 +1331,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 762", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 766", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -6068,4 +6074,103 @@ TEST_F(PlayerRunTest, TheMessageBoxsAnimationLengthIsTheLengthOfItsShowClip)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Under a fixed step, level 1's HUD shows the character of the profile's avatar (avatar 2) on the bottom bar: its
+// body in the avatar's colour, its face in the colour of the animation it plays. Once the level's opening
+// reactions are over it rests; the model's first move strikes the enemy, and the character cheers for its two
+// seconds, rests, and is happy when the board comes back to state 3 before the next move.
+TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyWhenTheBoardAwaitsTheNextMove)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string played =
+        RunProgram({BuiltProgram("zorva-board-play"),
+                    std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", "1", "1"},
+                   status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_FALSE(moves.empty()) << played;
+    const PrintedMove& m = moves.front();
+
+    BuildSampleData();
+    NamePlayer("Documents");
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    const size_t avatar = profile.find("\"AvatarId\":0");
+    ASSERT_NE(std::string::npos, avatar) << profile;
+    profile.replace(avatar, 12, "\"AvatarId\":2");
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    constexpr int kSwipe = kFixedStepBattleFrame + 40;
+    std::vector<int> shots = {kSwipe - 1};
+    for (int frame = kSwipe + 2; frame <= kSwipe + 50; frame += 2)
+        shots.push_back(frame);
+    std::string script;
+    for (const int frame : shots)
+        script += (frame == kSwipe + 2 ? SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy) : "") + std::to_string(frame) +
+                  " screenshot face" + std::to_string(frame) + ".png\n";
+    m_Folder.WriteFile("react.txt", script);
+    const std::string frames = std::to_string(shots.back() + 5);
+    const std::string output =
+        RunGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("react.txt")}, status,
+                frames.c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Swap played", "Swap made a run"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+
+    // The animation whose face colour a shot shows, "body?" when the body is not avatar 2's colour.
+    const auto read = [&](int frame)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        if (!ReadPNG(m_Folder.Path("face" + std::to_string(frame) + ".png"), width, height, pixels) || width == 0)
+            return std::string("no shot");
+        const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+        const auto at = [&](float x, float y)
+        {
+            const uint8_t* p =
+                &pixels[(size_t(float(height) / 2 - y * scale) * width + size_t(float(width) / 2 + x * scale)) * 4];
+            return Rgb{p[0], p[1], p[2]};
+        };
+        const auto near = [](const Rgb& seen, const uint8_t(&wanted)[3])
+        {
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(seen[c] - wanted[c]) > 3)
+                    return false;
+            return true;
+        };
+        const float x = kHudCharacter.x, y = kHudCharacter.y;
+        const float corner = (game_map::kCharacterBody + game_map::kCharacterFace) / 4;
+        if (!near(at(x + corner, y - corner), game_map::kCharacterBodyColours[2]))
+        {
+            const Rgb seen = at(x + corner, y - corner);
+            return "body(" + std::to_string(seen[0]) + "," + std::to_string(seen[1]) + "," + std::to_string(seen[2]) +
+                   ")";
+        }
+        const Rgb face = at(x, y + game_map::kCharacterFaceY);
+        for (size_t i = 0; i < std::size(Game::BattleHud::kCharacterAnimations); ++i)
+            if (near(face, game_map::kCharacterFaceColours[i]))
+                return std::string(Game::BattleHud::kCharacterAnimations[i]);
+        return "face(" + std::to_string(face[0]) + "," + std::to_string(face[1]) + "," + std::to_string(face[2]) + ")";
+    };
+    // The animations in the order they show, each with the frames of its first and last shot.
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<int, int>> spans;
+    std::string seen;
+    for (const int frame : shots)
+    {
+        const std::string shown = read(frame);
+        seen += " " + std::to_string(frame) + ":" + shown;
+        if (order.empty() || order.back() != shown)
+        {
+            order.push_back(shown);
+            spans[shown].first = frame;
+        }
+        spans[shown].second = frame;
+    }
+    EXPECT_EQ((std::vector<std::string>{"rest", "cheer", "rest", "happy"}), order) << seen;
+    const auto [from, to] = spans["cheer"];
+    EXPECT_GT(from, kSwipe) << seen;
+    EXPECT_NEAR(2.0, (to - from + 2) * std::stod(kFixedStep), 0.25)
+        << "the reaction plays once, for its length:" << seen;
 }

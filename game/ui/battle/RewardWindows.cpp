@@ -5,6 +5,7 @@
 #include "game/ui/battle/BattleReports.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
 #include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/shop/ItemSlots.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ButtonListeners.h"
 #include "game/util/GameImage.h"
@@ -144,12 +145,17 @@ void LevelStartPopup::OnBeforeShow(Tarvik::Object* argument)
     for (SpriteToggle* star : *Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars))
         Tarvik::Ref<SpriteToggle>(star)->SetOn(shown->stars >= i++);
     Tarvik::Ref<RewardListView>(rewardList)->ShowForLevel(this, shown->levelId);
+    // The list is enabled with the popup as well; it binds its slots once however often it is enabled.
+    if (ZorvaEngine::Object::op_Implicit(itemSlots))
+        itemSlots->OnEnable();
 }
 
 void LevelStartPopup::OnHiding()
 {
     if (m_Listeners != nullptr)
         m_Listeners->Clear();
+    if (ZorvaEngine::Object::op_Implicit(itemSlots))
+        itemSlots->OnDisable();
 }
 
 void LevelStartPopup::OnContinue()
@@ -293,6 +299,7 @@ TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup")
     r.Field("titleText", &LevelStartPopup::titleText);
     r.Field("costLabel", &LevelStartPopup::costLabel);
     r.Field("rewardParent", &LevelStartPopup::rewardParent);
+    r.Field("itemSlots", &LevelStartPopup::itemSlots);
     r.Field("args", &LevelStartPopup::args);
     r.Method("get_Id", &LevelStartPopup::get_Id);
     r.Method("get_RewardParent", &LevelStartPopup::get_RewardParent);

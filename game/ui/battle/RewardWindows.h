@@ -1,8 +1,8 @@
 #pragma once
 // The reward list and the two windows that show one. A reward list fills a window's reward parent with
 // pooled reward views, made on demand from a prefab and only ever hidden. Window 4, the level start popup,
-// shows a level's title, cost, earned stars and rewards and asks its owner to play it; window 7, the reward
-// popup, shows a finished level's rewards highlighted, with a claim and a close choice; window 5, the level
+// shows a level's title, cost, earned stars, rewards and loadout slots and asks its owner to play it; window 7, the
+// reward popup, shows a finished level's rewards highlighted, with a claim and a close choice; window 5, the level
 // rewards window, shows one level's rewards and runs its opener's action from its button.
 
 #include "game/ui/windows/WindowBase.h"
@@ -155,6 +155,8 @@ public:
     Zorva::Text::RGX_TextBase* titleText = nullptr;
     EnergyPriceLabel* costLabel = nullptr;
     ZorvaEngine::Transform* rewardParent = nullptr;
+    // The loadout; a popup without one binds none.
+    ItemSlotList* itemSlots = nullptr;
     LevelStartArgs* args = nullptr;
 
 protected:

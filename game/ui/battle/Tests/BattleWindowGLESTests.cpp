@@ -32,6 +32,7 @@
 #include "game/meta/MissionHandlers.h"
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemCatalog.h"
+#include "game/ui/shop/ItemSlots.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/PopupView.h"
@@ -69,6 +70,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1173,6 +1175,111 @@ TEST_F(RewardTest, TheLevelPopupShowsItsStarsAndOnlyTheShownLevelsRewards)
     Click(Tarvik::Cast<Button>(popup->background));
     EXPECT_FALSE(popup->get_IsShown());
     EXPECT_EQ(3, popup->rewardList->pool->Count()) << "views are only hidden, never destroyed";
+}
+
+// A loadout of two slots under an owner's root; the profile owns one booster, kind 1 level 1.
+class LoadoutTest : public BattleWindowTest
+{
+protected:
+    ItemSlotList* NewLoadout(ZorvaEngine::GameObject* parent)
+    {
+        if (m_Catalog == nullptr)
+        {
+            m_Catalog = Hold(Tarvik::New<ItemCatalog>(m_Registry, m_Bus, m_Profile));
+            m_Catalog->set_Definitions(Tarvik::New<Tarvik::List<ItemDefinition*>>());
+            m_Profile->AddItems(1, 4, 1);
+        }
+        ZorvaEngine::GameObject* go = Child("Loadout", parent);
+        go->SetActive(false);
+        auto* list = go->AddComponent<ItemSlotList>();
+        list->catalog = m_Catalog;
+        for (int i = 0; i < 2; ++i)
+        {
+            ZorvaEngine::GameObject* slotObject = Child("Slot", go);
+            auto* slot = slotObject->AddComponent<ItemSlotView>();
+            slot->emptyObject = Child("Empty", slotObject);
+            slot->filledObject = Child("Filled", slotObject);
+            slot->button = slotObject->AddComponent<Button>();
+            slot->icon = NewImage("Icon", slotObject, Vector2(10, 10));
+            slot->countText = NewText("Count", slotObject);
+            list->slots->Add(slot);
+        }
+        go->SetActive(true);
+        return list;
+    }
+    ItemCatalog* m_Catalog = nullptr;
+};
+
+// The HUD and the level popup each enable their loadout on every show, while the list is enabled with them
+// as well: a tap on a slot still chooses its item once, on every show, and none once the owner is hidden.
+TEST_F(LoadoutTest, ATapOnASlotOfTheHudsOrTheLevelPopupsLoadoutChoosesTheItemOnce)
+{
+    BattleHud* hud = NewHud();
+    hud->itemList = NewLoadout(hud->root);
+    auto* popup = NewWindow<LevelStartPopup>("LevelStart");
+    popup->stars = NewStars(popup->root, 3);
+    popup->playButton = NewButton("Play", popup->root);
+    popup->closeButton = NewButton("Close", popup->root);
+    popup->titleText = NewText("Title", popup->root);
+    popup->costLabel = NewEnergyLabel(popup->root);
+    popup->rewardParent = Child("Rewards", popup->root)->get_transform();
+    popup->itemSlots = NewLoadout(popup->root);
+    Wake(popup);
+
+    const auto name = [](GameItem* item)
+    { return item == nullptr ? "none" : std::to_string(item->get_Kind()) + "." + std::to_string(item->get_Level()); };
+    std::vector<std::string> chosen;
+    auto* heard = Hold(Tarvik::Action<ItemSignal*>::FromLambda(
+        [&chosen, &name](ItemSignal* s)
+        {
+            if (s->get_Kind() == ItemSignal::kSelected)
+                chosen.push_back(name(s->get_Item()));
+        }));
+    m_Bus->Subscribe<ItemSignal>(heard);
+    struct Owner
+    {
+        const char* what;
+        WindowBase* window;
+        ItemSlotList* list;
+        std::function<Tarvik::Object*()> argument;
+    };
+    const Owner owners[] = {
+        {"the HUD", hud, hud->itemList,
+         []
+         {
+             auto* level = Tarvik::New<LevelData>();
+             level->Turns = Tarvik::New<TurnLimit>();
+             level->Turns->Turns = 20;
+             return static_cast<Tarvik::Object*>(level);
+         }},
+        {"the level popup", popup, popup->itemSlots,
+         []
+         {
+             auto* args = Tarvik::New<LevelStartArgs>();
+             args->levelId = 1;
+             args->value = 5;
+             args->name = Tarvik::Box(1);
+             return static_cast<Tarvik::Object*>(args);
+         }},
+    };
+    for (const Owner& owner : owners)
+    {
+        SCOPED_TRACE(owner.what);
+        for (int show = 0; show < 2; ++show)
+        {
+            owner.window->Show(owner.argument());
+            EXPECT_EQ("1.1", name((*owner.list->slots)[0]->get_Item())) << "the loadout fills the first slot";
+            EXPECT_EQ("none", name((*owner.list->slots)[1]->get_Item()));
+            chosen.clear();
+            Click((*owner.list->slots)[0]->button);
+            EXPECT_EQ(std::vector<std::string>{"1.1"}, chosen) << "show " << show;
+            owner.window->Hide();
+            chosen.clear();
+            (*owner.list->slots)[0]->OnButtonClicked();
+            EXPECT_TRUE(chosen.empty()) << "hidden, show " << show;
+        }
+    }
+    m_Bus->Unsubscribe<ItemSignal>(heard);
 }
 
 TEST_F(RewardTest, TheRewardPopupHighlightsItsRewardsAndTheBackgroundClosesWithoutAClaim)
