@@ -619,6 +619,9 @@ bool MakeNumberPopupPrefab(const std::vector<std::pair<int64_t, Object*>>& scrip
     LabelledSquare made;
     if (!MakeLabel(prefab, *textScript, "Effects", 0, battle_scene::kPopupFontSize, colour, made, error))
         return false;
+    // Above the point it is placed at, so that a bar's number stands over the bar.
+    static_cast<UI::RectTransform&>(*made.canvas->GetGameObject().QueryComponent<Transform>())
+        .SetAnchoredPosition(Vector2f(0.0f, battle_scene::kPopupRaise));
     auto* view = AddScript<Game::NumberPopupView>(prefab.Root(), *viewScript, prefab.Parts(), error);
     if (view == nullptr)
         return false;

@@ -108,9 +108,11 @@ constexpr float kSpecialMarkSide = 0.3f;
 // The number popups, on the effects' layer in the label's canvas: the damage numbers of a bar in their two
 // styles, and the counter's and the value unit's gains; the damage numbers and the counter's hand themselves
 // back after kPopupSeconds, the value unit's is handed back by its unit.
-constexpr uint8_t kDamageNumberColours[2][3] = {{255, 226, 60}, {255, 120, 40}};
+constexpr uint8_t kDamageNumberColours[2][3] = {{255, 90, 200}, {150, 255, 255}};
 constexpr uint8_t kGainPopupColour[3] = {120, 230, 255};
 constexpr float kPopupFontSize = 56.0f;
+// The popup's text stands this far above the point it is placed at, in cells.
+constexpr float kPopupRaise = 0.3f;
 constexpr float kPopupSeconds = 1.0f;
 } // namespace battle_scene
 
