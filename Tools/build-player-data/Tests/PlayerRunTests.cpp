@@ -752,8 +752,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text
-            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
-            // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
+            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the special
+            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
@@ -768,7 +768,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 330,
+                      GetMonoManager()->GetScripts().size() == 331,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
