@@ -3826,8 +3826,7 @@ constexpr int kLevelStepBattleFrame = 20;
 // before; the last move wins the level, whose complete window then lights as many stars as the model reached.
 // The run takes a fixed frame step, so the cascade's waits and the closing bonus end on the same frames on a busy
 // machine as on an idle one, and a larger step than the display's needs fewer frames for them. The seed wins in
-// one move, so only the first board and the window are compared; a longer game would also meet the kind-9 pieces
-// a cascade makes, which have no prefab (their view cannot show their colour).
+// one move, so only the first board and the window are compared.
 TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
