@@ -11,7 +11,9 @@
 // with its body and end cap; the counter ("Board/Elements/ElementKind10") the game's counter view with its label,
 // and the value unit ("Board/Elements/ElementKind8") the game's value view, likewise.
 // The 2 x 2 boss ("Board/Elements/BossKind101") is the game's plain multi-cell view over the sample boss skeleton,
-// with the health bar its prefab carries.
+// with the health bar its prefab carries. The special piece a line of four leaves ("Board/Elements/ElementKind9")
+// shows the round piece of the colour its set-up names under a white mark. The bars' and units' floating numbers
+// ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -138,10 +140,10 @@ std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
 // prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units' and the
-// number popups'): each root listed under
-// its path, its objects unlisted after it. Needs the board's sprites among `assets` and the game's scripts listed;
-// false with `error` otherwise. The units' skeleton data comes from "<content>/skeletons" through `skeletons`,
-// which owns it until the resources are written; its material draws with the sprite shader.
+// number popups'): each root listed under its path, its objects unlisted after it. Needs the board's sprites among
+// `assets` and the game's scripts listed; false with `error` otherwise. The units' skeleton data comes from
+// "<content>/skeletons" through `skeletons`, which owns it until the resources are written; its material draws
+// with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);
