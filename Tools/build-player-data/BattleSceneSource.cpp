@@ -39,6 +39,8 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BarView.h"
+#include "game/views/pieces/MarkerViews.h"
+#include "game/views/pieces/SpecialPieceView.h"
 #include "game/views/pieces/TutorialHandView.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/TutorialStep.h"
@@ -129,6 +131,11 @@ std::string ValueUnitPrefabPath()
 std::string BossPrefabPath()
 {
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::BossKind101::StaticClass()->Name();
+}
+
+std::string SpecialPiecePrefabPath()
+{
+    return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind9::StaticClass()->Name();
 }
 
 std::string HealthBarPrefabPath()
@@ -453,13 +460,12 @@ struct LabelledSquare
     UI::Canvas* canvas = nullptr;
 };
 
-bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char* spritePath, int32_t labelAbove,
-                        LabelledSquare& made, std::string& error)
+// A label under the prefab's root: a canvas text of the text package filling a world-space canvas of its own
+// (square, the counter's size), centred, in the colour, drawn on the sorting layer at the order. The label and
+// its canvas go to `made`; false with `error`.
+bool MakeLabel(PrefabParts& prefab, MonoScript& textScript, const char* layer, int32_t order, float fontSize,
+               const uint8_t (&colour)[3], LabelledSquare& made, std::string& error)
 {
-    const float side = battle_scene::kCounterSide;
-    if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Units", 0, error))
-        return false;
-    made.square = static_cast<SpriteRenderer*>(prefab.Parts().back());
     GameObject& canvasObject = CreateGameObject("LabelCanvas", "RectTransform", nullptr);
     canvasObject.SetLayer(battle_scene::kBoardLayer);
     auto& canvasRect = static_cast<UI::RectTransform&>(*canvasObject.QueryComponent<Transform>());
@@ -475,8 +481,8 @@ bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char*
         return false;
     }
     made.canvas->SetRenderMode(UI::kRenderModeWorldSpace);
-    made.canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName("Units")));
-    made.canvas->SetSortingOrder(labelAbove);
+    made.canvas->SetSortingLayerID(int32_t(GetTagManagerPtr()->GetSortingLayerIDFromName(layer)));
+    made.canvas->SetSortingOrder(order);
     prefab.Parts().push_back(made.canvas);
     GameObject& labelObject = CreateGameObject("Label", "RectTransform", nullptr);
     labelObject.SetLayer(battle_scene::kBoardLayer);
@@ -500,12 +506,23 @@ bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char*
     if (made.label == nullptr)
         return false;
     made.label->m_text = Tarvik::String::New("");
-    made.label->m_fontSize = made.label->m_fontSizeBase = battle_scene::kCounterFontSize;
+    made.label->m_fontSize = made.label->m_fontSizeBase = fontSize;
     made.label->m_textAlignment = kCentredLabel;
-    made.label->m_fontColor = ZorvaEngine::Color(1, 1, 1, 1);
-    made.label->m_fontColor32 = ZorvaEngine::Color32(255, 255, 255, 255);
+    made.label->m_fontColor = Colour(colour);
+    made.label->m_fontColor32 = ZorvaEngine::Color32(colour[0], colour[1], colour[2], 255);
     made.label->set_raycastTarget(false);
     return true;
+}
+
+bool MakeLabelledSquare(PrefabParts& prefab, MonoScript& textScript, const char* spritePath, int32_t labelAbove,
+                        LabelledSquare& made, std::string& error)
+{
+    const float side = battle_scene::kCounterSide;
+    if (!prefab.FlatSprite(prefab.Root(), spritePath, side, side, "Units", 0, error))
+        return false;
+    made.square = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    const uint8_t white[3] = {255, 255, 255};
+    return MakeLabel(prefab, textScript, "Units", labelAbove, battle_scene::kCounterFontSize, white, made, error);
 }
 
 // A labelled sprite unit under its prefab path: its view on the square, which shows the first of its looks (the
@@ -542,6 +559,89 @@ bool MakeLabelledUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scri
     view->sprites = sprites;
     prefab.List();
     return true;
+}
+
+// The special piece: its view and box collider on the root; the look, a numbered sprite view over the six
+// round pieces that the view's set-up (the piece's colour) chooses from, and the mark over it on children.
+bool MakeSpecialPiecePrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* viewScript = FindScript(scripts, "Game.SpecialPieceView");
+    MonoScript* lookScript = FindScript(scripts, "Game.CounterSpriteView");
+    if (viewScript == nullptr || lookScript == nullptr)
+    {
+        error = "no script Game.SpecialPieceView or Game.CounterSpriteView for the special piece";
+        return false;
+    }
+    PrefabParts prefab(SpecialPiecePrefabPath(), assets, material);
+    GameObject& look = prefab.Child("Look", 0.0f, 0.0f);
+    SceneSpriteLine first;
+    first.resourcePath = "Board/Pieces/Piece0";
+    std::vector<Object*> preloaded;
+    if (!AddSceneSprite(look, first, assets, material, prefab.Parts(), preloaded, error))
+        return false;
+    auto* lookRenderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    const float side = battle_scene::kSpecialMarkSide;
+    if (!prefab.FlatSprite(prefab.Child("Mark", 0.0f, 0.0f), kSpritePaths[4], side, side, "Default", 1, error) ||
+        prefab.Collider(error) == nullptr)
+        return false;
+    auto* colours = AddScript<Game::CounterSpriteView>(look, *lookScript, prefab.Parts(), error);
+    auto* view = colours != nullptr
+                     ? AddScript<Game::SpecialPieceView>(prefab.Root(), *viewScript, prefab.Parts(), error)
+                     : nullptr;
+    if (view == nullptr)
+        return false;
+    colours->spriteRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*lookRenderer);
+    colours->sprites = Tarvik::Array<ZorvaEngine::Sprite*>::New(kBoardPieceColours);
+    for (const GameSettingsAsset& listed : assets)
+        for (int32_t colour = 0; colour < kBoardPieceColours; ++colour)
+            if (listed.resourcePath == "Board/Pieces/Piece" + std::to_string(colour) && listed.asset->Is<Sprite>())
+                (*colours->sprites)[colour] = ScriptOf<ZorvaEngine::Sprite>(*listed.asset);
+    view->colourSprite = colours;
+    prefab.List();
+    return true;
+}
+
+// A number popup under its key: its view on the root, which the popup's owner places, and its text in a label
+// over it on the effects' layer; a lifetime of 0 leaves the handing back to the owner.
+bool MakeNumberPopupPrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, const char* key,
+                           const uint8_t (&colour)[3], float lifetime, std::vector<GameSettingsAsset>& assets,
+                           std::string& error)
+{
+    MonoScript* viewScript = FindScript(scripts, "Game.NumberPopupView");
+    MonoScript* textScript = FindScript(scripts, "Zorva.Text.RGX_CanvasText");
+    if (viewScript == nullptr || textScript == nullptr)
+    {
+        error = std::string("no script Game.NumberPopupView or Zorva.Text.RGX_CanvasText for ") + key;
+        return false;
+    }
+    PrefabParts prefab(key, assets, nullptr);
+    LabelledSquare made;
+    if (!MakeLabel(prefab, *textScript, "Effects", 0, battle_scene::kPopupFontSize, colour, made, error))
+        return false;
+    // Above the point it is placed at, so that a bar's number stands over the bar.
+    static_cast<UI::RectTransform&>(*made.canvas->GetGameObject().QueryComponent<Transform>())
+        .SetAnchoredPosition(Vector2f(0.0f, battle_scene::kPopupRaise));
+    auto* view = AddScript<Game::NumberPopupView>(prefab.Root(), *viewScript, prefab.Parts(), error);
+    if (view == nullptr)
+        return false;
+    view->text = made.label;
+    view->lifetime = lifetime;
+    prefab.List();
+    return true;
+}
+
+bool MakeNumberPopupPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    using namespace battle_scene;
+    return MakeNumberPopupPrefab(scripts, Game::NumberPopupView::kKey, kDamageNumberColours[0], kPopupSeconds, assets,
+                                 error) &&
+           MakeNumberPopupPrefab(scripts, Game::NumberPopupView::kAltKey, kDamageNumberColours[1], kPopupSeconds,
+                                 assets, error) &&
+           MakeNumberPopupPrefab(scripts, Game::CounterUnitView::kPopupPath, kGainPopupColour, kPopupSeconds, assets,
+                                 error) &&
+           MakeNumberPopupPrefab(scripts, Game::ValueUnitView::kPopupPath, kGainPopupColour, 0.0f, assets, error);
 }
 
 // A unit's health bar: a world-space canvas on the attachments' layer holding the slider, its frame stretched
@@ -846,6 +946,8 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
                                                                   error) &&
         battle_art::MakeLabelledUnitPrefab<Game::ValueUnitView>(scripts, spritesDefault, ValueUnitPrefabPath(), 9, 1,
                                                                 Game::ValueUnitView::kLabelOrderAbove, assets, error) &&
+        battle_art::MakeSpecialPiecePrefab(scripts, spritesDefault, assets, error) &&
+        battle_art::MakeNumberPopupPrefabs(scripts, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

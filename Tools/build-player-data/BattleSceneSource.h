@@ -11,7 +11,9 @@
 // with its body and end cap; the counter ("Board/Elements/ElementKind10") the game's counter view with its label,
 // and the value unit ("Board/Elements/ElementKind8") the game's value view, likewise.
 // The 2 x 2 boss ("Board/Elements/BossKind101") is the game's plain multi-cell view over the sample boss skeleton,
-// with the health bar its prefab carries.
+// with the health bar its prefab carries. The special piece a line of four leaves ("Board/Elements/ElementKind9")
+// shows the round piece of the colour its set-up names under a white mark. The bars' and units' floating numbers
+// ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -102,6 +104,18 @@ constexpr float kBossSkeletonY = -0.85f;
 constexpr float kBossBarY = 1.0f;
 constexpr uint8_t kBossBodyColour[3] = {150, 50, 40};
 constexpr uint8_t kBossHeadColour[3] = {250, 150, 90};
+// The special piece a line of four leaves (element kind 9, one prefab for every colour): the round piece of its
+// colour with a mark of the bonus carrier's white, a square of this side, over its middle.
+constexpr float kSpecialMarkSide = 0.3f;
+// The number popups, on the effects' layer in the label's canvas: the damage numbers of a bar in their two
+// styles, and the counter's and the value unit's gains; the damage numbers and the counter's hand themselves
+// back after kPopupSeconds, the value unit's is handed back by its unit.
+constexpr uint8_t kDamageNumberColours[2][3] = {{255, 90, 200}, {150, 255, 255}};
+constexpr uint8_t kGainPopupColour[3] = {120, 230, 255};
+constexpr float kPopupFontSize = 56.0f;
+// The popup's text stands this far above the point it is placed at, in cells.
+constexpr float kPopupRaise = 0.3f;
+constexpr float kPopupSeconds = 1.0f;
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
@@ -117,6 +131,7 @@ std::string BarrierPrefabPath();
 std::string CounterPrefabPath();
 std::string ValueUnitPrefabPath();
 std::string BossPrefabPath();
+std::string SpecialPiecePrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
@@ -124,10 +139,11 @@ std::string ElementPrefabPath(int32_t colourId);
 std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
-// prefabs (the elements', the bonus carrier's, the cell's, the backdrop's and the units'): each root listed under
-// its path, its objects unlisted after it. Needs the board's sprites among `assets` and the game's scripts listed;
-// false with `error` otherwise. The units' skeleton data comes from "<content>/skeletons" through `skeletons`,
-// which owns it until the resources are written; its material draws with the sprite shader.
+// prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units' and the
+// number popups'): each root listed under its path, its objects unlisted after it. Needs the board's sprites among
+// `assets` and the game's scripts listed; false with `error` otherwise. The units' skeleton data comes from
+// "<content>/skeletons" through `skeletons`, which owns it until the resources are written; its material draws
+// with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

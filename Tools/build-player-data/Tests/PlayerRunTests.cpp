@@ -760,8 +760,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // skeletal views, the sixteen battle unit views, the eighteen windows and widgets, the level
             // rewards window, a unit's experience bar and its character, the audio host, the audio database, the
             // battle HUD, its booster charge ring and button, the pause window, the text
-            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the active
-            // switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
+            // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the special
+            // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
@@ -776,7 +776,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 330,
+                      GetMonoManager()->GetScripts().size() == 331,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -3838,8 +3838,7 @@ constexpr int kLevelStepBattleFrame = 20;
 // before; the last move wins the level, whose complete window then lights as many stars as the model reached.
 // The run takes a fixed frame step, so the cascade's waits and the closing bonus end on the same frames on a busy
 // machine as on an idle one, and a larger step than the display's needs fewer frames for them. The seed wins in
-// one move, so only the first board and the window are compared; a longer game would also meet the kind-9 pieces
-// a cascade makes, which have no prefab (their view cannot show their colour).
+// one move, so only the first board and the window are compared.
 TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
@@ -6173,4 +6172,113 @@ TEST_F(GameRunTest, TheHudsAvatarCharacterRestsCheersAtTheStruckEnemyAndIsHappyW
     EXPECT_GT(from, kSwipe) << seen;
     EXPECT_NEAR(2.0, (to - from + 2) * std::stod(kFixedStep), 0.25)
         << "the reaction plays once, for its length:" << seen;
+}
+
+// A line of four on level 1 under seed 3, the model's first move: the special piece it leaves shows its mark over
+// the round piece of its colour, the colour the model holds there, and no other cell shows a mark, before or
+// after. The pieces of the line strike the enemy, and the bar's damage numbers show over it in their own colour
+// and are gone again once the board has settled.
+TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemysNumbersShowOverItsBar)
+{
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "3", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << played;
+    ASSERT_NE(std::string::npos, played.find(" groups [4] ")) << "the move makes one line of four: " << played;
+    const PrintedBoard settled = LastBoard(played);
+    ASSERT_EQ(9u, settled.size()) << played;
+    int enemyColumn = 0, enemyRow = 0, health = 0, most = 0;
+    const size_t line = played.find("health (");
+    ASSERT_NE(std::string::npos, line) << played;
+    ASSERT_EQ(4, std::sscanf(played.c_str() + line, "health (%d, %d) %d of %d", &enemyColumn, &enemyRow, &health,
+                             &most));
+    ASSERT_LT(health, most) << "the line strikes the enemy";
+
+    // Before the swipe; every other frame while the line strikes; once the board has settled. Under this seed the
+    // battle's shade is still fading at the usual swipe frame, and the board is dimmed again for a while after
+    // the line: the swipe comes later, the settled frame once the board is bright again.
+    constexpr int kSwipe = kFixedStepBattleFrame + 20, kFirstShot = kSwipe + 4, kLastShot = kSwipe + 60;
+    constexpr int kSettled = kSwipe + 100;
+    const PrintedMove& m = moves.front();
+    std::string script = std::to_string(kSwipe - 1) + " screenshot before.png\n" +
+                         SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
+    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
+        script += std::to_string(frame) + " screenshot strike" + std::to_string(frame) + ".png\n";
+    script += std::to_string(kSettled) + " screenshot settled.png\n";
+    m_Folder.WriteFile("line.txt", script);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("line.txt")}, status,
+                 std::to_string(kSettled + 8).c_str(), false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+    EXPECT_EQ("", MismatchedCells(settled, m_Folder.Path("settled.png")))
+        << "each cell, the special piece's included, in the colour the model holds there";
+
+    using namespace battle_scene;
+    struct Shot
+    {
+        std::vector<uint8_t> pixels;
+        uint32_t width = 0, height = 0;
+    };
+    const auto read = [&](const std::string& name)
+    {
+        Shot shot;
+        EXPECT_TRUE(ReadPNG(m_Folder.Path(name), shot.width, shot.height, shot.pixels) && shot.width > 0 &&
+                    shot.height > 0 && shot.height < 2 * shot.width)
+            << name;
+        return shot;
+    };
+    // The cells of plain pieces whose middle shows the special's mark.
+    const auto marked = [&](const Shot& shot, const PrintedBoard& board)
+    {
+        std::string cells;
+        for (size_t row = 0; row < board.size(); ++row)
+            for (size_t column = 0; column < board[row].size(); ++column)
+                if (PieceAt(board, int(column), int(row)) != 0 &&
+                    Near(BattlePixelAt(shot.pixels, shot.width, shot.height, float(column), float(row)),
+                         kBonusCarrierColour, 6))
+                    cells += " " + std::to_string(column) + "," + std::to_string(row);
+        return cells;
+    };
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard initial = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, initial.size());
+    const Shot before = read("before.png"), after = read("settled.png");
+    if (before.pixels.empty() || after.pixels.empty())
+        return;
+    EXPECT_EQ("", marked(before, initial)) << "no special piece before the line";
+    const std::string special = marked(after, settled);
+    EXPECT_EQ(1, std::count(special.begin(), special.end(), ' ')) << "one special piece, not:" << special;
+
+    // Damage numbers: pixels of either style's colour over the enemy's bar, around its centre's column. While
+    // the line plays the battle's view is dimmed as a whole: each frame's pixels are read back to full light by
+    // the camera's background, as seen above the board in that frame.
+    const auto numberInk = [&](const Shot& shot)
+    {
+        const uint8_t* sky = &shot.pixels[(size_t(shot.height) * 3 / 20 * shot.width + shot.width / 2) * 4];
+        const float light = float(sky[2]) / (kBackground[2] * 255.0f);
+        if (light < 0.1f)
+            return 0;
+        int ink = 0;
+        const float perUnit = float(shot.height) / 14.5f;
+        for (float x = float(enemyColumn) - 0.6f; x <= float(enemyColumn) + 0.6f; x += 1 / perUnit)
+            for (float y = float(enemyRow) + 0.5f; y <= float(enemyRow) + 1.2f; y += 1 / perUnit)
+            {
+                Rgb seen = BattlePixelAt(shot.pixels, shot.width, shot.height, x, y);
+                for (int& channel : seen)
+                    channel = std::min(255, int(std::lround(float(channel) / light)));
+                ink += Near(seen, kDamageNumberColours[0], 30) || Near(seen, kDamageNumberColours[1], 30) ? 1 : 0;
+            }
+        return ink;
+    };
+    EXPECT_EQ(0, numberInk(before)) << "no number before the strike";
+    std::string shown;
+    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
+        if (numberInk(read("strike" + std::to_string(frame) + ".png")) > 40)
+            shown += " " + std::to_string(frame);
+    EXPECT_NE("", shown) << "no frame shows a damage number over the bar";
+    EXPECT_EQ(0, numberInk(after)) << "the numbers are gone once the board has settled; shown in frames" << shown;
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }

@@ -7,6 +7,7 @@
 
 #include "Platform/Kits/Tweening/Tween.h"
 
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Mathf.h"
@@ -50,6 +51,18 @@ Tarvik::Task* NumberPopupView::Show(int32_t delayMs, int32_t amount, int32_t sty
                                     int32_t* counter, Tarvik::Object* owner)
 {
     return RunPopup(delayMs, amount, style, at, counter, owner);
+}
+
+void NumberPopupView::OnShown()
+{
+    if (lifetime > 0.0f)
+        StartCoroutine(static_cast<Tarvik::IEnumerator*>(ReleaseLater()));
+}
+
+Tarvik::Enumerator NumberPopupView::ReleaseLater()
+{
+    co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(lifetime);
+    ViewRegistry::Register(this);
 }
 
 void BarView::Setup(Tarvik::Object* argument)
@@ -170,6 +183,8 @@ using namespace Game;
 TARVIK_REGISTER(NumberPopupView, kGameImage, "Game", "NumberPopupView")
 {
     r.Field("text", &NumberPopupView::text);
+    r.Field("lifetime", &NumberPopupView::lifetime);
+    r.Method("OnShown", &NumberPopupView::OnShown);
 }
 TARVIK_REGISTER(BarView, kGameImage, "Game", "BarView")
 {

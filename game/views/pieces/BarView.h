@@ -6,6 +6,7 @@
 
 #include "game/views/pieces/PooledView.h"
 
+#include "Tarvik/Enumerator.h"
 #include "Tarvik/Task.h"
 
 namespace ZorvaEngine
@@ -30,16 +31,19 @@ class RGX_TextBase;
 
 namespace Game
 {
-// The floating number: a pooled view whose text shows the amount.
+// The floating number: a pooled view whose text shows the amount. With a lifetime it hands itself back to the
+// pool that long after it shows; without one (0) its owner hands it back.
 class NumberPopupView : public PooledView
 {
     TARVIK_CLASS(NumberPopupView, PooledView)
 
 public:
-    void OnShown() override {}
+    void OnShown() override;
     void OnHidden() override {}
 
     Zorva::Text::RGX_TextBase* text = nullptr;
+    // Seconds of scaled time; set on the prefab.
+    float lifetime = 0.0f;
 
     static constexpr const char* kKey = "Effects/DamageNumber";
     static constexpr const char* kAltKey = "Effects/DamageNumberAlt";
@@ -47,6 +51,9 @@ public:
     // the amount; then the counter goes up by one. A failure ends the popup and leaves the bar alone.
     static Tarvik::Task* Show(int32_t delayMs, int32_t amount, int32_t style, ZorvaEngine::Transform* at,
                               int32_t* counter, Tarvik::Object* owner);
+
+private:
+    Tarvik::Enumerator ReleaseLater();
 };
 
 class BarView : public AttachedView

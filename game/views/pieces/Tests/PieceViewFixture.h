@@ -15,6 +15,7 @@
 #include "game/views/pieces/GroupView.h"
 #include "game/views/pieces/MarkerViews.h"
 #include "game/views/pieces/PipRow.h"
+#include "game/views/pieces/SpecialPieceView.h"
 #include "game/views/pieces/TutorialHandView.h"
 #include "game/views/units/NeighbourSpriteSet.h"
 #include "game/views/units/ScreenSizeFitter.h"
@@ -106,6 +107,7 @@ protected:
                                      BarView::StaticClass(),
                                      DualBarView::StaticClass(),
                                      NumberPopupView::StaticClass(),
+                                     SpecialPieceView::StaticClass(),
                                      ScreenSizeFitter::StaticClass(),
                                      ConnectedSpriteView::StaticClass(),
                                      DecoratedConnectedSpriteView::StaticClass(),

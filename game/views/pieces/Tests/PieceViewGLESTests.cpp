@@ -219,6 +219,56 @@ TEST_F(PieceViewTest, ABarEasesFromWhereItVisiblyIsAndNumbersWaitForTheBoard)
     EXPECT_EQ(1.0f, slider->get_value());
 }
 
+// The special piece's one pool serves every colour: each set-up's colour becomes the view's kind and picks that
+// colour's look; a set-up without data keeps both, and a headless view has no look to pick.
+TEST_F(PieceViewTest, ASpecialPieceShowsTheLookOfTheColourItIsSetUpWith)
+{
+    auto* look = Object("look")->AddComponent<CounterSpriteView>();
+    look->spriteRenderer = Renderer(Object("lookSprite"));
+    look->sprites = SpriteArray({0, 1, 2});
+    auto* piece = Object("ElementKind9")->AddComponent<SpecialPieceView>();
+    piece->colourSprite = look;
+    struct Case
+    {
+        Tarvik::Object* data;
+        int32_t kind;
+        int sprite;
+    };
+    for (const Case& c : {Case{Tarvik::Box(int32_t(2)), 2, 1}, Case{nullptr, 2, 1}, Case{Tarvik::Box(int32_t(3)), 3, 2},
+                          Case{Tarvik::Box(int32_t(1)), 1, 0}})
+    {
+        piece->Setup(c.data);
+        EXPECT_EQ(c.kind, piece->kind);
+        EXPECT_EQ(m_Sprites[size_t(c.sprite)], look->spriteRenderer->get_sprite()) << c.kind;
+    }
+    auto* headless = Tarvik::New<SpecialPieceView>();
+    headless->Setup(Tarvik::Box(int32_t(2)));
+    EXPECT_EQ(0, headless->kind) << "no look and no kind without a game object";
+}
+
+// A popup with a lifetime hands itself back to the pool that long after each showing; without one it stays
+// for its owner to hand back.
+TEST_F(PieceViewTest, ANumberPopupWithALifetimeGoesBackToThePoolAfterItAndOneWithoutStays)
+{
+    NumberPopupView* timed = PoolPopup("DamageNumber");
+    timed->lifetime = 1.0f;
+    NumberPopupView* kept = PoolPopup("ValuePopup");
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(timed, ViewRegistry::Create<NumberPopupView>(S("Effects/DamageNumber"), 1));
+        EXPECT_EQ(kept, ViewRegistry::Create<NumberPopupView>(S("Effects/ValuePopup"), 1));
+        for (int i = 0; i < 15; ++i)
+            Frame(0.0625);
+        EXPECT_TRUE(timed->get_gameObject()->get_activeSelf()) << "0.94 s; " << round;
+        Frame(0.0625);
+        EXPECT_FALSE(timed->get_gameObject()->get_activeSelf()) << "1 s; " << round;
+        for (int i = 0; i < 16; ++i)
+            Frame(0.0625);
+        EXPECT_TRUE(kept->get_gameObject()->get_activeSelf()) << "2 s; " << round;
+        ViewRegistry::Register(kept);
+    }
+}
+
 TEST_F(PieceViewTest, ADualBarSplitsTheRatioBetweenItsTwoSliders)
 {
     struct Case
