@@ -224,6 +224,9 @@ function(zorva_add_tests)
       list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
     endforeach()
     target_precompile_headers(zorva_test_support PRIVATE ${headers})
+    # UBSan's type check of every virtual call doubled a test unit's compile time; the layers, where the
+    # engine's own calls are made, keep it. The test programs share these flags through the precompiled header.
+    target_compile_options(zorva_test_support PRIVATE -fno-sanitize=vptr)
   endif()
 
   set(test_dirs "")
@@ -266,7 +269,7 @@ function(zorva_add_tests)
     endif()
     # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
     # one declared in a header.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage -fno-sanitize=vptr)
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)

@@ -16,25 +16,25 @@ namespace
 {
 using Tarvik::InternalCall;
 InternalCall<MaterialPropertyBlock_SetFloatImpl_Function>
-    s_SetFloatImpl("ZorvaEngine.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)");
+    s_BlockSetFloatImpl("ZorvaEngine.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)");
 InternalCall<MaterialPropertyBlock_SetColorImpl_Injected_Function>
-    s_SetColorImpl("ZorvaEngine.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,ZorvaEngine.Color&)");
-InternalCall<MaterialPropertyBlock_CreateImpl_Function> s_CreateImpl("ZorvaEngine.MaterialPropertyBlock::CreateImpl()");
+    s_BlockSetColorImpl("ZorvaEngine.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,ZorvaEngine.Color&)");
+InternalCall<MaterialPropertyBlock_CreateImpl_Function> s_BlockCreateImpl("ZorvaEngine.MaterialPropertyBlock::CreateImpl()");
 InternalCall<MaterialPropertyBlock_DestroyImpl_Function>
-    s_DestroyImpl("ZorvaEngine.MaterialPropertyBlock::DestroyImpl(System.IntPtr)");
-InternalCall<MaterialPropertyBlock_Clear_Function> s_Clear("ZorvaEngine.MaterialPropertyBlock::Clear(System.Boolean)");
+    s_BlockDestroyImpl("ZorvaEngine.MaterialPropertyBlock::DestroyImpl(System.IntPtr)");
+InternalCall<MaterialPropertyBlock_Clear_Function> s_BlockClear("ZorvaEngine.MaterialPropertyBlock::Clear(System.Boolean)");
 } // namespace
 
 MaterialPropertyBlock::MaterialPropertyBlock()
 {
-    m_Ptr = s_CreateImpl();
+    m_Ptr = s_BlockCreateImpl();
 }
 
 void MaterialPropertyBlock::Dispose()
 {
     if (m_Ptr != nullptr)
     {
-        s_DestroyImpl(static_cast<ShaderPropertySheet*>(m_Ptr));
+        s_BlockDestroyImpl(static_cast<ShaderPropertySheet*>(m_Ptr));
         m_Ptr = nullptr;
     }
     Tarvik::GC::SuppressFinalize(this);
@@ -56,7 +56,7 @@ void MaterialPropertyBlock::Finalize()
 
 void MaterialPropertyBlock::SetFloat(int32_t nameID, float value)
 {
-    s_SetFloatImpl(ToScriptingObject(this), nameID, value);
+    s_BlockSetFloatImpl(ToScriptingObject(this), nameID, value);
 }
 void MaterialPropertyBlock::SetFloat(Tarvik::String* name, float value)
 {
@@ -65,7 +65,7 @@ void MaterialPropertyBlock::SetFloat(Tarvik::String* name, float value)
 void MaterialPropertyBlock::SetColor(int32_t nameID, Color value)
 {
     Color local = value;
-    s_SetColorImpl(ToScriptingObject(this), nameID, reinterpret_cast<const ColorRGBAf*>(&local));
+    s_BlockSetColorImpl(ToScriptingObject(this), nameID, reinterpret_cast<const ColorRGBAf*>(&local));
 }
 void MaterialPropertyBlock::SetColor(Tarvik::String* name, Color value)
 {
@@ -73,7 +73,7 @@ void MaterialPropertyBlock::SetColor(Tarvik::String* name, Color value)
 }
 void MaterialPropertyBlock::Clear()
 {
-    s_Clear(ToScriptingObject(this), true);
+    s_BlockClear(ToScriptingObject(this), true);
 }
 } // namespace ZorvaEngine
 

@@ -125,6 +125,11 @@ public:
 
     void* m_Ptr = nullptr;
 };
+// Whether a script-side reference still names a live object (the scripts' `if (obj)`).
+inline bool Alive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
 } // namespace ZorvaEngine
 
 TARVIK_DECLARE_ENUM(ZorvaEngine::HideFlags)

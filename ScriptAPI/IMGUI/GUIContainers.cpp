@@ -40,14 +40,6 @@ GUIStyle* NeedStyle(GUIStyle* style)
     return style;
 }
 
-float Clamp(float value, float lo, float hi)
-{
-    if (value < lo)
-        return lo;
-    if (value > hi)
-        return hi;
-    return value;
-}
 
 void TakePassiveBarIDs()
 {
@@ -131,7 +123,7 @@ Vector2 GUI::BeginScrollArea(Rect position, Vector2 scrollPosition, Rect content
             TakePassiveBarIDs();
             scrollPosition.x = barStyleX != empty
                                    ? 0.0f
-                                   : Clamp(scrollPosition.x, 0, std::max(contentRect.m_Width - position.m_Width, 0.0f));
+                                   : Mathf::Clamp(scrollPosition.x, 0.0f, std::max(contentRect.m_Width - position.m_Width, 0.0f));
         }
         if (barY && barStyleY != empty)
             scrollPosition.y = VScrollbar(Rect(clip.get_xMax() + float(barStyleY->get_margin()->get_left()), clip.m_YMin,
@@ -143,7 +135,7 @@ Vector2 GUI::BeginScrollArea(Rect position, Vector2 scrollPosition, Rect content
             TakePassiveBarIDs();
             scrollPosition.y =
                 barStyleY != empty ? 0.0f
-                                   : Clamp(scrollPosition.y, 0, std::max(contentRect.m_Height - position.m_Height, 0.0f));
+                                   : Mathf::Clamp(scrollPosition.y, 0.0f, std::max(contentRect.m_Height - position.m_Height, 0.0f));
         }
     }
     GUIClip::PushClip(clip,
@@ -168,9 +160,9 @@ void GUI::EndScrollArea(bool handleScrollWheel)
         return;
     const Vector2 delta = current.get_delta();
     Vector2& position = state->scrollPosition;
-    position.x = Clamp(position.x + kScrollStep * delta.x, 0, state->contentRect.m_Width - state->visibleArea.m_Width);
+    position.x = Mathf::Clamp(position.x + kScrollStep * delta.x, 0.0f, state->contentRect.m_Width - state->visibleArea.m_Width);
     position.y =
-        Clamp(position.y + kScrollStep * delta.y, 0, state->contentRect.m_Height - state->visibleArea.m_Height);
+        Mathf::Clamp(position.y + kScrollStep * delta.y, 0.0f, state->contentRect.m_Height - state->visibleArea.m_Height);
     // A content smaller than the visible area clamps below 0.
     position.x = std::max(position.x, 0.0f);
     position.y = std::max(position.y, 0.0f);

@@ -43,17 +43,9 @@ float RoundEven(float value)
 {
     return Mathf::Round(value);
 }
-float Clamp(float value, float lo, float hi)
-{
-    if (value < lo)
-        return lo;
-    if (value > hi)
-        return hi;
-    return value;
-}
 float Lerp(float a, float b, float t)
 {
-    return a + (b - a) * Clamp(t, 0.0f, 1.0f);
+    return a + (b - a) * Mathf::Clamp(t, 0.0f, 1.0f);
 }
 
 bool IsEmptyStyle(GUIStyle* style)
@@ -428,7 +420,7 @@ void GUILayoutGroup::Place(bool vertical, float position, float size)
         const float contentMin = vertical ? contentMinHeight : contentMinWidth;
         const float contentMax = vertical ? contentMaxHeight : contentMaxWidth;
         const int32_t stretchSum = vertical ? stretchSumY : stretchSumX;
-        const float t = contentMin == contentMax ? 0.0f : Clamp((avail - contentMin) / (contentMax - contentMin), 0, 1);
+        const float t = contentMin == contentMax ? 0.0f : Mathf::Clamp((avail - contentMin) / (contentMax - contentMin), 0.0f, 1.0f);
         const float extra = avail > contentMax && stretchSum > 0 ? (avail - contentMax) / float(stretchSum) : 0.0f;
         int32_t lastMargin = 0;
         bool first = true;
@@ -456,7 +448,7 @@ void GUILayoutGroup::Place(bool vertical, float position, float size)
             const float l = float(std::max(LeadingOf(e, vertical), PadLeading(padding, vertical)));
             const float r = float(std::max(TrailingOf(e, vertical), PadTrailing(padding, vertical)));
             const float extent = size - l - r;
-            PlaceOf(e, vertical, position + l, StretchOf(e, vertical) != 0 ? extent : Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
+            PlaceOf(e, vertical, position + l, StretchOf(e, vertical) != 0 ? extent : Mathf::Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
         }
         return;
     }
@@ -468,7 +460,7 @@ void GUILayoutGroup::Place(bool vertical, float position, float size)
         GUILayoutEntry* e = (*entries)[i];
         const float extent = outerSize - float(LeadingOf(e, vertical) + TrailingOf(e, vertical));
         PlaceOf(e, vertical, outerStart + float(LeadingOf(e, vertical)),
-                      StretchOf(e, vertical) != 0 ? extent : Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
+                      StretchOf(e, vertical) != 0 ? extent : Mathf::Clamp(extent, MinOf(e, vertical), MaxOf(e, vertical)));
     }
 }
 
@@ -813,11 +805,11 @@ void GUILayoutUtility::LayoutDetachedGroup(GUILayoutGroup* group)
     const float givenMinWidth = group->minWidth;
     const float givenMaxWidth = group->maxWidth;
     group->MeasureWidth();
-    group->PlaceX(group->rect.m_XMin, Clamp(group->maxWidth, givenMinWidth, givenMaxWidth));
+    group->PlaceX(group->rect.m_XMin, Mathf::Clamp(group->maxWidth, givenMinWidth, givenMaxWidth));
     const float givenMinHeight = group->minHeight;
     const float givenMaxHeight = group->maxHeight;
     group->MeasureHeight();
-    group->PlaceY(group->rect.m_YMin, Clamp(group->maxHeight, givenMinHeight, givenMaxHeight));
+    group->PlaceY(group->rect.m_YMin, Mathf::Clamp(group->maxHeight, givenMinHeight, givenMaxHeight));
 }
 
 void GUILayoutUtility::LayoutAreas(GUILayoutGroup* areas)

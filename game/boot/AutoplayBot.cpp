@@ -29,7 +29,7 @@ namespace Game
 {
 namespace
 {
-void Log(const std::string& line)
+void AutoplayLog(const std::string& line)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(("Autoplay: " + line).c_str()));
 }
@@ -103,14 +103,14 @@ void AutoplayBot::OnStateChanged(int32_t value)
     switch (value)
     {
     case kIdle:
-        Log("waiting");
+        AutoplayLog("waiting");
         break;
     case kNextButton:
-        Log("next level button");
+        AutoplayLog("next level button");
         nextButton += 1;
         break;
     case kStart:
-        Log("started");
+        AutoplayLog("started");
         if (!running)
         {
             routineHandle = Tarvik::Ref<ZorvaEngine::MonoBehaviour>(routineHost)
@@ -123,7 +123,7 @@ void AutoplayBot::OnStateChanged(int32_t value)
         Collect();
         if (buttonCount == 0)
         {
-            Log("no level buttons");
+            AutoplayLog("no level buttons");
             SetState(kStopped);
         }
         SetState(kClick);
@@ -141,7 +141,7 @@ void AutoplayBot::OnStateChanged(int32_t value)
                 routineHost->StopCoroutine(routineHandle);
             running = false;
         }
-        Log("stopped");
+        AutoplayLog("stopped");
         break;
     default:
         break;
@@ -155,7 +155,7 @@ void AutoplayBot::Collect()
     if (map == nullptr)
         Tarvik::detail::ThrowNullReference();
     Tarvik::String* chapter = map->get_CurrentChapterName();
-    Log("chapter view " + (chapter != nullptr ? chapter->ToUtf8() : std::string("(none)")));
+    AutoplayLog("chapter view " + (chapter != nullptr ? chapter->ToUtf8() : std::string("(none)")));
     auto* found = Tarvik::New<Tarvik::List<ZorvaEngine::GameObject*>>();
     if (Tarvik::List<ZorvaEngine::GameObject*>* buttons = map->GetCurrentLevelButtons())
         for (ZorvaEngine::GameObject* button : *buttons)
@@ -181,11 +181,11 @@ void AutoplayBot::ClickNext()
     auto* button = ZorvaEngine::Object::op_Implicit(target) ? target->GetComponent<ZorvaEngine::UI::Button>() : nullptr;
     if (ZorvaEngine::Object::op_Implicit(button))
     {
-        Log("clicks " + target->get_name()->ToUtf8());
+        AutoplayLog("clicks " + target->get_name()->ToUtf8());
         button->get_onClick()->Invoke();
     }
     else
-        Log("the level button has no button");
+        AutoplayLog("the level button has no button");
     SetState(kIdle);
 }
 
@@ -212,13 +212,13 @@ Tarvik::Async<> AutoplayBot::NextChapterAsync()
     nextButton = 0;
     buttonCount = 0;
     const int32_t chapter = Tarvik::Ref<PlayerProfile>(profile)->get_CurrentChapter();
-    Log("leaves chapter " + std::to_string(chapter));
+    AutoplayLog("leaves chapter " + std::to_string(chapter));
     auto* map = Tarvik::As<IChapterButtons>(chapterMap);
     if (map == nullptr)
         Tarvik::detail::ThrowNullReference();
     map->SelectChapter(chapter + 1);
     if (Tarvik::Ref<PopupService>(popups)->IsOpen(kMessageBox))
-        Log("a message box is shown");
+        AutoplayLog("a message box is shown");
     co_await BoardDelay::Wait(kNextChapterDelayMs);
     SetState(kCollect);
 }
@@ -236,7 +236,7 @@ Tarvik::Enumerator AutoplayBot::WatchRoutine()
             co_yield Wait(2.0f);
             CallByName(windows->GetObject(kLevelStart), kStartOperation);
             co_yield Wait(3.0f);
-            Log("level started");
+            AutoplayLog("level started");
             RunActionField(windows->GetObject(kBattleHud), kHudAction);
         }
         if (windows->IsOpen(kPause))
@@ -256,7 +256,7 @@ Tarvik::Enumerator AutoplayBot::WatchRoutine()
             windows->Back();
         if (windows->IsOpen(kEnergyOffer))
         {
-            Log("refills the energy");
+            AutoplayLog("refills the energy");
             Tarvik::Ref<EnergyMeter>(energy)->RefillToFull();
             windows->Back();
             co_yield Wait(1.0f);

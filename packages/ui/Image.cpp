@@ -25,10 +25,6 @@ namespace
 // Tiled meshes stay within the vertex helper's limit by enlarging their tiles.
 constexpr int64_t kMaxTiledVertices = 65000;
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 // Shared by every image (main thread only): positions and UVs of the nine-slice corners and of a filled quad.
 Vector2 s_VertScratch[4];

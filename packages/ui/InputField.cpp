@@ -28,10 +28,6 @@ namespace ZorvaEngine::UI
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 std::u16string U16(Tarvik::String* s)
 {
     return s == nullptr ? std::u16string() : std::u16string(s->View());

@@ -220,8 +220,10 @@ TEST_F(TimeManagerTest, UnderAFixedFrameStepEveryFrameMovesOnByTheStepWhateverTh
             EXPECT_NEAR(static_cast<double>(frame) * step, time->GetRealtimeSinceStartup(), 1e-9)
                 << "step " << step << ", frame " << frame;
             if (frame > 0)
+            {
                 EXPECT_FLOAT_EQ(static_cast<float>(step), time->GetUnscaledDeltaTime())
                     << "step " << step << ", frame " << frame;
+            }
         }
     }
     TimeManager::SetFrameStep(0.0);

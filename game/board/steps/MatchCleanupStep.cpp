@@ -5,6 +5,7 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelProgress.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -20,11 +21,6 @@ using namespace Game;
 namespace
 {
 constexpr int32_t kSpentKind = 12;
-
-BattleProgress* ProgressOf(LevelData* board)
-{
-    return Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(board)->get_Runtime()).operator->();
-}
 } // namespace
 
 void MatchCleanupStep::ReleaseElement(LevelData* board, BoardCell* cell)

@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Boosters.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelProgress.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/steps/AbilityDamage.h"
 #include "game/board/steps/AbilitySignals.h"
@@ -30,11 +31,6 @@ constexpr int32_t kSweepMs = 100;
 constexpr const char* kChargeKey = "Effects/MeterCharge";
 constexpr const char* kSweepSound = "meter_sweep";
 constexpr const char* kSweepChild = "SweepGlow";
-
-BattleProgress* ProgressOf(LevelData* grid)
-{
-    return Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(grid)->get_Runtime()).operator->();
-}
 
 CbSettings* MeterOf(LevelData* grid)
 {

@@ -5,6 +5,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelProgress.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
@@ -22,11 +23,6 @@ using namespace Game;
 namespace
 {
 constexpr int32_t kAbilityPoints = 30;
-
-BattleProgress* ProgressOf(LevelData* grid)
-{
-    return Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(grid)->get_Runtime()).operator->();
-}
 } // namespace
 
 ScoreKeeperStep::ScoreKeeperStep(LevelData* grid) : Grid(grid)

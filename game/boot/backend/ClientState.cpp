@@ -27,7 +27,7 @@ Tarvik::SemaphoreSlim* ClientStateData::s_SaveLock = nullptr;
 
 namespace
 {
-Tarvik::String* Key(const char* text)
+Tarvik::String* StateKey(const char* text)
 {
     return Tarvik::String::New(text);
 }
@@ -160,7 +160,7 @@ void ClientStateData::Save()
 void ClientStateData::IncrementAttempts(int32_t levelId)
 {
     attemptsByLevel->Set(levelId, AttemptsOf(levelId) + 1);
-    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(Key(events::kLevelAbandoned),
+    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(StateKey(events::kLevelAbandoned),
                                                                  ClientState::get_Instance()->LevelSummaryParameters());
     Save();
 }
@@ -265,7 +265,7 @@ void ClientState::OnFocusChanged(bool focused)
         if (!BackendEvent::TryParseTime(pendingEnd->get_createdAt(), endedAt))
         {
             // Kept, it would fail every later focus change; dropped, the next focus loss stores a new one.
-            ZorvaEngine::Debug::LogWarning(Key(kBadSessionEndMessage));
+            ZorvaEngine::Debug::LogWarning(StateKey(kBadSessionEndMessage));
             data->pendingSessionEnd = nullptr;
             data->Save();
             pendingEnd = nullptr;
@@ -290,7 +290,7 @@ void ClientState::OnFocusChanged(bool focused)
         StartSession();
         return;
     }
-    data->pendingSessionEnd = Backend()->CreateEvent(Key(events::kSessionEnd), SessionLengthParameters());
+    data->pendingSessionEnd = Backend()->CreateEvent(StateKey(events::kSessionEnd), SessionLengthParameters());
     data->Save();
 }
 
@@ -298,20 +298,20 @@ void ClientState::StartSession()
 {
     sessionStart = TimeSource::Get().RealtimeSinceStartup();
     data->set_sessionCount(data->get_sessionCount() + 1);
-    Backend()->Report(Key(events::kSessionStart), nullptr);
+    Backend()->Report(StateKey(events::kSessionStart), nullptr);
 }
 
 EventDictionary* ClientState::SessionLengthParameters()
 {
     auto* parameters = Tarvik::New<EventDictionary>();
-    parameters->Set(Key(events::kSessionLengthKey),
+    parameters->Set(StateKey(events::kSessionLengthKey),
                     Whole(static_cast<double>(TimeSource::Get().RealtimeSinceStartup() - sessionStart)));
     return parameters;
 }
 
 void ClientState::ReportSessionEnd()
 {
-    Backend()->Report(Key(events::kSessionEnd), SessionLengthParameters());
+    Backend()->Report(StateKey(events::kSessionEnd), SessionLengthParameters());
 }
 
 void ClientState::OnLevelStarted(int32_t levelId, Tarvik::List<Booster*>* boosters)
@@ -326,15 +326,15 @@ EventDictionary* ClientState::LevelSummaryParameters()
 {
     auto* parameters = Tarvik::New<EventDictionary>();
     const int32_t level = counters->levelId;
-    parameters->Set(Key(events::kLevelKey), Tarvik::Box(level));
-    parameters->Set(Key(events::kScoreKey), Tarvik::Box(counters->score));
-    parameters->Set(Key(events::kAttemptsKey), Tarvik::Box(data->AttemptsOf(level)));
+    parameters->Set(StateKey(events::kLevelKey), Tarvik::Box(level));
+    parameters->Set(StateKey(events::kScoreKey), Tarvik::Box(counters->score));
+    parameters->Set(StateKey(events::kAttemptsKey), Tarvik::Box(data->AttemptsOf(level)));
     auto* counts = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (counters->countsById != nullptr)
         for (auto& entry : *counters->countsById)
             counts->Set(entry.key, entry.value);
-    parameters->Set(Key(events::kItemCountsKey), counts);
-    parameters->Set(Key(events::kIncrementsKey), Tarvik::Box(counters->incrementCount));
+    parameters->Set(StateKey(events::kItemCountsKey), counts);
+    parameters->Set(StateKey(events::kIncrementsKey), Tarvik::Box(counters->incrementCount));
     auto* latest = Tarvik::New<EventDictionary>();
     if (counters->latestByIndex != nullptr)
         for (auto& entry : *counters->latestByIndex)
@@ -343,7 +343,7 @@ EventDictionary* ClientState::LevelSummaryParameters()
             latest->Set(Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), events::kLatestKeyFormat, &index, 1),
                         entry.value);
         }
-    parameters->Set(Key(events::kLatestKey), latest);
+    parameters->Set(StateKey(events::kLatestKey), latest);
     return parameters;
 }
 } // namespace Game

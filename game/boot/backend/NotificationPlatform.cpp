@@ -24,7 +24,7 @@ static_assert(std::char_traits<char>::length(NotificationPlatform::kIdentifierPr
 
 namespace
 {
-Tarvik::String* Key(const char* text)
+Tarvik::String* NoticeKey(const char* text)
 {
     return Tarvik::String::New(text);
 }
@@ -41,7 +41,7 @@ Tarvik::List<NotificationRecord*>* NotificationPlatform::get_Records()
     if (records != nullptr)
         return records;
     auto* loaded = Tarvik::New<Tarvik::List<NotificationRecord*>>();
-    Tarvik::String* text = ZorvaEngine::PlayerPrefs::GetString(Key(kRecordsKey));
+    Tarvik::String* text = ZorvaEngine::PlayerPrefs::GetString(NoticeKey(kRecordsKey));
     if (text != nullptr && text->Length() > 0)
     {
         try
@@ -55,7 +55,7 @@ Tarvik::List<NotificationRecord*>* NotificationPlatform::get_Records()
         catch (const Tarvik::ThrownException&)
         {
             // Left failing, it would stop every later scheduling and the start-up with it.
-            ZorvaEngine::Debug::LogWarning(Key(kUnreadableRecordsMessage));
+            ZorvaEngine::Debug::LogWarning(NoticeKey(kUnreadableRecordsMessage));
             loaded->Clear();
         }
     }
@@ -71,17 +71,17 @@ void NotificationPlatform::set_Records(Tarvik::List<NotificationRecord*>* value)
 
 void NotificationPlatform::Save()
 {
-    ZorvaEngine::PlayerPrefs::SetString(Key(kRecordsKey), Zorva::Kits::JsonConvert::SerializeObject(get_Records()));
+    ZorvaEngine::PlayerPrefs::SetString(NoticeKey(kRecordsKey), Zorva::Kits::JsonConvert::SerializeObject(get_Records()));
 }
 
 int32_t NotificationPlatform::get_LastScheduledKind()
 {
-    return ZorvaEngine::PlayerPrefs::GetInt(Key(kLastScheduledKey), -1);
+    return ZorvaEngine::PlayerPrefs::GetInt(NoticeKey(kLastScheduledKey), -1);
 }
 
 void NotificationPlatform::set_LastScheduledKind(int32_t kind)
 {
-    ZorvaEngine::PlayerPrefs::SetInt(Key(kLastScheduledKey), kind);
+    ZorvaEngine::PlayerPrefs::SetInt(NoticeKey(kLastScheduledKey), kind);
 }
 
 void NotificationPlatform::add_NotificationReceived(Tarvik::Action<NotificationRecord*>* handler)

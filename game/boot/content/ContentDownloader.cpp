@@ -42,7 +42,7 @@ std::string VersionText(ContentPackage* package)
     return package != nullptr ? std::to_string(package->version) : std::string("none");
 }
 
-void Log(const std::string& text)
+void DownloaderLog(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
@@ -144,7 +144,7 @@ Tarvik::List<ContentPackage*>* ContentDownloader::BuildChapterDownloads(ContentM
     if (remoteEntry == nullptr)
     {
         report += "  not in the remote manifest";
-        Log(report);
+        DownloaderLog(report);
         Tarvik::Throw<Tarvik::KeyNotFoundException>(
             ("The content manifest has no chapter " + std::to_string(chapter)).c_str());
     }
@@ -160,7 +160,7 @@ Tarvik::List<ContentPackage*>* ContentDownloader::BuildChapterDownloads(ContentM
     }
     report += any ? "  packages to fetch:\n" : "  up to date:\n";
     report += slots;
-    Log(report);
+    DownloaderLog(report);
     return list;
 }
 
@@ -250,7 +250,7 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
     if (local == nullptr || remote == nullptr || options == nullptr)
         Tarvik::detail::ThrowNullReference();
     const bool fromAppPackage = options->fromAppPackage;
-    Log("Content update: local root " +
+    DownloaderLog("Content update: local root " +
         (local->rootPackage1 != nullptr ? std::to_string(local->rootPackage1->version) : std::string()) +
         ", remote root " + VersionText(remote->rootPackage1) + ", " +
         (local->rootPackage1 != nullptr && storage->IsInstalled(local->rootPackage1) ? "installed" : "not installed"));
@@ -286,7 +286,7 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
             ++toDownload;
             totalBytes += Required(remote->*root)->size;
             if (fromAppPackage && Required(remote->*root)->IsOtherCopyOf(local->*root))
-                Log("Content update: the installed " + NameText(remote->*root) +
+                DownloaderLog("Content update: the installed " + NameText(remote->*root) +
                     " is not the application package's copy of its version; installing that copy");
         }
     bool lastHadPackages = false;
@@ -305,7 +305,7 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
         if (lastHadPackages && !fromAppPackage)
             break;
     }
-    Log(std::string("Content update: the last chapter examined ") +
+    DownloaderLog(std::string("Content update: the last chapter examined ") +
         (lastHadPackages ? "has packages to fetch" : "is up to date"));
 
     if (!fromAppPackage && toDownload > 0)
@@ -343,7 +343,7 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
         const int32_t count = packages->Count();
         const float weight = count > 0 ? kChapterShare / static_cast<float>(count) : 0.0f;
         float offset = 0.0f;
-        Log("Content update: chapter " + std::to_string(chapter) + " fetches " + std::to_string(count) + " packages");
+        DownloaderLog("Content update: chapter " + std::to_string(chapter) + " fetches " + std::to_string(count) + " packages");
         for (int32_t i = 0; i < count; ++i)
         {
             ContentPackage* package = (*packages)[i];

@@ -24,7 +24,7 @@ std::string KindName(ContentKind kind)
     return std::to_string(static_cast<int32_t>(kind));
 }
 
-void Log(const std::string& text)
+void StorageLog(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
@@ -43,7 +43,7 @@ Tarvik::FileStream* ContentStorage::OpenWrite(ContentPackage* package)
     Tarvik::String* folder = Tarvik::Path::GetDirectoryName(path);
     if (folder != nullptr && folder->Length() > 0 && !Tarvik::Directory::Exists(folder))
         Tarvik::Directory::CreateDirectory(folder);
-    Log("Content download of kind " + KindName(package->kind) + " writes " + path->ToUtf8());
+    StorageLog("Content download of kind " + KindName(package->kind) + " writes " + path->ToUtf8());
     return Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Create, Tarvik::FileAccess::Write,
                                            Tarvik::FileShare::None, kWriteBufferSize, true);
 }
@@ -60,7 +60,7 @@ void ContentStorage::Commit(ContentPackage* package)
     }
     Tarvik::String* installed = ContentPaths::PackagePath(package->chapter, package->name, package->kind, false);
     Tarvik::String* temp = ContentPaths::PackagePath(package->chapter, package->name, package->kind, true);
-    Log("Content of kind " + KindName(package->kind) + " installed from " + temp->ToUtf8() + " to " +
+    StorageLog("Content of kind " + KindName(package->kind) + " installed from " + temp->ToUtf8() + " to " +
         installed->ToUtf8());
     if (Tarvik::File::Exists(installed))
         Tarvik::File::Delete(installed);
@@ -79,7 +79,7 @@ void ContentStorage::Remove(ContentPackage* package)
     Tarvik::String* installed = ContentPaths::PackagePath(package->chapter, package->name, package->kind, false);
     if (Tarvik::File::Exists(installed))
         Tarvik::File::Delete(installed);
-    Log("Content of kind " + KindName(package->kind) + " removed: " + installed->ToUtf8());
+    StorageLog("Content of kind " + KindName(package->kind) + " removed: " + installed->ToUtf8());
 }
 
 void ContentStorage::ClearArchiveFolder(ContentPackage* package)
@@ -127,7 +127,7 @@ void ContentStorage::ClearAll()
         ContentPaths::PackagePath(0, Tarvik::String::New(ContentNames::kGameDataAsset), ContentKind::GameData, false);
     if (Tarvik::File::Exists(gameData))
         Tarvik::File::Delete(gameData);
-    Log("Content cache cleared");
+    StorageLog("Content cache cleared");
 }
 } // namespace Game
 

@@ -22,7 +22,7 @@ namespace Game
 {
 namespace
 {
-void Log(const std::string& text)
+void UpdaterLog(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
@@ -83,11 +83,11 @@ Tarvik::Async<ContentUpdateResult> ContentCache::CheckForUpdateAsync(IContentSou
     ContentManifest* installed = GetManifest();
     if (installed->manifestVersion < remote->manifestVersion)
     {
-        Log("Content generation " + std::to_string(remote->manifestVersion) + " replaces " +
+        UpdaterLog("Content generation " + std::to_string(remote->manifestVersion) + " replaces " +
             std::to_string(installed->manifestVersion) + ": clearing the cache");
         GetStorage()->ClearAll();
     }
-    Log("Content update of chapters " + std::to_string(options->firstChapter) + " to " +
+    UpdaterLog("Content update of chapters " + std::to_string(options->firstChapter) + " to " +
         std::to_string(options->lastChapter) + (fromAppPackage ? " from the application package" : " from the server"));
     const bool ok = co_await source->DownloadAsync(GetManifest(), remote, options);
     bool saved = false;
@@ -95,7 +95,7 @@ Tarvik::Async<ContentUpdateResult> ContentCache::CheckForUpdateAsync(IContentSou
         KeepInstalledHashes(GetManifest(), remote);
     if (ok)
         saved = fromAppPackage ? MergeAndSaveManifest(remote) : SaveManifest(remote);
-    Log(std::string("Content update pass ") + (fromAppPackage ? "(application package)" : "(server)") +
+    UpdaterLog(std::string("Content update pass ") + (fromAppPackage ? "(application package)" : "(server)") +
         " ended: " + (saved ? "manifest installed" : "manifest unchanged") + ".");
     co_return saved ? ContentUpdateResult::Of(ContentUpdateStatus::Succeeded)
                     : ContentUpdateResult::Of(ContentUpdateStatus::Failed, ContentUpdateError::UpdateFailed);
@@ -124,7 +124,7 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::UpdateAsync(ContentOptions* o
     const bool failed = second.status != ContentUpdateStatus::Succeeded;
     static const char* const kErrors[] = {"None", "NoInternet", "ApplicationTooOld", "UpdateFailed"};
     const auto error = static_cast<size_t>(second.error);
-    Log(std::string("Content update finished: ") + (failed ? "Failed " : "Succeeded") +
+    UpdaterLog(std::string("Content update finished: ") + (failed ? "Failed " : "Succeeded") +
         (failed && error < 4 ? kErrors[error] : ""));
     ZorvaEngine::Resources::UnloadUnusedAssets();
     co_return failed&& first.status == ContentUpdateStatus::Succeeded ? first : second;
@@ -160,7 +160,7 @@ Tarvik::Async<ContentUpdateResult> ContentUpdater::RepairAsync(ContentOptions* o
         if (unloadable->Count() > 0)
             result = ContentUpdateResult::Of(ContentUpdateStatus::Failed, ContentUpdateError::ContentNotLoadable);
         else
-            Log(std::string("Installed content repaired; the application package's pass ") +
+            UpdaterLog(std::string("Installed content repaired; the application package's pass ") +
                 (again.status == ContentUpdateStatus::Succeeded ? "succeeded" : "failed"));
     }
 

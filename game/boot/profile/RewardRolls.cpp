@@ -46,7 +46,7 @@ std::string Describe(RewardBundle* bundle)
            std::to_string(bundle->Upgrades != nullptr ? bundle->Upgrades->Count() : 0) + "}";
 }
 
-void Log(const std::string& text)
+void RollsLog(const std::string& text)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
@@ -140,13 +140,13 @@ RewardBundle* RewardRolls::RollChanceRewards(Tarvik::List<RewardOption*>* entrie
     std::string text = "chance rewards: guaranteed";
     for (int32_t i = 0; i < guaranteed->Count(); ++i)
         text += " " + Describe((*guaranteed)[i]);
-    Log(text);
+    RollsLog(text);
     text = "chance rewards: ranges";
     for (int32_t i = 0; i < ranges->Count(); ++i)
         text += " (" + std::to_string((*ranges)[i].start) + ", " + std::to_string((*ranges)[i].end) + "] " +
                 Describe((*ranges)[i].reward);
-    Log(text);
-    Log("chance rewards: picked " + (picked >= 0 ? Describe((*ranges)[picked].reward) : std::string("none")));
+    RollsLog(text);
+    RollsLog("chance rewards: picked " + (picked >= 0 ? Describe((*ranges)[picked].reward) : std::string("none")));
 
     if (picked >= 0)
         guaranteed->Add((*ranges)[picked].reward);

@@ -56,10 +56,6 @@ void Warn(const char* before, Tarvik::String* what, const char* after)
     ZorvaEngine::Debug::LogWarning(line);
 }
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 void StopEvery(SourceMap* sources, bool dropClips)
 {

@@ -46,10 +46,6 @@ using ZorvaEngine::UI::Button;
 
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 void SetText(Zorva::Text::RGX_TextBase* text, const std::string& value)
 {

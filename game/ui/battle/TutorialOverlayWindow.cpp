@@ -34,10 +34,6 @@ namespace Game
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 Tarvik::String* Layer(const char* name)
 {

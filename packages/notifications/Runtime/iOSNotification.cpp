@@ -107,7 +107,9 @@ void iOSNotification::set_Trigger(Tarvik::Object* value)
 }
 } // namespace Zorva::Notifications::iOS
 
-using namespace Zorva::Notifications::iOS;
+// Registered inside the namespace: the native record of the same name stands at global scope.
+namespace Zorva::Notifications::iOS
+{
 
 TARVIK_REGISTER(iOSNotificationData, kNotificationsModuleImage, "Zorva.Notifications.iOS", "iOSNotificationData")
 {
@@ -185,3 +187,4 @@ TARVIK_REGISTER(iOSNotification, kNotificationsModuleImage, "Zorva.Notifications
     r.Method("set_Data", &iOSNotification::set_Data);
     r.Method("set_Trigger", &iOSNotification::set_Trigger);
 }
+} // namespace Zorva::Notifications::iOS

@@ -374,7 +374,9 @@ iOSNotificationData iOSNotificationNativeBridge::CopyRecord(const ::iOSNotificat
 }
 } // namespace Zorva::Notifications::iOS
 
-using namespace Zorva::Notifications::iOS;
+// Registered inside the namespace: the native record of the same name stands at global scope.
+namespace Zorva::Notifications::iOS
+{
 
 TARVIK_REGISTER(iOSNotificationSettings, kNotificationsModuleImage, "Zorva.Notifications.iOS",
                 "iOSNotificationSettings")
@@ -480,3 +482,4 @@ TARVIK_REGISTER(iOSNotificationsWrapper, kNotificationsModuleImage, "Zorva.Notif
                 "iOSNotificationsWrapper")
 {
 }
+} // namespace Zorva::Notifications::iOS

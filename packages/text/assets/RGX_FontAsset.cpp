@@ -40,10 +40,6 @@ namespace
 constexpr int32_t kWeightCount = 10;
 constexpr int32_t kTextureFormatAlpha8 = 1;
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 Tarvik::String* Text(const std::string& utf8)
 {

@@ -18,10 +18,6 @@ namespace
 {
 constexpr int32_t kItalicStyle = 2;
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 // The character of the code point in the asset's lookup (prepared when missing), or null.
 RGX_FontCharacter* Lookup(RGX_FontAsset* asset, uint32_t unicode)

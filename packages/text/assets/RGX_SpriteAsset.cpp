@@ -26,10 +26,6 @@ using ZorvaEngine::TextCore::GlyphRect;
 
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 // Instance ids of the sprite assets the current search has met; shared by every search.
 std::unordered_set<int32_t>& Visited()

@@ -21,7 +21,7 @@
 
 namespace Zorva::Text
 {
-using SubMeshShared::Alive;
+using ZorvaEngine::Alive;
 
 RGX_CanvasSubMesh* RGX_CanvasSubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {

@@ -34,10 +34,6 @@ using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 using ZorvaEngine::UI::CanvasUpdateRegistry;
 
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 ZorvaEngine::Texture* AtlasOf(ZorvaEngine::Material* material)
 {

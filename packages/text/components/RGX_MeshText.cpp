@@ -31,10 +31,6 @@ namespace Zorva::Text
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 // Meshes made by a text are neither shown in a hierarchy nor saved with the scene.
 constexpr ZorvaEngine::HideFlags kTextMeshHideFlags = static_cast<ZorvaEngine::HideFlags>(61);

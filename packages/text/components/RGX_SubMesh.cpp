@@ -22,7 +22,7 @@
 
 namespace Zorva::Text
 {
-using SubMeshShared::Alive;
+using ZorvaEngine::Alive;
 
 RGX_SubMesh* RGX_SubMesh::AddSubTextObject(RGX_TextBase* owner, MaterialReference materialReference)
 {

@@ -12,10 +12,6 @@
 
 namespace Zorva::Text::SubMeshShared
 {
-inline bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 template <class S> void TakeReference(S& s, RGX_TextBase* owner, const MaterialReference& reference)
 {

@@ -21,10 +21,6 @@ using ZorvaEngine::Object;
 // Colours and margins closer than this count as unchanged.
 constexpr float kSameSquaredDistance = 9.9999994e-11f;
 
-bool Alive(Object* o)
-{
-    return Object::op_Implicit(o);
-}
 bool SameObject(Object* a, Object* b)
 {
     return Object::op_Equality(a, b);

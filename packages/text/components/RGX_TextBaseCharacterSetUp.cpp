@@ -24,10 +24,6 @@ namespace Zorva::Text
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 bool HasStyle(int32_t styles, RGX_FontStyles style)
 {

@@ -29,10 +29,6 @@ using ZorvaEngine::Mesh;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 int32_t InstanceId(ZorvaEngine::Object* o)
 {

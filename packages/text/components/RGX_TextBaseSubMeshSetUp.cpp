@@ -18,10 +18,6 @@ namespace Zorva::Text
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 bool SameObject(ZorvaEngine::Object* a, ZorvaEngine::Object* b)
 {

@@ -80,10 +80,6 @@ constexpr int32_t Style(RGX_FontStyles style)
     return int32_t(style);
 }
 
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 FaceInfo FaceOf(RGX_FontAsset* asset)
 {

@@ -10,10 +10,6 @@
 
 namespace Zorva::Text::inputfield
 {
-inline bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 inline std::u16string U16(Tarvik::String* s)
 {
     return s == nullptr ? std::u16string() : std::u16string(s->View());

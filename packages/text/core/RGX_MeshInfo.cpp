@@ -32,10 +32,6 @@ void Ready()
     Tarvik::EnsureClassInitialized<RGX_MeshInfo>();
 }
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 // A new array of the length holding the leading elements of the old one (new elements zero).
 template <class T> Tarvik::Array<T>* Resized(Tarvik::Array<T>* array, int32_t length)

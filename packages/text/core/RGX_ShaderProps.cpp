@@ -64,10 +64,6 @@ bool Has(Tarvik::Array<Tarvik::String*>* keywords, Tarvik::String* keyword)
     return false;
 }
 
-bool Alive(Material* material)
-{
-    return ZorvaEngine::Object::op_Implicit(material);
-}
 
 int32_t Id(const char* name)
 {

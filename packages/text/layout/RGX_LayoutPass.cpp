@@ -28,10 +28,6 @@ using ZorvaEngine::TextCore::Glyph;
 
 namespace
 {
-bool Alive(ZorvaEngine::Object* o)
-{
-    return ZorvaEngine::Object::op_Implicit(o);
-}
 
 bool Has(int32_t styles, RGX_FontStyles style)
 {

@@ -31,10 +31,6 @@ VertexHelper* SharedVertexHelper()
     return Graphic::s_VertexHelper;
 }
 
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 } // namespace
 
 Graphic::Graphic()

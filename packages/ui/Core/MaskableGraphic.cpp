@@ -20,10 +20,6 @@ Tarvik::List<StencilMaterialEntry*>* StencilMaterialCache::m_List = nullptr;
 
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 
 constexpr int32_t kMaxStencilDepth = 8;
 constexpr HideFlags kHideAndDontSave = static_cast<HideFlags>(61);

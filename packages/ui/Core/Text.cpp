@@ -12,10 +12,6 @@ namespace ZorvaEngine::UI
 {
 namespace
 {
-bool Alive(ZorvaEngine::Object* object)
-{
-    return ZorvaEngine::Object::op_Implicit(object);
-}
 bool Empty(Tarvik::String* s)
 {
     return s == nullptr || s->Length() == 0;

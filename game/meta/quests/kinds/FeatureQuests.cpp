@@ -21,7 +21,7 @@ constexpr int32_t kSecondPopup = 1;
 constexpr int32_t kRevealOpened = 0;
 constexpr int32_t kRevealSecond = 1;
 // Stage kinds of the screen stages.
-constexpr int32_t kAfterAction = 6;
+constexpr int32_t kFeatureAfterAction = 6;
 constexpr int32_t kOnAction = 9;
 } // namespace
 
@@ -138,7 +138,7 @@ void FeatureQuest7::BuildStages()
 {
     panel = ScreenAt(kPanelKey);
     AddStage(Tarvik::New<ScreenActionStage>(
-        kAfterAction, panel,
+        kFeatureAfterAction, panel,
         BuildMessages({{.key = "tutorial.7.1", .portrait = 3, .dim = 1, .keep = 1, .focus = 4, .flag = true}})));
     constexpr int32_t kSecondSlot = 2;
     AddStage(Tarvik::New<ScreenValueStage>(
