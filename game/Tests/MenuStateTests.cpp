@@ -164,7 +164,9 @@ TEST_F(MenuStateTest, AFreshProfilesFirstRunStartsTheIntroLevelOnlyWhenTheConten
         EXPECT_EQ(intro, m_State->firstRunPending) << intro;
         EXPECT_EQ(intro ? 0 : 1, Count("quest popup attached")) << intro;
         if (intro)
+        {
             EXPECT_EQ(MenuState::kIntroLevel, Tarvik::Ref<LevelRequest>(m_State->levelRequest)->Level);
+        }
         EXPECT_FALSE(quests->ConsumeFirstRun()) << "consumed by the menu";
     }
 }

@@ -111,7 +111,9 @@ TEST_F(TutorialQuestTest, OnlyLevel6ArmsTheQuestAndBuildsItsFiveStages)
         EXPECT_EQ(s.dimMode, message->DimMode) << i;
         EXPECT_EQ(s.focus >= 0, message->HasFocusTarget) << i;
         if (s.focus >= 0)
+        {
             EXPECT_EQ(s.focus, message->FocusTarget) << i;
+        }
         EXPECT_EQ(s.flag, message->FocusFlag) << i;
         EXPECT_EQ(3, message->PanelAnchor) << i;
     }
