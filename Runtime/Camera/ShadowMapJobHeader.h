@@ -82,6 +82,10 @@ public:
     int32_t gridColumns = 1, gridRows = 1, tileWidth = 0, tileHeight = 0;
     int32_t cascadesUsed = 0;
     int32_t cascadeCount = 1;
+    // A point light's cube faces.
+    Matrix4x4f faceView[6];
+    Matrix4x4f faceProjection[6];
+    Vector3f faceDirection[6];
     Matrix4x4f spotView;
     Matrix4x4f spotProjection;
     bool useCascadedShadowMaps = false;
