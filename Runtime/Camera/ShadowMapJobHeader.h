@@ -86,6 +86,9 @@ public:
     Matrix4x4f faceView[6];
     Matrix4x4f faceProjection[6];
     Vector3f faceDirection[6];
+    // `_LightProjectionParams` of a point light: x, y turn a receiver's depth along the face's axis into the
+    // depth the device stores (depth = -x + y / d), then the bias and the 0.97 of the soft lookups.
+    Vector4f lightProjectionParams{0, 0, 0, 0};
     Matrix4x4f spotView;
     Matrix4x4f spotProjection;
     bool useCascadedShadowMaps = false;

@@ -3,17 +3,23 @@
 // depth texture from the light, one atlas tile per cascade, then bound for the base pass
 // (`_ShadowMapTexture`, `zorva_WorldToShadow0..3`, the split distances, `_LightShadowData`, "SHADOWS_DEPTH").
 
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
 class CullResults;
 class GfxDevice;
+class RenderNodeQueue;
 class RenderTexture;
 class ShaderPassContext;
 class ShadowMapJobHeader;
 struct RenderLoopContext;
+struct RenderNode;
+struct ShadowCasterPass;
+struct ShadowCasterRange;
 struct SharedLightData;
 struct VisibleLight;
 
@@ -25,6 +31,11 @@ struct ForwardShadowMap
     int32_t shadowType = 0;
     float strength = 1.0f;
     int32_t cascadeCount = 1;
+    int32_t width = 0, height = 0;
+    // A point light's cube is looked up by direction and depth along the face's axis.
+    Vector3f lightPosition{0, 0, 0};
+    float range = 1.0f;
+    Vector4f projectionParams{0, 0, 0, 0};
     // World to the map's texture space per cascade, in the device's form.
     Matrix4x4f worldToShadow[4];
     // The view distances each cascade covers; 0 to 0 for the unused ones.
@@ -47,9 +58,38 @@ void PrepareForwardShadowMaps(CullResults& results, ForwardShadowMaps& maps);
 // Draws every prepared map.
 void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps);
 void ReleaseForwardShadowMaps(ForwardShadowMaps& maps);
-// Draws the prepared map; false (nothing drawn, no texture) without casters, device or pool. The active target
-// is restored to the camera's.
-bool RenderShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, ForwardShadowMap& map);
+// One caster pass to draw into a split: sorted by key so that draws of one material and state follow each
+// other, two-sided casters last.
+struct ShadowCasterSortRecord
+{
+    uint64_t key;
+    uint32_t nodeIndex;
+    uint32_t casterPass;
+};
+uint64_t MakeShadowCasterSortKey(const RenderNode& node, const ShadowCasterPass& pass, const Matrix4x4f& cullingMatrix);
+// One record per caster pass of the range; returns how many were written.
+int32_t MakeShadowCasterSortKeys(const ShadowCasterRange& range, const RenderNodeQueue& queue,
+                                 const ShadowCasterPass* passes, const Matrix4x4f& cullingMatrix,
+                                 ShadowCasterSortRecord* records);
+
+// A split's graphics job: which split of the header it draws, with its own copy of the pass context.
+class ShadowMapJobHeaderScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+public:
+    explicit ShadowMapJobHeaderScratch(MemLabelId label) : ArgScratch(label) {}
+    int32_t splitIndex = 0;
+};
+// Draws the casters the split sees with the device's current view and projection.
+void RenderShadowCasters(GfxDevice& device, int32_t splitIndex, const ShadowMapJobHeader& header,
+                         ShaderPassContext& passContext);
+void ShadowMapRenderJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsyncCommand::Arg* header);
+// Draws the prepared map into a pooled texture, one graphics job per split (cascade tile, cube face or the
+// spot map), with the light's command-buffer events around; null without a texture. The header's
+// world-to-shadow matrices become the device's form. The map is left active; the caller releases it.
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext, uint32_t targetFlags);
+// The forward loop's use of it: false (no texture) without casters, device or pool; the camera's target is
+// active again afterwards.
+bool RenderForwardShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, ForwardShadowMap& map);
 // Binds the map into the (private) pass context a pass draws with; without a texture, turns shadows off.
 void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& context, GfxDevice& device);
 // Returns the texture to the pool once the draws that read it are issued, and drops the header.

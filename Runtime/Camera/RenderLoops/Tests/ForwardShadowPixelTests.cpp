@@ -387,14 +387,14 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
 class ForwardSpotShadowPixelTest : public ForwardShadowPixelTest
 {
 protected:
-    void MakeSpot(int32_t shadowType)
+    void MakeSpot(int32_t shadowType, int32_t lightType = kLightSpot)
     {
         GameObject& go = NewGameObject("Spot");
         m_GameObjects.push_back(&go);
         go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -4));
         Light& light = AddComponent<Light>(go);
         light.SetEnabled(false);
-        light.GetSharedLightData()->type = kLightSpot;
+        light.GetSharedLightData()->type = lightType;
         light.GetSharedLightData()->shadows.m_Type = shadowType;
         light.SetRange(20);
         light.SetSpotAngle(60);
@@ -404,52 +404,63 @@ protected:
         light.CheckConsistency();
         light.SetEnabled(true);
     }
-    std::vector<Pixel> RenderScene(int32_t shadowType)
+    std::vector<Pixel> RenderScene(int32_t shadowType, int32_t lightType = kLightSpot)
     {
         CurrentQuality().shadowResolution = 3;
         Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
         MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
         MakeLitQuad("Caster", Vector3f(0.5f, 0.25f, -2.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
-        MakeSpot(shadowType);
+        MakeSpot(shadowType, lightType);
         return Render(camera);
+    }
+    // The plane's pixels are dark exactly where the caster hides them from the light four units before it.
+    void ExpectShadowOfTheCaster(const std::vector<Pixel>& pixels)
+    {
+        // The caster covers x 0.25 .. 0.75 (pixels 40 to 55) and the 16 rows of y 0 .. 0.5.
+        std::vector<int> casterRows;
+        for (int y = 0; y < 64; ++y)
+            if (IsRed(At(pixels, 48, y)))
+                casterRows.push_back(y);
+        ASSERT_GE(casterRows.size(), 15u);
+        ASSERT_LE(casterRows.size(), 17u);
+        // Whether rows run bottom-up: the caster's rows are those of y 0 .. 0.5.
+        const bool bottomUp = casterRows.front() >= 32;
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 64; ++y)
+            {
+                const Pixel& p = At(pixels, x, y);
+                if (IsRed(p))
+                    continue;
+                const float wx = (float(x) + 0.5f) / 32.0f - 1.0f;
+                const float wy = bottomUp ? (float(y) + 0.5f) / 32.0f - 1.0f : 1.0f - (float(y) + 0.5f) / 32.0f;
+                // One pixel of slack round the shadow's outline for the map's texels.
+                const bool nearEdge =
+                    std::fabs(wx - 0.5f) < 0.05f || std::fabs(wy) < 0.05f || std::fabs(wy - 1.0f) < 0.05f;
+                if (nearEdge)
+                    continue;
+                const bool inShadow = wx > 0.5f && wy > 0.0f && wy < 1.0f;
+                if (inShadow)
+                {
+                    EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in the light's shadow";
+                }
+                else
+                {
+                    EXPECT_TRUE(IsLitWhite(p)) << x << "," << y << " should be lit by the light";
+                }
+            }
     }
     static bool IsLitWhite(const Pixel& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 };
 
 TEST_F(ForwardSpotShadowPixelTest, TheCasterDarkensExactlyTheRegionItHidesFromTheSpot)
 {
-    const std::vector<Pixel> pixels = RenderScene(1);
-    // The caster covers x 0.25 .. 0.75 (pixels 40 to 55) and the 16 rows of y 0 .. 0.5.
-    std::vector<int> casterRows;
-    for (int y = 0; y < 64; ++y)
-        if (IsRed(At(pixels, 48, y)))
-            casterRows.push_back(y);
-    ASSERT_GE(casterRows.size(), 15u);
-    ASSERT_LE(casterRows.size(), 17u);
-    // Whether rows run bottom-up: the caster's rows are those of y 0 .. 0.5.
-    const bool bottomUp = casterRows.front() >= 32;
-    for (int x = 0; x < 64; ++x)
-        for (int y = 0; y < 64; ++y)
-        {
-            const Pixel& p = At(pixels, x, y);
-            if (IsRed(p))
-                continue;
-            const float wx = (float(x) + 0.5f) / 32.0f - 1.0f;
-            const float wy = bottomUp ? (float(y) + 0.5f) / 32.0f - 1.0f : 1.0f - (float(y) + 0.5f) / 32.0f;
-            // One pixel of slack round the shadow's outline for the map's texels.
-            const bool nearEdge = std::fabs(wx - 0.5f) < 0.05f || std::fabs(wy) < 0.05f || std::fabs(wy - 1.0f) < 0.05f;
-            if (nearEdge)
-                continue;
-            const bool inShadow = wx > 0.5f && wy > 0.0f && wy < 1.0f;
-            if (inShadow)
-            {
-                EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in the spot's shadow";
-            }
-            else
-            {
-                EXPECT_TRUE(IsLitWhite(p)) << x << "," << y << " should be lit by the spot";
-            }
-        }
+    ExpectShadowOfTheCaster(RenderScene(1));
+}
+
+// The same caster before a point light where the spot stood: the cube face looking at the plane holds it.
+TEST_F(ForwardSpotShadowPixelTest, APointLightsCubeDarkensTheSameRegion)
+{
+    ExpectShadowOfTheCaster(RenderScene(1, kLightPoint));
 }
 
 TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindTheCaster)
