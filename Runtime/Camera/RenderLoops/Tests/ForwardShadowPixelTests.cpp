@@ -12,6 +12,8 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -387,7 +390,7 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
 class ForwardSpotShadowPixelTest : public ForwardShadowPixelTest
 {
 protected:
-    void MakeSpot(int32_t shadowType, int32_t lightType = kLightSpot)
+    Light& MakeSpot(int32_t shadowType, int32_t lightType = kLightSpot)
     {
         GameObject& go = NewGameObject("Spot");
         m_GameObjects.push_back(&go);
@@ -403,14 +406,19 @@ protected:
         light.SetShadowStrength(1);
         light.CheckConsistency();
         light.SetEnabled(true);
+        return light;
     }
-    std::vector<Pixel> RenderScene(int32_t shadowType, int32_t lightType = kLightSpot)
+    // `events` may add command buffers to the light before the picture is drawn.
+    std::vector<Pixel> RenderScene(int32_t shadowType, int32_t lightType = kLightSpot,
+                                   const std::function<void(Light&)>& events = nullptr)
     {
         CurrentQuality().shadowResolution = 3;
         Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
         MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
         MakeLitQuad("Caster", Vector3f(0.5f, 0.25f, -2.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
-        MakeSpot(shadowType, lightType);
+        Light& light = MakeSpot(shadowType, lightType);
+        if (events != nullptr)
+            events(light);
         return Render(camera);
     }
     // The plane's pixels are dark exactly where the caster hides them from the light four units before it.
@@ -461,6 +469,50 @@ TEST_F(ForwardSpotShadowPixelTest, TheCasterDarkensExactlyTheRegionItHidesFromTh
 TEST_F(ForwardSpotShadowPixelTest, APointLightsCubeDarkensTheSameRegion)
 {
     ExpectShadowOfTheCaster(RenderScene(1, kLightPoint));
+}
+
+// A light command buffer that clears depth to 0 shadows everything in the face or map it runs on: before the
+// pass of the +z face (4) the whole plane goes dark; before another face's pass, before the map (face 0 is
+// active and cleared then) and after it (face 5), the caster's shadow alone is seen.
+TEST_F(ForwardSpotShadowPixelTest, APointLightsEventsRunOnTheFacesTheirMasksName)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t event;
+        uint32_t mask;
+        bool planeDark;
+    };
+    const Case cases[] = {
+        {"before the +z face's pass", kLightEventBeforeShadowMapPass, 1u << 4, true},
+        {"before the -z face's pass", kLightEventBeforeShadowMapPass, 1u << 5, false},
+        {"before the map", kLightEventBeforeShadowMap, kShadowMapPassPointFaces, false},
+        {"after the map", kLightEventAfterShadowMap, kShadowMapPassPointFaces, false},
+        {"a spot's pass mask", kLightEventBeforeShadowMapPass, kShadowMapPassSpot, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Depth zero");
+        const float black[4] = {0, 0, 0, 0};
+        buffer->AddClearRenderTarget(kGfxClearDepth, black, 0.0f, 0);
+        const std::vector<Pixel> pixels =
+            RenderScene(1, kLightPoint,
+                        [&](Light& light) { light.GetRenderingEvents().AddCommandBuffer(c.event, buffer, c.mask); });
+        buffer->Release();
+        if (c.planeDark)
+        {
+            for (int y = 0; y < 64; y += 7)
+                for (int x = 0; x < 64; x += 7)
+                    EXPECT_TRUE(IsDark(At(pixels, x, y))) << x << "," << y;
+        }
+        else
+            ExpectShadowOfTheCaster(pixels);
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+    }
 }
 
 TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindTheCaster)
