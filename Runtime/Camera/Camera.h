@@ -20,6 +20,7 @@
 
 class CullResults;
 class Material;
+class PersistentShadowMaps;
 class RenderTexture;
 class Shader;
 class ShaderPassContext;
@@ -332,6 +333,8 @@ public:
     bool IsCulling() const { return m_IsCulling; }
     bool IsStandaloneRendering() const { return m_IsStandaloneRender; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    // The shadow maps this camera's loops drew in the current render, by light.
+    PersistentShadowMaps* GetPersistentShadowMaps() const { return m_PersistentShadowMaps; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -429,6 +432,7 @@ private:
     float m_LayerCullDistances[32] = {};
     uint64_t m_OverrideSceneCullingMask = 0;
     RenderTexture* m_DepthTexture = nullptr;
+    PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     int32_t m_CameraType = 1;
     bool m_CullingMatrixImplicit = true;
     bool m_LayerCullSpherical = false;

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -510,6 +511,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         ExecuteEventCommandBuffers(kCameraEventAfterEverything);
     results.ReleaseFrameData();
     ReleaseTemporaryTextures();
+    // Maps drawn for this render go back to the pool with it.
+    ClearPersistentShadowMaps(m_PersistentShadowMaps);
     // Draw requests made for this camera were for this render only.
     if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
         manager->ClearList(GetInstanceID());

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -235,6 +236,14 @@ Matrix4x4f DeviceWorldToShadow(GfxDevice& device, const Matrix4x4f& view, int32_
     return worldToShadow;
 }
 
+// What the device stores for view depth d under its current projection is 0.5 + 0.5 * (clip z / w) of its
+// own form of it: -x + y / d.
+Vector4f DeviceDepthParams(GfxDevice& device, float bias)
+{
+    const Matrix4x4f& deviceProjection = device.GetDeviceProjectionMatrix();
+    return Vector4f(0.5f * deviceProjection.Get(2, 2) - 0.5f, 0.5f * deviceProjection.Get(2, 3), bias, 0.97f);
+}
+
 RenderingEvents* GetLightEvents(const SharedLightData& light)
 {
     Light* component = dynamic_cast<Light*>(Object::IDToPointer(light.ownerInstanceID));
@@ -321,10 +330,6 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     {
         SetBuiltinVector(device, kBuiltinVectorLightPositionRange, header.lightPosition.x, header.lightPosition.y,
                          header.lightPosition.z, 1.0f / header.range);
-        const float farPlane = header.range * 1.01f;
-        const float nearPlane = GetLocalShadowNearPlane(header.nearPlane, header.range);
-        header.lightProjectionParams = Vector4f(farPlane / (nearPlane - farPlane),
-                                                farPlane * nearPlane / (nearPlane - farPlane), header.bias, 0.97f);
         SetBuiltinVector(device, kBuiltinVectorLightShadowBias, header.bias * depthRangeScale, 0, 0, 0);
     }
 
@@ -389,13 +394,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
             UpdateDeviceFrustumPlanes(device);
             if (face == 0)
             {
-                // What the device stores for view depth d is 0.5 + 0.5 * (clip z / w) of its own projection.
-                const Matrix4x4f& deviceProjection = device.GetDeviceProjectionMatrix();
-                header.lightProjectionParams.x = 0.5f * deviceProjection.Get(2, 2) - 0.5f;
-                header.lightProjectionParams.y = 0.5f * deviceProjection.Get(2, 3);
-                SetBuiltinVector(device, kBuiltinVectorLightProjectionParams, header.lightProjectionParams.x,
-                                 header.lightProjectionParams.y, header.lightProjectionParams.z,
-                                 header.lightProjectionParams.w);
+                header.lightProjectionParams = DeviceDepthParams(device, header.bias);
+                const Vector4f& p = header.lightProjectionParams;
+                SetBuiltinVector(device, kBuiltinVectorLightProjectionParams, p.x, p.y, p.z, p.w);
             }
             RaiseLightEvent(events, kLightEventBeforeShadowMapPass, 1u << face, passContext);
             ExecuteSplit(device, header, face, passContext);
@@ -500,7 +501,61 @@ void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& contex
     SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, false, false);
 }
 
-void PrepareForwardShadowMaps(CullResults& results, ForwardShadowMaps& maps)
+namespace
+{
+void SetMapLight(ForwardShadowMap& map, const SharedLightData& light)
+{
+    map.lightType = light.type;
+    map.shadowType = light.shadows.m_Type;
+    map.strength = light.shadows.m_Strength;
+    map.lightPosition = light.localToWorld.GetPosition();
+    map.range = light.range;
+}
+
+// The map this camera drew for the light earlier in its render, as the loop binds it.
+void TakeCachedMap(ForwardShadowMap& map, const PersistentShadowMap& entry, const SharedLightData& light)
+{
+    SetMapLight(map, light);
+    map.cached = true;
+    map.texture = entry.shadowMap;
+    map.cascadeCount = entry.cascadeCount;
+    map.width = entry.shadowMap != nullptr ? entry.shadowMap->GetDataWidth() : 0;
+    map.height = entry.shadowMap != nullptr ? entry.shadowMap->GetDataHeight() : 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        map.worldToShadow[k] = entry.worldToShadow[k];
+        map.splitsNear[k] = k < entry.cascadeCount ? entry.splitDistances[k] : 0.0f;
+        map.splitsFar[k] = k < entry.cascadeCount ? entry.splitDistances[k + 1] : 0.0f;
+    }
+    if (light.type != kLightDirectional)
+    {
+        map.splitsNear[0] = -1e30f;
+        map.splitsFar[0] = 1e30f;
+    }
+    // A point light's depth parameters are the device's form of its faces' projection.
+    if (light.type == kLightPoint && HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        const Matrix4x4f saved = device.GetProjectionMatrix();
+        PointLightShadowFaces faces;
+        CalculatePointLightShadowFaces(map.lightPosition, light.range, light.shadows.m_NearPlane, faces);
+        device.SetProjectionMatrix(faces.projection[0]);
+        map.projectionParams = DeviceDepthParams(device, light.shadows.m_Bias);
+        device.SetProjectionMatrix(saved);
+    }
+}
+
+void PrepareForwardShadowMap(CullResults& results, const VisibleLight& light, PersistentShadowMaps* cache,
+                             ForwardShadowMap& map)
+{
+    if (const PersistentShadowMap* entry = FindPersistentShadowMap(cache, light.light->ownerInstanceID))
+        TakeCachedMap(map, *entry, *light.light);
+    else
+        map.header = PrepareShadowMap(results, light);
+}
+} // namespace
+
+void PrepareForwardShadowMaps(RenderLoopContext& context, CullResults& results, ForwardShadowMaps& maps)
 {
     const VisibleLight* main = FindShadowedDirectionalLight(results);
     if (main == nullptr && results.shadowedLights.empty())
@@ -508,26 +563,40 @@ void PrepareForwardShadowMaps(CullResults& results, ForwardShadowMaps& maps)
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrent().shadows == 0)
         return;
+    PersistentShadowMaps* cache = context.camera != nullptr ? context.camera->GetPersistentShadowMaps() : nullptr;
     if (main != nullptr)
-        maps.main.header = PrepareShadowMap(results, *main);
+        PrepareForwardShadowMap(results, *main, cache, maps.main);
     maps.local.resize_initialized(results.shadowedLights.size(), ForwardShadowMap());
     for (const VisibleLight& visible : results.visibleLights.lights)
         if ((visible.lightType == kLightSpot || visible.lightType == kLightPoint) && visible.shadowSlot >= 0 &&
             visible.onScreen)
-            maps.local[size_t(visible.shadowSlot)].header = PrepareShadowMap(results, visible);
+            PrepareForwardShadowMap(results, visible, cache, maps.local[size_t(visible.shadowSlot)]);
 }
 
 void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps)
 {
+    PersistentShadowMaps* cache = context.camera != nullptr ? context.camera->GetPersistentShadowMaps() : nullptr;
     auto render = [&](ForwardShadowMap& map)
     {
         if (map.header == nullptr)
             return;
         const SharedLightData& light = *map.header->light;
-        map.lightType = light.type;
-        map.shadowType = light.shadows.m_Type;
-        map.strength = light.shadows.m_Strength;
-        RenderForwardShadowMap(context, *map.header, map);
+        SetMapLight(map, light);
+        if (!RenderForwardShadowMap(context, *map.header, map) || cache == nullptr)
+            return;
+        // The camera keeps the map for its later passes and hands it back when its render ends.
+        PersistentShadowMap entry;
+        entry.shadowMap = map.texture;
+        entry.cascadeCount = map.header->lightType == kLightDirectional ? map.header->cascadeCount : 1;
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            entry.worldToShadow[k] = map.worldToShadow[k];
+            entry.splitSpheres[k] = map.header->splitSpheres[k];
+        }
+        for (int32_t k = 0; k < 5; ++k)
+            entry.splitDistances[k] = map.header->splitDistances[k];
+        AddPersistentShadowMap(cache, entry, light.ownerInstanceID);
+        map.cached = true;
     };
     render(maps.main);
     for (ForwardShadowMap& map : maps.local)
@@ -547,7 +616,7 @@ void ReleaseForwardShadowMap(ForwardShadowMap& map)
     ReleaseShadowMapJobHeader(map.header);
     if (map.texture == nullptr)
         return;
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr(); pool != nullptr && !map.cached)
         pool->ReleaseTempBuffer(map.texture);
     map.texture = nullptr;
 }

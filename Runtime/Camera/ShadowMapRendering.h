@@ -36,6 +36,8 @@ struct ForwardShadowMap
     Vector3f lightPosition{0, 0, 0};
     float range = 1.0f;
     Vector4f projectionParams{0, 0, 0, 0};
+    // The texture belongs to the camera's persistent maps, which hand it back to the pool.
+    bool cached = false;
     // World to the map's texture space per cascade, in the device's form.
     Matrix4x4f worldToShadow[4];
     // The view distances each cascade covers; 0 to 0 for the unused ones.
@@ -53,9 +55,10 @@ struct ForwardShadowMaps
 
 // The first visible directional light whose casters were culled, when the quality settings allow shadows.
 const VisibleLight* FindShadowedDirectionalLight(const CullResults& results);
-// Right after culling: the preparation of the main light's and the spot lights' maps (in jobs).
-void PrepareForwardShadowMaps(CullResults& results, ForwardShadowMaps& maps);
-// Draws every prepared map.
+// Right after culling: the maps the camera drew earlier in its render, and the preparation of the others (in
+// jobs) for the main light and the spot and point lights.
+void PrepareForwardShadowMaps(RenderLoopContext& context, CullResults& results, ForwardShadowMaps& maps);
+// Draws every prepared map and leaves it with the camera's persistent maps.
 void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps);
 void ReleaseForwardShadowMaps(ForwardShadowMaps& maps);
 // One caster pass to draw into a split: sorted by key so that draws of one material and state follow each

@@ -522,7 +522,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     // is set up for the objects.
     ForwardShadowMaps shadowMaps;
     if (opaque)
-        PrepareForwardShadowMaps(results, shadowMaps);
+        PrepareForwardShadowMaps(context, results, shadowMaps);
     ForwardShaderRenderLoop* loop = PrepareForwardShaderRenderLoop(context, list, results, opaque, noDynamicBatching);
     RenderForwardShadowMaps(context, shadowMaps);
     // The job reads the textures and matrices; the headers stay with this function.

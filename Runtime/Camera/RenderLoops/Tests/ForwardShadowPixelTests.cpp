@@ -8,14 +8,19 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -521,5 +526,97 @@ TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindThe
     for (int y = 0; y < 64; ++y)
         for (int x = 57; x < 64; ++x)
             EXPECT_TRUE(IsLitWhite(At(pixels, x, y))) << x << "," << y;
+}
+
+// The camera's persistent maps: a second entry for a light keeps the first and its texture; a clear hands each
+// texture back once, and a second clear nothing.
+TEST_F(ForwardShadowPixelTest, PersistentMapsKeepTheFirstEntryAndReleaseEachTextureOnce)
+{
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.flags = 0;
+    RenderTexture* first = pool.GetTempBuffer(desc);
+    RenderTexture* second = pool.GetTempBuffer(desc);
+    RenderTexture* other = pool.GetTempBuffer(desc);
+    ASSERT_TRUE(first != nullptr && second != nullptr && other != nullptr);
+    const size_t lent = pool.GetLentCount();
+
+    PersistentShadowMaps* cache = CreatePersistentShadowMaps();
+    PersistentShadowMap entry;
+    entry.shadowMap = first;
+    entry.cascadeCount = 2;
+    AddPersistentShadowMap(cache, entry, 7);
+    entry.shadowMap = second;
+    entry.cascadeCount = 4;
+    AddPersistentShadowMap(cache, entry, 7);
+    entry.shadowMap = other;
+    AddPersistentShadowMap(cache, entry, -3);
+    entry.shadowMap = nullptr;
+    AddPersistentShadowMap(cache, entry, 12);
+    ASSERT_NE(nullptr, FindPersistentShadowMap(cache, 7));
+    EXPECT_EQ(first, FindPersistentShadowMap(cache, 7)->shadowMap);
+    EXPECT_EQ(2, FindPersistentShadowMap(cache, 7)->cascadeCount);
+    EXPECT_EQ(other, FindPersistentShadowMap(cache, -3)->shadowMap);
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(cache, 8));
+
+    LogCapture log;
+    ClearPersistentShadowMaps(cache);
+    EXPECT_EQ(lent - 2, pool.GetLentCount());
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(cache, 7));
+    ClearPersistentShadowMaps(cache);
+    EXPECT_EQ(lent - 2, pool.GetLentCount());
+    EXPECT_TRUE(log.Entries().empty()) << "no texture went back twice";
+    DestroyPersistentShadowMaps(cache);
+    DestroyPersistentShadowMaps(nullptr);
+    pool.ReleaseTempBuffer(second);
+}
+
+// A map the camera already holds for the sun is bound without drawing another: one whose depth is 0
+// everywhere shadows the whole plane, and the camera hands it back when its render ends.
+TEST_F(ForwardShadowPixelTest, ACachedMapIsUsedWithoutDrawingAgain)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    Light& sun = MakeSun(1);
+
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.colorFormat = kFormatShadowAuto;
+    desc.depthFormat = kDepthFormat16;
+    desc.flags = 0;
+    RenderTexture* zero = pool.GetTempBuffer(desc);
+    ASSERT_NE(nullptr, zero);
+    ASSERT_TRUE(zero->IsCreated() || zero->Create());
+    RenderTexture::SetActive(zero);
+    GraphicsHelper::Clear(kGfxClearDepth, ColorRGBAf(1, 1, 1, 1), 0.0f, 0, GetCameraRenderPassContext());
+    RenderTexture::SetActive(nullptr);
+    PersistentShadowMap entry;
+    entry.shadowMap = zero;
+    entry.cascadeCount = 1;
+    entry.splitDistances[1] = 1000;
+    for (Matrix4x4f& m : entry.worldToShadow)
+    {
+        m.SetScale(Vector3f(0.5f, 0.5f, 0.5f));
+        m.Get(0, 3) = m.Get(1, 3) = m.Get(2, 3) = 0.5f;
+    }
+    AddPersistentShadowMap(camera.GetPersistentShadowMaps(), entry, sun.GetInstanceID());
+    const int32_t created = pool.GetCreatedCount();
+    const size_t lent = pool.GetLentCount();
+
+    const std::vector<Pixel> pixels = Render(camera);
+    for (int y = 0; y < 64; y += 5)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_TRUE(IsDark(At(pixels, x, y))) << x << "," << y;
+    EXPECT_EQ(created, pool.GetCreatedCount()) << "no map was drawn";
+    EXPECT_EQ(lent - 1, pool.GetLentCount());
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(camera.GetPersistentShadowMaps(), sun.GetInstanceID()));
+
+    // Without the entry the map is drawn, kept for the render and handed back after it.
+    const std::vector<Pixel> drawn = Render(camera);
+    EXPECT_NEAR(180, At(drawn, 50, 10)[1], 4) << "lit again away from the caster";
+    EXPECT_EQ(lent - 1, pool.GetLentCount());
 }
 } // namespace
