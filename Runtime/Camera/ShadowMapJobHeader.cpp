@@ -223,12 +223,12 @@ void ShadowMapPrepareJob(void* userData)
         PreparePoint(header, boxes);
 }
 
-ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& visible)
+ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& visible, const MinMaxAABB* casterBounds)
 {
     if (visible.light == nullptr || results.shadowCullData == nullptr)
         return nullptr;
     ShadowedLight* shadowed = GetShadowedLight(results, visible);
-    if (shadowed == nullptr || IsEmpty(shadowed->casterBounds))
+    if (shadowed == nullptr || IsEmpty(shadowed->casterBounds) || (casterBounds != nullptr && IsEmpty(*casterBounds)))
         return nullptr;
     ProfilerMarkerScope scope(s_PrepareMarker);
     const SharedLightData& light = *visible.light;
@@ -248,7 +248,7 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
 
     ShadowMapJobHeader* header =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ShadowMapJobHeader>(kMemTempJobAlloc, *visible.light);
-    header->casterBounds = shadowed->casterBounds;
+    header->casterBounds = casterBounds != nullptr ? *casterBounds : shadowed->casterBounds;
     header->cullData = *results.shadowCullData;
     for (int i = 0; i < shadowed->cullingParameters.cullingPlaneCount && i < kMaxShadowCullSplitPlanes; ++i)
         header->cullData.splits[0].planes[i] = shadowed->cullingParameters.cullingPlanes[i];

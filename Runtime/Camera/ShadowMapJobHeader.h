@@ -99,9 +99,12 @@ public:
     float qualityShadowDistance = 0;
 };
 
-// Main thread, right after culling, for a visible light with a shadow slot. Null (no map this frame) when the
-// light has no casters or no format can hold its map. The caller owns one reference of the result.
-ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& light);
+// Main thread, right after culling, for a visible light with a shadow slot. casterBounds: where the map must
+// hold shadows (the forward loop's receivers); null takes the culled casters' bounds. Null (no map this frame)
+// when those bounds are empty, the light has no casters or no format can hold its map. The caller owns one
+// reference of the result.
+ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& light,
+                                     const MinMaxAABB* casterBounds = nullptr);
 // Drops the caller's reference once the preparation's is gone, so that the header dies on this thread.
 void ReleaseShadowMapJobHeader(ShadowMapJobHeader*& header);
 // The job the preparation runs on a worker: the light's values, the caster passes and boxes, and the cascade

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -61,17 +62,6 @@ void SetBuiltinVector(GfxDevice& device, int index, float x, float y, float z, f
     values.dirty = 1;
 }
 } // namespace
-
-const VisibleLight* FindShadowedDirectionalLight(const CullResults& results)
-{
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality == nullptr || quality->GetCurrent().shadows == 0 || quality->GetShadowDistance() <= 0.0f)
-        return nullptr;
-    for (const VisibleLight& visible : results.visibleLights.lights)
-        if (visible.light != nullptr && visible.lightType == kLightDirectional && visible.shadowSlot >= 0)
-            return &visible;
-    return nullptr;
-}
 
 uint64_t MakeShadowCasterSortKey(const RenderNode& node, const ShadowCasterPass& pass, const Matrix4x4f& cullingMatrix)
 {
@@ -545,32 +535,99 @@ void TakeCachedMap(ForwardShadowMap& map, const PersistentShadowMap& entry, cons
     }
 }
 
-void PrepareForwardShadowMap(CullResults& results, const VisibleLight& light, PersistentShadowMaps* cache,
-                             ForwardShadowMap& map)
+bool PrepareForwardShadowMap(CullResults& results, const VisibleLight& light, PersistentShadowMaps* cache,
+                             const MinMaxAABB& receivers, ForwardShadowMap& map)
 {
     if (const PersistentShadowMap* entry = FindPersistentShadowMap(cache, light.light->ownerInstanceID))
+    {
         TakeCachedMap(map, *entry, *light.light);
-    else
-        map.header = PrepareShadowMap(results, light);
+        return true;
+    }
+    const Vector3f grow(0.01f, 0.01f, 0.01f);
+    const MinMaxAABB bounds(receivers.m_Min - grow, receivers.m_Max + grow);
+    map.header = PrepareShadowMap(results, light, &bounds);
+    return map.header != nullptr;
+}
+
+void Grow(MinMaxAABB& into, const MinMaxAABB& box)
+{
+    into.Encapsulate(box.m_Min);
+    into.Encapsulate(box.m_Max);
+}
+
+MinMaxAABB EmptyBox()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+}
+
+void AddOtherReceiver(ForwardShadowMaps& maps, const VisibleLight& light, const MinMaxAABB& bounds,
+                      const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+    for (ForwardShadowMaps::Receivers& record : maps.others)
+        if (record.light == &light)
+        {
+            Grow(record.bounds, bounds);
+            return;
+        }
+    if (light.lightType != kLightDirectional)
+    {
+        const float range = light.lightType == kLightRectangle || light.lightType == kLightDisc ? light.light->areaRange
+                                                                                                : light.light->range;
+        const float depth = -worldToCamera.MultiplyPoint3(light.light->localToWorld.GetPosition()).z;
+        if (depth - range > shadowDistance)
+            return;
+    }
+    maps.others.push_back(ForwardShadowMaps::Receivers{&light, bounds});
 }
 } // namespace
 
+void AddForwardShadowReceivers(ForwardShadowMaps& maps, const MinMaxAABB& receiverBounds,
+                               const ForwardLightRecord& lights, bool collectOthers, const Matrix4x4f& worldToCamera,
+                               float shadowDistance)
+{
+    const VisibleLight* main = lights.mainLight;
+    if (main != nullptr && main->light->shadows.m_Type != 0)
+    {
+        if (maps.mainLight == nullptr || maps.mainLight == main)
+        {
+            if (maps.mainLight == nullptr)
+                maps.mainBounds = EmptyBox();
+            Grow(maps.mainBounds, receiverBounds);
+            maps.mainLight = main;
+        }
+        else
+            AddOtherReceiver(maps, *main, receiverBounds, worldToCamera, shadowDistance);
+    }
+    if (!collectOthers)
+        return;
+    const VisibleLight* const* additive = lights.GetLights();
+    for (int32_t i = 0; i < lights.pixelLightCount; ++i)
+    {
+        const VisibleLight& light = *additive[i];
+        if (light.light->shadows.m_Type == 0 || &light == maps.mainLight || light.shadowSlot < 0 ||
+            light.lightType == kLightRectangle || light.lightType == kLightDisc)
+            continue;
+        AddOtherReceiver(maps, light, receiverBounds, worldToCamera, shadowDistance);
+    }
+}
+
 void PrepareForwardShadowMaps(RenderLoopContext& context, CullResults& results, ForwardShadowMaps& maps)
 {
-    const VisibleLight* main = FindShadowedDirectionalLight(results);
-    if (main == nullptr && results.shadowedLights.empty())
-        return;
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrent().shadows == 0)
         return;
     PersistentShadowMaps* cache = context.camera != nullptr ? context.camera->GetPersistentShadowMaps() : nullptr;
-    if (main != nullptr)
-        PrepareForwardShadowMap(results, *main, cache, maps.main);
+    // The main light keeps its place only with a map.
+    if (maps.mainLight != nullptr &&
+        !PrepareForwardShadowMap(results, *maps.mainLight, cache, maps.mainBounds, maps.main))
+        maps.mainLight = nullptr;
     maps.local.resize_initialized(results.shadowedLights.size(), ForwardShadowMap());
-    for (const VisibleLight& visible : results.visibleLights.lights)
-        if ((visible.lightType == kLightSpot || visible.lightType == kLightPoint) && visible.shadowSlot >= 0 &&
-            visible.onScreen)
-            PrepareForwardShadowMap(results, visible, cache, maps.local[size_t(visible.shadowSlot)]);
+    for (const ForwardShadowMaps::Receivers& record : maps.others)
+        if (record.light->shadowSlot >= 0 && size_t(record.light->shadowSlot) < maps.local.size() &&
+            record.light->lightType != kLightDirectional)
+            PrepareForwardShadowMap(results, *record.light, cache, record.bounds,
+                                    maps.local[size_t(record.light->shadowSlot)]);
 }
 
 void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps)

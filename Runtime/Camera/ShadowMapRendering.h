@@ -3,6 +3,7 @@
 // depth texture from the light, one atlas tile per cascade, then bound for the base pass
 // (`_ShadowMapTexture`, `zorva_WorldToShadow0..3`, the split distances, `_LightShadowData`, "SHADOWS_DEPTH").
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -16,6 +17,7 @@ class RenderNodeQueue;
 class RenderTexture;
 class ShaderPassContext;
 class ShadowMapJobHeader;
+struct ForwardLightRecord;
 struct RenderLoopContext;
 struct RenderNode;
 struct ShadowCasterPass;
@@ -51,12 +53,27 @@ struct ForwardShadowMaps
 {
     ForwardShadowMap main;
     dynamic_array<ForwardShadowMap> local{kMemTempAlloc};
+    // The receivers of the loop's objects: the main shadow light, the one the base passes apply, and every
+    // other shadowed light that reaches a receiver, each with its receivers' bounds.
+    struct Receivers
+    {
+        const VisibleLight* light;
+        MinMaxAABB bounds;
+    };
+    const VisibleLight* mainLight = nullptr;
+    MinMaxAABB mainBounds;
+    dynamic_array<Receivers> others{kMemTempAlloc};
 };
 
-// The first visible directional light whose casters were culled, when the quality settings allow shadows.
-const VisibleLight* FindShadowedDirectionalLight(const CullResults& results);
-// Right after culling: the maps the camera drew earlier in its render, and the preparation of the others (in
-// jobs) for the main light and the spot and point lights.
+// While the loop prepares its objects: one object receiving the shadows of the lights of its light record.
+// collectOthers: its additive passes take shadows. Lights other than directional ones whose reach ends
+// before the shadow distance get no record; area lights never do.
+void AddForwardShadowReceivers(ForwardShadowMaps& maps, const MinMaxAABB& receiverBounds,
+                               const ForwardLightRecord& lights, bool collectOthers, const Matrix4x4f& worldToCamera,
+                               float shadowDistance);
+
+// After the loop's preparation: for each light with receivers, the map the camera drew earlier in its render,
+// or the preparation of a new one (in jobs) for the receivers' bounds grown by 0.01.
 void PrepareForwardShadowMaps(RenderLoopContext& context, CullResults& results, ForwardShadowMaps& maps);
 // Draws every prepared map and leaves it with the camera's persistent maps.
 void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps);

@@ -9,9 +9,11 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -618,5 +621,42 @@ TEST_F(ForwardShadowPixelTest, ACachedMapIsUsedWithoutDrawingAgain)
     const std::vector<Pixel> drawn = Render(camera);
     EXPECT_NEAR(180, At(drawn, 50, 10)[1], 4) << "lit again away from the caster";
     EXPECT_EQ(lent - 1, pool.GetLentCount());
+}
+
+// The sun's map is prepared for its receivers: their bounds grown by 0.01 on every side.
+TEST_F(ForwardShadowPixelTest, AMapIsPreparedForItsReceiversBoundsGrownALittle)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    GetRendererScene().ApplyPendingChanges();
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_FALSE(results.visibleLights.lights.empty());
+    ForwardShadowMaps maps;
+    maps.mainLight = &results.visibleLights.lights[0];
+    maps.mainBounds = MinMaxAABB(Vector3f(-1, -1, -0.1f), Vector3f(1, 1, 0.1f));
+    RenderLoopContext context(kMemTempAlloc);
+    context.camera = &camera;
+    PrepareForwardShadowMaps(context, results, maps);
+    ASSERT_NE(nullptr, maps.main.header);
+    EXPECT_EQ(maps.mainLight, &results.visibleLights.lights[0]);
+    const MinMaxAABB& bounds = maps.main.header->casterBounds;
+    EXPECT_FLOAT_EQ(-1.01f, bounds.m_Min.x);
+    EXPECT_FLOAT_EQ(-0.11f, bounds.m_Min.z);
+    EXPECT_FLOAT_EQ(1.01f, bounds.m_Max.y);
+    EXPECT_FLOAT_EQ(0.11f, bounds.m_Max.z);
+    ReleaseForwardShadowMaps(maps);
+
+    // Receivers with nothing in them give no map, and the light is no longer the main shadow light.
+    ForwardShadowMaps none;
+    none.mainLight = &results.visibleLights.lights[0];
+    const float inf = std::numeric_limits<float>::infinity();
+    none.mainBounds = MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+    PrepareForwardShadowMaps(context, results, none);
+    EXPECT_EQ(nullptr, none.main.header);
+    EXPECT_EQ(nullptr, none.mainLight);
+    ReleaseForwardShadowMaps(none);
 }
 } // namespace
