@@ -21,7 +21,8 @@ struct RecordBytes
         std::memset(static_cast<void*>(&record), 0, sizeof(record));
         record.mainLight = main;
         record.pixelLightCount = int32_t(additive.size());
-        std::memcpy(bytes.data() + sizeof(ForwardLightRecord), additive.data(), additive.size() * sizeof(void*));
+        if (!additive.empty())
+            std::memcpy(bytes.data() + sizeof(ForwardLightRecord), additive.data(), additive.size() * sizeof(void*));
     }
     const ForwardLightRecord& Get() const { return *reinterpret_cast<const ForwardLightRecord*>(bytes.data()); }
 };
