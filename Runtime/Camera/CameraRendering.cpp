@@ -17,6 +17,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -740,7 +741,6 @@ void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
 
 void Camera::RenderDepthTexture(CullResults& results)
 {
-    (void)results;
     ProfilerMarkerScope scope(s_DepthTextureMarker);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)
@@ -770,7 +770,10 @@ void Camera::RenderDepthTexture(CullResults& results)
                           GetCameraRenderPassContext());
     SetupRender(GetCameraRenderPassContext(), nullptr, 0);
     ExecuteEventCommandBuffers(kCameraEventBeforeDepthTexture);
-    // The depth pass over the render-node queue comes with the shadow and depth passes.
+    if (results.preparedRenderData != nullptr)
+        RenderDepthPassFromQueue(*results.preparedRenderData,
+                                 ReplacementPair{results.replacementShader, results.replacementTag}, false,
+                                 GetCameraRenderPassContext(), GetWorldToCameraMatrix());
     BindGlobalTexture(GetCameraRenderPassContext(), "_CameraDepthTexture", m_DepthTexture);
     BindGlobalTexture(GetCameraRenderPassContext(), "_LastCameraDepthTexture", m_DepthTexture);
     ExecuteEventCommandBuffers(kCameraEventAfterDepthTexture);
