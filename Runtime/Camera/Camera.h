@@ -308,8 +308,11 @@ public:
     void RenderSkybox(ShaderPassContext& context);
     void UpdateDepthTextures(CullResults& results, uint32_t renderFlags);
     void RenderDepthTexture(CullResults& results);
-    void RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
-                                         const char* lastGlobalName, const ColorRGBAf& clearColor);
+    // Only with the graphics settings' depth-normals shader.
+    void RenderDepthNormalsTexture(CullResults& results);
+    void RenderWithReplacementIntoTarget(CullResults& results, Shader* shader, RenderTexture* target,
+                                         const char* globalName, const char* lastGlobalName,
+                                         const ColorRGBAf& clearColor, int32_t beforeEvent, int32_t afterEvent);
     // The colour format of intermediate targets.
     static uint32_t GetDefaultHDRFormat(bool hdr, bool msaa, bool option);
     // 2 the current target, 3 the depth texture, 4 the depth-normals texture; others from the camera stack.
@@ -432,6 +435,7 @@ private:
     float m_LayerCullDistances[32] = {};
     uint64_t m_OverrideSceneCullingMask = 0;
     RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     int32_t m_CameraType = 1;
     bool m_CullingMatrixImplicit = true;

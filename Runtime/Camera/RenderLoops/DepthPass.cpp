@@ -49,15 +49,6 @@ void SortDepthPassJob(void* userData)
               { return a.key != b.key ? a.key < b.key : a.materialIndex < b.materialIndex; });
 }
 
-uint32_t SubMeshOf(const RenderNode& node, int32_t materialIndex)
-{
-    const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
-    uint32_t subMesh = uint32_t(batch.firstSubMesh) + uint32_t(materialIndex);
-    if (batch.subMeshCount != 0)
-        subMesh = std::min(subMesh, uint32_t(batch.firstSubMesh) + batch.subMeshCount - 1u);
-    return subMesh;
-}
-
 void DepthPassJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsyncCommand::Arg* arg)
 {
     ProfilerMarkerScope scope(s_DepthPassJobMarker);
@@ -104,7 +95,7 @@ void DepthPassJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsy
             lastPass = caster;
             lastFlags = flags;
         }
-        batcher.AddDraw(uint32_t(item.nodeIndex), SubMeshOf(node, item.materialIndex));
+        batcher.AddDraw(uint32_t(item.nodeIndex), GetMaterialSlotSubMesh(node, item.materialIndex));
     }
     batcher.Flush(kFlushOther);
     batcher.ResetPerObjectState();
@@ -184,6 +175,15 @@ DepthPass::~DepthPass()
 {
     CompleteFence(sortFence);
     preparedRenderData->Release();
+}
+
+uint32_t GetMaterialSlotSubMesh(const RenderNode& node, int32_t materialIndex)
+{
+    const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
+    uint32_t subMesh = uint32_t(batch.firstSubMesh) + uint32_t(materialIndex);
+    if (batch.subMeshCount != 0)
+        subMesh = std::min(subMesh, uint32_t(batch.firstSubMesh) + batch.subMeshCount - 1u);
+    return subMesh;
 }
 
 uint64_t MakeDepthPassKey(const RenderNode& node, int32_t subShaderIndex, float depth, int32_t materialInstanceID)

@@ -43,6 +43,8 @@ public:
     bool instancing = true;
 };
 
+// The sub-mesh a material slot draws: the static batch's first plus the slot, within the batch's sub-meshes.
+uint32_t GetMaterialSlotSubMesh(const RenderNode& node, int32_t materialIndex);
 // The sort key of one (node, slot): sub-shader, static batch, coarse depth, material and geometry.
 uint64_t MakeDepthPassKey(const RenderNode& node, int32_t subShaderIndex, float depth, int32_t materialInstanceID);
 
