@@ -48,6 +48,9 @@ const int kBuiltinVectorLightShadowData = 52;
 const int kBuiltinVectorLightShadowBias = 53;
 const int kBuiltinVectorLightSplitsNear = 54;
 const int kBuiltinVectorLightSplitsFar = 55;
+const int kBuiltinVectorShadowSplitSpheres0 = 56;
+const int kBuiltinVectorShadowSplitSqRadii = 60;
+const int kBuiltinVectorShadowCascadeScales = 61;
 
 ProfilerMarker s_RenderShadowMapMarker(kProfilerCategoryRender, "Shadows.RenderShadowMap");
 ProfilerMarker s_RenderJobMarker(kProfilerCategoryRender, "Shadows.RenderJob");
@@ -445,17 +448,42 @@ bool RenderForwardShadowMap(RenderLoopContext& context, ShadowMapJobHeader& head
     for (int32_t k = 0; k < 4; ++k)
     {
         map.worldToShadow[k] = header.worldToShadow[k];
-        map.splitsNear[k] = k < splitCount ? header.splitDistances[k] : 0.0f;
-        map.splitsFar[k] = k < splitCount ? header.splitDistances[k + 1] : 0.0f;
+        map.splitSpheres[k] = header.splitSpheres[k];
     }
-    // A local light's one map holds everything in its reach.
-    if (!directional)
-    {
-        map.splitsNear[0] = -1e30f;
-        map.splitsFar[0] = 1e30f;
-    }
+    for (int32_t k = 0; k < 5; ++k)
+        map.splitDistances[k] = header.splitDistances[k];
     map.texture = texture;
     return true;
+}
+
+void SetCascadedShadowShaderParams(const Matrix4x4f worldToShadow[4], int32_t cascadeCount,
+                                   const float splitDistances[5], const Vector4f splitSpheres[4],
+                                   ShaderPassContext& context, GfxDevice& device)
+{
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int32_t k = 1; k < 4; ++k)
+        values.matrices[kBuiltinMatrixWorldToShadow0 + k] = worldToShadow[k];
+    SetBuiltinVector(device, kBuiltinVectorLightSplitsNear, splitDistances[0], splitDistances[1], splitDistances[2],
+                     splitDistances[3]);
+    SetBuiltinVector(device, kBuiltinVectorLightSplitsFar, splitDistances[1], splitDistances[2], splitDistances[3],
+                     splitDistances[4]);
+    float scales[4];
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const Vector4f& sphere = splitSpheres[k];
+        SetBuiltinVector(device, kBuiltinVectorShadowSplitSpheres0 + k, sphere.x, sphere.y, sphere.z, sphere.w);
+        const Matrix4x4f& m = worldToShadow[k];
+        scales[k] =
+            std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0)) + 1e-6f;
+    }
+    SetBuiltinVector(device, kBuiltinVectorShadowSplitSqRadii, splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w,
+                     splitSpheres[3].w);
+    SetBuiltinVector(device, kBuiltinVectorShadowCascadeScales, 1.0f, scales[0] / scales[1], scales[0] / scales[2],
+                     scales[0] / scales[3]);
+    if (cascadeCount < 2)
+        context.m_Keywords.Enable(kShadowKeywordSingleCascade);
+    else
+        context.m_Keywords.Disable(kShadowKeywordSingleCascade);
 }
 
 void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& context, GfxDevice& device)
@@ -469,12 +497,17 @@ void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& contex
     context.m_Properties.SetTexture(key, map.texture);
     const Vector4f data = ComputeLightShadowData(0, map.strength, 0, 0);
     SetBuiltinVector(device, kBuiltinVectorLightShadowData, data.x, data.y, data.z, data.w);
-    for (int32_t k = 0; k < 4; ++k)
-        device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToShadow0 + k] = map.worldToShadow[k];
-    SetBuiltinVector(device, kBuiltinVectorLightSplitsNear, map.splitsNear[0], map.splitsNear[1], map.splitsNear[2],
-                     map.splitsNear[3]);
-    SetBuiltinVector(device, kBuiltinVectorLightSplitsFar, map.splitsFar[0], map.splitsFar[1], map.splitsFar[2],
-                     map.splitsFar[3]);
+    device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToShadow0] = map.worldToShadow[0];
+    SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, false, false);
+    if (map.lightType == kLightDirectional)
+        SetCascadedShadowShaderParams(map.worldToShadow, map.cascadeCount, map.splitDistances, map.splitSpheres,
+                                      context, device);
+    else
+    {
+        // A local light's one map holds everything in its reach.
+        SetBuiltinVector(device, kBuiltinVectorLightSplitsNear, -1e30f, 0, 0, 0);
+        SetBuiltinVector(device, kBuiltinVectorLightSplitsFar, 1e30f, 0, 0, 0);
+    }
     if (map.lightType == kLightPoint)
     {
         SetBuiltinVector(device, kBuiltinVectorLightPositionRange, map.lightPosition.x, map.lightPosition.y,
@@ -488,7 +521,6 @@ void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& contex
     SetBuiltinVector(device, kBuiltinVectorShadowOffsets0 + 1, ox, -oy, 0, 0);
     SetBuiltinVector(device, kBuiltinVectorShadowOffsets0 + 2, -ox, oy, 0, 0);
     SetBuiltinVector(device, kBuiltinVectorShadowOffsets0 + 3, ox, oy, 0, 0);
-    SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, false, false);
 }
 
 namespace
@@ -514,14 +546,10 @@ void TakeCachedMap(ForwardShadowMap& map, const PersistentShadowMap& entry, cons
     for (int32_t k = 0; k < 4; ++k)
     {
         map.worldToShadow[k] = entry.worldToShadow[k];
-        map.splitsNear[k] = k < entry.cascadeCount ? entry.splitDistances[k] : 0.0f;
-        map.splitsFar[k] = k < entry.cascadeCount ? entry.splitDistances[k + 1] : 0.0f;
+        map.splitSpheres[k] = entry.splitSpheres[k];
     }
-    if (light.type != kLightDirectional)
-    {
-        map.splitsNear[0] = -1e30f;
-        map.splitsFar[0] = 1e30f;
-    }
+    for (int32_t k = 0; k < 5; ++k)
+        map.splitDistances[k] = entry.splitDistances[k];
     // A point light's depth parameters are the device's form of its faces' projection.
     if (light.type == kLightPoint && HasGfxDevice())
     {

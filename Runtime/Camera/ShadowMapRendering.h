@@ -42,9 +42,9 @@ struct ForwardShadowMap
     bool cached = false;
     // World to the map's texture space per cascade, in the device's form.
     Matrix4x4f worldToShadow[4];
-    // The view distances each cascade covers; 0 to 0 for the unused ones.
-    float splitsNear[4] = {};
-    float splitsFar[4] = {};
+    // Where the cascades split along the view, and their spheres (centre, radius squared).
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
 };
 
 // The maps of one forward loop's lights: the main directional light's for the base pass, the spot lights' by
@@ -110,6 +110,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
 // The forward loop's use of it: false (no texture) without casters, device or pool; the camera's target is
 // active again afterwards.
 bool RenderForwardShadowMap(RenderLoopContext& context, ShadowMapJobHeader& header, ForwardShadowMap& map);
+// The cascade values the lit and collection shaders read: world-to-shadow matrices 1 to 3 (0 is the loop's),
+// split distances and spheres, each cascade's texel scale against the first, and "SHADOWS_SINGLE_CASCADE"
+// below two cascades.
+void SetCascadedShadowShaderParams(const Matrix4x4f worldToShadow[4], int32_t cascadeCount,
+                                   const float splitDistances[5], const Vector4f splitSpheres[4],
+                                   ShaderPassContext& context, GfxDevice& device);
 // Binds the map into the (private) pass context a pass draws with; without a texture, turns shadows off.
 void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& context, GfxDevice& device);
 // Returns the texture to the pool once the draws that read it are issued, and drops the header.

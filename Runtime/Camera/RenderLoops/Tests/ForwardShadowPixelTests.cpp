@@ -14,7 +14,9 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
+#include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -658,5 +660,42 @@ TEST_F(ForwardShadowPixelTest, AMapIsPreparedForItsReceiversBoundsGrownALittle)
     EXPECT_EQ(nullptr, none.main.header);
     EXPECT_EQ(nullptr, none.mainLight);
     ReleaseForwardShadowMaps(none);
+}
+
+// The cascade values: matrices 1 to 3, the splits' near and far distances, spheres and radii squared, texel
+// scales against the first cascade (whose own scale is exactly 1), and the single-cascade keyword by count.
+TEST_F(ForwardShadowPixelTest, CascadeValuesAndTheSingleCascadeKeywordByCount)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f matrices[4];
+    for (int32_t k = 0; k < 4; ++k)
+        matrices[k].SetScale(Vector3f(0.5f / float(k + 1), 1, 1));
+    const float splits[5] = {0.3f, 5, 12, 25, 50};
+    const Vector4f spheres[4] = {{1, 2, 3, 4}, {5, 6, 7, 64}, {8, 9, 10, 100}, {11, 12, 13, 400}};
+    for (int32_t count : {1, 2, 4})
+    {
+        SCOPED_TRACE(count);
+        ShaderPassContext context(kMemTempAlloc);
+        context.m_Keywords.Enable(kShadowKeywordSingleCascade);
+        SetCascadedShadowShaderParams(matrices, count, splits, spheres, context, device);
+        EXPECT_EQ(count < 2, context.m_Keywords.IsEnabled(kShadowKeywordSingleCascade));
+    }
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    EXPECT_EQ(0.25f, values.matrices[7].Get(0, 0));
+    EXPECT_EQ(0.125f, values.matrices[9].Get(0, 0));
+    const float* nearSplits = values.vectors[54];
+    const float* farSplits = values.vectors[55];
+    EXPECT_EQ(0.3f, nearSplits[0]);
+    EXPECT_EQ(25.0f, nearSplits[3]);
+    EXPECT_EQ(5.0f, farSplits[0]);
+    EXPECT_EQ(50.0f, farSplits[3]);
+    EXPECT_EQ(7.0f, values.vectors[57][2]);
+    const float* radii = values.vectors[60];
+    EXPECT_EQ(64.0f, radii[1]);
+    EXPECT_EQ(400.0f, radii[3]);
+    const float* scales = values.vectors[61];
+    EXPECT_EQ(1.0f, scales[0]);
+    EXPECT_NEAR(2.0f, scales[1], 1e-4f);
+    EXPECT_NEAR(4.0f, scales[3], 1e-4f);
 }
 } // namespace
