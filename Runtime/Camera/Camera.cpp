@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -92,12 +93,14 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mod
     m_Velocity = Vector3f(0, 0, 0);
     m_LastPosition = Vector3f(0, 0, 0);
     Reset();
+    m_PersistentShadowMaps = CreatePersistentShadowMaps();
     RegisterCameraInAllCameras(this);
 }
 
 Camera::~Camera()
 {
     UnregisterCameraFromAllCameras(this);
+    DestroyPersistentShadowMaps(m_PersistentShadowMaps);
 }
 
 void Camera::InitializeClass()

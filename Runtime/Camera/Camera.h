@@ -20,6 +20,7 @@
 
 class CullResults;
 class Material;
+class PersistentShadowMaps;
 class RenderTexture;
 class Shader;
 class ShaderPassContext;
@@ -307,8 +308,11 @@ public:
     void RenderSkybox(ShaderPassContext& context);
     void UpdateDepthTextures(CullResults& results, uint32_t renderFlags);
     void RenderDepthTexture(CullResults& results);
-    void RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
-                                         const char* lastGlobalName, const ColorRGBAf& clearColor);
+    // Only with the graphics settings' depth-normals shader.
+    void RenderDepthNormalsTexture(CullResults& results);
+    void RenderWithReplacementIntoTarget(CullResults& results, Shader* shader, RenderTexture* target,
+                                         const char* globalName, const char* lastGlobalName,
+                                         const ColorRGBAf& clearColor, int32_t beforeEvent, int32_t afterEvent);
     // The colour format of intermediate targets.
     static uint32_t GetDefaultHDRFormat(bool hdr, bool msaa, bool option);
     // 2 the current target, 3 the depth texture, 4 the depth-normals texture; others from the camera stack.
@@ -332,6 +336,8 @@ public:
     bool IsCulling() const { return m_IsCulling; }
     bool IsStandaloneRendering() const { return m_IsStandaloneRender; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    // The shadow maps this camera's loops drew in the current render, by light.
+    PersistentShadowMaps* GetPersistentShadowMaps() const { return m_PersistentShadowMaps; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -429,6 +435,8 @@ private:
     float m_LayerCullDistances[32] = {};
     uint64_t m_OverrideSceneCullingMask = 0;
     RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     int32_t m_CameraType = 1;
     bool m_CullingMatrixImplicit = true;
     bool m_LayerCullSpherical = false;

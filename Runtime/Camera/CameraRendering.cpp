@@ -13,10 +13,14 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPass.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -43,6 +47,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -64,6 +69,7 @@ ProfilerMarker s_PrepareSceneCullingMarker(kProfilerCategoryRender, "PrepareScen
 ProfilerMarker s_DrawingMarker(kProfilerCategoryRender, "Drawing");
 ProfilerMarker s_ClearMarker(kProfilerCategoryRender, "Clear");
 ProfilerMarker s_DepthTextureMarker(kProfilerCategoryRender, "UpdateDepthTexture");
+ProfilerMarker s_DepthNormalsTextureMarker(kProfilerCategoryRender, "UpdateDepthNormalsTexture");
 ProfilerMarker s_StandaloneMarker(kProfilerCategoryRender, "Camera.Render");
 
 constexpr int32_t kSceneRangeFixedCount = 6;
@@ -510,6 +516,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         ExecuteEventCommandBuffers(kCameraEventAfterEverything);
     results.ReleaseFrameData();
     ReleaseTemporaryTextures();
+    // Maps drawn for this render go back to the pool with it.
+    ClearPersistentShadowMaps(m_PersistentShadowMaps);
     // Draw requests made for this camera were for this render only.
     if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
         manager->ClearList(GetInstanceID());
@@ -729,15 +737,17 @@ void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
         RenderDepthTexture(results);
         rendered = m_DepthTexture != nullptr;
     }
-    // The depth-normals texture needs the graphics settings' depth-normals shader, which is not part of this
-    // build yet.
+    if ((mode & 2u) != 0)
+    {
+        RenderDepthNormalsTexture(results);
+        rendered = rendered || m_DepthNormalsTexture != nullptr;
+    }
     if (rendered)
         RenderTexture::SetActive(m_CurrentTargetTexture);
 }
 
 void Camera::RenderDepthTexture(CullResults& results)
 {
-    (void)results;
     ProfilerMarkerScope scope(s_DepthTextureMarker);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)
@@ -767,38 +777,94 @@ void Camera::RenderDepthTexture(CullResults& results)
                           GetCameraRenderPassContext());
     SetupRender(GetCameraRenderPassContext(), nullptr, 0);
     ExecuteEventCommandBuffers(kCameraEventBeforeDepthTexture);
-    // The depth pass over the render-node queue comes with the shadow and depth passes.
+    if (results.preparedRenderData != nullptr)
+        RenderDepthPassFromQueue(*results.preparedRenderData,
+                                 ReplacementPair{results.replacementShader, results.replacementTag}, false,
+                                 GetCameraRenderPassContext(), GetWorldToCameraMatrix());
     BindGlobalTexture(GetCameraRenderPassContext(), "_CameraDepthTexture", m_DepthTexture);
     BindGlobalTexture(GetCameraRenderPassContext(), "_LastCameraDepthTexture", m_DepthTexture);
     ExecuteEventCommandBuffers(kCameraEventAfterDepthTexture);
 }
 
-void Camera::RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
-                                             const char* lastGlobalName, const ColorRGBAf& clearColor)
+void Camera::RenderDepthNormalsTexture(CullResults& results)
 {
-    (void)shader;
+    ProfilerMarkerScope scope(s_DepthNormalsTextureMarker);
+    GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    Shader* shader =
+        graphics != nullptr ? graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader : nullptr;
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (shader == nullptr || graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Mode == 0 ||
+        pool == nullptr)
+        return;
+    if (m_DepthNormalsTexture != nullptr)
+    {
+        pool->ReleaseTempBuffer(m_DepthNormalsTexture);
+        m_DepthNormalsTexture = nullptr;
+    }
+    const RectInt pixels = GetScreenViewportRectInt();
+    RenderTextureDesc desc;
+    desc.width = pixels.width > 0 ? pixels.width : 1;
+    desc.height = pixels.height > 0 ? pixels.height : 1;
+    desc.colorFormat = kFormatRGBA8_UNorm;
+    desc.depthFormat = kDepthFormat24Stencil;
+    desc.flags = 0;
+    m_DepthNormalsTexture = pool->GetTempBuffer(desc);
+    if (m_DepthNormalsTexture == nullptr)
+        return;
+    m_DepthNormalsTexture->SetName("Camera DepthNormalsTexture");
+    m_DepthNormalsTexture->SetFilterMode(0);
+    if (!RenderTexture::SetActive(m_DepthNormalsTexture))
+        return;
+    GetGfxDevice().SetViewport(RectInt(0, 0, desc.width, desc.height));
+    RenderWithReplacementIntoTarget(results, shader, m_DepthNormalsTexture, "_CameraDepthNormalsTexture",
+                                    "_LastCameraDepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1, 1),
+                                    kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture);
+}
+
+void Camera::RenderWithReplacementIntoTarget(CullResults& results, Shader* shader, RenderTexture* target,
+                                             const char* globalName, const char* lastGlobalName,
+                                             const ColorRGBAf& clearColor, int32_t beforeEvent, int32_t afterEvent)
+{
     if (!HasGfxDevice())
         return;
     GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clearColor, 1.0f, 0,
                           GetCameraRenderPassContext());
     SetupRender(GetCameraRenderPassContext(), nullptr, 0);
-    // The replacement pass over the render-node queue comes with the shadow and depth passes.
+    ExecuteEventCommandBuffers(beforeEvent);
+    if (shader != nullptr && results.preparedRenderData != nullptr)
+        RenderReplacementPassFromQueue(*results.preparedRenderData, *shader, "RenderType", GetCameraRenderPassContext(),
+                                       GetWorldToCameraMatrix());
     BindGlobalTexture(GetCameraRenderPassContext(), globalName, target);
     BindGlobalTexture(GetCameraRenderPassContext(), lastGlobalName, target);
+    ExecuteEventCommandBuffers(afterEvent);
 }
 
 void Camera::ReleaseTemporaryTextures()
 {
-    if (m_DepthTexture == nullptr)
-        return;
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->ReleaseTempBuffer(m_DepthTexture);
-    if (ShaderPassContext* context = GetGlobalPassContextPtr())
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    ShaderPassContext* context = GetGlobalPassContextPtr();
+    if (m_DepthTexture != nullptr)
     {
-        BindGlobalTexture(*context, "_CameraDepthTexture", nullptr);
-        BindGlobalTexture(*context, "_LastCameraDepthTexture", nullptr);
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(m_DepthTexture);
+        if (context != nullptr)
+        {
+            BindGlobalTexture(*context, "_CameraDepthTexture", nullptr);
+            BindGlobalTexture(*context, "_LastCameraDepthTexture", nullptr);
+        }
+        m_DepthTexture = nullptr;
     }
-    m_DepthTexture = nullptr;
+    if (m_DepthNormalsTexture != nullptr)
+    {
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(m_DepthNormalsTexture);
+        if (context != nullptr)
+        {
+            BindGlobalTexture(*context, "_CameraDepthNormalsTexture", nullptr);
+            BindGlobalTexture(*context, "_LastCameraDepthNormalsTexture", nullptr);
+        }
+        m_DepthNormalsTexture = nullptr;
+    }
 }
 
 uint32_t Camera::GetDefaultHDRFormat(bool hdr, bool msaa, bool option)
@@ -833,7 +899,7 @@ RenderTexture* Camera::GetBuiltinRenderTarget(int32_t type) const
     case 3:
         return m_DepthTexture;
     case 4:
-        return nullptr;
+        return m_DepthNormalsTexture;
     default:
         break;
     }

@@ -184,6 +184,30 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Vector3f& centre
     bool any = false;
     for (int e = 0; e < edgeCount; ++e)
         AddClippedEdge(clip[edges[e][0]], clip[edges[e][1]], box, any);
+    // Corners of the view volume inside the light's box belong to the lit region too: a box round the whole
+    // view has no edge on screen, yet lights all of it.
+    Matrix4x4f clipToWorld;
+    if (edgeCount == 12 && worldToClip.InvertFull(clipToWorld))
+        for (int i = 0; i < 8; ++i)
+        {
+            const float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f, z = (i & 4) ? 1.0f : -1.0f;
+            float p[4];
+            for (int row = 0; row < 4; ++row)
+                p[row] = clipToWorld.Get(row, 0) * x + clipToWorld.Get(row, 1) * y + clipToWorld.Get(row, 2) * z +
+                         clipToWorld.Get(row, 3);
+            if (std::fabs(p[3]) <= 1e-7f)
+                continue;
+            const Vector3f corner(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+            const Vector3f offset = corner - centre;
+            if (std::fabs(offset.x) <= radius && std::fabs(offset.y) <= radius && std::fabs(offset.z) <= radius)
+            {
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+                any = true;
+            }
+        }
     if (!any)
     {
         rect[0] = rect[1] = rect[2] = rect[3] = 0.0f;

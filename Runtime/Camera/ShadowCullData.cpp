@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -368,6 +370,73 @@ void DestroyShadowCasterCullingRecords(CullResults& results)
     if (results.shadowCullData != nullptr)
         ZORVA_DELETE(results.shadowCullData, kMemTempJobAlloc);
     results.shadowCullData = nullptr;
+}
+
+namespace
+{
+constexpr int kMaxShadowCasterTypeCallbacks = 4;
+ShadowCasterTypeCallback s_ShadowCasterTypeCallbacks[kRendererTypeCount][kMaxShadowCasterTypeCallbacks];
+} // namespace
+
+bool RegisterShadowCasterTypeCallback(uint32_t rendererType, ShadowCasterTypeCallback callback)
+{
+    if (rendererType >= kRendererTypeCount || callback == nullptr)
+        return false;
+    for (ShadowCasterTypeCallback& slot : s_ShadowCasterTypeCallbacks[rendererType])
+        if (slot == nullptr || slot == callback)
+        {
+            slot = callback;
+            return true;
+        }
+    return false;
+}
+
+void UnregisterShadowCasterTypeCallback(uint32_t rendererType, ShadowCasterTypeCallback callback)
+{
+    if (rendererType >= kRendererTypeCount)
+        return;
+    for (ShadowCasterTypeCallback& slot : s_ShadowCasterTypeCallbacks[rendererType])
+        if (slot == callback)
+            slot = nullptr;
+}
+
+void DispatchShadowCasterTypeCallbacks(const CullingOutput& visible, const ShadowCullData& cullData,
+                                       const VisibleLight& light)
+{
+    bool any = false;
+    bool typeHasCallbacks[kRendererTypeCount] = {};
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        for (ShadowCasterTypeCallback callback : s_ShadowCasterTypeCallbacks[type])
+            if (callback != nullptr)
+                any = typeHasCallbacks[type] = true;
+    if (!any || cullData.sceneRanges == nullptr || visible.visible == nullptr)
+        return;
+    dynamic_array<BaseRenderer*> byType[kRendererTypeCount];
+    for (dynamic_array<BaseRenderer*>& list : byType)
+        list.set_memory_label(kMemTempAlloc);
+    const int32_t rangeCount = std::min(cullData.sceneRangeCount, visible.totalVisibleListsCount);
+    for (int32_t r = 0; r < rangeCount; ++r)
+    {
+        if (r == kSceneRangeTerrainPatches)
+            continue;
+        const SceneRange& range = cullData.sceneRanges[r];
+        const IndexList& list = visible.visible[r];
+        for (int32_t i = 0; i < list.size; ++i)
+        {
+            BaseRenderer* renderer = range.nodes[list.indices[i]].renderer;
+            if (renderer == nullptr)
+                continue;
+            const uint32_t type = renderer->GetRendererType();
+            if (type < kRendererTypeCount && typeHasCallbacks[type])
+                byType[type].push_back(renderer);
+        }
+    }
+    const ShadowCasterCallbackContext context{&cullData, &light};
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        if (!byType[type].empty())
+            for (ShadowCasterTypeCallback callback : s_ShadowCasterTypeCallbacks[type])
+                if (callback != nullptr)
+                    callback(byType[type].data(), byType[type].size(), context);
 }
 
 ShadowedLight* GetShadowedLight(CullResults& results, const VisibleLight& light)

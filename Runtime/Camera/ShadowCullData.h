@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class BaseRenderer;
 class CullResults;
 class Shader;
 struct CameraCullingParameters;
@@ -99,6 +100,23 @@ void CullDirectionalShadowCasters(CullResults& results, int32_t firstRecord, int
 void CullLocalLightShadowCasters(CullResults& results, int32_t firstRecord, int32_t endRecord);
 // Waits for and frees every record of the results.
 void DestroyShadowCasterCullingRecords(CullResults& results);
+
+// What a renderer type's shadow-caster callback gets with its visible casters of one light.
+struct ShadowCasterCallbackContext
+{
+    const ShadowCullData* cullData;
+    const VisibleLight* light;
+};
+typedef void (*ShadowCasterTypeCallback)(BaseRenderer* const* renderers, size_t count,
+                                         const ShadowCasterCallbackContext& context);
+// A renderer type that must prepare its casters before a shadow map is drawn (types 0 to 15); false when the
+// type's slots are full.
+bool RegisterShadowCasterTypeCallback(uint32_t rendererType, ShadowCasterTypeCallback callback);
+void UnregisterShadowCasterTypeCallback(uint32_t rendererType, ShadowCasterTypeCallback callback);
+// Each type with callbacks gets the light's visible casters of that type; terrains draw themselves and never
+// come.
+void DispatchShadowCasterTypeCallbacks(const CullingOutput& visible, const ShadowCullData& cullData,
+                                       const VisibleLight& light);
 
 // The light's record, once its casters are culled, or null.
 ShadowedLight* GetShadowedLight(CullResults& results, const VisibleLight& light);

@@ -120,6 +120,19 @@ void PrepareDirectional(ShadowMapJobHeader& header, const dynamic_array<AABB>& b
     }
 }
 
+void PreparePoint(ShadowMapJobHeader& header, const dynamic_array<AABB>& boxes)
+{
+    PointLightShadowFaces faces;
+    CalculatePointLightShadowFaces(header.lightPosition, header.range, header.nearPlane, faces);
+    for (int face = 0; face < 6; ++face)
+    {
+        header.faceView[face] = faces.view[face];
+        header.faceProjection[face] = faces.projection[face];
+        header.faceDirection[face] = faces.direction[face];
+    }
+    CullCastersByCubeFaces(faces, boxes.data(), int32_t(boxes.size()), header.casterSplitMasks.data());
+}
+
 void PrepareSpot(ShadowMapJobHeader& header)
 {
     const SharedLightData& light = *header.light;
@@ -206,19 +219,20 @@ void ShadowMapPrepareJob(void* userData)
         PrepareDirectional(header, boxes);
     else if (header.lightType == kLightSpot)
         PrepareSpot(header);
+    else if (header.lightType == kLightPoint)
+        PreparePoint(header, boxes);
 }
 
-ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& visible)
+ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& visible, const MinMaxAABB* casterBounds)
 {
     if (visible.light == nullptr || results.shadowCullData == nullptr)
         return nullptr;
     ShadowedLight* shadowed = GetShadowedLight(results, visible);
-    if (shadowed == nullptr || IsEmpty(shadowed->casterBounds))
+    if (shadowed == nullptr || IsEmpty(shadowed->casterBounds) || (casterBounds != nullptr && IsEmpty(*casterBounds)))
         return nullptr;
     ProfilerMarkerScope scope(s_PrepareMarker);
     const SharedLightData& light = *visible.light;
-    // Cube maps are not drawn yet: a point light has no map.
-    if (light.type != kLightDirectional && light.type != kLightSpot)
+    if (light.type != kLightDirectional && light.type != kLightSpot && light.type != kLightPoint)
         return nullptr;
 
     // Casters count as visible renderers; those that became visible are brought up to date before their nodes
@@ -230,10 +244,11 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
         GetModuleCallbackRecord().afterCulling.Invoke(casters, results.parameters.sceneRanges);
     if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
         manager->UpdateAll(GetRendererScene());
+    DispatchShadowCasterTypeCallbacks(casters, *results.shadowCullData, visible);
 
     ShadowMapJobHeader* header =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ShadowMapJobHeader>(kMemTempJobAlloc, *visible.light);
-    header->casterBounds = shadowed->casterBounds;
+    header->casterBounds = casterBounds != nullptr ? *casterBounds : shadowed->casterBounds;
     header->cullData = *results.shadowCullData;
     for (int i = 0; i < shadowed->cullingParameters.cullingPlaneCount && i < kMaxShadowCullSplitPlanes; ++i)
         header->cullData.splits[0].planes[i] = shadowed->cullingParameters.cullingPlanes[i];
@@ -248,9 +263,8 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
     header->resolutionShift = 3 - level;
     header->customResolution = light.shadows.m_CustomResolution;
     header->useCascadedShadowMaps = tier != nullptr && tier->useCascadedShadowMaps;
-    int32_t cascades = 1;
-    if (light.type == kLightDirectional && !header->cullData.orthographic && header->useCascadedShadowMaps)
-        cascades = quality.shadowCascades == 2 || quality.shadowCascades == 4 ? quality.shadowCascades : 1;
+    const int32_t cascades = GetShadowCascadeCount(light.type, header->cullData.orthographic,
+                                                   header->useCascadedShadowMaps, quality.shadowCascades);
     header->cascadeCount = cascades;
     CalculateCascadeSplits(
         cascades, header->cullData.nearPlane, header->cullData.shadowDistance, quality.shadowCascade2Split,
@@ -291,9 +305,16 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
     header->width = header->height =
         CalculateShadowMapSize(caps, header->cullData.viewportWidth, header->cullData.viewportHeight, light.type,
                                projected, header->resolutionShift, header->customResolution);
+    header->isCube = light.type == kLightPoint;
+    header->format = ChooseShadowMapFormat(caps, light.type);
+    if (header->format == 0)
+    {
+        header->Release();
+        return nullptr;
+    }
+    // Two cascades sit side by side as square tiles.
     if (cascades == 2)
         header->height = header->width / 2;
-    header->format = caps.hasNativeShadowMap ? kFormatShadowAuto : kFormatDepthAuto;
     header->reversedZ = caps.usesReverseZ;
 
     header->AddRef();

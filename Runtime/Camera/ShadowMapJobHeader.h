@@ -82,6 +82,13 @@ public:
     int32_t gridColumns = 1, gridRows = 1, tileWidth = 0, tileHeight = 0;
     int32_t cascadesUsed = 0;
     int32_t cascadeCount = 1;
+    // A point light's cube faces.
+    Matrix4x4f faceView[6];
+    Matrix4x4f faceProjection[6];
+    Vector3f faceDirection[6];
+    // `_LightProjectionParams` of a point light: x, y turn a receiver's depth along the face's axis into the
+    // depth the device stores (depth = -x + y / d), then the bias and the 0.97 of the soft lookups.
+    Vector4f lightProjectionParams{0, 0, 0, 0};
     Matrix4x4f spotView;
     Matrix4x4f spotProjection;
     bool useCascadedShadowMaps = false;
@@ -92,9 +99,12 @@ public:
     float qualityShadowDistance = 0;
 };
 
-// Main thread, right after culling, for a visible light with a shadow slot. Null (no map this frame) when the
-// light has no casters or no format can hold its map. The caller owns one reference of the result.
-ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& light);
+// Main thread, right after culling, for a visible light with a shadow slot. casterBounds: where the map must
+// hold shadows (the forward loop's receivers); null takes the culled casters' bounds. Null (no map this frame)
+// when those bounds are empty, the light has no casters or no format can hold its map. The caller owns one
+// reference of the result.
+ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& light,
+                                     const MinMaxAABB* casterBounds = nullptr);
 // Drops the caller's reference once the preparation's is gone, so that the header dies on this thread.
 void ReleaseShadowMapJobHeader(ShadowMapJobHeader*& header);
 // The job the preparation runs on a worker: the light's values, the caster passes and boxes, and the cascade

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/ShadowMapSizes.h"
 
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
@@ -135,4 +137,41 @@ Vector4f ComputeLightShadowData(float cameraFarClip, float strength, float fadeD
     const float start = fadeEnd - 0.2f * fadeDistance;
     const float z = 1.0f / (fadeEnd - start);
     return Vector4f(1.0f - strength, cameraFarClip / fadeDistance, z, -start * z);
+}
+
+bool UsesSoftScreenSpaceShadows(bool hasShadows, bool hasSoftShadows, int32_t qualityShadows, float shadowDistance)
+{
+    return hasShadows && hasSoftShadows && qualityShadows > 1 && shadowDistance > 0.0f;
+}
+
+int32_t GetShadowCascadeCount(int32_t lightType, bool orthographic, bool useCascadedShadowMaps, int32_t qualityCascades)
+{
+    if (lightType != kLightDirectional || orthographic || !useCascadedShadowMaps)
+        return 1;
+    return qualityCascades == 2 || qualityCascades == 4 ? qualityCascades : 1;
+}
+
+int32_t ChooseShadowMapFormat(const GraphicsCaps& caps, int32_t lightType)
+{
+    if (lightType != kLightPoint)
+        return caps.hasNativeShadowMap ? kFormatShadowAuto : kFormatDepthAuto;
+    if (caps.hasRenderToDepthCubemap)
+        return kFormatShadowAuto;
+    for (int32_t format : {int32_t(kFormatR32_SFloat), int32_t(kFormatRG32_SFloat), int32_t(kFormatR16_SFloat)})
+        if (caps.IsFormatSupported(uint32_t(format), kUsageRender, kFormatSupportExact))
+            return format;
+    return 0;
+}
+
+Vector4f GetShadowFadeCenterAndType(const ShadowCullData& cullData, float& fadeDistance, float& fadeEnd)
+{
+    fadeDistance = cullData.shadowDistance;
+    if (cullData.useFadeSphere)
+    {
+        fadeEnd = cullData.fadeSphereRadius;
+        const Vector3f& c = cullData.fadeSphereCentre;
+        return Vector4f(c.x, c.y, c.z, 1.0f);
+    }
+    fadeEnd = cullData.shadowDistance;
+    return Vector4f(0, 0, 0, 0);
 }

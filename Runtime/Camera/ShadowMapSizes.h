@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct GraphicsCaps;
+struct ShadowCullData;
 class ShaderKeywordSet;
 
 // Built-in keyword indices of the shadow variants.
@@ -41,6 +42,22 @@ void CalculateCascadeSplits(int32_t cascadeCount, float nearPlane, float shadowD
                             const Vector3f& split4, float distances[5], float fractions[5]);
 // How far along the view a stable-fit cascade sphere's centre sits, as a fraction of the shadow distance.
 float GetCascadeSphereFactor(float fieldOfView, bool orthographic);
+
+// Soft shadows collected in screen space: both build flags, soft shadows in the quality level and a shadow
+// distance.
+bool UsesSoftScreenSpaceShadows(bool hasShadows, bool hasSoftShadows, int32_t qualityShadows, float shadowDistance);
+
+// How many cascades a light's map is split into: the quality level's count for a directional light seen by a
+// perspective camera with cascaded maps on, else one.
+int32_t GetShadowCascadeCount(int32_t lightType, bool orthographic, bool useCascadedShadowMaps,
+                              int32_t qualityCascades);
+// The format a light's map is drawn in, or 0 when the device can render none (the light gets no map). A point
+// light's cube holds depth when the device renders depth cube maps, else its distance in a float colour format.
+int32_t ChooseShadowMapFormat(const GraphicsCaps& caps, int32_t lightType);
+
+// The fade of shadows toward the shadow distance: a sphere in stable fit (type 1), the view depth otherwise
+// (type 0, centre zero). Returns `zorva_ShadowFadeCenterAndType`.
+Vector4f GetShadowFadeCenterAndType(const ShadowCullData& cullData, float& fadeDistance, float& fadeEnd);
 
 // The `_LightShadowData` vector: x 1 - strength, then the fade from fadeEnd - 0.2 fadeDistance to fadeEnd.
 Vector4f ComputeLightShadowData(float cameraFarClip, float strength, float fadeDistance, float fadeEnd);

@@ -1,21 +1,22 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/Projector.h"
-#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -74,7 +75,8 @@ bool AcceptsPass(const ShaderPass& pass, bool vertexLit, bool lightmapped, int32
     const int32_t type = pass.GetPassType();
     bool accepted;
     if (vertexLit)
-        accepted = type == kPassAlways || (type == kPassVertex && !lightmapped) || (type == kPassVertexLM && lightmapped);
+        accepted =
+            type == kPassAlways || (type == kPassVertex && !lightmapped) || (type == kPassVertexLM && lightmapped);
     else
         accepted = type == kPassAlways || type == kPassForwardBase || (type == kPassForwardAdd && additiveLights > 0);
     return accepted && !IsPassDisabled(material, type);
@@ -131,14 +133,12 @@ void SortPassItemsJob(void* userData)
     ForwardShaderRenderLoop& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
     if (loop.opaque)
         std::sort(loop.passItems.begin(), loop.passItems.end(),
-                  [&loop](const ForwardPassItem& a, const ForwardPassItem& b) {
-                      return ForwardOpaqueItemLess(loop, a, b);
-                  });
+                  [&loop](const ForwardPassItem& a, const ForwardPassItem& b)
+                  { return ForwardOpaqueItemLess(loop, a, b); });
     else
         std::sort(loop.passItems.begin(), loop.passItems.end(),
-                  [&loop](const ForwardPassItem& a, const ForwardPassItem& b) {
-                      return ForwardTransparentItemLess(loop, a, b);
-                  });
+                  [&loop](const ForwardPassItem& a, const ForwardPassItem& b)
+                  { return ForwardTransparentItemLess(loop, a, b); });
 }
 
 // Two records light an object alike: the same lights with the same fades.
@@ -407,8 +407,8 @@ bool ForwardTransparentItemLess(const ForwardShaderRenderLoop& loop, const Forwa
 
 ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& context,
                                                         const dynamic_array<RenderObjectEntry>& list,
-                                                        const CullResults& results, bool opaque,
-                                                        bool noDynamicBatching)
+                                                        const CullResults& results, bool opaque, bool noDynamicBatching,
+                                                        ForwardShadowMaps* shadows)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
@@ -451,8 +451,8 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
             }
             entry.subShaderIndex = int16_t(index);
         }
-        const bool draws = impl != nullptr && entry.subShaderIndex >= 0 &&
-                           entry.subShaderIndex < impl->GetSubShaderCount();
+        const bool draws =
+            impl != nullptr && entry.subShaderIndex >= 0 && entry.subShaderIndex < impl->GetSubShaderCount();
         const SubShader* subShader = draws ? &impl->GetSubShader(entry.subShaderIndex) : nullptr;
         const SharedMaterialData& material = *node.materials[entry.GetMaterialIndex()].sharedMaterialData;
 
@@ -474,6 +474,15 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
         if (subShader == nullptr)
             continue;
         const int32_t additive = loop->GetLightRecord(int32_t(k)).pixelLightCount;
+        if (shadows != nullptr && results.shadowCullData != nullptr &&
+            (node.rendererData.flags & kRendererReceiveShadows) != 0 &&
+            IsInShadowRange(node.transformInfo.worldAABB, *results.shadowCullData))
+        {
+            const AABB& box = node.transformInfo.worldAABB;
+            AddForwardShadowReceivers(*shadows, MinMaxAABB(box.GetMin(), box.GetMax()),
+                                      loop->GetLightRecord(int32_t(k)), !vertexLit && subShader->HasForwardAdd(),
+                                      context.worldToCamera, results.shadowCullData->shadowDistance);
+        }
 
         int32_t accepted = 0;
         for (int32_t i = 0; i < subShader->GetPassCount() && accepted < 2; ++i)
@@ -521,9 +530,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     // The lights' shadow maps are prepared in jobs while the loop sorts, and drawn before the camera's target
     // is set up for the objects.
     ForwardShadowMaps shadowMaps;
+    ForwardShaderRenderLoop* loop = PrepareForwardShaderRenderLoop(context, list, results, opaque, noDynamicBatching,
+                                                                   opaque ? &shadowMaps : nullptr);
     if (opaque)
-        PrepareForwardShadowMaps(results, shadowMaps);
-    ForwardShaderRenderLoop* loop = PrepareForwardShaderRenderLoop(context, list, results, opaque, noDynamicBatching);
+        PrepareForwardShadowMaps(context, results, shadowMaps);
     RenderForwardShadowMaps(context, shadowMaps);
     // The job reads the textures and matrices; the headers stay with this function.
     loop->mainShadowMap = shadowMaps.main;

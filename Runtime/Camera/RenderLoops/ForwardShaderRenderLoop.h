@@ -103,11 +103,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
                                uint32_t cameraSetupFlags);
 
 // The preparation alone: passes chosen and the sort scheduled (its fence in the loop). One reference for the
-// caller, released with GfxDevice::ReleaseAsyncCommandArg or Release.
+// caller, released with GfxDevice::ReleaseAsyncCommandArg or Release. With `shadows`, the objects that receive
+// shadows are gathered there by light.
 ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& context,
                                                         const dynamic_array<RenderObjectEntry>& list,
-                                                        const CullResults& results, bool opaque,
-                                                        bool noDynamicBatching);
+                                                        const CullResults& results, bool opaque, bool noDynamicBatching,
+                                                        ForwardShadowMaps* shadows = nullptr);
 // The two pass orders; true when a goes before b.
 bool ForwardOpaqueItemLess(const ForwardShaderRenderLoop& loop, const ForwardPassItem& a, const ForwardPassItem& b);
 bool ForwardTransparentItemLess(const ForwardShaderRenderLoop& loop, const ForwardPassItem& a,

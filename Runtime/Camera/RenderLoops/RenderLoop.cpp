@@ -31,19 +31,6 @@ constexpr uint32_t kNoSortingGroup = 0xFFFFF;
 constexpr int32_t kOpaqueQueueLast = 2500;
 
 // The replacement shader's sub-shader whose replacement tag matches the material shader's; -1 when none.
-int32_t FindReplacementSubShader(const Shader& replacement, ShaderTagID tag, const Shader& shader,
-                                 const SharedMaterialData& material)
-{
-    if (!tag.IsValid())
-        return replacement.GetShaderImpl() != nullptr && replacement.GetShaderImpl()->GetSubShaderCount() > 0 ? 0 : -1;
-    ShaderTagID value = material.FindTagOverride(tag);
-    if (!value.IsValid() && shader.GetShaderImpl() != nullptr)
-        value = shader.GetShaderImpl()->FindTagValue(tag, true);
-    if (!value.IsValid())
-        return -1;
-    return replacement.FindSubShaderWithTag(tag, value);
-}
-
 uint32_t SlotSheetHash(const RenderNode& node, int32_t slot)
 {
     if (node.HasCustomPropertyArray())
@@ -51,6 +38,25 @@ uint32_t SlotSheetHash(const RenderNode& node, int32_t slot)
     return node.customPropertyHash & ~1u;
 }
 } // namespace
+
+int32_t FindReplacementSubShader(Shader* materialShader, const ReplacementPair& replacement,
+                                 const SharedMaterialData& material)
+{
+    const ShaderImpl* own = materialShader != nullptr ? materialShader->GetShaderImpl() : nullptr;
+    if (replacement.shader == nullptr)
+        return own != nullptr ? own->GetActiveSubShaderIndex() : -1;
+    if (!replacement.tag.IsValid())
+        return replacement.shader->GetShaderImpl() != nullptr &&
+                       replacement.shader->GetShaderImpl()->GetSubShaderCount() > 0
+                   ? 0
+                   : -1;
+    ShaderTagID value = material.FindTagOverride(replacement.tag);
+    if (!value.IsValid() && own != nullptr)
+        value = own->FindTagValue(replacement.tag, true);
+    if (!value.IsValid())
+        return -1;
+    return replacement.shader->FindSubShaderWithTag(replacement.tag, value);
+}
 
 void RenderLoopContext::Release()
 {
@@ -168,7 +174,8 @@ void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& resul
             int32_t renderQueue = material.customRenderQueue;
             if (replacementImpl != nullptr)
             {
-                const int32_t sub = FindReplacementSubShader(*replacement, results.replacementTag, *shader, *shared);
+                const int32_t sub =
+                    FindReplacementSubShader(shader, ReplacementPair{replacement, results.replacementTag}, *shared);
                 if (sub < 0)
                     continue;
                 entry.shader = replacement;

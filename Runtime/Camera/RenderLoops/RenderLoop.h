@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
@@ -22,8 +23,22 @@ class RenderNodeQueue;
 class RenderTexture;
 class Shader;
 class ShaderPassContext;
+class SharedMaterialData;
 struct PreparedRenderData;
 struct RenderLoopContext;
+
+// A replacement shader and the tag that picks its sub-shader; no shader: each material's own.
+struct ReplacementPair
+{
+    Shader* shader = nullptr;
+    ShaderTagID tag;
+};
+
+// The sub-shader of the material's shader (its active one), or with a replacement shader the first of its
+// sub-shaders whose value of the tag is the material's (the material's override, else its shader's active
+// sub-shader's); -1 when there is none. A replacement without a tag draws with its first sub-shader.
+int32_t FindReplacementSubShader(Shader* materialShader, const ReplacementPair& replacement,
+                                 const SharedMaterialData& material);
 
 // One (visible node, material slot) of a camera's render.
 struct RenderObjectEntry

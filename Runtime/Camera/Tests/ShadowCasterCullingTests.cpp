@@ -335,3 +335,75 @@ TEST(ShadowCasterJobs, SlicesOnWorkersGiveThePlainLoopsCastersInOrderAndTheirBou
     JobQueue::DestroyGlobal();
 }
 } // namespace
+
+namespace
+{
+std::vector<std::pair<uint32_t, std::vector<BaseRenderer*>>> s_DispatchedCasters;
+const VisibleLight* s_DispatchedLight = nullptr;
+
+void RecordBillboardCasters(BaseRenderer* const* renderers, size_t count, const ShadowCasterCallbackContext& context)
+{
+    s_DispatchedCasters.push_back({kRendererBillboard, std::vector<BaseRenderer*>(renderers, renderers + count)});
+    s_DispatchedLight = context.light;
+}
+void RecordParticleCasters(BaseRenderer* const* renderers, size_t count, const ShadowCasterCallbackContext&)
+{
+    s_DispatchedCasters.push_back({kRendererParticleSystem, std::vector<BaseRenderer*>(renderers, renderers + count)});
+}
+
+// Visible casters of billboards and particle systems in the dynamic range and in the terrain range: each type
+// with a callback gets its own casters in list order, a type without one gets nothing, terrains never come.
+TEST(ShadowCasterTypeCallbacks, EachTypeGetsItsVisibleCastersButTheTerrainRange)
+{
+    renderertest::TestRenderer billboardA(kRendererBillboard), billboardB(kRendererBillboard);
+    renderertest::TestRenderer particles(kRendererParticleSystem), trail(kRendererTrail);
+    renderertest::TestRenderer terrain(kRendererBillboard);
+    SceneNode nodes[4];
+    nodes[0].renderer = &billboardA;
+    nodes[1].renderer = &particles;
+    nodes[2].renderer = &trail;
+    nodes[3].renderer = &billboardB;
+    SceneNode terrainNode;
+    terrainNode.renderer = &terrain;
+    SceneRange ranges[kSceneRangeTerrainPatches + 1];
+    ranges[kSceneRangeDynamic].nodes = nodes;
+    ranges[kSceneRangeDynamic].count = 4;
+    ranges[kSceneRangeTerrainPatches].nodes = &terrainNode;
+    ranges[kSceneRangeTerrainPatches].count = 1;
+    int32_t dynamicVisible[4] = {3, 1, 2, 0};
+    int32_t terrainVisible[1] = {0};
+    IndexList lists[kSceneRangeTerrainPatches + 1];
+    lists[kSceneRangeDynamic] = IndexList{dynamicVisible, 4, 4};
+    lists[kSceneRangeTerrainPatches] = IndexList{terrainVisible, 1, 1};
+    CullingOutput visible;
+    visible.visible = lists;
+    visible.totalVisibleListsCount = kSceneRangeTerrainPatches + 1;
+    ShadowCullData cull;
+    cull.sceneRanges = ranges;
+    cull.sceneRangeCount = kSceneRangeTerrainPatches + 1;
+    VisibleLight light;
+
+    s_DispatchedCasters.clear();
+    DispatchShadowCasterTypeCallbacks(visible, cull, light);
+    EXPECT_TRUE(s_DispatchedCasters.empty()) << "no type has callbacks";
+
+    ASSERT_TRUE(RegisterShadowCasterTypeCallback(kRendererBillboard, &RecordBillboardCasters));
+    ASSERT_TRUE(RegisterShadowCasterTypeCallback(kRendererParticleSystem, &RecordParticleCasters));
+    EXPECT_FALSE(RegisterShadowCasterTypeCallback(kRendererTypeCount, &RecordParticleCasters));
+    DispatchShadowCasterTypeCallbacks(visible, cull, light);
+    UnregisterShadowCasterTypeCallback(kRendererBillboard, &RecordBillboardCasters);
+    UnregisterShadowCasterTypeCallback(kRendererParticleSystem, &RecordParticleCasters);
+
+    // Types in number order: particle systems (7) before billboards (8).
+    ASSERT_EQ(2u, s_DispatchedCasters.size());
+    EXPECT_EQ(uint32_t(kRendererParticleSystem), s_DispatchedCasters[0].first);
+    EXPECT_EQ((std::vector<BaseRenderer*>{&particles}), s_DispatchedCasters[0].second);
+    EXPECT_EQ(uint32_t(kRendererBillboard), s_DispatchedCasters[1].first);
+    EXPECT_EQ((std::vector<BaseRenderer*>{&billboardB, &billboardA}), s_DispatchedCasters[1].second);
+    EXPECT_EQ(&light, s_DispatchedLight);
+
+    s_DispatchedCasters.clear();
+    DispatchShadowCasterTypeCallbacks(visible, cull, light);
+    EXPECT_TRUE(s_DispatchedCasters.empty()) << "unregistered";
+}
+} // namespace

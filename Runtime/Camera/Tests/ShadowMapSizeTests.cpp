@@ -1,5 +1,7 @@
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
@@ -128,4 +130,84 @@ TEST(ShadowMapSize, CascadeSplitsAlongTheShadowRange)
     EXPECT_FLOAT_EQ(0.4f, GetCascadeSphereFactor(60, true));
     EXPECT_FLOAT_EQ(0.4f * (1 - 60 / 180.0f), GetCascadeSphereFactor(60, false));
     EXPECT_FLOAT_EQ(0.0f, GetCascadeSphereFactor(200, false));
+}
+
+TEST(ShadowMapSize, CascadesAndFormatsByLightCameraAndDevice)
+{
+    struct CascadeCase
+    {
+        const char* name;
+        int32_t lightType;
+        bool orthographic, cascaded;
+        int32_t quality, expected;
+    };
+    const CascadeCase cascadeCases[] = {
+        {"directional, four", kLightDirectional, false, true, 4, 4},
+        {"directional, two", kLightDirectional, false, true, 2, 2},
+        {"orthographic camera", kLightDirectional, true, true, 4, 1},
+        {"cascaded maps off", kLightDirectional, false, false, 4, 1},
+        {"three is no layout", kLightDirectional, false, true, 3, 1},
+        {"spot", kLightSpot, false, true, 4, 1},
+        {"point", kLightPoint, false, true, 2, 1},
+    };
+    for (const CascadeCase& c : cascadeCases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, GetShadowCascadeCount(c.lightType, c.orthographic, c.cascaded, c.quality));
+    }
+
+    struct FormatCase
+    {
+        const char* name;
+        int32_t lightType;
+        bool nativeShadows, depthCubes;
+        int32_t renderable; // the one float format the device renders, or 0
+        int32_t expected;
+    };
+    const FormatCase formatCases[] = {
+        {"directional, native sampling", kLightDirectional, true, false, 0, kFormatShadowAuto},
+        {"spot without native sampling", kLightSpot, false, false, 0, kFormatDepthAuto},
+        {"point with depth cubes", kLightPoint, false, true, 0, kFormatShadowAuto},
+        {"point, RG float only", kLightPoint, true, false, kFormatRG32_SFloat, kFormatRG32_SFloat},
+        {"point, half float only", kLightPoint, true, false, kFormatR16_SFloat, kFormatR16_SFloat},
+        {"point, nothing renderable", kLightPoint, true, false, 0, 0},
+    };
+    for (const FormatCase& c : formatCases)
+    {
+        SCOPED_TRACE(c.name);
+        GraphicsCaps caps;
+        caps.hasNativeShadowMap = c.nativeShadows;
+        caps.hasRenderToDepthCubemap = c.depthCubes;
+        for (int32_t f : {int32_t(kFormatR32_SFloat), int32_t(kFormatRG32_SFloat), int32_t(kFormatR16_SFloat)})
+            caps.formatUsage[f] = f == c.renderable ? (1u << kUsageRender) : 0u;
+        EXPECT_EQ(c.expected, ChooseShadowMapFormat(caps, c.lightType));
+    }
+}
+
+TEST(ShadowMapSize, SoftScreenSpaceShadowsAndTheFadeOfEachFit)
+{
+    EXPECT_TRUE(UsesSoftScreenSpaceShadows(true, true, 2, 40));
+    EXPECT_FALSE(UsesSoftScreenSpaceShadows(true, false, 2, 40));
+    EXPECT_FALSE(UsesSoftScreenSpaceShadows(false, true, 2, 40));
+    EXPECT_FALSE(UsesSoftScreenSpaceShadows(true, true, 1, 40));
+    EXPECT_FALSE(UsesSoftScreenSpaceShadows(true, true, 2, 0));
+
+    ShadowCullData cull;
+    cull.shadowDistance = 40;
+    float fadeDistance = 0, fadeEnd = 0;
+    Vector4f centre = GetShadowFadeCenterAndType(cull, fadeDistance, fadeEnd);
+    EXPECT_EQ(40.0f, fadeDistance);
+    EXPECT_EQ(40.0f, fadeEnd);
+    EXPECT_EQ(0.0f, centre.w);
+    EXPECT_EQ(0.0f, centre.x);
+
+    // Stable fit fades over the sphere round the view.
+    cull.useFadeSphere = true;
+    cull.fadeSphereCentre = Vector3f(1, 2, 3);
+    cull.fadeSphereRadius = 25;
+    centre = GetShadowFadeCenterAndType(cull, fadeDistance, fadeEnd);
+    EXPECT_EQ(40.0f, fadeDistance);
+    EXPECT_EQ(25.0f, fadeEnd);
+    EXPECT_EQ(1.0f, centre.w);
+    EXPECT_EQ(3.0f, centre.z);
 }

@@ -186,12 +186,13 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
             api.CreateRenderbuffer(surface.samples, kFormatS8_UInt, surface.width, surface.height);
 }
 
-// A 2D render texture samples bilinear and clamped until its texture settings say otherwise; without this
-// its single level would read as incomplete under the GL default mipmapped filter.
+// A 2D or cube render texture samples bilinear and clamped until its texture settings say otherwise; without
+// this its single level would read as incomplete under the GL default mipmapped filter.
 void ApplySurfaceSampling(const RenderSurfaceGLES& surface, const GLESTexture* texture, DeviceStateGLES& state,
                           ApiGLES& api)
 {
-    if (texture == nullptr || texture->texture == 0 || texture->target != GL_TEXTURE_2D ||
+    if (texture == nullptr || texture->texture == 0 ||
+        (texture->target != GL_TEXTURE_2D && texture->target != GL_TEXTURE_CUBE_MAP) ||
         (surface.flags & kSurfaceNoStorage) != 0)
         return;
     state.SetTexture(0, texture->texture, texture->target, -1);

@@ -1,6 +1,6 @@
 # Diffuse lighting by the forward loop: the main directional light and ambient in the base pass, one additive
 # pass per further pixel light; the base pass reads the main light's shadow map, an additive pass its spot
-# light's, and the caster pass draws the object's depth into shadow maps.
+# light's map or its point light's cube, and the caster pass draws the object's depth into shadow maps.
 shader Zorva/Lit Diffuse
 common ZorvaCommon.glsl
 property _Color color 1 1 1 1
@@ -24,6 +24,7 @@ ztest 4
 cull 0
 variant LitDiffuse.glsl
 variant LitDiffuse.glsl SHADOWS_DEPTH
+variant LitDiffuse.glsl SHADOWS_CUBE
 pass SHADOWCASTER
 tag LightMode ShadowCaster
 zwrite 1

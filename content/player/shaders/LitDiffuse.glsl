@@ -2,7 +2,9 @@
 // other by the direction to its position, without falloff. With SHADOWS_DEPTH the main light is dimmed by
 // _LightShadowData.x where the light's shadow map holds something nearer to the light: the cascade whose view
 // distances (_LightSplitsNear to _LightSplitsFar) hold the pixel is looked up in its tile of the map, and a
-// pixel beyond every cascade is lit.
+// pixel beyond every cascade is lit. With SHADOWS_CUBE a point light's cube map holds, per direction from the
+// light, the depth of the nearest caster in its face's projection (_LightProjectionParams.xy), which the pixel's
+// own depth along the dominant axis is compared with.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
@@ -40,6 +42,12 @@ uniform highp vec4 _LightSplitsFar;
 uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _LightShadowData;
 #endif
+#if defined(SHADOWS_CUBE) && __VERSION__ >= 300
+uniform highp samplerCubeShadow _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+uniform highp vec4 _LightShadowData;
+#endif
 ZORVA_FRAGMENT_OUTPUT
 void main()
 {
@@ -53,6 +61,13 @@ void main()
                              weights.z * (zorva_WorldToShadow2 * world) + weights.w * (zorva_WorldToShadow3 * world);
     highp float lit = dot(weights, vec4(1.0)) > 0.0 ? texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w) : 1.0;
     diffuse *= mix(_LightShadowData.x, 1.0, lit);
+#endif
+#if defined(SHADOWS_CUBE) && __VERSION__ >= 300
+    highp vec3 fromLight = worldPosition - _LightPositionRange.xyz;
+    highp vec3 axes = abs(fromLight);
+    highp float faceDepth = max(axes.x, max(axes.y, axes.z));
+    highp float depth = -_LightProjectionParams.x + _LightProjectionParams.y / faceDepth;
+    diffuse *= mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, vec4(fromLight, depth)));
 #endif
     ZORVA_FRAG_COLOR = vec4(_Color.rgb * _LightColor0.rgb * diffuse, 1.0);
 }

@@ -8,17 +8,30 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
+#include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -387,14 +400,14 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
 class ForwardSpotShadowPixelTest : public ForwardShadowPixelTest
 {
 protected:
-    void MakeSpot(int32_t shadowType)
+    Light& MakeSpot(int32_t shadowType, int32_t lightType = kLightSpot)
     {
         GameObject& go = NewGameObject("Spot");
         m_GameObjects.push_back(&go);
         go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -4));
         Light& light = AddComponent<Light>(go);
         light.SetEnabled(false);
-        light.GetSharedLightData()->type = kLightSpot;
+        light.GetSharedLightData()->type = lightType;
         light.GetSharedLightData()->shadows.m_Type = shadowType;
         light.SetRange(20);
         light.SetSpotAngle(60);
@@ -403,53 +416,113 @@ protected:
         light.SetShadowStrength(1);
         light.CheckConsistency();
         light.SetEnabled(true);
+        return light;
     }
-    std::vector<Pixel> RenderScene(int32_t shadowType)
+    // `events` may add command buffers to the light before the picture is drawn.
+    std::vector<Pixel> RenderScene(int32_t shadowType, int32_t lightType = kLightSpot,
+                                   const std::function<void(Light&)>& events = nullptr)
     {
         CurrentQuality().shadowResolution = 3;
         Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
         MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
         MakeLitQuad("Caster", Vector3f(0.5f, 0.25f, -2.0f), 0.5f, ColorRGBAf(1, 0, 0, 1));
-        MakeSpot(shadowType);
+        Light& light = MakeSpot(shadowType, lightType);
+        if (events != nullptr)
+            events(light);
         return Render(camera);
+    }
+    // The plane's pixels are dark exactly where the caster hides them from the light four units before it.
+    void ExpectShadowOfTheCaster(const std::vector<Pixel>& pixels)
+    {
+        // The caster covers x 0.25 .. 0.75 (pixels 40 to 55) and the 16 rows of y 0 .. 0.5.
+        std::vector<int> casterRows;
+        for (int y = 0; y < 64; ++y)
+            if (IsRed(At(pixels, 48, y)))
+                casterRows.push_back(y);
+        ASSERT_GE(casterRows.size(), 15u);
+        ASSERT_LE(casterRows.size(), 17u);
+        // Whether rows run bottom-up: the caster's rows are those of y 0 .. 0.5.
+        const bool bottomUp = casterRows.front() >= 32;
+        for (int x = 0; x < 64; ++x)
+            for (int y = 0; y < 64; ++y)
+            {
+                const Pixel& p = At(pixels, x, y);
+                if (IsRed(p))
+                    continue;
+                const float wx = (float(x) + 0.5f) / 32.0f - 1.0f;
+                const float wy = bottomUp ? (float(y) + 0.5f) / 32.0f - 1.0f : 1.0f - (float(y) + 0.5f) / 32.0f;
+                // One pixel of slack round the shadow's outline for the map's texels.
+                const bool nearEdge =
+                    std::fabs(wx - 0.5f) < 0.05f || std::fabs(wy) < 0.05f || std::fabs(wy - 1.0f) < 0.05f;
+                if (nearEdge)
+                    continue;
+                const bool inShadow = wx > 0.5f && wy > 0.0f && wy < 1.0f;
+                if (inShadow)
+                {
+                    EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in the light's shadow";
+                }
+                else
+                {
+                    EXPECT_TRUE(IsLitWhite(p)) << x << "," << y << " should be lit by the light";
+                }
+            }
     }
     static bool IsLitWhite(const Pixel& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 };
 
 TEST_F(ForwardSpotShadowPixelTest, TheCasterDarkensExactlyTheRegionItHidesFromTheSpot)
 {
-    const std::vector<Pixel> pixels = RenderScene(1);
-    // The caster covers x 0.25 .. 0.75 (pixels 40 to 55) and the 16 rows of y 0 .. 0.5.
-    std::vector<int> casterRows;
-    for (int y = 0; y < 64; ++y)
-        if (IsRed(At(pixels, 48, y)))
-            casterRows.push_back(y);
-    ASSERT_GE(casterRows.size(), 15u);
-    ASSERT_LE(casterRows.size(), 17u);
-    // Whether rows run bottom-up: the caster's rows are those of y 0 .. 0.5.
-    const bool bottomUp = casterRows.front() >= 32;
-    for (int x = 0; x < 64; ++x)
-        for (int y = 0; y < 64; ++y)
+    ExpectShadowOfTheCaster(RenderScene(1));
+}
+
+// The same caster before a point light where the spot stood: the cube face looking at the plane holds it.
+TEST_F(ForwardSpotShadowPixelTest, APointLightsCubeDarkensTheSameRegion)
+{
+    ExpectShadowOfTheCaster(RenderScene(1, kLightPoint));
+}
+
+// A light command buffer that clears depth to 0 shadows everything in the face or map it runs on: before the
+// pass of the +z face (4) the whole plane goes dark; before another face's pass, before the map (face 0 is
+// active and cleared then) and after it (face 5), the caster's shadow alone is seen.
+TEST_F(ForwardSpotShadowPixelTest, APointLightsEventsRunOnTheFacesTheirMasksName)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t event;
+        uint32_t mask;
+        bool planeDark;
+    };
+    const Case cases[] = {
+        {"before the +z face's pass", kLightEventBeforeShadowMapPass, 1u << 4, true},
+        {"before the -z face's pass", kLightEventBeforeShadowMapPass, 1u << 5, false},
+        {"before the map", kLightEventBeforeShadowMap, kShadowMapPassPointFaces, false},
+        {"after the map", kLightEventAfterShadowMap, kShadowMapPassPointFaces, false},
+        {"a spot's pass mask", kLightEventBeforeShadowMapPass, kShadowMapPassSpot, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Depth zero");
+        const float black[4] = {0, 0, 0, 0};
+        buffer->AddClearRenderTarget(kGfxClearDepth, black, 0.0f, 0);
+        const std::vector<Pixel> pixels =
+            RenderScene(1, kLightPoint,
+                        [&](Light& light) { light.GetRenderingEvents().AddCommandBuffer(c.event, buffer, c.mask); });
+        buffer->Release();
+        if (c.planeDark)
         {
-            const Pixel& p = At(pixels, x, y);
-            if (IsRed(p))
-                continue;
-            const float wx = (float(x) + 0.5f) / 32.0f - 1.0f;
-            const float wy = bottomUp ? (float(y) + 0.5f) / 32.0f - 1.0f : 1.0f - (float(y) + 0.5f) / 32.0f;
-            // One pixel of slack round the shadow's outline for the map's texels.
-            const bool nearEdge = std::fabs(wx - 0.5f) < 0.05f || std::fabs(wy) < 0.05f || std::fabs(wy - 1.0f) < 0.05f;
-            if (nearEdge)
-                continue;
-            const bool inShadow = wx > 0.5f && wy > 0.0f && wy < 1.0f;
-            if (inShadow)
-            {
-                EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in the spot's shadow";
-            }
-            else
-            {
-                EXPECT_TRUE(IsLitWhite(p)) << x << "," << y << " should be lit by the spot";
-            }
+            for (int y = 0; y < 64; y += 7)
+                for (int x = 0; x < 64; x += 7)
+                    EXPECT_TRUE(IsDark(At(pixels, x, y))) << x << "," << y;
         }
+        else
+            ExpectShadowOfTheCaster(pixels);
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+    }
 }
 
 TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindTheCaster)
@@ -458,5 +531,171 @@ TEST_F(ForwardSpotShadowPixelTest, WithoutShadowsOnTheSpotThePlaneIsLitBehindThe
     for (int y = 0; y < 64; ++y)
         for (int x = 57; x < 64; ++x)
             EXPECT_TRUE(IsLitWhite(At(pixels, x, y))) << x << "," << y;
+}
+
+// The camera's persistent maps: a second entry for a light keeps the first and its texture; a clear hands each
+// texture back once, and a second clear nothing.
+TEST_F(ForwardShadowPixelTest, PersistentMapsKeepTheFirstEntryAndReleaseEachTextureOnce)
+{
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.flags = 0;
+    RenderTexture* first = pool.GetTempBuffer(desc);
+    RenderTexture* second = pool.GetTempBuffer(desc);
+    RenderTexture* other = pool.GetTempBuffer(desc);
+    ASSERT_TRUE(first != nullptr && second != nullptr && other != nullptr);
+    const size_t lent = pool.GetLentCount();
+
+    PersistentShadowMaps* cache = CreatePersistentShadowMaps();
+    PersistentShadowMap entry;
+    entry.shadowMap = first;
+    entry.cascadeCount = 2;
+    AddPersistentShadowMap(cache, entry, 7);
+    entry.shadowMap = second;
+    entry.cascadeCount = 4;
+    AddPersistentShadowMap(cache, entry, 7);
+    entry.shadowMap = other;
+    AddPersistentShadowMap(cache, entry, -3);
+    entry.shadowMap = nullptr;
+    AddPersistentShadowMap(cache, entry, 12);
+    ASSERT_NE(nullptr, FindPersistentShadowMap(cache, 7));
+    EXPECT_EQ(first, FindPersistentShadowMap(cache, 7)->shadowMap);
+    EXPECT_EQ(2, FindPersistentShadowMap(cache, 7)->cascadeCount);
+    EXPECT_EQ(other, FindPersistentShadowMap(cache, -3)->shadowMap);
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(cache, 8));
+
+    LogCapture log;
+    ClearPersistentShadowMaps(cache);
+    EXPECT_EQ(lent - 2, pool.GetLentCount());
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(cache, 7));
+    ClearPersistentShadowMaps(cache);
+    EXPECT_EQ(lent - 2, pool.GetLentCount());
+    EXPECT_TRUE(log.Entries().empty()) << "no texture went back twice";
+    DestroyPersistentShadowMaps(cache);
+    DestroyPersistentShadowMaps(nullptr);
+    pool.ReleaseTempBuffer(second);
+}
+
+// A map the camera already holds for the sun is bound without drawing another: one whose depth is 0
+// everywhere shadows the whole plane, and the camera hands it back when its render ends.
+TEST_F(ForwardShadowPixelTest, ACachedMapIsUsedWithoutDrawingAgain)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    Light& sun = MakeSun(1);
+
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.colorFormat = kFormatShadowAuto;
+    desc.depthFormat = kDepthFormat16;
+    desc.flags = 0;
+    RenderTexture* zero = pool.GetTempBuffer(desc);
+    ASSERT_NE(nullptr, zero);
+    ASSERT_TRUE(zero->IsCreated() || zero->Create());
+    RenderTexture::SetActive(zero);
+    GraphicsHelper::Clear(kGfxClearDepth, ColorRGBAf(1, 1, 1, 1), 0.0f, 0, GetCameraRenderPassContext());
+    RenderTexture::SetActive(nullptr);
+    PersistentShadowMap entry;
+    entry.shadowMap = zero;
+    entry.cascadeCount = 1;
+    entry.splitDistances[1] = 1000;
+    for (Matrix4x4f& m : entry.worldToShadow)
+    {
+        m.SetScale(Vector3f(0.5f, 0.5f, 0.5f));
+        m.Get(0, 3) = m.Get(1, 3) = m.Get(2, 3) = 0.5f;
+    }
+    AddPersistentShadowMap(camera.GetPersistentShadowMaps(), entry, sun.GetInstanceID());
+    const int32_t created = pool.GetCreatedCount();
+    const size_t lent = pool.GetLentCount();
+
+    const std::vector<Pixel> pixels = Render(camera);
+    for (int y = 0; y < 64; y += 5)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_TRUE(IsDark(At(pixels, x, y))) << x << "," << y;
+    EXPECT_EQ(created, pool.GetCreatedCount()) << "no map was drawn";
+    EXPECT_EQ(lent - 1, pool.GetLentCount());
+    EXPECT_EQ(nullptr, FindPersistentShadowMap(camera.GetPersistentShadowMaps(), sun.GetInstanceID()));
+
+    // Without the entry the map is drawn, kept for the render and handed back after it.
+    const std::vector<Pixel> drawn = Render(camera);
+    EXPECT_NEAR(180, At(drawn, 50, 10)[1], 4) << "lit again away from the caster";
+    EXPECT_EQ(lent - 1, pool.GetLentCount());
+}
+
+// The sun's map is prepared for its receivers: their bounds grown by 0.01 on every side.
+TEST_F(ForwardShadowPixelTest, AMapIsPreparedForItsReceiversBoundsGrownALittle)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    GetRendererScene().ApplyPendingChanges();
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_FALSE(results.visibleLights.lights.empty());
+    ForwardShadowMaps maps;
+    maps.mainLight = &results.visibleLights.lights[0];
+    maps.mainBounds = MinMaxAABB(Vector3f(-1, -1, -0.1f), Vector3f(1, 1, 0.1f));
+    RenderLoopContext context(kMemTempAlloc);
+    context.camera = &camera;
+    PrepareForwardShadowMaps(context, results, maps);
+    ASSERT_NE(nullptr, maps.main.header);
+    EXPECT_EQ(maps.mainLight, &results.visibleLights.lights[0]);
+    const MinMaxAABB& bounds = maps.main.header->casterBounds;
+    EXPECT_FLOAT_EQ(-1.01f, bounds.m_Min.x);
+    EXPECT_FLOAT_EQ(-0.11f, bounds.m_Min.z);
+    EXPECT_FLOAT_EQ(1.01f, bounds.m_Max.y);
+    EXPECT_FLOAT_EQ(0.11f, bounds.m_Max.z);
+    ReleaseForwardShadowMaps(maps);
+
+    // Receivers with nothing in them give no map, and the light is no longer the main shadow light.
+    ForwardShadowMaps none;
+    none.mainLight = &results.visibleLights.lights[0];
+    const float inf = std::numeric_limits<float>::infinity();
+    none.mainBounds = MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
+    PrepareForwardShadowMaps(context, results, none);
+    EXPECT_EQ(nullptr, none.main.header);
+    EXPECT_EQ(nullptr, none.mainLight);
+    ReleaseForwardShadowMaps(none);
+}
+
+// The cascade values: matrices 1 to 3, the splits' near and far distances, spheres and radii squared, texel
+// scales against the first cascade (whose own scale is exactly 1), and the single-cascade keyword by count.
+TEST_F(ForwardShadowPixelTest, CascadeValuesAndTheSingleCascadeKeywordByCount)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f matrices[4];
+    for (int32_t k = 0; k < 4; ++k)
+        matrices[k].SetScale(Vector3f(0.5f / float(k + 1), 1, 1));
+    const float splits[5] = {0.3f, 5, 12, 25, 50};
+    const Vector4f spheres[4] = {{1, 2, 3, 4}, {5, 6, 7, 64}, {8, 9, 10, 100}, {11, 12, 13, 400}};
+    for (int32_t count : {1, 2, 4})
+    {
+        SCOPED_TRACE(count);
+        ShaderPassContext context(kMemTempAlloc);
+        context.m_Keywords.Enable(kShadowKeywordSingleCascade);
+        SetCascadedShadowShaderParams(matrices, count, splits, spheres, context, device);
+        EXPECT_EQ(count < 2, context.m_Keywords.IsEnabled(kShadowKeywordSingleCascade));
+    }
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    EXPECT_EQ(0.25f, values.matrices[7].Get(0, 0));
+    EXPECT_EQ(0.125f, values.matrices[9].Get(0, 0));
+    const float* nearSplits = values.vectors[54];
+    const float* farSplits = values.vectors[55];
+    EXPECT_EQ(0.3f, nearSplits[0]);
+    EXPECT_EQ(25.0f, nearSplits[3]);
+    EXPECT_EQ(5.0f, farSplits[0]);
+    EXPECT_EQ(50.0f, farSplits[3]);
+    EXPECT_EQ(7.0f, values.vectors[57][2]);
+    const float* radii = values.vectors[60];
+    EXPECT_EQ(64.0f, radii[1]);
+    EXPECT_EQ(400.0f, radii[3]);
+    const float* scales = values.vectors[61];
+    EXPECT_EQ(1.0f, scales[0]);
+    EXPECT_NEAR(2.0f, scales[1], 1e-4f);
+    EXPECT_NEAR(4.0f, scales[3], 1e-4f);
 }
 } // namespace
