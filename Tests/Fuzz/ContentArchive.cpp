@@ -31,6 +31,7 @@
 #include <zlib.h>
 
 #include "Classes/RenderingAPISelection.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -243,9 +244,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::error_code made;
     fs::create_directories(documents, made);
     fs::create_directories(library, made);
-    // The consent a first start asks for is kept in the preferences, as a returning player's is.
+    // The preferences live in the library folder, as the player keeps them, never in the user's own; the
+    // consent a first start asks for is kept there, as a returning player's is.
+    const std::string preferences = library + "/Preferences/com.zorva.player.prefs";
     fs::create_directories(library + "/Preferences", made);
-    std::ofstream(library + "/Preferences/com.zorva.player.prefs") << "ni\tconsent.given\t1\n";
+    std::ofstream(preferences) << "ni\tconsent.given\t1\n";
+    ios::UserDefaults::SetStandardPath(preferences);
     HostFolders folders;
     folders.bundle = s_Sandbox.c_str();
     folders.documents = documents.c_str();
