@@ -6,9 +6,10 @@
 // folder now holds (its level data and comic bundles are read afresh), one player-loop step runs, and the map
 // switches back to chapter 0, unloading chapter 1's map and bundles.
 //
-// What must hold whatever the archive is: nothing is written outside chapter 1's folder and no link appears
-// (the sandbox is walked before and after the commit); a chapter 1 that does not show falls back to chapter 0,
-// and chapter 0 shows again afterwards. Chapter 1's folder is put back as installed after each input.
+// What must hold whatever the archive is: nothing is written outside chapter 1's folder but the game's error log
+// and no link appears (the sandbox is walked before and after the commit); a chapter 1 that does not show falls
+// back to chapter 0, and chapter 0 shows again afterwards. Chapter 1's folder is put back as installed and the
+// error log emptied after each input.
 //
 // Seeds: chapter 1's installed folder as one archive (stored) and its data files alone, written at start-up and
 // added after the corpus folders given. Tests/Fuzz/ContentArchiveSeeds.py writes archives of hostile names.
@@ -31,6 +32,7 @@
 #include <zlib.h>
 
 #include "Classes/RenderingAPISelection.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -49,6 +51,7 @@
 #include "game/boot/content/ContentPaths.h"
 #include "game/boot/content/ContentRecords.h"
 #include "game/boot/content/ContentStorage.h"
+#include "game/boot/profile/FileLogger.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/ChapterMapController.h"
 #include "game/ui/map/ChapterMapView.h"
@@ -75,6 +78,7 @@ constexpr int kSettleFrames = 10;
 std::string s_Sandbox;
 std::string s_Chapter;  // chapter 1's folder, the one folder the archive may fill
 std::string s_Pristine; // its installed files, put back after each input
+std::string s_ErrorLog; // the game's record of the errors an input logged, emptied after each input
 std::vector<std::string> s_Arguments;
 std::vector<char*> s_ArgumentPointers;
 Game::ChapterMapController* s_Map = nullptr;
@@ -215,6 +219,8 @@ void RestoreChapter()
     fs::copy(s_Pristine, s_Chapter, fs::copy_options::recursive, failed);
     if (failed)
         Fail("chapter 1's folder could not be put back");
+    if (fs::exists(s_ErrorLog))
+        std::ofstream(s_ErrorLog, std::ios::trunc);
 }
 
 // The bundles chapter 1's show reads go, so that the next show reads what its folder holds.
@@ -240,12 +246,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (!InChild([] { return WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", s_Sandbox); }))
         Fail("the sample player data could not be written");
     static const std::string documents = s_Sandbox + "/Documents", library = s_Sandbox + "/Library";
+    s_ErrorLog = documents + "/" + Game::FileLogger::kFileName;
     std::error_code made;
     fs::create_directories(documents, made);
     fs::create_directories(library, made);
-    // The consent a first start asks for is kept in the preferences, as a returning player's is.
+    // The preferences live in the library folder, as the player keeps them, never in the user's own; the
+    // consent a first start asks for is kept there, as a returning player's is.
+    const std::string preferences = library + "/Preferences/com.zorva.player.prefs";
     fs::create_directories(library + "/Preferences", made);
-    std::ofstream(library + "/Preferences/com.zorva.player.prefs") << "ni\tconsent.given\t1\n";
+    std::ofstream(preferences) << "ni\tconsent.given\t1\n";
+    ios::UserDefaults::SetStandardPath(preferences);
     HostFolders folders;
     folders.bundle = s_Sandbox.c_str();
     folders.documents = documents.c_str();
@@ -331,7 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzzsandbox::CheckTree(
         s_Sandbox,
-        [&](const std::string& path) { return before.count(path) != 0 || fuzzsandbox::Within(path, s_Chapter); },
+        [&](const std::string& path)
+        { return before.count(path) != 0 || path == s_ErrorLog || fuzzsandbox::Within(path, s_Chapter); },
         "written outside the chapter folder");
 
     // The chapter as installed now: shown, or the map falls back to chapter 0.

@@ -876,11 +876,12 @@ Game::EnergyBarView* NewEnergyBar(Parts& parts, GameObject& parent, ZorvaEngine:
     GameObject& highlight = parts.NewObject("Highlight", &bar, Stretched());
     unlimited.SetActive(false);
     highlight.SetActive(false);
+    // The view writes the same time to both labels, so they share one place: stacked, it read twice.
     Game::CountdownLabel* labels[2] = {};
     for (int i = 0; i < 2; ++i)
     {
         GameObject& labelObject =
-            parts.NewObject(i == 0 ? "Timer" : "UnlimitedTimer", &bar, Centred({0, -70.0f - 50.0f * i, 400, 50}));
+            parts.NewObject(i == 0 ? "Timer" : "UnlimitedTimer", &bar, Centred(kHomeEnergyTimer));
         labels[i] = parts.AddScript<Game::CountdownLabel>(labelObject, "Game.CountdownLabel");
         auto* text = labels[i] != nullptr ? parts.NewCanvasText("Text", labelObject, Stretched(), "", 32, Color(1, 1, 1, 1))
                                           : nullptr;

@@ -175,6 +175,8 @@ constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
 constexpr Box kHomeProfile = {300, 860, 120, 120};
 constexpr Box kHomeEnergy = {0, 860, 440, 90};
+// The energy bar's countdown, from the bar's centre.
+constexpr Box kHomeEnergyTimer = {0, -70, 400, 50};
 constexpr float kHomeEnergyColour[3] = {0.30f, 0.85f, 0.40f};
 constexpr Box kHomeBadge = {500, -930, 40, 40};
 constexpr float kHomeBadgeColour[3] = {0.90f, 0.15f, 0.15f};

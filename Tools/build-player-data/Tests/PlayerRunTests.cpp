@@ -145,6 +145,10 @@
 #include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
 #include "game/ui/battle/BattleHud.h"
+#include "game/ui/map/ChapterMapController.h"
+#include "game/ui/map/LevelButton.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/map/LevelSelectionController.h"
 #include "game/ui/battle/LoadingScreens.h"
 #include "packages/ui/Slider.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
@@ -6281,4 +6285,114 @@ TEST_F(GameRunTest, ALineOfFourLeavesTheSpecialPieceInItsColourAndTheStruckEnemy
     EXPECT_NE("", shown) << "no frame shows a damage number over the bar";
     EXPECT_EQ(0, numberInk(after)) << "the numbers are gone once the board has settled; shown in frames" << shown;
     EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+}
+
+// A won level's stars gain waits for the map to play it: a chapter map shown from the installed content meanwhile
+// gives that level's button no stars, while the other levels show what they hold; the gain then fills it.
+TEST_F(PlayerRunTest, AChapterShownWhileALevelsStarsGainIsPendingShowsThatLevelWithoutStarsUntilTheGainPlays)
+{
+    BuildSampleData();
+    m_Folder.MakeFolder("prefs");
+    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
+    EXPECT_EXIT(
+        {
+            ZorvaUseFixedFrameStep(1.0 / 30);
+            StartPlayer(Bundle());
+            // The start-up's content check ends on the refused server connection, in wall-clock time.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto inMenu = []
+            {
+                ZorvaScene* active = GetSceneManager().GetActiveScene();
+                return active != nullptr && active->GetName() == "Menu";
+            };
+            while (!inMenu() && std::chrono::steady_clock::now() < deadline)
+                ZorvaRunPlayerLoopStep();
+            Check(inMenu(), 2, "the start-up reaches the menu");
+            for (int frame = 0; frame < 10; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+            auto* controller = container->Resolve<Game::ChapterMapController>();
+            auto* store = container->Resolve<Game::LevelProgressStore>();
+            auto* selection = container->Resolve<Game::LevelSelectionController>();
+            Check(controller->get_CurrentMapView() != nullptr, 3, "the menu shows a map");
+            // As on the way back from a battle: the map goes, level 2 is won again with more stars.
+            controller->UnloadMapView(controller->get_CurrentMapView());
+            store->SaveResult(1, 2, 500);
+            store->SaveResult(2, 1, 300);
+            store->SaveResult(2, 3, 900);
+            store->SetMaxUnlockedLevel(3);
+            Game::StarsChange* pending = nullptr;
+            Check(selection->TryGetPendingStarsChange(pending) && pending->levelId == 2 && pending->oldStars == 1 &&
+                      pending->newStars == 3,
+                  4, "level 2's gain from 1 to 3 is pending");
+            Check(controller->ShowChapter(0), 5, "chapter 0 shows");
+            for (int frame = 0; frame < 3; ++frame)
+                ZorvaRunPlayerLoopStep();
+            const auto lit = [](Game::LevelButton* button)
+            {
+                int count = 0;
+                for (int i = 0; i < button->starObjects->Length(); ++i)
+                    count += (*button->starObjects)[i]->get_activeSelf() ? 1 : 0;
+                return count;
+            };
+            Game::LevelButton* first = selection->FindButton(1);
+            Game::LevelButton* second = selection->FindButton(2);
+            Check(first != nullptr && second != nullptr, 6, "the buttons of levels 1 and 2");
+            std::fprintf(stderr, "shown: level 1 %d stars (%d lit), level 2 %d stars (%d lit)\n", first->get_Stars(),
+                         lit(first), second->get_Stars(), lit(second));
+            controller->AnimateStarsGain(pending);
+            for (int frame = 0; frame < 60; ++frame)
+                ZorvaRunPlayerLoopStep();
+            std::fprintf(stderr, "after the gain: level 2 %d stars (%d lit)\n", second->get_Stars(), lit(second));
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "shown: level 1 2 stars \\(2 lit\\), level 2 0 stars \\(0 lit\\)\n(.|\n)*"
+        "after the gain: level 2 3 stars \\(3 lit\\)\n");
+}
+
+// The energy bar's two countdown labels get the same time from the view, so the home screen shows it once: below
+// the bar, one band of the timer's white text rows, inside the timer's box, and none where a second copy stood.
+TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
+{
+    using namespace game_ui;
+    m_Folder.WriteFile("home.txt", "200 screenshot home.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "210", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("home.png"), width, height, pixels) && width > 0 && height > 0);
+    const float scale = std::sqrt(float(width) / kReferenceWidth * float(height) / kReferenceHeight);
+    const auto row = [&](float y) { return int(std::lround(float(height) / 2 - y * scale)); };
+    const int left = int(std::lround(float(width) / 2 - kHomeEnergyTimer.width / 2 * scale));
+    const int right = int(std::lround(float(width) / 2 + kHomeEnergyTimer.width / 2 * scale));
+    // The rows from the bar's lower edge to well below where a second label stood, each with or without text.
+    const float barBottom = kHomeEnergy.y - kHomeEnergy.height / 2;
+    const float timerY = kHomeEnergy.y + kHomeEnergyTimer.y;
+    std::vector<std::pair<int, int>> bands; // first and last row of each run of rows holding text
+    int whitePixels = 0;
+    for (int r = row(barBottom) + 1; r <= row(timerY - 3 * kHomeEnergyTimer.height); ++r)
+    {
+        int white = 0;
+        for (int c = left; c < right; ++c)
+        {
+            const uint8_t* p = &pixels[(size_t(r) * width + size_t(c)) * 4];
+            white += p[0] >= 230 && p[1] >= 230 && p[2] >= 230 ? 1 : 0;
+        }
+        whitePixels += white;
+        if (white == 0)
+            continue;
+        if (!bands.empty() && bands.back().second == r - 1)
+            bands.back().second = r;
+        else
+            bands.emplace_back(r, r);
+    }
+    EXPECT_GT(whitePixels, 20) << "the countdown shows";
+    ASSERT_EQ(1u, bands.size()) << "one line of text under the bar, not " << bands.size();
+    EXPECT_GE(bands[0].first, row(timerY + kHomeEnergyTimer.height / 2));
+    EXPECT_LE(bands[0].second, row(timerY - kHomeEnergyTimer.height / 2)) << "inside the timer's box";
 }
