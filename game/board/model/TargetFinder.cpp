@@ -161,37 +161,59 @@ CellParts PartsOf(BoardCell* c)
     return parts;
 }
 
-AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, float distance)
+// What of a cell a strike would take, where and how near: chosen before any record is made, so that a
+// target over several cells is recorded once.
+struct Choice
 {
+    Tarvik::Object* subject = nullptr;
+    float distance = 0.0f;
+    int32_t kind = 0;
+};
+
+Choice ChooseIn(const CellParts& parts, bool secondGroup, float distance)
+{
+    Choice choice;
     if (!parts.Any())
-        return nullptr;
+        return choice;
     BoardElementBase* overlay = parts.overlay;
     CellEffectBase* effect = parts.effect;
     const bool own = parts.own != nullptr;
-    AttackTarget* target = nullptr;
+    const auto choose = [&choice](Tarvik::Object* subject, float at, int32_t kind)
+    {
+        choice.subject = subject;
+        choice.distance = at;
+        choice.kind = kind;
+    };
     if (secondGroup)
     {
         if (overlay != nullptr)
-            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+            choose(overlay, distance, AttackTarget::kOverlay);
         else if (own)
-            target = Tarvik::New<AttackTarget>(parts.element, c, distance, AttackTarget::kElement);
+            choose(parts.element, distance, AttackTarget::kElement);
         else if (effect != nullptr)
-            target = Tarvik::New<AttackTarget>(effect, c, distance, AttackTarget::kEffect);
+            choose(effect, distance, AttackTarget::kEffect);
     }
     else
     {
         if (overlay != nullptr && effect == nullptr)
-            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+            choose(overlay, distance, AttackTarget::kOverlay);
         else if (own && effect == nullptr)
-            target = Tarvik::New<AttackTarget>(parts.element, c, distance - kPlainElementBias, AttackTarget::kElement);
+            choose(parts.element, distance - kPlainElementBias, AttackTarget::kElement);
         else if (effect != nullptr)
-            target = Tarvik::New<AttackTarget>(effect, c, own ? distance - kSharedCellBias : distance,
-                                               AttackTarget::kEffect);
+            choose(effect, own ? distance - kSharedCellBias : distance, AttackTarget::kEffect);
     }
-    if (target != nullptr && target->Kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
+    if (choice.subject != nullptr && choice.kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
         overlay->get_SpecialFlag())
-        target->Distance -= kSharedCellBias;
-    return target;
+        choice.distance -= kSharedCellBias;
+    return choice;
+}
+
+AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, float distance)
+{
+    const Choice choice = ChooseIn(parts, secondGroup, distance);
+    if (choice.subject == nullptr)
+        return nullptr;
+    return Tarvik::New<AttackTarget>(choice.subject, c, choice.distance, choice.kind);
 }
 } // namespace
 
@@ -252,28 +274,35 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
                 continue;
             const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
-            AttackTarget* r = cell != nullptr ? TargetOf(parts, cell, colour >= 3 && colour <= 5, d)
-                                              : MakeTarget(cell, colour >= 3 && colour <= 5, d);
-            if (r == nullptr)
+            const bool secondGroup = colour >= 3 && colour <= 5;
+            if (cell == nullptr)
+            {
+                // Raises as the full order would.
+                if (AttackTarget* r = MakeTarget(cell, secondGroup, d))
+                    targets->Add(r);
+                continue;
+            }
+            const Choice choice = ChooseIn(parts, secondGroup, d);
+            if (choice.subject == nullptr)
                 continue;
             int32_t same = -1;
             for (int32_t i = 0; i < targets->Count() && same < 0; ++i)
-                if ((*targets)[i]->Subject == r->Subject)
+                if ((*targets)[i]->Subject == choice.subject)
                     same = i;
             if (same < 0)
             {
-                targets->Add(r);
+                targets->Add(Tarvik::New<AttackTarget>(choice.subject, cell, choice.distance, choice.kind));
                 continue;
             }
-            // A target over several cells keeps one record, at its nearest cell.
+            // A target over several cells keeps one record, at its nearest cell, moved to the end of the list
+            // when this cell is nearer.
             AttackTarget* old = (*targets)[same];
-            if (Holds(cell, r->Subject))
+            if (Holds(cell, choice.subject))
                 old->Cell = cell;
-            if (old->Distance > r->Distance)
+            if (old->Distance > choice.distance)
             {
-                r->Cell = old->Cell;
                 targets->RemoveAt(same);
-                targets->Add(r);
+                targets->Add(Tarvik::New<AttackTarget>(choice.subject, old->Cell, choice.distance, choice.kind));
             }
         }
 

@@ -20,18 +20,6 @@ class BattleProgress;
 class BoardCell;
 class LevelData;
 
-class AttackInfo final : public Tarvik::Object
-{
-    TARVIK_CLASS(AttackInfo, Tarvik::Object)
-
-public:
-    AttackInfo() = default;
-    AttackInfo(int32_t damage, bool critical) : Damage(damage), Critical(critical) {}
-
-    int32_t Damage = 0;
-    bool Critical = false;
-};
-
 class UnitAttackStep : public BoardStep
 {
     TARVIK_CLASS(UnitAttackStep, BoardStep)
