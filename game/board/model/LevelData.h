@@ -139,12 +139,12 @@ public:
     // Stage geometry of the current stage (ArgumentOutOfRangeException when it is not in Stages).
     int32_t get_StageHeight()
     {
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        LevelStage* stage = Current();
         return stage->To.m_Y - stage->From.m_Y;
     }
     int32_t get_StageWidth()
     {
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        LevelStage* stage = Current();
         return stage->To.m_X - stage->From.m_X;
     }
     // False, changing nothing, on the last stage.
@@ -159,7 +159,7 @@ public:
 
     ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position)
     {
-        return position - Tarvik::Ref<LevelStage>(Current())->From;
+        return position - Current()->From;
     }
     ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell) { return ToStageLocal(Tarvik::Ref<BoardCell>(cell)->Position); }
     bool IsInsideStage(int32_t row, int32_t column)
@@ -176,11 +176,14 @@ public:
     // Stage-local; null outside the stage.
     BoardCell* GetCell(int32_t row, int32_t column)
     {
-        // The stage looked up once: the whole-stage scans ask this of every cell.
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        // The stage looked up once: the whole-stage scans ask this of every cell. The map is a plain record too.
+        LevelStage* stage = Current();
         if (row < 0 || column < 0 || column >= stage->To.m_X - stage->From.m_X || row >= stage->To.m_Y - stage->From.m_Y)
             return nullptr;
-        return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
+        BoardMap* map = m_Map;
+        if (map == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        return map->Get(row + stage->From.m_Y, column + stage->From.m_X);
     }
     BoardCell* GetCell(ZorvaEngine::Vector2Int local) { return GetCell(local.m_Y, local.m_X); }
     // Absolute; IndexOutOfRangeException outside the map. Inline, as the board scans call it per cell.
@@ -274,9 +277,17 @@ public:
     int32_t CurrentStage = 0;
 
 private:
+    // The stage list and its stages are plain records, which the engine never destroys: a null test is all
+    // their checks need. Null raises NullReferenceException; the whole-stage scans ask this of every cell.
     LevelStage* Current()
     {
-        return Tarvik::Ref<LevelStage>((*Tarvik::Ref<Tarvik::List<LevelStage*>>(Stages))[CurrentStage]).Get();
+        Tarvik::List<LevelStage*>* stages = Stages;
+        if (stages == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        LevelStage* stage = (*stages)[CurrentStage];
+        if (stage == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        return stage;
     }
 
     BattleProgress* m_Runtime = nullptr;
