@@ -168,6 +168,7 @@ void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* 
 bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                                  bool critical)
 {
+    AttackInfo info{damage, critical};
     if (index >= Tracks->Count())
         Tracks->Add(NewTrack());
     if (target == nullptr)
@@ -176,8 +177,9 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     AttackTrack* track = (*Tracks)[index];
     IDamageable* subject = target->get_Damageable();
-    // A living subject of the striker's colour takes three times the damage.
-    const int32_t amount = subject->get_Health() >= 1 && subject->get_ColorId() == colour ? damage * 3 : damage;
+    if (subject->get_Health() >= 1 && subject->get_ColorId() == colour)
+        info.Damage *= 3;
+    const int32_t amount = info.Damage;
     BoardCell* targetCell = target->Cell;
     const float cellX = static_cast<float>(targetCell->Position.m_X);
     const float cellY = static_cast<float>(targetCell->Position.m_Y);

@@ -20,6 +20,13 @@ class BattleProgress;
 class BoardCell;
 class LevelData;
 
+// The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
+struct AttackInfo
+{
+    int32_t Damage = 0;
+    bool Critical = false;
+};
+
 class UnitAttackStep : public BoardStep
 {
     TARVIK_CLASS(UnitAttackStep, BoardStep)
