@@ -68,21 +68,21 @@ constexpr int64_t kNoCell = -2;
 constexpr int64_t kEmptyCell = -1;
 constexpr int64_t kUnitMark = int64_t{1} << 32;
 
-// A coloured element of any kind; most are of the class itself, told without the search of its bases.
-bool IsColoured(Game::ElementBase* element)
+// A coloured element of any kind; most are of the class itself (the caller's record of it, read once per
+// board), told without the search of its bases.
+bool IsColoured(Game::ElementBase* element, const Tarvik::Class* coloured)
 {
-    return element->GetClass() == Game::ColouredElement::StaticClass() ||
-           Tarvik::As<Game::ColouredElement>(element) != nullptr;
+    return element->GetClass() == coloured || Tarvik::As<Game::ColouredElement>(element) != nullptr;
 }
 
-int64_t CellToken(Game::BoardCell* cell)
+int64_t CellToken(Game::BoardCell* cell, const Tarvik::Class* coloured)
 {
     if (cell == nullptr)
         return kNoCell;
     Game::ElementBase* element = cell->Element;
     if (element == nullptr)
         return kEmptyCell;
-    if (IsColoured(element))
+    if (IsColoured(element, coloured))
         return element->ColorId;
     return kUnitMark + element->get_UnitId();
 }
@@ -104,20 +104,22 @@ void Snapshot(Game::LevelData* level, std::vector<int64_t>& tokens)
     if (map == nullptr)
         return;
     tokens.reserve(static_cast<std::size_t>(map->GetLength(0)) * static_cast<std::size_t>(map->GetLength(1)));
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
-            tokens.push_back(CellToken(map->Get(row, column)));
+            tokens.push_back(CellToken(map->Get(row, column), coloured));
 }
 
 // The cells whose token differs from the snapshot, row by row.
 void AppendChanges(Game::LevelData* level, const std::vector<int64_t>& before, std::vector<CellChange>& changes)
 {
     Game::BoardMap* map = level->get_Map();
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
     std::size_t i = 0;
     for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column, ++i)
         {
-            const int64_t now = CellToken(map->Get(row, column));
+            const int64_t now = CellToken(map->Get(row, column), coloured);
             if (i < before.size() && before[i] != now)
                 changes.push_back(CellChange{{column, row}, TokenText(before[i]), TokenText(now)});
         }
@@ -226,6 +228,7 @@ uint64_t BoardDriver::HashBoard(Game::LevelData* level)
             put(*c);
     };
     Game::BoardMap* map = level->get_Map();
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
     for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
     {
         for (int32_t column = 0; column < map->GetLength(1); ++column)
@@ -237,7 +240,7 @@ uint64_t BoardDriver::HashBoard(Game::LevelData* level)
                 put(' ');
             else if (cell->Element == nullptr)
                 put('.');
-            else if (IsColoured(cell->Element))
+            else if (IsColoured(cell->Element, coloured))
                 number(cell->Element->ColorId);
             else
             {
