@@ -334,6 +334,9 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
         run.turnCpuNs = now - firstSwapCpu;
         closeTurns();
         run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});
+        // Room for a turn's usual states and groups: the lists do not grow state by state.
+        run.turns.back().states.reserve(16);
+        run.turns.back().groups.reserve(8);
         ++run.swapsRequested;
         controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(move.position, move.direction));
     };
