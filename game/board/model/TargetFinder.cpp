@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -215,6 +217,26 @@ AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, f
         return nullptr;
     return Tarvik::New<AttackTarget>(choice.subject, c, choice.distance, choice.kind);
 }
+// The lists sorted here hold a few targets: an insertion sort orders them as std::stable_sort does (both keep
+// equal targets in their order) without the buffer std::stable_sort takes from the heap on every call.
+constexpr std::ptrdiff_t kFewTargets = 16;
+
+template <class It, class Less> void StableSortFew(It first, It last, Less less)
+{
+    if (last - first > kFewTargets)
+    {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    for (It i = first; i != last; ++i)
+    {
+        auto value = std::move(*i);
+        It j = i;
+        for (; j != first && less(value, *(j - 1)); --j)
+            *j = std::move(*(j - 1));
+        *j = std::move(value);
+    }
+}
 } // namespace
 
 AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float distance)
@@ -309,22 +331,27 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
     // that runs inside another, through the event below, takes a list of its own.
     thread_local std::vector<AttackTarget*> t_Kept;
+    thread_local std::vector<std::pair<bool, AttackTarget*>> t_Keyed;
     thread_local bool t_KeptInUse = false;
     std::vector<AttackTarget*> own;
+    std::vector<std::pair<bool, AttackTarget*>> ownKeyed;
     const bool reused = !t_KeptInUse;
     std::vector<AttackTarget*>& kept = reused ? t_Kept : own;
+    std::vector<std::pair<bool, AttackTarget*>>& keyed = reused ? t_Keyed : ownKeyed;
     struct Release
     {
         bool reused;
         std::vector<AttackTarget*>& kept;
+        std::vector<std::pair<bool, AttackTarget*>>& keyed;
         ~Release()
         {
             if (!reused)
                 return;
             kept.clear();
+            keyed.clear();
             t_KeptInUse = false;
         }
-    } release{reused, kept};
+    } release{reused, kept, keyed};
     if (reused)
         t_KeptInUse = true;
     for (AttackTarget* target : *targets)
@@ -333,11 +360,10 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
 
     if (colour >= 3 && colour <= 5)
     {
-        std::vector<std::pair<bool, AttackTarget*>> keyed;
         for (AttackTarget* target : kept)
             keyed.emplace_back(
                 level->HandleEvent(Tarvik::New<ElementNotice>(target->Subject, target->Cell, target->Kind)), target);
-        std::stable_sort(keyed.begin(), keyed.end(),
+        StableSortFew(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b)
                          {
                              if (a.first != b.first)
@@ -359,7 +385,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
                           const ZorvaEngine::Vector2Int local = level->ToStageLocal(target->Cell);
                           return BoardQuery::HasBarrierInDirection(target->Cell, attacker - local, level);
                       });
-        std::stable_sort(kept.begin(), kept.end(), DistanceOrder);
+        StableSortFew(kept.begin(), kept.end(), DistanceOrder);
     }
 
     targets->Clear();
