@@ -158,10 +158,7 @@ public:
     // stage's then the first stage's camera position; otherwise every stage's, last first.
     Tarvik::List<ZorvaEngine::Vector3>* BuildCameraPath();
 
-    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position)
-    {
-        return position - Current()->From;
-    }
+    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position) { return position - Current()->From; }
     ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell)
     {
         // Cells are plain records too.

@@ -364,14 +364,14 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             keyed.emplace_back(
                 level->HandleEvent(Tarvik::New<ElementNotice>(target->Subject, target->Cell, target->Kind)), target);
         StableSortFew(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b)
-                         {
-                             if (a.first != b.first)
-                                 return a.first;
-                             if (a.second->Kind != b.second->Kind)
-                                 return a.second->Kind < b.second->Kind;
-                             return a.second->Distance < b.second->Distance;
-                         });
+                      [](const auto& a, const auto& b)
+                      {
+                          if (a.first != b.first)
+                              return a.first;
+                          if (a.second->Kind != b.second->Kind)
+                              return a.second->Kind < b.second->Kind;
+                          return a.second->Distance < b.second->Distance;
+                      });
         for (size_t i = 0; i < keyed.size(); ++i)
             kept[i] = keyed[i].second;
     }

@@ -43,7 +43,8 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
             // Most cells hold a coloured piece, which is no unit: told by its class without the search of
             // its bases.
             ElementBase* element = cell->Element;
-            auto* unit = element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element);
+            auto* unit =
+                element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element);
             if (unit != nullptr && unit->get_Health() < 1)
             {
                 if (auto* view = board->GetElementView<PooledView>(unit->get_Uid()))
