@@ -34,6 +34,7 @@
 #include "Tarvik/TypeOf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -67,14 +68,21 @@ constexpr int64_t kNoCell = -2;
 constexpr int64_t kEmptyCell = -1;
 constexpr int64_t kUnitMark = int64_t{1} << 32;
 
-int64_t CellToken(Game::BoardCell* cell)
+// A coloured element of any kind; most are of the class itself (the caller's record of it, read once per
+// board), told without the search of its bases.
+bool IsColoured(Game::ElementBase* element, const Tarvik::Class* coloured)
+{
+    return element->GetClass() == coloured || Tarvik::As<Game::ColouredElement>(element) != nullptr;
+}
+
+int64_t CellToken(Game::BoardCell* cell, const Tarvik::Class* coloured)
 {
     if (cell == nullptr)
         return kNoCell;
     Game::ElementBase* element = cell->Element;
     if (element == nullptr)
         return kEmptyCell;
-    if (Tarvik::As<Game::ColouredElement>(element) != nullptr)
+    if (IsColoured(element, coloured))
         return element->ColorId;
     return kUnitMark + element->get_UnitId();
 }
@@ -88,25 +96,30 @@ std::string TokenText(int64_t token)
     return token >= kUnitMark / 2 ? "u" + std::to_string(token - kUnitMark) : std::to_string(token);
 }
 
-std::vector<int64_t> Snapshot(Game::LevelData* level)
+// Into the caller's list, which keeps its room from one turn to the next.
+void Snapshot(Game::LevelData* level, std::vector<int64_t>& tokens)
 {
-    std::vector<int64_t> tokens;
+    tokens.clear();
     Game::BoardMap* map = level->get_Map();
-    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+    if (map == nullptr)
+        return;
+    tokens.reserve(static_cast<std::size_t>(map->GetLength(0)) * static_cast<std::size_t>(map->GetLength(1)));
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
-            tokens.push_back(CellToken(map->Get(row, column)));
-    return tokens;
+            tokens.push_back(CellToken(map->Get(row, column), coloured));
 }
 
 // The cells whose token differs from the snapshot, row by row.
 void AppendChanges(Game::LevelData* level, const std::vector<int64_t>& before, std::vector<CellChange>& changes)
 {
     Game::BoardMap* map = level->get_Map();
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
     std::size_t i = 0;
     for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column, ++i)
         {
-            const int64_t now = CellToken(map->Get(row, column));
+            const int64_t now = CellToken(map->Get(row, column), coloured);
             if (i < before.size() && before[i] != now)
                 changes.push_back(CellChange{{column, row}, TokenText(before[i]), TokenText(now)});
         }
@@ -199,11 +212,43 @@ BoardRun BoardDriver::Autoplay(Game::LevelData* level, int32_t levelNumber, int3
 
 uint64_t BoardDriver::HashBoard(Game::LevelData* level)
 {
+    // The bytes PrintBoard writes, hashed as they would be written: every turn of a trace is hashed, and
+    // the text itself is not needed.
     uint64_t hash = 14695981039346656037ull;
-    for (const char c : PrintBoard(level))
+    const auto put = [&hash](char c)
     {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
+    };
+    const auto number = [&put](int32_t value)
+    {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
+        for (const char* c = digits; c != end.ptr; ++c)
+            put(*c);
+    };
+    Game::BoardMap* map = level->get_Map();
+    const Tarvik::Class* coloured = Game::ColouredElement::StaticClass();
+    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+    {
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+        {
+            if (column > 0)
+                put(' ');
+            Game::BoardCell* cell = map->Get(row, column);
+            if (cell == nullptr)
+                put(' ');
+            else if (cell->Element == nullptr)
+                put('.');
+            else if (IsColoured(cell->Element, coloured))
+                number(cell->Element->ColorId);
+            else
+            {
+                put('u');
+                number(cell->Element->get_UnitId());
+            }
+        }
+        put('\n');
     }
     return hash;
 }
@@ -247,7 +292,7 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
             {
                 result->turns.back().states.push_back(signal->State);
                 if (signal->State == kUnitPhaseState)
-                    *phaseStart = Snapshot(level);
+                    Snapshot(level, *phaseStart);
             }
         });
     controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
@@ -289,6 +334,9 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
         run.turnCpuNs = now - firstSwapCpu;
         closeTurns();
         run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});
+        // Room for a turn's usual states and groups: the lists do not grow state by state.
+        run.turns.back().states.reserve(16);
+        run.turns.back().groups.reserve(8);
         ++run.swapsRequested;
         controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(move.position, move.direction));
     };

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,5 +140,33 @@ TEST_F(TraceReplayTest, TheOtherFeatureLevelsPlayTheirRecordedGames)
 {
     for (const char* name : {"actors", "statuses", "portal", "emitters", "limited-spawner"})
         Replay(std::string("content/game/chapters/0/features/") + name + ".json", name);
+}
+
+// The traces' board hash is FNV-1a over the printed board, made without the text: the same number for every
+// kind of cell the print writes, the absent cell (which no level document can hold) among them.
+TEST(BoardHashTest, TheHashOfABoardIsTheHashOfItsPrintForEveryKindOfCell)
+{
+    constexpr const char* kCells = R"({"map": [
+      [{"type": 1, "item": {"element_type": 1, "color_id": 12}}, {"type": 1}, {"type": 1}],
+      [{"type": 1, "item": {"element_type": 9, "color_id": 3}}, {"type": 1, "item": {"element_type": 2, "tier": 10}},
+       {"type": 2}]],
+      "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 2}}]})";
+    TemporaryFolder folder;
+    folder.WriteFile("cells.json", kCells);
+    std::string error;
+    Game::LevelData* level = BoardDriver::ReadLevel(folder.Path("cells.json"), error);
+    ASSERT_NE(nullptr, level) << error;
+    level->get_Map()->Set(0, 1, nullptr);
+    const std::string print = BoardDriver::PrintBoard(level);
+    // An absent cell between two others, a coloured piece of two digits, a unit and an empty cell.
+    ASSERT_NE(std::string::npos, print.find("12   .")) << print;
+    ASSERT_NE(std::string::npos, print.find(" u")) << print;
+    uint64_t expected = 14695981039346656037ull;
+    for (const char c : print)
+    {
+        expected ^= static_cast<unsigned char>(c);
+        expected *= 1099511628211ull;
+    }
+    EXPECT_EQ(expected, BoardDriver::HashBoard(level)) << print;
 }
 } // namespace

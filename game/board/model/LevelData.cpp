@@ -212,8 +212,10 @@ BoardCell* LevelData::GetStageCenterCell()
 
 bool LevelData::IsCellInCurrentStage(BoardCell* cell)
 {
-    const ZorvaEngine::Vector2Int p = Tarvik::Ref<BoardCell>(cell)->Position;
-    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    if (cell == nullptr)
+        Tarvik::detail::ThrowNullReference();
+    const ZorvaEngine::Vector2Int p = cell->Position;
+    LevelStage* stage = Current();
     return stage->From.m_X <= p.m_X && p.m_X < stage->To.m_X && stage->From.m_Y <= p.m_Y && p.m_Y < stage->To.m_Y;
 }
 

@@ -133,18 +133,19 @@ public:
 
     BoardMap* get_Map() { return m_Map; }
     void set_Map(BoardMap* map) { m_Map = map; }
-    int32_t get_RowCount() { return Tarvik::Ref<BoardMap>(m_Map)->GetLength(0); }
-    int32_t get_ColumnCount() { return Tarvik::Ref<BoardMap>(m_Map)->GetLength(1); }
+    // Inline with a null test only, as for the stage below: the scans bound their loops by these.
+    int32_t get_RowCount() { return MapRecord()->GetLength(0); }
+    int32_t get_ColumnCount() { return MapRecord()->GetLength(1); }
 
     // Stage geometry of the current stage (ArgumentOutOfRangeException when it is not in Stages).
     int32_t get_StageHeight()
     {
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        LevelStage* stage = Current();
         return stage->To.m_Y - stage->From.m_Y;
     }
     int32_t get_StageWidth()
     {
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        LevelStage* stage = Current();
         return stage->To.m_X - stage->From.m_X;
     }
     // False, changing nothing, on the last stage.
@@ -157,11 +158,14 @@ public:
     // stage's then the first stage's camera position; otherwise every stage's, last first.
     Tarvik::List<ZorvaEngine::Vector3>* BuildCameraPath();
 
-    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position)
+    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position) { return position - Current()->From; }
+    ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell)
     {
-        return position - Tarvik::Ref<LevelStage>(Current())->From;
+        // Cells are plain records too.
+        if (cell == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        return ToStageLocal(cell->Position);
     }
-    ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell) { return ToStageLocal(Tarvik::Ref<BoardCell>(cell)->Position); }
     bool IsInsideStage(int32_t row, int32_t column)
     {
         return row >= 0 && column >= 0 && column < get_StageWidth() && row < get_StageHeight();
@@ -170,21 +174,21 @@ public:
     // Stage-local; IndexOutOfRangeException outside the map.
     BoardCell* GetStageCell(int32_t row, int32_t column)
     {
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
-        return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
+        LevelStage* stage = Current();
+        return MapRecord()->Get(row + stage->From.m_Y, column + stage->From.m_X);
     }
     // Stage-local; null outside the stage.
     BoardCell* GetCell(int32_t row, int32_t column)
     {
-        // The stage looked up once: the whole-stage scans ask this of every cell.
-        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        // The stage looked up once: the whole-stage scans ask this of every cell. The map is a plain record too.
+        LevelStage* stage = Current();
         if (row < 0 || column < 0 || column >= stage->To.m_X - stage->From.m_X || row >= stage->To.m_Y - stage->From.m_Y)
             return nullptr;
-        return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
+        return MapRecord()->Get(row + stage->From.m_Y, column + stage->From.m_X);
     }
     BoardCell* GetCell(ZorvaEngine::Vector2Int local) { return GetCell(local.m_Y, local.m_X); }
     // Absolute; IndexOutOfRangeException outside the map. Inline, as the board scans call it per cell.
-    BoardCell* GetCellAt(int32_t row, int32_t column) { return Tarvik::Ref<BoardMap>(m_Map)->Get(row, column); }
+    BoardCell* GetCellAt(int32_t row, int32_t column) { return MapRecord()->Get(row, column); }
     // Absolute; null outside the map.
     BoardCell* GetCellChecked(ZorvaEngine::Vector2Int position)
     {
@@ -274,9 +278,23 @@ public:
     int32_t CurrentStage = 0;
 
 private:
+    // The stage list and its stages are plain records, which the engine never destroys: a null test is all
+    // their checks need. Null raises NullReferenceException; the whole-stage scans ask this of every cell.
     LevelStage* Current()
     {
-        return Tarvik::Ref<LevelStage>((*Tarvik::Ref<Tarvik::List<LevelStage*>>(Stages))[CurrentStage]).Get();
+        Tarvik::List<LevelStage*>* stages = Stages;
+        if (stages == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        LevelStage* stage = (*stages)[CurrentStage];
+        if (stage == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        return stage;
+    }
+    BoardMap* MapRecord() const
+    {
+        if (m_Map == nullptr) [[unlikely]]
+            Tarvik::detail::ThrowNullReference();
+        return m_Map;
     }
 
     BattleProgress* m_Runtime = nullptr;

@@ -79,15 +79,6 @@ bool OwnRuleChain(const StagePiece& a, const StagePiece& b)
     return Accepts(a, b) || Accepts(b, a);
 }
 
-uint8_t BarrierSideOf(Vector2Int step)
-{
-    if (step.m_Y == 0)
-        return step.m_X == 1 ? kBarrierRight : step.m_X == -1 ? kBarrierLeft : 0;
-    if (step.m_X == 0)
-        return step.m_Y == 1 ? kBarrierUp : step.m_Y == -1 ? kBarrierDown : 0;
-    return 0;
-}
-
 StageGrid& StageGrid::Fill(LevelData* level)
 {
     static StageGrid grid;
@@ -155,12 +146,6 @@ StageGrid& StageGrid::Fill(LevelData* level)
                 BarrierSideOf(bar->From - bar->To);
     }
     return grid;
-}
-
-int32_t StageGrid::IndexOf(BoardCell* cell) const
-{
-    const Vector2Int local = Tarvik::Ref<BoardCell>(cell)->Position - m_From;
-    return Inside(local.m_Y, local.m_X) ? IndexOf(local.m_Y, local.m_X) : -1;
 }
 
 void StageGrid::RequireComplete() const

@@ -7,7 +7,11 @@
 // element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
 // cells only. Main thread only: there is one grid, refilled by each whole-stage query.
 
+#include "game/board/model/BoardCell.h"
+
 #include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Object.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +20,6 @@
 
 namespace Game
 {
-class BoardCell;
 class ElementBase;
 class LevelData;
 
@@ -75,8 +78,15 @@ enum BarrierSide : uint8_t
     kBarrierUp = 4,
     kBarrierDown = 8,
 };
-// The side bit of a unit step (x, y); 0 for any other step.
-uint8_t BarrierSideOf(ZorvaEngine::Vector2Int step);
+// The side bit of a unit step (x, y); 0 for any other step. Inline: every chain test of two records asks it.
+inline uint8_t BarrierSideOf(ZorvaEngine::Vector2Int step)
+{
+    if (step.m_Y == 0)
+        return step.m_X == 1 ? kBarrierRight : step.m_X == -1 ? kBarrierLeft : 0;
+    if (step.m_X == 0)
+        return step.m_Y == 1 ? kBarrierUp : step.m_Y == -1 ? kBarrierDown : 0;
+    return 0;
+}
 
 class StageGrid
 {
@@ -99,8 +109,13 @@ public:
         return row >= 0 && column >= 0 && row < m_Height && column < m_Width;
     }
     int32_t IndexOf(int32_t row, int32_t column) const { return row * m_Width + column; }
-    // The record index of a cell of the stage by its position; -1 outside the stage.
-    int32_t IndexOf(BoardCell* cell) const;
+    // The record index of a cell of the stage by its position; -1 outside the stage. Inline: the shape scan
+    // asks it of every cell it walks.
+    int32_t IndexOf(BoardCell* cell) const
+    {
+        const ZorvaEngine::Vector2Int local = Tarvik::Ref<BoardCell>(cell)->Position - m_From;
+        return Inside(local.m_Y, local.m_X) ? IndexOf(local.m_Y, local.m_X) : -1;
+    }
 
     BoardCell* CellAt(int32_t index) const { return m_Cells[static_cast<std::size_t>(index)]; }
     const StagePiece& PieceAt(int32_t index) const { return m_Pieces[static_cast<std::size_t>(index)]; }

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -161,37 +163,79 @@ CellParts PartsOf(BoardCell* c)
     return parts;
 }
 
-AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, float distance)
+// What of a cell a strike would take, where and how near: chosen before any record is made, so that a
+// target over several cells is recorded once.
+struct Choice
 {
+    Tarvik::Object* subject = nullptr;
+    float distance = 0.0f;
+    int32_t kind = 0;
+};
+
+Choice ChooseIn(const CellParts& parts, bool secondGroup, float distance)
+{
+    Choice choice;
     if (!parts.Any())
-        return nullptr;
+        return choice;
     BoardElementBase* overlay = parts.overlay;
     CellEffectBase* effect = parts.effect;
     const bool own = parts.own != nullptr;
-    AttackTarget* target = nullptr;
+    const auto choose = [&choice](Tarvik::Object* subject, float at, int32_t kind)
+    {
+        choice.subject = subject;
+        choice.distance = at;
+        choice.kind = kind;
+    };
     if (secondGroup)
     {
         if (overlay != nullptr)
-            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+            choose(overlay, distance, AttackTarget::kOverlay);
         else if (own)
-            target = Tarvik::New<AttackTarget>(parts.element, c, distance, AttackTarget::kElement);
+            choose(parts.element, distance, AttackTarget::kElement);
         else if (effect != nullptr)
-            target = Tarvik::New<AttackTarget>(effect, c, distance, AttackTarget::kEffect);
+            choose(effect, distance, AttackTarget::kEffect);
     }
     else
     {
         if (overlay != nullptr && effect == nullptr)
-            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+            choose(overlay, distance, AttackTarget::kOverlay);
         else if (own && effect == nullptr)
-            target = Tarvik::New<AttackTarget>(parts.element, c, distance - kPlainElementBias, AttackTarget::kElement);
+            choose(parts.element, distance - kPlainElementBias, AttackTarget::kElement);
         else if (effect != nullptr)
-            target = Tarvik::New<AttackTarget>(effect, c, own ? distance - kSharedCellBias : distance,
-                                               AttackTarget::kEffect);
+            choose(effect, own ? distance - kSharedCellBias : distance, AttackTarget::kEffect);
     }
-    if (target != nullptr && target->Kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
+    if (choice.subject != nullptr && choice.kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
         overlay->get_SpecialFlag())
-        target->Distance -= kSharedCellBias;
-    return target;
+        choice.distance -= kSharedCellBias;
+    return choice;
+}
+
+AttackTarget* TargetOf(const CellParts& parts, BoardCell* c, bool secondGroup, float distance)
+{
+    const Choice choice = ChooseIn(parts, secondGroup, distance);
+    if (choice.subject == nullptr)
+        return nullptr;
+    return Tarvik::New<AttackTarget>(choice.subject, c, choice.distance, choice.kind);
+}
+// The lists sorted here hold a few targets: an insertion sort orders them as std::stable_sort does (both keep
+// equal targets in their order) without the buffer std::stable_sort takes from the heap on every call.
+constexpr std::ptrdiff_t kFewTargets = 16;
+
+template <class It, class Less> void StableSortFew(It first, It last, Less less)
+{
+    if (last - first > kFewTargets)
+    {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    for (It i = first; i != last; ++i)
+    {
+        auto value = std::move(*i);
+        It j = i;
+        for (; j != first && less(value, *(j - 1)); --j)
+            *j = std::move(*(j - 1));
+        *j = std::move(value);
+    }
 }
 } // namespace
 
@@ -252,50 +296,62 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
                 continue;
             const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
-            AttackTarget* r = cell != nullptr ? TargetOf(parts, cell, colour >= 3 && colour <= 5, d)
-                                              : MakeTarget(cell, colour >= 3 && colour <= 5, d);
-            if (r == nullptr)
+            const bool secondGroup = colour >= 3 && colour <= 5;
+            if (cell == nullptr)
+            {
+                // Raises as the full order would.
+                if (AttackTarget* r = MakeTarget(cell, secondGroup, d))
+                    targets->Add(r);
+                continue;
+            }
+            const Choice choice = ChooseIn(parts, secondGroup, d);
+            if (choice.subject == nullptr)
                 continue;
             int32_t same = -1;
             for (int32_t i = 0; i < targets->Count() && same < 0; ++i)
-                if ((*targets)[i]->Subject == r->Subject)
+                if ((*targets)[i]->Subject == choice.subject)
                     same = i;
             if (same < 0)
             {
-                targets->Add(r);
+                targets->Add(Tarvik::New<AttackTarget>(choice.subject, cell, choice.distance, choice.kind));
                 continue;
             }
-            // A target over several cells keeps one record, at its nearest cell.
+            // A target over several cells keeps one record, at its nearest cell, moved to the end of the list
+            // when this cell is nearer.
             AttackTarget* old = (*targets)[same];
-            if (Holds(cell, r->Subject))
+            if (Holds(cell, choice.subject))
                 old->Cell = cell;
-            if (old->Distance > r->Distance)
+            if (old->Distance > choice.distance)
             {
-                r->Cell = old->Cell;
                 targets->RemoveAt(same);
-                targets->Add(r);
+                targets->Add(Tarvik::New<AttackTarget>(choice.subject, old->Cell, choice.distance, choice.kind));
             }
         }
 
     // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
     // that runs inside another, through the event below, takes a list of its own.
     thread_local std::vector<AttackTarget*> t_Kept;
+    thread_local std::vector<std::pair<bool, AttackTarget*>> t_Keyed;
     thread_local bool t_KeptInUse = false;
     std::vector<AttackTarget*> own;
+    std::vector<std::pair<bool, AttackTarget*>> ownKeyed;
     const bool reused = !t_KeptInUse;
     std::vector<AttackTarget*>& kept = reused ? t_Kept : own;
+    std::vector<std::pair<bool, AttackTarget*>>& keyed = reused ? t_Keyed : ownKeyed;
     struct Release
     {
         bool reused;
         std::vector<AttackTarget*>& kept;
+        std::vector<std::pair<bool, AttackTarget*>>& keyed;
         ~Release()
         {
             if (!reused)
                 return;
             kept.clear();
+            keyed.clear();
             t_KeptInUse = false;
         }
-    } release{reused, kept};
+    } release{reused, kept, keyed};
     if (reused)
         t_KeptInUse = true;
     for (AttackTarget* target : *targets)
@@ -304,19 +360,18 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
 
     if (colour >= 3 && colour <= 5)
     {
-        std::vector<std::pair<bool, AttackTarget*>> keyed;
         for (AttackTarget* target : kept)
             keyed.emplace_back(
                 level->HandleEvent(Tarvik::New<ElementNotice>(target->Subject, target->Cell, target->Kind)), target);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b)
-                         {
-                             if (a.first != b.first)
-                                 return a.first;
-                             if (a.second->Kind != b.second->Kind)
-                                 return a.second->Kind < b.second->Kind;
-                             return a.second->Distance < b.second->Distance;
-                         });
+        StableSortFew(keyed.begin(), keyed.end(),
+                      [](const auto& a, const auto& b)
+                      {
+                          if (a.first != b.first)
+                              return a.first;
+                          if (a.second->Kind != b.second->Kind)
+                              return a.second->Kind < b.second->Kind;
+                          return a.second->Distance < b.second->Distance;
+                      });
         for (size_t i = 0; i < keyed.size(); ++i)
             kept[i] = keyed[i].second;
     }
@@ -330,7 +385,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
                           const ZorvaEngine::Vector2Int local = level->ToStageLocal(target->Cell);
                           return BoardQuery::HasBarrierInDirection(target->Cell, attacker - local, level);
                       });
-        std::stable_sort(kept.begin(), kept.end(), DistanceOrder);
+        StableSortFew(kept.begin(), kept.end(), DistanceOrder);
     }
 
     targets->Clear();

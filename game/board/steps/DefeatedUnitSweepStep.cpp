@@ -8,6 +8,7 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "Tarvik/Registration.h"
@@ -32,13 +33,18 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
     // Nothing in the sweep changes the stage: its size is read once.
     const int32_t height = board->get_StageHeight();
     const int32_t width = board->get_StageWidth();
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
         {
             BoardCell* cell = board->GetCell(row, column);
             if (cell == nullptr)
                 continue;
-            auto* unit = Tarvik::As<UnitElement>(cell->Element);
+            // Most cells hold a coloured piece, which is no unit: told by its class without the search of
+            // its bases.
+            ElementBase* element = cell->Element;
+            auto* unit =
+                element == nullptr || element->GetClass() == coloured ? nullptr : Tarvik::As<UnitElement>(element);
             if (unit != nullptr && unit->get_Health() < 1)
             {
                 if (auto* view = board->GetElementView<PooledView>(unit->get_Uid()))
@@ -59,7 +65,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                 }
                 cell->Element = nullptr;
             }
-            if (decided)
+            if (decided || cell->get_Effects()->Count() == 0)
                 continue;
             for (CellEffectBase* layer : *cell->get_Effects())
             {

@@ -168,7 +168,7 @@ void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* 
 bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
                                  bool critical)
 {
-    auto* info = Tarvik::New<AttackInfo>(damage, critical);
+    AttackInfo info{damage, critical};
     if (index >= Tracks->Count())
         Tracks->Add(NewTrack());
     if (target == nullptr)
@@ -178,8 +178,8 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
     AttackTrack* track = (*Tracks)[index];
     IDamageable* subject = target->get_Damageable();
     if (subject->get_Health() >= 1 && subject->get_ColorId() == colour)
-        info->Damage *= 3;
-    const int32_t amount = info->Damage;
+        info.Damage *= 3;
+    const int32_t amount = info.Damage;
     BoardCell* targetCell = target->Cell;
     const float cellX = static_cast<float>(targetCell->Position.m_X);
     const float cellY = static_cast<float>(targetCell->Position.m_Y);
@@ -350,12 +350,6 @@ Tarvik::Async<> UnitAttackStep::Replay(AttackTrack* track)
     }
     for (Tarvik::Action<>* action : *track->Finish)
         action->Invoke();
-}
-
-TARVIK_REGISTER(AttackInfo, kGameImage, "Game", "AttackInfo")
-{
-    r.Field("Damage", &AttackInfo::Damage);
-    r.Field("Critical", &AttackInfo::Critical);
 }
 
 TARVIK_REGISTER(UnitAttackStep, kGameImage, "Game", "UnitAttackStep")

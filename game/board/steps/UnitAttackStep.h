@@ -20,14 +20,9 @@ class BattleProgress;
 class BoardCell;
 class LevelData;
 
-class AttackInfo final : public Tarvik::Object
+// The damage and the critical flag of one attack: a value of the attack's own, made on the stack.
+struct AttackInfo
 {
-    TARVIK_CLASS(AttackInfo, Tarvik::Object)
-
-public:
-    AttackInfo() = default;
-    AttackInfo(int32_t damage, bool critical) : Damage(damage), Critical(critical) {}
-
     int32_t Damage = 0;
     bool Critical = false;
 };
