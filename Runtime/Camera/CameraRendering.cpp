@@ -746,33 +746,45 @@ void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
         RenderTexture::SetActive(m_CurrentTargetTexture);
 }
 
+namespace
+{
+// A camera's screen-sized target from the temporary pool, replacing the one of the last frame, made active with
+// its viewport; null when the pool gives none or it cannot be made active.
+RenderTexture* AcquireScreenTarget(RenderBufferManager& pool, RenderTexture*& slot, const RectInt& pixels,
+                                   uint32_t colorFormat, const char* name)
+{
+    if (slot != nullptr)
+    {
+        pool.ReleaseTempBuffer(slot);
+        slot = nullptr;
+    }
+    RenderTextureDesc desc;
+    desc.width = pixels.width > 0 ? pixels.width : 1;
+    desc.height = pixels.height > 0 ? pixels.height : 1;
+    desc.colorFormat = colorFormat;
+    desc.depthFormat = kDepthFormat24Stencil;
+    desc.flags = 0;
+    slot = pool.GetTempBuffer(desc);
+    if (slot == nullptr)
+        return nullptr;
+    slot->SetName(name);
+    slot->SetFilterMode(0);
+    if (!RenderTexture::SetActive(slot))
+        return nullptr;
+    GetGfxDevice().SetViewport(RectInt(0, 0, desc.width, desc.height));
+    return slot;
+}
+} // namespace
+
 void Camera::RenderDepthTexture(CullResults& results)
 {
     ProfilerMarkerScope scope(s_DepthTextureMarker);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)
         return;
-    if (m_DepthTexture != nullptr)
-    {
-        pool->ReleaseTempBuffer(m_DepthTexture);
-        m_DepthTexture = nullptr;
-    }
-    const RectInt pixels = GetScreenViewportRectInt();
-    RenderTextureDesc desc;
-    desc.width = pixels.width > 0 ? pixels.width : 1;
-    desc.height = pixels.height > 0 ? pixels.height : 1;
-    desc.colorFormat = kFormatDepthAuto;
-    desc.depthFormat = kDepthFormat24Stencil;
-    desc.flags = 0;
-    m_DepthTexture = pool->GetTempBuffer(desc);
-    if (m_DepthTexture == nullptr)
+    if (AcquireScreenTarget(*pool, m_DepthTexture, GetScreenViewportRectInt(), kFormatDepthAuto,
+                            "Camera DepthTexture") == nullptr)
         return;
-    m_DepthTexture->SetName("Camera DepthTexture");
-    m_DepthTexture->SetFilterMode(0);
-    if (!RenderTexture::SetActive(m_DepthTexture))
-        return;
-    GfxDevice& device = GetGfxDevice();
-    device.SetViewport(RectInt(0, 0, desc.width, desc.height));
     GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 1, 1, 1), 1.0f, 0,
                           GetCameraRenderPassContext());
     SetupRender(GetCameraRenderPassContext(), nullptr, 0);
@@ -796,26 +808,9 @@ void Camera::RenderDepthNormalsTexture(CullResults& results)
     if (shader == nullptr || graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Mode == 0 ||
         pool == nullptr)
         return;
-    if (m_DepthNormalsTexture != nullptr)
-    {
-        pool->ReleaseTempBuffer(m_DepthNormalsTexture);
-        m_DepthNormalsTexture = nullptr;
-    }
-    const RectInt pixels = GetScreenViewportRectInt();
-    RenderTextureDesc desc;
-    desc.width = pixels.width > 0 ? pixels.width : 1;
-    desc.height = pixels.height > 0 ? pixels.height : 1;
-    desc.colorFormat = kFormatRGBA8_UNorm;
-    desc.depthFormat = kDepthFormat24Stencil;
-    desc.flags = 0;
-    m_DepthNormalsTexture = pool->GetTempBuffer(desc);
-    if (m_DepthNormalsTexture == nullptr)
+    if (AcquireScreenTarget(*pool, m_DepthNormalsTexture, GetScreenViewportRectInt(), kFormatRGBA8_UNorm,
+                            "Camera DepthNormalsTexture") == nullptr)
         return;
-    m_DepthNormalsTexture->SetName("Camera DepthNormalsTexture");
-    m_DepthNormalsTexture->SetFilterMode(0);
-    if (!RenderTexture::SetActive(m_DepthNormalsTexture))
-        return;
-    GetGfxDevice().SetViewport(RectInt(0, 0, desc.width, desc.height));
     RenderWithReplacementIntoTarget(results, shader, m_DepthNormalsTexture, "_CameraDepthNormalsTexture",
                                     "_LastCameraDepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1, 1),
                                     kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture);

@@ -29,17 +29,6 @@ protected:
             graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) = m_SavedDepthNormals;
         RenderLoopGLESTest::TearDown();
     }
-    Shader* TestShader(const std::string& source)
-    {
-        BuiltShader built;
-        std::string error;
-        EXPECT_TRUE(BuildShaderFromSource(source, std::string(ZORVA_SOURCE_DIR) + "/Runtime/Camera/RenderLoops/Tests",
-                                          shadertest::Es3Targets(), built, error))
-            << error;
-        Shader* shader = shadertest::LoadBuilt(built);
-        m_Objects.push_back(shader);
-        return shader;
-    }
     Material* ShowMaterial(const char* glsl)
     {
         Material* material =

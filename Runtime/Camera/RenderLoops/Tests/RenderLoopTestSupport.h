@@ -236,11 +236,15 @@ protected:
     // occlusion and LOD fade per instance).
     Shader* ScaleOffsetShader()
     {
-        const std::string source = "shader Test/Scale Offset\n"
-                                   "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                   "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
-                                   "variant InstancedScaleOffset.glsl\n"
-                                   "variant InstancedScaleOffset.glsl INSTANCING_ON\n";
+        return TestShader("shader Test/Scale Offset\n"
+                          "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                          "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
+                          "variant InstancedScaleOffset.glsl\n"
+                          "variant InstancedScaleOffset.glsl INSTANCING_ON\n");
+    }
+    // A shader built from source whose files stand beside these tests; the fixture destroys it.
+    Shader* TestShader(const std::string& source)
+    {
         BuiltShader built;
         std::string error;
         EXPECT_TRUE(BuildShaderFromSource(source, std::string(ZORVA_SOURCE_DIR) + "/Runtime/Camera/RenderLoops/Tests",
