@@ -26,6 +26,43 @@ namespace Tarvik
 {
 namespace detail
 {
+namespace
+{
+// Completes taken waiters, which posts their routines' continuations.
+void CompleteWaiters(const std::vector<GCHandle>& taken)
+{
+    if (taken.empty())
+        return;
+    // Completing a task posts its continuation, which allocates: the thread must be known to the collector.
+    if (!IsThreadAttached())
+        ThreadAttach(GetRootDomain());
+    for (GCHandle handle : taken)
+    {
+        if (auto* waiter = static_cast<TaskCompletionSource<bool>*>(HandleTarget(handle)))
+            waiter->TrySetResult(true);
+        FreeHandle(handle);
+    }
+}
+
+// The reports held for the next settling (a fixed frame step): waiters that their transfers have woken, in the
+// order they were woken.
+struct HeldReports
+{
+    std::mutex lock;
+    bool enabled = false;
+    std::vector<GCHandle> waiters;
+    // Settlings so far: a transfer started since the last one has not been looked at yet.
+    uint64_t settlings = 0;
+
+    static HeldReports& Get()
+    {
+        // Never destroyed: workers may still report while the process exits.
+        static auto* held = new HeldReports();
+        return *held;
+    }
+};
+} // namespace
+
 // One request's transfer, shared by the script objects that read it and the URL session's worker. Counted
 // by hand: the script objects that hold it run no destructors.
 struct HttpExchange
@@ -54,6 +91,10 @@ struct HttpExchange
     std::string failure;
     // Awaiting script routines: strong handles of TaskCompletionSource<bool>, completed on every change.
     std::vector<GCHandle> waiters;
+    // Waiters taken and not yet completed: what they report is still on its way.
+    int waking = 0;
+    // The settlings before the transfer started (while reports are held).
+    uint64_t startedAtSettling = 0;
     std::shared_ptr<ios::URLSessionTask> task;
     std::vector<uint8_t> requestBody;
 
@@ -70,22 +111,28 @@ struct HttpExchange
         std::vector<GCHandle> taken;
         taken.swap(waiters);
         changed.notify_all();
+        if (!taken.empty())
+            ++waking;
         return taken;
     }
 
-    static void Wake(std::vector<GCHandle>& taken)
+    void Wake(std::vector<GCHandle>& taken)
     {
         if (taken.empty())
             return;
-        // Completing a task posts its continuation, which allocates: the worker must be known to the collector.
-        if (!IsThreadAttached())
-            ThreadAttach(GetRootDomain());
-        for (GCHandle handle : taken)
+        HeldReports& held = HeldReports::Get();
+        bool holding;
         {
-            if (auto* waiter = static_cast<TaskCompletionSource<bool>*>(HandleTarget(handle)))
-                waiter->TrySetResult(true);
-            FreeHandle(handle);
+            std::lock_guard<std::mutex> heldGuard(held.lock);
+            holding = held.enabled;
+            if (holding)
+                held.waiters.insert(held.waiters.end(), taken.begin(), taken.end());
         }
+        // Outside the lock: a routine resumed here may start or drop a transfer.
+        if (!holding)
+            CompleteWaiters(taken);
+        std::lock_guard<std::mutex> guard(lock);
+        --waking;
     }
 
     // Stops the transfer: nobody reads the body any more.
@@ -143,14 +190,31 @@ struct HttpExchange
         Wake(taken);
     }
 
-    // Null when the state holds already; otherwise a task that completes on the next change.
+    // Null when the state holds already; otherwise a task that completes on the next change. While reports
+    // are held, a transfer is first looked at after the settling that follows its start, whatever its worker
+    // has done by then, and a routine that waits is resumed by the next settling.
     template <class Ready> Task* WhenChanged(Ready ready)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (ready(*this))
+        HeldReports& held = HeldReports::Get();
+        bool holding;
+        uint64_t settlings;
+        {
+            std::lock_guard<std::mutex> heldGuard(held.lock);
+            holding = held.enabled;
+            settlings = held.settlings;
+        }
+        if (ready(*this) && (!holding || settlings > startedAtSettling))
             return nullptr;
         auto* waiter = New<TaskCompletionSource<bool>>();
-        waiters.push_back(NewStrongHandle(waiter));
+        const GCHandle handle = NewStrongHandle(waiter);
+        if (holding)
+        {
+            std::lock_guard<std::mutex> heldGuard(held.lock);
+            held.waiters.push_back(handle);
+        }
+        else
+            waiters.push_back(handle);
         return waiter->get_Task();
     }
 
@@ -388,7 +452,7 @@ public:
             goOn = !m_Exchange->abandoned && !m_Exchange->timedOut;
             taken = m_Exchange->TakeWaitersLocked();
         }
-        HttpExchange::Wake(taken);
+        m_Exchange->Wake(taken);
         return goOn;
     }
 
@@ -413,7 +477,7 @@ public:
             x.buffered += length;
             taken = x.TakeWaitersLocked();
         }
-        HttpExchange::Wake(taken);
+        m_Exchange->Wake(taken);
     }
 
     bool WillPerformHTTPRedirection(ios::URLSessionTask&, const ios::HTTPURLResponse&) override
@@ -458,7 +522,7 @@ public:
             taken = x.TakeWaitersLocked();
         }
         Transfers::Get().WatchedChanged();
-        HttpExchange::Wake(taken);
+        m_Exchange->Wake(taken);
     }
 
 private:
@@ -580,6 +644,14 @@ void StopHttpTransfers()
         exchange->Release();
     }
     {
+        // Held reports go with their routines' domain, unresumed, as Drop lets its waiters go.
+        HeldReports& held = HeldReports::Get();
+        std::lock_guard<std::mutex> heldGuard(held.lock);
+        for (GCHandle handle : held.waiters)
+            FreeHandle(handle);
+        held.waiters.clear();
+    }
+    {
         // A cancelled transfer ends at libcurl's next progress call, about once a second while it waits.
         std::unique_lock<std::mutex> guard(transfers.lock);
         transfers.drained.wait_for(guard, std::chrono::seconds(10), [&] { return transfers.running.empty(); });
@@ -592,6 +664,51 @@ size_t WatchedHttpTimeouts()
     return Transfers::Get().Watched();
 }
 } // namespace detail
+
+void SettleHttpTransfers()
+{
+    detail::Transfers& transfers = detail::Transfers::Get();
+    const auto settled = [&transfers]
+    {
+        // An exchange that ended reports before it leaves the list; one nobody reads any more reports nothing.
+        for (detail::HttpExchange* exchange : transfers.running)
+        {
+            std::lock_guard<std::mutex> exchangeGuard(exchange->lock);
+            const bool waitsForReader = exchange->bufferLimit > 0 && exchange->buffered >= exchange->bufferLimit;
+            if (exchange->waking != 0 || !(exchange->abandoned || (waitsForReader && !exchange->finished)))
+                return false;
+        }
+        return true;
+    };
+    {
+        std::unique_lock<std::mutex> guard(transfers.lock);
+        // An ended transfer leaves the list and wakes this; a worker that starts waiting for its reader does not,
+        // so the list is looked at again every millisecond.
+        while (!settled())
+            transfers.drained.wait_for(guard, std::chrono::milliseconds(1));
+    }
+    detail::HeldReports& held = detail::HeldReports::Get();
+    std::vector<GCHandle> reports;
+    {
+        std::lock_guard<std::mutex> heldGuard(held.lock);
+        ++held.settlings;
+        reports.swap(held.waiters);
+    }
+    detail::CompleteWaiters(reports);
+}
+
+void SetHttpReportsHeldForSettling(bool held)
+{
+    detail::HeldReports& reports = detail::HeldReports::Get();
+    std::vector<GCHandle> waiting;
+    {
+        std::lock_guard<std::mutex> guard(reports.lock);
+        reports.enabled = held;
+        if (!held)
+            waiting.swap(reports.waiters);
+    }
+    detail::CompleteWaiters(waiting);
+}
 
 int64_t HttpContent::get_ContentLength()
 {
@@ -789,6 +906,11 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
     request.httpMethod = method->ToUtf8();
 
     auto* exchange = new detail::HttpExchange();
+    {
+        detail::HeldReports& held = detail::HeldReports::Get();
+        std::lock_guard<std::mutex> heldGuard(held.lock);
+        exchange->startedAtSettling = held.settlings;
+    }
     exchange->bufferLimit = option == HttpCompletionOption::ResponseHeadersRead ? detail::kStreamedBufferLimit : 0;
     if (content != nullptr)
     {

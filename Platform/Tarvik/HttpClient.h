@@ -40,6 +40,15 @@ namespace detail
 struct HttpExchange;
 }
 
+// A run on a fixed frame step holds the transfers' reports (an answer, a body's bytes as they arrive, an end, a
+// time-out) for the next settling instead of resuming their routines as the workers make them.
+void SetHttpReportsHeldForSettling(bool held);
+// Waits until every transfer in flight has made every report it can without its reader (it has ended, or its
+// streamed body waits for the reader to take what is buffered), then hands the held reports on in the order
+// they were made. Called as each stepped frame begins, so that a transfer's answer reaches the same frame
+// however busy the machine is.
+void SettleHttpTransfers();
+
 // A request's or a response's body. A response's content reads from its transfer: as text, or as a stream
 // that answers the bytes as they arrive.
 class HttpContent : public Object

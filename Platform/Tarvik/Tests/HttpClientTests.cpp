@@ -1,7 +1,7 @@
 // The class library's HTTP client against a loopback server: whole bodies as text, the status check, a body
 // streamed as it arrives with or without a declared length, a body cut short, a POST with its media type, the
-// time-outs and the one thread that watches them, addresses it refuses, and the domain's shutdown with a
-// request in flight.
+// time-outs and the one thread that watches them, addresses it refuses, the reports held for a fixed frame step,
+// and the domain's shutdown with a request in flight.
 
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/ProcessThreads.h"
@@ -300,6 +300,58 @@ TEST(HttpClient, OneThreadWatchesEveryTimeOutAndLetsGoOfARequestWhenItEnds)
     EXPECT_EQ(0u, detail::WatchedHttpTimeouts());
     EXPECT_TRUE(Eventually([] { return ThreadsNamed(kHttpWatchdogThreadName) == 0; }))
         << "the watch ends with its domain";
+}
+
+// A run on a fixed frame step holds the transfers' reports and settles them as each frame begins. However long
+// ago a slow answer, a failed status and a refused address came in, their routines resume only at the settling,
+// and then all of them. A streamed body larger than what is buffered for its reader leaves the settling free to
+// return (only the reader can move it on), and reads whole afterwards.
+TEST(HttpClient, HeldReportsResumeTheirRoutinesAtTheSettlingButABodyWaitingForItsReaderDoesNotHoldItUp)
+{
+    const std::string big(12u << 20, 'b');
+    LoopbackHttpServer server(
+        [&big](const LoopbackHttpRequest& request, LoopbackHttpConnection& connection)
+        {
+            if (request.target == "/slow")
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                connection.Send(LoopbackHttpServer::Response(200, "late"));
+            }
+            else if (request.target == "/big")
+                connection.Send(LoopbackHttpServer::Response(200, big));
+            else
+                connection.Send(LoopbackHttpServer::Response(404, "nothing"));
+        });
+    struct Held
+    {
+        Held() { SetHttpReportsHeldForSettling(true); }
+        ~Held() { SetHttpReportsHeldForSettling(false); }
+    } held;
+    auto* client = New<HttpClient>();
+    TaskOf<String*>* slow = client->GetStringAsync(String::New(server.Url("/slow")));
+    TaskOf<String*>* missing = client->GetStringAsync(String::New(server.Url("/missing")));
+    TaskOf<String*>* refused = client->GetStringAsync(String::New("http://127.0.0.1:9/x"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(slow->get_IsCompleted() || missing->get_IsCompleted() || refused->get_IsCompleted())
+        << "a report reached its routine before the settling";
+    SettleHttpTransfers();
+    ASSERT_TRUE(slow->get_IsCompletedSuccessfully()) << FailureOf(slow);
+    EXPECT_EQ("late", slow->get_Result()->ToUtf8());
+    EXPECT_TRUE(missing->get_IsFaulted());
+    EXPECT_TRUE(refused->get_IsFaulted());
+
+    TaskOf<HttpResponseMessage*>* streamed =
+        client->GetAsync(String::New(server.Url("/big")), HttpCompletionOption::ResponseHeadersRead);
+    SettleHttpTransfers();
+    ASSERT_TRUE(streamed->get_IsCompletedSuccessfully()) << FailureOf(streamed);
+    // The reads that follow resume as the worker makes their reports.
+    SetHttpReportsHeldForSettling(false);
+    TaskOf<Stream*>* opened = streamed->get_Result()->get_Content()->ReadAsStreamAsync();
+    std::string failure;
+    EXPECT_EQ(big.size(), Drain(opened->get_Result(), failure).size());
+    EXPECT_EQ("", failure);
+    opened->get_Result()->Dispose();
+    streamed->get_Result()->Dispose();
 }
 
 TEST(Uri, ResolvesRelativeTextsByTheStandardRules)

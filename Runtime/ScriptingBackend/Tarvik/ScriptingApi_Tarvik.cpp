@@ -20,6 +20,7 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
+#include "Tarvik/HttpClient.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Liveness.h"
 #include "Tarvik/Metadata.h"
@@ -969,8 +970,10 @@ public:
     int64_t NowMilliseconds() override { return std::llround(TimeManager::GetRealTime() * 1000.0); }
 };
 
-void FireDueTaskDelays()
+// A frame begins: transfers report first, as on an idle machine, then the delays due by now fire.
+void BeginSteppedScriptFrame()
 {
+    Tarvik::SettleHttpTransfers();
     Tarvik::FireDueDelays();
 }
 } // namespace
@@ -979,5 +982,6 @@ void ScriptingSetTaskDelaysOnFrameClock(bool onFrameClock)
 {
     static FrameTaskClock s_Clock;
     Tarvik::SetTaskClock(onFrameClock ? &s_Clock : nullptr);
-    TimeManager::SetSteppedFrameHandler(onFrameClock ? &FireDueTaskDelays : nullptr);
+    Tarvik::SetHttpReportsHeldForSettling(onFrameClock);
+    TimeManager::SetSteppedFrameHandler(onFrameClock ? &BeginSteppedScriptFrame : nullptr);
 }

@@ -888,8 +888,9 @@ TEST_F(GameRunTest, GameDataInstalledByAnEarlierBuildOfTheSameVersionIsReplacedB
     ASSERT_FALSE(shipped.empty());
     ASSERT_NE(shipped, m_Folder.ReadFile("Documents/gamedata.bundle")) << "the change reaches the package";
 
-    // The menu closes the loading screen well inside these frames.
-    output = RunGame({"-screenshot", m_Folder.Path("menu.png")}, status, "120", false);
+    // The menu closes the loading screen well inside these frames; the fixed step keeps them the same frames on
+    // a busy machine.
+    output = RunGame({"-screenshot", m_Folder.Path("menu.png"), "-timestep", kFixedStep}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"the installed gamedata is not the application package's copy of its version",
                                  "Content of kind 5 installed from ",
