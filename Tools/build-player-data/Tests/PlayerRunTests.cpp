@@ -243,7 +243,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 72 registrations\n(.|\n)*"
+        "Project context started with 73 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"

@@ -27,6 +27,9 @@
 #include "game/ui/battle/OfferWindows.h"
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/battle/RewardWindows.h"
+#include "game/ui/battle/ValueTable.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/ui/menu/CharacterSkinView.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/meta/MissionHandlers.h"
@@ -1175,6 +1178,96 @@ TEST_F(RewardTest, TheLevelPopupShowsItsStarsAndOnlyTheShownLevelsRewards)
     Click(Tarvik::Cast<Button>(popup->background));
     EXPECT_FALSE(popup->get_IsShown());
     EXPECT_EQ(3, popup->rewardList->pool->Count()) << "views are only hidden, never destroyed";
+}
+
+// The popup's two portraits, colours 4 (red) and 5 (blue), side by side; each has a green badge in its corner.
+// The value table gives colour 5 a factor of 1.5 and colour 4 one of 1. A level shows the portrait of the colour
+// that opens there, with its badge when its factor is not 1; every other portrait, badge and all, is hidden.
+TEST_F(RewardTest, TheLevelPopupShowsThePortraitsOfTheColoursTheLevelOpensWithTheirBadgesByTheirFactor)
+{
+    auto* popup = NewWindow<LevelStartPopup>("LevelStart");
+    popup->stars = NewStars(popup->root, 3);
+    popup->playButton = NewButton("Play", popup->root);
+    popup->closeButton = NewButton("Close", popup->root);
+    popup->titleText = NewText("Title", popup->root);
+    popup->costLabel = NewEnergyLabel(popup->root);
+    popup->rewardParent = Child("Rewards", popup->root)->get_transform();
+    popup->valueTable = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    popup->valueTable->Factors->Add(Tarvik::New<ValueTableEntry>(4, 1.0f));
+    popup->valueTable->Factors->Add(Tarvik::New<ValueTableEntry>(5, 1.5f));
+    popup->portraits = Tarvik::New<Tarvik::List<CharacterSkinView*>>();
+    const ColorRGBA32 colours[2] = {ColorRGBA32(220, 30, 30, 255), ColorRGBA32(30, 60, 220, 255)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ZorvaEngine::UI::Image* face = NewImage("Portrait", popup->root, Vector2(40, 40), Vector2(-60 + 120 * i, -80));
+        face->set_sprite(NewSprite(TextureOf(4, 4, [&colours, i](int, int) { return colours[i]; })));
+        ZorvaEngine::UI::Image* badge = NewImage("Badge", face->get_gameObject(), Vector2(10, 10), Vector2(15, 15));
+        badge->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(40, 200, 60, 255); })));
+        auto* portrait = face->get_gameObject()->AddComponent<CharacterSkinView>();
+        portrait->skin = 4 + i;
+        portrait->extraObject = badge->get_gameObject();
+        popup->portraits->Add(portrait);
+    }
+    Wake(popup);
+    const Pixel red = PixelOf(220, 30, 30), blue = PixelOf(30, 60, 220), green = PixelOf(40, 200, 60);
+    struct Case
+    {
+        int32_t levelId;
+        int reds, blues, greens;
+    };
+    const Case cases[] = {
+        {UnitColors::kFifthColourLevel, 0, 40 * 40 - 10 * 10, 10 * 10}, // colour 5, its factor 1.5: the badge
+        {UnitColors::kFourthColourLevel, 40 * 40, 0, 0},               // colour 4, factor 1: no badge
+        {1, 0, 0, 0},                                                  // opens nothing
+        {UnitColors::kFifthColourLevel + 1, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levelId);
+        auto* args = Tarvik::New<LevelStartArgs>();
+        args->levelId = c.levelId;
+        args->name = Tarvik::Box(c.levelId);
+        popup->Show(args);
+        const std::vector<uint8_t> frame = DrawFrame();
+        EXPECT_EQ(c.reds, CountColour(frame, red));
+        EXPECT_EQ(c.blues, CountColour(frame, blue));
+        EXPECT_EQ(c.greens, CountColour(frame, green));
+        popup->Hide();
+    }
+
+    // A portrait whose colour the table does not hold fails the show, as any unknown key of the table does.
+    (*popup->portraits)[0]->skin = 6;
+    auto* args = Tarvik::New<LevelStartArgs>();
+    args->levelId = 1;
+    EXPECT_THROW(popup->Show(args), Tarvik::ThrownException);
+    // The table is an asset: it outlives the popup unless destroyed.
+    ZorvaEngine::Object::DestroyImmediate(popup->valueTable);
+}
+
+TEST_F(RewardTest, TheValueTablesKindOneGivesTheKeysFirstValueAndAnyOtherKindOrAnUnknownKeyRaises)
+{
+    auto* table = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(3, 1.25f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(7, 0.5f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(3, 9.0f));
+    EXPECT_FLOAT_EQ(1.25f, table->GetFactor(1, 3)) << "the first entry of the key";
+    EXPECT_FLOAT_EQ(0.5f, table->GetFactor(1, 7));
+    const auto raises = [table](int32_t kind, int32_t key) -> std::string
+    {
+        try
+        {
+            table->GetFactor(kind, key);
+        }
+        catch (const Tarvik::ThrownException& e)
+        {
+            return e.As<Tarvik::KeyNotFoundException>() ? "key" : e.As<Tarvik::ArgumentOutOfRangeException>() ? "kind" : "other";
+        }
+        return "none";
+    };
+    EXPECT_EQ("kind", raises(0, 3));
+    EXPECT_EQ("kind", raises(2, 3));
+    EXPECT_EQ("key", raises(1, 4));
+    ZorvaEngine::Object::DestroyImmediate(table);
 }
 
 // A loadout of two slots under an owner's root; the profile owns one booster, kind 1 level 1.
