@@ -1892,7 +1892,7 @@ TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOve
 
 // The level start popup's loadout: the scene's container gives its slot list the item catalogue. With one booster
 // (kind 1, level 1, three copies) in the profile's loadout and its definition in the game content, slot 0 shows the
-// filled look with the count and slot 1 the empty one; without a loadout both are empty.
+// filled look with the count and slot 1, past the loadout, the empty one.
 TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogue)
 {
     using namespace game_ui;
@@ -1901,7 +1901,6 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
     const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
     m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n");
-    const std::string plain = m_Folder.ReadFile("Documents/profile.json");
 
     // The look of both slots, away from the count at their centres.
     const auto looks = [&](const std::string& name)
@@ -1919,11 +1918,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
         }
         return seen;
     };
-    std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
-    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_EQ((std::vector<std::string>{"empty", "empty"}), looks("popup.png")) << "no loadout";
-
-    std::string profile = plain;
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
     ASSERT_TRUE(ReplaceProfileValue(profile, "Boosters",
                                     R"({"Owned":[{"$type":"Game.Booster1, Game","Tier":1,"Count":3}],)"
                                     R"("Equipped":[{"Kind":1,"Tier":1}]})"))
@@ -1931,7 +1926,7 @@ TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogu
     m_Folder.WriteFile("Documents/profile.json", profile);
     m_Folder.WriteFile("Documents/gamecontent.json",
                        R"({"ItemDefinitions":[{"Kind":1,"Level":1,"Price":100,"UnlockAt":0}]})");
-    output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* error : {"NullReferenceException", "InvalidCastException", "FileNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);

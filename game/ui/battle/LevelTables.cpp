@@ -51,6 +51,7 @@ TARVIK_REGISTER(Game::LevelTableEntry, Game::kGameImage, "Game", "LevelTableEntr
     r.Field("Fourth", &LevelTableEntry::Fourth);
     r.Field("Fifth", &LevelTableEntry::Fifth);
     r.Method("get_Required", &LevelTableEntry::get_Required);
+    r.Method("set_Required", &LevelTableEntry::set_Required);
 }
 
 TARVIK_REGISTER(Game::LevelTableRow, Game::kGameImage, "Game", "LevelTableRow")
