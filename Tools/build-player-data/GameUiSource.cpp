@@ -47,6 +47,9 @@
 #include "game/ui/menu/HomeScreen.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
+#include "game/ui/shop/ItemSlots.h"
+#include "game/ui/battle/ValueTable.h"
+#include "game/ui/menu/CharacterSkinView.h"
 #include "game/ui/shop/LevelProgressWindow.h"
 #include "game/ui/menu/SettingsWindow.h"
 #include "game/ui/menu/TabButton.h"
@@ -749,8 +752,46 @@ bool AddRewardPopup(Parts& parts, GameObject& canvas)
     return true;
 }
 
+// The loadout's slots: each a button over its frame, with an empty look and a filled one (the icon and the count)
+// that let taps through to it.
+Game::ItemSlotList* NewItemSlots(Parts& parts, GameObject& panel)
+{
+    GameObject& listObject = parts.NewObject("ItemSlots", &panel, Stretched());
+    auto* list = parts.AddScript<Game::ItemSlotList>(listObject, "Game.ItemSlotList");
+    for (int32_t i = 0; list != nullptr && i < kItemSlotCount; ++i)
+    {
+        GameObject& slotObject = parts.NewObject(("Slot" + std::to_string(i)).c_str(), &listObject, Centred(kItemSlots[i]));
+        Image* frame = parts.AddImage(slotObject, Opaque(kItemSlotColour));
+        auto* button = frame != nullptr ? parts.AddScript<ZorvaEngine::UI::Button>(slotObject, "ZorvaEngine.UI.Button")
+                                        : nullptr;
+        GameObject& empty = parts.NewObject("Empty", &slotObject, Stretched(kItemSlotInset));
+        GameObject& filled = parts.NewObject("Filled", &slotObject, Stretched());
+        Image* emptyLook = button != nullptr ? parts.AddImage(empty, Opaque(kItemEmptyColour)) : nullptr;
+        Image* icon = emptyLook != nullptr ? parts.NewPassiveImage("Icon", &filled, Stretched(kItemSlotInset),
+                                                                   Opaque(kItemIconColour))
+                                           : nullptr;
+        Zorva::Text::RGX_CanvasText* count =
+            icon != nullptr ? parts.NewCanvasText("Count", filled, Stretched(kItemSlotInset), "", 40, Color(1, 1, 1, 1))
+                            : nullptr;
+        auto* slot = count != nullptr ? parts.AddScript<Game::ItemSlotView>(slotObject, "Game.ItemSlotView") : nullptr;
+        if (slot == nullptr)
+            return nullptr;
+        button->m_TargetGraphic = frame;
+        emptyLook->m_RaycastTarget = false;
+        filled.SetActive(false);
+        slot->button = button;
+        slot->emptyObject = Wrapper<ZorvaEngine::GameObject>(empty);
+        slot->filledObject = Wrapper<ZorvaEngine::GameObject>(filled);
+        slot->icon = icon;
+        slot->countText = count;
+        list->slots->Add(slot);
+    }
+    return list;
+}
+
 // Window 4 also shows the level's stars, lit as far as the player reached.
-bool AddLevelStartPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* lit, ZorvaEngine::Sprite* unlit)
+bool AddLevelStartPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* lit, ZorvaEngine::Sprite* unlit,
+                        Game::ValueTable* values)
 {
     Game::LevelStartPopup* popup = nullptr;
     Game::EnergyPriceLabel* energy = nullptr;
@@ -763,7 +804,28 @@ bool AddLevelStartPopup(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* l
     popup->costLabel = energy;
     popup->playButton = play;
     popup->closeButton = close;
-    return true;
+    if (values == nullptr)
+        return parts.Fail("no value table for the level start popup");
+    popup->valueTable = values;
+    // The portraits take no raycasts; the popup shows the ones its level opens.
+    popup->portraits = Tarvik::New<Tarvik::List<Game::CharacterSkinView*>>();
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& face = parts.NewObject("Portrait", panel, Centred(kPortraits[i]));
+        GameObject& badge = parts.NewObject("Badge", &face, Centred(kPortraitBadge));
+        Image* faceImage = parts.AddImage(face, Opaque(kPortraitColours[i]));
+        Image* badgeImage = faceImage != nullptr ? parts.AddImage(badge, Opaque(kPortraitBadgeColour)) : nullptr;
+        auto* portrait =
+            badgeImage != nullptr ? parts.AddScript<Game::CharacterSkinView>(face, "Game.CharacterSkinView") : nullptr;
+        if (portrait == nullptr)
+            return false;
+        faceImage->m_RaycastTarget = badgeImage->m_RaycastTarget = false;
+        portrait->skin = kPortraitSkins[i];
+        portrait->extraObject = Wrapper<ZorvaEngine::GameObject>(badge);
+        popup->portraits->Add(portrait);
+        face.SetActive(false);
+    }
+    return (popup->itemSlots = NewItemSlots(parts, *panel)) != nullptr;
 }
 
 // Window 8: the panel, its title, five stars, the two counts and the two buttons; the stars swap between a
@@ -2081,6 +2143,33 @@ bool MakeShopSprites(const Scripts& scripts, std::vector<GameSettingsAsset>& ass
     return true;
 }
 
+bool MakeValueTable(const Scripts& scripts, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, "Game.ValueTable");
+    Object* host = script != nullptr ? MakeScriptAsset(*script, "{}", error) : nullptr;
+    if (host == nullptr)
+    {
+        error = "no value table: " + (script == nullptr ? std::string("Game.ValueTable is not listed") : error);
+        return false;
+    }
+    host->SetName("ValueTable");
+    auto* table =
+        Tarvik::As<Game::ValueTable>(reinterpret_cast<Tarvik::Object*>(static_cast<MonoBehaviour*>(host)->GetInstance()));
+    for (int32_t colour = 1; colour <= 6; ++colour)
+        table->Factors->Add(Tarvik::New<Game::ValueTableEntry>(colour, kUnitFactors[colour - 1]));
+    assets.push_back({Game::ValueTable::kResourcePath, host});
+    return true;
+}
+
+Game::ValueTable* FindValueTable(const std::vector<GameSettingsAsset>& assets)
+{
+    for (const GameSettingsAsset& entry : assets)
+        if (entry.resourcePath == Game::ValueTable::kResourcePath)
+            if (auto* host = object_cast<MonoBehaviour>(entry.asset))
+                return Tarvik::As<Game::ValueTable>(reinterpret_cast<Tarvik::Object*>(host->GetInstance()));
+    return nullptr;
+}
+
 Sprite* GameUiScreen::AddFlatSprite(const char* name, const float (&colour)[3], std::vector<Object*>& objects)
 {
     Texture2D* texture = nullptr;
@@ -2148,7 +2237,7 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
                        Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
                        Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, Game::AvatarCatalogue* avatars,
-                       std::vector<Object*>& objects, std::string& error)
+                       Game::ValueTable* values, std::vector<Object*>& objects, std::string& error)
 {
     Zorva::Kits::LocalizationTable* texts = Zorva::Kits::LocalizationTable::Load(localization);
     if (texts == nullptr || font == nullptr)
@@ -2209,13 +2298,14 @@ bool GameUiScreen::Add(const std::string& localization, const Scripts& scripts, 
            AddBoosterInfoWindow(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), boosterArt) &&
            AddShop(parts, canvasObject, cardSprites[0], cardSprites[1]) &&
            AddBattleHud(parts, canvasObject, avatars) &&
-           // Under the message box, which the shops ask through.
+           AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1], values) &&
+           // Over the level start popup, whose play button opens the offer when the energy is short, and under
+           // the message box, which the shops ask through.
            AddShopPopups(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), cardSprites[0], cardSprites[1]) &&
            AddDownloadPopup(parts, canvasObject, Wrapper<ZorvaEngine::Sprite>(*sprite), downloadCharacter) &&
            AddMessageBox(parts, canvasObject) &&
            AddWindowShowClip(canvasObject, window_clip::kWindowName, objects, m_Assets, error) &&
-           AddConfirmWindow(parts, canvasObject, *texts) &&
-           AddLevelStartPopup(parts, canvasObject, starSprites[0], starSprites[1]) && AddContinueOffer(parts, canvasObject) &&
+           AddConfirmWindow(parts, canvasObject, *texts) && AddContinueOffer(parts, canvasObject) &&
            AddRewardPopup(parts, canvasObject) &&
            AddLevelCompleteWindow(parts, canvasObject, starSprites[0], starSprites[1]) &&
            AddCoinOffer(parts, canvasObject) && AddSettingsWindow(parts, canvasObject, *texts) &&

@@ -153,6 +153,14 @@ constexpr Box kLevelStartPanel = {0, 0, 900, 900};
 constexpr float kLevelStartPanelColour[3] = {0.30f, 0.20f, 0.45f};
 constexpr Box kRewardRow = {0, 0, 800, 160};
 constexpr Box kPopupEnergy = {0, -150, 300, 60};
+// The level start popup's loadout: two item slots either side of the energy label; a slot shows its frame's
+// colour when empty, and its icon's colour (the items have no pictures yet) with the count when filled.
+constexpr int32_t kItemSlotCount = 2;
+constexpr Box kItemSlots[kItemSlotCount] = {{-330, -150, 120, 120}, {330, -150, 120, 120}};
+constexpr float kItemSlotInset = 12.0f;
+constexpr float kItemSlotColour[3] = {0.18f, 0.12f, 0.28f};
+constexpr float kItemEmptyColour[3] = {0.40f, 0.40f, 0.46f};
+constexpr float kItemIconColour[3] = {0.20f, 0.75f, 0.85f};
 // The price labels' two style objects, named after styles of the text package's default style sheet.
 constexpr const char* kAffordableStyle = "normal";
 constexpr const char* kUnaffordableStyle = "expensive";
@@ -302,6 +310,15 @@ constexpr ShopArtwork kShopArtworks[4] = {{"offer_unlimited", {1.00f, 0.55f, 0.0
                                           {"energy_small", {0.00f, 0.80f, 0.90f}},
                                           {"offer_refill", {0.90f, 0.20f, 0.60f}},
                                           {"energy_large", {0.60f, 0.90f, 0.10f}}};
+// Kind 1 of the sample value table: the factor of colours 1 to 6.
+constexpr float kUnitFactors[6] = {1.0f, 1.0f, 1.0f, 1.0f, 1.5f, 1.0f};
+// The level start popup's portraits of the colours a level can open (4 and 5), in the panel's top corners, each
+// with a badge in its upper right corner, shown when the colour's factor is not 1.
+constexpr int32_t kPortraitSkins[2] = {4, 5};
+constexpr Box kPortraits[2] = {{-380, 390, 80, 80}, {380, 390, 80, 80}};
+constexpr Box kPortraitBadge = {28, 28, 24, 24};
+constexpr float kPortraitColours[2][3] = {{0.85f, 0.45f, 0.10f}, {0.10f, 0.55f, 0.30f}};
+constexpr float kPortraitBadgeColour[3] = {1.00f, 0.90f, 0.30f};
 } // namespace game_ui
 
 namespace Zorva::Kits::Skeletons
@@ -311,6 +328,7 @@ class SkeletonDataAsset;
 namespace Game
 {
 class AvatarCatalogue;
+class ValueTable;
 }
 
 struct GameSettingsAsset;
@@ -320,6 +338,13 @@ class Sprite;
 // with `error` when its class is not listed.
 bool MakeShopSprites(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<GameSettingsAsset>& assets,
                      std::string& error);
+
+// The value table of the level popup's portraits and the result window's unit bars ("Settings/ValueTable"): kind 1's
+// factors of the six colours (kUnitFactors), appended to the resources' assets; false with `error` when its class is not
+// listed. Find gives the table made, or null.
+bool MakeValueTable(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<GameSettingsAsset>& assets,
+                    std::string& error);
+Game::ValueTable* FindValueTable(const std::vector<GameSettingsAsset>& assets);
 
 class GameUiScreen
 {
@@ -340,7 +365,7 @@ public:
              Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt,
              Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt,
              Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter, Game::AvatarCatalogue* avatars,
-             std::vector<Object*>& objects, std::string& error);
+             Game::ValueTable* values, std::vector<Object*>& objects, std::string& error);
 
 private:
     // A flat sprite of the colour (4 texels square) and its texture, kept by the screen and listed in `objects`.

@@ -751,7 +751,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             : nullptr;
     if (downloadCharacter == nullptr || !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt,
                                                     rewardArt, downloadCharacter, FindAvatarCatalogue(settings),
-                                                    objects, uiError))
+                                                    FindValueTable(settings), objects, uiError))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
         return false;
@@ -985,6 +985,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && MakeBoardSprites(settings, error);
         // The shop's pictures by name, with their artwork.
         ok = ok && MakeShopSprites(scripts, settings, error);
+        ok = ok && MakeValueTable(scripts, settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         // The built-in shaders, which the global managers' script mapper names, and the built-in font: the text

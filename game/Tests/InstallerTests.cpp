@@ -100,11 +100,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // log and its replay, the two SDKs with the attribution settings and receiver, and the headless popups; the reward
     // and quest pictures, the bonus timers, the reward applier, registry, eight catalogues and loader, the quest
     // generator, popup and board, the points source, popups and tracker and the rewarded videos; the shop sprites, the
-    // reward and shop services and the single-item purchase; the chapter map's level selection, marker, anchors,
+    // reward and shop services, the single-item purchase and the item catalogue; the chapter map's level selection, marker, anchors,
     // chests, comics and controller, its chapter downloads and the home screen's level launcher; the content source and the manifest loader by interface; the other installers
     // add nothing yet.
-    EXPECT_EQ(72, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 72 registrations", Logged().back());
+    EXPECT_EQ(73, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 73 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -1849,3 +1849,93 @@ TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
     EXPECT_GE(bands[0].first, row(timerY + kHomeEnergyTimer.height / 2));
     EXPECT_LE(bands[0].second, row(timerY - kHomeEnergyTimer.height / 2)) << "inside the timer's box";
 }
+
+// The level start popup's play button with less energy than the level costs: the offer window (23) opens over the
+// popup, which stays shown under it; the offer's close button leaves the popup as it was.
+TEST_F(GameRunTest, ThePopupsPlayButtonWithoutEnoughEnergyShowsTheOfferWindowOverThePopup)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    ASSERT_TRUE(ReplaceProfileValue(profile, "Coins", "100") && ReplaceProfileValue(profile, "Energy", "0")) << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+
+    const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
+    const std::string play = CanvasTouch(kNextX, kResultButtonY);
+    const std::string closeOffer = CanvasTouch(360, 470);
+    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n241 down " +
+                                       play + "\n242 up " + play + "\n270 screenshot offer.png\n271 down " + closeOffer +
+                                       "\n272 up " + closeOffer + "\n300 screenshot back.png\n");
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "305", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "the short start starts nothing";
+
+    const CanvasShot popup(m_Folder.Path("popup.png")), offer(m_Folder.Path("offer.png")), back(m_Folder.Path("back.png"));
+    ASSERT_FALSE(popup.pixels.empty() || offer.pixels.empty() || back.pixels.empty());
+    const Rgb popupPanel = CanvasRgb(kLevelStartPanelColour), offerPanel = CanvasRgb(kShopPanelColour);
+    // A point of the popup's panel, one of its play button, and card 0's artwork of the offer, all inside both.
+    const float panel[2] = {-kLevelStartPanel.width / 2 + 20, 0}, button[2] = {kNextX, kResultButtonY - 20},
+                artwork[2] = {-330, 20};
+    EXPECT_TRUE(CanvasNear(popup.At(panel[0], panel[1]), popupPanel)) << "window 4 shown";
+    EXPECT_TRUE(CanvasNear(popup.At(button[0], button[1]), CanvasRgb(kConfirmColour))) << "with its play button";
+
+    EXPECT_TRUE(CanvasNear(offer.At(panel[0], panel[1]), offerPanel)) << "window 23's panel over window 4's";
+    EXPECT_FALSE(CanvasNear(offer.At(button[0], button[1]), CanvasRgb(kConfirmColour))) << "the play button under it";
+    EXPECT_TRUE(CanvasNear(offer.At(artwork[0], artwork[1]), CanvasRgb(kShopArtworks[1].colour)))
+        << "card 0: the small energy item";
+    EXPECT_TRUE(CanvasNear(offer.At(panel[0], -kLevelStartPanel.height / 2 - 60), offerPanel)) << "beyond window 4";
+
+    EXPECT_TRUE(CanvasNear(back.At(panel[0], panel[1]), popupPanel)) << "the offer closed, window 4 stays";
+    EXPECT_TRUE(CanvasNear(back.At(button[0], button[1]), CanvasRgb(kConfirmColour)));
+}
+
+// The level start popup's loadout: the scene's container gives its slot list the item catalogue. With one booster
+// (kind 1, level 1, three copies) in the profile's loadout and its definition in the game content, slot 0 shows the
+// filled look with the count and slot 1, past the loadout, the empty one.
+TEST_F(GameRunTest, TheLevelPopupsItemSlotsShowTheProfilesLoadoutFromTheCatalogue)
+{
+    using namespace game_ui;
+    int status = -1;
+    const std::string first = PlayGame({}, status, "5");
+    ASSERT_EQ(0, status) << first.substr(first.size() > 4000 ? first.size() - 4000 : 0);
+    const std::string homePlay = CanvasTouch(kHomePlay.x, kHomePlay.y);
+    m_Folder.WriteFile("taps.txt", "200 down " + homePlay + "\n201 up " + homePlay + "\n240 screenshot popup.png\n");
+
+    // The look of both slots, away from the count at their centres.
+    const auto looks = [&](const std::string& name)
+    {
+        const CanvasShot shot(m_Folder.Path(name));
+        std::vector<std::string> seen;
+        for (const Box& slot : kItemSlots)
+        {
+            const Rgb at = shot.At(slot.x - slot.width / 2 + kItemSlotInset + 8, slot.y - slot.height / 2 + kItemSlotInset + 8);
+            seen.push_back(CanvasNear(at, CanvasRgb(kItemIconColour))    ? "filled"
+                           : CanvasNear(at, CanvasRgb(kItemEmptyColour)) ? "empty"
+                                                                        : "(" + std::to_string(at[0]) + ", " +
+                                                                              std::to_string(at[1]) + ", " +
+                                                                              std::to_string(at[2]) + ")");
+        }
+        return seen;
+    };
+    std::string profile = m_Folder.ReadFile("Documents/profile.json");
+    ASSERT_TRUE(ReplaceProfileValue(profile, "Boosters",
+                                    R"({"Owned":[{"$type":"Game.Booster1, Game","Tier":1,"Count":3}],)"
+                                    R"("Equipped":[{"Kind":1,"Tier":1}]})"))
+        << profile;
+    m_Folder.WriteFile("Documents/profile.json", profile);
+    m_Folder.WriteFile("Documents/gamecontent.json",
+                       R"({"ItemDefinitions":[{"Kind":1,"Level":1,"Price":100,"UnlockAt":0}]})");
+    const std::string output = RunGame({"-input", m_Folder.Path("taps.txt")}, status, "245", false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "FileNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+    EXPECT_EQ((std::vector<std::string>{"filled", "empty"}), looks("popup.png")) << "the one booster of the loadout";
+    const CanvasShot shot(m_Folder.Path("popup.png"));
+    int ink = 0;
+    for (float dx = -20; dx <= 20; dx += 2)
+        for (float dy = -25; dy <= 25; dy += 2)
+            ink += CanvasNear(shot.At(kItemSlots[0].x + dx, kItemSlots[0].y + dy), Rgb{255, 255, 255}) ? 1 : 0;
+    EXPECT_GT(ink, 5) << "the count's white glyph over the icon";
+}

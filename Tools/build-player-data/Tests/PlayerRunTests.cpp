@@ -243,7 +243,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 72 registrations\n(.|\n)*"
+        "Project context started with 73 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
         "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n"
         "text settings: size 36, wrap 1, missing glyph 9633\n"
@@ -380,16 +380,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and seventy (its canvas; the loading screen's six, the
+            // object it makes); the game UI's two hundred and eighty-five (its canvas; the loading screen's six, the
             // download popup's eight, the battle HUD's twenty-nine, the message box's twelve, the confirm
-            // window's eight, the level complete window's twenty-one, the four popups' seventy-one, the home
+            // window's eight, the level complete window's twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item slots), the home
             // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
             // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
             // three characters, loaded from the resources with the catalogue that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 766, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 781, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -400,7 +400,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // battle HUD, its booster charge ring and button, the pause window, the text
             // bubble, the reward slots, the item slot view, list and name label, the hit-count view, the special
             // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
-            // counters and sprite catalogue, the press highlight, the flash, the three canvas pops, popup 12, the
+            // counters and sprite catalogue, the value table, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
             // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
@@ -414,7 +414,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 331,
+                      GetMonoManager()->GetScripts().size() == 332,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -438,12 +438,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
             // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates); and
             // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options); and the avatar
-            // catalogue's three character graphics with their skeleton's data asset, loaded from the resources.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 803, 13,
+            // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
+            // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
+            // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 823, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
             // With the avatar catalogue's three characters.
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 733, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 748, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -819,7 +821,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1525, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1555, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
@@ -876,7 +878,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 767, 15,
+            Check(CountLive(TypeOf<GameObject>()) == 782, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
@@ -959,7 +961,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 766", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 781", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

@@ -34,6 +34,7 @@
 #include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/board/config/UnitSprites.h"
+#include "game/ui/shop/ItemCatalog.h"
 #include "game/ui/shop/ItemDialogs.h"
 #include "game/ui/shop/RewardService.h"
 #include "game/ui/shop/ShopService.h"
@@ -137,6 +138,7 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<RewardService>()->AsSingle();
     Container->Bind<ShopService>()->AsSingle();
     Container->Bind<ItemCoinPurchase>()->AsSingle();
+    Container->Bind<ItemCatalog>()->AsSingle();
     // Group 9: the chapter map's services.
     Container->Bind<LevelSelectionController>()->AsSingle();
     Container->Bind<PlayerMarkerController>()->AsSingle();

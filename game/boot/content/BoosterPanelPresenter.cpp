@@ -8,6 +8,7 @@
 #include "game/boot/profile/UnitColors.h"
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
+#include "game/ui/battle/ValueTable.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/windows/IWindow.h"
 #include "game/ui/windows/MessageBoxArgs.h"
@@ -17,9 +18,11 @@
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Resources.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -57,6 +60,21 @@ float UpgradeProgressSource::GetProgress(int32_t kind, int32_t colour)
         entry == nullptr || entry->Complete)
         return 1.0f;
     return entry->Fraction;
+}
+
+void UpgradeProgressSource::Construct()
+{
+    Fill(Tarvik::As<ValueTable>(ZorvaEngine::Resources::Load(Tarvik::String::New(ValueTable::kResourcePath),
+                                                             Tarvik::TypeOf<ValueTable>())));
+}
+
+void UpgradeProgressSource::Fill(ValueTable* table)
+{
+    if (table == nullptr || table->Factors == nullptr)
+        return;
+    for (ValueTableEntry* entry : *table->Factors)
+        if (entry != nullptr)
+            entries->Set(entry->Key, Tarvik::New<UpgradeProgressEntry>(entry->Value, entry->Value == 1.0f));
 }
 
 namespace
@@ -297,6 +315,8 @@ TARVIK_REGISTER(Game::UpgradeProgressSource, Game::kGameImage, "Game", "UpgradeP
     r.Constructor<>();
     r.Field("entries", &UpgradeProgressSource::entries);
     r.Method("GetProgress", &UpgradeProgressSource::GetProgress);
+    r.Method("Construct", &UpgradeProgressSource::Construct).Attribute<Zorva::Kits::InjectAttribute>();
+    r.Method("Fill", &UpgradeProgressSource::Fill);
 }
 
 TARVIK_REGISTER(Game::BoosterUpgradedSignal, Game::kGameImage, "Game", "BoosterUpgradedSignal")

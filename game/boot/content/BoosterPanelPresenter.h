@@ -32,6 +32,7 @@ class KeyedObjectMap;
 class PlayerProfile;
 class PopupService;
 class ProfileEditRequest;
+class ValueTable;
 
 // The fixed text colour and report name of each booster kind.
 class BoosterKind final : public Tarvik::Object
@@ -128,6 +129,11 @@ public:
     // For kind 1: 1 without an entry for the colour or with a complete one, else the entry's fraction.
     // ArgumentException naming the kind for any other kind.
     float GetProgress(int32_t kind, int32_t colour);
+    // The container's: the entries of the value table in the built-in resources, when they hold one.
+    void Construct();
+    // Each colour of the table's kind 1 gets its value, complete when that is 1: a colour's mark shows on the
+    // panel exactly where the level popup and the result window mark it. Nothing without a table.
+    void Fill(ValueTable* table);
 
     Tarvik::Dictionary<int32_t, UpgradeProgressEntry*>* entries = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "game/boot/content/GameContent.h"
 
+#include "game/ui/battle/LevelTables.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -54,6 +55,7 @@ TARVIK_REGISTER(Game::GameContent, Game::kGameImage, "Game", "GameContent")
     r.Flags(Tarvik::TypeAttributes::Serializable);
     r.Constructor<>();
     r.Field("ItemDefinitions", &GameContent::ItemDefinitions);
+    r.Field("LevelTable", &GameContent::LevelTable);
     r.Method("Load", &GameContent::Load);
     r.Method("get_ItemDefinitions", &GameContent::get_ItemDefinitions);
 }

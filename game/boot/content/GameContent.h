@@ -11,6 +11,8 @@
 
 namespace Game
 {
+class LevelTable;
+
 // One purchasable item: its kind and level, its price in coins and the level id that unlocks it.
 class ItemDefinition final : public Tarvik::Object
 {
@@ -48,5 +50,7 @@ public:
     Tarvik::List<ItemDefinition*>* get_ItemDefinitions() { return ItemDefinitions; }
 
     Tarvik::List<ItemDefinition*>* ItemDefinitions = nullptr;
+    // The unit level table: per level, each unit's experience need; none when the file holds none.
+    Game::LevelTable* LevelTable = nullptr;
 };
 } // namespace Game

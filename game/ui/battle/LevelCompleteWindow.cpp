@@ -1,10 +1,15 @@
 #include "game/ui/battle/LevelCompleteWindow.h"
 
 #include "game/boot/backend/ClientState.h"
+#include "game/boot/content/GameContent.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/boot/profile/LevelIds.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleReports.h"
+#include "game/ui/battle/LevelTables.h"
+#include "game/ui/battle/ValueTable.h"
 #include "game/ui/menu/IndicatorWidgets.h"
+#include "game/ui/menu/ProgressBarView.h"
 #include "game/ui/shop/PriceLabels.h"
 #include "game/ui/windows/ButtonListeners.h"
 #include "game/util/GameImage.h"
@@ -63,10 +68,38 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     for (SpriteToggle* star : *Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars))
         Tarvik::Ref<SpriteToggle>(star)->SetOn(false);
     Tarvik::Ref<ZorvaEngine::GameObject>(bigNumberObject)->SetActive(shown->Number > kBigNumber);
+    SetUpUnitBars(shown);
     Tarvik::Ref<Button>(secondButton)->get_gameObject()->SetActive(numbered);
     BattleReports::Send([score = shown->Score, coins = shown->Coins, count = shown->Stars](ClientState* state)
                         { state->ReportLevelResult(score, coins, count); });
     co_await AnimateResults();
+}
+
+void LevelCompleteWindow::SetUpUnitBars(LevelResult* shown)
+{
+    if (unitBars == nullptr || unitBars->Count() == 0)
+        return;
+    LevelTable* levels = Tarvik::Ref<LevelTable>(GameContent::Load()->LevelTable).Get();
+    for (Menu::ProgressBarView* bar : *unitBars)
+    {
+        Tarvik::Ref<Menu::ProgressBarView> view(bar);
+        const int32_t unit = view->get_CharacterId();
+        UnitProgressEntry* progress = Tarvik::Ref<UnitProgressEntry>((*shown->UnitProgress)[unit]).Get();
+        const int32_t total = levels->GetEntry(unit, progress->Level)->get_Required();
+        const int32_t start = progress->Maxed ? total : int32_t(progress->Experience);
+        int32_t gained = 0;
+        shown->GainedExperience->TryGetValue(unit, gained);
+        Menu::ProgressBarSetup setup;
+        setup.current = start;
+        setup.step = gained;
+        setup.total = total;
+        setup.showExtra = Tarvik::Ref<ValueTable>(factorSource)->GetFactor(ValueTable::kFactorKind, unit) != 1.0f;
+        setup.full = progress->Maxed;
+        setup.visible = UnitColors::IsUnlocked(unit);
+        view->Setup(setup);
+        view->SetLabel(progress->Maxed ? Zorva::Kits::LocalizationTable::Text(kUnitMaxKey)
+                                       : Zorva::Kits::LocalizationTable::Text(kUnitLevelKey, Tarvik::Box(progress->Level)));
+    }
 }
 
 Tarvik::Task* LevelCompleteWindow::AnimateResults()
@@ -95,6 +128,9 @@ Tarvik::Async<> LevelCompleteWindow::ResultRoutine()
         const float d = std::clamp(t / 3.0f, 0.0f, 1.0f);
         SetText(scoreText, std::to_string(int32_t(std::floor(d * float(shown->Score)))));
         SetText(coinsText, std::to_string(int32_t(std::floor(d * float(shown->Coins)))));
+        if (unitBars != nullptr)
+            for (Menu::ProgressBarView* bar : *unitBars)
+                Tarvik::Ref<Menu::ProgressBarView>(bar)->SetProgress(d);
         co_await Tarvik::Task::Delay(kCountStepMs);
     }
     if (ResultsShown != nullptr)
@@ -138,6 +174,16 @@ TARVIK_REGISTER(LevelResult, kGameImage, "Game", "LevelResult")
     r.Field("Name", &LevelResult::Name);
     r.Field("Amount", &LevelResult::Amount);
     r.Field("Rewards", &LevelResult::Rewards);
+    r.Field("UnitProgress", &LevelResult::UnitProgress);
+    r.Method("get_UnitProgress", &LevelResult::get_UnitProgress);
+}
+
+TARVIK_REGISTER(UnitProgressEntry, kGameImage, "Game", "UnitProgressEntry")
+{
+    r.Constructor<>();
+    r.Field("Level", &UnitProgressEntry::Level);
+    r.Field("Experience", &UnitProgressEntry::Experience);
+    r.Field("Maxed", &UnitProgressEntry::Maxed);
 }
 
 TARVIK_REGISTER(LevelCompleteWindow, kGameImage, "Game", "LevelCompleteWindow")
@@ -153,6 +199,8 @@ TARVIK_REGISTER(LevelCompleteWindow, kGameImage, "Game", "LevelCompleteWindow")
     r.Field("energyCost", &LevelCompleteWindow::energyCost);
     r.Field("bigNumberObject", &LevelCompleteWindow::bigNumberObject);
     r.Field("stars", &LevelCompleteWindow::stars);
+    r.Field("unitBars", &LevelCompleteWindow::unitBars);
+    r.Field("factorSource", &LevelCompleteWindow::factorSource);
     r.Field("result", &LevelCompleteWindow::result);
     r.Method("get_Id", &LevelCompleteWindow::get_Id);
     r.Method("add_ResultsShown", &LevelCompleteWindow::add_ResultsShown);

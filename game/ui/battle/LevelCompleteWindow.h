@@ -34,6 +34,28 @@ class ButtonListeners;
 class EnergyPriceLabel;
 class ProfileReward;
 class SpriteToggle;
+class ValueTable;
+namespace Menu
+{
+class ProgressBarView;
+}
+
+// Where a unit stands before the battle's experience is added: its level, its experience and whether that
+// level is its last.
+class UnitProgressEntry final : public Tarvik::Object
+{
+    TARVIK_CLASS(UnitProgressEntry, Tarvik::Object)
+
+public:
+    UnitProgressEntry() = default;
+    UnitProgressEntry(int32_t level, float experience, bool maxed) : Level(level), Experience(experience), Maxed(maxed)
+    {
+    }
+
+    int32_t Level = 0;
+    float Experience = 0.0f;
+    bool Maxed = false;
+};
 
 // A finished level's result as the result window and the reward popup show it.
 class LevelResult final : public Tarvik::Object
@@ -43,9 +65,12 @@ class LevelResult final : public Tarvik::Object
 public:
     LevelResult()
         : GainedExperience(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()),
-          Rewards(Tarvik::New<Tarvik::List<ProfileReward*>>())
+          Rewards(Tarvik::New<Tarvik::List<ProfileReward*>>()),
+          UnitProgress(Tarvik::New<Tarvik::Dictionary<int32_t, UnitProgressEntry*>>())
     {
     }
+
+    Tarvik::Dictionary<int32_t, UnitProgressEntry*>* get_UnitProgress() const { return UnitProgress; }
 
     int32_t LevelId = 0;
     // Above 7 selects the alternative presentation.
@@ -62,6 +87,8 @@ public:
     Tarvik::String* Name = nullptr;
     int32_t Amount = 0;
     Tarvik::List<ProfileReward*>* Rewards = nullptr;
+    // By unit id; the result window reads it for every unit bar it has.
+    Tarvik::Dictionary<int32_t, UnitProgressEntry*>* UnitProgress = nullptr;
 };
 
 class LevelCompleteWindow final : public WindowBase
@@ -73,6 +100,8 @@ public:
     static constexpr const char* kOpenSound = "level_complete";
     static constexpr const char* kStarSounds[] = {"star_1", "star_2", "star_3"};
     static constexpr const char* kTitleKey = "level.complete.title";
+    static constexpr const char* kUnitMaxKey = "level.complete.unit.max";
+    static constexpr const char* kUnitLevelKey = "level.complete.unit.level";
     static constexpr int32_t kBigNumber = 7;
     static constexpr int32_t kFirstWaitMs = 1230;
     static constexpr int32_t kStarWaitMs = 250;
@@ -101,6 +130,10 @@ public:
     EnergyPriceLabel* energyCost = nullptr;
     ZorvaEngine::GameObject* bigNumberObject = nullptr;
     Tarvik::List<SpriteToggle*>* stars = nullptr;
+    // One per unit, each knowing its unit id; filled with the experience the battle gave it.
+    Tarvik::List<Menu::ProgressBarView*>* unitBars = nullptr;
+    // Each unit's factor; a bar's badge shows when it is not 1.
+    ValueTable* factorSource = nullptr;
     LevelResult* result = nullptr;
 
 protected:
@@ -108,6 +141,9 @@ protected:
     void OnHiding() override;
 
 private:
+    // Each bar from its unit's progress, the level's experience need in the content's unit level table and
+    // the experience gained; KeyNotFoundException for a unit the result has no progress of.
+    void SetUpUnitBars(LevelResult* shown);
     Tarvik::Async<> ShowRoutine(Tarvik::Object* args);
     Tarvik::Async<> ResultRoutine();
 

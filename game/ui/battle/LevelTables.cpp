@@ -43,22 +43,29 @@ int32_t LevelValueTable::GetValue(int32_t id, int32_t level)
 TARVIK_REGISTER(Game::LevelTableEntry, Game::kGameImage, "Game", "LevelTableEntry")
 {
     using Game::LevelTableEntry;
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<>();
     r.Field("Id", &LevelTableEntry::Id);
     r.Field("Required", &LevelTableEntry::Required);
     r.Field("Third", &LevelTableEntry::Third);
     r.Field("Fourth", &LevelTableEntry::Fourth);
     r.Field("Fifth", &LevelTableEntry::Fifth);
     r.Method("get_Required", &LevelTableEntry::get_Required);
+    r.Method("set_Required", &LevelTableEntry::set_Required);
 }
 
 TARVIK_REGISTER(Game::LevelTableRow, Game::kGameImage, "Game", "LevelTableRow")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<>();
     r.Field("DefaultEntry", &Game::LevelTableRow::DefaultEntry);
     r.Field("Entries", &Game::LevelTableRow::Entries);
 }
 
 TARVIK_REGISTER(Game::LevelTable, Game::kGameImage, "Game", "LevelTable")
 {
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<>();
     r.Field("Rows", &Game::LevelTable::Rows);
     r.Method("get_LevelCount", &Game::LevelTable::get_LevelCount);
     r.Method("GetEntry", &Game::LevelTable::GetEntry);

@@ -22,6 +22,8 @@ public:
     LevelTableEntry(int32_t id, int32_t required) : Id(id), Required(required) {}
 
     int32_t get_Required() const { return Required; }
+    // With the getter, the content's JSON reads and writes the amount through this pair.
+    void set_Required(int32_t value) { Required = value; }
 
     int32_t Id = 0;
     int32_t Required = 0;

@@ -1,9 +1,12 @@
 #include "game/ui/battle/RewardWindows.h"
 
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/Rewards.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleReports.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
+#include "game/ui/battle/ValueTable.h"
+#include "game/ui/menu/CharacterSkinView.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/shop/ItemSlots.h"
 #include "game/ui/shop/PriceLabels.h"
@@ -127,6 +130,16 @@ void RewardListView::SetAllHighlighted(bool flag)
         Tarvik::Ref<RewardView>(view)->SetHighlighted(flag);
 }
 
+Tarvik::List<int32_t>* RewardListView::CollectUnlockIds()
+{
+    auto* ids = Tarvik::New<Tarvik::List<int32_t>>();
+    const int32_t opening[][2] = {{4, UnitColors::kFourthColourLevel}, {5, UnitColors::kFifthColourLevel}};
+    for (const auto& colour : opening)
+        if (colour[1] == levelId && !ids->Contains(colour[0]))
+            ids->Add(colour[0]);
+    return ids;
+}
+
 // ---- window 4 ----
 
 void LevelStartPopup::OnBeforeShow(Tarvik::Object* argument)
@@ -145,6 +158,15 @@ void LevelStartPopup::OnBeforeShow(Tarvik::Object* argument)
     for (SpriteToggle* star : *Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars))
         Tarvik::Ref<SpriteToggle>(star)->SetOn(shown->stars >= i++);
     Tarvik::Ref<RewardListView>(rewardList)->ShowForLevel(this, shown->levelId);
+    Tarvik::List<int32_t>* unlock = rewardList->CollectUnlockIds();
+    if (portraits != nullptr)
+        for (CharacterSkinView* portrait : *portraits)
+        {
+            Tarvik::Ref<CharacterSkinView> view(portrait);
+            const int32_t skin = view->get_Skin();
+            view->SetVisible(unlock->Contains(skin),
+                             Tarvik::Ref<ValueTable>(valueTable)->GetFactor(ValueTable::kFactorKind, skin) != 1.0f);
+        }
     // The list is enabled with the popup as well; it binds its slots once however often it is enabled.
     if (ZorvaEngine::Object::op_Implicit(itemSlots))
         itemSlots->OnEnable();
@@ -267,6 +289,7 @@ TARVIK_REGISTER(RewardListView, kGameImage, "Game", "RewardListView")
     r.Method("Show", &RewardListView::Show);
     r.Method("GetView", &RewardListView::GetView);
     r.Method("HideAll", &RewardListView::HideAll);
+    r.Method("CollectUnlockIds", &RewardListView::CollectUnlockIds);
     r.Method("SetAllHighlighted", &RewardListView::SetAllHighlighted);
 }
 
@@ -292,6 +315,7 @@ TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup")
 {
     r.Implements<IRewardParent>();
     r.Field("PlayRequested", &LevelStartPopup::PlayRequested);
+    r.Field("valueTable", &LevelStartPopup::valueTable);
     r.Field("rewardList", &LevelStartPopup::rewardList);
     r.Field("stars", &LevelStartPopup::stars);
     r.Field("playButton", &LevelStartPopup::playButton);
@@ -300,6 +324,7 @@ TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup")
     r.Field("costLabel", &LevelStartPopup::costLabel);
     r.Field("rewardParent", &LevelStartPopup::rewardParent);
     r.Field("itemSlots", &LevelStartPopup::itemSlots);
+    r.Field("portraits", &LevelStartPopup::portraits);
     r.Field("args", &LevelStartPopup::args);
     r.Method("get_Id", &LevelStartPopup::get_Id);
     r.Method("get_RewardParent", &LevelStartPopup::get_RewardParent);

@@ -34,11 +34,13 @@ class RGX_TextBase;
 namespace Game
 {
 class ButtonListeners;
+class CharacterSkinView;
 class EnergyPriceLabel;
 class ItemSlotList;
 class LevelResult;
 class ProfileReward;
 class SpriteToggle;
+class ValueTable;
 
 // A window that holds reward views.
 class IRewardParent
@@ -98,6 +100,8 @@ public:
     void Show(IRewardParent* window, Tarvik::List<ProfileReward*>* rewards);
     RewardView* GetView(int32_t index);
     void HideAll();
+    // The characters the stored level unlocks: the unit colours that open when that level is reached.
+    Tarvik::List<int32_t>* CollectUnlockIds();
     void SetAllHighlighted(bool flag);
 
     Tarvik::List<RewardView*>* pool = nullptr;
@@ -148,6 +152,8 @@ public:
     void OnContinue();
 
     Tarvik::Action<LevelStartRequest*>* PlayRequested = nullptr;
+    // Kind 1's factor per character; a shown portrait's extra object shows when it is not 1.
+    ValueTable* valueTable = nullptr;
     RewardListView* rewardList = nullptr;
     Tarvik::List<SpriteToggle*>* stars = nullptr;
     ZorvaEngine::UI::Button* playButton = nullptr;
@@ -157,6 +163,8 @@ public:
     ZorvaEngine::Transform* rewardParent = nullptr;
     // The loadout; a popup without one binds none.
     ItemSlotList* itemSlots = nullptr;
+    // One per character a level can unlock, each keeping its skin value; only those the level unlocks show.
+    Tarvik::List<CharacterSkinView*>* portraits = nullptr;
     LevelStartArgs* args = nullptr;
 
 protected:

@@ -7,10 +7,12 @@
 #include "game/ui/shop/GameItem.h"
 #include "game/ui/shop/ItemSlots.h"
 #include "game/ui/windows/IWindow.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Registration.h"
@@ -19,9 +21,22 @@
 namespace Game
 {
 ItemCatalog::ItemCatalog(KeyedObjectMap* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner)
-    : registry(windows), bus(signals), profile(owner), lists(Tarvik::New<Tarvik::List<ItemSlotList*>>())
 {
+    Construct(windows, signals, owner);
+}
+
+void ItemCatalog::Construct(KeyedObjectMap* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner)
+{
+    registry = windows;
+    bus = signals;
+    profile = owner;
+    lists = Tarvik::New<Tarvik::List<ItemSlotList*>>();
     Tarvik::Ref<PlayerProfile>(profile)->add_InventoryChanged(Tarvik::Action<>::Create(this, &ItemCatalog::NotifyAll));
+}
+
+void ItemCatalog::ConstructFromContainer(PopupService* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner)
+{
+    Construct(windows, signals, owner);
 }
 
 Tarvik::List<ItemDefinition*>* ItemCatalog::get_Definitions()
@@ -153,6 +168,7 @@ TARVIK_REGISTER(Game::ItemCatalog, Game::kGameImage, "Game", "ItemCatalog")
     r.Field("unlockLock", &ItemCatalog::unlockLock);
     r.Field("unlockWindow", &ItemCatalog::unlockWindow);
     r.Field("m_OnUnlockClosed", &ItemCatalog::m_OnUnlockClosed).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("Construct", &ItemCatalog::ConstructFromContainer).Attribute<Zorva::Kits::InjectAttribute>();
     r.Method("get_Definitions", &ItemCatalog::get_Definitions);
     r.Method("Register", &ItemCatalog::Register);
     r.Method("NotifyAll", &ItemCatalog::NotifyAll);

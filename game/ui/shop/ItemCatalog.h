@@ -25,6 +25,7 @@ class ItemSlotList;
 class KeyedObjectMap;
 class LockCounter;
 class PlayerProfile;
+class PopupService;
 
 class ItemCatalog final : public Tarvik::Object
 {
@@ -39,6 +40,9 @@ public:
 
     ItemCatalog() = default;
     ItemCatalog(KeyedObjectMap* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner);
+    // What the constructor does, for the container, which makes the catalogue and then injects it (the
+    // window registry it has is the popup service).
+    void ConstructFromContainer(PopupService* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner);
 
     // Read from the game content on first use and kept.
     Tarvik::List<ItemDefinition*>* get_Definitions();
@@ -74,6 +78,7 @@ public:
     Tarvik::Action<>* m_OnUnlockClosed = nullptr;
 
 private:
+    void Construct(KeyedObjectMap* windows, Zorva::Kits::SignalBus* signals, PlayerProfile* owner);
     ItemDefinition* DefinitionOf(int32_t kind, int32_t level);
 };
 } // namespace Game

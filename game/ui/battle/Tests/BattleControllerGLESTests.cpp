@@ -11,6 +11,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
 #include "game/meta/services/GameAudioManager.h"
+#include "game/ui/battle/Tests/MoodRig.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/BoosterCharge.h"
 #include "game/ui/battle/PauseWindow.h"
@@ -545,18 +546,7 @@ TEST_F(BattleControllerTest, EachLevelsPresenterAloneAnimatesTheHudsCharacterUnt
 // The pause window and its controller, with a message box for the restart's confirmation.
 // ---- a unit's experience bar and its character ----
 
-// The two moods and one other animation on the two-region rig.
-std::string MoodRig()
-{
-    std::string animations;
-    for (const char* name : {CharacterSkinView::kNormalMood, CharacterSkinView::kHappyMood, "wave"})
-        animations += std::string(animations.empty() ? "" : ",") + "\"" + name +
-                      R"(": {"bones": {"child": {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 0}]}}})";
-    // Skins are named by the skin values' text.
-    std::string json = skeletontest::RigWith(R"({"name": "alt")", R"({"name": "7")");
-    const size_t at = json.find("\"animations\"");
-    return json.substr(0, at) + "\"animations\": {" + animations + "}\n}";
-}
+using battletest::MoodRig;
 
 class ProgressBarTest : public BattleControllerTest
 {

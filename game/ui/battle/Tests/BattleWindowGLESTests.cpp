@@ -27,6 +27,11 @@
 #include "game/ui/battle/OfferWindows.h"
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/battle/RewardWindows.h"
+#include "game/ui/battle/ValueTable.h"
+#include "game/ui/battle/Tests/MoodRig.h"
+#include "game/ui/menu/ProgressBarView.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/ui/menu/CharacterSkinView.h"
 #include "game/ui/menu/IndicatorWidgets.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/meta/MissionHandlers.h"
@@ -51,6 +56,7 @@
 #include "Platform/Kits/Sdk/AdMediationKit.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Skeleton/SkeletonGraphic.h"
+#include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Animation/Animator.h"
@@ -64,6 +70,7 @@
 #include "packages/ui/Tests/ImageTestSupport.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/File.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
@@ -168,7 +175,8 @@ protected:
         Sounds().clear();
         GameAudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::Create(&Sound);
         Zorva::Kits::LocalizationTable::set_Current(Zorva::Kits::LocalizationTable::FromText(
-            "level.complete.title=Level {0} done\nlevel.start.title=Level {0}\n"));
+            "level.complete.title=Level {0} done\nlevel.start.title=Level {0}\n"
+            "level.complete.unit.level=Lv {0}\nlevel.complete.unit.max=MAX\n"));
         ClientState::ResetForTests();
         RecordingBackend::Lines().clear();
         ClientState* state = ClientState::get_Instance();
@@ -799,6 +807,110 @@ TEST_F(ResultWindowTest, StarsLightOneByOneWithASoundEachAndTheScoreCountsUpToIt
     }
 }
 
+// Two unit bars, 200 x 20 and filled from the left: unit 1 (yellow) at level 1 with 7 of the 10 experience it
+// needs, 5 of them gained in the battle; unit 2 (cyan) maxed at level 2. The value table gives unit 2 a factor of
+// 1.5. The bars open at the experience before the battle and count up with the score to the experience now; the
+// maxed bar is full at once, with the full (magenta) sprite and the max label.
+TEST_F(ResultWindowTest, TheUnitBarsCountUpFromTheExperienceBeforeTheBattleAndBadgeTheUnitsWithAFactorOtherThanOne)
+{
+    Tarvik::File::WriteAllText(GameContent::get_Path(),
+                               Tarvik::String::New(R"({"LevelTable": {"Rows": [)"
+                                                   R"({"DefaultEntry": {"Id": 0, "Required": 10}, "Entries": []},)"
+                                                   R"({"DefaultEntry": {"Id": 0, "Required": 20}, "Entries": []}]}})"));
+    GameServices::s_Profile = m_Profile;
+    auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
+    window->titleText = NewText("Title", window->root);
+    window->scoreText = NewText("Score", window->root);
+    window->coinsText = NewText("Coins", window->root);
+    window->firstButton = NewButton("Next", window->root);
+    window->secondButton = NewButton("Retry", window->root);
+    window->energyCost = NewEnergyLabel(window->root);
+    window->bigNumberObject = Child("Big", window->root);
+    window->stars = NewStars(window->root, 3);
+    window->factorSource = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    window->factorSource->Factors->Add(Tarvik::New<ValueTableEntry>(1, 1.0f));
+    window->factorSource->Factors->Add(Tarvik::New<ValueTableEntry>(2, 1.5f));
+    window->unitBars = Tarvik::New<Tarvik::List<Menu::ProgressBarView*>>();
+    auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
+    m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+    std::vector<::Object*> made;
+    auto* rig = Keep(skeletontest::RigAsset(made, material, battletest::MoodRig()));
+    for (::Object* object : made)
+        m_Objects.push_back(object);
+    const ColorRGBA32 partial[2] = {ColorRGBA32(255, 220, 0, 255), ColorRGBA32(0, 230, 230, 255)};
+    ZorvaEngine::Sprite* full = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 0, 255, 255); }));
+    for (int i = 0; i < 2; ++i)
+    {
+        ZorvaEngine::GameObject* go = Child("Bar", window->root, Vector2(200, 20), Vector2(0, -60 - 40 * i));
+        go->SetActive(false);
+        auto* bar = go->AddComponent<Menu::ProgressBarView>();
+        bar->characterId = i + 1;
+        bar->partialSprite = NewSprite(TextureOf(4, 4, [&partial, i](int, int) { return partial[i]; }));
+        bar->fullSprite = full;
+        bar->fillImage = NewImage("Fill", go, Vector2(200, 20));
+        bar->fillImage->set_sprite(bar->partialSprite);
+        bar->fillImage->set_type(ZorvaEngine::UI::Image::Type::Filled);
+        bar->fillImage->set_fillMethod(ZorvaEngine::UI::Image::FillMethod::Horizontal);
+        bar->fillImage->set_fillOrigin(0);
+        bar->tip = Tarvik::Cast<ZorvaEngine::RectTransform>(Child("Tip", go, Vector2(2, 2))->get_transform());
+        bar->label = NewText("Label", go);
+        bar->completeObject = Child("Complete", go)->get_transform();
+        ZorvaEngine::GameObject* figure = Child("Character", window->root, Vector2(30, 30), Vector2(-180, -60 - 40 * i));
+        AddComponent<UI::CanvasRenderer>(*Native(figure));
+        bar->character = figure->AddComponent<CharacterSkinView>();
+        bar->character->graphic = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        bar->character->graphic->skeletonDataAsset = rig;
+        ZorvaEngine::UI::Image* badge = NewImage("Badge", window->root, Vector2(10, 10), Vector2(150, -60 - 40 * i));
+        badge->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(40, 200, 60, 255); })));
+        bar->character->extraObject = badge->get_gameObject();
+        bar->character->InitializeSkeleton();
+        go->SetActive(true);
+        window->unitBars->Add(bar);
+    }
+    Wake(window);
+    Frame(0.1);
+    int shownEvents = 0;
+    window->add_ResultsShown(Tarvik::Action<>::FromLambda([&shownEvents] { ++shownEvents; }));
+
+    auto* result = Tarvik::New<LevelResult>();
+    result->LevelId = 3;
+    result->Score = 40;
+    result->Stars = 0; // the lit stars are of bar 1's yellow
+    result->Title = Tarvik::Box(3);
+    result->UnitProgress->Set(1, Tarvik::New<UnitProgressEntry>(1, 7.9f, false));
+    result->UnitProgress->Set(2, Tarvik::New<UnitProgressEntry>(2, 3.0f, true));
+    result->GainedExperience->Set(1, 5);
+    window->Show(result);
+    const Pixel yellow = PixelOf(255, 220, 0), cyan = PixelOf(0, 230, 230), magenta = PixelOf(255, 0, 255),
+                green = PixelOf(40, 200, 60);
+    std::vector<uint8_t> frame = DrawFrame();
+    EXPECT_NEAR(0.2 * 200 * 20, CountColour(frame, yellow), 20 * 1.5) << "unit 1 opens at 2 of 10 (7, truncated, less 5)";
+    EXPECT_EQ(0, CountColour(frame, cyan)) << "the maxed bar shows no partial fill";
+    EXPECT_NEAR(200 * 20, CountColour(frame, magenta), 20 * 1.5) << "unit 2 full at once";
+    EXPECT_EQ(10 * 10, CountColour(frame, green)) << "only unit 2's badge: its factor is 1.5";
+    EXPECT_EQ("Lv 1", TextOf((*window->unitBars)[0]->label));
+    EXPECT_EQ("MAX", TextOf((*window->unitBars)[1]->label));
+
+    for (int step = 0; step < 400 && shownEvents == 0; ++step)
+        Wait(10);
+    ASSERT_EQ(1, shownEvents);
+    frame = DrawFrame();
+    EXPECT_NEAR(0.7 * 200 * 20, CountColour(frame, yellow), 20 * 1.5) << "counted up to 7 of 10";
+    EXPECT_NEAR(200 * 20, CountColour(frame, magenta), 20 * 1.5);
+
+    // A unit the result has no progress of stops the show routine before the count-up.
+    result->UnitProgress->Remove(2);
+    shownEvents = 0;
+    window->Show(result);
+    for (int step = 0; step < 400; step += 10)
+        Wait(10);
+    EXPECT_EQ(0, shownEvents);
+    window->get_gameObject()->SetActive(false);
+    GameServices::Reset();
+    ZorvaEngine::Object::DestroyImmediate(window->factorSource);
+    Tarvik::File::Delete(GameContent::get_Path());
+}
+
 TEST_F(ResultWindowTest, TheButtonsRunTheOpenersActionsAndClose)
 {
     auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
@@ -1175,6 +1287,96 @@ TEST_F(RewardTest, TheLevelPopupShowsItsStarsAndOnlyTheShownLevelsRewards)
     Click(Tarvik::Cast<Button>(popup->background));
     EXPECT_FALSE(popup->get_IsShown());
     EXPECT_EQ(3, popup->rewardList->pool->Count()) << "views are only hidden, never destroyed";
+}
+
+// The popup's two portraits, colours 4 (red) and 5 (blue), side by side; each has a green badge in its corner.
+// The value table gives colour 5 a factor of 1.5 and colour 4 one of 1. A level shows the portrait of the colour
+// that opens there, with its badge when its factor is not 1; every other portrait, badge and all, is hidden.
+TEST_F(RewardTest, TheLevelPopupShowsThePortraitsOfTheColoursTheLevelOpensWithTheirBadgesByTheirFactor)
+{
+    auto* popup = NewWindow<LevelStartPopup>("LevelStart");
+    popup->stars = NewStars(popup->root, 3);
+    popup->playButton = NewButton("Play", popup->root);
+    popup->closeButton = NewButton("Close", popup->root);
+    popup->titleText = NewText("Title", popup->root);
+    popup->costLabel = NewEnergyLabel(popup->root);
+    popup->rewardParent = Child("Rewards", popup->root)->get_transform();
+    popup->valueTable = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    popup->valueTable->Factors->Add(Tarvik::New<ValueTableEntry>(4, 1.0f));
+    popup->valueTable->Factors->Add(Tarvik::New<ValueTableEntry>(5, 1.5f));
+    popup->portraits = Tarvik::New<Tarvik::List<CharacterSkinView*>>();
+    const ColorRGBA32 colours[2] = {ColorRGBA32(220, 30, 30, 255), ColorRGBA32(30, 60, 220, 255)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ZorvaEngine::UI::Image* face = NewImage("Portrait", popup->root, Vector2(40, 40), Vector2(-60 + 120 * i, -80));
+        face->set_sprite(NewSprite(TextureOf(4, 4, [&colours, i](int, int) { return colours[i]; })));
+        ZorvaEngine::UI::Image* badge = NewImage("Badge", face->get_gameObject(), Vector2(10, 10), Vector2(15, 15));
+        badge->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(40, 200, 60, 255); })));
+        auto* portrait = face->get_gameObject()->AddComponent<CharacterSkinView>();
+        portrait->skin = 4 + i;
+        portrait->extraObject = badge->get_gameObject();
+        popup->portraits->Add(portrait);
+    }
+    Wake(popup);
+    const Pixel red = PixelOf(220, 30, 30), blue = PixelOf(30, 60, 220), green = PixelOf(40, 200, 60);
+    struct Case
+    {
+        int32_t levelId;
+        int reds, blues, greens;
+    };
+    const Case cases[] = {
+        {UnitColors::kFifthColourLevel, 0, 40 * 40 - 10 * 10, 10 * 10}, // colour 5, its factor 1.5: the badge
+        {UnitColors::kFourthColourLevel, 40 * 40, 0, 0},               // colour 4, factor 1: no badge
+        {1, 0, 0, 0},                                                  // opens nothing
+        {UnitColors::kFifthColourLevel + 1, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.levelId);
+        auto* args = Tarvik::New<LevelStartArgs>();
+        args->levelId = c.levelId;
+        args->name = Tarvik::Box(c.levelId);
+        popup->Show(args);
+        const std::vector<uint8_t> frame = DrawFrame();
+        EXPECT_EQ(c.reds, CountColour(frame, red));
+        EXPECT_EQ(c.blues, CountColour(frame, blue));
+        EXPECT_EQ(c.greens, CountColour(frame, green));
+        popup->Hide();
+    }
+
+    // A portrait whose colour the table does not hold fails the show, as any unknown key of the table does.
+    (*popup->portraits)[0]->skin = 6;
+    auto* args = Tarvik::New<LevelStartArgs>();
+    args->levelId = 1;
+    EXPECT_THROW(popup->Show(args), Tarvik::ThrownException);
+    // The table is an asset: it outlives the popup unless destroyed.
+    ZorvaEngine::Object::DestroyImmediate(popup->valueTable);
+}
+
+TEST_F(RewardTest, TheValueTablesKindOneGivesTheKeysFirstValueAndAnyOtherKindOrAnUnknownKeyRaises)
+{
+    auto* table = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(3, 1.25f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(7, 0.5f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(3, 9.0f));
+    EXPECT_FLOAT_EQ(1.25f, table->GetFactor(1, 3)) << "the first entry of the key";
+    EXPECT_FLOAT_EQ(0.5f, table->GetFactor(1, 7));
+    const auto raises = [table](int32_t kind, int32_t key) -> std::string
+    {
+        try
+        {
+            table->GetFactor(kind, key);
+        }
+        catch (const Tarvik::ThrownException& e)
+        {
+            return e.As<Tarvik::KeyNotFoundException>() ? "key" : e.As<Tarvik::ArgumentOutOfRangeException>() ? "kind" : "other";
+        }
+        return "none";
+    };
+    EXPECT_EQ("kind", raises(0, 3));
+    EXPECT_EQ("kind", raises(2, 3));
+    EXPECT_EQ("key", raises(1, 4));
+    ZorvaEngine::Object::DestroyImmediate(table);
 }
 
 // A loadout of two slots under an owner's root; the profile owns one booster, kind 1 level 1.

@@ -19,6 +19,7 @@
 #include "game/ui/battle/BoosterInfoWindow.h"
 #include "game/ui/battle/BoosterPanelWindow.h"
 #include "game/ui/battle/BoosterSlotView.h"
+#include "game/ui/battle/ValueTable.h"
 #include "game/ui/battle/Tests/TutorialOverlayStandIn.h"
 #include "game/ui/menu/ProfileEditorWindows.h"
 #include "game/ui/windows/MessageBoxArgs.h"
@@ -829,6 +830,30 @@ TEST_F(BoosterPanelTest, InitializeRefreshesKindsOneToTheSlotCountWithNameAndPag
     EXPECT_EQ("Mira", Tarvik::Cast<Tarvik::String>(rename->data)->ToUtf8());
     m_Bus->Fire(Tarvik::New<ProfileEditRequest>()->SetName(Tarvik::String::New("Oskar")));
     EXPECT_EQ("Oskar", Text(m_Panel->nameText));
+}
+
+// The value table fills the progress source: a colour whose factor is not 1 shows its slot's lock mark, one whose
+// factor is 1 or that the table lacks shows none; filling again replaces the colour's entry.
+TEST_F(BoosterPanelTest, TheValueTableFillsTheProgressSourceSoThatAColourWithAFactorOtherThanOneIsMarked)
+{
+    NewWindows();
+    m_Profile->SetLastLevelUnlocked(2000);
+    auto* table = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(1, 1.0f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(5, 1.5f));
+    table->Factors->Add(Tarvik::New<ValueTableEntry>(6, 0.25f));
+    m_Progress->Fill(table);
+    m_Progress->Fill(nullptr);
+    m_Presenter->Initialize();
+    for (int32_t kind = 1; kind <= 6; ++kind)
+        EXPECT_EQ(kind == 5 || kind == 6, Active(SlotOf(kind)->lockObject)) << kind;
+    EXPECT_FLOAT_EQ(0.25f, m_Progress->GetProgress(UpgradeProgressSource::kColourProgress, 6));
+    EXPECT_FLOAT_EQ(1.0f, m_Progress->GetProgress(UpgradeProgressSource::kColourProgress, 3)) << "not in the table";
+    (*table->Factors)[1]->Value = 1.0f;
+    m_Progress->Fill(table);
+    m_Presenter->Refresh();
+    EXPECT_FALSE(Active(SlotOf(5)->lockObject));
+    ZorvaEngine::Object::DestroyImmediate(table);
 }
 
 TEST_F(BoosterPanelTest, ANameConfirmedBeforeThePanelOpenedWaitsForTheOpening)
