@@ -89,22 +89,23 @@ TEST_F(EffectPoolTest, EffectsOfAPlayedLevelGoBackToThePoolAndAreUsedAgain)
     {
         const char* key;
         std::size_t mostAtOnce; // no more of them are out together in these turns
+        bool reused;            // spawned in more than one turn
     };
-    for (const Case& c : {Case{"Effects/Swap", 1}, Case{"Effects/MatchSmall", 30}, Case{"Effects/MatchLarge", 30},
-                          Case{"Effects/Throw", 3}})
+    for (const Case& c : {Case{"Effects/Swap", 1, true}, Case{"Effects/MatchSmall", 30, true},
+                          Case{"Effects/MatchLarge", 30, false}, Case{"Effects/Throw", 3, false}})
     {
         SCOPED_TRACE(c.key);
         const std::size_t spawns = Spawns(c.key);
         std::size_t queued = 0;
         const std::size_t views = Pooled(c.key, queued);
         EXPECT_EQ(views, queued) << "no view is pooled twice";
-        if (std::string(c.key) == "Effects/MatchLarge" && spawns == 0)
-            continue;
         ASSERT_GT(spawns, 0u);
         EXPECT_GE(views, 1u) << "every effect is back in the pool once the board waits";
         EXPECT_LE(views, c.mostAtOnce);
-        if (std::string(c.key) != "Effects/Throw")
+        if (c.reused)
+        {
             EXPECT_LT(views, spawns) << "later turns take the pooled views";
+        }
     }
 }
 } // namespace
