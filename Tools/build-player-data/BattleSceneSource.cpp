@@ -169,13 +169,20 @@ namespace battle_art
 // Swatches of 8 x 8 texels side by side; each sprite is a swatch's inner 4 x 4 texels, one unit wide, so that
 // filtering never reaches the next swatch.
 constexpr int32_t kSwatch = 8;
-const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_scene::kBackgroundColour,
-                                    battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
-                                    battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
-                                    battle_scene::kBarrierCapColour,   battle_scene::kCounterColours[0],
-                                    battle_scene::kCounterColours[1],  battle_scene::kValueUnitColour,
-                                    battle_scene::kSwapEffectColour,   battle_scene::kMatchEffectColours[0],
-                                    battle_scene::kMatchEffectColours[1], battle_scene::kThrowEffectColour};
+const uint8_t* const kSwatches[] = {battle_scene::kCellColour,
+                                    battle_scene::kBackgroundColour,
+                                    battle_scene::kInnerFrameColour,
+                                    battle_scene::kOuterFrameColour,
+                                    battle_scene::kBonusCarrierColour,
+                                    battle_scene::kBarrierBodyColour,
+                                    battle_scene::kBarrierCapColour,
+                                    battle_scene::kCounterColours[0],
+                                    battle_scene::kCounterColours[1],
+                                    battle_scene::kValueUnitColour,
+                                    battle_scene::kSwapEffectColour,
+                                    battle_scene::kMatchEffectColours[0],
+                                    battle_scene::kMatchEffectColours[1],
+                                    battle_scene::kThrowEffectColour};
 const char* const kSpritePaths[] = {"Board/Battle/Cell",       "Board/Battle/Background",   "Board/Battle/InnerFrame",
                                     "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
                                     "Board/Battle/BarrierCap", "Board/Battle/Counter0",     "Board/Battle/Counter1",

@@ -156,10 +156,10 @@ std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
 // prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units', the
-// number popups' and the board's effects'): each root listed under its path, its objects unlisted after it. Needs the board's sprites among
-// `assets` and the game's scripts listed; false with `error` otherwise. The units' skeleton data comes from
-// "<content>/skeletons" through `skeletons`, which owns it until the resources are written; its material draws
-// with the sprite shader.
+// number popups' and the board's effects'): each root listed under its path, its objects unlisted after it.
+// Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise. The
+// units' skeleton data comes from "<content>/skeletons" through `skeletons`, which owns it until the resources
+// are written; its material draws with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

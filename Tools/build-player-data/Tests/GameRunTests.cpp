@@ -1478,8 +1478,8 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
     script += std::to_string(kSettled) + " screenshot settled.png\n";
     m_Folder.WriteFile("effects.txt", script);
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("effects.txt")},
-                 status, std::to_string(kSettled + 8).c_str(), false);
+        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("effects.txt")}, status,
+                 std::to_string(kSettled + 8).c_str(), false);
     ASSERT_TRUE(PlayedTheSwap(status, output));
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -1504,8 +1504,7 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
     const auto read = [&](const std::string& name)
     {
         Shot shot;
-        if (!ReadPNG(m_Folder.Path(name), shot.width, shot.height, shot.pixels) || shot.width == 0 ||
-            shot.height == 0)
+        if (!ReadPNG(m_Folder.Path(name), shot.width, shot.height, shot.pixels) || shot.width == 0 || shot.height == 0)
             return shot;
         const uint8_t* sky = &shot.pixels[(size_t(shot.height) * 3 / 20 * shot.width + shot.width / 2) * 4];
         shot.light = float(sky[2]) / (kBackground[2] * 255.0f);
@@ -1525,7 +1524,8 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
     const auto framed = [&](const Shot& shot, int column, int row, const uint8_t* colour)
     { return shows(shot, column + 0.3f, row + bar, colour) && shows(shot, column - bar, row - 0.3f, colour); };
     // The swap's bar along the border: its middle, and either end's inner part.
-    const float mx = m.column + 0.5f * m.dx, my = m.row + 0.5f * m.dy, ax = m.dy != 0 ? 0.2f : 0, ay = m.dx != 0 ? 0.2f : 0;
+    const float mx = m.column + 0.5f * m.dx, my = m.row + 0.5f * m.dy, ax = m.dy != 0 ? 0.2f : 0,
+                ay = m.dx != 0 ? 0.2f : 0;
     const auto swapBar = [&](const Shot& shot)
     {
         return shows(shot, mx, my, kSwapEffectColour) && shows(shot, mx + ax, my + ay, kSwapEffectColour) &&
@@ -1539,7 +1539,8 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
         if (swapBar(shot))
             swapFrames.push_back(frame);
         if (std::all_of(line.begin(), line.end(),
-                        [&](const auto& cell) { return framed(shot, cell.first, cell.second, kMatchEffectColours[1]); }))
+                        [&](const auto& cell)
+                        { return framed(shot, cell.first, cell.second, kMatchEffectColours[1]); }))
             lineFrames.push_back(frame);
         if (std::any_of(others.begin(), others.end(),
                         [&](const auto& cell) { return framed(shot, cell.first, cell.second, kThrowEffectColour); }))

@@ -5,11 +5,11 @@
 
 #include "game/views/pieces/Tests/PieceViewFixture.h"
 
+#include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
-#include "Tests/Support/BoardDriver.h"
-#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {
