@@ -99,9 +99,12 @@ Tarvik::Task* MatchShapeStep::Execute()
 
 Tarvik::Task* MatchShapeStep::Exit()
 {
-    for (UnitView* view : *Effects)
-        ViewRegistry::Register(view);
-    Effects->Clear();
+    if (Effects != nullptr)
+    {
+        for (UnitView* view : *Effects)
+            ViewRegistry::Register(view);
+        Effects->Clear();
+    }
     return BoardStep::Exit();
 }
 
@@ -428,6 +431,8 @@ void MatchShapeStep::ShowEffects()
             if (view == nullptr)
                 continue;
             view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+            if (Effects == nullptr)
+                Effects = Tarvik::New<Tarvik::List<UnitView*>>();
             Effects->Add(view);
         }
     }

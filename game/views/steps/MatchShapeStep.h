@@ -56,8 +56,8 @@ public:
     LevelData* Board = nullptr;
     Tarvik::List<BoardCell*>* Primary = Tarvik::New<Tarvik::List<BoardCell*>>();
     Tarvik::List<BoardCell*>* Secondary = Tarvik::New<Tarvik::List<BoardCell*>>();
-    // The match effects shown since the state began.
-    Tarvik::List<UnitView*>* Effects = Tarvik::New<Tarvik::List<UnitView*>>();
+    // The match effects shown since the state began; made with the first.
+    Tarvik::List<UnitView*>* Effects = nullptr;
 
 private:
     bool InAnyGroup(BoardCell* cell);
