@@ -42,7 +42,10 @@
 #include "game/views/pieces/MarkerViews.h"
 #include "game/views/pieces/SpecialPieceView.h"
 #include "game/views/pieces/TutorialHandView.h"
+#include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/LevelBonusStep.h"
+#include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/SwapStep.h"
 #include "game/views/steps/TutorialStep.h"
 #include "game/views/units/CharacterViews.h"
 #include "game/views/units/CounterUnitViews.h"
@@ -138,6 +141,22 @@ std::string SpecialPiecePrefabPath()
     return std::string(Game::LevelBuilder::kElementPrefix) + Game::ElementKind9::StaticClass()->Name();
 }
 
+std::string SwapEffectPrefabPath()
+{
+    return Game::SwapStep::kSwapEffectKey;
+}
+
+std::string MatchEffectPrefabPath(bool large)
+{
+    return std::string(Game::MatchShapeStep::kEffectPrefix) +
+           (large ? Game::MatchShapeStep::kLargeMatchEffect : Game::MatchShapeStep::kSmallMatchEffect);
+}
+
+std::string ThrowEffectPrefabPath()
+{
+    return Game::BonusStrikeStep::kThrowEffectKey;
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -150,15 +169,29 @@ namespace battle_art
 // Swatches of 8 x 8 texels side by side; each sprite is a swatch's inner 4 x 4 texels, one unit wide, so that
 // filtering never reaches the next swatch.
 constexpr int32_t kSwatch = 8;
-const uint8_t* const kSwatches[] = {battle_scene::kCellColour,         battle_scene::kBackgroundColour,
-                                    battle_scene::kInnerFrameColour,   battle_scene::kOuterFrameColour,
-                                    battle_scene::kBonusCarrierColour, battle_scene::kBarrierBodyColour,
-                                    battle_scene::kBarrierCapColour,   battle_scene::kCounterColours[0],
-                                    battle_scene::kCounterColours[1],  battle_scene::kValueUnitColour};
+const uint8_t* const kSwatches[] = {battle_scene::kCellColour,
+                                    battle_scene::kBackgroundColour,
+                                    battle_scene::kInnerFrameColour,
+                                    battle_scene::kOuterFrameColour,
+                                    battle_scene::kBonusCarrierColour,
+                                    battle_scene::kBarrierBodyColour,
+                                    battle_scene::kBarrierCapColour,
+                                    battle_scene::kCounterColours[0],
+                                    battle_scene::kCounterColours[1],
+                                    battle_scene::kValueUnitColour,
+                                    battle_scene::kSwapEffectColour,
+                                    battle_scene::kMatchEffectColours[0],
+                                    battle_scene::kMatchEffectColours[1],
+                                    battle_scene::kThrowEffectColour};
 const char* const kSpritePaths[] = {"Board/Battle/Cell",       "Board/Battle/Background",   "Board/Battle/InnerFrame",
                                     "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
                                     "Board/Battle/BarrierCap", "Board/Battle/Counter0",     "Board/Battle/Counter1",
-                                    "Board/Battle/ValueUnit"};
+                                    "Board/Battle/ValueUnit",  "Board/Battle/SwapEffect",   "Board/Battle/MatchSmall",
+                                    "Board/Battle/MatchLarge", "Board/Battle/ThrowEffect"};
+// The effects' swatches among them.
+constexpr size_t kSwapEffectSprite = 10;
+constexpr size_t kMatchEffectSprites[2] = {11, 12};
+constexpr size_t kThrowEffectSprite = 13;
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 // The text package's alignment centred both ways.
@@ -561,6 +594,53 @@ bool MakeLabelledUnitPrefab(const std::vector<std::pair<int64_t, Object*>>& scri
     return true;
 }
 
+// The swap's effect: the element view that the swap step places and turns on the root, the bar on a child.
+bool MakeSwapEffectPrefab(MonoScript& elementScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                          std::string& error)
+{
+    PrefabParts prefab(SwapEffectPrefabPath(), assets, material);
+    if (!prefab.FlatSprite(prefab.Child("Bar", 0.0f, 0.0f), kSpritePaths[kSwapEffectSprite],
+                           battle_scene::kSwapBarSize[0], battle_scene::kSwapBarSize[1], "Effects", 0, error) ||
+        AddScript<Game::ElementView>(prefab.Root(), elementScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+// A square frame of four bars around the view's cell, in the swatch's colour: a match's or a throw's effect.
+bool MakeFramedEffectPrefab(const std::string& path, size_t sprite, MonoScript& viewScript, Material* material,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    PrefabParts prefab(path, assets, material);
+    const float side = battle_scene::kEffectFrameSide, edge = battle_scene::kEffectFrameEdge;
+    const float off = (side - edge) / 2;
+    struct Bar
+    {
+        const char* name;
+        float x, y, width, height;
+    };
+    for (const Bar& bar : {Bar{"Top", 0.0f, off, side, edge}, Bar{"Bottom", 0.0f, -off, side, edge},
+                           Bar{"Left", -off, 0.0f, edge, side}, Bar{"Right", off, 0.0f, edge, side}})
+        if (!prefab.FlatSprite(prefab.Child(bar.name, bar.x, bar.y), kSpritePaths[sprite], bar.width, bar.height,
+                               "Effects", 0, error))
+            return false;
+    if (AddScript<Game::UnitView>(prefab.Root(), viewScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+bool MakeBoardEffectPrefabs(MonoScript& viewScript, MonoScript& elementScript, Material* material,
+                            std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    return MakeSwapEffectPrefab(elementScript, material, assets, error) &&
+           MakeFramedEffectPrefab(MatchEffectPrefabPath(false), kMatchEffectSprites[0], viewScript, material, assets,
+                                  error) &&
+           MakeFramedEffectPrefab(MatchEffectPrefabPath(true), kMatchEffectSprites[1], viewScript, material, assets,
+                                  error) &&
+           MakeFramedEffectPrefab(ThrowEffectPrefabPath(), kThrowEffectSprite, viewScript, material, assets, error);
+}
+
 // The special piece: its view and box collider on the root; the look, a numbered sprite view over the six
 // round pieces that the view's set-up (the piece's colour) chooses from, and the mark over it on children.
 bool MakeSpecialPiecePrefab(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* material,
@@ -948,6 +1028,7 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
                                                                 Game::ValueUnitView::kLabelOrderAbove, assets, error) &&
         battle_art::MakeSpecialPiecePrefab(scripts, spritesDefault, assets, error) &&
         battle_art::MakeNumberPopupPrefabs(scripts, assets, error) &&
+        battle_art::MakeBoardEffectPrefabs(*viewScript, *elementScript, spritesDefault, assets, error) &&
         battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";

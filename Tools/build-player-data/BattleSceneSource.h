@@ -13,7 +13,9 @@
 // The 2 x 2 boss ("Board/Elements/BossKind101") is the game's plain multi-cell view over the sample boss skeleton,
 // with the health bar its prefab carries. The special piece a line of four leaves ("Board/Elements/ElementKind9")
 // shows the round piece of the colour its set-up names under a white mark. The bars' and units' floating numbers
-// ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer.
+// ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer. The swap's, the matches' and the
+// bonus throws' effects ("Effects/Swap", "Effects/MatchSmall", "Effects/MatchLarge", "Effects/Throw") are flat
+// bars over the effects' layer.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -116,6 +118,16 @@ constexpr float kPopupFontSize = 56.0f;
 // The popup's text stands this far above the point it is placed at, in cells.
 constexpr float kPopupRaise = 0.3f;
 constexpr float kPopupSeconds = 1.0f;
+// The board's passing effects, on the effects' layer, each handed back by the step that shows it: the swap's bar
+// across the border that the two pieces cross (its long side along the border, unturned for a vertical swap),
+// and a square frame around each matched cell (small and large matches in their own colours) and around the cell
+// a bonus strike throws its piece from.
+constexpr uint8_t kSwapEffectColour[3] = {0, 255, 200};
+constexpr uint8_t kMatchEffectColours[2][3] = {{255, 200, 230}, {255, 40, 140}};
+constexpr uint8_t kThrowEffectColour[3] = {180, 255, 60};
+constexpr float kSwapBarSize[2] = {0.6f, 0.12f};
+constexpr float kEffectFrameSide = 0.92f;
+constexpr float kEffectFrameEdge = 0.1f;
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
@@ -132,6 +144,10 @@ std::string CounterPrefabPath();
 std::string ValueUnitPrefabPath();
 std::string BossPrefabPath();
 std::string SpecialPiecePrefabPath();
+// The resources paths of the swap's effect, the small and the large match's and the bonus throw's.
+std::string SwapEffectPrefabPath();
+std::string MatchEffectPrefabPath(bool large);
+std::string ThrowEffectPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
@@ -139,11 +155,11 @@ std::string ElementPrefabPath(int32_t colourId);
 std::string ElementPrefabPath(const char* className);
 
 // Appends the battle's art (the swatch texture and its sprites, listed under "Board/Battle/...") and its
-// prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units' and the
-// number popups'): each root listed under its path, its objects unlisted after it. Needs the board's sprites among
-// `assets` and the game's scripts listed; false with `error` otherwise. The units' skeleton data comes from
-// "<content>/skeletons" through `skeletons`, which owns it until the resources are written; its material draws
-// with the sprite shader.
+// prefabs (the elements', the special piece's, the bonus carrier's, the cell's, the backdrop's, the units', the
+// number popups' and the board's effects'): each root listed under its path, its objects unlisted after it.
+// Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise. The
+// units' skeleton data comes from "<content>/skeletons" through `skeletons`, which owns it until the resources
+// are written; its material draws with the sprite shader.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

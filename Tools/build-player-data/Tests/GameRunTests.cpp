@@ -1440,3 +1440,134 @@ TEST_F(GameRunTest, TheConsentBoxShowsOverTheLoadingScreenAndAfterItsTapTheBarSt
         }
     }
 }
+
+// The board's passing effects drawn, on level 1 under seed 3, whose model's first move makes a line of four: the
+// swap's bar across the border the two pieces cross while they swap, the large match's frame around every cell of
+// the line while the line resolves, and a bonus throw's frame around the cell whose piece it throws. Each goes
+// back to the pool when it is over: the swap's before the line's frames show, and none once the board has
+// settled. While the board resolves the HUD's overlay dims the battle's view: each frame's pixels are read back
+// to full light by the camera's background, as seen above the board in that frame.
+TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAndAreGoneOnceTheBoardHasSettled)
+{
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "3", "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << played;
+    ASSERT_NE(std::string::npos, played.find(" groups [4] ")) << "one line of four: " << played;
+    const PrintedMove& m = moves.front();
+
+    // A shot of every frame while the pieces swap and the line begins, each after the swipe's line of that frame,
+    // then of every fourth while the line resolves.
+    constexpr int kSwipe = kFixedStepBattleFrame + 20, kSettled = kSwipe + 100;
+    std::vector<int> shots;
+    for (int frame = kSwipe + 1; frame < kSwipe + 15; ++frame)
+        shots.push_back(frame);
+    for (int frame = kSwipe + 15; frame < kSettled - 15; frame += 4)
+        shots.push_back(frame);
+    const int kLastShot = shots.back();
+    std::istringstream swipe(SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy));
+    std::string script, swipeLine;
+    for (int frame = kSwipe; frame <= kLastShot; ++frame)
+    {
+        if (frame <= kSwipe + 2 && std::getline(swipe, swipeLine))
+            script += swipeLine + "\n";
+        if (std::find(shots.begin(), shots.end(), frame) != shots.end())
+            script += std::to_string(frame) + " screenshot f" + std::to_string(frame) + ".png\n";
+    }
+    script += std::to_string(kSettled) + " screenshot settled.png\n";
+    m_Folder.WriteFile("effects.txt", script);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "3", "-timestep", kFixedStep, "-input", m_Folder.Path("effects.txt")}, status,
+                 std::to_string(kSettled + 8).c_str(), false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    PrintedBoard board = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, board.size());
+    std::swap(board[size_t(m.row)][size_t(m.column)], board[size_t(m.row + m.dy)][size_t(m.column + m.dx)]);
+    std::vector<std::pair<int, int>> line, others;
+    for (int row = 0; row < int(board.size()); ++row)
+        for (int column = 0; column < int(board[size_t(row)].size()); ++column)
+            (InRun(board, column, row) ? line : others).emplace_back(column, row);
+    ASSERT_EQ(4u, line.size());
+
+    using namespace battle_scene;
+    // A frame's colour at a board point, read back to full light; nothing in a frame too dark to read.
+    struct Shot
+    {
+        std::vector<uint8_t> pixels;
+        uint32_t width = 0, height = 0;
+        float light = 0;
+    };
+    const auto read = [&](const std::string& name)
+    {
+        Shot shot;
+        if (!ReadPNG(m_Folder.Path(name), shot.width, shot.height, shot.pixels) || shot.width == 0 || shot.height == 0)
+            return shot;
+        const uint8_t* sky = &shot.pixels[(size_t(shot.height) * 3 / 20 * shot.width + shot.width / 2) * 4];
+        shot.light = float(sky[2]) / (kBackground[2] * 255.0f);
+        return shot;
+    };
+    const auto shows = [](const Shot& shot, float x, float y, const uint8_t* colour)
+    {
+        if (shot.light < 0.1f)
+            return false;
+        Rgb seen = BattlePixelAt(shot.pixels, shot.width, shot.height, x, y);
+        for (int& channel : seen)
+            channel = std::min(255, int(std::lround(float(channel) / shot.light)));
+        return bool(Near(seen, colour, 30));
+    };
+    // The middle of each bar of a cell's frame: its top and its left.
+    const float bar = (kEffectFrameSide - kEffectFrameEdge) / 2;
+    const auto framed = [&](const Shot& shot, int column, int row, const uint8_t* colour)
+    { return shows(shot, column + 0.3f, row + bar, colour) && shows(shot, column - bar, row - 0.3f, colour); };
+    // The swap's bar along the border: its middle, and either end's inner part.
+    const float mx = m.column + 0.5f * m.dx, my = m.row + 0.5f * m.dy, ax = m.dy != 0 ? 0.2f : 0,
+                ay = m.dx != 0 ? 0.2f : 0;
+    const auto swapBar = [&](const Shot& shot)
+    {
+        return shows(shot, mx, my, kSwapEffectColour) && shows(shot, mx + ax, my + ay, kSwapEffectColour) &&
+               shows(shot, mx - ax, my - ay, kSwapEffectColour);
+    };
+    std::vector<int> swapFrames, lineFrames, throwFrames;
+    for (const int frame : shots)
+    {
+        const Shot shot = read("f" + std::to_string(frame) + ".png");
+        ASSERT_GT(shot.width, 0u) << frame;
+        if (swapBar(shot))
+            swapFrames.push_back(frame);
+        if (std::all_of(line.begin(), line.end(),
+                        [&](const auto& cell)
+                        { return framed(shot, cell.first, cell.second, kMatchEffectColours[1]); }))
+            lineFrames.push_back(frame);
+        if (std::any_of(others.begin(), others.end(),
+                        [&](const auto& cell) { return framed(shot, cell.first, cell.second, kThrowEffectColour); }))
+            throwFrames.push_back(frame);
+    }
+    const auto list = [](const std::vector<int>& frames)
+    {
+        std::string text;
+        for (const int frame : frames)
+            text += " " + std::to_string(frame);
+        return text;
+    };
+    ASSERT_FALSE(swapFrames.empty()) << "no frame shows the swap's bar";
+    EXPECT_LE(swapFrames.size(), 3u) << "the bar lasts the swap's pause:" << list(swapFrames);
+    ASSERT_FALSE(lineFrames.empty()) << "no frame shows the line's frames";
+    EXPECT_LT(swapFrames.back(), lineFrames.front()) << list(swapFrames) << " /" << list(lineFrames);
+    EXPECT_LT(lineFrames.back(), kLastShot) << "the line's frames go before the board settles:" << list(lineFrames);
+    EXPECT_FALSE(throwFrames.empty()) << "no frame shows the thrown piece's frame";
+
+    const Shot settled = read("settled.png");
+    ASSERT_GT(settled.width, 0u);
+    EXPECT_FALSE(swapBar(settled));
+    std::string left;
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 7; ++column)
+            for (const uint8_t* colour : {kMatchEffectColours[0], kMatchEffectColours[1], kThrowEffectColour})
+                if (framed(settled, column, row, colour))
+                    left += " " + std::to_string(column) + "," + std::to_string(row);
+    EXPECT_EQ("", left) << "effects left on the settled board";
+}

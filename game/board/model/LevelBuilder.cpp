@@ -289,7 +289,11 @@ Tarvik::Object* LevelBuilder::CreateElementView(LevelData* board, ElementBase* e
     Tarvik::Object* view = SpawnElementView(element);
     BoardUnitContract::PlaceOnCell(view, point);
     if (auto* elementView = Tarvik::As<ElementView>(view))
+    {
+        // A view from the pool shows what it showed last until it is set up with this element's data.
+        elementView->Setup(element->GetState());
         elementView->Model = element;
+    }
     else if (auto* sprite = Tarvik::As<StaticUnitView>(view))
         SetUpSpriteUnit(sprite, element);
     Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);

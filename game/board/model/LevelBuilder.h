@@ -59,8 +59,8 @@ public:
     static void SetUpSpriteUnit(StaticUnitView* view, ElementBase* element);
     // A pooled view for the element, under its prefab's key; not placed or registered.
     static Tarvik::Object* SpawnElementView(ElementBase* element);
-    // The element's view from the pool, whichever head draws it, standing at the grid point and registered
-    // under the element's Uid.
+    // The element's view from the pool, whichever head draws it, set up with the element's data, standing at
+    // the grid point and registered under the element's Uid.
     static Tarvik::Object* CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point);
 
     StreakCounter* Streak = nullptr;

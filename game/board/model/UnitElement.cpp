@@ -78,7 +78,8 @@ bool ElementKind6::TakeDamage(int32_t amount, bool)
 
 Tarvik::Object* ElementKind6::GetState()
 {
-    return OwnerUnit()->GetState();
+    // A part whose unit the level file lacks has nothing to show.
+    return Owner == nullptr ? nullptr : OwnerUnit()->GetState();
 }
 
 Tarvik::Object* ElementKind8::GetState()

@@ -42,7 +42,6 @@ void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)
     Tarvik::Object* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
     if (auto* piece = Tarvik::As<ElementView>(view))
     {
-        piece->Setup(element->GetState());
         piece->Note("text " + std::to_string(element->ColorId) + " " + std::to_string(element->Tier));
         piece->Note("special " + std::to_string(spawn->Kind));
     }

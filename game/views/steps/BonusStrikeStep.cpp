@@ -172,7 +172,11 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
         auto* effect =
             Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &ElementView::Make));
         if (effect != nullptr)
+        {
             effect->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+            // Shown for the strike's flight and hit: back to the pool with the thrown view.
+            (*Tracks)[index]->Finish->Add(Tarvik::Action<>::FromLambda([effect] { ViewRegistry::Register(effect); }));
+        }
     }
     if (view == nullptr)
     {

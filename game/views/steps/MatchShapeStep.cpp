@@ -97,6 +97,17 @@ Tarvik::Task* MatchShapeStep::Execute()
     return BoardStep::Execute();
 }
 
+Tarvik::Task* MatchShapeStep::Exit()
+{
+    if (Effects != nullptr)
+    {
+        for (UnitView* view : *Effects)
+            ViewRegistry::Register(view);
+        Effects->Clear();
+    }
+    return BoardStep::Exit();
+}
+
 void MatchShapeStep::FindGroups()
 {
     // The scan reads the board without changing it: the stage is read into the grid once, and a cell's run
@@ -417,8 +428,12 @@ void MatchShapeStep::ShowEffects()
         for (BoardCell* cell : *group->Cells)
         {
             auto* view = Tarvik::As<UnitView>(ViewRegistry::Spawn(key, &UnitView::Make));
-            if (view != nullptr)
-                view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+            if (view == nullptr)
+                continue;
+            view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+            if (Effects == nullptr)
+                Effects = Tarvik::New<Tarvik::List<UnitView*>>();
+            Effects->Add(view);
         }
     }
     if (groups->Count() > 0)
@@ -430,6 +445,8 @@ TARVIK_REGISTER(MatchShapeStep, kGameImage, "Game", "MatchShapeStep")
     r.Field("board", &MatchShapeStep::Board);
     r.Field("primary", &MatchShapeStep::Primary);
     r.Field("secondary", &MatchShapeStep::Secondary);
+    r.Field("effects", &MatchShapeStep::Effects);
     r.Method("Execute", &MatchShapeStep::Execute);
+    r.Method("Exit", &MatchShapeStep::Exit);
     r.Method("TryShape", &MatchShapeStep::TryShape);
 }

@@ -2,7 +2,8 @@
 // Finds the move's matches, largest shapes first, and records each as a match group in the battle's list:
 // a cell claimed by a larger shape is never taken by a smaller one. The group's pivot is the cell a special
 // may appear on: the shape's own pivot, or the first swapped cell of the group. Every matched cell then shows
-// a match effect and one match sound plays. The scan is plain loops with list searches over the stage grid.
+// a match effect, kept until the state's exit, and one match sound plays. The scan is plain loops with list
+// searches over the stage grid.
 
 #include "game/board/steps/BoardStep.h"
 
@@ -23,6 +24,7 @@ class BoardCell;
 class LevelData;
 class MatchGroup;
 class StageGrid;
+class UnitView;
 
 class MatchShapeStep final : public BoardStep
 {
@@ -39,6 +41,8 @@ public:
     explicit MatchShapeStep(LevelData* board) : Board(board) {}
 
     Tarvik::Task* Execute() override;
+    // The resolution is over: the match effects go back to the pool.
+    Tarvik::Task* Exit() override;
 
     // The scan without the effects and the sound.
     void FindGroups();
@@ -52,6 +56,8 @@ public:
     LevelData* Board = nullptr;
     Tarvik::List<BoardCell*>* Primary = Tarvik::New<Tarvik::List<BoardCell*>>();
     Tarvik::List<BoardCell*>* Secondary = Tarvik::New<Tarvik::List<BoardCell*>>();
+    // The match effects shown since the state began; made with the first.
+    Tarvik::List<UnitView*>* Effects = nullptr;
 
 private:
     bool InAnyGroup(BoardCell* cell);

@@ -15,6 +15,9 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "ScriptAPI/Core/Quaternion.h"
+#include "ScriptAPI/Core/Transform.h"
+
 #include "Tarvik/Registration.h"
 
 using namespace Game;
@@ -147,9 +150,15 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
         const float y = (static_cast<float>(s->Position.m_Y) + static_cast<float>(t->Position.m_Y)) * 0.5f;
         effect->SetPosition({x, y, y});
         effect->Note("rotate " + std::to_string(90 * direction.m_X));
+        if (!effect->get_IsHeadless())
+            Tarvik::Ref<ZorvaEngine::Transform>(effect->get_CachedTransform())
+                ->set_rotation(ZorvaEngine::Quaternion::Euler(0.0f, 0.0f, 90.0f * static_cast<float>(direction.m_X)));
     }
     LogGameLine([] { return "Swap played"; });
     co_await BoardDelay::Wait(kPauseMs);
+    // The effect lasts the pause: back to the pool for the next swap.
+    if (effect != nullptr)
+        ViewRegistry::Register(effect);
 
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     if (RunCount(s, board) + RunCount(t, board) > 0)

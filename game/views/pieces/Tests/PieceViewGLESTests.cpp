@@ -5,6 +5,12 @@
 
 #include "game/views/pieces/Tests/PieceViewFixture.h"
 
+#include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+
 namespace
 {
 using namespace pieceviewtest;
@@ -387,5 +393,43 @@ TEST_F(PieceViewTest, ConnectedTilesPickTheirSpriteByMaskAndLieDeeperToTheRight)
     left->SetPosition(2.0f, 2.0f);
     EXPECT_LT(left->get_transform()->get_position().z, tile->get_transform()->get_position().z)
         << "further right on a row lies deeper";
+}
+
+// A special piece that the level file places shows its own colour from the start: the level's set-up hands
+// its view the element's data, as the falls and the special's spawn do. The view comes from the pool still
+// showing the colour it showed last.
+TEST_F(PieceViewTest, ASpecialPiecePlacedByTheLevelFileShowsItsColourFromTheStart)
+{
+    TemporaryFolder folder;
+    folder.WriteFile("special.json",
+                     R"({"map": [[{"type": 1, "item": {"element_type": 9, "color_id": 3}}]],
+                         "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 1, "y": 1}, "missions": []}],
+                         "turns": {"Turns": 5, "Flag": false, "OfferValues": [3, 5]},
+                         "chances": [{"unit_id": 1, "color_id": 1, "chance": 1.0, "locked": false}]})");
+    std::string error;
+    LevelData* level = BoardDriver::ReadLevel(folder.Path("special.json"), error);
+    ASSERT_NE(nullptr, level) << error;
+    ElementBase* special = level->GetCell(0, 0)->Element;
+    ASSERT_NE(nullptr, special);
+    ASSERT_EQ(9, special->get_UnitId());
+
+    const std::string key = LevelBuilder::kElementPrefix + special->get_Pid()->ToUtf8();
+    auto* piece = Object(key.c_str())->AddComponent<SpecialPieceView>();
+    ZorvaEngine::GameObject* lookObject = Object("look");
+    lookObject->get_transform()->SetParent(piece->get_transform());
+    auto* look = lookObject->AddComponent<CounterSpriteView>();
+    look->spriteRenderer = Renderer(lookObject);
+    look->sprites = SpriteArray({0, 1, 2});
+    piece->colourSprite = look;
+    piece->Setup(Tarvik::Box(int32_t(1)));
+    ViewRegistry::Register(piece);
+
+    LevelBuilder::CreateViews(level);
+    ASSERT_EQ(piece, level->GetElementView<SpecialPieceView>(special->get_Uid())) << "the pooled view";
+    EXPECT_EQ(3, piece->kind);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetOrthographicSize(4);
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
+    EXPECT_EQ((Pixel{0, 0, 255, 255}), At(Render(camera), 32, 32)) << "colour 3's look, not colour 1's";
 }
 } // namespace
