@@ -43,7 +43,11 @@ bool ZoneOf(BoardCell* cell, int32_t& zone)
 
 bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
 {
-    for (CellEffectBase* effect : *cell->get_Effects())
+    // Most cells carry no effect, and the settle passes ask this of every cell.
+    Tarvik::List<CellEffectBase*>* effects = cell->get_Effects();
+    if (effects->Count() == 0)
+        return false;
+    for (CellEffectBase* effect : *effects)
         if (Tarvik::Ref<CellEffectBase>(effect)->get_TypeId() == typeId)
             return true;
     return false;

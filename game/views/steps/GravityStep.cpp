@@ -12,6 +12,7 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
+#include <utility>
 #include <vector>
 
 using namespace Game;
@@ -27,9 +28,19 @@ void GravityStep::Request(int32_t state)
 namespace
 {
 // The cells of the map in pass order, with what the settled test reads below each: the map, its cells and
-// their gravities stay as they are through a visit, falls only move elements between them. Filled by each
-// visit and used by it alone, with no wait in between.
-thread_local std::vector<GravityStep::PassCell> t_PassCells;
+// their gravities stay as they are through a visit, falls only move elements between them. Kept from visit to
+// visit: a visit first checks that the map holds the same cells, at the same places with the same gravities,
+// and lists them again only when it does not.
+struct PassList
+{
+    const BoardMap* map = nullptr;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<GravityStep::PassCell> cells;
+    // Each listed cell's position and gravity when it was listed, in the list's order.
+    std::vector<std::pair<ZorvaEngine::Vector2Int, ZorvaEngine::Vector2Int>> placed;
+};
+thread_local PassList t_PassList;
 
 void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells)
 {
@@ -40,6 +51,44 @@ void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells)
         for (int32_t column = 0; column < columns; ++column)
             if (BoardCell* cell = map->Get(row, column))
                 cells.push_back({cell, FallRules::CellsBelow(map, cell)});
+}
+
+// The listed cells are the map's as it stands: the same cell at every place (none where there is none), each
+// where it was and with its gravity, which is all that the cells below each depend on.
+bool StillListed(const PassList& list, const BoardMap* map)
+{
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    if (list.map != map || list.rows != rows || list.columns != columns)
+        return false;
+    std::size_t k = 0;
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = map->Get(row, column);
+            if (cell == nullptr)
+                continue;
+            if (k == list.cells.size() || list.cells[k].cell != cell || list.placed[k].first != cell->Position ||
+                list.placed[k].second != cell->Gravity)
+                return false;
+            ++k;
+        }
+    return k == list.cells.size();
+}
+
+const std::vector<GravityStep::PassCell>& PassCellsOf(BoardMap* map)
+{
+    PassList& list = t_PassList;
+    if (StillListed(list, map))
+        return list.cells;
+    ListPassCells(map, list.cells);
+    list.map = map;
+    list.rows = map->GetLength(0);
+    list.columns = map->GetLength(1);
+    list.placed.clear();
+    for (const GravityStep::PassCell& entry : list.cells)
+        list.placed.emplace_back(entry.cell->Position, entry.cell->Gravity);
+    return list.cells;
 }
 } // namespace
 
@@ -53,8 +102,7 @@ Tarvik::Task* GravityStep::Execute()
     }
     HeavyCells->Clear();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    std::vector<PassCell>& cells = t_PassCells;
-    ListPassCells(map, cells);
+    const std::vector<PassCell>& cells = PassCellsOf(map);
     for (const PassCell& entry : cells)
     {
         BoardCell* cell = entry.cell;
