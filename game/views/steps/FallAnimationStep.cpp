@@ -24,6 +24,13 @@ Vector2 EntryPoint(BoardCell* cell)
 {
     return Vector2(static_cast<float>(cell->FallOrigin.m_X), static_cast<float>(cell->FallOrigin.m_Y));
 }
+
+// BoardQuery::DisplayPoint, asked of every cell in every pass: only effects lift a cell's element off its
+// position, and most cells carry none.
+Vector2 ShownPoint(BoardCell* cell)
+{
+    return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
+}
 } // namespace
 
 FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
@@ -43,7 +50,7 @@ Tarvik::Task* FallAnimationStep::Execute()
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             const int32_t uid = cell->Element->get_Uid();
-            const Vector2 target = BoardQuery::DisplayPoint(cell);
+            const Vector2 target = ShownPoint(cell);
             if (auto* view = level->GetElementView<ElementView>(uid))
             {
                 if (view->get_Point() != target)
@@ -125,7 +132,7 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
                     view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
                 }
             }
-            const Vector2 display = BoardQuery::DisplayPoint(cell);
+            const Vector2 display = ShownPoint(cell);
             if (!stageRead)
             {
                 stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));

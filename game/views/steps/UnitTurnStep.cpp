@@ -25,10 +25,13 @@ void UnitTurnStep::Collect()
 {
     Actors->Clear();
     Chargers->Clear();
-    for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
+    LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
         {
-            BoardCell* cell = Context->GetCell(row, column);
+            BoardCell* cell = level->GetCell(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             ElementBase* element = cell->Element;
@@ -62,14 +65,17 @@ void UnitTurnStep::Charge()
 
 Tarvik::Task* UnitTurnStep::Execute()
 {
+    if (!Enabled)
+        return BoardStep::Execute();
+    Collect();
+    // Without actors the chargers are not charged and nothing waits: done at once, without a routine.
+    if (Actors->Count() == 0)
+        return BoardStep::Execute();
     return Run();
 }
 
 Tarvik::Async<> UnitTurnStep::Run()
 {
-    if (!Enabled)
-        co_return;
-    Collect();
     for (ElementBase* actor : *Actors)
     {
         if (auto* view = Context->GetElementView<ElementView>(actor->get_Uid()))
