@@ -35,13 +35,18 @@ void UnitTurnStep::Collect()
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             ElementBase* element = cell->Element;
+            // The overlays are read only for the kinds that ask them: most cells hold neither kind.
+            const bool actor = element->get_UnitId() == 18;
+            auto* charger = Tarvik::As<ElementKind15>(element);
+            if (!actor && (charger == nullptr || charger->Threshold <= 0))
+                continue;
             const bool disabled = BoardQuery::HasOverlayOfKind(element, kDisablingKind);
-            if (element->get_UnitId() == 18 && !disabled)
+            if (actor && !disabled)
             {
                 Actors->Add(element);
                 continue;
             }
-            if (auto* charger = Tarvik::As<ElementKind15>(element); charger != nullptr && charger->Threshold > 0 && !disabled)
+            if (charger != nullptr && charger->Threshold > 0 && !disabled)
                 Chargers->Add(charger);
         }
 }
