@@ -1,5 +1,6 @@
 // Whole levels played headless by the board's hint on the virtual task clock, from seeds 1 to 20 in turn, with
-// the player profile kept in memory (a store bound in the project container, as any host may bind one):
+// the player profile kept in memory (a store bound in the project container, as any host may bind one) and the
+// sound muted:
 //   - the sample level with an enemy of 60 health: games of about three turns, where the level's set-up and end
 //     weigh as much as the turns;
 //   - the long level: the sample level with 40 turns and an enemy that outlasts them, so that every game plays
@@ -18,6 +19,7 @@
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
+#include "game/meta/services/GameAudioManager.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -101,6 +103,9 @@ struct Games
         longStats = StatsWithHealth(1000000);
         keep->Add(sampleStats);
         keep->Add(longStats);
+        // No audio database is loaded here: the games play with the sound muted, as a player may set it, so
+        // that no sound the board asks for is looked up (and warned about as missing) in an empty list.
+        Game::GameAudioManager::set_IsSoundMuted(true);
         // The level end pays into a profile kept in memory.
         Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
         container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();

@@ -27,6 +27,7 @@
 #include "Tests/Support/BoardDriver.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -373,5 +374,56 @@ TEST_F(LevelBuilderTest, TheDriverReadsLevelFilesThroughTheGamesReader)
     EXPECT_GT(level->get_RowCount(), 0);
     EXPECT_EQ(nullptr, BoardDriver::ReadLevel("/nonexistent/level.json", error));
     EXPECT_FALSE(error.empty());
+}
+// The element views are looked up by id through a flat table beside the dictionary: after every change the
+// level answers for every id as the dictionary alone would, below the table's first id, past its reach, for
+// ids set to none, removed, and after the views are released.
+TEST_F(LevelBuilderTest, AnElementsViewIsFoundByItsIdAfterEveryChangeOfTheViews)
+{
+    auto* level = Tarvik::New<LevelData>();
+    std::map<int32_t, Tarvik::Object*> expected;
+    auto* a = Tarvik::New<Tarvik::Object>();
+    auto* b = Tarvik::New<Tarvik::Object>();
+    constexpr int32_t kFar = 100 + (1 << 16); // beyond the table's reach from its first id, 100
+    struct Change
+    {
+        int32_t id;
+        Tarvik::Object* view; // set; null with remove false sets none
+        bool remove;
+    };
+    const std::vector<Change> changes = {
+        {100, a, false}, {103, b, false}, {99, b, false},   {kFar, a, false}, {101, nullptr, false},
+        {103, a, false}, {100, nullptr, true}, {99, nullptr, true}, {kFar + 1, b, false}, {150, b, false},
+        {kFar, nullptr, true}, {102, nullptr, true},
+    };
+    const auto check = [&](const std::string& after)
+    {
+        for (int32_t id : {0, 98, 99, 100, 101, 102, 103, 104, 149, 150, 151, kFar - 1, kFar, kFar + 1, kFar + 2})
+        {
+            const auto found = expected.find(id);
+            EXPECT_EQ(found == expected.end() ? nullptr : found->second, level->GetElementView<Tarvik::Object>(id))
+                << "id " << id << " after " << after;
+        }
+    };
+    for (const Change& change : changes)
+    {
+        if (change.remove)
+        {
+            level->RemoveElementView(change.id);
+            expected.erase(change.id);
+        }
+        else
+        {
+            level->SetElementView(change.id, change.view);
+            expected[change.id] = change.view;
+        }
+        check(std::to_string(change.id));
+    }
+    level->ReleaseViews();
+    expected.clear();
+    check("the release");
+    level->SetElementView(7, a);
+    expected[7] = a;
+    check("a set after the release");
 }
 } // namespace

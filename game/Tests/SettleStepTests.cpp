@@ -465,6 +465,35 @@ TEST_F(SettleTest, ADeadBoardNoShuffleCanHelpEndsAsOutOfMovesAndTheTutorialsIsLe
     left->CleanUp();
 }
 
+TEST_F(SettleTest, AMoveFoundStandsForTheRestOfTheInputVisitUntilItsExitOrARearm)
+{
+    // Swapping the 2 and the 1 of column 2 makes a line in row 0; with the 1 turned into a 6 no colour has
+    // three pieces, so the dead board ends the level as out of moves once it is checked again.
+    const auto kill = [](LevelData* level) { level->GetCellAt(1, 2)->Element->ColorId = 6; };
+    for (const bool byExit : {true, false})
+    {
+        LevelData* level = Board({"112", "451", "623"});
+        level->Turns->Turns = 4;
+        auto* shuffle = Tarvik::New<ShuffleStep>(level, level->Turns);
+        Listen(shuffle);
+        EXPECT_TRUE(shuffle->Execute()->get_IsCompleted());
+        kill(level);
+        EXPECT_TRUE(shuffle->Execute()->get_IsCompleted());
+        Drain();
+        EXPECT_TRUE(TakeReports().empty()) << "the next poll of the visit keeps the move found";
+        EXPECT_EQ(4, level->Turns->Turns);
+        if (byExit)
+            shuffle->Exit();
+        else
+            Bus()->Fire(Tarvik::New<RearmSignal>());
+        shuffle->Execute();
+        Drain();
+        EXPECT_EQ(std::vector<int32_t>{8}, TakeReports()) << (byExit ? "after the exit" : "after a rearm");
+        EXPECT_EQ(0, level->Turns->Turns);
+        shuffle->CleanUp();
+    }
+}
+
 // --- best-move hint -----------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, TheHintTakesTheLineLyingHigherOnEqualLengthAndLevel)

@@ -56,12 +56,27 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
     return false;
 }
 
+SignalBus::Subscriptions* SignalBus::ListOf(SystemType* signalType)
+{
+    for (int i = 0; i < kRecent; ++i)
+        if (m_recentTypes[i] == signalType)
+            return m_recentLists[i];
+    Subscriptions* list = nullptr;
+    // A class without a list gets one at its first subscription: only found lists are remembered.
+    if (!m_subscriptions->TryGetValue(signalType, list))
+        return nullptr;
+    m_recentTypes[m_nextRecent] = signalType;
+    m_recentLists[m_nextRecent] = list;
+    m_nextRecent = (m_nextRecent + 1) % kRecent;
+    return list;
+}
+
 void SignalBus::Fire(Object* signal)
 {
     if (signal == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
-    Subscriptions* list = nullptr;
-    if (!m_subscriptions->TryGetValue(signal->GetClass()->GetSystemType(), list))
+    Subscriptions* list = ListOf(signal->GetClass()->GetSystemType());
+    if (list == nullptr)
         return;
     // Handlers added during this delivery lie beyond the count taken here.
     const int32_t count = list->Count();

@@ -73,8 +73,16 @@ public:
 private:
     using Subscriptions = Tarvik::List<SignalSubscription*>;
     void Compact();
+    // The subscriptions of the record class; null when it has none.
+    Subscriptions* ListOf(Tarvik::SystemType* signalType);
 
     Tarvik::Dictionary<Tarvik::SystemType*, Subscriptions*>* m_subscriptions = nullptr;
+    // A class's list, once made, stays its list for the bus's life: the lists of the last few classes fired
+    // are found by identity, ahead of the dictionary's hashing (the board fires a few classes many times a turn).
+    static constexpr int kRecent = 8;
+    Tarvik::SystemType* m_recentTypes[kRecent] = {};
+    Subscriptions* m_recentLists[kRecent] = {};
+    int32_t m_nextRecent = 0;
     int32_t m_firing = 0;      // nesting depth of deliveries under way
     bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
 };

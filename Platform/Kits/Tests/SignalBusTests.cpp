@@ -133,4 +133,19 @@ TEST_F(SignalBusTest, GenericFireBuildsAPayloadFreeRecord)
     FireValue(3);
     EXPECT_EQ((std::vector<std::string>{"a: notice", "a: notice"}), Heard());
 }
+TEST_F(SignalBusTest, AClassFiredBeforeAnyoneListensIsHeardByEverySubscriptionMadeLater)
+{
+    Listener* a = MakeListener("a");
+    Listener* b = MakeListener("b");
+    FireValue(1);
+    m_Bus->Subscribe<ValueSignal>(Action<ValueSignal*>::Create(a, &Listener::OnValue));
+    FireValue(2);
+    m_Bus->Fire<BoardNoticeSignal>();
+    // A subscription to a class already fired to its subscribers joins them.
+    m_Bus->Subscribe<ValueSignal>(Action<ValueSignal*>::Create(b, &Listener::OnValue));
+    m_Bus->Subscribe<BoardNoticeSignal>(Action<>::Create(b, &Listener::OnNotice));
+    FireValue(3);
+    m_Bus->Fire<BoardNoticeSignal>();
+    EXPECT_EQ((std::vector<std::string>{"a:2", "a:3", "b:3", "b: notice"}), Heard());
+}
 } // namespace

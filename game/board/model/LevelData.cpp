@@ -373,6 +373,48 @@ void LevelData::ReleaseViews()
                 ViewRegistry::Register(pooled);
         views->Clear();
     }
+    m_FlatViews = nullptr;
+}
+
+namespace
+{
+// How far past the first key the flat table of element views reaches: the ids of the elements one level makes.
+constexpr uint32_t kFlatViewReach = 1u << 16;
+} // namespace
+
+void LevelData::SetElementView(int32_t key, Tarvik::Object* view)
+{
+    m_ElementViews->Set(key, view);
+    SetFlatView(key, view);
+}
+
+void LevelData::RemoveElementView(int32_t key)
+{
+    m_ElementViews->Remove(key);
+    SetFlatView(key, nullptr);
+}
+
+void LevelData::SetFlatView(int32_t key, Tarvik::Object* view)
+{
+    if (m_FlatViews == nullptr)
+    {
+        if (view == nullptr)
+            return;
+        m_FlatViews = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+        m_FlatViewBase = key;
+    }
+    const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_FlatViewBase);
+    if (at >= kFlatViewReach)
+        return;
+    // Keys the table reaches for the first time take what the dictionary holds for them, so that the table
+    // answers as the dictionary does for every key it reaches.
+    while (static_cast<uint32_t>(m_FlatViews->Count()) <= at)
+    {
+        Tarvik::Object* held = nullptr;
+        m_ElementViews->TryGetValue(m_FlatViewBase + m_FlatViews->Count(), held);
+        m_FlatViews->Add(held);
+    }
+    (*m_FlatViews)[static_cast<int32_t>(at)] = view;
 }
 
 void LevelData::ReleaseMissions()

@@ -228,16 +228,22 @@ public:
     bool HandleEvent(ElementNotice* notice);
 
     // View registries: keyed by element Uid, cell Id and barricade id; a set replaces the earlier entry.
-    void SetElementView(int32_t key, Tarvik::Object* view) { m_ElementViews->Set(key, view); }
+    void SetElementView(int32_t key, Tarvik::Object* view);
     void SetCellView(int32_t key, Tarvik::Object* view) { m_CellViews->Set(key, view); }
     void SetBarricadeView(int32_t key, Tarvik::Object* view) { m_BarricadeViews->Set(key, view); }
     // Forgets the element's view, so that a view handed back to the pool is not handed back again.
-    void RemoveElementView(int32_t key) { m_ElementViews->Remove(key); }
+    void RemoveElementView(int32_t key);
     // None for a missing key or a view of another class.
-    template <class T> T* GetElementView(int32_t key)
+    template <class T> T* GetElementView(int32_t key) { return Tarvik::As<T>(FindElementView(key)); }
+    // The view set under the key; none for a missing key. Inline: the settle passes ask it for every cell.
+    Tarvik::Object* FindElementView(int32_t key) const
     {
+        const uint32_t at = static_cast<uint32_t>(key) - static_cast<uint32_t>(m_FlatViewBase);
+        if (m_FlatViews != nullptr && at < static_cast<uint32_t>(m_FlatViews->Count()))
+            return m_FlatViews->Items()->Items()[at];
         Tarvik::Object* view = nullptr;
-        return m_ElementViews->TryGetValue(key, view) ? Tarvik::As<T>(view) : nullptr;
+        m_ElementViews->TryGetValue(key, view);
+        return view;
     }
     // KeyNotFoundException for a missing key; none for a view of another class.
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
@@ -304,6 +310,12 @@ private:
     Tarvik::List<TypedHandler*>* m_ActiveMissions = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>* m_StageMissions = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_ElementViews = nullptr;
+    // The element views again, by key from the first key a view was set under up to the last within reach
+    // (none where a key has no view): element keys are their ids, which only grow, so the lookups of every
+    // cell index this instead of hashing. Other keys are looked up in the dictionary, which holds every view.
+    Tarvik::List<Tarvik::Object*>* m_FlatViews = nullptr;
+    int32_t m_FlatViewBase = 0;
+    void SetFlatView(int32_t key, Tarvik::Object* view);
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_CellViews = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_BarricadeViews = nullptr;
 };

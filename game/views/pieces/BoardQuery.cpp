@@ -4,6 +4,7 @@
 #include "game/board/model/BoardRandom.h"
 #include "game/board/model/ElementBase.h"
 #include "game/util/GameImage.h"
+#include "game/views/ColouredElement.h"
 
 
 #include "Tarvik/Registration.h"
@@ -43,7 +44,11 @@ bool ZoneOf(BoardCell* cell, int32_t& zone)
 
 bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
 {
-    for (CellEffectBase* effect : *cell->get_Effects())
+    // Most cells carry no effect, and the settle passes ask this of every cell.
+    Tarvik::List<CellEffectBase*>* effects = cell->get_Effects();
+    if (effects->Count() == 0)
+        return false;
+    for (CellEffectBase* effect : *effects)
         if (Tarvik::Ref<CellEffectBase>(effect)->get_TypeId() == typeId)
             return true;
     return false;
@@ -66,7 +71,13 @@ bool BoardQuery::IsBlockingEffect(CellEffectBase* effect)
 bool BoardQuery::IsBlocked(BoardCell* cell)
 {
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
-    if (c->get_IsBlocked())
+    // A plain cell, empty or holding a coloured piece, is blocked by its effects alone: neither class has a
+    // blocking rule of its own. Most cells are such, and the settle passes ask this of them many times.
+    static const Tarvik::Class* const s_PlainCell = BoardCell::StaticClass();
+    static const Tarvik::Class* const s_ColouredPiece = ColouredElement::StaticClass();
+    const bool plain =
+        c->GetClass() == s_PlainCell && (c->Element == nullptr || c->Element->GetClass() == s_ColouredPiece);
+    if (!plain && c->get_IsBlocked())
         return true;
     // Most cells carry no effect: the whole-stage reads ask this of every cell.
     Tarvik::List<CellEffectBase*>* effects = c->get_Effects();

@@ -51,28 +51,31 @@ void ToggleStep::ShowState(ElementKind13* element)
 
 Tarvik::Task* ToggleStep::Execute()
 {
-    return Run();
-}
-
-Tarvik::Async<> ToggleStep::Run()
-{
     if (!Enabled)
-        co_return;
+        return BoardStep::Execute();
+    LevelData* level = Tarvik::Ref<LevelData>(Grid).operator->();
     bool flipped = false;
-    for (int32_t row = 0; row < Grid->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < Grid->get_StageWidth(); ++column)
-            if (BoardCell* cell = Grid->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty())
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+            if (BoardCell* cell = level->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty())
                 if (auto* flip = Tarvik::As<ElementKind13>(cell->Element))
                 {
                     flip->Shielded = !flip->Shielded;
                     ShowState(flip);
                     flipped = true;
                 }
-    if (flipped)
-    {
-        SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
-        co_await BoardDelay::Wait(kWaitMs);
-    }
+    // A board without switches goes on at once, without a routine.
+    if (!flipped)
+        return BoardStep::Execute();
+    return AfterFlip();
+}
+
+Tarvik::Async<> ToggleStep::AfterFlip()
+{
+    SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
+    co_await BoardDelay::Wait(kWaitMs);
 }
 
 WanderStep::WanderStep(LevelData* context) : Context(context) {}

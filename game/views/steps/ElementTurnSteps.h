@@ -36,7 +36,8 @@ public:
     LevelData* Grid = nullptr;
 
 private:
-    Tarvik::Async<> Run();
+    // After switches flipped: the board changed, and the flip is waited for.
+    Tarvik::Async<> AfterFlip();
 };
 
 class WanderStep final : public BoardStep

@@ -24,6 +24,13 @@ Vector2 EntryPoint(BoardCell* cell)
 {
     return Vector2(static_cast<float>(cell->FallOrigin.m_X), static_cast<float>(cell->FallOrigin.m_Y));
 }
+
+// BoardQuery::DisplayPoint, asked of every cell in every pass: only effects lift a cell's element off its
+// position, and most cells carry none.
+Vector2 ShownPoint(BoardCell* cell)
+{
+    return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
+}
 } // namespace
 
 FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
@@ -32,14 +39,18 @@ Tarvik::Task* FallAnimationStep::Execute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    // Nothing here changes the map: its size and cells are read once, not per cell.
+    const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
+            BoardCell* cell = map->Get(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             const int32_t uid = cell->Element->get_Uid();
-            const Vector2 target = BoardQuery::DisplayPoint(cell);
+            const Vector2 target = ShownPoint(cell);
             if (auto* view = level->GetElementView<ElementView>(uid))
             {
                 if (view->get_Point() != target)
@@ -57,7 +68,7 @@ Tarvik::Task* FallAnimationStep::Execute()
                 view->SetGridPosition(cell->Position);
                 continue;
             }
-            if (pending->TryGetValue(uid, Record))
+            if (pending->Count() != 0 && pending->TryGetValue(uid, Record))
             {
                 // The wave's number lengthens only the first leg of the record.
                 float seconds = static_cast<float>(Record->Order + 1) * kLegSeconds;
@@ -87,10 +98,18 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
     int32_t longest = 1;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    // Views are made here, but no cell: the map's size and cells are read once. So is the stage in play, on
+    // the first cell that asks.
+    const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    bool stageRead = false;
+    ZorvaEngine::Vector2Int stageFrom(0, 0);
+    ZorvaEngine::Vector2Int stageSize(0, 0);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
+            BoardCell* cell = map->Get(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             ElementBase* element = cell->Element;
@@ -113,8 +132,15 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
                     view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
                 }
             }
-            const Vector2 display = BoardQuery::DisplayPoint(cell);
-            if (level->IsCellInCurrentStage(cell))
+            const Vector2 display = ShownPoint(cell);
+            if (!stageRead)
+            {
+                stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+                stageSize = ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight());
+                stageRead = true;
+            }
+            const ZorvaEngine::Vector2Int local = cell->Position - stageFrom;
+            if (local.m_X >= 0 && local.m_X < stageSize.m_X && local.m_Y >= 0 && local.m_Y < stageSize.m_Y)
             {
                 const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
                                                                      static_cast<float>(cell->FallOrigin.m_Y))
@@ -125,7 +151,8 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
                     view->PlayMoves();
                 }
                 // The headless path ends at once; the queue belongs to this pass only.
-                view->ClearMoves();
+                if (view->MovePoints->Count() != 0 || view->MoveSeconds->Count() != 0)
+                    view->ClearMoves();
             }
             else
             {

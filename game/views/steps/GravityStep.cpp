@@ -27,19 +27,83 @@ void GravityStep::Request(int32_t state)
 namespace
 {
 // The cells of the map in pass order, with what the settled test reads below each: the map, its cells and
-// their gravities stay as they are through a visit, falls only move elements between them. Filled by each
-// visit and used by it alone, with no wait in between.
-thread_local std::vector<GravityStep::PassCell> t_PassCells;
+// their gravities stay as they are through a visit, falls only move elements between them. Kept from visit to
+// visit: a visit first checks that the map holds the same cells, at the same places with the same positions
+// and gravities, and lists them again only when it does not.
+struct PassList
+{
+    // A listed cell's place in the map, position and gravity when it was listed.
+    struct Placed
+    {
+        int32_t index;
+        ZorvaEngine::Vector2Int position;
+        ZorvaEngine::Vector2Int gravity;
+    };
+    const BoardMap* map = nullptr;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<GravityStep::PassCell> cells;
+    std::vector<Placed> placed; // in the order of cells
+};
+thread_local PassList t_PassList;
 
-void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells)
+// Every cell of the map in pass order (bottom row first, each row from the left), with its place when asked.
+void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells,
+                   std::vector<PassList::Placed>* placed = nullptr)
 {
     cells.clear();
+    if (placed != nullptr)
+        placed->clear();
     const int32_t rows = map->GetLength(0);
     const int32_t columns = map->GetLength(1);
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
             if (BoardCell* cell = map->Get(row, column))
+            {
                 cells.push_back({cell, FallRules::CellsBelow(map, cell)});
+                if (placed != nullptr)
+                    placed->push_back({row * columns + column, cell->Position, cell->Gravity});
+            }
+}
+
+// The listed cells are the map's as it stands: the same cell at every place (none where there is none), each
+// with its position and gravity, which is all that the cells below each depend on. Cached pointers are only
+// compared, never followed.
+bool StillListed(const PassList& list, const BoardMap* map)
+{
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
+    if (list.map != map || list.rows != rows || list.columns != columns)
+        return false;
+    std::size_t k = 0;
+    for (int32_t row = rows - 1; row >= 0; --row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = map->Get(row, column);
+            if (cell == nullptr)
+                continue;
+            if (k == list.cells.size() || list.cells[k].cell != cell)
+                return false;
+            const PassList::Placed& placed = list.placed[k];
+            if (placed.index != row * columns + column || placed.position != cell->Position ||
+                placed.gravity != cell->Gravity)
+                return false;
+            ++k;
+        }
+    return k == list.cells.size();
+}
+
+const std::vector<GravityStep::PassCell>& PassCellsOf(BoardMap* map)
+{
+    PassList& list = t_PassList;
+    if (StillListed(list, map))
+        return list.cells;
+    list.map = nullptr;
+    ListPassCells(map, list.cells, &list.placed);
+    list.map = map;
+    list.rows = map->GetLength(0);
+    list.columns = map->GetLength(1);
+    return list.cells;
 }
 } // namespace
 
@@ -53,8 +117,7 @@ Tarvik::Task* GravityStep::Execute()
     }
     HeavyCells->Clear();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    std::vector<PassCell>& cells = t_PassCells;
-    ListPassCells(map, cells);
+    const std::vector<PassCell>& cells = PassCellsOf(map);
     for (const PassCell& entry : cells)
     {
         BoardCell* cell = entry.cell;

@@ -130,14 +130,18 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         co_await FlyTokenAsync(current, remaining, start);
         if (!current->get_IsEmpty())
             if (auto* view = level->GetElementView<ElementView>(current->Element->get_Uid()))
-                view->AttachLook(Tarvik::String::New(kMarkLook));
+            {
+                static Tarvik::String* const s_MarkLook = Tarvik::String::New(kMarkLook);
+                view->AttachLook(s_MarkLook);
+            }
         remaining -= 1;
     }
 
     int32_t index = 0;
     for (; index < marked->Count() && !Finished(); ++index)
     {
-        GameAudioManager::PlaySound(Tarvik::String::New(kStrikeSound), 0, 1.0f);
+        static Tarvik::String* const s_StrikeSound = Tarvik::String::New(kStrikeSound);
+        GameAudioManager::PlaySound(s_StrikeSound, 0, 1.0f);
         co_await BoardDelay::Wait(kStrikeWaitMs);
         Tracks->Clear();
         BoardCell* cell = (*marked)[index];
@@ -179,7 +183,8 @@ Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vecto
 
 Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
 {
-    auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kTokenKey), &ElementView::Make));
+    static Tarvik::String* const s_TokenKey = Tarvik::String::New(kTokenKey);
+    auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(s_TokenKey, &ElementView::Make));
     token->SetPosition(start);
     Vector2 to(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
     if (!cell->get_IsEmpty())
@@ -190,7 +195,8 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
     shown->Count = remaining - 1;
     shown->Flag = true;
     SignalBus->Fire(shown);
-    GameAudioManager::PlaySound(Tarvik::String::New(kTokenSound), 0, 1.0f);
+    static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
+    GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
     co_await BoardDelay::Wait(kTokenMs);
 }
 

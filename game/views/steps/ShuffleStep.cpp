@@ -44,10 +44,31 @@ void ShuffleStep::Request(int32_t state)
 Tarvik::Task* ShuffleStep::Execute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    // Only whether a move exists matters here; the shuffle lists the moves again when it has to act.
-    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->TutorialActive || MoveFinder::HasAnyMove(level))
+    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->TutorialActive)
         return BoardStep::Execute();
+    // Only whether a move exists matters here; the shuffle lists the moves again when it has to act. The
+    // input state asks at every poll of one visit, where the board waits for the player as it stands: a move
+    // once found stands until the visit ends or the board is rearmed.
+    if (MoveKnown)
+        return BoardStep::Execute();
+    if (MoveFinder::HasAnyMove(level))
+    {
+        MoveKnown = true;
+        return BoardStep::Execute();
+    }
     return CheckBoard();
+}
+
+Tarvik::Task* ShuffleStep::Exit()
+{
+    MoveKnown = false;
+    return BoardStep::Exit();
+}
+
+void ShuffleStep::OnRearm()
+{
+    FreeMatchPending = true;
+    MoveKnown = false;
 }
 
 Tarvik::Async<> ShuffleStep::CheckBoard()
@@ -181,8 +202,10 @@ TARVIK_REGISTER(ShuffleStep, kGameImage, "Game", "ShuffleStep")
     r.Field("Model", &ShuffleStep::Model);
     r.Field("FreeMatchPending", &ShuffleStep::FreeMatchPending);
     r.Field("PossibleMatches", &ShuffleStep::PossibleMatches);
+    r.Field("MoveKnown", &ShuffleStep::MoveKnown);
     r.Field("onRearm", &ShuffleStep::m_OnRearm);
     r.Method("Execute", &ShuffleStep::Execute);
+    r.Method("Exit", &ShuffleStep::Exit);
     r.Method("OnRearm", &ShuffleStep::OnRearm);
     r.Method("CollectShuffleCells", &ShuffleStep::CollectShuffleCells);
     r.Method("BoardHasRun", &ShuffleStep::BoardHasRun);

@@ -30,8 +30,9 @@ public:
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
+    Tarvik::Task* Exit() override;
 
-    void OnRearm() { FreeMatchPending = true; }
+    void OnRearm();
     Tarvik::List<BoardCell*>* CollectShuffleCells();
     bool BoardHasRun();
     bool CanShuffleHelp();
@@ -39,6 +40,8 @@ public:
     LevelData* Board = nullptr;
     TurnLimit* Model = nullptr;
     bool FreeMatchPending = true;
+    // A move was found in this visit of the input state.
+    bool MoveKnown = false;
     Tarvik::List<PossibleMove>* PossibleMatches = nullptr;
     Tarvik::Action<>* m_OnRearm = nullptr;
 

@@ -185,18 +185,29 @@ GrowerStep::GrowerStep(LevelData* context) : Context(context) {}
 
 Tarvik::Task* GrowerStep::Execute()
 {
+    if (!Enabled)
+        return BoardStep::Execute();
+    Collect();
+    // Most boards have neither: the turn goes on at once, without a routine.
+    if (Growers->Count() == 0 && FiringShooters->Count() == 0)
+        return BoardStep::Execute();
     return Run();
 }
 
-Tarvik::Async<> GrowerStep::Run()
+void GrowerStep::Collect()
 {
-    if (!Enabled)
-        co_return;
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
-    Growers = Tarvik::New<Tarvik::List<BoardCell*>>();
-    FiringShooters = Tarvik::New<Tarvik::List<BoardCell*>>();
-    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+    // The lists serve every turn: the step awaits each turn's work before the next turn asks again.
+    if (Growers == nullptr)
+        Growers = Tarvik::New<Tarvik::List<BoardCell*>>();
+    if (FiringShooters == nullptr)
+        FiringShooters = Tarvik::New<Tarvik::List<BoardCell*>>();
+    Growers->Clear();
+    FiringShooters->Clear();
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
         {
             BoardCell* cell = level->GetCell(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
@@ -210,6 +221,11 @@ Tarvik::Async<> GrowerStep::Run()
                 shooter->Count = shooter->Interval;
             }
         }
+}
+
+Tarvik::Async<> GrowerStep::Run()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
     if (Growers->Count() > 0)
     {
         SignalBus->Fire(Tarvik::New<BoardChangeSignal>());

@@ -65,6 +65,8 @@ public:
     Tarvik::Task* Execute() override;
     // The shooter in the source marks the target's element; nothing without a target.
     void Shoot(BoardCell* source, BoardCell* target);
+    // The stage's growing elements and its shooters that fire this turn (their counts stepped on).
+    void Collect();
 
     LevelData* Context = nullptr;
     Tarvik::List<BoardCell*>* Growers = nullptr;

@@ -229,6 +229,16 @@ Tarvik::Task* TransferStep::Enter()
 
 Tarvik::Task* TransferStep::Execute()
 {
+    // Without conveyors, or outside their phase, nothing moves and nothing waits: done at once, without a
+    // routine.
+    BattleProgress* progress = Tarvik::Ref<BattleProgress>(Context->get_Runtime()).operator->();
+    if (Sources->Count() == 0)
+    {
+        progress->Phase = 2;
+        return BoardStep::Execute();
+    }
+    if (progress->Phase != 1)
+        return BoardStep::Execute();
     return Run();
 }
 
@@ -267,14 +277,6 @@ void TransferStep::Carry(BoardCell* source, BoardCell* target, Tarvik::Object* c
 Tarvik::Async<> TransferStep::Run()
 {
     BattleProgress* progress = Tarvik::Ref<BattleProgress>(Context->get_Runtime()).operator->();
-    if (Sources->Count() == 0)
-    {
-        progress->Phase = 2;
-        co_return;
-    }
-    if (progress->Phase != 1)
-        co_return;
-
     Tarvik::String* style = Tarvik::String::New(kRunStyle);
     auto* saved = Tarvik::New<Tarvik::List<SavedContents*>>();
     for (int32_t i = 0; i < Sources->Count(); ++i)

@@ -25,20 +25,28 @@ void UnitTurnStep::Collect()
 {
     Actors->Clear();
     Chargers->Clear();
-    for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
+    LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
+    const int32_t height = level->get_StageHeight();
+    const int32_t width = level->get_StageWidth();
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
         {
-            BoardCell* cell = Context->GetCell(row, column);
+            BoardCell* cell = level->GetCell(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
             ElementBase* element = cell->Element;
+            // The overlays are read only for the kinds that ask them: most cells hold neither kind.
+            const bool actor = element->get_UnitId() == 18;
+            auto* charger = Tarvik::As<ElementKind15>(element);
+            if (!actor && (charger == nullptr || charger->Threshold <= 0))
+                continue;
             const bool disabled = BoardQuery::HasOverlayOfKind(element, kDisablingKind);
-            if (element->get_UnitId() == 18 && !disabled)
+            if (actor && !disabled)
             {
                 Actors->Add(element);
                 continue;
             }
-            if (auto* charger = Tarvik::As<ElementKind15>(element); charger != nullptr && charger->Threshold > 0 && !disabled)
+            if (charger != nullptr && charger->Threshold > 0 && !disabled)
                 Chargers->Add(charger);
         }
 }
@@ -62,14 +70,17 @@ void UnitTurnStep::Charge()
 
 Tarvik::Task* UnitTurnStep::Execute()
 {
+    if (!Enabled)
+        return BoardStep::Execute();
+    Collect();
+    // Without actors the chargers are not charged and nothing waits: done at once, without a routine.
+    if (Actors->Count() == 0)
+        return BoardStep::Execute();
     return Run();
 }
 
 Tarvik::Async<> UnitTurnStep::Run()
 {
-    if (!Enabled)
-        co_return;
-    Collect();
     for (ElementBase* actor : *Actors)
     {
         if (auto* view = Context->GetElementView<ElementView>(actor->get_Uid()))
