@@ -26,6 +26,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -727,8 +728,10 @@ void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
     const bool deferred = path == 2 || path == 3;
     if (deferred)
         mode = (mode | 1u) & ~2u;
-    // Forward paths add the depth texture for screen-space shadows of a shadowed main light; without lights
-    // there is none.
+    // Forward paths add the depth texture that screen-space shadows of a shadowed directional light read.
+    if (!deferred && results.replacementShader == nullptr && results.hasMainLight &&
+        NeedsScreenSpaceShadowDepth(results.hasShadowedLight))
+        mode |= 1u;
     if ((mode & 3u) == 0 || !IsValidToRender() || !HasGfxDevice())
         return;
     bool rendered = false;

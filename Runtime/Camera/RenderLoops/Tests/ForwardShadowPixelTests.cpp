@@ -11,6 +11,7 @@
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
@@ -51,6 +52,9 @@ protected:
     {
         if (m_Tier != nullptr)
             *m_Tier = m_SavedTier;
+        if (m_CollectSaved)
+            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows) = m_SavedCollect;
+        ReleaseScreenSpaceShadowMaterial();
         if (m_MadeGraphics != nullptr)
         {
             SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
@@ -100,7 +104,26 @@ protected:
         return camera;
     }
 
+    // Cascaded maps on the forward path, collected by the player data's screen-space shadow shader (mode 0:
+    // the setting is off).
+    void UseScreenSpaceShadows(int32_t mode = 1)
+    {
+        Tier().useCascadedShadowMaps = true;
+        Tier().renderingPath = 1;
+        BuiltinShaderSettings& setting =
+            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
+        if (!m_CollectSaved)
+        {
+            m_SavedCollect = setting;
+            m_CollectSaved = true;
+        }
+        setting.m_Mode = mode;
+        setting.m_Shader.SetInstanceID(LoadPlayerDataShader("Internal-ScreenSpaceShadows.shader")->GetInstanceID());
+    }
+
     GraphicsSettings* m_MadeGraphics = nullptr;
+    BuiltinShaderSettings m_SavedCollect;
+    bool m_CollectSaved = false;
     TierGraphicsSettings* m_Tier = nullptr;
     TierGraphicsSettings m_SavedTier;
     // A quad facing the camera (normal -z) with the lit diffuse material.
@@ -323,8 +346,7 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
     quality.shadowDistance = 50;
     quality.shadowResolution = 3;
     quality.shadowCascade2Split = 0.33f;
-    Tier().useCascadedShadowMaps = true;
-    Tier().renderingPath = 1;
+    UseScreenSpaceShadows();
     Camera& camera = MakeLookingDownCamera();
     MakeFlatQuad("Floor", Vector3f(0, -1, 20), 40.0f, ColorRGBAf(1, 1, 1, 1));
     // View depths about 9 to 12 (first cascade, up to 16.7) and 29 to 33 (second); their shadows fall one and
