@@ -106,6 +106,24 @@ int32_t ChooseCollectPass(const Camera& camera, const Material& material, int32_
     return pass < 0 ? 0 : pass;
 }
 
+// View depth = x stored + y for the camera's projection taken as orthographic: OpenGL stores 0.5 + 0.5 x the
+// device's clip depth, the other devices the clip depth itself.
+Vector4f OrthographicDepthScaleOffset(const Camera& camera, GfxDevice& device)
+{
+    Matrix4x4f projection = camera.GetProjectionMatrix();
+    device.CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth, false);
+    const float a = projection.Get(2, 2), b = projection.Get(2, 3);
+    if (a == 0.0f)
+        return Vector4f(0, camera.GetNear(), 0, 0);
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    const bool openGL = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                        renderer == kGfxRendererOpenGLCore;
+    // Clip depth = b - a * view depth.
+    if (openGL)
+        return Vector4f(-2.0f / a, (b + 1.0f) / a, 0, 0);
+    return Vector4f(-1.0f / a, b / a, 0, 0);
+}
+
 void SetKeyword(ShaderPassContext& context, int32_t index, bool on)
 {
     if (on)
@@ -179,6 +197,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const SharedLightData& 
                 camera.ViewportToWorldPoint(Vector3f(corners[k][0], corners[k][1], far)));
             rays[k].z = -rays[k].z;
         }
+        // An orthographic camera's view depth is affine in the stored depth.
+        material->SetVector(GetPropertyID("_OrthoDepthScaleOffset"), OrthographicDepthScaleOffset(camera, device));
         device.SetWorldMatrix(Matrix4x4f::identity);
         const int32_t pass = ChooseCollectPass(camera, *material, shadowType);
         Shader* shader = material->GetShader();

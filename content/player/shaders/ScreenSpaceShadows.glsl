@@ -1,8 +1,8 @@
 // The light's shadow attenuation under each pixel. The pixel's camera-space position is its far-plane ray (the
 // quad's second texture coordinate, camera space with +z forward) scaled by its linear depth, or for an
-// orthographic camera the ray's x and y at the stored depth between the planes. The cascade is the first whose
-// view distances hold the pixel, or with SHADOWS_SPLIT_SPHERES the first whose sphere does; SHADOWS_SINGLE_CASCADE
-// has only the first. Beyond every cascade the pixel is lit.
+// orthographic camera the ray's x and y at the view depth _OrthoDepthScaleOffset makes of the stored one. The
+// cascade is the first whose view distances hold the pixel, or with SHADOWS_SPLIT_SPHERES the first whose sphere
+// does; SHADOWS_SINGLE_CASCADE has only the first. Beyond every cascade the pixel is lit.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
@@ -21,7 +21,7 @@ ZORVA_VARYING_IN highp vec2 uv;
 ZORVA_VARYING_IN highp vec3 ray;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp vec4 _ZBufferParams;
-uniform highp vec4 _ProjectionParams;
+uniform highp vec4 _OrthoDepthScaleOffset;
 uniform highp vec4 zorva_OrthoParams;
 uniform highp mat4 zorva_CameraToWorld;
 uniform highp vec4 _LightShadowData;
@@ -52,7 +52,7 @@ void main()
 #if __VERSION__ >= 300
     highp float stored = texture(_CameraDepthTexture, uv).r;
     highp vec3 view = zorva_OrthoParams.w > 0.5
-                          ? vec3(ray.xy, mix(_ProjectionParams.y, _ProjectionParams.z, stored))
+                          ? vec3(ray.xy, _OrthoDepthScaleOffset.x * stored + _OrthoDepthScaleOffset.y)
                           : ray / (_ZBufferParams.x * stored + _ZBufferParams.y);
     highp vec4 world = zorva_CameraToWorld * vec4(view, 1.0);
 #ifdef SHADOWS_SPLIT_SPHERES

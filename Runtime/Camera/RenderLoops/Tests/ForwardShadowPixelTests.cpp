@@ -337,9 +337,10 @@ TEST_F(ForwardShadowPixelTest, StableFitDarkensThePixelsCloseFitDoesButForTheOut
     EXPECT_NEAR(180, At(stable, 50, 10)[1], 4);
 }
 
-// A near and a far caster over a floor seen from above at a slant, the sun sideways and down: with two
-// cascades the near shadow comes from the first tile and the far one from the second (the base pass picks the
-// tile by view depth), each where the single cascade puts it.
+// A near and a far caster over a floor seen from above at a slant, the sun sideways and down, the cascades
+// collected in screen space: with two and four cascades the near shadow comes from the first tile and the far one
+// from a later one (the collection picks the tile by view depth, or in stable fit by sphere), each where the
+// single cascade puts it.
 TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWhereOneCascadeShadowsThem)
 {
     QualitySetting& quality = CurrentQuality();
@@ -358,6 +359,11 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
 
     quality.shadowCascades = 1;
     const std::vector<Pixel> one = Render(camera);
+    quality.shadowCascades = 4;
+    const std::vector<Pixel> four = Render(camera);
+    quality.shadowProjection = 1;
+    const std::vector<Pixel> fourStable = Render(camera);
+    quality.shadowProjection = 0;
     quality.shadowCascades = 2;
     const std::vector<Pixel> two = Render(camera);
 
@@ -371,19 +377,24 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
             runs.back().push_back(y);
         }
     ASSERT_EQ(2u, runs.size());
+    // Shadowed: below two thirds of the lit floor. The single cascade's coarse texels blur the far shadow's
+    // edge, which the finer cascades keep sharp.
     auto darkNear = [&](const std::vector<Pixel>& pixels, const std::vector<int>& run)
     {
         int dark = 0;
         for (int y = std::max(0, run.front() - 8); y <= std::min(63, run.back() + 8); ++y)
             for (int x = 32; x < 64; ++x)
-                dark += IsDark(At(pixels, x, y)) ? 1 : 0;
+                dark += !IsRed(At(pixels, x, y)) && At(pixels, x, y)[1] < 120 ? 1 : 0;
         return dark;
     };
     for (const std::vector<int>& run : runs)
     {
-        const int withTwo = darkNear(two, run), withOne = darkNear(one, run);
-        EXPECT_GE(withTwo, 6) << "a shadow beside the caster at rows " << run.front() << ".." << run.back();
-        EXPECT_NEAR(withOne, withTwo, std::max(3, withOne / 3)) << "rows " << run.front() << ".." << run.back();
+        SCOPED_TRACE(testing::Message() << "rows " << run.front() << ".." << run.back());
+        const int withOne = darkNear(one, run);
+        EXPECT_GE(withOne, 6) << "a shadow beside the caster";
+        EXPECT_NEAR(withOne, darkNear(two, run), std::max(3, withOne / 3)) << "two cascades";
+        EXPECT_NEAR(withOne, darkNear(four, run), std::max(3, withOne / 3)) << "four cascades";
+        EXPECT_NEAR(withOne, darkNear(fourStable, run), std::max(3, withOne / 3)) << "four cascades, stable fit";
     }
     // The map the second picture was drawn with: two tiles side by side, the near caster only in the first,
     // the far one only in the second, the floor in both.
@@ -407,14 +418,36 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
         EXPECT_EQ((std::map<std::string, int>{{"Far", 2}, {"Floor", 3}, {"Near", 1}}), masks);
         ReleaseShadowMapJobHeader(header);
     }
-    // Left of the casters the floor is lit at cos 45 in both pictures.
+    // Left of the casters the floor is lit at cos 45 in every picture.
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 20; ++x)
             if (At(two, x, y)[2] < 200 || At(two, x, y)[0] > 100)
-            {
-                EXPECT_NEAR(180, At(two, x, y)[1], 6) << x << "," << y;
-                EXPECT_NEAR(180, At(one, x, y)[1], 6) << x << "," << y;
-            }
+                for (const std::vector<Pixel>* pixels : {&one, &two, &four, &fourStable})
+                {
+                    EXPECT_NEAR(180, At(*pixels, x, y)[1], 6) << x << "," << y;
+                }
+}
+
+// With cascaded maps on but the screen-space shadow setting off, every shadowed sun warns once in the run, casts
+// no shadow, and its map goes back to the pool.
+TEST_F(ForwardShadowPixelTest, WithoutTheCollectionSettingTheSunWarnsOnceAndCastsNoShadow)
+{
+    UseScreenSpaceShadows(0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    LogCapture log;
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    const size_t lent = pool.GetLentCount();
+    const std::vector<Pixel> pixels = Render(camera);
+    EXPECT_EQ(lent, pool.GetLentCount()) << "the map went back";
+    for (int y = 0; y < 64; ++y)
+        for (int x = 28; x <= 35; ++x)
+            EXPECT_NEAR(180, At(pixels, x, y)[1], 4) << x << "," << y;
+    Render(camera);
+    EXPECT_LE(log.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1);
+    EXPECT_EQ(lent, pool.GetLentCount());
 }
 
 // A spot light four units before the plane, looking at it: a caster halfway between throws a shadow twice its
