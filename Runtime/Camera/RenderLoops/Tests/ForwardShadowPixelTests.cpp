@@ -178,6 +178,9 @@ protected:
     }
 };
 
+// Sampled directly, and collected in screen space first (cascaded maps on: one cascade, the orthographic camera's
+// depth rebuilt from its depth texture), the same pixels are in shadow. Cascaded maps are filtered, which softens
+// the outline by one more pixel.
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
@@ -186,42 +189,44 @@ TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
     MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
     MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
     MakeSun(1);
-    const std::vector<Pixel> pixels = Render(camera);
-
-    // The caster's rows (it covers pixels 12 to 19 across).
-    std::vector<int> casterRows;
-    for (int y = 0; y < 64; ++y)
-        if (IsRed(At(pixels, 16, y)))
-            casterRows.push_back(y);
-    ASSERT_GE(casterRows.size(), 6u);
-    ASSERT_LE(casterRows.size(), 9u);
-    EXPECT_NEAR(180, At(pixels, 16, casterRows[casterRows.size() / 2])[0], 4) << "the caster is lit";
-
-    // On the plane its shadow covers x from -0.125 to 0.125, pixels 28 to 35, in exactly those rows.
-    for (int y = 0; y < 64; ++y)
+    for (const bool collected : {false, true})
     {
-        const bool casterRow = std::find(casterRows.begin(), casterRows.end(), y) != casterRows.end();
-        const bool edgeRow = std::find(casterRows.begin(), casterRows.end(), y - 1) != casterRows.end() ||
-                             std::find(casterRows.begin(), casterRows.end(), y + 1) != casterRows.end();
-        for (int x = 22; x < 42; ++x)
-        {
-            const Pixel& p = At(pixels, x, y);
-            const bool inside = casterRow && x >= 28 && x <= 35;
-            // One pixel of slack round the shadow's outline for the map's texel grid.
-            const bool edge = ((x == 27 || x == 36) && (casterRow || edgeRow)) || (!casterRow && edgeRow);
-            if (inside)
+        SCOPED_TRACE(collected ? "collected in screen space" : "sampled directly");
+        if (collected)
+            UseScreenSpaceShadows();
+        const std::vector<Pixel> pixels = Render(camera);
+
+        // The caster's rows (it covers pixels 12 to 19 across).
+        std::vector<int> casterRows;
+        for (int y = 0; y < 64; ++y)
+            if (IsRed(At(pixels, 16, y)))
+                casterRows.push_back(y);
+        ASSERT_GE(casterRows.size(), 6u);
+        ASSERT_LE(casterRows.size(), 9u);
+        EXPECT_NEAR(180, At(pixels, 16, casterRows[casterRows.size() / 2])[0], 4) << "the caster is lit";
+
+        // On the plane its shadow covers x from -0.125 to 0.125, pixels 28 to 35, in exactly those rows. Pixels
+        // just outside the outline may go either way for the map's texel grid; filtered, one more pixel each side.
+        const int slack = collected ? 1 : 0;
+        const int top = casterRows.front(), bottom = casterRows.back();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 22; x < 42; ++x)
             {
-                EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in shadow";
+                const Pixel& p = At(pixels, x, y);
+                const int outsideBy = std::max({28 - x, x - 35, top - y, y - bottom});
+                if (outsideBy <= -slack)
+                {
+                    EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in shadow";
+                }
+                else if (outsideBy > slack + 1)
+                {
+                    EXPECT_NEAR(180, p[1], 4) << x << "," << y << " should be lit";
+                }
             }
-            else if (!edge)
-            {
-                EXPECT_NEAR(180, p[1], 4) << x << "," << y << " should be lit";
-            }
-        }
+        // Far from the shadow the plane is lit at cos 45.
+        EXPECT_NEAR(180, At(pixels, 50, 10)[0], 4);
+        EXPECT_NEAR(180, At(pixels, 50, 10)[2], 4);
     }
-    // Far from the shadow the plane is lit at cos 45.
-    EXPECT_NEAR(180, At(pixels, 50, 10)[0], 4);
-    EXPECT_NEAR(180, At(pixels, 50, 10)[2], 4);
 }
 
 TEST_F(ForwardShadowPixelTest, WithoutShadowsOnTheLightThePlaneIsLitBehindTheCaster)
