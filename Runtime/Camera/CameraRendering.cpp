@@ -628,8 +628,8 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
               1.0f + 1.0f / pixels.height);
     const float r = farPlane / nearPlane;
     const int32_t renderer = device.GetRenderer();
-    const bool openGL = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-                        renderer == kGfxRendererOpenGLCore;
+    const bool openGL =
+        renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
     if (GetGraphicsCaps().usesReverseZ)
         SetVector(values, ids.zBufferParams, r - 1.0f, 1.0f, (r - 1.0f) / farPlane, 1.0f / farPlane);
     else if (openGL && !projection.IsOrthographic())

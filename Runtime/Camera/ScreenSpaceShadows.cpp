@@ -116,8 +116,8 @@ Vector4f OrthographicDepthScaleOffset(const Camera& camera, GfxDevice& device)
     if (a == 0.0f)
         return Vector4f(0, camera.GetNear(), 0, 0);
     const GfxDeviceRenderer renderer = device.GetRenderer();
-    const bool openGL = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-                        renderer == kGfxRendererOpenGLCore;
+    const bool openGL =
+        renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
     // Clip depth = b - a * view depth.
     if (openGL)
         return Vector4f(-2.0f / a, (b + 1.0f) / a, 0, 0);
@@ -193,8 +193,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const SharedLightData& 
         Vector3f rays[4];
         for (int32_t k = 0; k < 4; ++k)
         {
-            rays[k] = worldToCamera.MultiplyPoint3(
-                camera.ViewportToWorldPoint(Vector3f(corners[k][0], corners[k][1], far)));
+            rays[k] =
+                worldToCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corners[k][0], corners[k][1], far)));
             rays[k].z = -rays[k].z;
         }
         // An orthographic camera's view depth is affine in the stored depth.

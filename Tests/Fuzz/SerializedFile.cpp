@@ -4,9 +4,9 @@
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
 // asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
-// with cameras of extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and 3), a canvas renderer
-// and a canvas group, animation clips (plain and compressed) on a legacy player, and nested sorting groups of
-// sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
+// with cameras of extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and
+// 3), a canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
+// sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
 
 #include <cstddef>
 #include <cstdint>

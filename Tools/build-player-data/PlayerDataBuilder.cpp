@@ -311,8 +311,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
                 static_cast<Shader*>(shader.second));
         // Cascaded shadows of directional lights are collected in screen space by their built-in shader.
         if (name == "Hidden/Internal-ScreenSpaceShadows")
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = PPtr<Shader>(
-                static_cast<Shader*>(shader.second));
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.
