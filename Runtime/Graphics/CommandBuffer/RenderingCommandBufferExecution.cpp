@@ -105,6 +105,21 @@ private:
     // The selected passes of the material: all for -1, else the one in range; logs the kind's error once.
     bool PassRange(int32_t kind, int32_t material, int32_t pass, Shader*& shader, int32_t& first, int32_t& end);
     template <class Draw> void ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw);
+    // Procedural draws: per applied pass the record's matrix (unscaled), its property sheet, then the draw.
+    template <class Draw>
+    void DrawProceduralPasses(int32_t kind, int32_t material, int32_t pass, const Matrix4x4f& matrix, int32_t sheet,
+                              Draw draw)
+    {
+        const ShaderPropertySheet* properties = Sheet(sheet);
+        ForEachPass(kind, material, pass,
+                    [&](uint32_t)
+                    {
+                        m_Device.SetWorldMatrixAndType(matrix, 1);
+                        if (properties != nullptr)
+                            m_Device.SetShaderPropertiesCopied(properties);
+                        draw();
+                    });
+    }
     // The device buffer of a compute buffer's handle; null for a buffer that no longer lives.
     static GfxBuffer* ArgumentBuffer(uint32_t handle)
     {
@@ -370,64 +385,41 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     case kRCDrawProcedural:
     {
         const auto args = Read<rcb::DrawProceduralArgs>(block);
-        const ShaderPropertySheet* sheet = Sheet(args.sheet);
-        ForEachPass(kind, args.material, args.pass,
-                    [&](uint32_t)
-                    {
-                        m_Device.SetWorldMatrixAndType(args.matrix, 1);
-                        if (sheet != nullptr)
-                            m_Device.SetShaderPropertiesCopied(sheet);
-                        DrawUtil::DrawProcedural(args.topology, args.vertexCount, args.instanceCount);
-                    });
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] { DrawUtil::DrawProcedural(args.topology, args.vertexCount, args.instanceCount); });
         return;
     }
     case kRCDrawProceduralIndexed:
     {
         const auto args = Read<rcb::DrawProceduralIndexedArgs>(block);
-        const ShaderPropertySheet* sheet = Sheet(args.sheet);
-        ForEachPass(kind, args.material, args.pass,
-                    [&](uint32_t)
-                    {
-                        m_Device.SetWorldMatrixAndType(args.matrix, 1);
-                        if (sheet != nullptr)
-                            m_Device.SetShaderPropertiesCopied(sheet);
-                        if (args.indexBuffer != nullptr)
-                            DrawUtil::DrawProceduralIndexed(args.topology, args.indexBuffer, args.indexCount,
-                                                            args.instanceCount);
-                        else
-                            DrawUtil::DrawProcedural(args.topology, args.indexCount, args.instanceCount);
-                    });
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&]
+                             {
+                                 if (args.indexBuffer != nullptr)
+                                     DrawUtil::DrawProceduralIndexed(args.topology, args.indexBuffer, args.indexCount,
+                                                                     args.instanceCount);
+                                 else
+                                     DrawUtil::DrawProcedural(args.topology, args.indexCount, args.instanceCount);
+                             });
         return;
     }
     case kRCDrawProceduralIndirect:
     {
         const auto args = Read<rcb::DrawProceduralIndirectArgs>(block);
-        const ShaderPropertySheet* sheet = Sheet(args.sheet);
         GfxBuffer* arguments = ArgumentBuffer(args.argumentBuffer);
-        ForEachPass(kind, args.material, args.pass,
-                    [&](uint32_t)
-                    {
-                        m_Device.SetWorldMatrixAndType(args.matrix, 1);
-                        if (sheet != nullptr)
-                            m_Device.SetShaderPropertiesCopied(sheet);
-                        DrawUtil::DrawProceduralIndirect(args.topology, arguments, args.argumentOffset);
-                    });
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] { DrawUtil::DrawProceduralIndirect(args.topology, arguments, args.argumentOffset); });
         return;
     }
     case kRCDrawProceduralIndexedIndirect:
     {
         const auto args = Read<rcb::DrawProceduralIndexedIndirectArgs>(block);
-        const ShaderPropertySheet* sheet = Sheet(args.sheet);
         GfxBuffer* arguments = ArgumentBuffer(args.argumentBuffer);
-        ForEachPass(kind, args.material, args.pass,
-                    [&](uint32_t)
-                    {
-                        m_Device.SetWorldMatrixAndType(args.matrix, 1);
-                        if (sheet != nullptr)
-                            m_Device.SetShaderPropertiesCopied(sheet);
-                        DrawUtil::DrawProceduralIndexedIndirect(args.topology, args.indexBuffer, arguments,
-                                                                args.argumentOffset);
-                    });
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] {
+                                 DrawUtil::DrawProceduralIndexedIndirect(args.topology, args.indexBuffer, arguments,
+                                                                         args.argumentOffset);
+                             });
         return;
     }
     case kRCCopyCounterValue:
