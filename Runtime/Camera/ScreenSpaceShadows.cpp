@@ -86,9 +86,11 @@ int32_t ChooseCollectPass(const Camera& camera, const Material& material, int32_
     const SubShader& subShader = impl->GetActiveSubShader();
     const BuildSettings* build = GetBuildSettingsPtr();
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool soft = shadowType == 2 && build != nullptr && quality != nullptr &&
-                      UsesSoftScreenSpaceShadows(build->hasShadows, build->hasSoftShadows,
-                                                 quality->GetCurrent().shadows, quality->GetCurrent().shadowDistance);
+    // Without build settings their defaults hold: shadows, soft ones too.
+    const bool soft =
+        shadowType == 2 && quality != nullptr &&
+        UsesSoftScreenSpaceShadows(build == nullptr || build->hasShadows, build == nullptr || build->hasSoftShadows,
+                                   quality->GetCurrent().shadows, quality->GetCurrent().shadowDistance);
     // A projection given by hand whose last row is not the affine one asks for the per-pixel inverse.
     const Matrix4x4f& projection = camera.GetProjectionMatrix();
     const bool forceInverse = camera.GetProjectionMatrixMode() == Camera::kProjectionExplicit &&

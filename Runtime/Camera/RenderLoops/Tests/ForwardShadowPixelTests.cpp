@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -179,8 +180,8 @@ protected:
 };
 
 // Sampled directly, and collected in screen space first (cascaded maps on: one cascade, the orthographic camera's
-// depth rebuilt from its depth texture), the same pixels are in shadow. Cascaded maps are filtered, which softens
-// the outline by one more pixel.
+// depth rebuilt from its depth texture), hard and soft, the same pixels are in shadow. Cascaded maps are
+// filtered, which softens the outline by one more pixel; soft shadows take four samples round each pixel.
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
@@ -188,12 +189,18 @@ TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
     // the middle and a little off centre vertically, so that a flipped map would put the shadow elsewhere.
     MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
     MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
-    MakeSun(1);
-    for (const bool collected : {false, true})
+    Light& sun = MakeSun(1);
+    for (const char* mode : {"sampled directly", "collected in screen space", "collected soft"})
     {
-        SCOPED_TRACE(collected ? "collected in screen space" : "sampled directly");
+        SCOPED_TRACE(mode);
+        const bool collected = mode[0] == 'c';
         if (collected)
             UseScreenSpaceShadows();
+        if (std::strcmp(mode, "collected soft") == 0)
+        {
+            CurrentQuality().shadows = 2;
+            sun.GetSharedLightData()->shadows.m_Type = 2;
+        }
         const std::vector<Pixel> pixels = Render(camera);
 
         // The caster's rows (it covers pixels 12 to 19 across).
