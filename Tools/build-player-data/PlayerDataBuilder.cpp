@@ -313,6 +313,9 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         if (name == "Hidden/Internal-ScreenSpaceShadows")
             graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader =
                 PPtr<Shader>(static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-DepthNormalsTexture")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.

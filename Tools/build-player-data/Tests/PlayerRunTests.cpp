@@ -1191,7 +1191,7 @@ const char* const kBuiltinShaderNames[] = {
     "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
     "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
     "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default",
-    "Hidden/Internal-ScreenSpaceShadows",
+    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
