@@ -566,6 +566,7 @@ TEST_F(ForwardSpotShadowPixelTest, APointLightsEventsRunOnTheFacesTheirMasksName
         {"before the map", kLightEventBeforeShadowMap, kShadowMapPassPointFaces, false},
         {"after the map", kLightEventAfterShadowMap, kShadowMapPassPointFaces, false},
         {"a spot's pass mask", kLightEventBeforeShadowMapPass, kShadowMapPassSpot, false},
+        {"a directional cascade's mask", kLightEventBeforeShadowMapPass, kShadowMapPassDirectionalCascade0, false},
     };
     for (const Case& c : cases)
     {
@@ -764,5 +765,37 @@ TEST_F(ForwardShadowPixelTest, CascadeValuesAndTheSingleCascadeKeywordByCount)
     EXPECT_EQ(1.0f, scales[0]);
     EXPECT_NEAR(2.0f, scales[1], 1e-4f);
     EXPECT_NEAR(4.0f, scales[3], 1e-4f);
+}
+
+// A sun's buffer that clears its map's depth to 0 runs before its first cascade's pass with that cascade's mask
+// (every receiver goes dark) and never with a point light's face or a spot light's mask.
+TEST_F(ForwardShadowPixelTest, ASunsPassEventsRunWithItsCascadesMaskOnly)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    Light& sun = MakeSun(1);
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Depth zero");
+    const float black[4] = {0, 0, 0, 0};
+    buffer->AddClearRenderTarget(kGfxClearDepth, black, 0.0f, 0);
+    for (const auto& [mask, planeDark] : {std::pair{uint32_t(kShadowMapPassDirectionalCascade0), true},
+                                          {uint32_t(kShadowMapPassSpot), false},
+                                          {1u, false}})
+    {
+        SCOPED_TRACE(mask);
+        sun.GetRenderingEvents().AddCommandBuffer(kLightEventBeforeShadowMapPass, buffer, mask);
+        const std::vector<Pixel> pixels = Render(camera);
+        sun.GetRenderingEvents().RemoveCommandBuffers(kLightEventBeforeShadowMapPass);
+        EXPECT_EQ(planeDark, IsDark(At(pixels, 50, 10))) << "far from the caster's shadow";
+        if (planeDark)
+            continue;
+        // The caster's shadow lies beside it, in its rows, pixels 28 to 35 across.
+        int casterRow = -1;
+        for (int y = 0; y < 64 && casterRow < 0; ++y)
+            casterRow = IsRed(At(pixels, 16, y)) ? y + 2 : -1;
+        ASSERT_GE(casterRow, 0);
+        EXPECT_TRUE(IsDark(At(pixels, 31, casterRow))) << "in the caster's shadow";
+    }
+    buffer->Release();
 }
 } // namespace
