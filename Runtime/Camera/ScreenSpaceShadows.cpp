@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -27,7 +28,6 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <algorithm>
 
@@ -35,14 +35,9 @@ namespace
 {
 ProfilerMarker s_CollectShadowsMarker(kProfilerCategoryRender, "Shadows.CollectShadows");
 
-Material* s_CollectMaterial = nullptr;
+// Released with the render manager; by its instance ID, since the objects may all be gone by then.
+PPtr<Material> s_CollectMaterial;
 bool s_CollectDisabledWarned = false;
-
-void CleanupCollectMaterial(void*)
-{
-    ReleaseScreenSpaceShadowMaterial();
-}
-RuntimeInitCallbackRegistration s_CollectMaterialRegistration(nullptr, &CleanupCollectMaterial, 0);
 
 // The material of the graphics settings' screen-space shadow shader, retargeted when the setting changed; null
 // when the setting is off or names no usable shader.
@@ -54,8 +49,10 @@ Material* RefreshCollectMaterial()
     const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
     if (setting.m_Mode == 0)
         return nullptr;
-    GraphicsSettings::PrepareBuiltinShaderMaterial(setting.m_Shader, s_CollectMaterial, 1);
-    return s_CollectMaterial != nullptr && s_CollectMaterial->GetShader() != nullptr ? s_CollectMaterial : nullptr;
+    Material* material = s_CollectMaterial;
+    GraphicsSettings::PrepareBuiltinShaderMaterial(setting.m_Shader, material, 1);
+    s_CollectMaterial = PPtr<Material>(material);
+    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
 }
 
 void ReleaseToPool(RenderTexture* texture)
@@ -231,9 +228,9 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const SharedLightData& 
 
 void ReleaseScreenSpaceShadowMaterial()
 {
-    if (s_CollectMaterial != nullptr)
-        DestroyObjectHighLevel(s_CollectMaterial);
-    s_CollectMaterial = nullptr;
+    if (Material* material = s_CollectMaterial)
+        DestroyObjectHighLevel(material);
+    s_CollectMaterial = PPtr<Material>();
 }
 
 bool SupportsShadows()

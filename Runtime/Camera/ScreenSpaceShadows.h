@@ -17,7 +17,7 @@ struct SharedLightData;
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, const SharedLightData& light, RenderTexture* shadowMap,
                                          int32_t shadowType, int32_t shadowProjection, ShaderPassContext& passContext,
                                          uint32_t targetFlags);
-// The engine-wide collection material goes; it is made again on the next use.
+// The engine-wide collection material goes (with the render manager); it is made again on the next use.
 void ReleaseScreenSpaceShadowMaterial();
 
 // The device's own shadow support.
