@@ -26,6 +26,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -626,8 +627,22 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     SetVector(values, ids.screenParams, pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
               1.0f + 1.0f / pixels.height);
     const float r = farPlane / nearPlane;
+    const int32_t renderer = device.GetRenderer();
+    const bool openGL =
+        renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
     if (GetGraphicsCaps().usesReverseZ)
         SetVector(values, ids.zBufferParams, r - 1.0f, 1.0f, (r - 1.0f) / farPlane, 1.0f / farPlane);
+    else if (openGL && !projection.IsOrthographic())
+    {
+        // OpenGL stores 0.5 + 0.5 x the device's clip depth, whichever depth range the device's projection
+        // has: 1 / linear depth = x stored + y follows that projection.
+        Matrix4x4f deviceProjection = projection;
+        device.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesMinusOneToOneClipDepth, false);
+        const float a = deviceProjection.Get(2, 2), b = deviceProjection.Get(2, 3);
+        const float x = b != 0.0f ? 2.0f * farPlane / b : 1.0f - r;
+        const float y = b != 0.0f ? farPlane * (a - 1.0f) / b : r;
+        SetVector(values, ids.zBufferParams, x, y, x / farPlane, y / farPlane);
+    }
     else
         SetVector(values, ids.zBufferParams, 1.0f - r, r, (1.0f - r) / farPlane, r / farPlane);
     SetVector(values, ids.orthoParams, m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f,
@@ -727,8 +742,10 @@ void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
     const bool deferred = path == 2 || path == 3;
     if (deferred)
         mode = (mode | 1u) & ~2u;
-    // Forward paths add the depth texture for screen-space shadows of a shadowed main light; without lights
-    // there is none.
+    // Forward paths add the depth texture that screen-space shadows of a shadowed directional light read.
+    if (!deferred && results.replacementShader == nullptr && results.hasMainLight &&
+        NeedsScreenSpaceShadowDepth(results.hasShadowedLight))
+        mode |= 1u;
     if ((mode & 3u) == 0 || !IsValidToRender() || !HasGfxDevice())
         return;
     bool rendered = false;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -401,16 +402,18 @@ Material* FlareManager::GetFlareMaterial()
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return nullptr;
+    Material* material = m_Material;
     GraphicsSettings::PrepareBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader,
-                                                   m_Material, 1);
-    return m_Material != nullptr && m_Material->GetShader() != nullptr ? m_Material : nullptr;
+                                                   material, 1);
+    m_Material = PPtr<Material>(material);
+    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
 }
 
 void FlareManager::ReleaseFlareMaterial()
 {
-    if (m_Material != nullptr)
-        DestroyObjectHighLevel(m_Material);
-    m_Material = nullptr;
+    if (Material* material = m_Material)
+        DestroyObjectHighLevel(material);
+    m_Material = PPtr<Material>();
 }
 
 int32_t FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& view)

@@ -179,7 +179,8 @@ public:
 private:
     std::map<InstanceID, std::vector<float>> m_CameraFades;
     std::vector<FlareRecord> m_Records;
-    Material* m_Material = nullptr;
+    // By instance ID: the shutdown destroys every object before the managers go.
+    PPtr<Material> m_Material;
 };
 
 FlareManager& GetFlareManager();

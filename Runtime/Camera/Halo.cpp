@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
@@ -221,16 +222,18 @@ Material* HaloManager::GetHaloMaterial()
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return nullptr;
+    Material* material = m_Material;
     GraphicsSettings::PrepareBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader,
-                                                   m_Material, 1);
-    return m_Material != nullptr && m_Material->GetShader() != nullptr ? m_Material : nullptr;
+                                                   material, 1);
+    m_Material = PPtr<Material>(material);
+    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
 }
 
 void HaloManager::ReleaseHaloMaterial()
 {
-    if (m_Material != nullptr)
-        DestroyObjectHighLevel(m_Material);
-    m_Material = nullptr;
+    if (Material* material = m_Material)
+        DestroyObjectHighLevel(material);
+    m_Material = PPtr<Material>();
 }
 
 void HaloManager::RenderHalos(const CullResults& results, const Matrix4x4f& view, uint32_t cullingMask,

@@ -70,7 +70,8 @@ public:
 
 private:
     dynamic_array<HaloEntry> m_Entries{kMemRenderer};
-    Material* m_Material = nullptr;
+    // By instance ID: the shutdown destroys every object before the managers go.
+    PPtr<Material> m_Material;
 };
 
 HaloManager& GetHaloManager();

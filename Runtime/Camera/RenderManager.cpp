@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 
@@ -249,6 +250,7 @@ void DestroyRenderManager()
     s_RenderManager = nullptr;
     DestroyHaloManager();
     DestroyFlareManager();
+    ReleaseScreenSpaceShadowMaterial();
 }
 
 RenderManager& GetRenderManager()

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowCascades.h"
 #include "Runtime/Camera/ShadowLocalLightViews.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
@@ -238,20 +239,6 @@ Vector4f DeviceDepthParams(GfxDevice& device, float bias)
     return Vector4f(0.5f * deviceProjection.Get(2, 2) - 0.5f, 0.5f * deviceProjection.Get(2, 3), bias, 0.97f);
 }
 
-RenderingEvents* GetLightEvents(const SharedLightData& light)
-{
-    Light* component = dynamic_cast<Light*>(Object::IDToPointer(light.ownerInstanceID));
-    return component != nullptr ? &component->GetRenderingEvents() : nullptr;
-}
-
-void RaiseLightEvent(RenderingEvents* events, int32_t event, uint32_t mask, ShaderPassContext& passContext)
-{
-    if (events == nullptr || !events->HasCommandBuffers(event))
-        return;
-    RenderNodeQueue queue(kMemTempAlloc);
-    ExecuteLightEventCommandBuffers(events, event, mask, passContext, queue);
-}
-
 // One graphics job per split: its casters drawn by the device after the preparation's fence.
 void ExecuteSplit(GfxDevice& device, ShadowMapJobHeader& header, int32_t split, ShaderPassContext& passContext)
 {
@@ -273,6 +260,20 @@ void ClearShadowMap(ShaderPassContext& passContext)
                           passContext);
 }
 } // namespace
+
+RenderingEvents* GetLightEvents(const SharedLightData& light)
+{
+    Light* component = dynamic_cast<Light*>(Object::IDToPointer(light.ownerInstanceID));
+    return component != nullptr ? &component->GetRenderingEvents() : nullptr;
+}
+
+void RaiseLightEvent(RenderingEvents* events, int32_t event, uint32_t mask, ShaderPassContext& passContext)
+{
+    if (events == nullptr || !events->HasCommandBuffers(event))
+        return;
+    RenderNodeQueue queue(kMemTempAlloc);
+    ExecuteLightEventCommandBuffers(events, event, mask, passContext, queue);
+}
 
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext, uint32_t targetFlags)
 {
@@ -499,7 +500,10 @@ void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& contex
     const Vector4f data = ComputeLightShadowData(0, map.strength, 0, 0);
     SetBuiltinVector(device, kBuiltinVectorLightShadowData, data.x, data.y, data.z, data.w);
     device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToShadow0] = map.worldToShadow[0];
-    SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, false, false);
+    SetShadowKeywords(context.m_Keywords, map.lightType, map.shadowType, 0, map.screenSpace, false);
+    // The collected texture already holds the attenuation per pixel.
+    if (map.screenSpace)
+        return;
     if (map.lightType == kLightDirectional)
         SetCascadedShadowShaderParams(map.worldToShadow, map.cascadeCount, map.splitDistances, map.splitSpheres,
                                       context, device);
@@ -526,6 +530,33 @@ void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& contex
 
 namespace
 {
+bool UsesScreenSpaceCascades()
+{
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    return tier != nullptr && tier->useCascadedShadowMaps;
+}
+
+// The light's map read into the camera's screen-space shadow texture, which takes the map's place; false (no
+// texture) when nothing was collected.
+bool CollectForwardShadows(RenderLoopContext& context, ForwardShadowMap& map)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *context.camera;
+    const SharedLightData& light = *map.header->light;
+    // The collection's own context: the camera's values with the light's map and cascades bound.
+    ShaderPassContext collect(kMemTempAlloc);
+    collect.CopyFrom(GetCameraRenderPassContext());
+    camera.SetupRender(collect, nullptr, 0);
+    BindForwardShadowMap(map, collect, device);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t projection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
+    map.texture = CollectScreenSpaceShadows(camera, light, map.texture, map.shadowType, projection, collect, 0);
+    map.screenSpace = map.texture != nullptr;
+    RenderTexture::SetActive(camera.GetCurrentTargetTexture());
+    SetViewportFromRect(device, context.cameraPixelRect);
+    return map.texture != nullptr;
+}
+
 void SetMapLight(ForwardShadowMap& map, const SharedLightData& light)
 {
     map.lightType = light.type;
@@ -551,6 +582,8 @@ void TakeCachedMap(ForwardShadowMap& map, const PersistentShadowMap& entry, cons
     }
     for (int32_t k = 0; k < 5; ++k)
         map.splitDistances[k] = entry.splitDistances[k];
+    // A directional light's cascades are kept as the texture collected from them.
+    map.screenSpace = light.type == kLightDirectional && UsesScreenSpaceCascades();
     // A point light's depth parameters are the device's form of its faces' projection.
     if (light.type == kLightPoint && HasGfxDevice())
     {
@@ -668,7 +701,11 @@ void RenderForwardShadowMaps(RenderLoopContext& context, ForwardShadowMaps& maps
             return;
         const SharedLightData& light = *map.header->light;
         SetMapLight(map, light);
-        if (!RenderForwardShadowMap(context, *map.header, map) || cache == nullptr)
+        if (!RenderForwardShadowMap(context, *map.header, map))
+            return;
+        if (map.lightType == kLightDirectional && UsesScreenSpaceCascades() && !CollectForwardShadows(context, map))
+            return;
+        if (cache == nullptr)
             return;
         // The camera keeps the map for its later passes and hands it back when its render ends.
         PersistentShadowMap entry;

@@ -15,6 +15,7 @@ class CullResults;
 class GfxDevice;
 class RenderNodeQueue;
 class RenderTexture;
+class RenderingEvents;
 class ShaderPassContext;
 class ShadowMapJobHeader;
 struct ForwardLightRecord;
@@ -40,6 +41,8 @@ struct ForwardShadowMap
     Vector4f projectionParams{0, 0, 0, 0};
     // The texture belongs to the camera's persistent maps, which hand it back to the pool.
     bool cached = false;
+    // The texture is the light's shadow collected in screen space (cascaded maps of a directional light).
+    bool screenSpace = false;
     // World to the map's texture space per cascade, in the device's form.
     Matrix4x4f worldToShadow[4];
     // Where the cascades split along the view, and their spheres (centre, radius squared).
@@ -118,5 +121,9 @@ void SetCascadedShadowShaderParams(const Matrix4x4f worldToShadow[4], int32_t ca
                                    ShaderPassContext& context, GfxDevice& device);
 // Binds the map into the (private) pass context a pass draws with; without a texture, turns shadows off.
 void BindForwardShadowMap(const ForwardShadowMap& map, ShaderPassContext& context, GfxDevice& device);
+// The light component's command-buffer events, or null when the light has no component.
+RenderingEvents* GetLightEvents(const SharedLightData& light);
+// Runs the event's buffers that share a bit with the mask, over an empty render-node queue.
+void RaiseLightEvent(RenderingEvents* events, int32_t event, uint32_t mask, ShaderPassContext& passContext);
 // Returns the texture to the pool once the draws that read it are issued, and drops the header.
 void ReleaseForwardShadowMap(ForwardShadowMap& map);

@@ -7,11 +7,24 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 namespace
 {
 const char* const kComputeBufferSource = "./Runtime/Shaders/ComputeShader";
+
+// The live buffers by id; buffers may be made and dropped off the main thread.
+std::mutex s_ComputeBuffersLock;
+std::unordered_map<uint32_t, ComputeBuffer*> s_ComputeBuffers;
 } // namespace
+
+ComputeBuffer* ComputeBuffer::FindByID(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(s_ComputeBuffersLock);
+    const auto found = s_ComputeBuffers.find(id);
+    return found != s_ComputeBuffers.end() ? found->second : nullptr;
+}
 
 uint32_t ComputeBuffer::GetTargetFlags(uint32_t type)
 {
@@ -47,7 +60,11 @@ ComputeBuffer::ComputeBuffer(uint64_t count, uint64_t stride, uint32_t type, uin
         return;
     }
     if (m_ID == 0)
+    {
         m_ID = GetRealGfxDevice().CreateAsyncFence();
+        std::lock_guard<std::mutex> lock(s_ComputeBuffersLock);
+        s_ComputeBuffers[m_ID] = this;
+    }
     GfxBufferDesc desc;
     desc.size = uint32_t(count * stride);
     desc.target = GetTargetFlags(type);
@@ -65,6 +82,11 @@ ComputeBuffer::~ComputeBuffer()
     if (m_Buffer != nullptr && HasGfxDevice())
         GetGfxDevice().DeleteBuffer(m_Buffer);
     m_Buffer = nullptr;
+    if (m_ID != 0)
+    {
+        std::lock_guard<std::mutex> lock(s_ComputeBuffersLock);
+        s_ComputeBuffers.erase(m_ID);
+    }
     if (m_ID != 0 && HasGfxDevice())
         GetRealGfxDevice().ReleaseAsyncFence(m_ID);
     m_ID = 0;

@@ -31,6 +31,8 @@ public:
 
     // The device buffer target flags of a type.
     static uint32_t GetTargetFlags(uint32_t type);
+    // The live buffer of an id (records name buffers by it), or null.
+    static ComputeBuffer* FindByID(uint32_t id);
 
     uint64_t GetCount() const { return m_Count; }
     uint64_t GetStride() const { return m_Stride; }

@@ -2,12 +2,15 @@
 // Seed objects for the targets that load scenes and settings: cameras at the edges of what their stored values
 // allow (planes tiny, huge, crossed or not numbers, viewports off the target or empty, physical lenses without a
 // sensor or focal length, degenerate orthographic sizes), each on its own game object with its transform, and
-// graphics settings with every tier and a few platform defines filled in. The game objects are active, as a
-// scene stores them, so that a loaded seed renders its cameras.
+// graphics settings with every tier and a few platform defines filled in, and shadowed lights of every type with
+// odd map resolutions, biases and near planes. The game objects are active, as a scene stores them, so that a
+// loaded seed renders its cameras and their lights' shadows.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -73,6 +76,57 @@ inline std::vector<Object*> MakeExtremeCameras(std::vector<GameObject*>& gameObj
         objects.push_back(&go);
         objects.push_back(go.QueryComponent<Transform>());
         objects.push_back(camera);
+    }
+    return objects;
+}
+
+struct ShadowedLight
+{
+    int32_t type, shadowType, resolution, customResolution;
+    float bias, normalBias, nearPlane, range, spotAngle;
+};
+
+// Game object, transform and light of each case, in that order; the caller destroys the game objects. The values
+// go into the light's record as stored, past the clamps of the setters.
+inline std::vector<Object*> MakeShadowedLights(std::vector<GameObject*>& gameObjects)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ShadowedLight cases[] = {
+        {kLightDirectional, 2, -1, 300, 0.05f, 0.4f, 0.2f, 10, 30},
+        {kLightDirectional, 1, 3, 1 << 20, -5.0f, -1.0f, -1.0f, 10, 30},
+        {kLightDirectional, 2, 7, 1, nan, inf, nan, 10, 30},
+        {kLightSpot, 1, -1, 3, 1e9f, 0.0f, 0.0f, 1e-6f, 179.9f},
+        {kLightSpot, 2, 0, -7, 0.0f, 1e9f, 1e9f, 1e30f, 0.0f},
+        {kLightPoint, 1, 2, 17, 0.001f, 0.4f, 1e-30f, 0.0f, 30},
+        {kLightPoint, 2, -5, 65535, -0.0f, nan, 1e6f, inf, 30},
+        {kLightRectangle, 1, 1, 513, 0.05f, 0.4f, 0.2f, 5, 30},
+        {kLightDisc, 2, 3, 0, 0.05f, 0.4f, -0.2f, 5, 30},
+    };
+    std::vector<Object*> objects;
+    float height = 1.0f;
+    for (const ShadowedLight& c : cases)
+    {
+        GameObject& go = CreateGameObject("ShadowedLight", "Transform", nullptr);
+        gameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0.5f, height, -2.0f));
+        height *= -3.0f;
+        Light* light = static_cast<Light*>(AddComponent(go, TypeOf<Light>(), nullptr, nullptr));
+        if (light == nullptr)
+            continue;
+        SharedLightData& data = *light->GetSharedLightData();
+        data.type = c.type;
+        data.range = c.range;
+        data.spotAngle = c.spotAngle;
+        data.shadows.m_Type = c.shadowType;
+        data.shadows.m_Resolution = c.resolution;
+        data.shadows.m_CustomResolution = c.customResolution;
+        data.shadows.m_Bias = c.bias;
+        data.shadows.m_NormalBias = c.normalBias;
+        data.shadows.m_NearPlane = c.nearPlane;
+        objects.push_back(&go);
+        objects.push_back(go.QueryComponent<Transform>());
+        objects.push_back(light);
     }
     return objects;
 }

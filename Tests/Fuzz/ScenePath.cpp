@@ -15,8 +15,8 @@
 //
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
 // a scene of render textures of odd sizes, formats, dimensions and sample counts, and a scene of cameras with
-// extreme planes, viewports and sensors (rendered by the frame's camera loop), written at start-up and
-// added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
+// extreme planes, viewports and sensors and of shadowed lights of every type (rendered by the frame's camera
+// loop), written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
 #include <chrono>
@@ -174,14 +174,17 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
-// A scene of cameras with extreme planes, viewports, sensors and orthographic sizes.
+// A scene of cameras with extreme planes, viewports, sensors and orthographic sizes, and shadowed lights of every
+// type with odd map resolutions, biases and near planes.
 bool WriteCameraSeed(const std::string& seeds)
 {
     return InChild(
         [&]
         {
             std::vector<GameObject*> gameObjects;
-            const std::vector<Object*> objects = fuzzcameras::MakeExtremeCameras(gameObjects);
+            std::vector<Object*> objects = fuzzcameras::MakeExtremeCameras(gameObjects);
+            for (Object* object : fuzzcameras::MakeShadowedLights(gameObjects))
+                objects.push_back(object);
             std::vector<std::pair<int64_t, Object*>> numbered;
             for (Object* object : objects)
                 numbered.emplace_back(int64_t(numbered.size() + 1), object);

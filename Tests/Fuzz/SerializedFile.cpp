@@ -4,9 +4,9 @@
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
 // asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
-// with cameras of extreme planes, viewports and sensors, and canvases (versions 2 and 3), a canvas renderer
-// and a canvas group, animation clips (plain and compressed) on a legacy player, and nested sorting groups of
-// sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
+// with cameras of extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and
+// 3), a canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
+// sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
 
 #include <cstddef>
 #include <cstdint>
@@ -365,6 +365,8 @@ void WriteSeeds(const std::string& folder)
     std::vector<GameObject*> gameObjects;
     std::vector<std::pair<int64_t, Object*>> cameras = {{1, fuzzcameras::MakeGraphicsSettings()}};
     for (Object* object : fuzzcameras::MakeExtremeCameras(gameObjects))
+        cameras.emplace_back(int64_t(cameras.size() + 1), object);
+    for (Object* object : fuzzcameras::MakeShadowedLights(gameObjects))
         cameras.emplace_back(int64_t(cameras.size() + 1), object);
     WriteSeed(folder, "graphics-settings-and-cameras.assets", ObjectFileWriter(cameras).Write());
     DestroyObjectHighLevel(cameras[0].second);

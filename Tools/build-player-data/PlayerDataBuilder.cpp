@@ -309,6 +309,13 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         if (name == "Hidden/Internal-Flare")
             graphics->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(
                 static_cast<Shader*>(shader.second));
+        // Cascaded shadows of directional lights are collected in screen space by their built-in shader.
+        if (name == "Hidden/Internal-ScreenSpaceShadows")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-DepthNormalsTexture")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.
@@ -553,7 +560,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             if (sun == nullptr)
                 return false;
             sun->GetSharedLightData()->type = kLightDirectional;
-            sun->GetSharedLightData()->shadows.m_Type = 0;
+            // Soft shadows, for whatever the scene draws with lit materials.
+            sun->GetSharedLightData()->shadows.m_Type = 2;
             sun->CheckConsistency();
             objects.push_back(sun);
         }

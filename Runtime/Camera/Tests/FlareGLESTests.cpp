@@ -398,4 +398,16 @@ TEST_F(FlareGLESTest, OneDrawPerRunOfFlaresSharingATexture)
         camera.GetGameObject().QueryComponent<FlareLayer>()->SetEnabled(false);
     }
 }
+
+// The shutdown destroys every object before the managers go: a material already gone is not destroyed again,
+// and a new manager makes its own.
+TEST_F(FlareGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
+{
+    Material* material = GetFlareManager().GetFlareMaterial();
+    ASSERT_NE(nullptr, material);
+    DestroyObjectHighLevel(material);
+    DestroyFlareManager();
+    CreateFlareManager();
+    EXPECT_NE(nullptr, GetFlareManager().GetFlareMaterial());
+}
 } // namespace

@@ -274,4 +274,16 @@ TEST_F(HaloGLESTest, ALightsHaloBrightensThePixelsAroundTheLightOverTheOpaqueGeo
     EXPECT_EQ(0, light.GetHaloHandle());
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(Render(camera), 38, 32));
 }
+
+// The shutdown destroys every object before the managers go: a material already gone is not destroyed again,
+// and a new manager makes its own.
+TEST_F(HaloGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
+{
+    Material* material = GetHaloManager().GetHaloMaterial();
+    ASSERT_NE(nullptr, material);
+    DestroyObjectHighLevel(material);
+    DestroyHaloManager();
+    CreateHaloManager();
+    EXPECT_NE(nullptr, GetHaloManager().GetHaloMaterial());
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -375,6 +376,32 @@ void RenderingCommandBuffer::AddDrawProcedural(const Matrix4x4f& matrix, Materia
     AppendRecord(kRCDrawProcedural, &args, sizeof(args));
 }
 
+void RenderingCommandBuffer::AddDrawProceduralIndexed(const Matrix4x4f& matrix, Material* material, int32_t pass,
+                                                      int32_t topology, GfxBuffer* indices, int32_t indexCount,
+                                                      int32_t instanceCount, ShaderPropertySheet* properties)
+{
+    rcb::DrawProceduralIndexedArgs args{indices,  matrix,     AddMaterial(material), pass,
+                                        topology, indexCount, instanceCount,         AddPropertySheet(properties)};
+    AppendRecord(kRCDrawProceduralIndexed, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddDrawProceduralIndirect(const Matrix4x4f& matrix, Material* material, int32_t pass,
+                                                       int32_t topology, GfxBuffer* indices, ComputeBuffer& arguments,
+                                                       uint32_t offset, ShaderPropertySheet* properties)
+{
+    const int32_t materialIndex = AddMaterial(material);
+    const int32_t sheet = AddPropertySheet(properties);
+    if (indices == nullptr)
+    {
+        rcb::DrawProceduralIndirectArgs args{matrix, materialIndex, pass, topology, arguments.GetID(), offset, sheet};
+        AppendRecord(kRCDrawProceduralIndirect, &args, sizeof(args));
+        return;
+    }
+    rcb::DrawProceduralIndexedIndirectArgs args{indices,           matrix, materialIndex, pass, topology,
+                                                arguments.GetID(), offset, sheet};
+    AppendRecord(kRCDrawProceduralIndexedIndirect, &args, sizeof(args));
+}
+
 void RenderingCommandBuffer::AddSetRenderTarget(const rcb::RTRef& target, int32_t mip, int32_t face, int32_t slice)
 {
     // Load and store actions other than "load" (2) and "don't care" (3) leave the surfaces' own.
@@ -455,6 +482,20 @@ void RenderingCommandBuffer::AddDispatchCompute(ComputeShader& shader, int32_t k
 {
     rcb::DispatchComputeArgs args{shader.GetInstanceID(), kernel, x, y, z, 0, 0};
     AppendRecord(kRCDispatchCompute, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddDispatchCompute(ComputeShader& shader, int32_t kernel, ComputeBuffer& arguments,
+                                                uint32_t offset)
+{
+    rcb::DispatchComputeArgs args{shader.GetInstanceID(), kernel, 0, 0, 0, arguments.GetID(), offset};
+    AppendRecord(kRCDispatchCompute, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddCopyCounterValue(ComputeBuffer& source, ComputeBuffer& destination,
+                                                 uint32_t destinationOffset)
+{
+    rcb::CopyCounterValueArgs args{&source, &destination, destinationOffset};
+    AppendRecord(kRCCopyCounterValue, &args, sizeof(args));
 }
 
 void RenderingCommandBuffer::AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target)

@@ -544,6 +544,14 @@ public:
                      ShaderPropertySheet* properties);
     void AddDrawProcedural(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
                            int32_t vertexCount, int32_t instanceCount, ShaderPropertySheet* properties);
+    // Without an index buffer the index count is drawn as vertices. The buffers stay the caller's to keep alive.
+    void AddDrawProceduralIndexed(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
+                                  GfxBuffer* indices, int32_t indexCount, int32_t instanceCount,
+                                  ShaderPropertySheet* properties);
+    // The counts come from the argument buffer at the byte offset (indices null: not indexed).
+    void AddDrawProceduralIndirect(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
+                                   GfxBuffer* indices, ComputeBuffer& arguments, uint32_t offset,
+                                   ShaderPropertySheet* properties);
     void AddSetRenderTarget(const rcb::RTRef& target, int32_t mip = 0, int32_t face = -1, int32_t slice = 0);
     // Up to eight colour targets and one depth target.
     void AddSetRTBuffers(const rcb::RTRef* colors, int32_t colorCount, const rcb::RTRef& depth);
@@ -559,6 +567,9 @@ public:
     void AddSetComputeTextureParam(ComputeShader& shader, int32_t kernel, int32_t nameID, Texture* texture,
                                    const rcb::RTRef& target, int32_t mip);
     void AddDispatchCompute(ComputeShader& shader, int32_t kernel, int32_t x, int32_t y, int32_t z);
+    // The group counts come from the argument buffer at the byte offset.
+    void AddDispatchCompute(ComputeShader& shader, int32_t kernel, ComputeBuffer& arguments, uint32_t offset);
+    void AddCopyCounterValue(ComputeBuffer& source, ComputeBuffer& destination, uint32_t destinationOffset);
     void AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target);
     // The buffer stays the caller's to keep alive; without preserveCounter an append or counter buffer
     // starts at 0.

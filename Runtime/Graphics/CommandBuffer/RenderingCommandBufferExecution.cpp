@@ -105,6 +105,27 @@ private:
     // The selected passes of the material: all for -1, else the one in range; logs the kind's error once.
     bool PassRange(int32_t kind, int32_t material, int32_t pass, Shader*& shader, int32_t& first, int32_t& end);
     template <class Draw> void ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw);
+    // Procedural draws: per applied pass the record's matrix (unscaled), its property sheet, then the draw.
+    template <class Draw>
+    void DrawProceduralPasses(int32_t kind, int32_t material, int32_t pass, const Matrix4x4f& matrix, int32_t sheet,
+                              Draw draw)
+    {
+        const ShaderPropertySheet* properties = Sheet(sheet);
+        ForEachPass(kind, material, pass,
+                    [&](uint32_t)
+                    {
+                        m_Device.SetWorldMatrixAndType(matrix, 1);
+                        if (properties != nullptr)
+                            m_Device.SetShaderPropertiesCopied(properties);
+                        draw();
+                    });
+    }
+    // The device buffer of a compute buffer's handle; null for a buffer that no longer lives.
+    static GfxBuffer* ArgumentBuffer(uint32_t handle)
+    {
+        ComputeBuffer* buffer = handle != 0 ? ComputeBuffer::FindByID(handle) : nullptr;
+        return buffer != nullptr ? buffer->GetBuffer() : nullptr;
+    }
     RenderTexture* ListRenderTexture(int32_t index) const
     {
         return index >= 0 && size_t(index) < m_State.renderTextures.size() ? m_State.renderTextures[size_t(index)]
@@ -364,15 +385,47 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     case kRCDrawProcedural:
     {
         const auto args = Read<rcb::DrawProceduralArgs>(block);
-        const ShaderPropertySheet* sheet = Sheet(args.sheet);
-        ForEachPass(kind, args.material, args.pass,
-                    [&](uint32_t)
-                    {
-                        m_Device.SetWorldMatrixAndType(args.matrix, 1);
-                        if (sheet != nullptr)
-                            m_Device.SetShaderPropertiesCopied(sheet);
-                        DrawUtil::DrawProcedural(args.topology, args.vertexCount, args.instanceCount);
-                    });
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] { DrawUtil::DrawProcedural(args.topology, args.vertexCount, args.instanceCount); });
+        return;
+    }
+    case kRCDrawProceduralIndexed:
+    {
+        const auto args = Read<rcb::DrawProceduralIndexedArgs>(block);
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&]
+                             {
+                                 if (args.indexBuffer != nullptr)
+                                     DrawUtil::DrawProceduralIndexed(args.topology, args.indexBuffer, args.indexCount,
+                                                                     args.instanceCount);
+                                 else
+                                     DrawUtil::DrawProcedural(args.topology, args.indexCount, args.instanceCount);
+                             });
+        return;
+    }
+    case kRCDrawProceduralIndirect:
+    {
+        const auto args = Read<rcb::DrawProceduralIndirectArgs>(block);
+        GfxBuffer* arguments = ArgumentBuffer(args.argumentBuffer);
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] { DrawUtil::DrawProceduralIndirect(args.topology, arguments, args.argumentOffset); });
+        return;
+    }
+    case kRCDrawProceduralIndexedIndirect:
+    {
+        const auto args = Read<rcb::DrawProceduralIndexedIndirectArgs>(block);
+        GfxBuffer* arguments = ArgumentBuffer(args.argumentBuffer);
+        DrawProceduralPasses(kind, args.material, args.pass, args.matrix, args.sheet,
+                             [&] {
+                                 DrawUtil::DrawProceduralIndexedIndirect(args.topology, args.indexBuffer, arguments,
+                                                                         args.argumentOffset);
+                             });
+        return;
+    }
+    case kRCCopyCounterValue:
+    {
+        const auto args = Read<rcb::CopyCounterValueArgs>(block);
+        ComputeBuffer::CopyCount(args.source, args.destination, args.destinationOffset);
         return;
     }
     case kRCDrawOcclusionMesh:
@@ -443,9 +496,12 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     {
         const auto args = Read<rcb::DispatchComputeArgs>(block);
         ComputeShader* shader = PPtr<ComputeShader>::FromInstanceID(args.computeShader).Dereference();
-        // Indirect dispatches name their argument buffer by a handle no lookup resolves here yet.
-        if (shader != nullptr && args.indirectBuffer == 0)
+        if (shader == nullptr)
+            return;
+        if (args.indirectBuffer == 0)
             shader->Dispatch(args.kernel, args.groupsX, args.groupsY, args.groupsZ, &m_Context);
+        else if (ComputeBuffer* arguments = ComputeBuffer::FindByID(args.indirectBuffer))
+            shader->DispatchIndirect(args.kernel, arguments->GetBuffer(), args.indirectOffset, &m_Context);
         return;
     }
     case kRCSetRandomWriteTargetTexture:

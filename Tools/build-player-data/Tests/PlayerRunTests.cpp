@@ -1192,7 +1192,9 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
 const char* const kBuiltinShaderNames[] = {
     "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
     "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
-    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default"};
+    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default",
+    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture",
+};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)

@@ -1,6 +1,7 @@
 # Diffuse lighting by the forward loop: the main directional light and ambient in the base pass, one additive
-# pass per further pixel light; the base pass reads the main light's shadow map, an additive pass its spot
-# light's map or its point light's cube, and the caster pass draws the object's depth into shadow maps.
+# pass per further pixel light; the base pass reads the main light's shadow map or its shadow collected in
+# screen space, an additive pass its spot light's map or its point light's cube, and the caster pass draws the
+# object's depth into shadow maps and the camera's depth texture.
 shader Zorva/Lit Diffuse
 common ZorvaCommon.glsl
 property _Color color 1 1 1 1
@@ -13,6 +14,7 @@ ztest 4
 cull 0
 variant LitDiffuse.glsl
 variant LitDiffuse.glsl SHADOWS_DEPTH
+variant LitDiffuse.glsl SHADOWS_SCREEN
 pass FORWARD_DELTA
 tag LightMode ForwardAdd
 src 1

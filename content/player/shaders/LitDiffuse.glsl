@@ -1,10 +1,11 @@
 // Lambert diffuse from one light: a directional light (w of _WorldSpaceLightPos0 0) by its direction, any
-// other by the direction to its position, without falloff. With SHADOWS_DEPTH the main light is dimmed by
-// _LightShadowData.x where the light's shadow map holds something nearer to the light: the cascade whose view
-// distances (_LightSplitsNear to _LightSplitsFar) hold the pixel is looked up in its tile of the map, and a
-// pixel beyond every cascade is lit. With SHADOWS_CUBE a point light's cube map holds, per direction from the
-// light, the depth of the nearest caster in its face's projection (_LightProjectionParams.xy), which the pixel's
-// own depth along the dominant axis is compared with.
+// other by the direction to its position, without falloff. With SHADOWS_DEPTH the light is dimmed by
+// _LightShadowData.x where its one shadow map (zorva_WorldToShadow0) holds something nearer to the light, within
+// the view distances _LightSplitsNear.x to _LightSplitsFar.x. With SHADOWS_SCREEN the main light's shadow was
+// collected per pixel of the target beforehand: the texture holds the attenuation under the pixel. With
+// SHADOWS_CUBE a point light's cube map holds, per direction from the light, the depth of the nearest caster in
+// its face's projection (_LightProjectionParams.xy), which the pixel's own depth along the dominant axis is
+// compared with.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
@@ -34,13 +35,13 @@ uniform lowp vec4 _LightColor0;
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
 ZORVA_VARYING_IN highp float viewDepth;
 uniform highp mat4 zorva_WorldToShadow0;
-uniform highp mat4 zorva_WorldToShadow1;
-uniform highp mat4 zorva_WorldToShadow2;
-uniform highp mat4 zorva_WorldToShadow3;
 uniform highp vec4 _LightSplitsNear;
 uniform highp vec4 _LightSplitsFar;
 uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _LightShadowData;
+#endif
+#if defined(SHADOWS_SCREEN) && __VERSION__ >= 300
+uniform highp sampler2D _ShadowMapTexture;
 #endif
 #if defined(SHADOWS_CUBE) && __VERSION__ >= 300
 uniform highp samplerCubeShadow _ShadowMapTexture;
@@ -54,13 +55,14 @@ void main()
     highp vec3 toLight = _WorldSpaceLightPos0.xyz - worldPosition * _WorldSpaceLightPos0.w;
     highp float diffuse = max(0.0, dot(normalize(worldNormal), normalize(toLight)));
 #if defined(SHADOWS_DEPTH) && __VERSION__ >= 300
-    highp vec4 weights = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear)) *
-                         vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
-    highp vec4 world = vec4(worldPosition, 1.0);
-    highp vec4 shadowCoord = weights.x * (zorva_WorldToShadow0 * world) + weights.y * (zorva_WorldToShadow1 * world) +
-                             weights.z * (zorva_WorldToShadow2 * world) + weights.w * (zorva_WorldToShadow3 * world);
-    highp float lit = dot(weights, vec4(1.0)) > 0.0 ? texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w) : 1.0;
+    highp vec4 shadowCoord = zorva_WorldToShadow0 * vec4(worldPosition, 1.0);
+    highp float lit = viewDepth >= _LightSplitsNear.x && viewDepth < _LightSplitsFar.x
+                          ? texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w)
+                          : 1.0;
     diffuse *= mix(_LightShadowData.x, 1.0, lit);
+#endif
+#if defined(SHADOWS_SCREEN) && __VERSION__ >= 300
+    diffuse *= texture(_ShadowMapTexture, gl_FragCoord.xy / vec2(textureSize(_ShadowMapTexture, 0))).r;
 #endif
 #if defined(SHADOWS_CUBE) && __VERSION__ >= 300
     highp vec3 fromLight = worldPosition - _LightPositionRange.xyz;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -154,5 +155,41 @@ TEST_F(DepthPassPixelTest, TheDepthNormalsTextureDrawsEachObjectWithTheSubShader
     EXPECT_EQ(0, FindReplacementSubShader(plain->m_Shader, ReplacementPair{}, *plain));
     cutout->Release();
     plain->Release();
+}
+
+// The player data's depth-normals shader: a quad facing the camera stores the view normal (0, 0, 1) as 0.5, 0.5
+// and its distance over the far plane (10 of 100); one turned 60 degrees about y, 20 away, its normal's x
+// (-0.866, stored 0.5 - 0.866 / 1.5 / 1.7777 / 2) and the larger depth.
+TEST_F(DepthPassPixelTest, ThePlayerDataDepthNormalsShaderStoresViewNormalsAndLinearDepth)
+{
+    SetDepthNormalsShader(LoadPlayerDataShader("Internal-DepthNormalsTexture.shader"));
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetFar(100);
+    camera.SetDepthTextureMode(2);
+    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(normals, 4);
+    EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+    mesh->RecalculateBounds();
+    Material* opaque = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+    opaque->SetTag("RenderType", "Opaque");
+    const float half = 0.5f * 60.0f * 3.14159265f / 180.0f;
+    MakeQuad("Facing", Vector3f(-0.5f, 0, 0), {opaque}, 1.0f).SetMeshID(mesh->GetInstanceID());
+    MakeQuad("Turned", Vector3f(0.5f, 0, 10), {opaque}, 1.0f, Quaternionf(0, std::sin(half), 0, std::cos(half)))
+        .SetMeshID(mesh->GetInstanceID());
+    MakeQuad("Show", Vector3f(0, 0, -5), {ShowMaterial("ShowDepthNormals.glsl")}, 2.0f);
+    const std::vector<Pixel> pixels = Render(camera);
+
+    const Pixel& facing = At(pixels, 16, 32);
+    EXPECT_NEAR(128, facing[0], 1);
+    EXPECT_NEAR(128, facing[1], 1);
+    EXPECT_NEAR(25, facing[2], 1) << "0.1 less a 255th of its finer part";
+    const Pixel& turned = At(pixels, 48, 32);
+    EXPECT_NEAR(86, turned[0], 2);
+    EXPECT_NEAR(128, turned[1], 1);
+    EXPECT_NEAR(50, turned[2], 1);
 }
 } // namespace

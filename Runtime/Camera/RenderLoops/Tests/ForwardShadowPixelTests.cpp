@@ -11,6 +11,7 @@
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -51,6 +53,9 @@ protected:
     {
         if (m_Tier != nullptr)
             *m_Tier = m_SavedTier;
+        if (m_CollectSaved)
+            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows) = m_SavedCollect;
+        ReleaseScreenSpaceShadowMaterial();
         if (m_MadeGraphics != nullptr)
         {
             SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
@@ -100,7 +105,26 @@ protected:
         return camera;
     }
 
+    // Cascaded maps on the forward path, collected by the player data's screen-space shadow shader (mode 0:
+    // the setting is off).
+    void UseScreenSpaceShadows(int32_t mode = 1)
+    {
+        Tier().useCascadedShadowMaps = true;
+        Tier().renderingPath = 1;
+        BuiltinShaderSettings& setting =
+            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
+        if (!m_CollectSaved)
+        {
+            m_SavedCollect = setting;
+            m_CollectSaved = true;
+        }
+        setting.m_Mode = mode;
+        setting.m_Shader.SetInstanceID(LoadPlayerDataShader("Internal-ScreenSpaceShadows.shader")->GetInstanceID());
+    }
+
     GraphicsSettings* m_MadeGraphics = nullptr;
+    BuiltinShaderSettings m_SavedCollect;
+    bool m_CollectSaved = false;
     TierGraphicsSettings* m_Tier = nullptr;
     TierGraphicsSettings m_SavedTier;
     // A quad facing the camera (normal -z) with the lit diffuse material.
@@ -155,6 +179,9 @@ protected:
     }
 };
 
+// Sampled directly, and collected in screen space first (cascaded maps on: one cascade, the orthographic camera's
+// depth rebuilt from its depth texture), hard and soft, the same pixels are in shadow. Cascaded maps are
+// filtered, which softens the outline by one more pixel; soft shadows take four samples round each pixel.
 TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
@@ -162,43 +189,51 @@ TEST_F(ForwardShadowPixelTest, ACasterDarkensThePlaneExactlyWhereItsShadowFalls)
     // the middle and a little off centre vertically, so that a flipped map would put the shadow elsewhere.
     MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
     MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
-    MakeSun(1);
-    const std::vector<Pixel> pixels = Render(camera);
-
-    // The caster's rows (it covers pixels 12 to 19 across).
-    std::vector<int> casterRows;
-    for (int y = 0; y < 64; ++y)
-        if (IsRed(At(pixels, 16, y)))
-            casterRows.push_back(y);
-    ASSERT_GE(casterRows.size(), 6u);
-    ASSERT_LE(casterRows.size(), 9u);
-    EXPECT_NEAR(180, At(pixels, 16, casterRows[casterRows.size() / 2])[0], 4) << "the caster is lit";
-
-    // On the plane its shadow covers x from -0.125 to 0.125, pixels 28 to 35, in exactly those rows.
-    for (int y = 0; y < 64; ++y)
+    Light& sun = MakeSun(1);
+    for (const char* mode : {"sampled directly", "collected in screen space", "collected soft"})
     {
-        const bool casterRow = std::find(casterRows.begin(), casterRows.end(), y) != casterRows.end();
-        const bool edgeRow = std::find(casterRows.begin(), casterRows.end(), y - 1) != casterRows.end() ||
-                             std::find(casterRows.begin(), casterRows.end(), y + 1) != casterRows.end();
-        for (int x = 22; x < 42; ++x)
+        SCOPED_TRACE(mode);
+        const bool collected = mode[0] == 'c';
+        if (collected)
+            UseScreenSpaceShadows();
+        if (std::strcmp(mode, "collected soft") == 0)
         {
-            const Pixel& p = At(pixels, x, y);
-            const bool inside = casterRow && x >= 28 && x <= 35;
-            // One pixel of slack round the shadow's outline for the map's texel grid.
-            const bool edge = ((x == 27 || x == 36) && (casterRow || edgeRow)) || (!casterRow && edgeRow);
-            if (inside)
-            {
-                EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in shadow";
-            }
-            else if (!edge)
-            {
-                EXPECT_NEAR(180, p[1], 4) << x << "," << y << " should be lit";
-            }
+            CurrentQuality().shadows = 2;
+            sun.GetSharedLightData()->shadows.m_Type = 2;
         }
+        const std::vector<Pixel> pixels = Render(camera);
+
+        // The caster's rows (it covers pixels 12 to 19 across).
+        std::vector<int> casterRows;
+        for (int y = 0; y < 64; ++y)
+            if (IsRed(At(pixels, 16, y)))
+                casterRows.push_back(y);
+        ASSERT_GE(casterRows.size(), 6u);
+        ASSERT_LE(casterRows.size(), 9u);
+        EXPECT_NEAR(180, At(pixels, 16, casterRows[casterRows.size() / 2])[0], 4) << "the caster is lit";
+
+        // On the plane its shadow covers x from -0.125 to 0.125, pixels 28 to 35, in exactly those rows. Pixels
+        // just outside the outline may go either way for the map's texel grid; filtered, one more pixel each side.
+        const int slack = collected ? 1 : 0;
+        const int top = casterRows.front(), bottom = casterRows.back();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 22; x < 42; ++x)
+            {
+                const Pixel& p = At(pixels, x, y);
+                const int outsideBy = std::max({28 - x, x - 35, top - y, y - bottom});
+                if (outsideBy <= -slack)
+                {
+                    EXPECT_TRUE(IsDark(p)) << x << "," << y << " should be in shadow";
+                }
+                else if (outsideBy > slack + 1)
+                {
+                    EXPECT_NEAR(180, p[1], 4) << x << "," << y << " should be lit";
+                }
+            }
+        // Far from the shadow the plane is lit at cos 45.
+        EXPECT_NEAR(180, At(pixels, 50, 10)[0], 4);
+        EXPECT_NEAR(180, At(pixels, 50, 10)[2], 4);
     }
-    // Far from the shadow the plane is lit at cos 45.
-    EXPECT_NEAR(180, At(pixels, 50, 10)[0], 4);
-    EXPECT_NEAR(180, At(pixels, 50, 10)[2], 4);
 }
 
 TEST_F(ForwardShadowPixelTest, WithoutShadowsOnTheLightThePlaneIsLitBehindTheCaster)
@@ -314,17 +349,17 @@ TEST_F(ForwardShadowPixelTest, StableFitDarkensThePixelsCloseFitDoesButForTheOut
     EXPECT_NEAR(180, At(stable, 50, 10)[1], 4);
 }
 
-// A near and a far caster over a floor seen from above at a slant, the sun sideways and down: with two
-// cascades the near shadow comes from the first tile and the far one from the second (the base pass picks the
-// tile by view depth), each where the single cascade puts it.
+// A near and a far caster over a floor seen from above at a slant, the sun sideways and down, the cascades
+// collected in screen space: with two and four cascades the near shadow comes from the first tile and the far one
+// from a later one (the collection picks the tile by view depth, or in stable fit by sphere), each where the
+// single cascade puts it.
 TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWhereOneCascadeShadowsThem)
 {
     QualitySetting& quality = CurrentQuality();
     quality.shadowDistance = 50;
     quality.shadowResolution = 3;
     quality.shadowCascade2Split = 0.33f;
-    Tier().useCascadedShadowMaps = true;
-    Tier().renderingPath = 1;
+    UseScreenSpaceShadows();
     Camera& camera = MakeLookingDownCamera();
     MakeFlatQuad("Floor", Vector3f(0, -1, 20), 40.0f, ColorRGBAf(1, 1, 1, 1));
     // View depths about 9 to 12 (first cascade, up to 16.7) and 29 to 33 (second); their shadows fall one and
@@ -336,6 +371,11 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
 
     quality.shadowCascades = 1;
     const std::vector<Pixel> one = Render(camera);
+    quality.shadowCascades = 4;
+    const std::vector<Pixel> four = Render(camera);
+    quality.shadowProjection = 1;
+    const std::vector<Pixel> fourStable = Render(camera);
+    quality.shadowProjection = 0;
     quality.shadowCascades = 2;
     const std::vector<Pixel> two = Render(camera);
 
@@ -349,19 +389,24 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
             runs.back().push_back(y);
         }
     ASSERT_EQ(2u, runs.size());
+    // Shadowed: below two thirds of the lit floor. The single cascade's coarse texels blur the far shadow's
+    // edge, which the finer cascades keep sharp.
     auto darkNear = [&](const std::vector<Pixel>& pixels, const std::vector<int>& run)
     {
         int dark = 0;
         for (int y = std::max(0, run.front() - 8); y <= std::min(63, run.back() + 8); ++y)
             for (int x = 32; x < 64; ++x)
-                dark += IsDark(At(pixels, x, y)) ? 1 : 0;
+                dark += !IsRed(At(pixels, x, y)) && At(pixels, x, y)[1] < 120 ? 1 : 0;
         return dark;
     };
     for (const std::vector<int>& run : runs)
     {
-        const int withTwo = darkNear(two, run), withOne = darkNear(one, run);
-        EXPECT_GE(withTwo, 6) << "a shadow beside the caster at rows " << run.front() << ".." << run.back();
-        EXPECT_NEAR(withOne, withTwo, std::max(3, withOne / 3)) << "rows " << run.front() << ".." << run.back();
+        SCOPED_TRACE(testing::Message() << "rows " << run.front() << ".." << run.back());
+        const int withOne = darkNear(one, run);
+        EXPECT_GE(withOne, 6) << "a shadow beside the caster";
+        EXPECT_NEAR(withOne, darkNear(two, run), std::max(3, withOne / 3)) << "two cascades";
+        EXPECT_NEAR(withOne, darkNear(four, run), std::max(3, withOne / 3)) << "four cascades";
+        EXPECT_NEAR(withOne, darkNear(fourStable, run), std::max(3, withOne / 3)) << "four cascades, stable fit";
     }
     // The map the second picture was drawn with: two tiles side by side, the near caster only in the first,
     // the far one only in the second, the floor in both.
@@ -385,14 +430,36 @@ TEST_F(ForwardShadowPixelTest, NearAndFarReceiversAreShadowedFromTheirCascadesWh
         EXPECT_EQ((std::map<std::string, int>{{"Far", 2}, {"Floor", 3}, {"Near", 1}}), masks);
         ReleaseShadowMapJobHeader(header);
     }
-    // Left of the casters the floor is lit at cos 45 in both pictures.
+    // Left of the casters the floor is lit at cos 45 in every picture.
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 20; ++x)
             if (At(two, x, y)[2] < 200 || At(two, x, y)[0] > 100)
-            {
-                EXPECT_NEAR(180, At(two, x, y)[1], 6) << x << "," << y;
-                EXPECT_NEAR(180, At(one, x, y)[1], 6) << x << "," << y;
-            }
+                for (const std::vector<Pixel>* pixels : {&one, &two, &four, &fourStable})
+                {
+                    EXPECT_NEAR(180, At(*pixels, x, y)[1], 6) << x << "," << y;
+                }
+}
+
+// With cascaded maps on but the screen-space shadow setting off, every shadowed sun warns once in the run, casts
+// no shadow, and its map goes back to the pool.
+TEST_F(ForwardShadowPixelTest, WithoutTheCollectionSettingTheSunWarnsOnceAndCastsNoShadow)
+{
+    UseScreenSpaceShadows(0);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    LogCapture log;
+    RenderBufferManager::Textures& pool = GetRenderBufferManager().GetTextures();
+    const size_t lent = pool.GetLentCount();
+    const std::vector<Pixel> pixels = Render(camera);
+    EXPECT_EQ(lent, pool.GetLentCount()) << "the map went back";
+    for (int y = 0; y < 64; ++y)
+        for (int x = 28; x <= 35; ++x)
+            EXPECT_NEAR(180, At(pixels, x, y)[1], 4) << x << "," << y;
+    Render(camera);
+    EXPECT_LE(log.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1);
+    EXPECT_EQ(lent, pool.GetLentCount());
 }
 
 // A spot light four units before the plane, looking at it: a caster halfway between throws a shadow twice its
@@ -499,6 +566,7 @@ TEST_F(ForwardSpotShadowPixelTest, APointLightsEventsRunOnTheFacesTheirMasksName
         {"before the map", kLightEventBeforeShadowMap, kShadowMapPassPointFaces, false},
         {"after the map", kLightEventAfterShadowMap, kShadowMapPassPointFaces, false},
         {"a spot's pass mask", kLightEventBeforeShadowMapPass, kShadowMapPassSpot, false},
+        {"a directional cascade's mask", kLightEventBeforeShadowMapPass, kShadowMapPassDirectionalCascade0, false},
     };
     for (const Case& c : cases)
     {
@@ -697,5 +765,37 @@ TEST_F(ForwardShadowPixelTest, CascadeValuesAndTheSingleCascadeKeywordByCount)
     EXPECT_EQ(1.0f, scales[0]);
     EXPECT_NEAR(2.0f, scales[1], 1e-4f);
     EXPECT_NEAR(4.0f, scales[3], 1e-4f);
+}
+
+// A sun's buffer that clears its map's depth to 0 runs before its first cascade's pass with that cascade's mask
+// (every receiver goes dark) and never with a point light's face or a spot light's mask.
+TEST_F(ForwardShadowPixelTest, ASunsPassEventsRunWithItsCascadesMaskOnly)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    Light& sun = MakeSun(1);
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Depth zero");
+    const float black[4] = {0, 0, 0, 0};
+    buffer->AddClearRenderTarget(kGfxClearDepth, black, 0.0f, 0);
+    for (const auto& [mask, planeDark] : {std::pair{uint32_t(kShadowMapPassDirectionalCascade0), true},
+                                          {uint32_t(kShadowMapPassSpot), false},
+                                          {1u, false}})
+    {
+        SCOPED_TRACE(mask);
+        sun.GetRenderingEvents().AddCommandBuffer(kLightEventBeforeShadowMapPass, buffer, mask);
+        const std::vector<Pixel> pixels = Render(camera);
+        sun.GetRenderingEvents().RemoveCommandBuffers(kLightEventBeforeShadowMapPass);
+        EXPECT_EQ(planeDark, IsDark(At(pixels, 50, 10))) << "far from the caster's shadow";
+        if (planeDark)
+            continue;
+        // The caster's shadow lies beside it, in its rows, pixels 28 to 35 across.
+        int casterRow = -1;
+        for (int y = 0; y < 64 && casterRow < 0; ++y)
+            casterRow = IsRed(At(pixels, 16, y)) ? y + 2 : -1;
+        ASSERT_GE(casterRow, 0);
+        EXPECT_TRUE(IsDark(At(pixels, 31, casterRow))) << "in the caster's shadow";
+    }
+    buffer->Release();
 }
 } // namespace

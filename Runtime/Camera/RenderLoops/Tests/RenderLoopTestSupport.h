@@ -242,12 +242,13 @@ protected:
                           "variant InstancedScaleOffset.glsl\n"
                           "variant InstancedScaleOffset.glsl INSTANCING_ON\n");
     }
-    // A shader built from source whose files stand beside these tests; the fixture destroys it.
-    Shader* TestShader(const std::string& source)
+    // A shader built from source whose files stand beside these tests (or in the folder given, relative to the
+    // source tree); the fixture destroys it.
+    Shader* TestShader(const std::string& source, const char* folder = "Runtime/Camera/RenderLoops/Tests")
     {
         BuiltShader built;
         std::string error;
-        EXPECT_TRUE(BuildShaderFromSource(source, std::string(ZORVA_SOURCE_DIR) + "/Runtime/Camera/RenderLoops/Tests",
+        EXPECT_TRUE(BuildShaderFromSource(source, std::string(ZORVA_SOURCE_DIR) + "/" + folder,
                                           shadertest::Es3Targets(), built, error))
             << error;
         Shader* shader = shadertest::LoadBuilt(built);

@@ -5,14 +5,18 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogStringOnce.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -394,5 +398,89 @@ TEST_F(CommandBufferGLESTest, ABufferAfterEverythingDrawsOverTheFrame)
     EXPECT_EQ(kRed, At(pixels, 20, 32));
     EXPECT_EQ(kBlue, At(pixels, 4, 4));
     camera.GetRenderingEvents().RemoveAllCommandBuffers();
+}
+
+// On the highest OpenGL ES level, with compute buffers for indirect arguments.
+class ProceduralCommandGLESTest : public CommandBufferGLESTest
+{
+protected:
+    int32_t Interface() const override { return 5; }
+    Material* TrianglesMaterial()
+    {
+        Shader* shader = TestShader("shader Test/Procedural Triangles\n"
+                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                    "property _Color color 1 1 1 1\n"
+                                    "subshader\npass\nzwrite 0\nztest 8\ncull 0\nvariant ProceduralTriangles.glsl\n",
+                                    "Runtime/Graphics/CommandBuffer/Tests");
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        material->SetColor(GetPropertyID("_Color"), ColorRGBAf(1, 0, 0, 1));
+        return material;
+    }
+};
+
+// Procedural draws place their vertices by index: an index buffer picks them, without one the index count is the
+// vertex count, and indirect draws read their counts (and first index) from an argument buffer.
+TEST_F(ProceduralCommandGLESTest, ProceduralDrawsTakeTheirVerticesFromIndicesOrAnArgumentBuffer)
+{
+    Material* material = TrianglesMaterial();
+    GfxBufferDesc desc;
+    desc.size = 6 * sizeof(uint16_t);
+    desc.target = kGfxBufferTargetIndex;
+    desc.stride = 2;
+    GfxBuffer* indices = m_Device->CreateBuffer(desc);
+    ASSERT_NE(nullptr, indices);
+    const uint16_t upperLeft[6] = {3, 4, 5, 0, 1, 2};
+    m_Device->InitializeBuffer(indices, upperLeft, 0);
+    // Draw-arrays arguments: 3 vertices, 1 instance, from 0; draw-elements ones: 3 indices, 1 instance, from index 3.
+    ComputeBuffer arrays(4, 4, 256, 0), elements(5, 4, 256, 0);
+    const uint32_t arrayArguments[4] = {3, 1, 0, 0}, elementArguments[5] = {3, 1, 3, 0, 0};
+    arrays.SetData(arrayArguments, sizeof(arrayArguments), 0);
+    elements.SetData(elementArguments, sizeof(elementArguments), 0);
+    ASSERT_NE(nullptr, arrays.GetBuffer());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(RenderingCommandBuffer&)> record;
+        bool lowerRight, upperLeft;
+    };
+    const Case cases[] = {
+        {"indexed",
+         [&](RenderingCommandBuffer& b)
+         { b.AddDrawProceduralIndexed(Matrix4x4f::identity, material, 0, 0, indices, 3, 1, nullptr); },
+         false, true},
+        {"no index buffer",
+         [&](RenderingCommandBuffer& b)
+         { b.AddDrawProceduralIndexed(Matrix4x4f::identity, material, 0, 0, nullptr, 6, 1, nullptr); },
+         true, true},
+        {"indirect",
+         [&](RenderingCommandBuffer& b)
+         { b.AddDrawProceduralIndirect(Matrix4x4f::identity, material, 0, 0, nullptr, arrays, 0, nullptr); },
+         true, false},
+        {"indexed indirect",
+         [&](RenderingCommandBuffer& b)
+         { b.AddDrawProceduralIndirect(Matrix4x4f::identity, material, 0, 0, indices, elements, 0, nullptr); },
+         true, false},
+        {"invalid pass",
+         [&](RenderingCommandBuffer& b)
+         { b.AddDrawProceduralIndexed(Matrix4x4f::identity, material, 1, 0, indices, 3, 1, nullptr); },
+         false, false},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderingCommandBuffer& buffer = NewBuffer(c.name);
+        c.record(buffer);
+        IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+        Replay(buffer);
+        const std::vector<Pixel> pixels = CaptureAll();
+        EXPECT_EQ(c.lowerRight ? kRed : kBlue, At(pixels, 28, 3));
+        EXPECT_EQ(c.upperLeft ? kRed : kBlue, At(pixels, 3, 60));
+        EXPECT_EQ(kBlue, At(pixels, 48, 32)) << "the right half is never drawn";
+    }
+    EXPECT_EQ(1, log.Count("RenderingCommandBuffer: invalid pass index 1 in DrawProceduralIndexed"));
+    m_Device->DeleteBuffer(indices);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -323,6 +324,42 @@ TEST_F(ComputeCommandTest, ComputeParametersAndDispatchesReachTheShaderInStreamO
         << m_Compute.LastArguments(kGfxOpDispatchComputeProgram);
     ASSERT_GE(m_Compute.sentData.size(), 4u);
     EXPECT_EQ(2.5f, computetest::FloatAt(m_Compute.sentData, 0)) << "the value set before the dispatch";
+    buffer->Release();
+    DeleteObjectAndUnregister(&shader);
+}
+
+// Indirect dispatches find their argument buffer by its handle while it lives; counters are copied from buffers
+// that have one, at the destination offset.
+TEST_F(ComputeCommandTest, IndirectDispatchesAndCounterCopiesReachTheDeviceWithTheirBuffers)
+{
+    ComputeShader& shader = computetest::MakeComputeShader(computetest::ParamsVariant());
+    ComputeBuffer arguments(3, 4, 256, 0), counted(4, 4, 4, 0), plain(4, 4, 16, 0);
+    ASSERT_NE(nullptr, arguments.GetBuffer());
+    EXPECT_EQ(&arguments, ComputeBuffer::FindByID(arguments.GetID()));
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Indirect");
+    buffer->AddDispatchCompute(shader, 0, arguments, 12);
+    buffer->AddCopyCounterValue(counted, arguments, 4);
+    buffer->AddCopyCounterValue(plain, arguments, 8);
+    ShaderPassContext context;
+    RenderNodeQueue queue(kMemTempAlloc);
+    ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    ASSERT_EQ(1u, m_Compute.CountCalls(kGfxOpDispatchComputeProgramIndirect)) << m_Compute.Describe();
+    EXPECT_NE(std::string::npos, m_Compute.LastArguments(kGfxOpDispatchComputeProgramIndirect).find(", 12"))
+        << m_Compute.LastArguments(kGfxOpDispatchComputeProgramIndirect);
+    EXPECT_EQ(0u, m_Compute.CountCalls(kGfxOpDispatchComputeProgram));
+    ASSERT_EQ(1u, m_Compute.CountCalls(kGfxOpCopyComputeBufferCount)) << "only the buffer with a counter";
+    EXPECT_NE(std::string::npos, m_Compute.LastArguments(kGfxOpCopyComputeBufferCount).find(", 4"));
+
+    // A buffer that no longer lives dispatches nothing.
+    RenderingCommandBuffer* dropped = RenderingCommandBuffer::Create(kMemRenderer, "Dropped");
+    {
+        ComputeBuffer gone(3, 4, 256, 0);
+        dropped->AddDispatchCompute(shader, 0, gone, 0);
+    }
+    m_Compute.ClearCalls();
+    ExecuteCommandBuffer(*dropped, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    EXPECT_EQ(0u, m_Compute.CountCalls(kGfxOpDispatchComputeProgramIndirect));
+    dropped->Release();
     buffer->Release();
     DeleteObjectAndUnregister(&shader);
 }
