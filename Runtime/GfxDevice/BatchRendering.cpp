@@ -145,29 +145,28 @@ void DynamicBatchGeometryJob(void* records, unsigned index)
         return;
     uint8_t* vertexOut = static_cast<uint8_t*>(record.vertexData);
     uint16_t* indexOut = static_cast<uint16_t*>(record.indexData);
-    uint32_t base = job.firstVertex, written = 0;
+    uint32_t base = job.firstVertex;
     const bool quads = header.topology == kPrimitiveQuads;
+    const bool strip = header.topology == kPrimitiveTriangleStrip;
     for (uint32_t n = 0; n < job.nodeCount; ++n)
     {
         const DynamicBatchNode& node = header.nodes[job.firstNode + n];
-        const int32_t rebase = int32_t(base) - int32_t(node.firstVertex);
         uint32_t indices = 0;
         if (quads)
         {
             uint16_t* triangles =
                 static_cast<uint16_t*>(ZORVA_MALLOC(kMemTempJobAlloc, size_t(node.indexCount) / 4 * 6 * 2 + 2));
             const uint32_t count = QuadIndicesToTriangles(triangles, node.indices, node.indexCount);
-            indices = AppendBatchIndices(indexOut, triangles, count, rebase, kPrimitiveTriangles, written);
+            indices = CopyBatchIndices(indexOut, triangles, count, node.firstVertex, base, false);
             ZORVA_FREE(kMemTempJobAlloc, triangles);
         }
         else
-            indices = AppendBatchIndices(indexOut, node.indices, node.indexCount, rebase, header.topology, written);
+            indices = CopyBatchIndices(indexOut, node.indices, node.indexCount, node.firstVertex, base, strip);
         // The layout was checked when the group was built; a node that still writes no vertices keeps its room.
         TransformBatchVertices(vertexOut, header.stride, *node.vertices, header.channels, node.firstVertex,
                                node.vertexCount, node.world);
         vertexOut += size_t(node.vertexCount) * header.stride;
         indexOut += indices;
-        written += indices;
         base += node.vertexCount;
     }
 }
@@ -177,13 +176,14 @@ void FreeDynamicBatchJobData(void* records)
     ZORVA_FREE(kMemTempJobAlloc, DynamicBatchHeaderOf(records));
 }
 
-// The indices a node adds to a chunk: quads as triangles, a strip after others joined by degenerate ones.
-uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkIndices)
+// The indices a node adds to a chunk (what CopyBatchIndices writes): quads as triangles; a strip rounded up to
+// even, and joined by two degenerate ones after the chunk's first vertex.
+uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkVertices)
 {
     if (subMesh.topology == kPrimitiveQuads)
         return subMesh.indexCount / 4 * 6;
-    if (subMesh.topology == kPrimitiveTriangleStrip && chunkIndices != 0 && subMesh.indexCount != 0)
-        return subMesh.indexCount + 2 + (chunkIndices & 1);
+    if (subMesh.topology == kPrimitiveTriangleStrip && subMesh.indexCount != 0)
+        return (subMesh.indexCount + 1) / 2 * 2 + (chunkVertices != 0 ? 2 : 0);
     return subMesh.indexCount;
 }
 
@@ -247,7 +247,7 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
             const SubMesh& subMesh =
                 data.m_SubMeshes[std::min<size_t>(entries[node].subMeshIndex, data.m_SubMeshes.size() - 1)];
             const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-            const uint32_t added = DynamicBatchIndices(subMesh, chunkIndices);
+            const uint32_t added = DynamicBatchIndices(subMesh, chunkVertices);
             // Indices outside the CPU copy leave the mesh out of the batch.
             if (subMesh.vertexCount == 0 || added == 0 || end > data.m_IndexBuffer.size())
                 continue;
@@ -362,7 +362,7 @@ bool CanDynamicBatchMesh(const SharedMeshData& data, uint32_t channels, uint32_t
 {
     return vertexCount <= kMaxDynamicBatchMeshVertices && !data.m_IndexBuffer.empty() &&
            vertexCount * uint32_t(std::popcount(channels)) <= kMaxDynamicBatchVertexChannels &&
-           data.m_VertexData.IsBatchableLayout() && data.m_IndexFormat == kMeshIndexFormat16 && baseVertex == 0;
+           data.m_VertexData.IsStandardLayout() && data.m_IndexFormat == kMeshIndexFormat16 && baseVertex == 0;
 }
 
 void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* subMeshes, uint32_t subMeshCount,
@@ -478,7 +478,7 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
         }
 
         const bool startsDynamic = first.refs->additionalSharedData == nullptr &&
-                                   firstSub.topology <= kPrimitiveQuads && firstIndices < kMaxDynamicBatchIndices &&
+                                   firstSub.topology != kPrimitiveLineStrip && firstIndices < kMaxDynamicBatchIndices &&
                                    dynamicBatching &&
                                    (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
                                    CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);

@@ -14,31 +14,36 @@ uint32_t QuadIndicesToTriangles(uint16_t* out, const uint16_t* quads, uint32_t c
     return quadCount * 6;
 }
 
-uint32_t AppendBatchIndices(uint16_t* out, const uint16_t* source, uint32_t count, int32_t rebase, int32_t topology,
-                            uint32_t indicesSoFar)
+uint32_t CopyBatchIndices(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
+                          uint32_t vertexBase, bool isStrip)
 {
     if (count == 0)
         return 0;
+    const uint16_t delta = uint16_t(vertexBase - firstVertex);
     uint32_t written = 0;
-    const uint16_t first = uint16_t(source[0] + rebase);
-    if (topology == 1 && indicesSoFar != 0)
+    // Two degenerate indices join this strip to the one before.
+    if (isStrip && vertexBase != 0)
     {
-        out[0] = out[-1];
-        out[1] = first;
+        destination[0] = destination[-1];
+        destination[1] = uint16_t(source[0] + delta);
         written = 2;
-        if ((indicesSoFar & 1) != 0)
-            out[written++] = first;
     }
     for (uint32_t i = 0; i < count; ++i)
-        out[written + i] = uint16_t(source[i] + rebase);
-    return written + count;
+        destination[written++] = uint16_t(source[i] + delta);
+    // An odd strip ends on its last index twice, so the next one starts with the same winding.
+    if (isStrip && (count & 1) != 0)
+    {
+        destination[written] = destination[written - 1];
+        ++written;
+    }
+    return written;
 }
 
 uint32_t TransformBatchVertices(uint8_t* out, uint32_t outStride, const VertexData& data, uint32_t channels,
                                 uint32_t firstVertex, uint32_t count, const Matrix4x4f& matrix)
 {
     const VertexStream& stream = data.GetStream(0);
-    if (!data.IsBatchableLayout() || !data.HasChannel(kVertexChannelPosition) || stream.stride != outStride ||
+    if (!data.IsStandardLayout() || !data.HasChannel(kVertexChannelPosition) || stream.stride != outStride ||
         (channels & ~stream.channelMask) != 0 || data.GetData() == nullptr ||
         uint64_t(firstVertex) + count > data.GetVertexCount())
         return 0;

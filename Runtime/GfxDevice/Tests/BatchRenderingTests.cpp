@@ -93,6 +93,8 @@ TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
     const TopologyCase cases[] = {
         {"triangles", kPrimitiveTriangles, {0, 2, 1, 0, 3, 2}, 1},
         {"strip", kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2},
+        // Odd: each strip repeats its last index before the next one's join.
+        {"odd strip", kPrimitiveTriangleStrip, {0, 1, 3, 2, 2}, 2},
         {"quads", kPrimitiveQuads, {0, 1, 2, 3}, 1},
     };
     for (const TopologyCase& c : cases)

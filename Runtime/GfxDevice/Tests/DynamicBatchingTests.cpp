@@ -62,18 +62,25 @@ TEST(DynamicBatching, TwoQuadsWriteTwelveIndicesAndCountFourPrimitives)
 
 TEST(DynamicBatching, StripsAreJoinedWithDegenerateTrianglesKeepingTheirWinding)
 {
-    uint16_t out[16] = {};
-    const uint16_t strip[4] = {0, 1, 2, 3};
-    uint32_t written = AppendBatchIndices(out, strip, 4, 0, 1, 0);
-    EXPECT_EQ(4u, written);
-    // A second strip after 4 indices: last, first, then its own.
-    written += AppendBatchIndices(out + written, strip, 3, 4, 1, written);
-    EXPECT_EQ(9u, written);
-    EXPECT_EQ(std::vector<uint16_t>({0, 1, 2, 3, 3, 4, 4, 5, 6}), std::vector<uint16_t>(out, out + 9));
-    // After an odd count the first index doubles, so the strip starts on an even position.
-    const uint32_t more = AppendBatchIndices(out + written, strip, 3, 7, 1, written);
+    uint16_t out[32] = {};
+    const uint16_t strip[5] = {0, 1, 2, 3, 4};
+    // An odd strip at the batch's start repeats its last index: 5 + 1.
+    uint32_t written = CopyBatchIndices(out, strip, 5, 0, 0, true);
+    EXPECT_EQ(6u, written);
+    // The next strip (its vertices from 2, placed at 5) is joined by the last index and its own first: 2 + 4.
+    const uint16_t second[4] = {2, 3, 4, 5};
+    written += CopyBatchIndices(out + written, second, 4, 2, 5, true);
+    EXPECT_EQ(12u, written);
+    EXPECT_EQ(std::vector<uint16_t>({0, 1, 2, 3, 4, 4, 4, 5, 5, 6, 7, 8}), std::vector<uint16_t>(out, out + 12));
+    // Every strip after the first starts on an even position, so each keeps its winding.
+    const uint16_t third[3] = {0, 1, 2};
+    const uint32_t more = CopyBatchIndices(out + written, third, 3, 0, 9, true);
     EXPECT_EQ(6u, more);
-    EXPECT_EQ(std::vector<uint16_t>({6, 7, 7, 7, 8, 9}), std::vector<uint16_t>(out + 9, out + 15));
+    EXPECT_EQ(std::vector<uint16_t>({8, 9, 9, 10, 11, 11}), std::vector<uint16_t>(out + 12, out + 18));
+    // Lists are moved and nothing more; no indices write nothing.
+    EXPECT_EQ(3u, CopyBatchIndices(out, third, 3, 0, 7, false));
+    EXPECT_EQ(std::vector<uint16_t>({7, 8, 9}), std::vector<uint16_t>(out, out + 3));
+    EXPECT_EQ(0u, CopyBatchIndices(out, third, 0, 0, 7, true));
     EXPECT_EQ(393216u, GfxDevice::GetDynamicBatchingMaxIndices());
 }
 
