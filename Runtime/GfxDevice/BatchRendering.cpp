@@ -80,12 +80,6 @@ bool SameBlockFormats(const VertexData& a, const VertexData& b, uint32_t channel
     return true;
 }
 
-// The layout the batch writes is the first mesh's whole first stream: every mesh of the group has the same.
-bool SameStreamLayout(const VertexData& a, const VertexData& b)
-{
-    return a.GetChannelMask() == b.GetChannelMask() && a.GetStream(0).stride == b.GetStream(0).stride &&
-           std::memcmp(&a.GetChannels(), &b.GetChannels(), sizeof(VertexChannelsInfo)) == 0;
-}
 
 void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData& entry, uint32_t channels)
 {
@@ -191,15 +185,16 @@ uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkVertices)
 // thread-dependent index threshold per job, one job per chunk for strips, whose joins read the indices before
 // them) and draws each chunk with one call after its jobs.
 void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries,
-                            uint32_t count)
+                            uint32_t count, uint32_t channels)
 {
     const RenderNode& firstNode = queue.GetNode(entries[0].nodeIndex);
     const SharedMeshData& firstData = *static_cast<const MeshDataRefs*>(firstNode.perTypeData)->sharedData;
-    const VertexData& layout = firstData.m_VertexData;
     const int32_t topology =
         firstData.m_SubMeshes[std::min<size_t>(entries[0].subMeshIndex, firstData.m_SubMeshes.size() - 1)].topology;
-    const uint32_t stride = layout.GetStream(0).stride;
-    VertexDeclaration* declaration = device.GetVertexDeclaration(layout.GetChannels(), 0);
+    // One packed stream of the requested channels the first mesh has; every mesh of the group has the same.
+    VertexChannelsInfo layout;
+    const uint32_t stride = BuildDynamicBatchVertexLayout(firstData.m_VertexData, channels, layout);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout, 0);
     // The device's dynamic buffer owns the thread buffers reserved below and releases them with the device.
     if (declaration == nullptr || device.GetDynamicVBO() == nullptr)
         return;
@@ -228,7 +223,7 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
         DynamicBatchHeader* header = reinterpret_cast<DynamicBatchHeader*>(block);
         DynamicVBOGeometryJobRecord* records =
             reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kDynamicBatchHeaderSize);
-        *header = DynamicBatchHeader{layout.GetChannelMask(), stride, topology, nullptr, nullptr};
+        *header = DynamicBatchHeader{channels, stride, topology, nullptr, nullptr};
         header->nodes = reinterpret_cast<DynamicBatchNode*>(records + jobLimit);
         header->jobs = reinterpret_cast<DynamicBatchJob*>(header->nodes + nodeLimit);
         uint32_t jobCount = 0, placed = 0, chunkVertices = 0, chunkIndices = 0, jobVertices = 0, jobIndices = 0;
@@ -482,7 +477,8 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
                                    dynamicBatching &&
                                    (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
                                    CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);
-        if (startsDynamic)
+        const uint32_t firstSize = startsDynamic ? GetBatchVertexSize(firstData.m_VertexData, widened) : 0;
+        if (firstSize != 0)
         {
             uint32_t vertices = firstSub.vertexCount;
             uint32_t indices = firstSub.indexCount + StripExtra(firstSub);
@@ -501,7 +497,9 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
                     vertices + sub.vertexCount >= kMaxDynamicBatchVertices ||
                     indices + addedIndices > kMaxDynamicBatchIndices ||
                     !SameBlockFormats(data.m_VertexData, firstData.m_VertexData, widened) ||
-                    !SameStreamLayout(data.m_VertexData, firstData.m_VertexData))
+                    (data.m_VertexData.GetChannelMask() & widened) !=
+                        (firstData.m_VertexData.GetChannelMask() & widened) ||
+                    GetBatchVertexSize(data.m_VertexData, widened) != firstSize)
                     break;
                 vertices += sub.vertexCount;
                 indices += addedIndices;
@@ -514,7 +512,7 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             }
             if (end - head >= 2)
             {
-                ScheduleDynamicBatches(device, queue, entries + head, uint32_t(end - head));
+                ScheduleDynamicBatches(device, queue, entries + head, uint32_t(end - head), widened);
                 head = end;
                 continue;
             }

@@ -259,6 +259,51 @@ struct DynamicBatchCase
     bool batchable;
 };
 
+// Meshes of different layouts join one batch when the shader reads only what they share: every other quad also
+// has normals, texture coordinates and colours, which the flat-colour shader never reads, and the batch writes
+// positions alone.
+TEST_F(BatchRenderingPixelTest, MeshesWithChannelsTheShaderIgnoresShareOneBatchOfTheChannelsItReads)
+{
+    Mesh& rich = *Track(CreateObjectFromCode<Mesh>());
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const ColorRGBA32 colours[4] = {ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255),
+                                    ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    rich.SetVertices(corners, 4);
+    rich.SetNormals(normals, 4);
+    rich.SetUVs(0, uvs, 2, 4);
+    rich.SetColors32(colours, 4);
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(rich.SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+    rich.RecalculateBounds();
+    ASSERT_NE(rich.GetSharedMeshData().m_VertexData.GetStream(0).stride,
+              QuadMesh().GetSharedMeshData().m_VertexData.GetStream(0).stride);
+    const auto makeGrid = [&](bool alone)
+    {
+        Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
+        for (int i = 0; i < kGrid * kGrid; ++i)
+        {
+            MeshRenderer& renderer =
+                MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale);
+            if (i % 2 == 1)
+                renderer.SetMeshID(rich.GetInstanceID());
+        }
+    };
+    makeGrid(true);
+    GfxDrawStats single = {};
+    const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
+    ClearScene();
+    makeGrid(false);
+    GfxDrawStats batched = {};
+    const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
+    EXPECT_EQ(0, single.dynamicBatches);
+    EXPECT_EQ(1, batched.dynamicBatches);
+    EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
+    EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
+    EXPECT_TRUE(reference == pixels);
+}
+
 TEST_F(BatchRenderingPixelTest, OnlySmallSixteenBitMeshesMayJoinADynamicBatch)
 {
     const DynamicBatchCase cases[] = {

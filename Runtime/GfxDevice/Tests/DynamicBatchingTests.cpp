@@ -100,14 +100,16 @@ TEST(DynamicBatching, AMeshThatDoesNotFitTheChunkIsLeftOut)
     EXPECT_EQ(6u, device.draws[0].ranges[0].indexCount);
     EXPECT_EQ(4u, device.draws[0].ranges[0].vertexCount);
 
-    // A mesh whose vertices are not laid out as the batch's writes neither vertices nor indices.
+    // A mesh whose vertices are not laid out as the batch's writes neither vertices nor indices: asked for
+    // positions and colours in 12 bytes, the coloured mesh's take 16; the square has no colour to give.
     VertexData coloured;
     coloured.Resize(4, 1u << kVertexChannelPosition | 1u << kVertexChannelColor, 0, SingleStreamLayout,
                     DefaultChannelFormats);
+    const uint32_t withColour = 1u << kVertexChannelPosition | 1u << kVertexChannelColor;
     device.draws.clear();
     device.BeginDynamicBatching(1, 1, 12, nullptr, 8, 12, kDynamicVBOTriangles);
-    device.DynamicBatchMesh(&coloured, 1, 0, 4, triangles, 6, identity);
-    device.DynamicBatchMesh(&square, 1, 0, 4, triangles, 6, identity);
+    device.DynamicBatchMesh(&coloured, withColour, 0, 4, triangles, 6, identity);
+    device.DynamicBatchMesh(&square, withColour, 0, 4, triangles, 6, identity);
     device.EndDynamicBatching(kNoScaleTransform);
     ASSERT_EQ(1u, device.draws.size());
     EXPECT_EQ(std::vector<uint32_t>({0, 1, 2, 0, 2, 3}), device.draws[0].indices);
@@ -169,4 +171,60 @@ TEST(DrawDynamicGeometry, ChunksWithBuffersOfTheirOwnDrawTheRangesUnchanged)
     EXPECT_EQ(0, std::memcmp(ranges, device.draws[0].ranges.data(), sizeof(ranges)));
     EXPECT_EQ(indices.buffer, device.draws[0].indexBuffer);
     RecycleStandaloneDynamicBuffers();
+}
+
+// A batch writes the requested channels a mesh has, packed: position always, then the normal and tangent asked
+// for, then the block of colour and texture coordinates asked for; a block with a channel left out inside it
+// cannot be copied as one.
+TEST(DynamicBatching, BatchVerticesPackTheRequestedChannelsTheMeshHas)
+{
+    const uint32_t position = 1u << kVertexChannelPosition, normal = 1u << kVertexChannelNormal,
+                   tangent = 1u << kVertexChannelTangent, colour = 1u << kVertexChannelColor,
+                   uv0 = 1u << kVertexChannelTexCoord0, uv1 = 1u << kVertexChannelTexCoord1;
+    VertexData full;
+    full.Resize(4, position | normal | tangent | colour | uv0 | uv1, 0, SingleStreamLayout, DefaultChannelFormats);
+    ASSERT_TRUE(full.IsStandardLayout());
+    const struct
+    {
+        const char* what;
+        uint32_t channels;
+        uint32_t size;
+    } cases[] = {
+        {"position only", position, 12},
+        {"a tangent past a normal left out", position | tangent, 28},
+        {"everything", position | normal | tangent | colour | uv0 | uv1, 12 + 12 + 16 + 4 + 8 + 8},
+        {"the texture coordinates", position | uv0 | uv1, 28},
+        {"a gap inside the block", position | colour | uv1, 0},
+        {"channels the mesh lacks", position | (1u << kVertexChannelTexCoord5), 12},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.size, GetBatchVertexSize(full, c.channels));
+        VertexChannelsInfo layout;
+        if (c.size != 0)
+        {
+            EXPECT_EQ(c.size, BuildDynamicBatchVertexLayout(full, c.channels, layout));
+        }
+    }
+
+    // The tangent of a mesh with a normal, asked for alone, comes from behind the normal.
+    for (uint32_t v = 0; v < 4; ++v)
+    {
+        float* vertex = reinterpret_cast<float*>(full.GetData()) + v * (full.GetStream(0).stride / 4);
+        vertex[0] = float(v);
+        vertex[3 + 3] = 0.5f; // tangent x
+        vertex[3 + 3 + 3] = -1.0f; // tangent w
+    }
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    std::vector<float> out(4 * 7, 9.0f);
+    ASSERT_EQ(4u, TransformBatchVertices(reinterpret_cast<uint8_t*>(out.data()), 28, full, position | tangent, 0, 4,
+                                         identity));
+    EXPECT_EQ(3.0f, out[3 * 7]);
+    EXPECT_EQ(0.5f, out[3 * 7 + 3]);
+    EXPECT_EQ(-1.0f, out[3 * 7 + 6]);
+    EXPECT_EQ(0u, TransformBatchVertices(reinterpret_cast<uint8_t*>(out.data()), 24, full, position | tangent, 0, 4,
+                                         identity))
+        << "a stride other than the packed size";
 }
