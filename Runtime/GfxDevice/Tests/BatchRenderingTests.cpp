@@ -46,6 +46,35 @@ protected:
         m_GameObjects.clear();
         GetRendererScene().ApplyPendingChanges();
     }
+    // The grid drawn with a material each and then with one shared material, cell i showing meshOf(i) (the quad
+    // when null): the batched frame reads back as the one drawn one by one. Answers the batched frame's figures.
+    template <class MeshOf> GfxDrawStats ExpectBatchedGridAsDrawnOneByOne(MeshOf meshOf)
+    {
+        const auto makeGrid = [&](bool alone)
+        {
+            Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
+            for (int i = 0; i < kGrid * kGrid; ++i)
+            {
+                MeshRenderer& renderer =
+                    MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale);
+                if (Mesh* mesh = meshOf(i))
+                    renderer.SetMeshID(mesh->GetInstanceID());
+            }
+        };
+        makeGrid(true);
+        GfxDrawStats single = {};
+        const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
+        ClearScene();
+        makeGrid(false);
+        GfxDrawStats batched = {};
+        const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
+        ClearScene();
+        EXPECT_EQ(0, single.dynamicBatches);
+        EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
+        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
+        EXPECT_TRUE(reference == pixels);
+        return batched;
+    }
     // The frame and the device's draw figures it added.
     std::vector<Pixel> RenderCounting(Camera& camera, GfxDrawStats& added)
     {
@@ -105,26 +134,7 @@ TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
         mesh->SetVertices(corners, 4);
         ASSERT_TRUE(mesh->SetIndices(c.indices.data(), uint32_t(c.indices.size()), 0, c.topology));
         mesh->RecalculateBounds();
-        const auto makeGrid = [&](bool alone)
-        {
-            Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
-            for (int i = 0; i < kGrid * kGrid; ++i)
-                MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale)
-                    .SetMeshID(mesh->GetInstanceID());
-        };
-        makeGrid(true);
-        GfxDrawStats single = {};
-        const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
-        ClearScene();
-        makeGrid(false);
-        GfxDrawStats batched = {};
-        const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
-        ClearScene();
-        EXPECT_EQ(0, single.dynamicBatches);
-        EXPECT_EQ(c.draws, batched.dynamicBatches);
-        EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
-        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
-        EXPECT_TRUE(reference == pixels);
+        EXPECT_EQ(c.draws, ExpectBatchedGridAsDrawnOneByOne([&](int) { return mesh; }).dynamicBatches);
     }
 }
 
@@ -279,29 +289,7 @@ TEST_F(BatchRenderingPixelTest, MeshesWithChannelsTheShaderIgnoresShareOneBatchO
     rich.RecalculateBounds();
     ASSERT_NE(rich.GetSharedMeshData().m_VertexData.GetStream(0).stride,
               QuadMesh().GetSharedMeshData().m_VertexData.GetStream(0).stride);
-    const auto makeGrid = [&](bool alone)
-    {
-        Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
-        for (int i = 0; i < kGrid * kGrid; ++i)
-        {
-            MeshRenderer& renderer =
-                MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale);
-            if (i % 2 == 1)
-                renderer.SetMeshID(rich.GetInstanceID());
-        }
-    };
-    makeGrid(true);
-    GfxDrawStats single = {};
-    const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
-    ClearScene();
-    makeGrid(false);
-    GfxDrawStats batched = {};
-    const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
-    EXPECT_EQ(0, single.dynamicBatches);
-    EXPECT_EQ(1, batched.dynamicBatches);
-    EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
-    EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
-    EXPECT_TRUE(reference == pixels);
+    EXPECT_EQ(1, ExpectBatchedGridAsDrawnOneByOne([&](int i) { return i % 2 == 1 ? &rich : nullptr; }).dynamicBatches);
 }
 
 TEST_F(BatchRenderingPixelTest, OnlySmallSixteenBitMeshesMayJoinADynamicBatch)
