@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -258,6 +259,14 @@ TEST(BatchRendering, TextureChannelsWidenToOneBlock)
     EXPECT_EQ(1u | uv0 | uv1 | uv2, WidenBatchChannels(1u | uv0 | uv2));
     EXPECT_EQ(3u, WidenBatchChannels(3u));
     EXPECT_EQ((1u << 3) | uv0 | (1u << 12), WidenBatchChannels((1u << 3) | uv0 | (1u << 12)));
+}
+
+// A geometry job takes an equal share of a chunk's 32,000 indices per worker, but never fewer than 4,000.
+TEST(BatchRendering, TheIndexThresholdFollowsTheWorkers)
+{
+    const std::pair<int32_t, uint32_t> cases[] = {{0, 32000}, {1, 32000}, {4, 8000}, {8, 4000}, {16, 4000}};
+    for (const auto& [workers, threshold] : cases)
+        EXPECT_EQ(threshold, GetDynamicBatchIndexThreshold(workers)) << workers;
 }
 
 struct DynamicBatchCase

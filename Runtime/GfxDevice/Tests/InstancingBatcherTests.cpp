@@ -589,6 +589,8 @@ TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
     EXPECT_EQ(0, AddInstancedProperty(properties, fade, 0, 0, 80));
     EXPECT_EQ(-1, AddInstancedProperty(properties, color, 0, 64, 80));
     EXPECT_EQ(-1, AddInstancedProperty(properties, flag, 0, 32, 80));
+    const StructMember unknown = {GetPropertyID("_Unknown"), 0, 4, 1, 1, 0};
+    EXPECT_EQ(-1, AddInstancedProperty(properties, unknown, 0, 36, 80));
     EXPECT_EQ(1, AddInstancedProperty(properties, matrix, 0, 16, 80));
     ASSERT_EQ(3u, properties.size());
     EXPECT_EQ(GetPropertyID("zorva_LODFade"), properties[0].name);
@@ -599,6 +601,9 @@ TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
     EXPECT_EQ(16, properties[1].componentCount);
     EXPECT_EQ(kNotBuiltinInstanced, properties[2].builtin);
     EXPECT_EQ(80u, properties[2].End());
+    // No stride: packed, the member's own size.
+    EXPECT_EQ(3, AddInstancedProperty(properties, color, 1, 0, 0));
+    EXPECT_EQ(16, properties[3].stride);
 }
 
 // One property record for a test of the copier.
