@@ -4,6 +4,7 @@
 // instanced (per-instance values written into the constant-buffer updates, one draw per batch) against the same
 // 1,000 nodes drawn one by one.
 
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -256,4 +256,5 @@ BENCHMARK(batchbench::InstancesInstanced)->Unit(benchmark::kMillisecond)->UseRea
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"batchbench::SmallMeshesOneByOne/real_time",
                                   "batchbench::SmallMeshesDynamicallyBatched/real_time"},
-                                 {"batchbench::InstancesOneByOne/real_time", "batchbench::InstancesInstanced/real_time"})
+                                 {"batchbench::InstancesOneByOne/real_time",
+                                  "batchbench::InstancesInstanced/real_time"})

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRenderingHelpers.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -79,7 +79,6 @@ bool SameBlockFormats(const VertexData& a, const VertexData& b, uint32_t channel
     }
     return true;
 }
-
 
 void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData& entry, uint32_t channels)
 {
@@ -204,7 +203,8 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
     dynamic_array<SharedMeshData*> kept(kMemTempAlloc);
     for (uint32_t i = 0; i < count; ++i)
     {
-        SharedMeshData* data = static_cast<const MeshDataRefs*>(queue.GetNode(entries[i].nodeIndex).perTypeData)->sharedData;
+        SharedMeshData* data =
+            static_cast<const MeshDataRefs*>(queue.GetNode(entries[i].nodeIndex).perTypeData)->sharedData;
         if (kept.empty() || kept.back() != data)
         {
             data->AddRef();
@@ -230,8 +230,8 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
         bool open = false;
         const auto closeJob = [&]()
         {
-            records[jobCount] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(jobVertices), int32_t(jobIndices),
-                                                            int32_t(stride), 2};
+            records[jobCount] = DynamicVBOGeometryJobRecord{
+                nullptr, nullptr, int32_t(jobVertices), int32_t(jobIndices), int32_t(stride), 2};
             ++jobCount;
             open = false;
         };
@@ -255,10 +255,13 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
                 jobVertices = jobIndices = 0;
                 open = true;
             }
-            header->nodes[placed++] = DynamicBatchNode{
-                current.transformInfo.worldMatrix, &data.m_VertexData,
-                reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte), subMesh.firstVertex,
-                subMesh.vertexCount, subMesh.indexCount};
+            header->nodes[placed++] =
+                DynamicBatchNode{current.transformInfo.worldMatrix,
+                                 &data.m_VertexData,
+                                 reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte),
+                                 subMesh.firstVertex,
+                                 subMesh.vertexCount,
+                                 subMesh.indexCount};
             ++header->jobs[jobCount].nodeCount;
             chunkVertices += subMesh.vertexCount;
             chunkIndices += added;
@@ -284,8 +287,8 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
         DynamicBufferHandle vertexChunk = BeginDynamicBufferWrite(device, kDynamicBufferVertex, chunkVertices, stride);
         DynamicBufferHandle indexChunk = BeginDynamicBufferWrite(device, kDynamicBufferIndex, chunkIndices, 2);
         const uint32_t fence = AllocateGeometryJobFenceNumber();
-        device.ScheduleDynamicVBOGeometryJobs(fence, &DynamicBatchGeometryJob, &FreeDynamicBatchJobData, nullptr, records,
-                                              int32_t(jobCount), &vertexChunk, &indexChunk);
+        device.ScheduleDynamicVBOGeometryJobs(fence, &DynamicBatchGeometryJob, &FreeDynamicBatchJobData, nullptr,
+                                              records, int32_t(jobCount), &vertexChunk, &indexChunk);
         Matrix4x4f identity;
         identity.SetIdentity();
         device.SetWorldMatrixAndType(identity, 0);

@@ -136,8 +136,9 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount, 
     if (buffer != nullptr)
         DeleteBuffer(buffer);
     const uint32_t capacity = NextPowerOfTwo(vertices);
-    buffer = uint64_t(capacity) * DefaultStride(kind) <= 0xFFFFFFFFull ? CreateDefaultVertexBuffer(*this, kind, capacity)
-                                                                        : nullptr;
+    buffer = uint64_t(capacity) * DefaultStride(kind) <= 0xFFFFFFFFull
+                 ? CreateDefaultVertexBuffer(*this, kind, capacity)
+                 : nullptr;
     return buffer;
 }
 

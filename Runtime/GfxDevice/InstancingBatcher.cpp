@@ -538,8 +538,8 @@ bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInsta
         // Textures and buffers are the same for every instance: all of them go with the draw.
         for (int32_t i = sheet->GetTypeBegin(kShaderPropTexture); i < sheet->GetTypeEnd(kShaderPropTexture); ++i)
             pass->SetTextureRecord(sheet->GetName(i), *sheet->ValueAt<ShaderTextureProperty>(sheet->GetValueOffset(i)));
-        for (int32_t i = sheet->GetTypeBegin(kShaderPropConstantBuffer); i < sheet->GetTypeEnd(kShaderPropConstantBuffer);
-             ++i)
+        for (int32_t i = sheet->GetTypeBegin(kShaderPropConstantBuffer);
+             i < sheet->GetTypeEnd(kShaderPropConstantBuffer); ++i)
         {
             const uint32_t* binding = sheet->ValueAt<uint32_t>(sheet->GetValueOffset(i));
             pass->SetConstantBuffer(sheet->GetName(i), binding[0], binding[1], binding[2]);

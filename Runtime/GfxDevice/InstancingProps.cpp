@@ -572,11 +572,12 @@ void WriteExplicitOrdinary(const InstancedPass& pass, void* const* blocks, uint3
         const float* values = perInstance->ValueAt<float>(offset);
         // "zorva_SHC" may carry a per-instance occlusion component in its w.
         static const int32_t s_Occlusion = GetPropertyID("zorva_ProbesOcclusion");
-        const int32_t occlusion = property.builtin == kInstancedSHLast && source.occlusionChannel >= 0 &&
-                                          source.occlusionChannel < 4
-                                      ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
-                                      : -1;
-        const uint32_t occlusionCount = occlusion >= 0 ? uint32_t(std::max(1, perInstance->GetArraySize(occlusion))) : 0;
+        const int32_t occlusion =
+            property.builtin == kInstancedSHLast && source.occlusionChannel >= 0 && source.occlusionChannel < 4
+                ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
+                : -1;
+        const uint32_t occlusionCount =
+            occlusion >= 0 ? uint32_t(std::max(1, perInstance->GetArraySize(occlusion))) : 0;
         for (; fillStart < std::min(elements, last); ++fillStart)
         {
             const float* value = values + size_t(fillStart) * elementFloats;
@@ -584,8 +585,8 @@ void WriteExplicitOrdinary(const InstancedPass& pass, void* const* blocks, uint3
             if (fillStart < occlusionCount)
             {
                 std::memcpy(withOcclusion, value, sizeof(withOcclusion));
-                withOcclusion[3] = perInstance->ValueAt<float>(perInstance->GetValueOffset(
-                    occlusion))[size_t(fillStart) * 4 + size_t(source.occlusionChannel)];
+                withOcclusion[3] = perInstance->ValueAt<float>(
+                    perInstance->GetValueOffset(occlusion))[size_t(fillStart) * 4 + size_t(source.occlusionChannel)];
                 value = withOcclusion;
             }
             pass.store(value, InstanceSlot(blocks, property, fillStart - first));
@@ -717,7 +718,8 @@ const ShaderPropertySheet* NodeSheet(const RenderNode& node, uint32_t subMeshInd
     const int64_t entry = int64_t(subMeshIndex) - int64_t(node.rendererData.staticBatchInfo.firstSubMesh);
     if (entry < 0 || entry >= node.materialCount)
         return nullptr;
-    const RenderNodeCustomProperties& record = static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry];
+    const RenderNodeCustomProperties& record =
+        static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry];
     layoutHash = record.layoutHash;
     return record.sheet;
 }
@@ -852,7 +854,8 @@ void WriteNodeOrdinary(const InstancedPass& pass, void* const* blocks, uint32_t 
         const ShaderPropertySheet* own = sheetOf(k, hash);
         int32_t index = -1;
         uint32_t offset = 0;
-        const int32_t found = FindInstancedPropertySource(property.name, property.Shape(), own, material, index, offset);
+        const int32_t found =
+            FindInstancedPropertySource(property.name, property.Shape(), own, material, index, offset);
         uint32_t end = k;
         while (end < count)
         {
@@ -860,7 +863,7 @@ void WriteNodeOrdinary(const InstancedPass& pass, void* const* blocks, uint32_t 
             const ShaderPropertySheet* next = sheetOf(end, nextHash);
             if (nextHash != hash || (next == nullptr) != (own == nullptr))
                 break;
-            const float* value = found == 0 ? next->ValueAt<float>(offset)
+            const float* value = found == 0   ? next->ValueAt<float>(offset)
                                  : found == 1 ? material->ValueAt<float>(offset)
                                               : kZero;
             pass.store(value, InstanceSlot(blocks, property, end));
@@ -882,7 +885,8 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
     if (count == 0)
         return;
     const RenderNodeQueue& queue = *source.queue;
-    const auto nodeOf = [&](uint32_t k) -> const RenderNode& { return queue.GetNode(source.Record(first + k).nodeIndex); };
+    const auto nodeOf = [&](uint32_t k) -> const RenderNode&
+    { return queue.GetNode(source.Record(first + k).nodeIndex); };
     // -1 until a sprite row asks whether the run is of sprites; a run holds renderers of one kind, so its first
     // node answers for all, once per call.
     int32_t spriteRun = -1;
@@ -906,9 +910,9 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
             if (row == kInstancedSpriteFlip || row == kInstancedSpriteColor)
             {
                 if (spriteRun < 0)
-                    spriteRun = (report ? CheckSpriteRendererForInstancing(nodeOf(0)) : nodeOf(0).draw == &DrawSpriteNode)
-                                    ? 1
-                                    : 0;
+                    spriteRun =
+                        (report ? CheckSpriteRendererForInstancing(nodeOf(0)) : nodeOf(0).draw == &DrawSpriteNode) ? 1
+                                                                                                                   : 0;
                 if (spriteRun == 0)
                     return true;
             }

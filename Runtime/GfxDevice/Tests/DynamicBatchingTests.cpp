@@ -129,8 +129,8 @@ TEST(DefaultVertexBuffers, GrowByPowersOfTwoAndHoldTheConstantVertex)
     GfxBuffer* bytes = device.GetDefaultVertexBuffer(0, 0, &stride);
     EXPECT_EQ(20u, stride);
     EXPECT_EQ(20u, bytes->GetSize());
-    const std::vector<uint8_t> expected = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
-                                           0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0};
+    const std::vector<uint8_t> expected = {0,    0, 0,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
+                                           0xFF, 0, 0xFF, 0, 0,    0xFF, 0xFF, 0,    0, 0};
     EXPECT_EQ(expected, MemoryBufferGfxDevice::AsBuffer(bytes)->bytes);
     // A device that reads zero-stride streams keeps the one it has.
     GetGraphicsCaps().hasZeroStrideVertexStreams = true;
@@ -213,7 +213,7 @@ TEST(DynamicBatching, BatchVerticesPackTheRequestedChannelsTheMeshHas)
     {
         float* vertex = reinterpret_cast<float*>(full.GetData()) + v * (full.GetStream(0).stride / 4);
         vertex[0] = float(v);
-        vertex[3 + 3] = 0.5f; // tangent x
+        vertex[3 + 3] = 0.5f;      // tangent x
         vertex[3 + 3 + 3] = -1.0f; // tangent w
     }
     Matrix4x4f identity;

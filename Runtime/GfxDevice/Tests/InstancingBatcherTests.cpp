@@ -438,8 +438,8 @@ TEST_F(InstancingBatcherTest, RunsSplitAtStateChangesAndBatchesAndPassTheirOffse
     }
     SharedSheetDevice device;
     RunLog log = {&device, 0, {}};
-    ASSERT_TRUE(m_Batcher.RenderNodes(device, queue, records.data(), kCount, nullptr, &CountRunState, &LogRunDraw,
-                                      &log));
+    ASSERT_TRUE(
+        m_Batcher.RenderNodes(device, queue, records.data(), kCount, nullptr, &CountRunState, &LogRunDraw, &log));
     const std::vector<std::pair<float, uint32_t>> expected = {{0.5f, 200}, {200.5f, 300}, {0.5f, 500}};
     EXPECT_EQ(expected, log.draws);
     EXPECT_EQ(2, log.states);
@@ -963,8 +963,7 @@ TEST(InstancingProps, NodesGiveTheirLayerFadeAndOwnValuesWithOneLookupPerLayout)
     properties.push_back(Record("_A", kInstancedFloat, kInstancedScalar, 1, 12, stride));
     std::vector<uint8_t> block(count * stride, 0xCD);
     void* blocks[1] = {block.data()};
-    CopyInstancedPropertiesFromRenderNodes(properties, blocks, 0, count, material,
-                                           NodeSource(queue, records.data()));
+    CopyInstancedPropertiesFromRenderNodes(properties, blocks, 0, count, material, NodeSource(queue, records.data()));
     const float expectedFade[count][2] = {{0.3f, 0.25f}, {1.0f, 0.9375f}, {0.5f, 0.5f}, {0.0f, 0.0f}};
     // The third node's _A is read at the first's offset: its _B. The fourth has no sheet: the material's value.
     const float expectedA[count] = {1.0f, 10.0f, 200.0f, -5.0f};
