@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
-#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BatchRenderingHelpers.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -80,13 +80,6 @@ bool SameBlockFormats(const VertexData& a, const VertexData& b, uint32_t channel
     return true;
 }
 
-// The layout the batch writes is the first mesh's whole first stream: every mesh of the group has the same.
-bool SameStreamLayout(const VertexData& a, const VertexData& b)
-{
-    return a.GetChannelMask() == b.GetChannelMask() && a.GetStream(0).stride == b.GetStream(0).stride &&
-           std::memcmp(&a.GetChannels(), &b.GetChannels(), sizeof(VertexChannelsInfo)) == 0;
-}
-
 void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData& entry, uint32_t channels)
 {
     const RenderNode& node = queue.GetNode(entry.nodeIndex);
@@ -145,29 +138,28 @@ void DynamicBatchGeometryJob(void* records, unsigned index)
         return;
     uint8_t* vertexOut = static_cast<uint8_t*>(record.vertexData);
     uint16_t* indexOut = static_cast<uint16_t*>(record.indexData);
-    uint32_t base = job.firstVertex, written = 0;
+    uint32_t base = job.firstVertex;
     const bool quads = header.topology == kPrimitiveQuads;
+    const bool strip = header.topology == kPrimitiveTriangleStrip;
     for (uint32_t n = 0; n < job.nodeCount; ++n)
     {
         const DynamicBatchNode& node = header.nodes[job.firstNode + n];
-        const int32_t rebase = int32_t(base) - int32_t(node.firstVertex);
         uint32_t indices = 0;
         if (quads)
         {
             uint16_t* triangles =
                 static_cast<uint16_t*>(ZORVA_MALLOC(kMemTempJobAlloc, size_t(node.indexCount) / 4 * 6 * 2 + 2));
             const uint32_t count = QuadIndicesToTriangles(triangles, node.indices, node.indexCount);
-            indices = AppendBatchIndices(indexOut, triangles, count, rebase, kPrimitiveTriangles, written);
+            indices = CopyBatchIndices(indexOut, triangles, count, node.firstVertex, base, false);
             ZORVA_FREE(kMemTempJobAlloc, triangles);
         }
         else
-            indices = AppendBatchIndices(indexOut, node.indices, node.indexCount, rebase, header.topology, written);
+            indices = CopyBatchIndices(indexOut, node.indices, node.indexCount, node.firstVertex, base, strip);
         // The layout was checked when the group was built; a node that still writes no vertices keeps its room.
         TransformBatchVertices(vertexOut, header.stride, *node.vertices, header.channels, node.firstVertex,
                                node.vertexCount, node.world);
         vertexOut += size_t(node.vertexCount) * header.stride;
         indexOut += indices;
-        written += indices;
         base += node.vertexCount;
     }
 }
@@ -177,13 +169,14 @@ void FreeDynamicBatchJobData(void* records)
     ZORVA_FREE(kMemTempJobAlloc, DynamicBatchHeaderOf(records));
 }
 
-// The indices a node adds to a chunk: quads as triangles, a strip after others joined by degenerate ones.
-uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkIndices)
+// The indices a node adds to a chunk (what CopyBatchIndices writes): quads as triangles; a strip rounded up to
+// even, and joined by two degenerate ones after the chunk's first vertex.
+uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkVertices)
 {
     if (subMesh.topology == kPrimitiveQuads)
         return subMesh.indexCount / 4 * 6;
-    if (subMesh.topology == kPrimitiveTriangleStrip && chunkIndices != 0 && subMesh.indexCount != 0)
-        return subMesh.indexCount + 2 + (chunkIndices & 1);
+    if (subMesh.topology == kPrimitiveTriangleStrip && subMesh.indexCount != 0)
+        return (subMesh.indexCount + 1) / 2 * 2 + (chunkVertices != 0 ? 2 : 0);
     return subMesh.indexCount;
 }
 
@@ -191,15 +184,16 @@ uint32_t DynamicBatchIndices(const SubMesh& subMesh, uint32_t chunkIndices)
 // thread-dependent index threshold per job, one job per chunk for strips, whose joins read the indices before
 // them) and draws each chunk with one call after its jobs.
 void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries,
-                            uint32_t count)
+                            uint32_t count, uint32_t channels)
 {
     const RenderNode& firstNode = queue.GetNode(entries[0].nodeIndex);
     const SharedMeshData& firstData = *static_cast<const MeshDataRefs*>(firstNode.perTypeData)->sharedData;
-    const VertexData& layout = firstData.m_VertexData;
     const int32_t topology =
         firstData.m_SubMeshes[std::min<size_t>(entries[0].subMeshIndex, firstData.m_SubMeshes.size() - 1)].topology;
-    const uint32_t stride = layout.GetStream(0).stride;
-    VertexDeclaration* declaration = device.GetVertexDeclaration(layout.GetChannels(), 0);
+    // One packed stream of the requested channels the first mesh has; every mesh of the group has the same.
+    VertexChannelsInfo layout;
+    const uint32_t stride = BuildDynamicBatchVertexLayout(firstData.m_VertexData, channels, layout);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout, 0);
     // The device's dynamic buffer owns the thread buffers reserved below and releases them with the device.
     if (declaration == nullptr || device.GetDynamicVBO() == nullptr)
         return;
@@ -209,7 +203,8 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
     dynamic_array<SharedMeshData*> kept(kMemTempAlloc);
     for (uint32_t i = 0; i < count; ++i)
     {
-        SharedMeshData* data = static_cast<const MeshDataRefs*>(queue.GetNode(entries[i].nodeIndex).perTypeData)->sharedData;
+        SharedMeshData* data =
+            static_cast<const MeshDataRefs*>(queue.GetNode(entries[i].nodeIndex).perTypeData)->sharedData;
         if (kept.empty() || kept.back() != data)
         {
             data->AddRef();
@@ -228,15 +223,15 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
         DynamicBatchHeader* header = reinterpret_cast<DynamicBatchHeader*>(block);
         DynamicVBOGeometryJobRecord* records =
             reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kDynamicBatchHeaderSize);
-        *header = DynamicBatchHeader{layout.GetChannelMask(), stride, topology, nullptr, nullptr};
+        *header = DynamicBatchHeader{channels, stride, topology, nullptr, nullptr};
         header->nodes = reinterpret_cast<DynamicBatchNode*>(records + jobLimit);
         header->jobs = reinterpret_cast<DynamicBatchJob*>(header->nodes + nodeLimit);
         uint32_t jobCount = 0, placed = 0, chunkVertices = 0, chunkIndices = 0, jobVertices = 0, jobIndices = 0;
         bool open = false;
         const auto closeJob = [&]()
         {
-            records[jobCount] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(jobVertices), int32_t(jobIndices),
-                                                            int32_t(stride), 2};
+            records[jobCount] = DynamicVBOGeometryJobRecord{
+                nullptr, nullptr, int32_t(jobVertices), int32_t(jobIndices), int32_t(stride), 2};
             ++jobCount;
             open = false;
         };
@@ -247,7 +242,7 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
             const SubMesh& subMesh =
                 data.m_SubMeshes[std::min<size_t>(entries[node].subMeshIndex, data.m_SubMeshes.size() - 1)];
             const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
-            const uint32_t added = DynamicBatchIndices(subMesh, chunkIndices);
+            const uint32_t added = DynamicBatchIndices(subMesh, chunkVertices);
             // Indices outside the CPU copy leave the mesh out of the batch.
             if (subMesh.vertexCount == 0 || added == 0 || end > data.m_IndexBuffer.size())
                 continue;
@@ -260,10 +255,13 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
                 jobVertices = jobIndices = 0;
                 open = true;
             }
-            header->nodes[placed++] = DynamicBatchNode{
-                current.transformInfo.worldMatrix, &data.m_VertexData,
-                reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte), subMesh.firstVertex,
-                subMesh.vertexCount, subMesh.indexCount};
+            header->nodes[placed++] =
+                DynamicBatchNode{current.transformInfo.worldMatrix,
+                                 &data.m_VertexData,
+                                 reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte),
+                                 subMesh.firstVertex,
+                                 subMesh.vertexCount,
+                                 subMesh.indexCount};
             ++header->jobs[jobCount].nodeCount;
             chunkVertices += subMesh.vertexCount;
             chunkIndices += added;
@@ -289,8 +287,8 @@ void ScheduleDynamicBatches(GfxDevice& device, const RenderNodeQueue& queue, con
         DynamicBufferHandle vertexChunk = BeginDynamicBufferWrite(device, kDynamicBufferVertex, chunkVertices, stride);
         DynamicBufferHandle indexChunk = BeginDynamicBufferWrite(device, kDynamicBufferIndex, chunkIndices, 2);
         const uint32_t fence = AllocateGeometryJobFenceNumber();
-        device.ScheduleDynamicVBOGeometryJobs(fence, &DynamicBatchGeometryJob, &FreeDynamicBatchJobData, nullptr, records,
-                                              int32_t(jobCount), &vertexChunk, &indexChunk);
+        device.ScheduleDynamicVBOGeometryJobs(fence, &DynamicBatchGeometryJob, &FreeDynamicBatchJobData, nullptr,
+                                              records, int32_t(jobCount), &vertexChunk, &indexChunk);
         Matrix4x4f identity;
         identity.SetIdentity();
         device.SetWorldMatrixAndType(identity, 0);
@@ -362,7 +360,7 @@ bool CanDynamicBatchMesh(const SharedMeshData& data, uint32_t channels, uint32_t
 {
     return vertexCount <= kMaxDynamicBatchMeshVertices && !data.m_IndexBuffer.empty() &&
            vertexCount * uint32_t(std::popcount(channels)) <= kMaxDynamicBatchVertexChannels &&
-           data.m_VertexData.IsBatchableLayout() && data.m_IndexFormat == kMeshIndexFormat16 && baseVertex == 0;
+           data.m_VertexData.IsStandardLayout() && data.m_IndexFormat == kMeshIndexFormat16 && baseVertex == 0;
 }
 
 void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* subMeshes, uint32_t subMeshCount,
@@ -478,11 +476,12 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
         }
 
         const bool startsDynamic = first.refs->additionalSharedData == nullptr &&
-                                   firstSub.topology <= kPrimitiveQuads && firstIndices < kMaxDynamicBatchIndices &&
+                                   firstSub.topology != kPrimitiveLineStrip && firstIndices < kMaxDynamicBatchIndices &&
                                    dynamicBatching &&
                                    (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
                                    CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);
-        if (startsDynamic)
+        const uint32_t firstSize = startsDynamic ? GetBatchVertexSize(firstData.m_VertexData, widened) : 0;
+        if (firstSize != 0)
         {
             uint32_t vertices = firstSub.vertexCount;
             uint32_t indices = firstSub.indexCount + StripExtra(firstSub);
@@ -501,7 +500,9 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
                     vertices + sub.vertexCount >= kMaxDynamicBatchVertices ||
                     indices + addedIndices > kMaxDynamicBatchIndices ||
                     !SameBlockFormats(data.m_VertexData, firstData.m_VertexData, widened) ||
-                    !SameStreamLayout(data.m_VertexData, firstData.m_VertexData))
+                    (data.m_VertexData.GetChannelMask() & widened) !=
+                        (firstData.m_VertexData.GetChannelMask() & widened) ||
+                    GetBatchVertexSize(data.m_VertexData, widened) != firstSize)
                     break;
                 vertices += sub.vertexCount;
                 indices += addedIndices;
@@ -514,7 +515,7 @@ void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             }
             if (end - head >= 2)
             {
-                ScheduleDynamicBatches(device, queue, entries + head, uint32_t(end - head));
+                ScheduleDynamicBatches(device, queue, entries + head, uint32_t(end - head), widened);
                 head = end;
                 continue;
             }

@@ -136,8 +136,9 @@ GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t kind, int32_t vertexCount, 
     if (buffer != nullptr)
         DeleteBuffer(buffer);
     const uint32_t capacity = NextPowerOfTwo(vertices);
-    buffer = uint64_t(capacity) * DefaultStride(kind) <= 0xFFFFFFFFull ? CreateDefaultVertexBuffer(*this, kind, capacity)
-                                                                        : nullptr;
+    buffer = uint64_t(capacity) * DefaultStride(kind) <= 0xFFFFFFFFull
+                 ? CreateDefaultVertexBuffer(*this, kind, capacity)
+                 : nullptr;
     return buffer;
 }
 
@@ -247,30 +248,31 @@ void GfxDevice::DynamicBatchMesh(const void* vertexData, uint32_t channels, uint
         return;
     const VertexData& data = *static_cast<const VertexData*>(vertexData);
     const bool quads = batch.topology == kDynamicVBOQuads;
-    // Joining a strip to the batch takes up to three indices more.
-    const uint64_t newIndices = quads ? uint64_t(indexCount) / 4 * 6
-                                      : uint64_t(indexCount) +
-                                            (batch.topology == kDynamicVBOTriangleStrip && batch.indices != 0 ? 3 : 0);
-    // A mesh that does not fit what the chunk was asked for is left out rather than written past it.
+    const bool strip = batch.topology == kDynamicVBOTriangleStrip;
+    // A strip takes its join to the batch and the repeat of an odd last index besides its own.
+    const uint64_t newIndices =
+        quads ? uint64_t(indexCount) / 4 * 6
+              : uint64_t(indexCount) + (strip ? (batch.vertices != 0 ? 2u : 0u) + (indexCount & 1u) : 0u);
+    // A mesh that does not fit what the chunk was asked for is left out rather than written past it; one without
+    // indices draws nothing, and leaving it out keeps every strip join after an index.
     if (batch.vertices + uint64_t(vertexCount) > batch.maxVertices || batch.indices + newIndices > batch.maxIndices ||
-        (indexCount != 0 && indices == nullptr))
+        indexCount == 0 || indices == nullptr)
         return;
     // A layout the batch cannot take writes no vertices; its indices would name vertices never written.
     const uint32_t vertices =
         TransformBatchVertices(batch.vertexWrite, batch.stride, data, channels, firstVertex, vertexCount, transform);
     if (vertices != vertexCount)
         return;
-    const int32_t rebase = int32_t(batch.vertices) - int32_t(firstVertex);
     uint32_t written = 0;
     if (quads)
     {
         TempBlock block(size_t(indexCount) / 4 * 6 * sizeof(uint16_t));
         const uint32_t triangles = QuadIndicesToTriangles(static_cast<uint16_t*>(block.Data()), indices, indexCount);
-        written = AppendBatchIndices(batch.indexWrite, static_cast<const uint16_t*>(block.Data()), triangles, rebase,
-                                     kDynamicVBOTriangles, batch.indices);
+        written = CopyBatchIndices(batch.indexWrite, static_cast<const uint16_t*>(block.Data()), triangles, firstVertex,
+                                   batch.vertices, false);
     }
     else
-        written = AppendBatchIndices(batch.indexWrite, indices, indexCount, rebase, batch.topology, batch.indices);
+        written = CopyBatchIndices(batch.indexWrite, indices, indexCount, firstVertex, batch.vertices, strip);
     batch.indexWrite += written;
     batch.vertexWrite += size_t(vertices) * batch.stride;
     batch.indices += written;

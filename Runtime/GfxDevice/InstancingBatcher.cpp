@@ -196,6 +196,7 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
     m_LastProperty.clear();
     m_Properties.clear();
 
+    bool noRoom = false;
     for (int32_t stage = 0; stage < stageCount; ++stage)
     {
         if (programs[stage] == nullptr)
@@ -233,6 +234,12 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
                     continue;
                 }
                 m_MaxInstances = std::min(m_MaxInstances, uint32_t(array.elementCount));
+                // Instances of a struct without a stride would all share one place.
+                if (array.stride <= 0)
+                {
+                    WarnNoRoom(cb.name);
+                    noRoom = true;
+                }
                 for (const StructMember& member : array.members)
                 {
                     const int32_t at = AddInstancedProperty(m_Properties, member, bufferIndex,
@@ -278,11 +285,13 @@ void InstancingBatcher::Init(const GpuProgramParameters* const* programs, int32_
             // A layout whose last value ends past the budget, or without a stride, fits no instance.
             const uint32_t room = InstancingBufferBudget > last.offset ? InstancingBufferBudget - last.offset : 0;
             const uint32_t fit = last.stride == 0 ? 0u : room / last.stride;
-            if (fit == 0)
+            if (fit == 0 && !noRoom)
                 WarnNoRoom(int32_t(uint32_t(m_ConstantBuffers[b])));
             m_MaxInstances = std::min(m_MaxInstances, fit);
         }
     }
+    if (noRoom)
+        m_MaxInstances = 0;
 
     for (int32_t stage = 0; stage < stageCount; ++stage)
     {
@@ -520,11 +529,24 @@ bool InstancingBatcher::DrawMeshInstanced(GfxDevice& device, const ExplicitInsta
     ShaderPropertySheet* pass = ShaderPropertySheet::Create(kMemTempAlloc);
     pass->SetFloat(BaseInstanceID(), 0.0f);
     if (sheet != nullptr)
+    {
         for (int32_t section = kShaderPropFloat; section <= kShaderPropMatrix; ++section)
             for (int32_t i = sheet->GetTypeBegin(section); i < sheet->GetTypeEnd(section); ++i)
                 if (FindPropertyKind(sheet->GetName(i)) == 3)
                     pass->SetArrayProperty(sheet->GetName(i), section, sheet->ValueAt<float>(sheet->GetValueOffset(i)),
                                            std::max(1, sheet->GetArraySize(i)));
+        // Textures and buffers are the same for every instance: all of them go with the draw.
+        for (int32_t i = sheet->GetTypeBegin(kShaderPropTexture); i < sheet->GetTypeEnd(kShaderPropTexture); ++i)
+            pass->SetTextureRecord(sheet->GetName(i), *sheet->ValueAt<ShaderTextureProperty>(sheet->GetValueOffset(i)));
+        for (int32_t i = sheet->GetTypeBegin(kShaderPropConstantBuffer);
+             i < sheet->GetTypeEnd(kShaderPropConstantBuffer); ++i)
+        {
+            const uint32_t* binding = sheet->ValueAt<uint32_t>(sheet->GetValueOffset(i));
+            pass->SetConstantBuffer(sheet->GetName(i), binding[0], binding[1], binding[2]);
+        }
+        for (int32_t i = sheet->GetTypeBegin(kShaderPropBuffer); i < sheet->GetTypeEnd(kShaderPropBuffer); ++i)
+            pass->SetBuffer(sheet->GetName(i), *sheet->ValueAt<uint32_t>(sheet->GetValueOffset(i)));
+    }
     device.SetShaderPropertiesShared(pass);
     pass->Release();
     if (m_MaxInstances == 0 || m_MaxInstances == kNoInstanceLimit)

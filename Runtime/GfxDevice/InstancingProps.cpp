@@ -18,32 +18,37 @@
 
 namespace
 {
-struct BuiltinInstancedName
+struct BuiltinInstancedRow
 {
-    const char* member;
-    const char* property;
+    const char* name;
+    const char* arrayName;
+    uint8_t components;
+    uint8_t groupLength;
+    const char* shaderType;
 };
 
 // Members whose name ends in "Array" are recorded under the name the renderer sets the single value with,
-// except for the matrices, whose arrays are what a script hands over.
-const BuiltinInstancedName kBuiltinInstanced[kBuiltinInstancedCount] = {
-    {"zorva_RenderingLayerArray", "zorva_RenderingLayer"},
-    {"zorva_LODFadeArray", "zorva_LODFade"},
-    {"zorva_SpriteFlipArray", "zorva_SpriteFlipArray"},
-    {"zorva_SpriteRendererColorArray", "zorva_SpriteRendererColorArray"},
-    {"zorva_SHArArray", "zorva_SHAr"},
-    {"zorva_SHAgArray", "zorva_SHAg"},
-    {"zorva_SHAbArray", "zorva_SHAb"},
-    {"zorva_SHBrArray", "zorva_SHBr"},
-    {"zorva_SHBgArray", "zorva_SHBg"},
-    {"zorva_SHBbArray", "zorva_SHBb"},
-    {"zorva_SHCArray", "zorva_SHC"},
-    {"zorva_ProbesOcclusionArray", "zorva_ProbesOcclusion"},
-    {"zorva_LightmapSTArray", "zorva_LightmapST"},
-    {"zorva_DynamicLightmapSTArray", "zorva_DynamicLightmapST"},
-    {"zorva_ObjectToWorldArray", "zorva_ObjectToWorldArray"},
-    {"zorva_WorldToObjectArray", "zorva_WorldToObjectArray"},
+// except for the sprite rows and the matrices, whose arrays are what a renderer or a script hands over.
+const BuiltinInstancedRow kBuiltinInstancedRows[kBuiltinInstancedCount] = {
+    {"zorva_RenderingLayer", "zorva_RenderingLayerArray", 1, 0, "float"},
+    {"zorva_LODFade", "zorva_LODFadeArray", 2, 0, "float2"},
+    {"zorva_SpriteFlipArray", "zorva_SpriteFlipArray", 2, 2, "float2"},
+    {"zorva_SpriteRendererColorArray", "zorva_SpriteRendererColorArray", 4, 0, "float4"},
+    {"zorva_SHAr", "zorva_SHArArray", 4, 3, "float4"},
+    {"zorva_SHAg", "zorva_SHAgArray", 4, 0, "float4"},
+    {"zorva_SHAb", "zorva_SHAbArray", 4, 0, "float4"},
+    {"zorva_SHBr", "zorva_SHBrArray", 4, 4, "float4"},
+    {"zorva_SHBg", "zorva_SHBgArray", 4, 0, "float4"},
+    {"zorva_SHBb", "zorva_SHBbArray", 4, 0, "float4"},
+    {"zorva_SHC", "zorva_SHCArray", 4, 0, "float4"},
+    {"zorva_ProbesOcclusion", "zorva_ProbesOcclusionArray", 4, 0, "float4"},
+    {"zorva_LightmapST", "zorva_LightmapSTArray", 4, 2, "float4"},
+    {"zorva_DynamicLightmapST", "zorva_DynamicLightmapSTArray", 4, 0, "float4"},
+    {"zorva_ObjectToWorldArray", "zorva_ObjectToWorldArray", 16, 2, "float4x4"},
+    {"zorva_WorldToObjectArray", "zorva_WorldToObjectArray", 16, 0, "float4x4"},
 };
+
+BuiltinInstancedProperty s_BuiltinInstancedProperties[kBuiltinInstancedCount];
 
 // Element kind of a parameter type; -1 for a type that cannot be instanced.
 int32_t ElementKindOf(int32_t parameterType)
@@ -62,41 +67,110 @@ int32_t ElementKindOf(int32_t parameterType)
     }
 }
 
-// Components a sheet section holds per element, 0 for a component count that section cannot fill.
-uint32_t SheetComponents(uint8_t shape, uint8_t componentCount)
+// Floats one element of a sheet section holds.
+uint32_t SheetElementFloats(uint8_t shape)
 {
-    if (shape == kInstancedScalar)
-        return componentCount == 1 ? 1 : 0;
-    if (shape == kInstancedVector)
-        return componentCount >= 1 && componentCount <= 4 ? 4 : 0;
-    return componentCount == 16 ? 16 : 0;
+    return shape == kInstancedScalar ? 1u : shape == kInstancedVector ? 4u : 16u;
 }
 
-void StoreComponents(const InstancedProperty& property, const float* values, uint8_t* destination)
+// Truncated towards zero, saturating at the ends of the range; NaN gives 0.
+int32_t InstancedIntFromFloat(float value)
 {
-    switch (property.Kind())
-    {
-    case kInstancedFloat:
-        std::memcpy(destination, values, property.componentCount * sizeof(float));
-        break;
-    case kInstancedHalf:
-        for (uint32_t c = 0; c < property.componentCount; ++c)
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+// Writes one instance's value: N source floats converted to the entry's element kind.
+typedef void (*InstanceStoreFunction)(const float* values, uint8_t* destination);
+
+template <uint8_t Kind, uint32_t N> void StoreInstanceValues(const float* values, uint8_t* destination)
+{
+    if constexpr (Kind == kInstancedFloat)
+        std::memcpy(destination, values, N * sizeof(float));
+    else if constexpr (Kind == kInstancedHalf)
+        for (uint32_t c = 0; c < N; ++c)
         {
             const uint16_t half = FloatToHalf(values[c]);
             std::memcpy(destination + c * 2, &half, 2);
         }
-        break;
-    default:
-        // Integers keep the value truncated towards zero.
-        for (uint32_t c = 0; c < property.componentCount; ++c)
+    else
+        for (uint32_t c = 0; c < N; ++c)
         {
-            const int32_t value = int32_t(values[c]);
+            const int32_t value = InstancedIntFromFloat(values[c]);
             std::memcpy(destination + c * 4, &value, 4);
         }
-        break;
+}
+
+template <uint8_t Kind> InstanceStoreFunction SelectStoreOfKind(uint32_t components)
+{
+    switch (components)
+    {
+    case 1:
+        return &StoreInstanceValues<Kind, 1>;
+    case 2:
+        return &StoreInstanceValues<Kind, 2>;
+    case 3:
+        return &StoreInstanceValues<Kind, 3>;
+    case 4:
+        return &StoreInstanceValues<Kind, 4>;
+    case 6:
+        return &StoreInstanceValues<Kind, 6>;
+    case 8:
+        return &StoreInstanceValues<Kind, 8>;
+    case 12:
+        return &StoreInstanceValues<Kind, 12>;
+    case 16:
+        return &StoreInstanceValues<Kind, 16>;
+    case 32:
+        return &StoreInstanceValues<Kind, 32>;
+    default:
+        return nullptr;
+    }
+}
+
+// The writer of an element kind and component count, chosen once per entry; null for a combination no shader
+// layout of ours produces (integers beyond 4 components, odd float and half counts).
+InstanceStoreFunction SelectInstanceStore(uint8_t kind, uint32_t components)
+{
+    switch (kind)
+    {
+    case kInstancedFloat:
+        return SelectStoreOfKind<kInstancedFloat>(components);
+    case kInstancedHalf:
+        return SelectStoreOfKind<kInstancedHalf>(components);
+    case kInstancedInt:
+        return components >= 1 && components <= 4 ? SelectStoreOfKind<kInstancedInt>(components) : nullptr;
+    default:
+        return nullptr;
     }
 }
 } // namespace
+
+void InitBuiltinInstancedProperties()
+{
+    static const bool s_Filled = []
+    {
+        for (int32_t i = 0; i < kBuiltinInstancedCount; ++i)
+        {
+            const BuiltinInstancedRow& row = kBuiltinInstancedRows[i];
+            s_BuiltinInstancedProperties[i] = {GetPropertyID(row.name), GetPropertyID(row.arrayName), row.components,
+                                               row.groupLength, row.shaderType};
+        }
+        return true;
+    }();
+    (void)s_Filled;
+}
+
+const BuiltinInstancedProperty& GetBuiltinInstancedProperty(int32_t row)
+{
+    InitBuiltinInstancedProperties();
+    return s_BuiltinInstancedProperties[std::clamp(row, 0, kBuiltinInstancedCount - 1)];
+}
 
 void WriteInstanceMatrix(int32_t element, float* destination, const Matrix4x4f* matrices, int32_t matrixCount)
 {
@@ -134,26 +208,19 @@ const char* InstancedPropertyText(int32_t name)
 
 const char* GetBuiltinInstancedMemberName(int32_t index)
 {
-    return index >= 0 && index < kBuiltinInstancedCount ? kBuiltinInstanced[index].member : nullptr;
+    return index >= 0 && index < kBuiltinInstancedCount ? kBuiltinInstancedRows[index].arrayName : nullptr;
 }
 
 const char* GetBuiltinInstancedPropertyName(int32_t index)
 {
-    return index >= 0 && index < kBuiltinInstancedCount ? kBuiltinInstanced[index].property : nullptr;
+    return index >= 0 && index < kBuiltinInstancedCount ? kBuiltinInstancedRows[index].name : nullptr;
 }
 
 uint8_t FindBuiltinInstanced(int32_t memberName)
 {
-    static int32_t s_Names[kBuiltinInstancedCount] = {};
-    static const bool s_Ready = []
-    {
-        for (int32_t i = 0; i < kBuiltinInstancedCount; ++i)
-            s_Names[i] = GetPropertyID(kBuiltinInstanced[i].member);
-        return true;
-    }();
-    (void)s_Ready;
+    InitBuiltinInstancedProperties();
     for (int32_t i = 0; i < kBuiltinInstancedCount; ++i)
-        if (s_Names[i] == memberName)
+        if (s_BuiltinInstancedProperties[i].arrayName == memberName)
             return uint8_t(i);
     return kNotBuiltinInstanced;
 }
@@ -166,16 +233,16 @@ int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const
         return -1;
     InstancedProperty record;
     record.builtin = FindBuiltinInstanced(member.name);
-    record.name = record.builtin == kNotBuiltinInstanced ? member.name
-                                                         : GetPropertyID(kBuiltinInstanced[record.builtin].property);
+    record.name =
+        record.builtin == kNotBuiltinInstanced ? member.name : GetBuiltinInstancedProperty(record.builtin).name;
     record.constantBuffer = uint8_t(constantBuffer);
-    const uint8_t shape = (member.flags & kValueParamMatrix) != 0           ? kInstancedMatrix
-                          : (member.rowCount > 1 || member.columnCount > 1) ? kInstancedVector
-                                                                            : kInstancedScalar;
+    const uint8_t shape = member.rowCount >= 2      ? kInstancedMatrix
+                          : member.columnCount != 1 ? kInstancedVector
+                                                    : kInstancedScalar;
     record.type = uint8_t(shape << 4 | kind);
     record.componentCount = uint8_t(std::max(1, member.rowCount * member.columnCount));
     record.offset = uint16_t(offset);
-    record.stride = uint16_t(stride);
+    record.stride = uint16_t(stride != 0 ? stride : int32_t(record.componentCount * record.ElementSize()));
     const auto at = std::lower_bound(
         properties.begin(), properties.end(), record,
         [](const InstancedProperty& a, const InstancedProperty& b)
@@ -191,23 +258,9 @@ namespace
 {
 namespace instancing_groups
 {
-// Built-in groups: the rows that start one and their lengths (sprite flip and colour, the first three and the last
-// four light-probe coefficients, the two lightmap scale-offsets, the matrix and its inverse).
 uint32_t BuiltinGroupLength(uint8_t row)
 {
-    switch (row)
-    {
-    case kInstancedSpriteFlip:
-    case kInstancedLightmapST:
-    case kInstancedObjectToWorld:
-        return 2;
-    case kInstancedSHFirst:
-        return 3;
-    case kInstancedSHFirst + 3:
-        return 4;
-    default:
-        return 0;
-    }
+    return row < kBuiltinInstancedCount ? GetBuiltinInstancedProperty(row).groupLength : 0u;
 }
 
 // The length of the group that starts at entry p and is written as one block, 0 when entry p stands alone.
@@ -358,10 +411,92 @@ int32_t FindInstancedPropertySource(int32_t name, int32_t kind, const ShaderProp
 
 namespace
 {
+namespace instancing_copy_loop
+{
+// One pass of the copy loop: an entry, or a contiguous group taken as one entry (the first member's place,
+// stride and type, every member's components), with its writer chosen once.
+struct InstancedPass
+{
+    InstancedProperty property;
+    size_t position;
+    uint32_t members;
+    InstanceStoreFunction store;
+};
+
+void WarnInstancedUnsupported(const InstancedProperty& property)
+{
+    WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are undefined.",
+                     InstancedPropertyText(property.name));
+}
+
+void WarnInstancedUnhandled(const InstancedProperty& property)
+{
+    WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
+                     InstancedPropertyText(property.name));
+}
+
+// The loop all copiers share: every entry in order, contiguous groups (not suppressed) as one pass, each pass
+// dispatched on its element kind and component count once. `write` answers false for a group its source does not
+// supply as a block; its members then pass one by one.
+template <class Write>
+void ForEachInstancedPass(const dynamic_array<InstancedProperty>& properties, uint32_t contiguousGroups,
+                          uint32_t suppression, bool report, Write&& write)
+{
+    for (size_t p = 0; p < properties.size();)
+    {
+        const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, suppression);
+        if (length != 0)
+        {
+            InstancedPass group = {MergedProperty(properties, p, length), p, length, nullptr};
+            group.store = SelectInstanceStore(group.property.Kind(), group.property.componentCount);
+            if (group.store == nullptr)
+            {
+                if (report)
+                    WarnInstancedUnsupported(group.property);
+                p += length;
+                continue;
+            }
+            if (write(group))
+            {
+                p += length;
+                continue;
+            }
+        }
+        InstancedPass single = {properties[p], p, 1, nullptr};
+        single.store = SelectInstanceStore(single.property.Kind(), single.property.componentCount);
+        if (single.store == nullptr)
+        {
+            if (report)
+                WarnInstancedUnsupported(single.property);
+        }
+        else
+            write(single);
+        ++p;
+    }
+}
+
+uint8_t* InstanceSlot(void* const* blocks, const InstancedProperty& property, uint32_t k)
+{
+    return static_cast<uint8_t*>(blocks[property.constantBuffer]) + size_t(k) * property.stride + property.offset;
+}
+
+// The value an instance past its array takes: the material's, else zeros ((1, 1, 1, 1) for the probe occlusion).
+const float* InstancedFallbackValue(const InstancedProperty& property, const ShaderPropertySheet* material)
+{
+    static const float kZero[16] = {};
+    static const float kOne[4] = {1, 1, 1, 1};
+    int32_t index = -1;
+    uint32_t offset = 0;
+    if (FindInstancedPropertySource(property.name, property.Shape(), nullptr, material, index, offset) == 1)
+        return material->ValueAt<float>(offset);
+    return property.builtin == kInstancedProbesOcclusion ? kOne : kZero;
+}
+} // namespace instancing_copy_loop
+
 namespace instancing_explicit_source
 {
-// The matrix rows from the per-instance matrices: instance k takes element k, or index[k] with a list. Instances
-// past the array or the list, and elements outside the array, get zeros.
+using namespace instancing_copy_loop;
+
 // The per-instance matrices of the source, null when it has none.
 const Matrix4x4f* ExplicitMatrices(const ExplicitInstanceSource& source, int32_t& matrixCount)
 {
@@ -372,26 +507,23 @@ const Matrix4x4f* ExplicitMatrices(const ExplicitInstanceSource& source, int32_t
     return world >= 0 ? sheet->ValueAt<Matrix4x4f>(sheet->GetValueOffset(world)) : nullptr;
 }
 
-// Instance k takes element k, or index[k] with a list; -1 past the array or the list.
-int32_t ExplicitMatrixElement(const ExplicitInstanceSource& source, uint32_t instance, int32_t matrixCount)
-{
-    const uint32_t available = source.indices != nullptr ? uint32_t(source.indexCount) : uint32_t(matrixCount);
-    return instance >= available ? -1 : (source.indices != nullptr ? source.indices[instance] : int32_t(instance));
-}
-
-// The matrix rows (alone, or both as one block) from the per-instance matrices; instances past the array or the
-// list, and elements outside the array, get zeros.
-void WriteExplicitMatrices(const InstancedProperty& property, bool pair, uint8_t* block, uint32_t first, uint32_t count,
-                           const ExplicitInstanceSource& source)
+// The matrix rows (alone, or both as one block) from the per-instance matrices. Without a list instance k takes
+// element k while the array lasts; with one element index[k], checked against the array (zeros outside it), and
+// instances past the list get zeros.
+void WriteExplicitMatrices(const InstancedProperty& property, bool pair, void* const* blocks, uint32_t first,
+                           uint32_t count, const ExplicitInstanceSource& source)
 {
     int32_t matrixCount = 0;
     const Matrix4x4f* matrices = ExplicitMatrices(source, matrixCount);
     if (matrices == nullptr)
         return;
-    for (uint32_t k = 0; k < count; ++k)
+    const bool listed = source.indices != nullptr;
+    const uint32_t end = listed ? first + count : std::min(first + count, uint32_t(matrixCount));
+    for (uint32_t k = first; k < end; ++k)
     {
-        const int32_t element = ExplicitMatrixElement(source, first + k, matrixCount);
-        float* destination = reinterpret_cast<float*>(block + size_t(k) * property.stride + property.offset);
+        const int32_t element =
+            !listed ? int32_t(k) : (k < uint32_t(std::max(source.indexCount, 0)) ? source.indices[k] : -1);
+        float* destination = reinterpret_cast<float*>(InstanceSlot(blocks, property, k - first));
         if (pair)
             WriteInstanceMatrixPair(element, destination, matrices, matrixCount);
         else if (property.builtin == kInstancedObjectToWorld)
@@ -399,12 +531,6 @@ void WriteExplicitMatrices(const InstancedProperty& property, bool pair, uint8_t
         else
             WriteInstanceInverseMatrix(element, destination, matrices, matrixCount);
     }
-}
-
-void WarnExplicitUnhandled(const InstancedProperty& property)
-{
-    WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
-                     InstancedPropertyText(property.name));
 }
 
 // The value a light-probe row takes from the source, null when it is not given.
@@ -422,152 +548,180 @@ const float* GivenProbeValue(const ExplicitInstanceSource& source, uint8_t row)
         return (source.given & ExplicitInstanceSource::kGivenProbeOcclusion) != 0 ? source.probeOcclusion : nullptr;
     return nullptr;
 }
+
+// An ordinary property: the per-instance array as far as it goes, then the material's value or the default.
+void WriteExplicitOrdinary(const InstancedPass& pass, void* const* blocks, uint32_t first, uint32_t count,
+                           const ShaderPropertySheet* material, const ExplicitInstanceSource& source, bool report)
+{
+    const InstancedProperty& property = pass.property;
+    const uint32_t elementFloats = SheetElementFloats(property.Shape());
+    if (property.componentCount > elementFloats)
+    {
+        if (report)
+            WarnInstancedUnsupported(property);
+        return;
+    }
+    const ShaderPropertySheet* perInstance = source.sheet;
+    const uint32_t last = first + count;
+    int32_t index = -1;
+    uint32_t offset = 0;
+    uint32_t fillStart = first;
+    if (FindInstancedPropertySource(property.name, property.Shape(), perInstance, material, index, offset) == 0)
+    {
+        const uint32_t elements = uint32_t(std::max(1, perInstance->GetArraySize(index)));
+        const float* values = perInstance->ValueAt<float>(offset);
+        // "zorva_SHC" may carry a per-instance occlusion component in its w.
+        static const int32_t s_Occlusion = GetPropertyID("zorva_ProbesOcclusion");
+        const int32_t occlusion =
+            property.builtin == kInstancedSHLast && source.occlusionChannel >= 0 && source.occlusionChannel < 4
+                ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
+                : -1;
+        const uint32_t occlusionCount =
+            occlusion >= 0 ? uint32_t(std::max(1, perInstance->GetArraySize(occlusion))) : 0;
+        for (; fillStart < std::min(elements, last); ++fillStart)
+        {
+            const float* value = values + size_t(fillStart) * elementFloats;
+            float withOcclusion[4];
+            if (fillStart < occlusionCount)
+            {
+                std::memcpy(withOcclusion, value, sizeof(withOcclusion));
+                withOcclusion[3] = perInstance->ValueAt<float>(
+                    perInstance->GetValueOffset(occlusion))[size_t(fillStart) * 4 + size_t(source.occlusionChannel)];
+                value = withOcclusion;
+            }
+            pass.store(value, InstanceSlot(blocks, property, fillStart - first));
+        }
+    }
+    if (fillStart >= last)
+        return;
+    const float* value = InstancedFallbackValue(property, material);
+    for (uint32_t k = fillStart; k < last; ++k)
+        pass.store(value, InstanceSlot(blocks, property, k - first));
+}
 } // namespace instancing_explicit_source
 } // namespace
 
+using namespace instancing_copy_loop;
 using namespace instancing_explicit_source;
 
 void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
                                        const ExplicitInstanceSource& source, uint32_t contiguousGroups, bool report)
 {
-    static const float kZero[16] = {};
-    static const float kOne[4] = {1, 1, 1, 1};
-    const ShaderPropertySheet* perInstance = source.sheet;
-    const uint32_t last = first + count;
-    for (size_t p = 0; p < properties.size(); ++p)
-    {
-        const InstancedProperty& property = properties[p];
-        uint8_t* block = static_cast<uint8_t*>(blocks[property.constantBuffer]);
-        const auto destination = [&](uint32_t instance)
-        { return block + size_t(instance - first) * property.stride + property.offset; };
-        // A contiguous group this source supplies is written as one block per instance; one it does not supply
-        // is written member by member.
-        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, source.mergeSuppression))
+    ForEachInstancedPass(
+        properties, contiguousGroups, source.mergeSuppression, report,
+        [&](const InstancedPass& pass)
         {
-            const InstancedProperty whole = MergedProperty(properties, p, length);
+            const InstancedProperty& property = pass.property;
             const uint8_t row = property.builtin;
-            if (row == kInstancedObjectToWorld)
+            const bool matrixRow = row == kInstancedObjectToWorld || row == kInstancedWorldToObject;
+            // The matrix rows: 16 floats alone, 32 as the pair; halves of the pair are not supplied.
+            if (matrixRow && (property.componentCount == 32 || pass.members > 1))
             {
-                if (property.Kind() == kInstancedFloat)
-                    WriteExplicitMatrices(whole, true, block, first, count, source);
+                if (property.Kind() == kInstancedFloat && pass.members > 1)
+                    WriteExplicitMatrices(property, true, blocks, first, count, source);
                 else if (report)
-                    WarnExplicitUnhandled(whole);
-                p += length - 1;
-                continue;
+                    WarnInstancedUnhandled(property);
+                return true;
             }
-            // Only the light-probe groups with their values given: rows 4 and 7 start them.
-            if (property.Kind() != kInstancedInt && GivenProbeValue(source, row) != nullptr)
+            if (matrixRow && property.Kind() == kInstancedFloat && property.componentCount == 16)
+            {
+                WriteExplicitMatrices(property, false, blocks, first, count, source);
+                return true;
+            }
+            if (pass.members == 1 && property.componentCount == 32)
+            {
+                if (report)
+                    WarnInstancedUnhandled(property);
+                return true;
+            }
+            // The light-probe rows and groups with their values given, the same for every instance.
+            const bool given = property.Kind() != kInstancedInt && GivenProbeValue(source, row) != nullptr &&
+                               property.componentCount == 4 * pass.members;
+            if (given)
             {
                 float values[16];
-                for (uint32_t i = 0; i < length; ++i)
+                for (uint32_t i = 0; i < pass.members; ++i)
                     std::memcpy(values + 4 * i, GivenProbeValue(source, uint8_t(row + i)), 4 * sizeof(float));
-                for (uint32_t k = first; k < last; ++k)
-                    StoreComponents(whole, values, destination(k));
-                p += length - 1;
-                continue;
+                for (uint32_t k = 0; k < count; ++k)
+                    pass.store(values, InstanceSlot(blocks, property, k));
+                return true;
             }
-        }
-        const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
-        if (components == 0)
-        {
-            if (report)
-                WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
-                                 "undefined.",
-                                 InstancedPropertyText(property.name));
-            continue;
-        }
-        const uint8_t row = property.builtin;
-        if ((row == kInstancedObjectToWorld || row == kInstancedWorldToObject) && property.Kind() == kInstancedFloat &&
-            property.componentCount == 16)
-        {
-            WriteExplicitMatrices(property, false, block, first, count, source);
-            continue;
-        }
-        if (property.componentCount == 4 && property.Kind() != kInstancedInt)
-            if (const float* given = GivenProbeValue(source, row))
-            {
-                for (uint32_t k = first; k < last; ++k)
-                    StoreComponents(property, given, destination(k));
-                continue;
-            }
+            // Any other group is written member by member, as ordinary properties.
+            if (pass.members > 1)
+                return false;
+            WriteExplicitOrdinary(pass, blocks, first, count, material, source, report);
+            return true;
+        });
+}
 
-        // An ordinary property: the per-instance array as far as it goes, then the material's value.
-        int32_t index = -1;
-        uint32_t offset = 0;
-        const int32_t found =
-            FindInstancedPropertySource(property.name, property.Shape(), perInstance, material, index, offset);
-        uint32_t fillStart = first;
-        if (found == 0)
+void CopyInstancedPropertiesFromSingleArray(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
+                                            uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                            const SingleArrayInstanceSource& source, bool report)
+{
+    // Every group member by member: one element holds one member's value.
+    ForEachInstancedPass(
+        properties, 0, ~0u, report,
+        [&](const InstancedPass& pass)
         {
-            const uint32_t elements = uint32_t(std::max(1, perInstance->GetArraySize(index)));
-            const float* values = perInstance->ValueAt<float>(offset);
-            // "zorva_SHC" may carry a per-instance occlusion component in its w.
-            static const int32_t s_Occlusion = GetPropertyID("zorva_ProbesOcclusion");
-            const int32_t occlusion =
-                row == kInstancedSHLast && source.occlusionChannel >= 0 && source.occlusionChannel < 4
-                    ? perInstance->FindPropertyIndex(s_Occlusion, kShaderPropVector)
-                    : -1;
-            const uint32_t occlusionCount =
-                occlusion >= 0 ? uint32_t(std::max(1, perInstance->GetArraySize(occlusion))) : 0;
-            for (; fillStart < std::min(elements, last); ++fillStart)
+            const InstancedProperty& property = pass.property;
+            if (property.Kind() == kInstancedInt || property.name != source.name)
+                return true;
+            if (property.Shape() != source.kind)
             {
-                const float* value = values + size_t(fillStart) * components;
-                float withOcclusion[4];
-                if (fillStart < occlusionCount)
-                {
-                    std::memcpy(withOcclusion, value, sizeof(withOcclusion));
-                    withOcclusion[3] = perInstance->ValueAt<float>(perInstance->GetValueOffset(
-                        occlusion))[size_t(fillStart) * 4 + size_t(source.occlusionChannel)];
-                    value = withOcclusion;
-                }
-                StoreComponents(property, value, destination(fillStart));
+                if (report)
+                    WarningStringMsg("Instancing: Property '%s' type mismatched. Values are undefined.",
+                                     InstancedPropertyText(property.name));
+                return true;
             }
-        }
-        else if (perInstance != nullptr)
-        {
-            for (int32_t other = kShaderPropFloat; other <= kShaderPropMatrix; ++other)
-                if (other != property.Shape() && perInstance->FindPropertyIndex(property.name, other) >= 0)
-                {
-                    if (report)
-                        WarningStringMsg("Instancing: Property '%s' type mismatched. Values are undefined.",
-                                         InstancedPropertyText(property.name));
-                    break;
-                }
-        }
-        if (fillStart >= last)
-            continue;
-        const int32_t materialIndex =
-            material != nullptr ? material->FindPropertyIndex(property.name, property.Shape()) : -1;
-        const float* value = materialIndex >= 0 ? material->ValueAt<float>(material->GetValueOffset(materialIndex))
-                             : row == kInstancedProbesOcclusion ? kOne
-                                                                : kZero;
-        for (uint32_t k = fillStart; k < last; ++k)
-            StoreComponents(property, value, destination(k));
-    }
+            const uint32_t elementFloats = SheetElementFloats(property.Shape());
+            if (property.componentCount > elementFloats)
+            {
+                if (report)
+                    WarnInstancedUnsupported(property);
+                return true;
+            }
+            const uint32_t last = first + count;
+            uint32_t k = first;
+            if (source.values != nullptr)
+                for (; k < std::min(source.elementCount, last); ++k)
+                    pass.store(source.values + size_t(k) * elementFloats, InstanceSlot(blocks, property, k - first));
+            static const float kZero[16] = {};
+            int32_t index = -1;
+            uint32_t offset = 0;
+            const float* value =
+                FindInstancedPropertySource(property.name, property.Shape(), nullptr, material, index, offset) == 1
+                    ? material->ValueAt<float>(offset)
+                    : kZero;
+            for (; k < last; ++k)
+                pass.store(value, InstanceSlot(blocks, property, k - first));
+            return true;
+        });
 }
 
 namespace
 {
 namespace instancing_node_source
 {
-// The custom sheet a node's record draws with: the single one, or the one of the drawn sub-mesh.
-const ShaderPropertySheet* NodeSheet(const RenderNode& node, uint32_t subMeshIndex)
+// The custom sheet a node's record draws with (the single one, or the one of the drawn sub-mesh) and the hash of
+// that sheet's layout.
+const ShaderPropertySheet* NodeSheet(const RenderNode& node, uint32_t subMeshIndex, uint32_t& layoutHash)
 {
+    layoutHash = 0;
     if (node.customProperties == nullptr)
         return nullptr;
     if (!node.HasCustomPropertyArray())
+    {
+        layoutHash = node.customPropertyLayoutHash;
         return static_cast<const ShaderPropertySheet*>(node.customProperties);
+    }
     const int64_t entry = int64_t(subMeshIndex) - int64_t(node.rendererData.staticBatchInfo.firstSubMesh);
     if (entry < 0 || entry >= node.materialCount)
         return nullptr;
-    return static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry].sheet;
-}
-
-void WarnUnhandled(const InstancedProperty& property)
-{
-    WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
-                     InstancedPropertyText(property.name));
+    const RenderNodeCustomProperties& record =
+        static_cast<const RenderNodeCustomProperties*>(node.customProperties)[entry];
+    layoutHash = record.layoutHash;
+    return record.sheet;
 }
 
 // A sprite's colour as the shader sees it: the same 8-bit value that CPU-written sprites carry in their vertices
@@ -598,15 +752,6 @@ bool CheckSpriteRendererForInstancing(const RenderNode& node)
     return false;
 }
 
-namespace
-{
-// Whether the run is of sprites; the warning is left to the first writer of a run.
-bool SpriteRun(const RenderNode& node, bool report)
-{
-    return report ? CheckSpriteRendererForInstancing(node) : node.draw == &DrawSpriteNode;
-}
-} // namespace
-
 const BatchInstanceData& RenderNodeInstanceSource::Record(uint32_t instance) const
 {
     return slots[size_t(instance) * slotsPerInstance];
@@ -623,6 +768,10 @@ const float* RenderNodeInstanceSource::Vector(uint32_t instance, uint32_t slot) 
 
 namespace
 {
+namespace instancing_node_rows
+{
+using namespace instancing_copy_loop;
+
 // The slot of built-in row 4 to 13 within an instance's slots.
 uint32_t SlotOfRow(const RenderNodeInstanceSource& source, uint32_t row)
 {
@@ -632,7 +781,101 @@ uint32_t SlotOfRow(const RenderNodeInstanceSource& source, uint32_t row)
         return source.occlusionSlot;
     return source.lightmapSlot == 0 ? 0 : source.lightmapSlot + row - kInstancedLightmapST;
 }
+
+// Whether the render-node source supplies a built-in row (or the group it starts, `members` long) in this element
+// kind and component count.
+bool NodeSourceSupplies(uint8_t row, uint32_t members, uint8_t kind, uint32_t components)
+{
+    if (kind == kInstancedInt)
+        return false;
+    const bool isFloat = kind == kInstancedFloat;
+    if (members > 1)
+    {
+        switch (row)
+        {
+        case kInstancedSpriteFlip:
+            return components == 6;
+        case kInstancedSHFirst:
+            return components == 12;
+        case kInstancedSHFirst + 3:
+            return components == 16;
+        case kInstancedLightmapST:
+            return isFloat && components == 8;
+        case kInstancedObjectToWorld:
+            return isFloat && components == 32;
+        default:
+            return false;
+        }
+    }
+    switch (row)
+    {
+    case kInstancedRenderingLayer:
+        return isFloat && components == 1;
+    case kInstancedLODFade:
+        return isFloat && components == 2;
+    case kInstancedSpriteFlip:
+        return components == 2;
+    case kInstancedSpriteColor:
+        return components == 4;
+    case kInstancedLightmapST:
+    case kInstancedDynamicLightmapST:
+        return isFloat && components == 4;
+    case kInstancedObjectToWorld:
+    case kInstancedWorldToObject:
+        return isFloat && components == 16;
+    default:
+        // The light-probe coefficients and the probe occlusion.
+        return components == 4;
+    }
+}
+
+// An ordinary property per renderer: one lookup for each run of instances whose custom sheets share a layout,
+// each instance still reading its own sheet at the offset found.
+void WriteNodeOrdinary(const InstancedPass& pass, void* const* blocks, uint32_t first, uint32_t count,
+                       const ShaderPropertySheet* material, const RenderNodeInstanceSource& source, bool report)
+{
+    const InstancedProperty& property = pass.property;
+    if (property.componentCount > SheetElementFloats(property.Shape()))
+    {
+        if (report)
+            WarnInstancedUnsupported(property);
+        return;
+    }
+    static const float kZero[16] = {};
+    const RenderNodeQueue& queue = *source.queue;
+    const auto sheetOf = [&](uint32_t k, uint32_t& hash)
+    {
+        const BatchInstanceData& record = source.Record(first + k);
+        return NodeSheet(queue.GetNode(record.nodeIndex), record.subMeshIndex, hash);
+    };
+    for (uint32_t k = 0; k < count;)
+    {
+        uint32_t hash = 0;
+        const ShaderPropertySheet* own = sheetOf(k, hash);
+        int32_t index = -1;
+        uint32_t offset = 0;
+        const int32_t found =
+            FindInstancedPropertySource(property.name, property.Shape(), own, material, index, offset);
+        uint32_t end = k;
+        while (end < count)
+        {
+            uint32_t nextHash = 0;
+            const ShaderPropertySheet* next = sheetOf(end, nextHash);
+            if (nextHash != hash || (next == nullptr) != (own == nullptr))
+                break;
+            const float* value = found == 0   ? next->ValueAt<float>(offset)
+                                 : found == 1 ? material->ValueAt<float>(offset)
+                                              : kZero;
+            pass.store(value, InstanceSlot(blocks, property, end));
+            ++end;
+        }
+        k = end;
+    }
+}
+} // namespace instancing_node_rows
 } // namespace
+
+using namespace instancing_node_rows;
 
 void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
                                             uint32_t first, uint32_t count, const ShaderPropertySheet* material,
@@ -642,157 +885,80 @@ void CopyInstancedPropertiesFromRenderNodes(const dynamic_array<InstancedPropert
     if (count == 0)
         return;
     const RenderNodeQueue& queue = *source.queue;
-    static const float kZero[16] = {};
-    // -1 until a sprite row asks whether the run is of sprites.
+    const auto nodeOf = [&](uint32_t k) -> const RenderNode&
+    { return queue.GetNode(source.Record(first + k).nodeIndex); };
+    // -1 until a sprite row asks whether the run is of sprites; a run holds renderers of one kind, so its first
+    // node answers for all, once per call.
     int32_t spriteRun = -1;
-    for (size_t p = 0; p < properties.size(); ++p)
-    {
-        const InstancedProperty& property = properties[p];
-        uint8_t* block = static_cast<uint8_t*>(blocks[property.constantBuffer]);
-        const auto destination = [&](uint32_t k) { return block + size_t(k) * property.stride + property.offset; };
-        const bool isFloat = property.Kind() == kInstancedFloat;
-        // A contiguous group as one block per instance: its members' values one after the other.
-        if (const uint32_t length = MergedGroupAt(properties, p, contiguousGroups, source.mergeSuppression))
+    ForEachInstancedPass(
+        properties, contiguousGroups, source.mergeSuppression, report,
+        [&](const InstancedPass& pass)
         {
-            const InstancedProperty whole = MergedProperty(properties, p, length);
+            const InstancedProperty& property = pass.property;
             const uint8_t row = property.builtin;
-            p += length - 1;
-            // The lightmap and matrix groups only in floats.
-            if (property.Kind() == kInstancedInt ||
-                (!isFloat && (row == kInstancedLightmapST || row == kInstancedObjectToWorld)))
+            if (row == kNotBuiltinInstanced)
+            {
+                WriteNodeOrdinary(pass, blocks, first, count, material, source, report);
+                return true;
+            }
+            if (!NodeSourceSupplies(row, pass.members, property.Kind(), property.componentCount))
             {
                 if (report)
-                    WarnUnhandled(whole);
-                continue;
+                    WarnInstancedUnhandled(property);
+                return true;
             }
-            if (row == kInstancedSpriteFlip)
+            if (row == kInstancedSpriteFlip || row == kInstancedSpriteColor)
             {
                 if (spriteRun < 0)
-                    spriteRun = SpriteRun(queue.GetNode(source.Record(first).nodeIndex), report) ? 1 : 0;
+                    spriteRun =
+                        (report ? CheckSpriteRendererForInstancing(nodeOf(0)) : nodeOf(0).draw == &DrawSpriteNode) ? 1
+                                                                                                                   : 0;
                 if (spriteRun == 0)
-                    continue;
+                    return true;
             }
+            float values[32];
             for (uint32_t k = 0; k < count; ++k)
             {
-                const RenderNode& node = queue.GetNode(source.Record(first + k).nodeIndex);
-                float values[32];
-                if (row == kInstancedSpriteFlip)
+                const RenderNode& node = nodeOf(k);
+                switch (row)
+                {
+                case kInstancedRenderingLayer:
+                    std::memcpy(values, &node.rendererData.renderingLayerMask, 4);
+                    break;
+                case kInstancedLODFade:
+                {
+                    const float fade = std::fabs(node.lodFade);
+                    values[0] = fade;
+                    values[1] = std::fmin(std::floor(fade * 16.0f), 15.0f) / 16.0f;
+                    break;
+                }
+                case kInstancedSpriteFlip:
+                    // Flip first, then the colour of the merged group.
                     SpriteInstanceValues(node, values + 2, values);
-                else if (row == kInstancedObjectToWorld)
-                    WriteInstanceMatrixPair(0, values, &node.transformInfo.worldMatrix, 1);
-                else
-                    for (uint32_t i = 0; i < length; ++i)
+                    break;
+                case kInstancedSpriteColor:
+                {
+                    float flips[2];
+                    SpriteInstanceValues(node, values, flips);
+                    break;
+                }
+                case kInstancedObjectToWorld:
+                    if (pass.members > 1)
+                        WriteInstanceMatrixPair(0, values, &node.transformInfo.worldMatrix, 1);
+                    else
+                        WriteInstanceMatrix(0, values, &node.transformInfo.worldMatrix, 1);
+                    break;
+                case kInstancedWorldToObject:
+                    WriteInstanceInverseMatrix(0, values, &node.transformInfo.worldMatrix, 1);
+                    break;
+                default:
+                    for (uint32_t i = 0; i < pass.members; ++i)
                         std::memcpy(values + 4 * i, source.Vector(first + k, SlotOfRow(source, row + i)),
                                     4 * sizeof(float));
-                StoreComponents(whole, values, destination(k));
+                    break;
+                }
+                pass.store(values, InstanceSlot(blocks, property, k));
             }
-            continue;
-        }
-        switch (property.builtin)
-        {
-        case kNotBuiltinInstanced:
-            break;
-        case kInstancedRenderingLayer:
-            if (!isFloat || property.componentCount != 1)
-            {
-                if (report)
-                    WarnUnhandled(property);
-                continue;
-            }
-            for (uint32_t k = 0; k < count; ++k)
-                std::memcpy(destination(k),
-                            &queue.GetNode(source.Record(first + k).nodeIndex).rendererData.renderingLayerMask, 4);
-            continue;
-        case kInstancedLODFade:
-            if (!isFloat || property.componentCount != 2)
-            {
-                if (report)
-                    WarnUnhandled(property);
-                continue;
-            }
-            for (uint32_t k = 0; k < count; ++k)
-            {
-                const float fade = std::fabs(queue.GetNode(source.Record(first + k).nodeIndex).lodFade);
-                const float values[2] = {fade, std::fmin(std::floor(fade * 16.0f), 15.0f) / 16.0f};
-                std::memcpy(destination(k), values, sizeof(values));
-            }
-            continue;
-        case kInstancedSpriteFlip:
-        case kInstancedSpriteColor:
-        {
-            const bool flip = property.builtin == kInstancedSpriteFlip;
-            if (property.Kind() == kInstancedInt || property.componentCount != (flip ? 2 : 4))
-            {
-                if (report)
-                    WarnUnhandled(property);
-                continue;
-            }
-            // A run holds renderers of one kind: its first node answers for all, once per call.
-            if (spriteRun < 0)
-                spriteRun = SpriteRun(queue.GetNode(source.Record(first).nodeIndex), report) ? 1 : 0;
-            if (spriteRun == 0)
-                continue;
-            for (uint32_t k = 0; k < count; ++k)
-            {
-                float color[4], flips[2];
-                SpriteInstanceValues(queue.GetNode(source.Record(first + k).nodeIndex), color, flips);
-                StoreComponents(property, flip ? flips : color, destination(k));
-            }
-            continue;
-        }
-        case kInstancedObjectToWorld:
-        case kInstancedWorldToObject:
-            if (!isFloat || property.componentCount != 16)
-            {
-                if (report)
-                    WarnUnhandled(property);
-                continue;
-            }
-            for (uint32_t k = 0; k < count; ++k)
-            {
-                const Matrix4x4f& world = queue.GetNode(source.Record(first + k).nodeIndex).transformInfo.worldMatrix;
-                if (property.builtin == kInstancedObjectToWorld)
-                    WriteInstanceMatrix(0, reinterpret_cast<float*>(destination(k)), &world, 1);
-                else
-                    WriteInstanceInverseMatrix(0, reinterpret_cast<float*>(destination(k)), &world, 1);
-            }
-            continue;
-        default:
-        {
-            const bool lightmap = property.builtin >= kInstancedLightmapST;
-            if (property.componentCount != 4 || property.Kind() == kInstancedInt || (lightmap && !isFloat))
-            {
-                if (report)
-                    WarnUnhandled(property);
-                continue;
-            }
-            const uint32_t slot = SlotOfRow(source, property.builtin);
-            for (uint32_t k = 0; k < count; ++k)
-                StoreComponents(property, source.Vector(first + k, slot), destination(k));
-            continue;
-        }
-        }
-
-        const uint32_t components = SheetComponents(property.Shape(), property.componentCount);
-        if (components == 0)
-        {
-            if (report)
-                WarningStringMsg("Instancing: Ignore property '%s' because the data type is not supported. Values are "
-                                 "undefined.",
-                                 InstancedPropertyText(property.name));
-            continue;
-        }
-        const int32_t materialIndex =
-            material != nullptr ? material->FindPropertyIndex(property.name, property.Shape()) : -1;
-        const float* materialValue =
-            materialIndex >= 0 ? material->ValueAt<float>(material->GetValueOffset(materialIndex)) : kZero;
-        for (uint32_t k = 0; k < count; ++k)
-        {
-            const BatchInstanceData& record = source.Record(first + k);
-            const ShaderPropertySheet* own = NodeSheet(queue.GetNode(record.nodeIndex), record.subMeshIndex);
-            const int32_t index = own != nullptr ? own->FindPropertyIndex(property.name, property.Shape()) : -1;
-            const float* source = index >= 0 ? own->ValueAt<float>(own->GetValueOffset(index)) : materialValue;
-            StoreComponents(property, source, destination(k));
-        }
-    }
+            return true;
+        });
 }

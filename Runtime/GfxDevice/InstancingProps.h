@@ -64,6 +64,21 @@ enum BuiltinInstancedIndex : uint8_t
     kInstancedWorldToObject = 15,
 };
 
+// One row of the built-in table: the property's single-value name and the name its per-instance array is declared
+// under (ids), its components, the length of the group it starts (0: none; 2 or more: itself and the rows after
+// it) and the shader type of one element.
+struct BuiltinInstancedProperty
+{
+    int32_t name;
+    int32_t arrayName;
+    uint8_t components;
+    uint8_t groupLength;
+    const char* shaderType;
+};
+
+// Fills the table's ids; every reader of the table runs it first (once, on whichever thread comes first).
+void InitBuiltinInstancedProperties();
+const BuiltinInstancedProperty& GetBuiltinInstancedProperty(int32_t row);
 // The shader-side name of a built-in (as a struct member) and the property name it is recorded under.
 const char* GetBuiltinInstancedMemberName(int32_t index);
 const char* GetBuiltinInstancedPropertyName(int32_t index);
@@ -75,7 +90,8 @@ const char* InstancedPropertyText(int32_t name);
 
 // Adds the record of one struct member at the given byte offset, keeping the list ordered by (buffer, offset).
 // A second record at the same buffer and offset, and a member of a type that cannot be instanced, add nothing.
-// Answers the position of the added record, -1 when none was added.
+// A stride of 0 means packed: the member's own size. Answers the position of the added record, -1 when none was
+// added.
 int32_t AddInstancedProperty(dynamic_array<InstancedProperty>& properties, const StructMember& member,
                              int32_t constantBuffer, int32_t offset, int32_t stride);
 
@@ -134,8 +150,9 @@ int32_t FindInstancedPropertySource(int32_t name, int32_t kind, const ShaderProp
 // instance k of the range at block + k × stride + offset. Per-instance arrays are read at the absolute instance
 // index; instances past an array's end, and properties without one, take the material's value, else zeros
 // ((1, 1, 1, 1) for the probe occlusion). The light-probe rows take the source's values when given. The matrix
-// rows come from the per-instance "zorva_ObjectToWorldArray" (element index[k] with a list; zeros past the
-// array or the list) and its inverses.
+// rows come from the per-instance "zorva_ObjectToWorldArray" and its inverses: instance k takes element k as far
+// as the array goes, or with a list element index[k], zeros for an element outside the array and for instances
+// past the list.
 // Groups found by FindContiguousBuiltinGroups (and not suppressed by the source) are written one block per
 // instance; 0 writes every entry on its own. Without `report` the warnings are left to another writer of the
 // same batch (the fill job's first range).
@@ -143,6 +160,25 @@ void CopyInstancedPropertiesFromArrays(const dynamic_array<InstancedProperty>& p
                                        uint32_t first, uint32_t count, const ShaderPropertySheet* material,
                                        const ExplicitInstanceSource& source, uint32_t contiguousGroups = 0,
                                        bool report = true);
+
+// One caller-supplied array for the property `name`: elementCount elements of kind 0, 1 or 2 (1, 4 or 16 floats).
+struct SingleArrayInstanceSource
+{
+    // Bit b keeps the built-in group starting at row b from being written as one block.
+    uint32_t mergeSuppression;
+    const float* values;
+    int32_t kind;
+    uint32_t elementCount;
+    int32_t name;
+};
+
+// Writes instances [first, first + count) of the entries named like the source's property: element k as far as
+// the array goes, then the material's value, else zeros. Entries of other names, and integer entries, are left
+// alone; an entry of another kind is reported and left alone. Built-in groups are written member by member, so
+// that no member reads past the one array.
+void CopyInstancedPropertiesFromSingleArray(const dynamic_array<InstancedProperty>& properties, void* const* blocks,
+                                            uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                                            const SingleArrayInstanceSource& source, bool report = true);
 
 class RenderNodeQueue;
 struct BatchInstanceData;

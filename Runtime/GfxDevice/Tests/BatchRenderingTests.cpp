@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -45,6 +46,35 @@ protected:
             DestroyGameObject(*go);
         m_GameObjects.clear();
         GetRendererScene().ApplyPendingChanges();
+    }
+    // The grid drawn with a material each and then with one shared material, cell i showing meshOf(i) (the quad
+    // when null): the batched frame reads back as the one drawn one by one. Answers the batched frame's figures.
+    template <class MeshOf> GfxDrawStats ExpectBatchedGridAsDrawnOneByOne(MeshOf meshOf)
+    {
+        const auto makeGrid = [&](bool alone)
+        {
+            Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
+            for (int i = 0; i < kGrid * kGrid; ++i)
+            {
+                MeshRenderer& renderer =
+                    MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale);
+                if (Mesh* mesh = meshOf(i))
+                    renderer.SetMeshID(mesh->GetInstanceID());
+            }
+        };
+        makeGrid(true);
+        GfxDrawStats single = {};
+        const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
+        ClearScene();
+        makeGrid(false);
+        GfxDrawStats batched = {};
+        const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
+        ClearScene();
+        EXPECT_EQ(0, single.dynamicBatches);
+        EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
+        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
+        EXPECT_TRUE(reference == pixels);
+        return batched;
     }
     // The frame and the device's draw figures it added.
     std::vector<Pixel> RenderCounting(Camera& camera, GfxDrawStats& added)
@@ -93,6 +123,8 @@ TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
     const TopologyCase cases[] = {
         {"triangles", kPrimitiveTriangles, {0, 2, 1, 0, 3, 2}, 1},
         {"strip", kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2},
+        // Odd: each strip repeats its last index before the next one's join.
+        {"odd strip", kPrimitiveTriangleStrip, {0, 1, 3, 2, 2}, 2},
         {"quads", kPrimitiveQuads, {0, 1, 2, 3}, 1},
     };
     for (const TopologyCase& c : cases)
@@ -103,26 +135,7 @@ TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
         mesh->SetVertices(corners, 4);
         ASSERT_TRUE(mesh->SetIndices(c.indices.data(), uint32_t(c.indices.size()), 0, c.topology));
         mesh->RecalculateBounds();
-        const auto makeGrid = [&](bool alone)
-        {
-            Material* shared = Opaque(ColorRGBAf(1, 0, 0, 1));
-            for (int i = 0; i < kGrid * kGrid; ++i)
-                MakeQuad("Tile", GridPosition(i), {alone ? Opaque(ColorRGBAf(1, 0, 0, 1)) : shared}, kQuadScale)
-                    .SetMeshID(mesh->GetInstanceID());
-        };
-        makeGrid(true);
-        GfxDrawStats single = {};
-        const std::vector<Pixel> reference = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), single);
-        ClearScene();
-        makeGrid(false);
-        GfxDrawStats batched = {};
-        const std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), batched);
-        ClearScene();
-        EXPECT_EQ(0, single.dynamicBatches);
-        EXPECT_EQ(c.draws, batched.dynamicBatches);
-        EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
-        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
-        EXPECT_TRUE(reference == pixels);
+        EXPECT_EQ(c.draws, ExpectBatchedGridAsDrawnOneByOne([&](int) { return mesh; }).dynamicBatches);
     }
 }
 
@@ -248,6 +261,14 @@ TEST(BatchRendering, TextureChannelsWidenToOneBlock)
     EXPECT_EQ((1u << 3) | uv0 | (1u << 12), WidenBatchChannels((1u << 3) | uv0 | (1u << 12)));
 }
 
+// A geometry job takes an equal share of a chunk's 32,000 indices per worker, but never fewer than 4,000.
+TEST(BatchRendering, TheIndexThresholdFollowsTheWorkers)
+{
+    const std::pair<int32_t, uint32_t> cases[] = {{0, 32000}, {1, 32000}, {4, 8000}, {8, 4000}, {16, 4000}};
+    for (const auto& [workers, threshold] : cases)
+        EXPECT_EQ(threshold, GetDynamicBatchIndexThreshold(workers)) << workers;
+}
+
 struct DynamicBatchCase
 {
     uint32_t vertices;
@@ -256,6 +277,29 @@ struct DynamicBatchCase
     uint32_t baseVertex;
     bool batchable;
 };
+
+// Meshes of different layouts join one batch when the shader reads only what they share: every other quad also
+// has normals, texture coordinates and colours, which the flat-colour shader never reads, and the batch writes
+// positions alone.
+TEST_F(BatchRenderingPixelTest, MeshesWithChannelsTheShaderIgnoresShareOneBatchOfTheChannelsItReads)
+{
+    Mesh& rich = *Track(CreateObjectFromCode<Mesh>());
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const ColorRGBA32 colours[4] = {ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255),
+                                    ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255)};
+    rich.SetVertices(corners, 4);
+    rich.SetNormals(normals, 4);
+    rich.SetUVs(0, uvs, 2, 4);
+    rich.SetColors32(colours, 4);
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    ASSERT_TRUE(rich.SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+    rich.RecalculateBounds();
+    ASSERT_NE(rich.GetSharedMeshData().m_VertexData.GetStream(0).stride,
+              QuadMesh().GetSharedMeshData().m_VertexData.GetStream(0).stride);
+    EXPECT_EQ(1, ExpectBatchedGridAsDrawnOneByOne([&](int i) { return i % 2 == 1 ? &rich : nullptr; }).dynamicBatches);
+}
 
 TEST_F(BatchRenderingPixelTest, OnlySmallSixteenBitMeshesMayJoinADynamicBatch)
 {

@@ -198,9 +198,9 @@ TEST_F(InstancingBatcherTest, BatchesSplitAtTheLimitAndRefuseLayoutsWithoutRoom)
     // A stride of zero in a declared array: reported, nothing filled or drawn, no endless loop.
     GpuProgramParameters flat;
     AddInstancingArray(flat, 500, 0, {{"_Color", 0}}, "ZorvaInstancingFlat");
+    LogCapture capture;
     Init(flat);
     BatchLog refused;
-    LogCapture capture;
     EXPECT_FALSE(m_Batcher.DrawBatches(device, 10, &RecordFill, &RecordDraw, &refused));
     EXPECT_EQ(1, capture.Count("Instancing: CB 'ZorvaInstancingFlat' has no room for an instance. Not drawn."));
     EXPECT_TRUE(refused.draws.empty());
@@ -383,6 +383,97 @@ TEST_F(InstancingBatcherTest, FillJobsKeepWhatTheyReadUntilTheDeviceTakesTheUpda
     }
 }
 
+// Keeps what each instanced draw's shared sheet carried: the base instance and the textures.
+class SharedSheetDevice : public RecordingGfxDevice
+{
+public:
+    void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override
+    {
+        RecordingGfxDevice::SetShaderPropertiesShared(properties);
+        const int32_t base = properties->FindPropertyIndex(GetPropertyID("zorva_BaseInstanceID"), kShaderPropFloat);
+        lastBase = base >= 0 ? properties->GetFloat(base) : -1.0f;
+        lastTextures = properties->GetTypeEnd(kShaderPropTexture) - properties->GetTypeBegin(kShaderPropTexture);
+    }
+    float lastBase = -1.0f;
+    int32_t lastTextures = 0;
+};
+
+struct RunLog
+{
+    SharedSheetDevice* device;
+    int32_t states = 0;
+    // (base instance seen, instance count) of each draw.
+    std::vector<std::pair<float, uint32_t>> draws;
+};
+
+bool CountRunState(void* userData, const BatchInstanceData&)
+{
+    ++static_cast<RunLog*>(userData)->states;
+    return true;
+}
+
+void LogRunDraw(void* userData, uint32_t instanceCount)
+{
+    RunLog& log = *static_cast<RunLog*>(userData);
+    log.draws.emplace_back(log.device->lastBase, instanceCount);
+}
+
+// 1000 nodes in batches of 500, the geometry changing at node 200: the first batch draws runs at offsets 0 and 200,
+// the second passes its offset through "zorva_BaseInstanceID" (200.5); the run that goes on into the second batch
+// keeps its state.
+TEST_F(InstancingBatcherTest, RunsSplitAtStateChangesAndBatchesAndPassTheirOffsets)
+{
+    GpuProgramParameters layout;
+    AddInstancingArray(layout, 500, 64, {{"_Color", 0}});
+    Init(layout);
+    ASSERT_EQ(500u, m_Batcher.GetMaxInstances());
+    constexpr uint32_t kCount = 1000;
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(kCount);
+    std::vector<BatchInstanceData> records(kCount);
+    for (uint32_t k = 0; k < kCount; ++k)
+    {
+        queue.GetNode(k).geometryID = k < 200 ? 1 : 2;
+        records[k] = BatchInstanceData{k, 0, {}};
+    }
+    SharedSheetDevice device;
+    RunLog log = {&device, 0, {}};
+    ASSERT_TRUE(
+        m_Batcher.RenderNodes(device, queue, records.data(), kCount, nullptr, &CountRunState, &LogRunDraw, &log));
+    const std::vector<std::pair<float, uint32_t>> expected = {{0.5f, 200}, {200.5f, 300}, {0.5f, 500}};
+    EXPECT_EQ(expected, log.draws);
+    EXPECT_EQ(2, log.states);
+    EXPECT_EQ(2u, device.CountCalls(kGfxOpUpdateConstantBuffer));
+    queue.Clear(false);
+}
+
+// A script's instanced draw hands the device what every instance shares: base instance 0, the textures of the
+// per-instance sheet.
+TEST_F(InstancingBatcherTest, DrawMeshInstancedPassesTheSheetsTexturesOn)
+{
+    GpuProgramParameters layout;
+    const int32_t cb = layout.AddConstantBuffer("ZorvaInstancingWorld", 65536, 0);
+    const int32_t array = layout.AddStructParam("zorva_Instances", cb, 0, 64, 64);
+    layout.AddMatrixParam("zorva_ObjectToWorldArray", 0, 0, kShaderParamFloat, 4, 4, cb, array, nullptr);
+    Init(layout);
+    std::vector<Matrix4x4f> worlds(3);
+    for (Matrix4x4f& world : worlds)
+        world.SetIdentity();
+    ShaderPropertySheet* perInstance = ShaderPropertySheet::Create(kMemTempAlloc);
+    perInstance->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, worlds.data(), 3);
+    perInstance->SetTextureWithID(GetPropertyID("_MainTex"), 7, 2, 0);
+    SharedSheetDevice device;
+    BatchLog log;
+    ExplicitInstanceSource source;
+    source.Init(perInstance, nullptr, nullptr, nullptr, 0, -1, nullptr);
+    ASSERT_TRUE(m_Batcher.DrawMeshInstanced(device, source, nullptr, -1, &RecordDraw, &log));
+    source.Release();
+    perInstance->Release();
+    EXPECT_EQ(0.0f, device.lastBase);
+    EXPECT_EQ(1, device.lastTextures);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}}), log.draws);
+}
+
 TEST_F(InstancingBatcherTest, DefaultBatchNeedsBufferSizing)
 {
     GpuProgramParameters layout;
@@ -498,6 +589,8 @@ TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
     EXPECT_EQ(0, AddInstancedProperty(properties, fade, 0, 0, 80));
     EXPECT_EQ(-1, AddInstancedProperty(properties, color, 0, 64, 80));
     EXPECT_EQ(-1, AddInstancedProperty(properties, flag, 0, 32, 80));
+    const StructMember unknown = {GetPropertyID("_Unknown"), 0, 4, 1, 1, 0};
+    EXPECT_EQ(-1, AddInstancedProperty(properties, unknown, 0, 36, 80));
     EXPECT_EQ(1, AddInstancedProperty(properties, matrix, 0, 16, 80));
     ASSERT_EQ(3u, properties.size());
     EXPECT_EQ(GetPropertyID("zorva_LODFade"), properties[0].name);
@@ -508,6 +601,9 @@ TEST(InstancingProps, RecordsKeepOrderAndRefuseRepeatsAndUnsupportedTypes)
     EXPECT_EQ(16, properties[1].componentCount);
     EXPECT_EQ(kNotBuiltinInstanced, properties[2].builtin);
     EXPECT_EQ(80u, properties[2].End());
+    // No stride: packed, the member's own size.
+    EXPECT_EQ(3, AddInstancedProperty(properties, color, 1, 0, 0));
+    EXPECT_EQ(16, properties[3].stride);
 }
 
 // One property record for a test of the copier.
@@ -544,7 +640,7 @@ TEST(InstancingProps, CopierWritesRangesConvertsAndFillsPastTheArray)
     for (size_t i = 0; i < colors.size(); ++i)
         colors[i] = float(i);
     sheet->SetArrayProperty(GetPropertyID("_Color"), kShaderPropVector, colors.data(), 48);
-    const float counts[10] = {2.9f, -2.9f, 3, 4, 5, 6, 7, 8, 9, 10};
+    const float counts[10] = {2.9f, -2.9f, 3e10f, -3e10f, 5, 6, 7, 8, 9, 10};
     sheet->SetArrayProperty(GetPropertyID("_Count"), kShaderPropFloat, counts, 10);
     sheet->SetArrayProperty(GetPropertyID("_Half"), kShaderPropFloat, counts, 10);
 
@@ -574,13 +670,15 @@ TEST(InstancingProps, CopierWritesRangesConvertsAndFillsPastTheArray)
         EXPECT_EQ(1.0f, probes[3]);
     }
 
-    // From the start: integers truncate towards zero, halves convert.
-    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 2, blocks);
-    int32_t first[2];
-    std::memcpy(&first[0], &block[16], 4);
-    std::memcpy(&first[1], &block[stride + 16], 4);
+    // From the start: integers truncate towards zero and saturate, halves convert.
+    CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 4, blocks);
+    int32_t first[4];
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(&first[k], &block[size_t(k) * stride + 16], 4);
     EXPECT_EQ(2, first[0]);
     EXPECT_EQ(-2, first[1]);
+    EXPECT_EQ(INT32_MAX, first[2]);
+    EXPECT_EQ(INT32_MIN, first[3]);
     uint16_t half;
     std::memcpy(&half, &block[20], 2);
     EXPECT_EQ(FloatToHalf(2.9f), half);
@@ -594,14 +692,68 @@ TEST(InstancingProps, UnsupportedAndMismatchedPropertiesWarn)
     dynamic_array<InstancedProperty> properties(kMemTempAlloc);
     properties.push_back(Record("_Five", kInstancedFloat, kInstancedVector, 5, 0, 64));
     properties.push_back(Record("_AsFloat", kInstancedFloat, kInstancedVector, 4, 32, 64));
+    properties.push_back(Record("_Wide", kInstancedInt, kInstancedVector, 6, 48, 64));
     std::vector<uint8_t> block(64, 0xCD);
     void* blocks[1] = {block.data()};
     LogCapture log;
     CopyInstancedPropertiesFromSheet(properties, *sheet, 0, 1, blocks);
     EXPECT_EQ(1, log.Count("Instancing: Ignore property '_Five' because the data type is not supported. Values are "
                            "undefined."));
+    EXPECT_EQ(1, log.Count("Instancing: Ignore property '_Wide' because the data type is not supported. Values are "
+                           "undefined."));
+    // The explicit arrays take a value of another kind as absent: the vector falls back to zeros.
+    EXPECT_EQ(0, log.Count("Instancing: Property '_AsFloat' type mismatched. Values are undefined."));
+    EXPECT_EQ(0.0f, reinterpret_cast<const float*>(&block[32])[0]);
+
+    // One supplied array of floats for a vector entry.
+    const float values[2] = {1.0f, 2.0f};
+    const SingleArrayInstanceSource single = {0, values, kShaderPropFloat, 2, GetPropertyID("_AsFloat")};
+    CopyInstancedPropertiesFromSingleArray(properties, blocks, 0, 1, nullptr, single);
     EXPECT_EQ(1, log.Count("Instancing: Property '_AsFloat' type mismatched. Values are undefined."));
     sheet->Release();
+}
+
+// The single-array source writes only the entries of its name: the array as far as it goes from the range's first
+// instance, then the material's value or zeros. Integer entries are never written.
+TEST(InstancingProps, ASingleArrayWritesItsOwnNameFromTheRangesFirstInstance)
+{
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    const uint16_t stride = 32;
+    properties.push_back(Record("_Height", kInstancedFloat, kInstancedScalar, 1, 0, stride));
+    properties.push_back(Record("_Height", kInstancedInt, kInstancedScalar, 1, 4, stride));
+    properties.push_back(Record("_Other", kInstancedFloat, kInstancedVector, 4, 16, stride));
+    properties[1].name = GetPropertyID("_Height");
+    std::vector<float> heights(12);
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = float(i) + 0.5f;
+    ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
+    const struct
+    {
+        const char* what;
+        ShaderPropertySheet* material;
+        float past;
+    } cases[] = {{"the material's value past the array", material, 9.0f}, {"zeros past the array", nullptr, 0.0f}};
+    material->SetFloat(GetPropertyID("_Height"), 9.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> block(8 * stride, 0xCD);
+        void* blocks[1] = {block.data()};
+        const SingleArrayInstanceSource source = {0, heights.data(), kShaderPropFloat, 12, GetPropertyID("_Height")};
+        LogCapture log;
+        // Instances 8 to 15: elements 8 to 11, then the fallback.
+        CopyInstancedPropertiesFromSingleArray(properties, blocks, 8, 8, c.material, source);
+        EXPECT_EQ(0u, log.Entries().size());
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            float height;
+            std::memcpy(&height, &block[k * stride], 4);
+            EXPECT_EQ(k < 4 ? float(8 + k) + 0.5f : c.past, height) << k;
+            EXPECT_EQ(0xCD, block[k * stride + 4]) << "integer entries are left alone";
+            EXPECT_EQ(0xCD, block[k * stride + 16]) << "entries of other names are left alone";
+        }
+    }
+    material->Release();
 }
 
 TEST(InstancingProps, MatrixWritersGiveZerosOutsideTheArrayAndForSingularMatrices)
@@ -657,9 +809,9 @@ TEST(InstancingProps, WorldToObjectRowsAreTheInversesOfTheSheetsMatrices)
         EXPECT_EQ(float(k + 1), block[size_t(k) * 32 + 13]);
         EXPECT_EQ(-float(k + 1), block[size_t(k) * 32 + 16 + 13]);
     }
-    // The fourth instance has no matrix: zeros, no read past the array.
+    // The fourth instance has no matrix: it is not written, and nothing is read past the array.
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(0.0f, block[3 * 32 + size_t(i)]);
+        EXPECT_EQ(7.0f, block[3 * 32 + size_t(i)]);
     sheet->Release();
 }
 
@@ -768,6 +920,71 @@ TEST(InstancingProps, SpriteRowsComeFromEachSpriteNodeAndOnlyFromSpriteNodes)
     for (uint32_t i = 0; i < count; ++i)
         queue.GetNode(i).perTypeData = nullptr;
     queue.Clear(false);
+}
+
+// Each node gives its own rendering layer and LOD fade (absolute value and its sixteenth, at most 15/16), and its
+// own custom values: the value offset is looked up once per run of nodes whose sheets share a layout hash, so a
+// sheet that claims its neighbour's layout is read at the neighbour's offset.
+TEST(InstancingProps, NodesGiveTheirLayerFadeAndOwnValuesWithOneLookupPerLayout)
+{
+    const uint32_t count = 4;
+    RenderNodeQueue queue(kMemTempAlloc);
+    queue.AppendNodes(count);
+    ShaderPropertySheet* sheets[3];
+    for (ShaderPropertySheet*& sheet : sheets)
+        sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheets[0]->SetFloat(GetPropertyID("_A"), 1.0f);
+    sheets[0]->SetFloat(GetPropertyID("_B"), 2.0f);
+    sheets[1]->SetFloat(GetPropertyID("_A"), 10.0f);
+    sheets[1]->SetFloat(GetPropertyID("_B"), 20.0f);
+    // Same names, the other order: _A sits where the others keep _B.
+    sheets[2]->SetFloat(GetPropertyID("_B"), 200.0f);
+    sheets[2]->SetFloat(GetPropertyID("_A"), 100.0f);
+    const float fades[count] = {-0.3f, 1.0f, 0.5f, 0.0f};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RenderNode& node = queue.GetNode(i);
+        node.lodFade = fades[i];
+        node.rendererData.renderingLayerMask = 0x80000001u << i;
+        node.customProperties = i < 3 ? sheets[i] : nullptr;
+        node.customPropertyHash = i < 3 ? 2u : 0u;
+        node.customPropertyLayoutHash = i < 3 ? 77u : 0u;
+    }
+    std::vector<BatchInstanceData> records(count);
+    for (uint32_t i = 0; i < count; ++i)
+        records[i] = BatchInstanceData{i, 0, {}};
+    ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
+    material->SetFloat(GetPropertyID("_A"), -5.0f);
+
+    dynamic_array<InstancedProperty> properties(kMemTempAlloc);
+    const uint16_t stride = 16;
+    properties.push_back(Record("zorva_RenderingLayerArray", kInstancedFloat, kInstancedScalar, 1, 0, stride));
+    properties.push_back(Record("zorva_LODFadeArray", kInstancedFloat, kInstancedVector, 2, 4, stride));
+    properties.push_back(Record("_A", kInstancedFloat, kInstancedScalar, 1, 12, stride));
+    std::vector<uint8_t> block(count * stride, 0xCD);
+    void* blocks[1] = {block.data()};
+    CopyInstancedPropertiesFromRenderNodes(properties, blocks, 0, count, material, NodeSource(queue, records.data()));
+    const float expectedFade[count][2] = {{0.3f, 0.25f}, {1.0f, 0.9375f}, {0.5f, 0.5f}, {0.0f, 0.0f}};
+    // The third node's _A is read at the first's offset: its _B. The fourth has no sheet: the material's value.
+    const float expectedA[count] = {1.0f, 10.0f, 200.0f, -5.0f};
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        SCOPED_TRACE(k);
+        uint32_t layer;
+        float values[3];
+        std::memcpy(&layer, &block[k * stride], 4);
+        std::memcpy(values, &block[k * stride + 4], sizeof(values));
+        EXPECT_EQ(0x80000001u << k, layer);
+        EXPECT_FLOAT_EQ(expectedFade[k][0], values[0]);
+        EXPECT_EQ(expectedFade[k][1], values[1]);
+        EXPECT_EQ(expectedA[k], values[2]);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        queue.GetNode(i).customProperties = nullptr;
+    queue.Clear(false);
+    for (ShaderPropertySheet* sheet : sheets)
+        sheet->Release();
+    material->Release();
 }
 
 // The light-probe, occlusion and lightmap rows come from each instance's own slots (one node record, seven
@@ -893,9 +1110,15 @@ TEST(InstancingProps, ExplicitArraysFallBackToTheMaterialAndPickMatricesByTheInd
             {
                 EXPECT_EQ(c.offsets[k], offset);
             }
-            else if (c.indices != nullptr || k >= 3)
+            else if (c.indices != nullptr)
             {
+                // An index outside the array, and instances past the list: zeros.
                 EXPECT_TRUE(std::all_of(instance + 16, instance + 32, [](float v) { return v == 0.0f; }));
+            }
+            else if (k >= 3)
+            {
+                // Past the array without a list: not written.
+                EXPECT_TRUE(std::all_of(instance + 16, instance + 32, [](float v) { return v == 7.0f; }));
             }
         }
     }

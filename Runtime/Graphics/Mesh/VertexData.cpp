@@ -296,7 +296,7 @@ const ChannelFormats DefaultChannelFormats = {{
 
 VertexData::VertexData()
     : m_Channels(), m_Streams(), m_VertexSize(0), m_ChannelMask(0), m_VertexCount(0), m_DataSize(0),
-      m_BatchableLayout(1), m_Data(nullptr), m_AllocatedSize(0)
+      m_StandardLayout(1), m_Data(nullptr), m_AllocatedSize(0)
 {
 }
 
@@ -395,7 +395,7 @@ void VertexData::UpdateStreams()
         position += uint64_t(m_VertexCount) * stream.stride;
     }
     m_DataSize = size_t(position);
-    m_BatchableLayout = IsBatchableVertexLayout(m_Channels) ? 1 : 0;
+    m_StandardLayout = IsStandardVertexLayout(m_Channels) ? 1 : 0;
 }
 
 void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels, const StreamLayout& layout,
@@ -449,7 +449,7 @@ void VertexData::InitSingleChannel(uint32_t vertexCount, int channel, FormatAndD
     m_VertexSize = info.GetSize();
     m_Streams[0] = VertexStream{m_ChannelMask, 0, m_VertexSize};
     m_DataSize = size_t(vertexCount) * m_VertexSize;
-    m_BatchableLayout = IsBatchableVertexLayout(m_Channels) ? 1 : 0;
+    m_StandardLayout = IsStandardVertexLayout(m_Channels) ? 1 : 0;
 }
 
 StreamLayout VertexData::GetStreamLayout() const
@@ -601,7 +601,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_ChannelMask, other.m_ChannelMask);
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
-    std::swap(m_BatchableLayout, other.m_BatchableLayout);
+    std::swap(m_StandardLayout, other.m_StandardLayout);
     std::swap(m_Data, other.m_Data);
     std::swap(m_AllocatedSize, other.m_AllocatedSize);
 }
@@ -614,7 +614,7 @@ void VertexData::CopyLayout(const VertexData& other)
     m_ChannelMask = other.m_ChannelMask;
     m_VertexCount = other.m_VertexCount;
     m_DataSize = other.m_DataSize;
-    m_BatchableLayout = other.m_BatchableLayout;
+    m_StandardLayout = other.m_StandardLayout;
 }
 
 bool VertexData::LayoutEquals(const VertexData& other) const
@@ -886,7 +886,7 @@ uint32_t MakeDefaultPackedChannelLayout(VertexChannelsInfo& outChannels, uint32_
     return MakeMixedPackedChannelLayout(outChannels, DefaultChannelFormats, 0, placedChannels, aliasChannels);
 }
 
-bool IsBatchableVertexLayout(const VertexChannelsInfo& channels)
+bool IsStandardVertexLayout(const VertexChannelsInfo& channels)
 {
     static constexpr uint8_t kDimensions[3] = {3, 3, 4};
     uint32_t offset = 0;

@@ -69,7 +69,7 @@ public:
     bool HasChannel(int channel) const { return (m_ChannelMask >> channel) & 1u; }
     uint32_t GetVertexCount() const { return m_VertexCount; }
     size_t GetDataSize() const { return m_DataSize; }
-    bool IsBatchableLayout() const { return m_BatchableLayout != 0; }
+    bool IsStandardLayout() const { return m_StandardLayout != 0; }
     uint8_t* GetData() const { return m_Data; }
 
     static const char* GetTypeString() { return "VertexData"; }
@@ -94,7 +94,7 @@ private:
     uint32_t m_ChannelMask;
     uint32_t m_VertexCount;
     size_t m_DataSize;
-    uint8_t m_BatchableLayout;
+    uint8_t m_StandardLayout;
     uint8_t* m_Data;
     // Bytes of the data block (without its padding).
     size_t m_AllocatedSize;
@@ -126,7 +126,7 @@ uint32_t MakeMixedPackedChannelLayout(VertexChannelsInfo& outChannels, const Cha
 // Whether dynamic batching can transform vertices of this layout: position, normal and tangent (where
 // present) packed as Float32 x 3, x 3, x 4 from byte 0 of stream 0, and colour and texture coordinates packed
 // after each other in stream 0 to a multiple of 4 bytes.
-bool IsBatchableVertexLayout(const VertexChannelsInfo& channels);
+bool IsStandardVertexLayout(const VertexChannelsInfo& channels);
 
 // Whether the open stored member has a child of that name; passes that do not read a stored tree always
 // have it.

@@ -336,7 +336,7 @@ TEST_F(DynamicGeometryGLESTest, ADynamicBatchDrawsEachMeshWhereItsMatrixPutsIt)
     // A square of positions and colours around the origin; the batch moves one copy left and one right.
     VertexData square;
     square.Resize(4, kImmediatePositionColor, 0, SingleStreamLayout, DefaultChannelFormats);
-    ASSERT_TRUE(square.IsBatchableLayout());
+    ASSERT_TRUE(square.IsStandardLayout());
     const float corners[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
     const uint32_t stride = square.GetStream(0).stride;
     for (int i = 0; i < 4; ++i)

@@ -283,7 +283,7 @@ TEST(VertexData, PackedTablesPlaceChannelsAndAliasTheLastPlacedOne)
     // TexCoord1 reads TexCoord0's bytes; the normal reads the position's.
     EXPECT_EQ(0, std::memcmp(&table.channels[kVertexChannelTexCoord1], &table.channels[kVertexChannelTexCoord0], 4));
     EXPECT_EQ(0, std::memcmp(&table.channels[kVertexChannelNormal], &table.channels[kVertexChannelPosition], 4));
-    EXPECT_TRUE(IsBatchableVertexLayout(table) == false) << "an aliased normal is not at byte 12";
+    EXPECT_TRUE(IsStandardVertexLayout(table) == false) << "an aliased normal is not at byte 12";
 }
 
 TEST(VertexData, TransfersAndReadsItsOldForms)
