@@ -13,12 +13,14 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -35,8 +37,21 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(SkinnedMeshRenderer, 137, kTypeNoFlags, &S
 namespace
 {
 constexpr uint8_t kSkinningCapsGPUSkinning = 1u << 0;
+constexpr uint8_t kSkinningCapsStreamWeights = 1u << 2;
+constexpr uint8_t kSkinningCapsComputeFixed = 1u << 5;
 constexpr uint8_t kSkinningCapsComputeVariable = 1u << 6;
 constexpr uint8_t kSkinningCapsBlendShapes = 1u << 7;
+constexpr uint8_t kComputeWritesVertexBuffers = 1u << 1;
+// The skinning modes of the output buffer.
+constexpr int kSkinModeDevice = 1;
+constexpr int kSkinModeCompute = 2;
+constexpr int kSkinModeBlendShapes = 4;
+// The usage of an output buffer device skinning without compute writes.
+constexpr uint32_t kSkinnedOutputUsageDevice = 3;
+// Position, normal and tangent: what skinning deforms.
+constexpr uint32_t kSkinnedStreamChannels = 0x7;
+
+ProfilerMarker s_SkinOnGPUMarker(kProfilerCategoryRender, "MeshSkinning.SkinOnGPU");
 constexpr int kStackBones = 31;
 
 // The bonesPerVertex class of a requested count; below 1 is `belowOne`.
@@ -60,13 +75,10 @@ void UpdateAllSkinnedMeshesSystem()
         manager->UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, nullptr);
 }
 
-void DeleteBuffer(GfxBuffer*& buffer)
+bool IsGLESRenderer(GfxDeviceRenderer renderer)
 {
-    if (buffer == nullptr)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteBuffer(buffer);
-    buffer = nullptr;
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererOpenGLCore;
 }
 
 } // namespace
@@ -141,7 +153,7 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
         manager->RefreshRegistration(*this);
     // Motion vectors start again from the next skin.
-    DeleteBuffer(m_PreviousSkinnedVertexBuffer);
+    DeleteSkinningBuffer(m_PreviousSkinnedVertexBuffer);
 }
 
 void SkinnedMeshRenderer::MainThreadCleanup()
@@ -153,9 +165,14 @@ void SkinnedMeshRenderer::MainThreadCleanup()
 
 void SkinnedMeshRenderer::ReleaseBuffers()
 {
+    if (m_GPUSkinPoseBuffer != nullptr)
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->DeleteSkinPoseBuffer(m_GPUSkinPoseBuffer);
+    m_GPUSkinPoseBuffer = nullptr;
     CompleteGeometryJob();
-    DeleteBuffer(m_SkinnedVertexBuffer);
-    DeleteBuffer(m_PreviousSkinnedVertexBuffer);
+    DeleteSkinningBuffer(m_ComputeSkinPoseBuffer);
+    DeleteSkinningBuffer(m_SkinnedVertexBuffer);
+    DeleteSkinningBuffer(m_PreviousSkinnedVertexBuffer);
 }
 
 void SkinnedMeshRenderer::RemoveFromScene()
@@ -509,33 +526,220 @@ void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(int mode)
     if (device == nullptr)
         return;
     CompleteGeometryJob();
+    const GraphicsCaps& caps = GetGraphicsCaps();
     GfxBufferDesc desc;
     desc.stride = m_CachedMesh->GetVertexData().GetStream(0).stride;
     desc.size = m_CachedMesh->GetVertexCount() * desc.stride;
-    desc.target = kGfxBufferTargetVertex;
-    desc.usage = (mode & 1) != 0 ? 3u : uint32_t(kGfxBufferUsageDynamic);
+    if ((mode & kSkinModeDevice) != 0)
+        desc.usage = kSkinnedOutputUsageDevice;
+    else
+        desc.usage = IsGLESRenderer(device->GetRenderer()) && caps.gles.useStreamUsageForSkinnedOutput
+                         ? uint32_t(kGfxBufferUsageStream)
+                         : uint32_t(kGfxBufferUsageDynamic);
+    const uint32_t currentID = m_SkinnedVertexBuffer != nullptr ? m_SkinnedVertexBuffer->GetDesc().fenceID : 0;
+    if ((mode & (kSkinModeCompute | kSkinModeBlendShapes)) != 0 &&
+        (caps.computeBufferCaps & kComputeWritesVertexBuffers) != 0)
+    {
+        desc.target = kGfxBufferTargetVertex | kGfxBufferTargetStructured;
+        desc.usage = kGfxBufferUsageStatic;
+        desc.fenceID = currentID;
+    }
+    else
+        desc.target = kGfxBufferTargetVertex;
+    if ((mode & kSkinModeBlendShapes) != 0)
+        desc.target |= kGfxBufferTargetCopyDestination;
     if (m_SkinnedVertexBuffer != nullptr)
     {
         const GfxBufferDesc& current = m_SkinnedVertexBuffer->GetDesc();
         if (current.size == desc.size && current.target == desc.target && current.usage == desc.usage &&
-            current.stride == desc.stride)
+            current.usageFlags == desc.usageFlags && current.stride == desc.stride && current.fenceID == desc.fenceID)
             return;
-        DeleteBuffer(m_SkinnedVertexBuffer);
+        // An identifier the new buffer carries on is not given back.
+        if (desc.fenceID != 0)
+            device->DeleteBuffer(m_SkinnedVertexBuffer);
+        else
+            DeleteSkinningBuffer(m_SkinnedVertexBuffer);
+        m_SkinnedVertexBuffer = nullptr;
     }
     if (desc.size == 0)
         return;
+    if (desc.fenceID == 0 && (desc.target & kGfxBufferTargetStructured) != 0)
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
     m_SkinnedVertexBuffer = device->CreateBuffer(desc);
     if (m_SkinnedVertexBuffer != nullptr)
         device->InitializeBuffer(m_SkinnedVertexBuffer, nullptr, 0);
+    else if (desc.fenceID != 0)
+        GetRealGfxDevice().ReleaseAsyncFence(desc.fenceID);
+}
+
+void SkinnedMeshRenderer::UpdateGPUSkinPoseBuffers(GfxDevice& device, MatrixArrayJobOutput* matrices, bool useCompute)
+{
+    if (matrices == nullptr)
+        return;
+    if (!useCompute)
+    {
+        if (m_GPUSkinPoseBuffer == nullptr)
+            m_GPUSkinPoseBuffer = device.CreateSkinPoseBuffer(uint32_t(matrices->count * sizeof(Matrix4x4f)));
+        if (m_GPUSkinPoseBuffer == nullptr)
+        {
+            ErrorStringObject("Failed to create GPU skin pose buffer!", GetInstanceID());
+            matrices->Release();
+            return;
+        }
+        if (!matrices->fence.IsEmpty())
+            CompleteFence(matrices->fence);
+        device.UpdateSkinningResource(matrices->matrices, int32_t(matrices->count), m_GPUSkinPoseBuffer);
+        matrices->Release();
+        return;
+    }
+    const uint32_t size = uint32_t(matrices->count * sizeof(Matrix4x4f));
+    if (m_ComputeSkinPoseBuffer != nullptr && m_ComputeSkinPoseBuffer->GetSize() == size)
+    {
+        device.UpdateSkinPoseBuffer(m_ComputeSkinPoseBuffer, matrices);
+        return;
+    }
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = kGfxBufferTargetStructured;
+    desc.usage = kGfxBufferUsageStatic;
+    desc.stride = sizeof(Matrix4x4f);
+    if (m_ComputeSkinPoseBuffer != nullptr)
+    {
+        desc.fenceID = m_ComputeSkinPoseBuffer->GetDesc().fenceID;
+        device.DeleteBuffer(m_ComputeSkinPoseBuffer);
+        m_ComputeSkinPoseBuffer = nullptr;
+    }
+    if (desc.fenceID == 0)
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
+    m_ComputeSkinPoseBuffer = device.CreateBuffer(desc);
+    if (m_ComputeSkinPoseBuffer == nullptr)
+    {
+        GetRealGfxDevice().ReleaseAsyncFence(desc.fenceID);
+        ErrorStringObject("Failed to create compute skin pose buffer!", GetInstanceID());
+        matrices->Release();
+        return;
+    }
+    device.InitializeBuffer(m_ComputeSkinPoseBuffer, nullptr, 0);
+    device.UpdateSkinPoseBuffer(m_ComputeSkinPoseBuffer, matrices);
+}
+
+void SkinnedMeshRenderer::SkinOnGPU(MatrixArrayJobOutput* matrices)
+{
+    Mesh* mesh = m_CachedMesh;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (mesh == nullptr || device == nullptr)
+    {
+        if (matrices != nullptr)
+            matrices->Release();
+        return;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const BlendShapeData& shapes = mesh->GetBlendShapeData();
+    const int active = GetActiveBlendShapeCount();
+    const bool blend = active >= 1 && !shapes.channels.empty() && !shapes.vertices.empty();
+    const bool skinned = !mesh->GetBindPoses().empty() && mesh->HasBoneWeights();
+    const int bonesPerVertex = GetBonesPerVertex(true);
+    const uint8_t computeBit = bonesPerVertex == 255 ? kSkinningCapsComputeVariable : kSkinningCapsComputeFixed;
+    const bool useCompute = skinned && (caps.skinningCaps & computeBit) != 0;
+    EnsureSkinnedVertexBuffer((skinned ? (useCompute ? kSkinModeCompute : kSkinModeDevice) : 0) |
+                              (blend ? kSkinModeBlendShapes : 0));
+    UpdateGPUSkinPoseBuffers(*device, matrices, useCompute);
+    GfxBuffer* output = m_SkinnedVertexBuffer;
+    if ((mesh->GetChangeFlags() & Mesh::kVertexDataChanged) != 0)
+        mesh->UploadBuffers();
+    const MeshBuffers::Stream& stream0 = mesh->GetMeshBuffersRecord().vertexStreams[0];
+    if (output == nullptr || stream0.buffer == nullptr)
+        return;
+
+    ProfilerMarkerScope scope(s_SkinOnGPUMarker);
+    device->BeginProfileEvent(&s_SkinOnGPUMarker);
+    const uint32_t channelMask = mesh->GetVertexData().GetChannelMask() & kSkinnedStreamChannels;
+    GpuSkinSource source;
+    source.buffers[0] = stream0.buffer;
+    source.strides[0] = stream0.stride;
+    source.bufferCount = 1;
+    if (skinned && (useCompute || (caps.skinningCaps & kSkinningCapsStreamWeights) == 0))
+    {
+        source.buffers[1] = mesh->GetSkinBuffer(bonesPerVertex, source.strides[1]);
+        source.bufferCount = source.buffers[1] != nullptr ? 2 : 1;
+    }
+    const bool inPlace = (caps.computeBufferCaps & kComputeWritesVertexBuffers) != 0;
+    RenderBufferManager::Buffers* temporaries =
+        GetRenderBufferManagerPtr() != nullptr ? &GetRenderBufferManagerPtr()->GetBuffers() : nullptr;
+    GfxBuffer* scratch[2] = {nullptr, nullptr};
+    GfxBuffer* deltas = blend ? mesh->GetBlendShapeBuffer() : nullptr;
+    if (deltas != nullptr)
+    {
+        // Skinning reads the blended copy; without in-place writes compute programs write only a copy.
+        const bool copied = skinned || !inPlace;
+        GfxBuffer* target = output;
+        if (copied)
+            target = scratch[0] =
+                temporaries != nullptr
+                    ? temporaries->GetTempBuffer(output->GetSize(), inPlace ? 0x18u : 0x1Cu, output->GetStride())
+                    : nullptr;
+        if (target != nullptr)
+        {
+            device->CopyBuffer(source.buffers[0], target);
+            dynamic_array<ActiveBlendShapeFrame> frames(kMemTempAlloc);
+            SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
+            BuildActiveBlendShapeFrames(m_BlendShapeWeights.data(), active, shapes,
+                                        manager != nullptr ? manager->GetWeightRangeMin() : 0.0f,
+                                        manager != nullptr ? manager->GetWeightRangeMax() : 1.0f, frames);
+            for (const ActiveBlendShapeFrame& frame : frames)
+            {
+                const MeshBlendShape& shape = shapes.shapes[size_t(frame.shape)];
+                device->ApplyBlendShapesOnGPU(target, deltas, shape.firstVertex, shape.vertexCount, channelMask,
+                                              frame.weight);
+            }
+            source.buffers[0] = target;
+            if (copied && !inPlace)
+            {
+                if (!skinned)
+                    device->CopyBuffer(target, output);
+                else if (temporaries != nullptr && (scratch[1] = temporaries->GetTempBuffer(
+                                                        output->GetSize(), 0x9u, output->GetStride())) != nullptr)
+                {
+                    device->CopyBuffer(target, scratch[1]);
+                    source.buffers[0] = scratch[1];
+                }
+            }
+        }
+    }
+    // Without a pose buffer there is nothing to skin with: the step is not issued.
+    GfxBuffer* pose = useCompute ? m_ComputeSkinPoseBuffer : m_GPUSkinPoseBuffer;
+    if (skinned && pose != nullptr)
+        device->SkinOnGPU(source, pose, output, int32_t(mesh->GetVertexCount()), bonesPerVertex, channelMask);
+    for (GfxBuffer* buffer : scratch)
+        if (buffer != nullptr && temporaries != nullptr)
+            temporaries->ReleaseTempBuffer(buffer, 0);
+    device->EndProfileEvent(&s_SkinOnGPUMarker);
 }
 
 bool SkinnedMeshRenderer::SkinMeshImmediate()
 {
-    SkinMeshJob* job = PrepareSkinMeshJob(false);
-    if (job == nullptr)
-        return false;
-    SkinnedMeshRenderer* self = this;
-    ScheduleCPUSkinningGeometryJobs(&job, &self, 1);
+    if (!IsGPUSkinningEnabled() || !ShouldSkinOnGPU())
+    {
+        SkinMeshJob* job = PrepareSkinMeshJob(false);
+        if (job == nullptr)
+            return false;
+        SkinnedMeshRenderer* self = this;
+        ScheduleCPUSkinningGeometryJobs(&job, &self, 1);
+        return m_SkinnedVertexBuffer != nullptr;
+    }
+    MatrixArrayJobOutput* matrices = nullptr;
+    const int poses = m_CachedMesh != nullptr ? int(m_CachedMesh->GetBindPoses().size()) : 0;
+    if (poses > 0)
+    {
+        matrices = MatrixArrayJobOutput::Create(uint32_t(poses), kMemTempJobAlloc);
+        if (matrices == nullptr || !CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), poses))
+        {
+            if (matrices != nullptr)
+                matrices->Release();
+            return false;
+        }
+    }
+    SkinOnGPU(matrices);
     return m_SkinnedVertexBuffer != nullptr;
 }
 

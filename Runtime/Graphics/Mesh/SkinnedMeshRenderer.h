@@ -13,9 +13,10 @@
 #include <cstdint>
 
 class GfxBuffer;
+class GfxDevice;
 class Mesh;
 class Transform;
-struct MatrixArrayJobOutput;
+class MatrixArrayJobOutput;
 struct SkinMeshJob;
 
 class SkinnedMeshRenderer : public Renderer
@@ -77,12 +78,17 @@ public:
     // M[i] = root world-to-local (no scale) x bone local-to-world x bind pose i, count = the bind-pose count.
     bool CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* out, int count);
     SkinMeshJob* PrepareSkinMeshJob(bool intoClothArray);
-    // Skins now: on the CPU as one geometry job (the only path while GPU skinning is off).
+    // Skins now: on the GPU when enabled and eligible, else on the CPU as one geometry job.
     bool SkinMeshImmediate();
     // The output buffer for a skinning mode (bit 0 device, bit 1 compute, bit 2 device blend shapes; 0 CPU).
     void EnsureSkinnedVertexBuffer(int mode);
     GfxBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertexBuffer; }
     GfxBuffer* GetPreviousSkinnedVertexBuffer() const { return m_PreviousSkinnedVertexBuffer; }
+    GfxBuffer* GetComputeSkinPoseBuffer() const { return m_ComputeSkinPoseBuffer; }
+    // The matrices go into the compute pose buffer or the device's own; the reference is handed over.
+    void UpdateGPUSkinPoseBuffers(GfxDevice& device, MatrixArrayJobOutput* matrices, bool useCompute);
+    // Blend shapes and skinning on the device; null matrices: none this time. The reference is handed over.
+    void SkinOnGPU(MatrixArrayJobOutput* matrices);
     void SetGeometryJobFence(int32_t fence) { m_GeometryJobFence = fence; }
     void CompleteGeometryJob();
     bool IsSkinDirty() const { return m_SkinDirty != 0; }
@@ -124,6 +130,8 @@ private:
     Mesh* m_CachedMesh = nullptr;
     uint32_t m_ChannelMask = 0;
     uint8_t m_SkinDirty = 0;
+    GfxBuffer* m_GPUSkinPoseBuffer = nullptr;
+    GfxBuffer* m_ComputeSkinPoseBuffer = nullptr;
     GfxBuffer* m_SkinnedVertexBuffer = nullptr;
     GfxBuffer* m_PreviousSkinnedVertexBuffer = nullptr;
     IntrusiveListNode<Object> m_MeshNode;

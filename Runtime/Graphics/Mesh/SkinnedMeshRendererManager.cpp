@@ -457,10 +457,33 @@ void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<Ski
 {
     if (kind != kSkinWithoutCloth || renderers.empty())
         return;
+    const bool gpu = SkinnedMeshRenderer::IsGPUSkinningEnabled();
+    dynamic_array<SkinnedMeshRenderer*> onGPU(kMemTempAlloc);
+    dynamic_array<MatrixArrayJobOutput*> poses(kMemTempAlloc);
     dynamic_array<SkinMeshJob*> jobs(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
     for (SkinnedMeshRenderer* renderer : renderers)
     {
+        if (gpu && renderer->ShouldSkinOnGPU())
+        {
+            Mesh* mesh = renderer->GetCachedMesh();
+            const int count = mesh != nullptr ? int(mesh->GetBindPoses().size()) : 0;
+            MatrixArrayJobOutput* matrices = nullptr;
+            if (count > 0)
+            {
+                matrices = MatrixArrayJobOutput::Create(uint32_t(count), kMemTempJobAlloc);
+                if (matrices == nullptr ||
+                    !renderer->CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), count))
+                {
+                    if (matrices != nullptr)
+                        matrices->Release();
+                    continue;
+                }
+            }
+            onGPU.push_back(renderer);
+            poses.push_back(matrices);
+            continue;
+        }
         SkinMeshJob* job = renderer->PrepareSkinMeshJob(false);
         if (job == nullptr)
             continue;
@@ -468,6 +491,8 @@ void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<Ski
         jobs.push_back(job);
         skinned.push_back(renderer);
     }
+    for (size_t i = 0; i < onGPU.size(); ++i)
+        onGPU[i]->SkinOnGPU(poses[i]);
     ScheduleCPUSkinningGeometryJobs(jobs.data(), skinned.data(), int(jobs.size()));
 }
 
