@@ -386,6 +386,23 @@ MatrixArrayJobOutput::~MatrixArrayJobOutput()
         CompleteFence(fence);
 }
 
+AnimatorSkinningJobData* AnimatorSkinningJobData::Create()
+{
+    void* memory = ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(AnimatorSkinningJobData), 16);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) AnimatorSkinningJobData{};
+}
+
+void AnimatorSkinningJobData::Free(AnimatorSkinningJobData* data)
+{
+    if (data == nullptr)
+        return;
+    if (data->sharedMeshData != nullptr)
+        data->sharedMeshData->Release();
+    ZORVA_FREE(kMemTempJobAlloc, data);
+}
+
 // ---- Blend shapes
 
 void BuildActiveBlendShapeFrames(const float* weights, int weightCount, const BlendShapeData& data, float rangeMin,

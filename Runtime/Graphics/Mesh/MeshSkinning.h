@@ -15,6 +15,8 @@
 
 class GfxBuffer;
 class Mesh;
+class Object;
+struct TransformHierarchy;
 class SharedMeshData;
 class SkinnedMeshRenderer;
 struct BlendShapeData;
@@ -74,6 +76,29 @@ public:
 
 private:
     explicit MatrixArrayJobOutput(MemLabelId label) : SkinPoseData(label) {}
+};
+
+// What the animation module's skin-matrix job reads and writes: count matrices from the Animator's skeleton
+// pose, in world space, or relative to the root with the bind poses of the referenced mesh data. Made under
+// label 3; the job frees it when asked (Free), else its maker does.
+struct AnimatorSkinningJobData
+{
+    Object* animator;
+    // One 16-bit skeleton index per mesh bone.
+    const uint16_t* skeletonIndices;
+    int32_t rootIndex;
+    int32_t count;
+    // Counted; null when no bind poses are applied.
+    SharedMeshData* sharedMeshData;
+    uint8_t worldSpace;
+    TransformHierarchy* animatorHierarchy;
+    uint32_t animatorIndex;
+    uint8_t freeWhenDone;
+    // 16-byte aligned.
+    Matrix4x4f* output;
+
+    static AnimatorSkinningJobData* Create();
+    static void Free(AnimatorSkinningJobData* data);
 };
 
 // One blend-shape frame to apply: the shape (frame) index and its weight.

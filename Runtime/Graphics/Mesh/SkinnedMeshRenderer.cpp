@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/Player.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -85,7 +88,7 @@ bool IsGLESRenderer(GfxDeviceRenderer renderer)
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
     : Renderer(kRendererSkinnedMesh, label, mode), m_Bones(label), m_BlendShapeWeights(label),
-      m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_MeshNode(this)
+      m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_SkeletonIndices(kMemDynamicArray), m_MeshNode(this)
 {
 }
 
@@ -351,10 +354,22 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float value)
 
 void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
 {
+    if (m_BoundAnimator != nullptr)
+        Object::RemoveEvent(m_BoundAnimator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    // A job still reading the index map finishes first.
     if (!m_SkinMatrixFence.IsEmpty())
         CompleteFence(m_SkinMatrixFence);
+    m_SkeletonIndices.clear_dealloc();
+    m_RootSkeletonIndex = 0;
+    m_BoundAnimator = nullptr;
     if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
         manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventKind)
+{
+    if (eventKind == kObjectWillDestroyEvent)
+        static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
@@ -362,15 +377,86 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
     ClearCachedAnimatorBinding();
     if (m_CachedMesh == nullptr)
         return;
-    if (m_CachedMesh->GetBoneNameHashes().size() != m_CachedMesh->GetBindPoses().size())
+    const dynamic_array<uint32_t>& hashes = m_CachedMesh->GetBoneNameHashes();
+    if (hashes.size() != m_CachedMesh->GetBindPoses().size())
     {
         ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
         return;
     }
-    // Skeleton poses come from the animation module, which this player does not have yet: without it the
-    // renderer keeps using its bone transforms.
-    if (GetIAnimation() == nullptr)
+    // The Animator class belongs to the animation module: it is looked up by name.
+    static const RuntimeType* const s_AnimatorType = TypeManager::Get().FindTypeByName("Animator");
+    IAnimation* animation = GetIAnimation();
+    if (s_AnimatorType == nullptr || animation == nullptr || m_GameObject == nullptr)
         return;
+    Component* animator = nullptr;
+    for (Transform* t = m_GameObject->GetTransformPtr(); t != nullptr && animator == nullptr; t = t->GetParent())
+        if (GameObject* owner = t->GetGameObjectPtr())
+            animator = owner->QueryComponentByType(s_AnimatorType);
+    if (animator == nullptr)
+        return;
+    // Told when the Animator goes, also when the skeleton does not bind: the pointer is never left dangling.
+    m_BoundAnimator = animator;
+    Object::AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+
+    uint32_t rootHash = 0;
+    if (animator->GetGameObjectPtr() != m_GameObject)
+    {
+        rootHash = m_CachedMesh->GetRootBoneNameHash();
+        if (rootHash == 0)
+        {
+            const core::string path =
+                m_GameObject->GetTransformPtr()->CalculateTransformPath(animator->GetGameObject().GetTransformPtr());
+            rootHash = Crc32Compute(path.c_str(), path.size());
+        }
+        uint16_t root = 0;
+        if (rootHash == 0 || !animation->GetSkeletonBoneIndices(*animator, &rootHash, 1, &root))
+            return;
+        m_RootSkeletonIndex = root;
+    }
+    m_SkeletonIndices.resize_initialized(hashes.size(), 0);
+    if (!hashes.empty() &&
+        !animation->GetSkeletonBoneIndices(*animator, hashes.data(), int32_t(hashes.size()), m_SkeletonIndices.data()))
+        m_SkeletonIndices.clear_dealloc();
+}
+
+AnimatorSkinningJobData* SkinnedMeshRenderer::PrepareAnimatorJob(Matrix4x4f* out, int count, bool worldSpace)
+{
+    if (m_BoundAnimator == nullptr)
+        CreateCachedAnimatorBinding();
+    if (m_BoundAnimator == nullptr || m_SkeletonIndices.empty() || GetCalculateAnimatorSkinMatrices() == nullptr ||
+        size_t(count) > m_SkeletonIndices.size())
+        return nullptr;
+    AnimatorSkinningJobData* data = AnimatorSkinningJobData::Create();
+    if (data == nullptr)
+        return nullptr;
+    if ((reinterpret_cast<uintptr_t>(out) & 15) != 0)
+        ErrorString("Skin matrices must be 16-byte aligned");
+    Transform* animatorTransform = static_cast<Component*>(m_BoundAnimator)->GetGameObject().GetTransformPtr();
+    const TransformAccess access =
+        animatorTransform != nullptr ? animatorTransform->GetTransformAccess() : TransformAccess{nullptr, 0};
+    data->animator = m_BoundAnimator;
+    data->skeletonIndices = m_SkeletonIndices.data();
+    data->rootIndex = m_RootSkeletonIndex;
+    data->count = count;
+    data->sharedMeshData = worldSpace ? nullptr : m_CachedMesh->AcquireSharedMeshData();
+    data->worldSpace = worldSpace ? 1 : 0;
+    data->animatorHierarchy = access.hierarchy;
+    data->animatorIndex = access.index;
+    data->output = out;
+    return data;
+}
+
+bool SkinnedMeshRenderer::CalculateAnimatorBoneMatrices(Matrix4x4f* out, int count)
+{
+    AnimatorSkinningJobData* data = PrepareAnimatorJob(out, count, true);
+    if (data == nullptr)
+        return false;
+    JobFence& pose = GetIAnimation()->GetAnimatorJobFence(*m_BoundAnimator);
+    if (!pose.IsEmpty())
+        CompleteFence(pose);
+    GetCalculateAnimatorSkinMatrices()(data);
+    AnimatorSkinningJobData::Free(data);
+    return true;
 }
 
 // ---- GPU eligibility
@@ -427,9 +513,27 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* 
         return manager != nullptr && manager->CalculateSkinMatricesFromHierarchy(*this, GetRootWorldToLocalNoScale(),
                                                                                  bindPoses.data(), out, count);
     }
-    // Bind poses without bone transforms need the animator's skeleton.
-    CreateCachedAnimatorBinding();
-    return false;
+    // Bind poses without bone transforms: the Animator's skeleton, after its pose jobs.
+    AnimatorSkinningJobData* data = PrepareAnimatorJob(out, count, false);
+    if (data == nullptr)
+        return false;
+    data->freeWhenDone = 1;
+    JobFence& pose = GetIAnimation()->GetAnimatorJobFence(*m_BoundAnimator);
+    if (!JobQueueExists())
+    {
+        if (!pose.IsEmpty())
+            CompleteFence(pose);
+        GetCalculateAnimatorSkinMatrices()(data);
+        return true;
+    }
+    JobFence fence;
+    ScheduleJobDepends(
+        fence, [](void* record) { GetCalculateAnimatorSkinMatrices()(static_cast<AnimatorSkinningJobData*>(record)); },
+        data, pose);
+    pose = fence;
+    m_SkinMatrixFence = fence;
+    outFence = fence;
+    return true;
 }
 
 SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)

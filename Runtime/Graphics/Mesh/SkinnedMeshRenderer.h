@@ -17,6 +17,7 @@ class GfxDevice;
 class Mesh;
 class Transform;
 class MatrixArrayJobOutput;
+struct AnimatorSkinningJobData;
 struct SkinMeshJob;
 
 class SkinnedMeshRenderer : public Renderer
@@ -76,7 +77,15 @@ public:
     // The root's world-to-local matrix without scale.
     Matrix4x4f GetRootWorldToLocalNoScale() const;
     // M[i] = root world-to-local (no scale) x bone local-to-world x bind pose i, count = the bind-pose count.
+    // Without bone transforms the matrices come from the bound Animator's skeleton in a job (outFence).
     bool CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* out, int count);
+    // The bound Animator's bone matrices, in world space, now; false without a binding or its job.
+    bool CalculateAnimatorBoneMatrices(Matrix4x4f* out, int count);
+    // The Animator whose skeleton drives the bones (null when not bound), and the skeleton index of each mesh
+    // bone and of the root.
+    Object* GetBoundAnimator() const { return m_BoundAnimator; }
+    const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    int32_t GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
     SkinMeshJob* PrepareSkinMeshJob(bool intoClothArray);
     // Skins now: on the GPU when enabled and eligible, else on the CPU as one geometry job.
     bool SkinMeshImmediate();
@@ -111,6 +120,9 @@ private:
     void UpdateCachedMesh();
     void ClearCachedAnimatorBinding();
     void CreateCachedAnimatorBinding();
+    static void OnAnimatorEvent(void* userData, Object* sender, int eventKind);
+    // A skin-matrix record over the binding; null without one or without the animation module's job.
+    AnimatorSkinningJobData* PrepareAnimatorJob(Matrix4x4f* out, int count, bool worldSpace);
     // The box of the mesh's bone boxes through the bones' world matrices (after pre, when given).
     bool AccumulateBoneBounds(const Matrix4x4f* pre, AABB& out);
     void ReleaseBuffers();
@@ -128,6 +140,9 @@ private:
     JobFence m_SkinMatrixFence;
     int32_t m_GeometryJobFence = -1;
     Mesh* m_CachedMesh = nullptr;
+    dynamic_array<uint16_t> m_SkeletonIndices;
+    int32_t m_RootSkeletonIndex = 0;
+    Object* m_BoundAnimator = nullptr;
     uint32_t m_ChannelMask = 0;
     uint8_t m_SkinDirty = 0;
     GfxBuffer* m_GPUSkinPoseBuffer = nullptr;

@@ -363,7 +363,7 @@ void SkinnedMeshRendererManager::RefreshRegistration(SkinnedMeshRenderer& render
 
 // ---- Matrices
 
-bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRenderer& renderer, Matrix4x4f* out,
+bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out,
                                                             int count) const
 {
     const SkinnedHierarchyCache* cache = GetCache(renderer.GetManagerHandle());
@@ -376,6 +376,10 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRen
         return cache->hasValidBones != 0;
     }
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
+    // Bind poses without bone transforms: the bound Animator's skeleton.
+    const Mesh* mesh = renderer.GetCachedMesh();
+    if (bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty())
+        return count > 0 && renderer.CalculateAnimatorBoneMatrices(out, count);
     if (count <= 0 || bones.size() < size_t(count))
         return false;
     bool any = false;
@@ -393,7 +397,7 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRen
     return any;
 }
 
-bool SkinnedMeshRendererManager::CalculateSkinMatricesFromHierarchy(const SkinnedMeshRenderer& renderer,
+bool SkinnedMeshRendererManager::CalculateSkinMatricesFromHierarchy(SkinnedMeshRenderer& renderer,
                                                                     const Matrix4x4f& rootWorldToLocal,
                                                                     const Matrix4x4f* bindPoses, Matrix4x4f* out,
                                                                     int count) const
@@ -754,7 +758,8 @@ bool SkinnedMeshRendererManager::RebuildCache(SkinnedMeshRenderer& renderer)
     Transform* rootBone = renderer.GetActualRootBone();
     Mesh* mesh = renderer.GetCachedMesh();
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
-    // Without bone transforms the matrices would come from an animator, which this player has none of.
+    // Without bone transforms the bones are an Animator's skeleton: such a renderer keeps no copy and is
+    // refreshed on the main thread from the skeleton.
     if (owner == nullptr || rootBone == nullptr || owner->GetTransformPtr() == nullptr ||
         (bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty()))
         return false;

@@ -109,11 +109,11 @@ public:
     // After load or a change of the off-screen flag or root bone: invalidated, off-screen and interest refreshed.
     void RefreshRegistration(SkinnedMeshRenderer& renderer);
 
-    // Each bone's local-to-world matrix (identity for a missing bone); false without count bones, or when
-    // none resolved.
-    bool CalculateBoneWorldMatrices(const SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count) const;
+    // Each bone's local-to-world matrix (identity for a missing bone), or without bone transforms the bound
+    // Animator's; false without count bones, or when none resolved.
+    bool CalculateBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count) const;
     // out[i] = rootWorldToLocal x bone world matrix i x bindPoses[i].
-    bool CalculateSkinMatricesFromHierarchy(const SkinnedMeshRenderer& renderer, const Matrix4x4f& rootWorldToLocal,
+    bool CalculateSkinMatricesFromHierarchy(SkinnedMeshRenderer& renderer, const Matrix4x4f& rootWorldToLocal,
                                             const Matrix4x4f* bindPoses, Matrix4x4f* out, int count) const;
 
     // The per-frame pass: every visible or off-screen renderer of the kind, skinned; the list is filled when given.

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
@@ -19,7 +20,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
@@ -29,6 +32,8 @@
 #include "Tests/Support/MemoryBufferGfxDevice.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -1238,5 +1243,181 @@ TEST_F(GPUSkinningTest, BlendedAndSkinnedGoesThroughATemporaryBufferAndThePassSp
     EXPECT_NEAR(-0.6f, skinned[0], 1e-5f);
     DestroyGameObject(other);
     DestroyGameObject(go);
+}
+
+// ---- Animator skeletons
+
+// An animation module for tests: skeleton nodes by name hash, one pose fence, what it was asked, and a skin-matrix
+// job that places bone i at x = 10 x its skeleton index (world space) or, relative to the root, that times the
+// bind pose, with the root's index in y.
+class SkeletonAnimation : public IAnimation
+{
+public:
+    bool GetSkeletonBoneIndices(Object&, const uint32_t* hashes, int32_t count, uint16_t* out) override
+    {
+        asked.emplace_back(hashes, hashes + count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const auto found = nodes.find(hashes[i]);
+            if (found == nodes.end())
+                return false;
+            out[i] = found->second;
+        }
+        return true;
+    }
+    void SetPlayableGraphsPaused(bool) override {}
+    void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({type, kind, binding});
+    }
+    JobFence& GetAnimatorJobFence(Object&) override { return poseFence; }
+
+    static void SkinJob(AnimatorSkinningJobData* data)
+    {
+        for (int32_t i = 0; i < data->count; ++i)
+        {
+            Matrix4x4f m = Translation(10.0f * data->skeletonIndices[i], float(data->rootIndex), 0);
+            if (!data->worldSpace && data->sharedMeshData != nullptr)
+                MultiplyMatrices4x4InPlace(m, data->sharedMeshData->m_BindPose[size_t(i)]);
+            data->output[i] = m;
+        }
+        if (data->freeWhenDone)
+            AnimatorSkinningJobData::Free(data);
+    }
+
+    struct Registration
+    {
+        const RuntimeType* type;
+        int32_t kind;
+        IAnimationBinding* binding;
+    };
+    std::map<uint32_t, uint16_t> nodes;
+    std::vector<std::vector<uint32_t>> asked;
+    std::vector<Registration> registrations;
+    JobFence poseFence;
+};
+
+class AnimatorSkinningTest : public SkinnedMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshTest::SetUp();
+        SetIAnimation(&m_Animation);
+        SetCalculateAnimatorSkinMatrices(&SkeletonAnimation::SkinJob);
+    }
+    void TearDown() override
+    {
+        SetCalculateAnimatorSkinMatrices(nullptr);
+        SetIAnimation(nullptr);
+        SkinnedMeshTest::TearDown();
+    }
+    static uint32_t Hash(const char* name) { return Crc32Compute(name, std::strlen(name)); }
+    // The strip without bone transforms, its two bones named Hip and Knee.
+    Mesh* NewNamedStrip()
+    {
+        Mesh* mesh = NewStrip();
+        mesh->GetBoneNameHashes().push_back(Hash("Hip"));
+        mesh->GetBoneNameHashes().push_back(Hash("Knee"));
+        return mesh;
+    }
+    Component& AddAnimator(GameObject& go)
+    {
+        return AddComponentOfType(go, TypeManager::Get().FindTypeByName("Animator"));
+    }
+
+    SkeletonAnimation m_Animation;
+};
+
+TEST_F(AnimatorSkinningTest, AnAnimatorOnTheRenderersObjectGivesRootZeroAndItsSkeletonTheMatrices)
+{
+    m_Animation.nodes = {{Hash("Hip"), 3}, {Hash("Knee"), 5}};
+    Mesh* mesh = NewNamedStrip();
+    GameObject& go = NewGameObject("Body");
+    Component& animator = AddAnimator(go);
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+    ASSERT_TRUE(renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 2));
+    EXPECT_FALSE(matrices->fence.IsEmpty()) << "a job after the Animator's pose";
+    EXPECT_TRUE(matrices->fence == m_Animation.poseFence) << "its fence takes the Animator's place";
+    CompleteFence(matrices->fence);
+    EXPECT_EQ(&animator, renderer.GetBoundAnimator());
+    EXPECT_EQ(0, renderer.GetRootSkeletonIndex());
+    ASSERT_EQ(1u, m_Animation.asked.size()) << "no path hashed for the root";
+    EXPECT_EQ((std::vector<uint32_t>{Hash("Hip"), Hash("Knee")}), m_Animation.asked[0]);
+    EXPECT_NEAR(50.0f, matrices->GetMatrices()[1].Get(0, 3), 1e-5f);
+    EXPECT_NEAR(30.0f, matrices->GetMatrices()[0].Get(0, 3), 1e-5f);
+    matrices->Release();
+
+    // Bounds off screen take the skeleton's bones in world space.
+    Matrix4x4f world[2];
+    ASSERT_TRUE(SkinnedMeshRendererManager::Get()->CalculateBoneWorldMatrices(renderer, world, 2));
+    EXPECT_NEAR(50.0f, world[1].Get(0, 3), 1e-5f);
+
+    // The Animator going away ends the binding.
+    DestroyObjectHighLevel(&animator);
+    EXPECT_EQ(nullptr, renderer.GetBoundAnimator());
+    EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+    DestroyGameObject(go);
+}
+
+TEST_F(AnimatorSkinningTest, AnAnimatorAboveFindsTheRootByItsNameHashOrByThePathBelowIt)
+{
+    m_Animation.nodes = {{Hash("Hip"), 3}, {Hash("Knee"), 5}, {Hash("Body"), 1}, {Hash("Pelvis"), 2}};
+    Mesh* mesh = NewNamedStrip();
+    GameObject& top = NewGameObject("Rig");
+    AddAnimator(top);
+    GameObject& go = NewGameObject("Body");
+    go.GetTransformPtr()->SetParent(top.GetTransformPtr());
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    struct Case
+    {
+        uint32_t rootHash;
+        uint32_t asked;
+        int32_t root;
+        bool bound;
+    };
+    const Case cases[] = {
+        {0, Hash("Body"), 1, true},
+        {Hash("Pelvis"), Hash("Pelvis"), 2, true},
+        // A root the skeleton does not have ends the binding before the bones.
+        {Hash("Tail"), Hash("Tail"), 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rootHash);
+        mesh->SetRootBoneNameHash(c.rootHash);
+        m_Animation.asked.clear();
+        renderer.SetMesh(nullptr);
+        renderer.SetMesh(mesh);
+        Matrix4x4f out[2];
+        JobFence fence;
+        EXPECT_EQ(c.bound, renderer.CalculateSkinMatrices(fence, out, 2));
+        if (!fence.IsEmpty())
+            CompleteFence(fence);
+        ASSERT_FALSE(m_Animation.asked.empty());
+        EXPECT_EQ(std::vector<uint32_t>{c.asked}, m_Animation.asked[0]);
+        EXPECT_EQ(c.root, renderer.GetRootSkeletonIndex());
+        EXPECT_EQ(c.bound ? 2u : 0u, renderer.GetSkeletonIndices().size());
+        if (c.bound)
+        {
+            EXPECT_NEAR(float(c.root), out[0].Get(1, 3), 1e-5f);
+        }
+    }
+    DestroyGameObject(top);
+}
+
+TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderKindTwenty)
+{
+    RegisterBlendShapeAnimationBinding();
+    ASSERT_EQ(1u, m_Animation.registrations.size());
+    EXPECT_EQ(TypeOf<SkinnedMeshRenderer>(), m_Animation.registrations[0].type);
+    EXPECT_EQ(20, m_Animation.registrations[0].kind);
+    EXPECT_EQ(GetBlendShapeAnimationBinding(), m_Animation.registrations[0].binding);
+    UnregisterBlendShapeAnimationBinding();
+    ASSERT_EQ(2u, m_Animation.registrations.size());
+    EXPECT_EQ(nullptr, m_Animation.registrations[1].binding);
 }
 } // namespace
