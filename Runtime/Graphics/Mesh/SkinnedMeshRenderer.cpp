@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/ICloth.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/Player.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(SkinnedMeshRenderer, 137, kTypeNoFlags, &SkinnedMeshRenderer::InitializeClass,
@@ -78,6 +80,13 @@ void UpdateAllSkinnedMeshesSystem()
         manager->UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, nullptr);
 }
 
+void CompleteClothWork(Object* cloth)
+{
+    if (cloth != nullptr)
+        if (ICloth* module = GetICloth())
+            module->CompletePendingWork(*cloth);
+}
+
 bool IsGLESRenderer(GfxDeviceRenderer renderer)
 {
     return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
@@ -88,7 +97,8 @@ bool IsGLESRenderer(GfxDeviceRenderer renderer)
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
     : Renderer(kRendererSkinnedMesh, label, mode), m_Bones(label), m_BlendShapeWeights(label),
-      m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_SkeletonIndices(kMemDynamicArray), m_MeshNode(this)
+      m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_SkeletonIndices(kMemDynamicArray),
+      m_ClothOutput(kMemDynamicArray), m_MeshNode(this)
 {
 }
 
@@ -96,6 +106,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     if (!m_SkinMatrixFence.IsEmpty())
         CompleteFence(m_SkinMatrixFence);
+    ReleaseClothPreSkin();
 }
 
 void SkinnedMeshRenderer::InitializeClass()
@@ -161,6 +172,7 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void SkinnedMeshRenderer::MainThreadCleanup()
 {
+    CompleteClothWork(m_Cloth);
     m_MeshNode.RemoveFromList();
     ReleaseBuffers();
     Renderer::MainThreadCleanup();
@@ -180,6 +192,7 @@ void SkinnedMeshRenderer::ReleaseBuffers()
 
 void SkinnedMeshRenderer::RemoveFromScene()
 {
+    CompleteClothWork(m_Cloth);
     Renderer::RemoveFromScene();
     ClearCachedAnimatorBinding();
 }
@@ -258,6 +271,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         m_MeshNode.RemoveFromList();
         if (mesh != nullptr)
             mesh->AddObjectUserAtFront(m_MeshNode);
+        if (m_Cloth != nullptr)
+            SkinForClothImmediate();
     }
     ClearCachedAnimatorBinding();
 }
@@ -539,7 +554,7 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* 
 SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
 {
     Mesh* mesh = m_CachedMesh;
-    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || !mesh->HasVertexData() || intoClothArray)
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || !mesh->HasVertexData())
         return nullptr;
     const VertexData& data = mesh->GetVertexData();
     const uint32_t channels = data.GetChannelMask();
@@ -572,9 +587,13 @@ SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
         return nullptr;
     }
     m_ChannelMask = channels;
-    SkinMeshJob* job = SkinMeshJob::Create(boneData ? bindPoses : 0, shapes);
+    // The cloth pre-skin of this frame already holds the matrices.
+    const bool reused = m_ClothRecordValid != 0 && m_ClothSkinJob != nullptr;
+    SkinMeshJob* job = reused ? m_ClothSkinJob : SkinMeshJob::Create(boneData ? bindPoses : 0, shapes);
     if (job == nullptr)
         return nullptr;
+    if (reused)
+        job->Retain();
     job->vertexCount = int32_t(mesh->GetVertexCount());
     if (boneData)
     {
@@ -582,11 +601,17 @@ SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
         job->bonesPerVertex = GetBonesPerVertex(true);
         uint32_t size = 0;
         job->boneWeights = job->bonesPerVertex != 0 ? GetBoneWeights(*mesh, job->bonesPerVertex, size) : nullptr;
-        if (!CalculateSkinMatrices(job->skinMatricesFence, job->cachedPose, bindPoses))
+        if (!reused && !CalculateSkinMatrices(job->skinMatricesFence, job->cachedPose, bindPoses))
         {
             SkinMeshJob::Release(job);
             return nullptr;
         }
+    }
+    else if (m_Cloth != nullptr)
+    {
+        // Cloth simulates in world orientation and scale: the positions turn and scale by the root.
+        job->boneCount = 0;
+        job->cachedPose[0] = reused ? m_ClothRootRotationScale : GetRootRotationScale();
     }
     else
         job->cachedPose = nullptr;
@@ -607,7 +632,118 @@ SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
     job->stride = int32_t(stream.stride);
     job->hasNormals = normals ? 1 : 0;
     job->hasTangents = tangents ? 1 : 0;
+    if (intoClothArray)
+    {
+        m_ClothOutput.resize_uninitialized(size_t(stream.stride) * mesh->GetVertexCount());
+        job->destination = m_ClothOutput.data();
+    }
     return job;
+}
+
+// ---- Cloth
+
+Matrix4x4f SkinnedMeshRenderer::GetRootRotationScale() const
+{
+    Transform* root = GetActualRootBone();
+    Matrix4x4f m;
+    if (root == nullptr)
+        return m.SetIdentity();
+    m = root->GetLocalToWorldMatrix();
+    m.Get(0, 3) = m.Get(1, 3) = m.Get(2, 3) = 0.0f;
+    return m;
+}
+
+void SkinnedMeshRenderer::SetCloth(Object* cloth)
+{
+    m_Cloth = cloth;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::ReleaseClothPreSkin()
+{
+    SkinMeshJob::Release(m_ClothSkinJob);
+    m_ClothSkinJob = nullptr;
+    m_ClothRecordValid = 0;
+}
+
+bool SkinnedMeshRenderer::PrepareClothPreSkin()
+{
+    Mesh* mesh = m_CachedMesh;
+    if (m_Cloth == nullptr || mesh == nullptr)
+        return false;
+    ICloth* module = GetICloth();
+    if (module != nullptr)
+        module->BeginPreSkin(*m_Cloth);
+    ReleaseClothPreSkin();
+    const int bindPoses = int(mesh->GetBindPoses().size());
+    m_ClothSkinJob = SkinMeshJob::Create(bindPoses, GetActiveBlendShapeCount());
+    if (m_ClothSkinJob == nullptr)
+        return false;
+    m_ClothRootRotationScale = GetRootRotationScale();
+    SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
+    if (mesh->HasBoneWeights() && bindPoses > 0 &&
+        (manager == nullptr ||
+         !manager->CalculateSkinMatricesFromHierarchy(*this, GetRootWorldToLocalNoScale(), mesh->GetBindPoses().data(),
+                                                      m_ClothSkinJob->cachedPose, bindPoses)))
+    {
+        ReleaseClothPreSkin();
+        return false;
+    }
+    m_ClothRecordValid = 1;
+    if (module != nullptr)
+        module->PoseReady(*m_Cloth);
+    return true;
+}
+
+void SkinnedMeshRenderer::HandClothOutput(bool reinitialize)
+{
+    ICloth* module = GetICloth();
+    Mesh* mesh = m_CachedMesh;
+    if (module == nullptr || m_Cloth == nullptr || mesh == nullptr || m_ClothOutput.empty())
+        return;
+    const uint32_t channels = mesh->GetVertexData().GetChannelMask();
+    const bool normals = (channels & (1u << kVertexChannelNormal)) != 0;
+    const bool tangents = (channels & (1u << kVertexChannelTangent)) != 0;
+    const uint8_t* positions = m_ClothOutput.data();
+    module->SetSkinnedVertices(
+        *m_Cloth, positions, normals ? positions + 12 : nullptr, tangents ? positions + (normals ? 24 : 12) : nullptr,
+        int32_t(mesh->GetVertexData().GetStream(0).stride), int32_t(mesh->GetVertexCount()), reinitialize);
+}
+
+void SkinnedMeshRenderer::SkinForClothImmediate()
+{
+    SkinMeshJob* job = PrepareSkinMeshJob(true);
+    if (job == nullptr)
+        return;
+    DeformSkinnedMesh(*job);
+    SkinMeshJob::Release(job);
+    HandClothOutput(true);
+}
+
+void SkinnedMeshRenderer::CopyClothOutputToGPU()
+{
+    ICloth* module = GetICloth();
+    Mesh* mesh = m_CachedMesh;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (module == nullptr || m_Cloth == nullptr || mesh == nullptr || m_ClothOutput.empty() || device == nullptr)
+        return;
+    EnsureSkinnedVertexBuffer(0);
+    if (m_SkinnedVertexBuffer == nullptr || m_SkinnedVertexBuffer->GetSize() != m_ClothOutput.size())
+        return;
+    if (void* target = device->BeginBufferWrite(m_SkinnedVertexBuffer, 0, m_ClothOutput.size()))
+    {
+        std::memcpy(target, m_ClothOutput.data(), m_ClothOutput.size());
+        device->EndBufferWrite(m_SkinnedVertexBuffer, m_ClothOutput.size());
+    }
+    Transform* root = GetActualRootBone();
+    if (root == nullptr)
+        return;
+    m_AABB = TransformAABB(module->GetWorldBounds(*m_Cloth), root->GetWorldToLocalMatrix());
+    m_DirtyAABB = false;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->SetCachedLocalAABB(*this, m_AABB);
+    SetTransformDirty();
 }
 
 void SkinnedMeshRenderer::CompleteGeometryJob()
@@ -903,7 +1039,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     AABB bones;
     if (m_UpdateWhenOffscreen && skinned && AccumulateBoneBounds(nullptr, bones))
     {
-        ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, &bones, m_TransformInfo);
+        ComposeSkinnedTransformInfo(pose, !skinned && m_Cloth == nullptr, notOneBone, m_AABB, &bones, m_TransformInfo);
         return;
     }
     if (m_DirtyAABB)
@@ -926,7 +1062,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
                 manager->SetCachedLocalAABB(*this, m_AABB);
         }
     }
-    ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, nullptr, m_TransformInfo);
+    ComposeSkinnedTransformInfo(pose, !skinned && m_Cloth == nullptr, notOneBone, m_AABB, nullptr, m_TransformInfo);
 }
 
 void SkinnedMeshRenderer::AdvanceFrame(const Matrix4x4f& previousMatrix, int32_t frame)

@@ -74,8 +74,9 @@ public:
     bool ShouldSkinOnGPU() const;
     // Whether the mesh moves with bones: no mesh, or a mesh with bone data.
     bool IsSkinned() const;
-    // The root's world-to-local matrix without scale.
+    // The root's world-to-local matrix without scale; its world rotation and scale (no translation).
     Matrix4x4f GetRootWorldToLocalNoScale() const;
+    Matrix4x4f GetRootRotationScale() const;
     // M[i] = root world-to-local (no scale) x bone local-to-world x bind pose i, count = the bind-pose count.
     // Without bone transforms the matrices come from the bound Animator's skeleton in a job (outFence).
     bool CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* out, int count);
@@ -101,6 +102,20 @@ public:
     void SetGeometryJobFence(int32_t fence) { m_GeometryJobFence = fence; }
     void CompleteGeometryJob();
     bool IsSkinDirty() const { return m_SkinDirty != 0; }
+
+    // ---- Cloth (the cloth module drives these)
+    Object* GetCloth() const { return m_Cloth; }
+    void SetCloth(Object* cloth);
+    // Before the simulation: this frame's skin record with the root's pose; false without cloth or mesh.
+    bool PrepareClothPreSkin();
+    void ReleaseClothPreSkin();
+    // Skins into the cloth output at once and hands it to the cloth module (after a mesh change).
+    void SkinForClothImmediate();
+    // The cloth output's positions, normals and tangents to the cloth module.
+    void HandClothOutput(bool reinitialize);
+    // After the simulation: the cloth's vertices into the output buffer, its world bounds into the local box.
+    void CopyClothOutputToGPU();
+    const dynamic_array<uint8_t>& GetClothOutput() const { return m_ClothOutput; }
 
     // ---- Bounds
     // Matrix, transform type and bounds from the root bone (or, off screen, from the bones).
@@ -140,11 +155,17 @@ private:
     JobFence m_SkinMatrixFence;
     int32_t m_GeometryJobFence = -1;
     Mesh* m_CachedMesh = nullptr;
+    // The skin record kept from the cloth pre-skin of this frame, and its root pose.
+    SkinMeshJob* m_ClothSkinJob = nullptr;
+    Matrix4x4f m_ClothRootRotationScale;
+    uint8_t m_ClothRecordValid = 0;
     dynamic_array<uint16_t> m_SkeletonIndices;
     int32_t m_RootSkeletonIndex = 0;
     Object* m_BoundAnimator = nullptr;
+    dynamic_array<uint8_t> m_ClothOutput;
     uint32_t m_ChannelMask = 0;
     uint8_t m_SkinDirty = 0;
+    Object* m_Cloth = nullptr;
     GfxBuffer* m_GPUSkinPoseBuffer = nullptr;
     GfxBuffer* m_ComputeSkinPoseBuffer = nullptr;
     GfxBuffer* m_SkinnedVertexBuffer = nullptr;

@@ -448,8 +448,7 @@ void SkinnedMeshRendererManager::UpdateAllSkinnedMeshes(int kind, dynamic_array<
         SkinnedMeshRenderer* renderer = m_Renderers[h];
         if (renderer == nullptr || !(IsVisible(int32_t(h)) || IsOffscreen(int32_t(h))))
             continue;
-        // No cloth module drives a renderer here, so every renderer is of the kind without cloth.
-        if (kind == kSkinWithoutCloth)
+        if ((kind == kSkinWithCloth) == (renderer->GetCloth() != nullptr))
             renderers.push_back(renderer);
     }
     SkinRenderers(kind, renderers);
@@ -459,8 +458,13 @@ void SkinnedMeshRendererManager::UpdateAllSkinnedMeshes(int kind, dynamic_array<
 
 void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<SkinnedMeshRenderer*>& renderers)
 {
-    if (kind != kSkinWithoutCloth || renderers.empty())
+    if (renderers.empty())
         return;
+    if (kind == kSkinWithCloth)
+    {
+        SkinForCloth(renderers);
+        return;
+    }
     const bool gpu = SkinnedMeshRenderer::IsGPUSkinningEnabled();
     dynamic_array<SkinnedMeshRenderer*> onGPU(kMemTempAlloc);
     dynamic_array<MatrixArrayJobOutput*> poses(kMemTempAlloc);
@@ -498,6 +502,47 @@ void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<Ski
     for (size_t i = 0; i < onGPU.size(); ++i)
         onGPU[i]->SkinOnGPU(poses[i]);
     ScheduleCPUSkinningGeometryJobs(jobs.data(), skinned.data(), int(jobs.size()));
+}
+
+void SkinnedMeshRendererManager::SkinForCloth(const dynamic_array<SkinnedMeshRenderer*>& renderers)
+{
+    dynamic_array<SkinMeshJob*> jobs(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    for (SkinnedMeshRenderer* renderer : renderers)
+        if (SkinMeshJob* job = renderer->PrepareSkinMeshJob(true))
+        {
+            job->releaseAfterJob = 0;
+            jobs.push_back(job);
+            skinned.push_back(renderer);
+        }
+    dynamic_array<JobFence> fences(jobs.size(), kMemTempAlloc);
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        if (JobQueueExists())
+            ScheduleJob(fences[i], &SkinMeshJobFunc, jobs[i]);
+        else
+            SkinMeshJobFunc(jobs[i]);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        if (!fences[i].IsEmpty())
+            CompleteFence(fences[i]);
+        skinned[i]->HandClothOutput(false);
+        SkinMeshJob::Release(jobs[i]);
+        skinned[i]->ReleaseClothPreSkin();
+    }
+}
+
+void SkinnedMeshRendererManager::PrepareClothRenderers(dynamic_array<SkinnedMeshRenderer*>& out)
+{
+    out.clear();
+    for (uint32_t h = 0; h < m_Handles.GetHandleCount(); ++h)
+    {
+        SkinnedMeshRenderer* renderer = m_Renderers[h];
+        if (renderer != nullptr && renderer->GetCloth() != nullptr &&
+            (IsVisible(int32_t(h)) || IsOffscreen(int32_t(h))) && renderer->PrepareClothPreSkin())
+            out.push_back(renderer);
+    }
 }
 
 // ---- Bounds
@@ -846,7 +891,7 @@ bool SkinnedMeshRendererManager::RebuildCache(SkinnedMeshRenderer& renderer)
             }
         }
     }
-    cache->matrixWithoutScale = mesh == nullptr || mesh->HasBoneWeights() ? 1 : 0;
+    cache->matrixWithoutScale = mesh == nullptr || mesh->HasBoneWeights() || renderer.GetCloth() != nullptr ? 1 : 0;
     cache->notOneBone = renderer.GetBonesPerVertex(true) != 1 ? 1 : 0;
     cache->hasValidBones = anyBone ? 1 : 0;
     cache->key = top->GetGameObjectPtr()->GetInstanceID();

@@ -1,7 +1,8 @@
 // Skinned meshes: the deformation routines of every weight class and stream (scalar and vector alike), bone
 // weights taken from a mesh, blend-shape frames and their clamp, the renderer's bones per vertex, weights,
 // bounds and stored form, the manager's bits and refresh, the blend-shape animation binding, and what GPU skinning
-// asks of the device (output buffers by mode, pose buffers, blend shapes in place or through copies).
+// asks of the device (output buffers by mode, pose buffers, blend shapes in place or through copies), Animator
+// skeletons through a test animation module, and the cloth hooks through a test cloth module.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Interfaces/ICloth.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -1419,5 +1422,83 @@ TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderK
     UnregisterBlendShapeAnimationBinding();
     ASSERT_EQ(2u, m_Animation.registrations.size());
     EXPECT_EQ(nullptr, m_Animation.registrations[1].binding);
+}
+
+// ---- Cloth
+
+// A cloth module for tests: what each hook was told, and fixed world bounds.
+class RecordingCloth : public ICloth
+{
+public:
+    void BeginPreSkin(Object&) override { calls.push_back("begin"); }
+    void PoseReady(Object&) override { calls.push_back("pose"); }
+    void SetSkinnedVertices(Object&, const void* p, const void* n, const void* t, int32_t s, int32_t count,
+                            bool reinitialize) override
+    {
+        calls.push_back(reinitialize ? "vertices again" : "vertices");
+        positions = static_cast<const float*>(p);
+        normals = n;
+        tangents = t;
+        stride = s;
+        vertexCount = count;
+    }
+    void CompletePendingWork(Object&) override { calls.push_back("complete"); }
+    AABB GetWorldBounds(Object&) override { return AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f)); }
+
+    std::vector<std::string> calls;
+    const float* positions = nullptr;
+    const void* normals = nullptr;
+    const void* tangents = nullptr;
+    int32_t stride = 0;
+    int32_t vertexCount = 0;
+};
+
+TEST_F(SkinnedMeshTest, ClothRenderersSkinIntoTheirClothOutputForTheModuleAndTakeBackItsVerticesAndBounds)
+{
+    RecordingCloth module;
+    SetICloth(&module);
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Cape");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.GetBones()[1]->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    GameObject& clothObject = NewGameObject("Cloth");
+    renderer.SetCloth(&clothObject);
+    renderer.BecameVisible();
+    SkinnedMeshRendererManager& manager = *SkinnedMeshRendererManager::Get();
+
+    dynamic_array<SkinnedMeshRenderer*> listed(kMemTempAlloc);
+    manager.UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, &listed);
+    EXPECT_TRUE(listed.empty()) << "the cloth module's pass skins it";
+    manager.PrepareClothRenderers(listed);
+    ASSERT_EQ(1u, listed.size());
+    manager.UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithCloth, &listed);
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ((std::vector<std::string>{"begin", "pose", "vertices"}), module.calls);
+    const int stride = int(mesh->GetVertexData().GetStream(0).stride);
+    EXPECT_EQ(stride, module.stride);
+    EXPECT_EQ(8, module.vertexCount);
+    EXPECT_EQ(nullptr, module.normals);
+    ASSERT_EQ(renderer.GetClothOutput().data(), reinterpret_cast<const uint8_t*>(module.positions));
+    // Vertex 5 (0.6, -0.1) turned a quarter about bone 1.
+    EXPECT_NEAR(0.1f, module.positions[5 * stride / 4], 1e-5f);
+    EXPECT_NEAR(0.6f, module.positions[5 * stride / 4 + 1], 1e-5f);
+
+    renderer.CopyClothOutputToGPU();
+    ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
+    const std::vector<uint8_t> bytes = Bytes(renderer.GetSkinnedVertexBuffer());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), renderer.GetClothOutput().begin()));
+    EXPECT_FALSE(renderer.IsAABBDirty());
+    EXPECT_FLOAT_EQ(3.0f, renderer.GetLocalAABBField().m_Center.z) << "the cloth's world box in the root's space";
+
+    // A new mesh is skinned for the cloth at once, which starts again from it.
+    Mesh* other = NewStrip();
+    renderer.SetMesh(other);
+    EXPECT_EQ("vertices again", module.calls.back());
+    module.calls.clear();
+    DestroyGameObject(go);
+    ASSERT_FALSE(module.calls.empty());
+    EXPECT_EQ("complete", module.calls.front()) << "its pending work finishes before the renderer goes";
+    SetICloth(nullptr);
+    DestroyGameObject(clothObject);
 }
 } // namespace
