@@ -1,9 +1,11 @@
 #pragma once
 // The renderer that draws a mesh deformed by bones and blend shapes. It keeps the persistent description
 // (mesh, bone transforms, root bone, blend-shape weights, quality, off-screen policy, local bounds) and the
-// vertex buffer the deformed vertices land in: the manager's per-frame pass skins it in geometry jobs while
-// it is visible or updated off screen, and a renderer that has just become visible is skinned when its node
-// is filled. Bounds follow the root bone, or the bones themselves when kept current off screen.
+// vertex buffers the deformed vertices land in: the manager's per-frame pass skins it while it is visible or
+// updated off screen, in geometry jobs or, where the device allows, by its compute kernels; a renderer that has
+// just become visible is skinned when its node is filled. Without bone transforms the bones are the skeleton of
+// the Animator above it; with a cloth the cloth module takes its CPU-skinned vertices and gives back its own.
+// Bounds follow the root bone, or the bones themselves when kept current off screen.
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
