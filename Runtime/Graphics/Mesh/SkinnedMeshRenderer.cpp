@@ -928,9 +928,13 @@ void SkinnedMeshRenderer::SkinOnGPU(MatrixArrayJobOutput* matrices)
                                         manager != nullptr ? manager->GetWeightRangeMax() : 1.0f, frames);
             for (const ActiveBlendShapeFrame& frame : frames)
             {
+                // Only the deltas the buffer holds are read, as on the CPU.
                 const MeshBlendShape& shape = shapes.shapes[size_t(frame.shape)];
-                device->ApplyBlendShapesOnGPU(target, deltas, shape.firstVertex, shape.vertexCount, channelMask,
-                                              frame.weight);
+                if (shape.firstVertex >= shapes.vertices.size())
+                    continue;
+                const uint32_t count =
+                    uint32_t(std::min<size_t>(shape.vertexCount, shapes.vertices.size() - shape.firstVertex));
+                device->ApplyBlendShapesOnGPU(target, deltas, shape.firstVertex, count, channelMask, frame.weight);
             }
             source.buffers[0] = target;
             if (copied && !inPlace)

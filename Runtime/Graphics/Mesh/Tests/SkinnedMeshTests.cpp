@@ -1132,6 +1132,13 @@ TEST_F(GPUSkinningTest, BlendShapesAloneWriteTheOutputInPlaceOrThroughACopy)
     ASSERT_EQ(2u, Device().copies.size());
     EXPECT_EQ(temporary, Device().copies[1].first);
     EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), Device().copies[1].second);
+
+    // A frame claiming more deltas than there are reads only those there are.
+    mesh->GetWriteBlendShapeData().shapes[1].vertexCount = 50;
+    Device().blends.clear();
+    renderer.SkinOnGPU(nullptr);
+    ASSERT_EQ(2u, Device().blends.size());
+    EXPECT_EQ(2u, Device().blends[1].count);
     DestroyGameObject(go);
 }
 
