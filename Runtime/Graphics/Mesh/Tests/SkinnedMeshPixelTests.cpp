@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
@@ -170,6 +171,7 @@ protected:
 
     static constexpr uint8_t kGPUSkinning = 1u << 0;
     static constexpr uint8_t kComputeFixed = 1u << 5;
+    static constexpr uint8_t kComputeVariable = 1u << 6;
     static constexpr uint8_t kBlendShapes = 1u << 7;
     static constexpr uint8_t kInPlace = 1u << 1;
     bool m_Installed = false;
@@ -237,5 +239,99 @@ TEST_F(SkinnedMeshPixelTest, DeviceSkinningWithoutComputeFindsNoPoseBufferOnOpen
     ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
     EXPECT_EQ(3u, renderer.GetSkinnedVertexBuffer()->GetDesc().usage);
     DestroyGameObject(go);
+}
+
+TEST_F(ComputeSkinningPixelTest, EveryWeightClassAndStreamSkinsByComputeAsOnTheCPU)
+{
+    skinnedtest::ScopedGPUSkinning gpu(kGPUSkinning | kComputeFixed | kComputeVariable, kInPlace);
+    struct Case
+    {
+        bool normals;
+        bool tangents;
+        // 0 with variable weights: no limit.
+        int quality;
+    };
+    std::vector<Case> cases;
+    for (int channels = 0; channels < 4; ++channels)
+        for (int quality : {1, 2, 4, 0})
+            cases.push_back(Case{(channels & 1) != 0, (channels & 2) != 0, quality});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "normals " << c.normals << " tangents " << c.tangents << " quality "
+                                        << c.quality);
+        Mesh* mesh = NewMesh();
+        Vector3f positions[8];
+        Vector3f normals[8];
+        Vector4f tangents[8];
+        BoneWeights4 weights[8];
+        for (int v = 0; v < 8; ++v)
+        {
+            positions[v] = Vector3f(0.1f * float(v) - 0.4f, 0.05f * float(v % 3), 0.2f);
+            normals[v] = Vector3f(0.0f, 0.6f, 0.8f);
+            tangents[v] = Vector4f(0.8f, 0.0f, -0.6f, v % 2 == 0 ? 1.0f : -1.0f);
+            weights[v] = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f}, {v % 3, (v + 1) % 3, (v + 2) % 3, 0}};
+        }
+        mesh->SetVertices(positions, 8);
+        if (c.normals)
+            mesh->SetNormals(normals, 8);
+        if (c.tangents)
+            mesh->SetTangents(tangents, 8);
+        mesh->SetBoneWeights(weights, 8);
+        if (c.quality == 0)
+        {
+            // One, two and three influences, and a vertex without any.
+            std::vector<uint32_t> words(9);
+            for (int v = 0; v < 8; ++v)
+            {
+                words[size_t(v)] = uint32_t(words.size());
+                for (int k = 0; k < (v == 7 ? 0 : 1 + v % 3); ++k)
+                    words.push_back((uint32_t(0x5555u * uint32_t(k + 1)) << 16) | uint32_t((v + k) % 3));
+            }
+            words[8] = uint32_t(words.size());
+            mesh->SetVariableBoneCountWeights(words.data(), words.size());
+        }
+        Matrix4x4f poses[3];
+        for (int b = 0; b < 3; ++b)
+            poses[b].SetTranslate(Vector3f(-0.1f * float(b), 0, 0));
+        mesh->SetBindPoses(poses, 3);
+        const uint32_t indices[3] = {0, 1, 2};
+        mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
+        GameObject& go = NewGameObject("Limb");
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        for (int b = 0; b < 3; ++b)
+        {
+            GameObject& bone = NewGameObject("Bone");
+            bone.GetTransformPtr()->SetParent(go.GetTransformPtr());
+            bone.GetTransformPtr()->SetLocalPosition(Vector3f(0.1f * float(b), 0.2f, 0));
+            bone.GetTransformPtr()->SetLocalRotation(
+                Quaternionf(0, 0, std::sin(0.3f * float(b + 1)), std::cos(0.3f * float(b + 1))));
+            bones.push_back(PPtr<Transform>(bone.GetTransformPtr()));
+        }
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+        renderer.SetMesh(mesh);
+        renderer.SetBones(bones);
+        renderer.SetQuality(c.quality);
+        ASSERT_EQ(c.quality == 0 ? 255 : c.quality, renderer.GetBonesPerVertex(true));
+
+        SkinMeshJob* job = renderer.PrepareSkinMeshJob(false);
+        ASSERT_NE(nullptr, job);
+        const size_t bytes = size_t(job->stride) * 8;
+        std::vector<float> cpu(bytes / 4, -9.0f);
+        job->destination = reinterpret_cast<uint8_t*>(cpu.data());
+        DeformSkinnedMesh(*job);
+        SkinMeshJob::Release(job);
+
+        MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(3, kMemTempJobAlloc);
+        ASSERT_TRUE(renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 3));
+        renderer.SkinOnGPU(matrices);
+        GfxBuffer* output = renderer.GetSkinnedVertexBuffer();
+        ASSERT_NE(nullptr, output);
+        ASSERT_EQ(bytes, output->GetSize());
+        std::vector<float> compute(bytes / 4, -7.0f);
+        m_Device->GetComputeBufferData(output, compute.data(), bytes, 0);
+        for (size_t i = 0; i < cpu.size(); ++i)
+            EXPECT_NEAR(cpu[i], compute[i], 1e-4f) << "word " << i;
+        DestroyGameObject(go);
+    }
 }
 } // namespace
