@@ -1,7 +1,8 @@
 // Skinned renderers drawn on Mesa through their render nodes: a strip whose second bone turns by 90 degrees
 // draws as an L, and a quad with a blend shape at half weight draws half its delta taller; both skinned on
 // the CPU by geometry jobs writing the renderer's vertex buffer, and again by the built-in compute kernels on
-// OpenGL ES 3.2 with the device's skinning capabilities faked on, frame for frame the same.
+// OpenGL ES 3.2 with the device's skinning capabilities faked on, frame for frame the same; and the compute
+// kernels' output read back word for word as the CPU's, for every weight class and stream layout.
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
