@@ -116,6 +116,15 @@ TEST_F(SkinnedMeshPixelTest, AQuadWithABlendShapeAtHalfWeightGrowsByHalfItsDelta
     DestroyWithMaterials(go, material);
 }
 
+// Every glDispatchCompute's group count along x.
+std::vector<uint32_t> s_DispatchedGroups;
+PFNGLDISPATCHCOMPUTEPROC s_RealDispatchCompute = nullptr;
+void GL_APIENTRY RecordDispatchCompute(GLuint x, GLuint y, GLuint z)
+{
+    s_DispatchedGroups.push_back(x);
+    s_RealDispatchCompute(x, y, z);
+}
+
 // The built-in compute shaders installed as the built-in resources the device looks them up as.
 class ComputeSkinningPixelTest : public SkinnedMeshPixelTest
 {
@@ -334,5 +343,47 @@ TEST_F(ComputeSkinningPixelTest, EveryWeightClassAndStreamSkinsByComputeAsOnTheC
             EXPECT_NEAR(cpu[i], compute[i], 1e-4f) << "word " << i;
         DestroyGameObject(go);
     }
+}
+
+TEST_F(ComputeSkinningPixelTest, TheDeviceDispatchesOneGroupPerSixtyFourVerticesOnlyForPositionNormalAndTangent)
+{
+    auto buffer = [&](uint32_t size, uint32_t target, uint32_t stride)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.stride = stride;
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
+        GfxBuffer* made = m_Device->CreateBuffer(desc);
+        m_Device->InitializeBuffer(made, nullptr, 0);
+        return made;
+    };
+    GpuSkinSource source;
+    source.buffers[0] = buffer(1000 * 12, 0x11, 12);
+    source.strides[0] = 12;
+    source.buffers[1] = buffer(1000 * 32, 0x11, 32);
+    source.strides[1] = 32;
+    source.bufferCount = 2;
+    GfxBuffer* pose = buffer(64, 0x10, 64);
+    GfxBuffer* output = buffer(1000 * 12, 0x11, 12);
+    s_DispatchedGroups.clear();
+    s_RealDispatchCompute = m_Device->GetApi().gl.glDispatchCompute;
+    m_Device->GetApi().gl.glDispatchCompute = &RecordDispatchCompute;
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<uint32_t> groups;
+    };
+    for (const Case& c : {Case{1, {16}}, Case{9, {}}, Case{6, {}}, Case{3, {}}})
+    {
+        SCOPED_TRACE(c.flags);
+        s_DispatchedGroups.clear();
+        // Flags 3 (with normals) step 24 bytes: these 12-byte buffers are refused.
+        m_Device->SkinOnGPU(source, pose, output, 1000, 4, c.flags);
+        EXPECT_EQ(c.groups, s_DispatchedGroups);
+    }
+    m_Device->GetApi().gl.glDispatchCompute = s_RealDispatchCompute;
+    for (GfxBuffer* made : {source.buffers[0], source.buffers[1], pose, output})
+        DeleteSkinningBuffer(made);
 }
 } // namespace
