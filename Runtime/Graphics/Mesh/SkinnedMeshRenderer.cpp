@@ -106,6 +106,9 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     if (!m_SkinMatrixFence.IsEmpty())
         CompleteFence(m_SkinMatrixFence);
+    // A bound Animator is still there (its going clears the binding): it stops telling this renderer.
+    if (m_BoundAnimator != nullptr)
+        Object::RemoveEvent(m_BoundAnimator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     ReleaseClothPreSkin();
 }
 
