@@ -10,7 +10,7 @@
 # Data builders (and the fuzz targets that run them) write player data with the writers the tests use.
 set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
   ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp)
+  ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
 

@@ -564,40 +564,6 @@ void GfxDevice::ReleaseSharedObject(GfxSharedObject* object)
         object->Release();
 }
 
-// ---- GPU skinning: no device here has compute skinning
-
-GfxBuffer* GfxDevice::AllocateSkinPoseBuffer(uint32_t)
-{
-    return nullptr;
-}
-
-void GfxDevice::InitializeSkinPoseBuffer(GfxBuffer*) {}
-
-GfxBuffer* GfxDevice::CreateSkinPoseBuffer(uint32_t size)
-{
-    GfxBuffer* buffer = AllocateSkinPoseBuffer(size);
-    InitializeSkinPoseBuffer(buffer);
-    return buffer;
-}
-
-void GfxDevice::DeleteSkinPoseBuffer(GfxBuffer*) {}
-void GfxDevice::ReleaseSkinningResource(void*) {}
-void GfxDevice::UpdateSkinningResource(const void*, int32_t, void*) {}
-// The built-in skinning and blend-shape compute shaders are not part of the built-in resources, and a
-// missing shader makes both do nothing.
-void GfxDevice::SkinOnGPU(const GpuSkinSource&, GfxBuffer*, GfxBuffer*, int32_t, int32_t, uint32_t) {}
-void GfxDevice::ApplyBlendShapesOnGPU(GfxBuffer*, GfxBuffer*, uint32_t, uint32_t, uint32_t, float) {}
-
-void GfxDevice::UpdateSkinPoseBuffer(GfxBuffer* buffer, SkinPoseData* poseData)
-{
-    if (poseData == nullptr)
-        return;
-    if (!poseData->fence.IsEmpty())
-        CompleteFence(poseData->fence);
-    SetComputeBufferData(buffer, poseData->matrices, (size_t)poseData->count * 64, 0);
-    poseData->Release();
-}
-
 // ---- Render surfaces: records, creation and passes in GfxDeviceRenderSurfaces.cpp
 
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}

@@ -108,7 +108,13 @@ struct DynamicBufferHandle;
 struct GeometryJobInstruction;
 struct GeometryJobBlockInstruction;
 struct DynamicVBOGeometryJobRecord;
-struct GpuSkinSource;
+// The buffers a skinning dispatch reads: the stream-0 vertices, then (compute) the bone weights.
+struct GpuSkinSource
+{
+    GfxBuffer* buffers[2] = {nullptr, nullptr};
+    uint32_t strides[2] = {0, 0};
+    uint32_t bufferCount = 0;
+};
 struct RenderSurfaceBase;
 struct RenderTargetSetup;
 class RenderPassSetup;

@@ -411,10 +411,15 @@ GfxBuffer* RenderBufferManager::Buffers::GetTempBuffer(uint64_t size, uint32_t u
     desc.target = usage;
     desc.usage = kGfxBufferUsageDynamic;
     desc.stride = stride;
+    // Compute programs find their buffers by identifier.
+    if ((usage & kGfxBufferTargetStructured) != 0)
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
     GfxDevice& device = GetGfxDevice();
     GfxBuffer* buffer = device.CreateBuffer(desc);
     if (buffer != nullptr)
         device.InitializeBuffer(buffer, nullptr, 0);
+    else if (desc.fenceID != 0)
+        GetRealGfxDevice().ReleaseAsyncFence(desc.fenceID);
     return buffer;
 }
 
@@ -457,7 +462,12 @@ void RenderBufferManager::Buffers::FlushDelayedBuffers()
 void RenderBufferManager::Buffers::DeleteEntry(BufferEntry* entry)
 {
     if (HasGfxDevice())
+    {
+        const uint32_t id = entry->buffer->GetDesc().fenceID;
         GetGfxDevice().DeleteBuffer(entry->buffer);
+        if (id != 0)
+            GetRealGfxDevice().ReleaseAsyncFence(id);
+    }
     m_Entries.Deallocate(entry);
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 #include "Runtime/Interfaces/IAnalytics.h"
+#include "Runtime/Interfaces/IAnimation.h"
 
 #define ZORVA_MODULE_INTERFACE_SLOT(Interface)                                                                         \
     namespace                                                                                                          \
@@ -62,4 +63,19 @@ void SendAnalyticsEvent(const core::string& eventName, JSONWrite& eventData)
 {
     if (s_IAnalytics != nullptr)
         s_IAnalytics->SendEvent(eventName, eventData);
+}
+
+namespace
+{
+AnimatorSkinMatricesJob s_CalculateAnimatorSkinMatrices = nullptr;
+}
+
+AnimatorSkinMatricesJob GetCalculateAnimatorSkinMatrices()
+{
+    return s_CalculateAnimatorSkinMatrices;
+}
+
+void SetCalculateAnimatorSkinMatrices(AnimatorSkinMatricesJob job)
+{
+    s_CalculateAnimatorSkinMatrices = job;
 }

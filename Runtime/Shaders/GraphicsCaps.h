@@ -139,6 +139,8 @@ struct GraphicsCaps
     // Skinning on the device: bit 0 GPU skinning, bit 2 bone weights read from a vertex stream, bit 5 compute
     // skinning of 1, 2 and 4 bones, bit 6 of variable weights, bit 7 blend shapes.
     uint8_t skinningCaps = 0;
+    // Bit 1: compute programs may write vertex buffers in place.
+    uint8_t computeBufferCaps = 0;
     // Vertex streams may have a stride of 0 (one value for every vertex).
     bool hasZeroStrideVertexStreams = false;
     // Dynamic buffers may append chunks within a frame; without it each chunk restarts at the buffer's start.

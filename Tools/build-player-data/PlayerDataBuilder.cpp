@@ -13,6 +13,7 @@
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
@@ -1099,6 +1100,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        std::vector<std::pair<int64_t, Object*>> computeShaders;
+        if (ok && !MakeBuiltinComputeShaders(content + "/shaders", computeShaders, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
         // The GUI's built-in skin draws with the built-in font.
         std::vector<std::pair<int64_t, Object*>> skin;
         if (ok)
@@ -1114,10 +1121,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         std::vector<std::pair<int64_t, Object*>> resources = meshes;
         resources.insert(resources.end(), textures.begin(), textures.end());
         resources.insert(resources.end(), skin.begin(), skin.end());
+        resources.insert(resources.end(), computeShaders.begin(), computeShaders.end());
         if (spritesDefault != nullptr)
             resources.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
         ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
         DestroyBuiltinSkin(skin);
+        DestroyBuiltinComputeShaders(computeShaders);
         DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.

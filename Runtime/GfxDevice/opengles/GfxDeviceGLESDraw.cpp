@@ -18,6 +18,9 @@
 
 namespace
 {
+// The barrier kind of vertex attributes read from buffers shaders wrote.
+constexpr int kBarrierKindVertexAttributes = 0;
+
 uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
 {
     switch (topology)
@@ -578,6 +581,11 @@ void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int bas
     if (m_Program == nullptr || arguments.declaration == nullptr)
         return;
     const DrawInputsGLES inputs(arguments);
+    // Vertices a compute program wrote (skinning) are read as attributes only after their barrier.
+    for (int i = 0; i < inputs.streamCount; ++i)
+        if (inputs.streams[i].buffer != nullptr)
+            IssueBarrierNow(kBarrierKindVertexAttributes,
+                            static_cast<const BufferGLES*>(inputs.streams[i].buffer)->GetWriteStamp());
     BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
                              inputs.streamCount, baseVertex, vertexCount);
 }

@@ -54,6 +54,8 @@ struct GraphicsCapsGLES
     int32_t bufferTargetIndex = 0;
     bool gpu[kGpuCount] = {};
 
+    // CPU-skinned output buffers take stream usage (2) instead of dynamic usage (1).
+    bool useStreamUsageForSkinnedOutput = false;
     bool useInvalidateForDontCare = false;
     bool useClearForDontCare = false;
     bool hasSRGBDecode = false;

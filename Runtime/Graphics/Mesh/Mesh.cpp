@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/AssetUser.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -707,11 +708,8 @@ void Mesh::SwapIndexEndianness()
 void Mesh::DeleteSkinBuffers()
 {
     for (GfxBuffer*& buffer : m_SkinBuffers)
-    {
-        if (buffer != nullptr && HasGfxDevice())
-            GetGfxDevice().DeleteBuffer(buffer);
-        buffer = nullptr;
-    }
+        DeleteSkinningBuffer(buffer);
+    DeleteSkinningBuffer(m_BlendShapeBuffer);
 }
 
 void Mesh::ClearSkinCache()

@@ -419,8 +419,11 @@ public:
                                    const MeshDataRefs& refs, uint32_t channels, int subMesh, bool appendOnly,
                                    bool withExtraStream = false);
     MeshDrawRange GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const;
-    GfxBuffer* GetBlendShapeBuffer() const { return m_BlendShapeBuffer; }
-    GfxBuffer* GetSkinBuffer(int form) const { return m_SkinBuffers[form]; }
+    // Device skinning's buffers, made on first use (MeshSkinning.cpp): the blend-shape deltas as 40-byte
+    // records (null without deltas), and the bone weights of a bonesPerVertex class (1, 2, 4 or 255) with their
+    // stride (null without such weights).
+    GfxBuffer* GetBlendShapeBuffer();
+    GfxBuffer* GetSkinBuffer(int bonesPerVertex, uint32_t& stride);
 
     // ---- Streamed upload (MeshUploadRequest.cpp)
     void StartAsyncUpload();

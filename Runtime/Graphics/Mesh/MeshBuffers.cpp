@@ -281,7 +281,7 @@ void Mesh::UploadBuffers()
                 (stream.channelMask & skinned) != 0)
             {
                 request.target |= kTargetComputeRead;
-                request.fenceID = GetRealGfxDevice().InsertCPUFence();
+                request.fenceID = GetRealGfxDevice().CreateAsyncFence();
             }
             if (!m_Shapes.channels.empty() && !m_Shapes.vertices.empty() && (caps.skinningCaps & 0x80) != 0 &&
                 (stream.channelMask & shaped) != 0)
@@ -346,7 +346,6 @@ void Mesh::ReleaseDeviceData()
             DeleteMeshBuffer(device, stream.buffer);
             stream.stride = 0;
         }
-        DeleteMeshBuffer(device, m_BlendShapeBuffer);
     }
     m_MeshBuffers->vertexFormat = nullptr;
     DeleteSkinBuffers();

@@ -1,12 +1,14 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Math/Simd/VertexRoutines.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -254,6 +256,80 @@ const void* GetBoneWeights(Mesh& mesh, int bonesPerVertex, uint32_t& byteSize)
     return cached;
 }
 
+// ---- Device buffers
+
+void DeleteSkinningBuffer(GfxBuffer*& buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const uint32_t id = buffer->GetDesc().fenceID;
+    if (HasGfxDevice())
+        GetGfxDevice().DeleteBuffer(buffer);
+    if (id != 0)
+        if (GfxDevice* real = GetUncheckedRealGfxDevice())
+            real->ReleaseAsyncFence(id);
+    buffer = nullptr;
+}
+
+GfxBuffer* Mesh::GetBlendShapeBuffer()
+{
+    const BlendShapeData& shapes = GetBlendShapeData();
+    if (m_BlendShapeBuffer != nullptr || shapes.vertices.empty() || !HasGfxDevice())
+        return m_BlendShapeBuffer;
+    GfxBufferDesc desc;
+    desc.size = uint32_t(shapes.vertices.size() * sizeof(BlendShapeVertex));
+    desc.target = kGfxBufferTargetStructured;
+    desc.stride = sizeof(BlendShapeVertex);
+    desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
+    GfxDevice& device = GetGfxDevice();
+    m_BlendShapeBuffer = device.CreateBuffer(desc);
+    if (m_BlendShapeBuffer == nullptr)
+    {
+        GetRealGfxDevice().ReleaseAsyncFence(desc.fenceID);
+        return nullptr;
+    }
+    device.InitializeBuffer(m_BlendShapeBuffer, shapes.vertices.data(), 0);
+    return m_BlendShapeBuffer;
+}
+
+GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex, uint32_t& stride)
+{
+    static const int kForms[4] = {1, 2, 4, 255};
+    static const uint32_t kStrides[4] = {4, 16, 32, 4};
+    const int form = int(std::find(kForms, kForms + 4, bonesPerVertex) - kForms);
+    stride = 0;
+    if (form == 4)
+        return nullptr;
+    stride = kStrides[form];
+    GfxBuffer*& buffer = m_SkinBuffers[form];
+    if (buffer != nullptr || !HasGfxDevice())
+        return buffer;
+    uint32_t size = 0;
+    const void* weights = ::GetBoneWeights(*this, bonesPerVertex, size);
+    if (weights == nullptr || size == 0)
+        return nullptr;
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.stride = stride;
+    desc.target = kGfxBufferTargetVertex;
+    const uint8_t computeBit = bonesPerVertex == 255 ? 0x40 : 0x20;
+    if ((GetGraphicsCaps().skinningCaps & computeBit) != 0)
+    {
+        desc.target |= kGfxBufferTargetStructured;
+        desc.fenceID = GetRealGfxDevice().CreateAsyncFence();
+    }
+    GfxDevice& device = GetGfxDevice();
+    buffer = device.CreateBuffer(desc);
+    if (buffer == nullptr)
+    {
+        if (desc.fenceID != 0)
+            GetRealGfxDevice().ReleaseAsyncFence(desc.fenceID);
+        return nullptr;
+    }
+    device.InitializeBuffer(buffer, weights, 0);
+    return buffer;
+}
+
 // ---- Records
 
 SkinMeshJob* SkinMeshJob::Create(int boneCount, int blendShapeCount)
@@ -291,30 +367,40 @@ void SkinMeshJob::Release(SkinMeshJob* job)
     ZORVA_FREE(kMemTempJobAlloc, job);
 }
 
-MatrixArrayJobOutput* MatrixArrayJobOutput::Create(uint64_t count, MemLabelId label)
+MatrixArrayJobOutput* MatrixArrayJobOutput::Create(uint32_t count, MemLabelId label)
 {
     const size_t size = AlignUp64(sizeof(MatrixArrayJobOutput)) + size_t(count) * sizeof(Matrix4x4f);
     void* memory = ZORVA_MALLOC_ALIGNED(label, size, 64);
     if (memory == nullptr)
         return nullptr;
-    MatrixArrayJobOutput* output = new (memory) MatrixArrayJobOutput();
-    output->label = label;
-    output->refCount.store(1, std::memory_order_relaxed);
+    MatrixArrayJobOutput* output = new (memory) MatrixArrayJobOutput(label);
     output->matrices =
         reinterpret_cast<Matrix4x4f*>(static_cast<uint8_t*>(memory) + AlignUp64(sizeof(MatrixArrayJobOutput)));
     output->count = count;
     return output;
 }
 
-void MatrixArrayJobOutput::Release(MatrixArrayJobOutput* output)
+MatrixArrayJobOutput::~MatrixArrayJobOutput()
 {
-    if (output == nullptr || output->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
+}
+
+AnimatorSkinningJobData* AnimatorSkinningJobData::Create()
+{
+    void* memory = ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(AnimatorSkinningJobData), 16);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) AnimatorSkinningJobData{};
+}
+
+void AnimatorSkinningJobData::Free(AnimatorSkinningJobData* data)
+{
+    if (data == nullptr)
         return;
-    if (!output->fence.IsEmpty())
-        CompleteFence(output->fence);
-    const MemLabelId label = output->label;
-    output->~MatrixArrayJobOutput();
-    ZORVA_FREE(label, output);
+    if (data->sharedMeshData != nullptr)
+        data->sharedMeshData->Release();
+    ZORVA_FREE(kMemTempJobAlloc, data);
 }
 
 // ---- Blend shapes

@@ -5,6 +5,7 @@
 // MatrixArrayJobOutput carries skin matrices to the device for GPU skinning.
 
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/GfxDevice/GfxSharedObjects.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -12,7 +13,10 @@
 #include <atomic>
 #include <cstdint>
 
+class GfxBuffer;
 class Mesh;
+class Object;
+struct TransformHierarchy;
 class SharedMeshData;
 class SkinnedMeshRenderer;
 struct BlendShapeData;
@@ -22,6 +26,9 @@ struct BlendShapeData;
 // and 4 point into the vertex data when its blend channels already have that layout, else into the mesh's
 // caches. Main thread (the caches are filled on first use).
 const void* GetBoneWeights(Mesh& mesh, int bonesPerVertex, uint32_t& byteSize);
+
+// Deletes a device buffer and returns its compute-buffer identifier (when it has one) to the real device.
+void DeleteSkinningBuffer(GfxBuffer*& buffer);
 
 // Whether variable weights are well formed for the vertex count: vertexCount + 1 ascending run starts
 // inside the array, the first after the run table.
@@ -58,18 +65,40 @@ struct alignas(64) SkinMeshJob
     void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }
 };
 
-// Skin matrices for the device, 64-byte aligned behind the record.
-struct alignas(64) MatrixArrayJobOutput
+// Skin matrices for the device: the pose data it uploads, 64-byte aligned behind the record. The holder
+// that drops the last reference completes the fence of the job writing them.
+class MatrixArrayJobOutput : public SkinPoseData
 {
-    MemLabelId label;
-    std::atomic<int32_t> refCount;
-    Matrix4x4f* matrices;
-    uint64_t count;
-    JobFence fence;
+public:
+    static MatrixArrayJobOutput* Create(uint32_t count, MemLabelId label);
+    ~MatrixArrayJobOutput() override;
+    Matrix4x4f* GetMatrices() { return const_cast<Matrix4x4f*>(matrices); }
 
-    static MatrixArrayJobOutput* Create(uint64_t count, MemLabelId label);
-    static void Release(MatrixArrayJobOutput* output);
-    void Retain() { refCount.fetch_add(1, std::memory_order_relaxed); }
+private:
+    explicit MatrixArrayJobOutput(MemLabelId label) : SkinPoseData(label) {}
+};
+
+// What the animation module's skin-matrix job reads and writes: count matrices from the Animator's skeleton
+// pose, in world space, or relative to the root with the bind poses of the referenced mesh data. Made under
+// label 3; the job frees it when asked (Free), else its maker does.
+struct AnimatorSkinningJobData
+{
+    Object* animator;
+    // One 16-bit skeleton index per mesh bone.
+    const uint16_t* skeletonIndices;
+    int32_t rootIndex;
+    int32_t count;
+    // Counted; null when no bind poses are applied.
+    SharedMeshData* sharedMeshData;
+    uint8_t worldSpace;
+    TransformHierarchy* animatorHierarchy;
+    uint32_t animatorIndex;
+    uint8_t freeWhenDone;
+    // 16-byte aligned.
+    Matrix4x4f* output;
+
+    static AnimatorSkinningJobData* Create();
+    static void Free(AnimatorSkinningJobData* data);
 };
 
 // One blend-shape frame to apply: the shape (frame) index and its weight.

@@ -1,9 +1,11 @@
 #pragma once
 // The renderer that draws a mesh deformed by bones and blend shapes. It keeps the persistent description
 // (mesh, bone transforms, root bone, blend-shape weights, quality, off-screen policy, local bounds) and the
-// vertex buffer the deformed vertices land in: the manager's per-frame pass skins it in geometry jobs while
-// it is visible or updated off screen, and a renderer that has just become visible is skinned when its node
-// is filled. Bounds follow the root bone, or the bones themselves when kept current off screen.
+// vertex buffers the deformed vertices land in: the manager's per-frame pass skins it while it is visible or
+// updated off screen, in geometry jobs or, where the device allows, by its compute kernels; a renderer that has
+// just become visible is skinned when its node is filled. Without bone transforms the bones are the skeleton of
+// the Animator above it; with a cloth the cloth module takes its CPU-skinned vertices and gives back its own.
+// Bounds follow the root bone, or the bones themselves when kept current off screen.
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
@@ -13,9 +15,11 @@
 #include <cstdint>
 
 class GfxBuffer;
+class GfxDevice;
 class Mesh;
 class Transform;
-struct MatrixArrayJobOutput;
+class MatrixArrayJobOutput;
+struct AnimatorSkinningJobData;
 struct SkinMeshJob;
 
 class SkinnedMeshRenderer : public Renderer
@@ -72,20 +76,48 @@ public:
     bool ShouldSkinOnGPU() const;
     // Whether the mesh moves with bones: no mesh, or a mesh with bone data.
     bool IsSkinned() const;
-    // The root's world-to-local matrix without scale.
+    // The root's world-to-local matrix without scale; its world rotation and scale (no translation).
     Matrix4x4f GetRootWorldToLocalNoScale() const;
+    Matrix4x4f GetRootRotationScale() const;
     // M[i] = root world-to-local (no scale) x bone local-to-world x bind pose i, count = the bind-pose count.
+    // Without bone transforms the matrices come from the bound Animator's skeleton in a job (outFence).
     bool CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* out, int count);
+    // The bound Animator's bone matrices, in world space, now; false without a binding or its job.
+    bool CalculateAnimatorBoneMatrices(Matrix4x4f* out, int count);
+    // The Animator whose skeleton drives the bones (null when not bound), and the skeleton index of each mesh
+    // bone and of the root.
+    Object* GetBoundAnimator() const { return m_BoundAnimator; }
+    const dynamic_array<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
+    int32_t GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
     SkinMeshJob* PrepareSkinMeshJob(bool intoClothArray);
-    // Skins now: on the CPU as one geometry job (the only path while GPU skinning is off).
+    // Skins now: on the GPU when enabled and eligible, else on the CPU as one geometry job.
     bool SkinMeshImmediate();
     // The output buffer for a skinning mode (bit 0 device, bit 1 compute, bit 2 device blend shapes; 0 CPU).
     void EnsureSkinnedVertexBuffer(int mode);
     GfxBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertexBuffer; }
     GfxBuffer* GetPreviousSkinnedVertexBuffer() const { return m_PreviousSkinnedVertexBuffer; }
+    GfxBuffer* GetComputeSkinPoseBuffer() const { return m_ComputeSkinPoseBuffer; }
+    // The matrices go into the compute pose buffer or the device's own; the reference is handed over.
+    void UpdateGPUSkinPoseBuffers(GfxDevice& device, MatrixArrayJobOutput* matrices, bool useCompute);
+    // Blend shapes and skinning on the device; null matrices: none this time. The reference is handed over.
+    void SkinOnGPU(MatrixArrayJobOutput* matrices);
     void SetGeometryJobFence(int32_t fence) { m_GeometryJobFence = fence; }
     void CompleteGeometryJob();
     bool IsSkinDirty() const { return m_SkinDirty != 0; }
+
+    // ---- Cloth (the cloth module drives these)
+    Object* GetCloth() const { return m_Cloth; }
+    void SetCloth(Object* cloth);
+    // Before the simulation: this frame's skin record with the root's pose; false without cloth or mesh.
+    bool PrepareClothPreSkin();
+    void ReleaseClothPreSkin();
+    // Skins into the cloth output at once and hands it to the cloth module (after a mesh change).
+    void SkinForClothImmediate();
+    // The cloth output's positions, normals and tangents to the cloth module.
+    void HandClothOutput(bool reinitialize);
+    // After the simulation: the cloth's vertices into the output buffer, its world bounds into the local box.
+    void CopyClothOutputToGPU();
+    const dynamic_array<uint8_t>& GetClothOutput() const { return m_ClothOutput; }
 
     // ---- Bounds
     // Matrix, transform type and bounds from the root bone (or, off screen, from the bones).
@@ -105,6 +137,9 @@ private:
     void UpdateCachedMesh();
     void ClearCachedAnimatorBinding();
     void CreateCachedAnimatorBinding();
+    static void OnAnimatorEvent(void* userData, Object* sender, int eventKind);
+    // A skin-matrix record over the binding; null without one or without the animation module's job.
+    AnimatorSkinningJobData* PrepareAnimatorJob(Matrix4x4f* out, int count, bool worldSpace);
     // The box of the mesh's bone boxes through the bones' world matrices (after pre, when given).
     bool AccumulateBoneBounds(const Matrix4x4f* pre, AABB& out);
     void ReleaseBuffers();
@@ -122,8 +157,19 @@ private:
     JobFence m_SkinMatrixFence;
     int32_t m_GeometryJobFence = -1;
     Mesh* m_CachedMesh = nullptr;
+    // The skin record kept from the cloth pre-skin of this frame, and its root pose.
+    SkinMeshJob* m_ClothSkinJob = nullptr;
+    Matrix4x4f m_ClothRootRotationScale;
+    uint8_t m_ClothRecordValid = 0;
+    dynamic_array<uint16_t> m_SkeletonIndices;
+    int32_t m_RootSkeletonIndex = 0;
+    Object* m_BoundAnimator = nullptr;
+    dynamic_array<uint8_t> m_ClothOutput;
     uint32_t m_ChannelMask = 0;
     uint8_t m_SkinDirty = 0;
+    Object* m_Cloth = nullptr;
+    GfxBuffer* m_GPUSkinPoseBuffer = nullptr;
+    GfxBuffer* m_ComputeSkinPoseBuffer = nullptr;
     GfxBuffer* m_SkinnedVertexBuffer = nullptr;
     GfxBuffer* m_PreviousSkinnedVertexBuffer = nullptr;
     IntrusiveListNode<Object> m_MeshNode;

@@ -363,7 +363,7 @@ void SkinnedMeshRendererManager::RefreshRegistration(SkinnedMeshRenderer& render
 
 // ---- Matrices
 
-bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRenderer& renderer, Matrix4x4f* out,
+bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out,
                                                             int count) const
 {
     const SkinnedHierarchyCache* cache = GetCache(renderer.GetManagerHandle());
@@ -376,6 +376,10 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRen
         return cache->hasValidBones != 0;
     }
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
+    // Bind poses without bone transforms: the bound Animator's skeleton.
+    const Mesh* mesh = renderer.GetCachedMesh();
+    if (bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty())
+        return count > 0 && renderer.CalculateAnimatorBoneMatrices(out, count);
     if (count <= 0 || bones.size() < size_t(count))
         return false;
     bool any = false;
@@ -393,7 +397,7 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(const SkinnedMeshRen
     return any;
 }
 
-bool SkinnedMeshRendererManager::CalculateSkinMatricesFromHierarchy(const SkinnedMeshRenderer& renderer,
+bool SkinnedMeshRendererManager::CalculateSkinMatricesFromHierarchy(SkinnedMeshRenderer& renderer,
                                                                     const Matrix4x4f& rootWorldToLocal,
                                                                     const Matrix4x4f* bindPoses, Matrix4x4f* out,
                                                                     int count) const
@@ -444,8 +448,7 @@ void SkinnedMeshRendererManager::UpdateAllSkinnedMeshes(int kind, dynamic_array<
         SkinnedMeshRenderer* renderer = m_Renderers[h];
         if (renderer == nullptr || !(IsVisible(int32_t(h)) || IsOffscreen(int32_t(h))))
             continue;
-        // No cloth module drives a renderer here, so every renderer is of the kind without cloth.
-        if (kind == kSkinWithoutCloth)
+        if ((kind == kSkinWithCloth) == (renderer->GetCloth() != nullptr))
             renderers.push_back(renderer);
     }
     SkinRenderers(kind, renderers);
@@ -455,12 +458,40 @@ void SkinnedMeshRendererManager::UpdateAllSkinnedMeshes(int kind, dynamic_array<
 
 void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<SkinnedMeshRenderer*>& renderers)
 {
-    if (kind != kSkinWithoutCloth || renderers.empty())
+    if (renderers.empty())
         return;
+    if (kind == kSkinWithCloth)
+    {
+        SkinForCloth(renderers);
+        return;
+    }
+    const bool gpu = SkinnedMeshRenderer::IsGPUSkinningEnabled();
+    dynamic_array<SkinnedMeshRenderer*> onGPU(kMemTempAlloc);
+    dynamic_array<MatrixArrayJobOutput*> poses(kMemTempAlloc);
     dynamic_array<SkinMeshJob*> jobs(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
     for (SkinnedMeshRenderer* renderer : renderers)
     {
+        if (gpu && renderer->ShouldSkinOnGPU())
+        {
+            Mesh* mesh = renderer->GetCachedMesh();
+            const int count = mesh != nullptr ? int(mesh->GetBindPoses().size()) : 0;
+            MatrixArrayJobOutput* matrices = nullptr;
+            if (count > 0)
+            {
+                matrices = MatrixArrayJobOutput::Create(uint32_t(count), kMemTempJobAlloc);
+                if (matrices == nullptr ||
+                    !renderer->CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), count))
+                {
+                    if (matrices != nullptr)
+                        matrices->Release();
+                    continue;
+                }
+            }
+            onGPU.push_back(renderer);
+            poses.push_back(matrices);
+            continue;
+        }
         SkinMeshJob* job = renderer->PrepareSkinMeshJob(false);
         if (job == nullptr)
             continue;
@@ -468,7 +499,50 @@ void SkinnedMeshRendererManager::SkinRenderers(int kind, const dynamic_array<Ski
         jobs.push_back(job);
         skinned.push_back(renderer);
     }
+    for (size_t i = 0; i < onGPU.size(); ++i)
+        onGPU[i]->SkinOnGPU(poses[i]);
     ScheduleCPUSkinningGeometryJobs(jobs.data(), skinned.data(), int(jobs.size()));
+}
+
+void SkinnedMeshRendererManager::SkinForCloth(const dynamic_array<SkinnedMeshRenderer*>& renderers)
+{
+    dynamic_array<SkinMeshJob*> jobs(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    for (SkinnedMeshRenderer* renderer : renderers)
+        if (SkinMeshJob* job = renderer->PrepareSkinMeshJob(true))
+        {
+            job->releaseAfterJob = 0;
+            jobs.push_back(job);
+            skinned.push_back(renderer);
+        }
+    dynamic_array<JobFence> fences(jobs.size(), kMemTempAlloc);
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        if (JobQueueExists())
+            ScheduleJob(fences[i], &SkinMeshJobFunc, jobs[i]);
+        else
+            SkinMeshJobFunc(jobs[i]);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        if (!fences[i].IsEmpty())
+            CompleteFence(fences[i]);
+        skinned[i]->HandClothOutput(false);
+        SkinMeshJob::Release(jobs[i]);
+        skinned[i]->ReleaseClothPreSkin();
+    }
+}
+
+void SkinnedMeshRendererManager::PrepareClothRenderers(dynamic_array<SkinnedMeshRenderer*>& out)
+{
+    out.clear();
+    for (uint32_t h = 0; h < m_Handles.GetHandleCount(); ++h)
+    {
+        SkinnedMeshRenderer* renderer = m_Renderers[h];
+        if (renderer != nullptr && renderer->GetCloth() != nullptr &&
+            (IsVisible(int32_t(h)) || IsOffscreen(int32_t(h))) && renderer->PrepareClothPreSkin())
+            out.push_back(renderer);
+    }
 }
 
 // ---- Bounds
@@ -729,7 +803,8 @@ bool SkinnedMeshRendererManager::RebuildCache(SkinnedMeshRenderer& renderer)
     Transform* rootBone = renderer.GetActualRootBone();
     Mesh* mesh = renderer.GetCachedMesh();
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
-    // Without bone transforms the matrices would come from an animator, which this player has none of.
+    // Without bone transforms the bones are an Animator's skeleton: such a renderer keeps no copy and is
+    // refreshed on the main thread from the skeleton.
     if (owner == nullptr || rootBone == nullptr || owner->GetTransformPtr() == nullptr ||
         (bones.empty() && mesh != nullptr && !mesh->GetBindPoses().empty()))
         return false;
@@ -816,7 +891,7 @@ bool SkinnedMeshRendererManager::RebuildCache(SkinnedMeshRenderer& renderer)
             }
         }
     }
-    cache->matrixWithoutScale = mesh == nullptr || mesh->HasBoneWeights() ? 1 : 0;
+    cache->matrixWithoutScale = mesh == nullptr || mesh->HasBoneWeights() || renderer.GetCloth() != nullptr ? 1 : 0;
     cache->notOneBone = renderer.GetBonesPerVertex(true) != 1 ? 1 : 0;
     cache->hasValidBones = anyBone ? 1 : 0;
     cache->key = top->GetGameObjectPtr()->GetInstanceID();

@@ -109,16 +109,18 @@ public:
     // After load or a change of the off-screen flag or root bone: invalidated, off-screen and interest refreshed.
     void RefreshRegistration(SkinnedMeshRenderer& renderer);
 
-    // Each bone's local-to-world matrix (identity for a missing bone); false without count bones, or when
-    // none resolved.
-    bool CalculateBoneWorldMatrices(const SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count) const;
+    // Each bone's local-to-world matrix (identity for a missing bone), or without bone transforms the bound
+    // Animator's; false without count bones, or when none resolved.
+    bool CalculateBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count) const;
     // out[i] = rootWorldToLocal x bone world matrix i x bindPoses[i].
-    bool CalculateSkinMatricesFromHierarchy(const SkinnedMeshRenderer& renderer, const Matrix4x4f& rootWorldToLocal,
+    bool CalculateSkinMatricesFromHierarchy(SkinnedMeshRenderer& renderer, const Matrix4x4f& rootWorldToLocal,
                                             const Matrix4x4f* bindPoses, Matrix4x4f* out, int count) const;
 
     // The per-frame pass: every visible or off-screen renderer of the kind, skinned; the list is filled when given.
     void UpdateAllSkinnedMeshes(int kind, dynamic_array<SkinnedMeshRenderer*>* out);
     void SkinRenderers(int kind, const dynamic_array<SkinnedMeshRenderer*>& renderers);
+    // Before the cloth simulation: every visible or off-screen renderer with cloth, pre-skinned.
+    void PrepareClothRenderers(dynamic_array<SkinnedMeshRenderer*>& out);
 
     float GetWeightRangeMin() const { return m_WeightRangeMin; }
     float GetWeightRangeMax() const { return m_WeightRangeMax; }
@@ -164,6 +166,8 @@ private:
     void DropCache(int32_t handle);
     bool HasCacheWithKey(int32_t key) const;
     void RefreshCachedBounds(dynamic_array<SkinnedMeshRenderer*>& renderers);
+    // Kind 0: into each renderer's cloth output in engine jobs, handed to the cloth module in order.
+    void SkinForCloth(const dynamic_array<SkinnedMeshRenderer*>& renderers);
     static void OnRendererHierarchyChanged(const TransformAccess* accesses, uint32_t count);
     static void OnRootHierarchyChanged(const TransformAccess* accesses, uint32_t count);
 

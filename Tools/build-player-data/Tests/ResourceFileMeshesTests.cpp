@@ -1,13 +1,16 @@
 // The built-in meshes, 2D textures and font of the player data: written into the built-in resource file with
 // the shaders, found by name from it (the textures without a log entry), readable, and the meshes drawn on Mesa
-// with the built-in coloured shader; the font dynamic over DejaVu Sans, rendering into its own built-in texture.
+// with the built-in coloured shader; the font dynamic over DejaVu Sans, rendering into its own built-in texture;
+// the skinning compute shaders with their kernels.
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -41,10 +44,16 @@ protected:
         meshes.insert(meshes.end(), font.begin(), font.end());
         std::vector<std::pair<int64_t, Object*>> textures;
         ASSERT_TRUE(MakeBuiltinTextures(std::string(ZORVA_SOURCE_DIR) + "/content/player", textures, error)) << error;
+        std::vector<std::pair<int64_t, Object*>> compute;
+        ASSERT_TRUE(
+            MakeBuiltinComputeShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", compute, error))
+            << error;
         std::vector<std::pair<int64_t, Object*>> resources = meshes;
         resources.insert(resources.end(), textures.begin(), textures.end());
+        resources.insert(resources.end(), compute.begin(), compute.end());
         m_Folder.MakeFolder("Library");
         ASSERT_TRUE(WriteBuiltinResources(shaders, resources, m_Folder.Path("Library/zorva default resources")));
+        DestroyBuiltinComputeShaders(compute);
         DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         DestroyBuiltinShaders(shaders);
@@ -180,4 +189,33 @@ TEST_F(BuiltinMeshesTest, EachBuiltinTextureLoadsByNameWithoutALogEntry)
     ASSERT_TRUE(soft->GetPixels32(0, spot.data(), 64 * 64));
     EXPECT_GT(spot[32 * 64 + 32].a, 240);
     EXPECT_EQ(0, spot[0].a);
+}
+
+TEST_F(BuiltinMeshesTest, TheSkinningComputeShadersLoadWithTheirKernelsInIndexOrder)
+{
+    struct Case
+    {
+        const char* name;
+        size_t kernels;
+        size_t index;
+        const char* kernel;
+    };
+    for (const Case& c : {Case{"Internal-Skinning.compute", 16, 12, "Skin4"},
+                          Case{"Internal-BlendShape.compute", 3, 2, "BlendShapeNT"}})
+    {
+        ComputeShader* shader = GetBuiltinResourceStore().GetResource<ComputeShader>(c.name);
+        ASSERT_NE(nullptr, shader) << c.name;
+        // The stored variant, for OpenGL ES 3 at level 5 (a device of another level looks for its own beside it).
+        const ComputeShaderVariant* stored = nullptr;
+        for (const ComputeShaderVariant& variant : shader->GetVariants())
+            if (variant.targetRenderer == int32_t(kGfxRendererOpenGLES3x) && variant.targetLevel == 5)
+                stored = &variant;
+        ASSERT_NE(nullptr, stored) << c.name;
+        const ComputeShaderVariant& variant = *stored;
+        ASSERT_EQ(c.kernels, variant.kernels.size()) << c.name;
+        EXPECT_EQ(GetPropertyID(c.kernel), variant.kernels[c.index].name) << c.name;
+        const std::string code(variant.kernels[c.index].code.begin(), variant.kernels[c.index].code.end());
+        EXPECT_EQ(0u, code.find("#version 310 es\n")) << c.name;
+        EXPECT_EQ(std::string::npos, code.find("#pragma kernel")) << c.name;
+    }
 }

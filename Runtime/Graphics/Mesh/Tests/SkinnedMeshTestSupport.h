@@ -1,10 +1,15 @@
 #pragma once
 // Skinned meshes in tests: a strip of two quads along x bound rigidly to two bones (the left quad to bone 0
 // at the origin, the right one to bone 1 at the strip's middle), and a blend-shape channel from vertex
-// deltas, both filled into a caller's mesh; and the job queue skinning runs on.
+// deltas, both filled into a caller's mesh; the job queue skinning runs on; and GPU skinning switched on with
+// chosen device capabilities.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -31,6 +36,48 @@ public:
 
 private:
     bool m_Own;
+};
+
+// GPU skinning on (the player setting, made when there is none) with the skinning capability bits and the
+// compute bits (bit 1: compute may write vertex buffers) of the caller, all put back afterwards.
+class ScopedGPUSkinning
+{
+public:
+    ScopedGPUSkinning(uint8_t skinningCaps, uint8_t computeCaps)
+    {
+        if (GetPlayerSettingsPtr() == nullptr)
+        {
+            m_Made = CreateObjectFromCode<PlayerSettings>();
+            SetManagerInSlot(ManagerContext::kPlayerSettings, m_Made);
+        }
+        m_SavedSetting = GetPlayerSettingsPtr()->gpuSkinning;
+        GetPlayerSettingsPtr()->gpuSkinning = true;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedSkinning = caps.skinningCaps;
+        m_SavedCompute = caps.computeBufferCaps;
+        caps.skinningCaps = skinningCaps;
+        caps.computeBufferCaps = computeCaps;
+    }
+    ~ScopedGPUSkinning()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.skinningCaps = m_SavedSkinning;
+        caps.computeBufferCaps = m_SavedCompute;
+        GetPlayerSettingsPtr()->gpuSkinning = m_SavedSetting;
+        if (m_Made != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+            DestroyObjectHighLevel(m_Made);
+        }
+    }
+    ScopedGPUSkinning(const ScopedGPUSkinning&) = delete;
+    ScopedGPUSkinning& operator=(const ScopedGPUSkinning&) = delete;
+
+private:
+    PlayerSettings* m_Made = nullptr;
+    bool m_SavedSetting = false;
+    uint8_t m_SavedSkinning = 0;
+    uint8_t m_SavedCompute = 0;
 };
 
 // Engine materials made on first use (the default material of an empty slot) go with the test.

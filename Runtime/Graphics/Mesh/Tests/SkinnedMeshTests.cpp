@@ -1,12 +1,16 @@
 // Skinned meshes: the deformation routines of every weight class and stream (scalar and vector alike), bone
 // weights taken from a mesh, blend-shape frames and their clamp, the renderer's bones per vertex, weights,
-// bounds and stored form, the manager's bits and refresh, and the blend-shape animation binding.
+// bounds and stored form, the manager's bits and refresh, the blend-shape animation binding, and what GPU skinning
+// asks of the device (output buffers by mode, pose buffers, blend shapes in place or through copies), Animator
+// skeletons through a test animation module, and the cloth hooks through a test cloth module.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -14,18 +18,26 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Interfaces/ICloth.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Tests/Support/MemoryBufferGfxDevice.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -909,5 +921,591 @@ TEST(SkinnedBatchTest, AtMostSixteenBatchesAndNoTreeSplitBetweenTwo)
     }
     EXPECT_NE(SkinnedMeshRendererManager::BucketOf(1), SkinnedMeshRendererManager::BucketOf(2));
     EXPECT_LT(SkinnedMeshRendererManager::BucketOf(-7), uint32_t(SkinnedMeshRendererManager::kBucketCount));
+}
+
+// ---- GPU skinning
+
+// Keeps what device skinning asks for; copies and compute data land in the buffers' bytes.
+class SkinningDevice : public MemoryBufferGfxDevice
+{
+public:
+    struct Skin
+    {
+        GpuSkinSource source;
+        GfxBuffer* pose;
+        GfxBuffer* output;
+        int32_t vertexCount;
+        int32_t bonesPerVertex;
+        uint32_t flags;
+    };
+    struct Blend
+    {
+        GfxBuffer* target;
+        GfxBuffer* deltas;
+        uint32_t first;
+        uint32_t count;
+        uint32_t flags;
+        float weight;
+    };
+    void SkinOnGPU(const GpuSkinSource& source, GfxBuffer* pose, GfxBuffer* output, int32_t vertexCount,
+                   int32_t bonesPerVertex, uint32_t flags) override
+    {
+        MemoryBufferGfxDevice::SkinOnGPU(source, pose, output, vertexCount, bonesPerVertex, flags);
+        skins.push_back(Skin{source, pose, output, vertexCount, bonesPerVertex, flags});
+    }
+    void ApplyBlendShapesOnGPU(GfxBuffer* target, GfxBuffer* deltas, uint32_t first, uint32_t count, uint32_t flags,
+                               float weight) override
+    {
+        MemoryBufferGfxDevice::ApplyBlendShapesOnGPU(target, deltas, first, count, flags, weight);
+        blends.push_back(Blend{target, deltas, first, count, flags, weight});
+    }
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override
+    {
+        MemoryBufferGfxDevice::CopyBuffer(source, destination);
+        copies.emplace_back(source, destination);
+        if (source->GetSize() == destination->GetSize())
+            AsBuffer(destination)->bytes = AsBuffer(source)->bytes;
+    }
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
+    {
+        ++created;
+        return MemoryBufferGfxDevice::CreateBuffer(desc);
+    }
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        MemoryBufferGfxDevice::SetComputeBufferData(buffer, data, size, offset);
+        std::vector<uint8_t>& bytes = AsBuffer(buffer)->bytes;
+        if (offset + size <= bytes.size())
+            std::memcpy(bytes.data() + offset, data, size);
+    }
+
+    size_t created = 0;
+    std::vector<Skin> skins;
+    std::vector<Blend> blends;
+    std::vector<std::pair<GfxBuffer*, GfxBuffer*>> copies;
+};
+
+class GPUSkinningTest : public SkinnedMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshTest::SetUp();
+        m_Device = std::make_unique<SkinningDevice>();
+        m_Device->shaderActive = false;
+        SetRealGfxDevice(m_Device.get());
+        SetGfxDevice(m_Device.get());
+        m_GPU = std::make_unique<skinnedtest::ScopedGPUSkinning>(kGPUSkinning | kComputeFixed | kBlendShapes, 0);
+        m_SavedStream = GetGraphicsCaps().gles.useStreamUsageForSkinnedOutput;
+        InitializeRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps().gles.useStreamUsageForSkinnedOutput = m_SavedStream;
+        // Temporary buffers go while the device that made them is there.
+        CleanupRenderBufferManager();
+        m_GPU.reset();
+        SkinnedMeshTest::TearDown();
+    }
+    SkinningDevice& Device() { return static_cast<SkinningDevice&>(*m_Device); }
+    size_t Created() { return Device().created; }
+    // A quad of four positions with one channel moving vertices 2 and 3 up by one at full weight 100.
+    Mesh* NewShapedQuad(int channels)
+    {
+        Mesh* mesh = NewMesh();
+        const Vector3f positions[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
+        mesh->SetVertices(positions, 4);
+        const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        const float full[1] = {100};
+        const uint32_t top[2] = {2, 3};
+        for (int c = 0; c < channels; ++c)
+            skinnedtest::AddChannel(*mesh, c == 0 ? "Tall" : "Taller", full, 1, top, 2, Vector3f(0, 1, 0));
+        return mesh;
+    }
+
+    static constexpr uint8_t kGPUSkinning = 1u << 0;
+    static constexpr uint8_t kComputeFixed = 1u << 5;
+    static constexpr uint8_t kComputeVariable = 1u << 6;
+    static constexpr uint8_t kBlendShapes = 1u << 7;
+    static constexpr uint8_t kInPlace = 1u << 1;
+    std::unique_ptr<skinnedtest::ScopedGPUSkinning> m_GPU;
+    bool m_SavedStream = false;
+};
+
+TEST_F(GPUSkinningTest, TheOutputBufferIsMadeAgainOnlyWhenItsModeChangesItsDescription)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Modes");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    struct Case
+    {
+        int mode;
+        uint8_t computeCaps;
+        bool streamUsage;
+        uint32_t target;
+        uint32_t usage;
+        bool remade;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0x1, 1, true},
+        // The OpenGL ES flag: stream usage for CPU output.
+        {0, 0, true, 0x1, 2, true},
+        {0, 0, false, 0x1, 1, true},
+        // Compute skinning that may not write vertex buffers keeps the CPU buffer.
+        {2, 0, false, 0x1, 1, false},
+        // Device skinning without compute: usage 3.
+        {1, 0, false, 0x1, 3, true},
+        {0, 0, false, 0x1, 1, true},
+        // Compute writing the vertex buffer: a compute target under an identifier of its own.
+        {2, kInPlace, false, 0x11, 0, true},
+        {4, kInPlace, false, 0x19, 0, true},
+        {0, kInPlace, false, 0x1, 1, true},
+        {0, kInPlace, false, 0x1, 1, false},
+    };
+    uint32_t previousID = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " caps " << int(c.computeCaps) << " stream "
+                                        << c.streamUsage);
+        caps.computeBufferCaps = c.computeCaps;
+        caps.gles.useStreamUsageForSkinnedOutput = c.streamUsage;
+        const size_t before = Created();
+        renderer.EnsureSkinnedVertexBuffer(c.mode);
+        ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
+        const GfxBufferDesc& desc = renderer.GetSkinnedVertexBuffer()->GetDesc();
+        EXPECT_EQ(c.target, desc.target);
+        EXPECT_EQ(c.usage, desc.usage);
+        EXPECT_EQ(mesh->GetVertexCount() * mesh->GetVertexData().GetStream(0).stride, desc.size);
+        EXPECT_EQ(c.remade ? 1u : 0u, Created() - before);
+        EXPECT_EQ((c.target & 0x10) != 0, desc.fenceID != 0);
+        if (c.mode == 4)
+        {
+            EXPECT_EQ(previousID, desc.fenceID) << "the identifier carries over";
+        }
+        previousID = desc.fenceID;
+    }
+    DestroyGameObject(go);
+}
+
+TEST_F(GPUSkinningTest, BlendShapesAloneWriteTheOutputInPlaceOrThroughACopy)
+{
+    Mesh* mesh = NewShapedQuad(2);
+    GameObject& go = NewGameObject("Shaped");
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    renderer.SetBlendShapeWeight(0, 50.0f);
+    renderer.SetBlendShapeWeight(1, 25.0f);
+    ASSERT_TRUE(renderer.ShouldSkinOnGPU());
+    GetGraphicsCaps().computeBufferCaps = kInPlace;
+    mesh->UploadBuffers();
+    const size_t before = Created();
+    renderer.SkinOnGPU(nullptr);
+    GfxBuffer* output = renderer.GetSkinnedVertexBuffer();
+    ASSERT_NE(nullptr, output);
+    ASSERT_EQ(2u, Device().blends.size());
+    EXPECT_EQ(2u, Created() - before) << "the output and the mesh's deltas, no temporary buffer";
+    EXPECT_EQ(output, Device().blends[0].target);
+    EXPECT_EQ(mesh->GetBlendShapeBuffer(), Device().blends[0].deltas);
+    EXPECT_FLOAT_EQ(0.5f, Device().blends[0].weight);
+    EXPECT_FLOAT_EQ(0.25f, Device().blends[1].weight);
+    EXPECT_EQ(2u, Device().blends[1].first);
+    EXPECT_EQ(2u, Device().blends[1].count);
+    EXPECT_EQ(1u, Device().blends[0].flags) << "positions only";
+    ASSERT_EQ(1u, Device().copies.size());
+    EXPECT_EQ(output, Device().copies[0].second);
+    EXPECT_TRUE(Device().skins.empty()) << "nothing to skin";
+    ASSERT_NE(nullptr, mesh->GetBlendShapeBuffer());
+    EXPECT_EQ(40u, mesh->GetBlendShapeBuffer()->GetStride());
+    EXPECT_EQ(0x10u, mesh->GetBlendShapeBuffer()->GetTarget());
+
+    // Without in-place writes the blend goes through a temporary compute buffer copied into the output.
+    GetGraphicsCaps().computeBufferCaps = 0;
+    Device().blends.clear();
+    Device().copies.clear();
+    renderer.SkinOnGPU(nullptr);
+    ASSERT_EQ(2u, Device().blends.size());
+    GfxBuffer* temporary = Device().blends[0].target;
+    EXPECT_NE(renderer.GetSkinnedVertexBuffer(), temporary);
+    EXPECT_EQ(0x1Cu, temporary->GetTarget());
+    ASSERT_EQ(2u, Device().copies.size());
+    EXPECT_EQ(temporary, Device().copies[1].first);
+    EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), Device().copies[1].second);
+
+    // A frame claiming more deltas than there are reads only those there are.
+    mesh->GetWriteBlendShapeData().shapes[1].vertexCount = 50;
+    Device().blends.clear();
+    renderer.SkinOnGPU(nullptr);
+    ASSERT_EQ(2u, Device().blends.size());
+    EXPECT_EQ(2u, Device().blends[1].count);
+    DestroyGameObject(go);
+}
+
+TEST_F(GPUSkinningTest, ComputeSkinningUploadsTheSkinMatricesAndNamesTheWeightsOfItsClass)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Arm");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.GetBones()[1]->SetLocalPosition(Vector3f(0, 2, 0));
+    GetGraphicsCaps().computeBufferCaps = kInPlace;
+    ASSERT_TRUE(renderer.SkinMeshImmediate());
+    ASSERT_EQ(1u, Device().skins.size());
+    const SkinningDevice::Skin& skin = Device().skins[0];
+    EXPECT_EQ(renderer.GetComputeSkinPoseBuffer(), skin.pose);
+    EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), skin.output);
+    EXPECT_EQ(4, skin.bonesPerVertex);
+    EXPECT_EQ(8, skin.vertexCount);
+    EXPECT_EQ(2u, skin.source.bufferCount);
+    uint32_t stride = 0;
+    EXPECT_EQ(mesh->GetSkinBuffer(4, stride), skin.source.buffers[1]);
+    EXPECT_EQ(32u, skin.source.strides[1]);
+    EXPECT_EQ(0x11u, skin.source.buffers[1]->GetTarget());
+    // Bone 1's matrix moves by (0, 2, 0); the pose buffer holds both, 64 bytes each.
+    const std::vector<uint8_t> pose = Bytes(skin.pose);
+    ASSERT_EQ(2u * 64u, pose.size());
+    Matrix4x4f second;
+    std::memcpy(second.m_Data, pose.data() + 64, 64);
+    EXPECT_NEAR(2.0f, second.Get(1, 3), 1e-5f);
+
+    // The next skin reuses the pose buffer.
+    const size_t before = Created();
+    ASSERT_TRUE(renderer.SkinMeshImmediate());
+    EXPECT_EQ(0u, Created() - before);
+    DestroyGameObject(go);
+}
+
+TEST_F(GPUSkinningTest, VariableWeightsUseComputeOnlyWithItsBitAndOtherwiseFindNoPoseBuffer)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Variable");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                       0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
+    mesh->SetVariableBoneCountWeights(words, 17);
+    GetGraphicsCaps().computeBufferCaps = kInPlace;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t savedWeights = quality != nullptr ? quality->GetCurrent().skinWeights : 0;
+    if (quality != nullptr)
+        quality->GetCurrent().skinWeights = 255;
+    ASSERT_EQ(255, renderer.GetBonesPerVertex(true));
+    auto skin = [&]()
+    {
+        MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+        EXPECT_TRUE(renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 2));
+        renderer.SkinOnGPU(matrices);
+    };
+    // Bit 5 covers fixed classes only: the device path without compute has no pose buffer here.
+    skin();
+    EXPECT_TRUE(Device().skins.empty());
+    EXPECT_EQ(1, m_Log->Count("Failed to create GPU skin pose buffer!"));
+    EXPECT_EQ(nullptr, renderer.GetComputeSkinPoseBuffer());
+
+    GetGraphicsCaps().skinningCaps |= kComputeVariable;
+    skin();
+    ASSERT_EQ(1u, Device().skins.size());
+    EXPECT_EQ(255, Device().skins[0].bonesPerVertex);
+    EXPECT_EQ(renderer.GetComputeSkinPoseBuffer(), Device().skins[0].pose);
+    uint32_t stride = 0;
+    EXPECT_EQ(mesh->GetSkinBuffer(255, stride), Device().skins[0].source.buffers[1]);
+    EXPECT_EQ(4u, stride);
+    EXPECT_EQ(17u * 4u, Device().skins[0].source.buffers[1]->GetSize());
+    if (quality != nullptr)
+        quality->GetCurrent().skinWeights = savedWeights;
+    DestroyGameObject(go);
+}
+
+TEST_F(GPUSkinningTest, BlendedAndSkinnedGoesThroughATemporaryBufferAndThePassSplitsGPUFromCPU)
+{
+    Mesh* mesh = NewStrip();
+    const float full[1] = {100};
+    const uint32_t moved[1] = {5};
+    skinnedtest::AddChannel(*mesh, "Lift", full, 1, moved, 1, Vector3f(0, 1, 0));
+    GameObject& go = NewGameObject("Both");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.SetBlendShapeWeight(0, 100.0f);
+    GameObject& other = NewGameObject("OnCPU");
+    SkinnedMeshRenderer& cpu = NewRenderer(other, *NewStrip());
+    GetGraphicsCaps().computeBufferCaps = kInPlace;
+    // Variable weights without their compute bit stay on the CPU.
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                       0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
+    cpu.GetCachedMesh()->SetVariableBoneCountWeights(words, 17);
+    ASSERT_FALSE(cpu.ShouldSkinOnGPU());
+    dynamic_array<SkinnedMeshRenderer*> both(kMemTempAlloc);
+    both.push_back(&renderer);
+    both.push_back(&cpu);
+    SkinnedMeshRendererManager::Get()->SkinRenderers(SkinnedMeshRendererManager::kSkinWithoutCloth, both);
+    ASSERT_EQ(1u, Device().skins.size());
+    ASSERT_EQ(1u, Device().blends.size());
+    GfxBuffer* temporary = Device().blends[0].target;
+    EXPECT_NE(renderer.GetSkinnedVertexBuffer(), temporary);
+    EXPECT_EQ(0x18u, temporary->GetTarget()) << "in-place writes allowed";
+    EXPECT_NE(0u, temporary->GetDesc().fenceID) << "compute programs find it";
+    EXPECT_EQ(temporary, Device().skins[0].source.buffers[0]) << "skinned from the blended copy";
+    EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), Device().skins[0].output);
+    EXPECT_EQ(0x19u, renderer.GetSkinnedVertexBuffer()->GetTarget());
+    // The CPU renderer was skinned by a geometry job into its own buffer.
+    const std::vector<float> skinned = SkinnedPositions(cpu);
+    ASSERT_FALSE(skinned.empty());
+    EXPECT_NEAR(-0.6f, skinned[0], 1e-5f);
+    DestroyGameObject(other);
+    DestroyGameObject(go);
+}
+
+// ---- Animator skeletons
+
+// An animation module for tests: skeleton nodes by name hash, one pose fence, what it was asked, and a skin-matrix
+// job that places bone i at x = 10 x its skeleton index (world space) or, relative to the root, that times the
+// bind pose, with the root's index in y.
+class SkeletonAnimation : public IAnimation
+{
+public:
+    bool GetSkeletonBoneIndices(Object&, const uint32_t* hashes, int32_t count, uint16_t* out) override
+    {
+        asked.emplace_back(hashes, hashes + count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const auto found = nodes.find(hashes[i]);
+            if (found == nodes.end())
+                return false;
+            out[i] = found->second;
+        }
+        return true;
+    }
+    void SetPlayableGraphsPaused(bool) override {}
+    void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({type, kind, binding});
+    }
+    JobFence& GetAnimatorJobFence(Object&) override { return poseFence; }
+
+    static void SkinJob(AnimatorSkinningJobData* data)
+    {
+        for (int32_t i = 0; i < data->count; ++i)
+        {
+            Matrix4x4f m = Translation(10.0f * data->skeletonIndices[i], float(data->rootIndex), 0);
+            if (!data->worldSpace && data->sharedMeshData != nullptr)
+                MultiplyMatrices4x4InPlace(m, data->sharedMeshData->m_BindPose[size_t(i)]);
+            data->output[i] = m;
+        }
+        if (data->freeWhenDone)
+            AnimatorSkinningJobData::Free(data);
+    }
+
+    struct Registration
+    {
+        const RuntimeType* type;
+        int32_t kind;
+        IAnimationBinding* binding;
+    };
+    std::map<uint32_t, uint16_t> nodes;
+    std::vector<std::vector<uint32_t>> asked;
+    std::vector<Registration> registrations;
+    JobFence poseFence;
+};
+
+class AnimatorSkinningTest : public SkinnedMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshTest::SetUp();
+        SetIAnimation(&m_Animation);
+        SetCalculateAnimatorSkinMatrices(&SkeletonAnimation::SkinJob);
+    }
+    void TearDown() override
+    {
+        SetCalculateAnimatorSkinMatrices(nullptr);
+        SetIAnimation(nullptr);
+        SkinnedMeshTest::TearDown();
+    }
+    static uint32_t Hash(const char* name) { return Crc32Compute(name, std::strlen(name)); }
+    // The strip without bone transforms, its two bones named Hip and Knee.
+    Mesh* NewNamedStrip()
+    {
+        Mesh* mesh = NewStrip();
+        mesh->GetBoneNameHashes().push_back(Hash("Hip"));
+        mesh->GetBoneNameHashes().push_back(Hash("Knee"));
+        return mesh;
+    }
+    Component& AddAnimator(GameObject& go)
+    {
+        return AddComponentOfType(go, TypeManager::Get().FindTypeByName("Animator"));
+    }
+
+    SkeletonAnimation m_Animation;
+};
+
+TEST_F(AnimatorSkinningTest, AnAnimatorOnTheRenderersObjectGivesRootZeroAndItsSkeletonTheMatrices)
+{
+    m_Animation.nodes = {{Hash("Hip"), 3}, {Hash("Knee"), 5}};
+    Mesh* mesh = NewNamedStrip();
+    GameObject& go = NewGameObject("Body");
+    Component& animator = AddAnimator(go);
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    MatrixArrayJobOutput* matrices = MatrixArrayJobOutput::Create(2, kMemTempJobAlloc);
+    ASSERT_TRUE(renderer.CalculateSkinMatrices(matrices->fence, matrices->GetMatrices(), 2));
+    EXPECT_FALSE(matrices->fence.IsEmpty()) << "a job after the Animator's pose";
+    EXPECT_TRUE(matrices->fence == m_Animation.poseFence) << "its fence takes the Animator's place";
+    CompleteFence(matrices->fence);
+    EXPECT_EQ(&animator, renderer.GetBoundAnimator());
+    EXPECT_EQ(0, renderer.GetRootSkeletonIndex());
+    ASSERT_EQ(1u, m_Animation.asked.size()) << "no path hashed for the root";
+    EXPECT_EQ((std::vector<uint32_t>{Hash("Hip"), Hash("Knee")}), m_Animation.asked[0]);
+    EXPECT_NEAR(50.0f, matrices->GetMatrices()[1].Get(0, 3), 1e-5f);
+    EXPECT_NEAR(30.0f, matrices->GetMatrices()[0].Get(0, 3), 1e-5f);
+    matrices->Release();
+
+    // Bounds off screen take the skeleton's bones in world space.
+    Matrix4x4f world[2];
+    ASSERT_TRUE(SkinnedMeshRendererManager::Get()->CalculateBoneWorldMatrices(renderer, world, 2));
+    EXPECT_NEAR(50.0f, world[1].Get(0, 3), 1e-5f);
+
+    // The Animator going away ends the binding.
+    DestroyObjectHighLevel(&animator);
+    EXPECT_EQ(nullptr, renderer.GetBoundAnimator());
+    EXPECT_TRUE(renderer.GetSkeletonIndices().empty());
+    DestroyGameObject(go);
+}
+
+TEST_F(AnimatorSkinningTest, AnAnimatorAboveFindsTheRootByItsNameHashOrByThePathBelowIt)
+{
+    m_Animation.nodes = {{Hash("Hip"), 3}, {Hash("Knee"), 5}, {Hash("Body"), 1}, {Hash("Pelvis"), 2}};
+    Mesh* mesh = NewNamedStrip();
+    GameObject& top = NewGameObject("Rig");
+    AddAnimator(top);
+    GameObject& go = NewGameObject("Body");
+    go.GetTransformPtr()->SetParent(top.GetTransformPtr());
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    struct Case
+    {
+        uint32_t rootHash;
+        uint32_t asked;
+        int32_t root;
+        bool bound;
+    };
+    const Case cases[] = {
+        {0, Hash("Body"), 1, true},
+        {Hash("Pelvis"), Hash("Pelvis"), 2, true},
+        // A root the skeleton does not have ends the binding before the bones.
+        {Hash("Tail"), Hash("Tail"), 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rootHash);
+        mesh->SetRootBoneNameHash(c.rootHash);
+        m_Animation.asked.clear();
+        renderer.SetMesh(nullptr);
+        renderer.SetMesh(mesh);
+        Matrix4x4f out[2];
+        JobFence fence;
+        EXPECT_EQ(c.bound, renderer.CalculateSkinMatrices(fence, out, 2));
+        if (!fence.IsEmpty())
+            CompleteFence(fence);
+        ASSERT_FALSE(m_Animation.asked.empty());
+        EXPECT_EQ(std::vector<uint32_t>{c.asked}, m_Animation.asked[0]);
+        EXPECT_EQ(c.root, renderer.GetRootSkeletonIndex());
+        EXPECT_EQ(c.bound ? 2u : 0u, renderer.GetSkeletonIndices().size());
+        if (c.bound)
+        {
+            EXPECT_NEAR(float(c.root), out[0].Get(1, 3), 1e-5f);
+        }
+    }
+    DestroyGameObject(top);
+}
+
+TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderKindTwenty)
+{
+    RegisterBlendShapeAnimationBinding();
+    ASSERT_EQ(1u, m_Animation.registrations.size());
+    EXPECT_EQ(TypeOf<SkinnedMeshRenderer>(), m_Animation.registrations[0].type);
+    EXPECT_EQ(20, m_Animation.registrations[0].kind);
+    EXPECT_EQ(GetBlendShapeAnimationBinding(), m_Animation.registrations[0].binding);
+    UnregisterBlendShapeAnimationBinding();
+    ASSERT_EQ(2u, m_Animation.registrations.size());
+    EXPECT_EQ(nullptr, m_Animation.registrations[1].binding);
+}
+
+// ---- Cloth
+
+// A cloth module for tests: what each hook was told, and fixed world bounds.
+class RecordingCloth : public ICloth
+{
+public:
+    void BeginPreSkin(Object&) override { calls.push_back("begin"); }
+    void PoseReady(Object&) override { calls.push_back("pose"); }
+    void SetSkinnedVertices(Object&, const void* p, const void* n, const void* t, int32_t s, int32_t count,
+                            bool reinitialize) override
+    {
+        calls.push_back(reinitialize ? "vertices again" : "vertices");
+        positions = static_cast<const float*>(p);
+        normals = n;
+        tangents = t;
+        stride = s;
+        vertexCount = count;
+    }
+    void CompletePendingWork(Object&) override { calls.push_back("complete"); }
+    AABB GetWorldBounds(Object&) override { return AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f)); }
+
+    std::vector<std::string> calls;
+    const float* positions = nullptr;
+    const void* normals = nullptr;
+    const void* tangents = nullptr;
+    int32_t stride = 0;
+    int32_t vertexCount = 0;
+};
+
+TEST_F(SkinnedMeshTest, ClothRenderersSkinIntoTheirClothOutputForTheModuleAndTakeBackItsVerticesAndBounds)
+{
+    RecordingCloth module;
+    SetICloth(&module);
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Cape");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.GetBones()[1]->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    GameObject& clothObject = NewGameObject("Cloth");
+    renderer.SetCloth(&clothObject);
+    renderer.BecameVisible();
+    SkinnedMeshRendererManager& manager = *SkinnedMeshRendererManager::Get();
+
+    dynamic_array<SkinnedMeshRenderer*> listed(kMemTempAlloc);
+    manager.UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, &listed);
+    EXPECT_TRUE(listed.empty()) << "the cloth module's pass skins it";
+    manager.PrepareClothRenderers(listed);
+    ASSERT_EQ(1u, listed.size());
+    manager.UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithCloth, &listed);
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ((std::vector<std::string>{"begin", "pose", "vertices"}), module.calls);
+    const int stride = int(mesh->GetVertexData().GetStream(0).stride);
+    EXPECT_EQ(stride, module.stride);
+    EXPECT_EQ(8, module.vertexCount);
+    EXPECT_EQ(nullptr, module.normals);
+    ASSERT_EQ(renderer.GetClothOutput().data(), reinterpret_cast<const uint8_t*>(module.positions));
+    // Vertex 5 (0.6, -0.1) turned a quarter about bone 1.
+    EXPECT_NEAR(0.1f, module.positions[5 * stride / 4], 1e-5f);
+    EXPECT_NEAR(0.6f, module.positions[5 * stride / 4 + 1], 1e-5f);
+
+    renderer.CopyClothOutputToGPU();
+    ASSERT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
+    const std::vector<uint8_t> bytes = Bytes(renderer.GetSkinnedVertexBuffer());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), renderer.GetClothOutput().begin()));
+    EXPECT_FALSE(renderer.IsAABBDirty());
+    EXPECT_FLOAT_EQ(3.0f, renderer.GetLocalAABBField().m_Center.z) << "the cloth's world box in the root's space";
+
+    // A new mesh is skinned for the cloth at once, which starts again from it.
+    Mesh* other = NewStrip();
+    renderer.SetMesh(other);
+    EXPECT_EQ("vertices again", module.calls.back());
+    module.calls.clear();
+    DestroyGameObject(go);
+    ASSERT_FALSE(module.calls.empty());
+    EXPECT_EQ("complete", module.calls.front()) << "its pending work finishes before the renderer goes";
+    SetICloth(nullptr);
+    DestroyGameObject(clothObject);
 }
 } // namespace

@@ -1,0 +1,34 @@
+#include "Tools/build-player-data/BuiltinComputeShadersSource.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Tests/Support/ComputeShaderAssetWriter.h"
+
+bool MakeBuiltinComputeShaders(const std::string& shaderFolder, std::vector<std::pair<int64_t, Object*>>& out,
+                               std::string& error)
+{
+    struct Entry
+    {
+        int64_t fileID;
+        const char* name;
+    };
+    const Entry entries[] = {{300, "Internal-Skinning.compute"}, {301, "Internal-BlendShape.compute"}};
+    for (const Entry& entry : entries)
+    {
+        ComputeShader* shader = BuildComputeShaderFromFile(shaderFolder + "/" + entry.name, entry.name, error);
+        if (shader == nullptr)
+        {
+            DestroyBuiltinComputeShaders(out);
+            return false;
+        }
+        out.emplace_back(entry.fileID, shader);
+    }
+    return true;
+}
+
+void DestroyBuiltinComputeShaders(std::vector<std::pair<int64_t, Object*>>& shaders)
+{
+    for (auto& entry : shaders)
+        DeleteObjectAndUnregister(entry.second);
+    shaders.clear();
+}
