@@ -300,6 +300,9 @@ void CustomRenderTextureManager::Update(bool force)
     if (!force && frame == m_LastUpdatedFrame)
         return;
     m_LastUpdatedFrame = frame;
+    // A player without custom render textures makes no resources for them.
+    if (m_Textures.empty())
+        return;
     if (!m_MaterialsReady)
         CreateResources();
     FlushAddedLists();
