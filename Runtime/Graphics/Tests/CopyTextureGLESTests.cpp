@@ -3,30 +3,22 @@
 
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Graphics/CopyTexture.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/RenderTargetGLESTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 
-#include <array>
 #include <climits>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace copytexturetest
 {
 using namespace materialtest;
-typedef std::array<uint8_t, 4> Pixel;
+using rendertargettest::Pixel;
 
 std::vector<std::string> Errors(const LogCapture& log)
 {
@@ -37,37 +29,10 @@ std::vector<std::string> Errors(const LogCapture& log)
     return errors;
 }
 
-class CopyTextureGLESTest : public MaterialTest
+class CopyTextureGLESTest : public rendertargettest::RenderTargetGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        MaterialTest::SetUp();
-        m_Gles = std::make_unique<GLESTestDevice>(16, 16);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        InitializeRenderBufferManager();
-        ResolveStaticMeshVertexFormats();
-    }
-    void TearDown() override
-    {
-        RenderTexture::SetActive(nullptr);
-        for (Object* object : m_Owned)
-            DestroyObjectHighLevel(object);
-        CleanupRenderBufferManager();
-        ClearStaticMeshVertexFormats();
-        DestroyMaterialsAndShaders();
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
-    }
     void LoadBlitShader() { m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader")); }
-    template <class T> T& Own(T* object)
-    {
-        m_Owned.push_back(object);
-        return *object;
-    }
     // A readable, uploaded 2D texture; RGBA32 pixels (x, y, 0, 255) scaled by 16 when the format takes them.
     Texture2D& Readable(int32_t width, int32_t height, TextureFormat format, bool mips = false)
     {
@@ -82,28 +47,7 @@ protected:
         texture.Apply(false, false);
         return texture;
     }
-    RenderTexture& Target(int32_t width, int32_t height, uint32_t format = kFormatRGBA8_UNorm)
-    {
-        RenderTexture& texture = Own(CreateObjectFromCode<RenderTexture>());
-        texture.SetWidth(width);
-        texture.SetHeight(height);
-        texture.SetColorFormat(format);
-        texture.SetDepthFormat(kDepthFormatNone);
-        EXPECT_TRUE(texture.Create());
-        return texture;
-    }
-    Pixel Read(RenderTexture& texture, int32_t x, int32_t y)
-    {
-        RenderTexture::SetActive(&texture);
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
-    }
     const uint8_t* Pixels(Texture2D& texture) { return texture.GetSharedTextureData()->GetData(); }
-
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
-    std::vector<Object*> m_Owned;
 };
 
 TEST_F(CopyTextureGLESTest, ChecksRefuseWithTheirMessagesBeforeAnythingIsCopied)

@@ -6,25 +6,18 @@
 #include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/Tests/RenderTargetGLESTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 
-#include <array>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace customtexturetest
 {
 using namespace materialtest;
-typedef std::array<uint8_t, 4> Pixel;
+using rendertargettest::Pixel;
 
 // Draws each zone of the group as its box (rotation ignored), in normalized or texel space by
 // "CustomRenderTextureParameters".x, with _Color times _MainTex at the box's texture coordinates.
@@ -75,19 +68,13 @@ UpdateZoneInfo Zone(float x, float y, float width, float height, int32_t pass = 
     return zone;
 }
 
-class CustomRenderTextureTest : public MaterialTest
+class CustomRenderTextureTest : public rendertargettest::RenderTargetGLESTest
 {
 protected:
     void SetUp() override
     {
-        MaterialTest::SetUp();
+        RenderTargetGLESTest::SetUp();
         m_Sources.Glsl("zones.glsl", kZoneGlsl);
-        m_Gles = std::make_unique<GLESTestDevice>(16, 16);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        InitializeRenderBufferManager();
-        ResolveStaticMeshVertexFormats();
         m_Time = CreateObjectFromCode<TimeManager>();
         SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
         TimeManager::SetFrameStep(0.25);
@@ -97,19 +84,13 @@ protected:
     }
     void TearDown() override
     {
-        RenderTexture::SetActive(nullptr);
-        for (Object* object : m_Owned)
-            DestroyObjectHighLevel(object);
+        // The textures leave the manager before it goes.
+        DestroyOwned();
         DestroyCustomRenderTextureManager();
         TimeManager::SetFrameStep(0.0);
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
         DeleteObjectAndUnregister(m_Time);
-        CleanupRenderBufferManager();
-        ClearStaticMeshVertexFormats();
-        DestroyMaterialsAndShaders();
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
+        RenderTargetGLESTest::TearDown();
     }
     void NextFrame()
     {
@@ -164,28 +145,15 @@ protected:
     Pixel ReadElement(Texture& texture, int32_t element, int32_t x, int32_t y)
     {
         if (m_Probe == nullptr)
-        {
-            m_Probe = CreateObjectFromCode<RenderTexture>();
-            m_Owned.push_back(m_Probe);
-            m_Probe->SetWidth(1);
-            m_Probe->SetHeight(1);
-            m_Probe->SetDepthFormat(kDepthFormatNone);
-            EXPECT_TRUE(m_Probe->Create());
-        }
+            m_Probe = &Target(1, 1);
         EXPECT_TRUE(CopyTexture(&texture, element, 0, x, y, 1, 1, m_Probe, 0, 0, 0, 0));
-        RenderTexture::SetActive(m_Probe);
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(0, 0, 1, 1), pixel.data()));
-        return pixel;
+        return Read(*m_Probe, 0, 0);
     }
 
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
     TimeManager* m_Time = nullptr;
     Shader* m_ZoneShader = nullptr;
     RenderTexture* m_Probe = nullptr;
     Texture2D* m_White = nullptr;
-    std::vector<Object*> m_Owned;
 };
 
 TEST_F(CustomRenderTextureTest, ZonesBecomeArraysAndPassGroups)

@@ -6,24 +6,16 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/Tests/RenderTargetGLESTestSupport.h"
 #include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "Tests/Support/GLESTestDevice.h"
-
-#include <array>
-#include <memory>
 
 namespace grabpasstest
 {
 using namespace materialtest;
-typedef std::array<uint8_t, 4> Pixel;
+using rendertargettest::Pixel;
 
 inline std::string SampleGlsl(const char* texture)
 {
@@ -39,25 +31,19 @@ inline std::string SampleGlsl(const char* texture)
            texture + ", uv); }\n#endif\n";
 }
 
-class GrabPassGLESTest : public MaterialTest
+class GrabPassGLESTest : public rendertargettest::RenderTargetGLESTest
 {
 protected:
     void SetUp() override
     {
-        MaterialTest::SetUp();
+        RenderTargetGLESTest::SetUp();
         m_Sources.Glsl("grab.glsl", SampleGlsl("_GrabTexture"));
         m_Sources.Glsl("named.glsl", SampleGlsl("_Named"));
-        m_Gles = std::make_unique<GLESTestDevice>(16, 16);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        InitializeRenderBufferManager();
-        ResolveStaticMeshVertexFormats();
         m_Grabbing = Load("shader Test/GrabBoth\nsubshader\ngrabpass First\ngrabpass Second _Named\n");
         m_SampleDefault = New(Load("shader Test/SampleGrab\nsubshader\npass\ncull 0\nztest 8\nvariant grab.glsl\n"));
         m_SampleNamed = New(Load("shader Test/SampleNamed\nsubshader\npass\ncull 0\nztest 8\nvariant named.glsl\n"));
-        m_Target = &NewTarget();
-        m_View = &NewTarget();
+        m_Target = &Target(8, 8);
+        m_View = &Target(8, 8);
         GameObject& go = NewGameObject("cam");
         m_GameObjects.push_back(&go);
         m_Camera = &AddComponent<Camera>(go);
@@ -66,27 +52,9 @@ protected:
     void TearDown() override
     {
         GrabPasses::ReleaseTemporaries();
-        RenderTexture::SetActive(nullptr);
         for (GameObject* go : m_GameObjects)
             DestroyGameObject(*go);
-        for (Object* object : m_Owned)
-            DestroyObjectHighLevel(object);
-        CleanupRenderBufferManager();
-        ClearStaticMeshVertexFormats();
-        DestroyMaterialsAndShaders();
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
-    }
-    RenderTexture& NewTarget()
-    {
-        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-        m_Owned.push_back(texture);
-        texture->SetWidth(8);
-        texture->SetHeight(8);
-        texture->SetDepthFormat(kDepthFormatNone);
-        EXPECT_TRUE(texture->Create());
-        return *texture;
+        RenderTargetGLESTest::TearDown();
     }
     ShaderPass& GrabPass(int32_t index) { return *m_Grabbing->GetShaderImpl()->GetActiveSubShader().GetPass(index); }
     // Draws onto the target: a clear stands for what was rendered before the grab.
@@ -105,20 +73,15 @@ protected:
     {
         ImageFilters::Blit(GetGlobalPassContext(), nullptr, m_View, 0, material, 0, ImageFilters::kBlitSetRenderTarget,
                            -1, Vector2f(1, 1), Vector2f(0, 0));
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(4, 4, 1, 1), pixel.data()));
-        return pixel;
+        return Read(*m_View, 4, 4);
     }
 
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
     Shader* m_Grabbing = nullptr;
     Material* m_SampleDefault = nullptr;
     Material* m_SampleNamed = nullptr;
     RenderTexture* m_Target = nullptr;
     RenderTexture* m_View = nullptr;
     Camera* m_Camera = nullptr;
-    std::vector<Object*> m_Owned;
     std::vector<GameObject*> m_GameObjects;
 };
 
