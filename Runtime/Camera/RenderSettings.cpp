@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapSphericalHarmonics.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -54,7 +55,10 @@ constexpr int32_t kMaxReflectionResolution = 2048;
 
 // The light manager is always part of the program; the other subsystems fill their entries as they join.
 RenderSettings::ClassManagerHooks s_ClassManagers[RenderSettings::kClassManagerCount] = {
-    {&CreateLightManager, &DestroyLightManager}};
+    {&CreateLightManager, &DestroyLightManager},
+    {},
+    {},
+    {&CreateCustomRenderTextureManager, &DestroyCustomRenderTextureManager}};
 
 bool IsLinearColorSpace()
 {

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
 
 #include "Runtime/Graphics/AsyncUploadManager.h"
 
@@ -216,7 +217,14 @@ void GfxDevice::ReloadResources(uint32_t flags)
         // Their surfaces come back on each texture's next use.
         RenderTexture::ReleaseAllRenderTextures();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        GetGfxDeviceReloadResourcesCallbacks().Invoke();
     }
+}
+
+CallbackArray<>& GetGfxDeviceReloadResourcesCallbacks()
+{
+    static CallbackArray<> callbacks;
+    return callbacks;
 }
 
 void GfxDevice::ReleaseBaseResources()

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -580,6 +581,8 @@ void CleanupRenderBufferManager()
     if (s_Globals.manager == nullptr)
         return;
     GetModuleCallbackRecord().sceneLoadedAfterAwake.Unregister(&render_buffers::CollectAfterSceneLoad);
+    // The grab textures of the frame are the pool's and go with it.
+    GrabPasses::Reset();
     s_Globals.manager->Cleanup();
     ZORVA_DELETE(s_Globals.manager, kMemTexture);
     ZORVA_DELETE(s_Globals.textureEntries, kMemTexture);

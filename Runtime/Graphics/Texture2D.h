@@ -81,6 +81,8 @@ public:
     // A reference to the pixel block (null without one); the caller releases it.
     SharedTextureData* AcquireSharedTextureData();
     const SharedTextureData* GetSharedTextureData() const { return m_TexData; }
+    // The block for writing after UnshareTextureData; the update count is the caller's business.
+    SharedTextureData* GetUnsharedTextureData() { return m_TexData; }
     // Refused (false) when a block exists and `block` has another layout.
     bool SetSharedTextureData(SharedTextureData* block);
     // Unshares and counts an update; false without pixels, for compressed formats and empty blocks.

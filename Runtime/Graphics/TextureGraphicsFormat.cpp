@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -17,6 +18,9 @@ uint32_t GetTextureGraphicsFormat(const Texture& texture)
     else if (texture.Is<CubemapArray>())
         textureFormat =
             GetTextureFormatFromGraphicsFormat(static_cast<const CubemapArray&>(texture).GetGraphicsFormat());
+    else if (texture.Is<Texture2DArray>())
+        textureFormat =
+            GetTextureFormatFromGraphicsFormat(static_cast<const Texture2DArray&>(texture).GetGraphicsFormat());
     else if (texture.Is<Texture3D>())
         textureFormat = GetTextureFormatFromGraphicsFormat(static_cast<const Texture3D&>(texture).GetGraphicsFormat());
     else

@@ -33,6 +33,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2DArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(CustomRenderTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
@@ -178,6 +179,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
+    RegisterClass_CustomRenderTexture(kCoreModule);
     RegisterClass_GUIElement(kCoreModule);
     RegisterClass_GUITexture(kCoreModule);
     RegisterClass_GUILayer(kCoreModule);

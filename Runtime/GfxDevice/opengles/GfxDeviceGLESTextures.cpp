@@ -164,9 +164,10 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, i
     const GLESTexture* from = CheckTextureCopy(source, destination, to);
     if (from == nullptr)
         return;
-    m_Api.CopyTextureImage(from->texture, from->target, sourceElement, sourceMip, region.x, region.y, 0, to->texture,
-                           to->target, destinationElement, destinationMip, x, y, 0, 1, 1, region.width, region.height,
-                           1);
+    // A volume takes its element as the depth coordinate.
+    m_Api.CopyTextureImage(from->texture, from->target, sourceElement, sourceMip, region.x, region.y, sourceElement,
+                           to->texture, to->target, destinationElement, destinationMip, x, y, destinationElement, 1, 1,
+                           region.width, region.height, 1);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID id, void* nativeTexture)

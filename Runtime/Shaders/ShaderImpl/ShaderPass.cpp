@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -197,14 +198,15 @@ bool ShaderPass::IsSupported(const char* shaderName) const
 
 int32_t ShaderPass::ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderPropertySheet* material,
                               ShaderPassContext& context, const ShaderDeviceStates* stateOverride,
-                              SubProgram* chosen[kShaderProgramSlots])
+                              SubProgram* chosen[kShaderProgramSlots], GrabPassStorage* grabs)
 {
     GfxDevice& device = GetGfxDevice();
     device.RecordSetPass();
     SubProgram* programs[kShaderProgramSlots] = {};
     if (pass.m_Kind != kShaderPassNormal)
     {
-        // Grab passes capture the screen once the render-texture pool and cameras exist.
+        if (pass.m_Kind == kShaderPassGrab)
+            GrabPasses::Grab(pass, context, grabs);
         if (chosen != nullptr)
             for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
                 chosen[slot] = nullptr;

@@ -11,6 +11,7 @@
 
 class SerializedPass;
 class Shader;
+class GrabPassStorage;
 class ShaderPassContext;
 class SharedMaterialData;
 struct GfxTextureBinding;
@@ -53,10 +54,11 @@ public:
 
     // Applies the pass: programs of the variant for the context's keywords with their parameters, then the
     // render state. Answers the vertex variant's device channels (-1 for none, for grab and other kinds).
-    // The six chosen variants go to chosen when it is given.
+    // The six chosen variants go to chosen when it is given. A grab pass grabs (through the camera's grab
+    // storage when one is given).
     static int32_t ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderPropertySheet* material,
                              ShaderPassContext& context, const ShaderDeviceStates* stateOverride,
-                             SubProgram* chosen[kShaderProgramSlots]);
+                             SubProgram* chosen[kShaderProgramSlots], GrabPassStorage* grabs = nullptr);
     // ApplyPass with a material's shared data: its property-state hash and its sheet.
     static int32_t ApplyWithMaterialData(const SharedMaterialData& data, ShaderPassContext& context, ShaderPass& pass,
                                          SubProgram* chosen[kShaderProgramSlots]);

@@ -226,6 +226,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Gradient_get_colorKeys();
     // ZorvaEngine.Graphics
     Register_ZorvaEngine_Graphics_Internal_GetMaxDrawMeshInstanceCount();
+    Register_ZorvaEngine_Graphics_CopyTexture_Region();
     // ZorvaEngine.Handheld
     Register_ZorvaEngine_Handheld_Vibrate();
     // ZorvaEngine.Input

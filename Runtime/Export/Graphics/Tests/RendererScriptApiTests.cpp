@@ -74,6 +74,8 @@ TEST_F(RendererScriptApiTest, MaterialMakesOneInstanceThatSharedMaterialThenRetu
     m_Script->set_sharedMaterial(nullptr);
     EXPECT_EQ(3, m_Native->GetMaterialCount());
     EXPECT_EQ(kInstanceIDNone, m_Native->GetMaterial(0));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(static_cast<Material*>((*three)[i]->GetCachedPtr())->GetInstanceID(), m_Native->GetMaterial(i));
     EXPECT_EQ(3, m_Script->get_sharedMaterials()->Length());
     m_Script->set_sharedMaterials(Tarvik::Array<ZorvaEngine::Material*>::New(0));
     m_Script->set_sharedMaterial(nullptr);

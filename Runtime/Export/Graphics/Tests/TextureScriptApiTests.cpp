@@ -270,7 +270,8 @@ TEST_F(RenderTextureScriptApiTest, DepthBitsAndSizeChangesOnARenderTexture)
     const struct
     {
         int32_t bits, index;
-    } depths[] = {{8, kDepthFormat16}, {17, kDepthFormat24Stencil}, {0, kDepthFormatNone}, {-1, kDepthFormatNone}};
+    } depths[] = {{8, kDepthFormat16},         {17, kDepthFormat24Stencil}, {24, kDepthFormat24Stencil},
+                  {32, kDepthFormat24Stencil}, {0, kDepthFormatNone},       {-1, kDepthFormatNone}};
     for (const auto& d : depths)
     {
         texture->set_depth(d.bits);
