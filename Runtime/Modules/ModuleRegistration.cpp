@@ -70,6 +70,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
 ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightmapSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
 {
@@ -151,6 +152,7 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
     RegisterClass_FlareLayer(kCoreModule);
+    RegisterClass_LightmapSettings(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_TrailRenderer(kCoreModule);
