@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightmapBinding.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -221,6 +223,8 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
     int32_t currentQueue = scratch.currentQueue;
     SkipProjectorReceiversBelow(queue, projector, scratch.startQueue);
 
+    if (loop.lightmaps != nullptr)
+        SetLightmapDecodeValues(loop.lightmapDecode, loop.realtimeLightmapDecode, passContext);
     AppliedState applied;
     for (int32_t i = scratch.firstItem; i < scratch.endItem; ++i)
     {
@@ -263,6 +267,10 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             else
                 passContext.m_Keywords.Disable(kKeywordLODFadeCrossfade);
             batcher.SetWinding((drawFlags & kDrawStateNegativeScale) != 0);
+            if (loop.lightmaps != nullptr)
+                SetObjectLightmaps(*loop.lightmaps,
+                                   {node.rendererData.lightmapIndex, node.rendererData.dynamicLightmapIndex},
+                                   passContext, device);
         }
         applied.passType = passType;
 
@@ -334,6 +342,12 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
     }
 }
 } // namespace
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    if (lightmaps != nullptr)
+        lightmaps->Release();
+}
 
 void ForwardShaderRenderLoopScratch::ThreadedCleanup()
 {
@@ -411,7 +425,7 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
                                                         ForwardShadowMaps* shadows)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    const bool softVegetation = GetSoftVegetation();
 
     ForwardShaderRenderLoop* loop =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ForwardShaderRenderLoop>(kMemTempJobAlloc);
@@ -424,6 +438,12 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         loop->spotCookie = settings->GetSpotCookie();
     loop->attenuation = GetAttenuationTexture();
+    if (LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        loop->lightmaps = lightmaps->AcquireSharedData();
+        lightmaps->GetLightmapDecodeValues(loop->lightmapDecode);
+        lightmaps->GetRealtimeLightmapDecodeValues(loop->realtimeLightmapDecode);
+    }
     const int32_t pixelLights = loop->vertexLit || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
     PerObjectCullingData& perObject = context.preparedRenderData->perObjectCulling;
     CompleteFence(perObject.lightFence);

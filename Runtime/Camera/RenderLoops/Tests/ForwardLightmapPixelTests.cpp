@@ -1,0 +1,124 @@
+// Lightmapped quads through the forward loop on Mesa: the object's lightmap is bound with "LIGHTMAP_ON" and
+// multiplies its albedo; an additively loaded scene's quad reads its own appended lightmap, and after that
+// scene unloads the first scene's quad still reads its own.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ForwardLightmapPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        m_Previous = GetManagerBySlot(ManagerContext::kLightmapSettings);
+        m_Settings = CreateObjectFromCode<LightmapSettings>();
+        m_Objects.push_back(m_Settings);
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetManagerInSlot(ManagerContext::kLightmapSettings, m_Previous);
+        RenderLoopGLESTest::TearDown();
+    }
+    Texture2D* Lightmap(ColorRGBA32 colour)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(4, 4, 4, 0));
+        std::vector<ColorRGBA32> texels(16, colour);
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture->UploadTexture();
+        return texture;
+    }
+    static dynamic_array<LightmapData> Entries(std::initializer_list<Texture2D*> textures)
+    {
+        dynamic_array<LightmapData> entries(kMemTempAlloc);
+        for (Texture2D* texture : textures)
+        {
+            LightmapData entry;
+            entry.m_Lightmap = texture;
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+    Material* Tinted(const ColorRGBAf& albedo)
+    {
+        Shader* shader = TestShader("shader Test/Lightmap Tint\n"
+                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                    "property _Color color 1 1 1 1\n"
+                                    "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
+                                    "variant LightmapTint.glsl\n"
+                                    "variant LightmapTint.glsl LIGHTMAP_ON\n");
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        material->SetColor(GetPropertyID("_Color"), albedo);
+        return material;
+    }
+
+    Object* m_Previous = nullptr;
+    LightmapSettings* m_Settings = nullptr;
+};
+
+TEST_F(ForwardLightmapPixelTest, ALightmappedQuadReadsItsLightmapTimesItsAlbedo)
+{
+    m_Settings->SetLightmaps(Entries({Lightmap(ColorRGBA32(255, 128, 64, 255))}));
+    // Null references read the built-in black texture.
+    m_Settings->AppendLightmaps(1, Entries({nullptr}));
+    EXPECT_NE(0u, GetBlackTextureID());
+    EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[0]);
+    EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[2]);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* tint = Tinted(ColorRGBAf(0.5f, 1, 1, 1));
+    MakeQuad("Lit", Vector3f(-0.5f, 0, 0), {tint}).SetLightmapIndex(0, 0);
+    MakeQuad("Unlit", Vector3f(0.5f, 0, 0), {tint});
+    const std::vector<Pixel> pixels = Render(camera);
+    const Pixel lit = At(pixels, 16, 32);
+    EXPECT_NEAR(128, lit[0], 2);
+    EXPECT_NEAR(128, lit[1], 2);
+    EXPECT_NEAR(64, lit[2], 2);
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), At(pixels, 48, 32));
+}
+
+TEST_F(ForwardLightmapPixelTest, AfterTheAddedSceneUnloadsTheFirstScenesQuadReadsItsOwnLightmap)
+{
+    m_Settings->SetLightmaps(Entries({Lightmap(ColorRGBA32(255, 0, 0, 255))}));
+    LightmapSettings* added = CreateObjectFromCode<LightmapSettings>();
+    m_Objects.push_back(added);
+    added->SetLightmaps(Entries({Lightmap(ColorRGBA32(0, 255, 0, 255)), Lightmap(ColorRGBA32(0, 0, 255, 255))}));
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    Material* white = Tinted(ColorRGBAf(1, 1, 1, 1));
+    MakeQuad("First", Vector3f(-0.5f, 0, 0), {white}).SetLightmapIndex(0, 0);
+    MeshRenderer& second = MakeQuad("Added", Vector3f(0.5f, 0, 0), {white});
+    second.SetLightmapIndex(1, 0);
+
+    ZorvaScene* scene = ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/Added.zorva", "", GUID(), 1);
+    {
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(*added);
+        queue.Add(second);
+        GetModuleCallbackRecord().beforeLoadedSceneAwake.Invoke(scene, &queue, 1);
+    }
+    EXPECT_EQ(2, second.GetRendererData().lightmapIndex);
+    std::vector<Pixel> pixels = Render(camera);
+    EXPECT_EQ((Pixel{255, 0, 0, 255}), At(pixels, 16, 32));
+    EXPECT_EQ((Pixel{0, 0, 255, 255}), At(pixels, 48, 32));
+
+    DestroyGameObject(second.GetGameObject());
+    m_GameObjects.pop_back();
+    GetModuleCallbackRecord().sceneUnloaded.Invoke(scene);
+    scene->Release();
+    EXPECT_EQ(1u, m_Settings->GetLightmaps().size());
+    pixels = Render(camera);
+    EXPECT_EQ((Pixel{255, 0, 0, 255}), At(pixels, 16, 32));
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 48, 32));
+}
+} // namespace
