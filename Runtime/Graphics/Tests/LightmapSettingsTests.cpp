@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -166,7 +167,7 @@ TEST_F(LightmapSettingsTest, OldVersionsReadTheShadowMaskModeAndTheLightmapsMode
     {
         StoredVersion9 stored = c.stored;
         LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
-        ReadFromStoredLayout(stored, "LightmapSettings", *settings);
+        ReadFromStoredLayout(stored, *settings, "LightmapSettings");
         EXPECT_EQ(c.useShadowmask, settings->GetUseShadowmask()) << c.stored.withMode << c.stored.shadowMaskMode;
         EXPECT_EQ(c.lightmapsMode, settings->GetLightmapsMode());
         DestroyObjectHighLevel(settings);

@@ -5,9 +5,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Tests/Support/BuiltinTextureCleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +75,13 @@ TEST_F(ForwardLightmapPixelTest, ALightmappedQuadReadsItsLightmapTimesItsAlbedo)
 {
     m_Settings->SetLightmaps(Entries({Lightmap(ColorRGBA32(255, 128, 64, 255))}));
     // Null references read the built-in black texture.
+    InitializeBuiltinTextures();
     m_Settings->AppendLightmaps(1, Entries({nullptr}));
     EXPECT_NE(0u, GetBlackTextureID());
     EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[0]);
     EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[2]);
+    EXPECT_FALSE(m_Settings->GetSharedData().hasShadowMask);
+    DestroyBuiltinTextures();
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
     Material* tint = Tinted(ColorRGBAf(0.5f, 1, 1, 1));
     MakeQuad("Lit", Vector3f(-0.5f, 0, 0), {tint}).SetLightmapIndex(0, 0);
