@@ -71,6 +71,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
 ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
 ZORVA_DECLARE_CLASS_REGISTRATION(LightmapSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightProbeProxyVolume)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
 {
@@ -168,6 +169,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
     RegisterClass_Halo(kCoreModule);
+    RegisterClass_LightProbeProxyVolume(kCoreModule);
     RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);

@@ -47,6 +47,11 @@ bool IsLightmapped(const RenderNode& node)
     return node.rendererData.lightmapIndex < kForwardNoLightmap;
 }
 
+LightmapIndexPair LightmapIndices(const RenderNode& node)
+{
+    return {node.rendererData.lightmapIndex, node.rendererData.dynamicLightmapIndex};
+}
+
 uint32_t LightmapPair(const RenderNode& node)
 {
     return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.dynamicLightmapIndex) << 16);
@@ -268,9 +273,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 passContext.m_Keywords.Disable(kKeywordLODFadeCrossfade);
             batcher.SetWinding((drawFlags & kDrawStateNegativeScale) != 0);
             if (loop.lightmaps != nullptr)
-                SetObjectLightmaps(*loop.lightmaps,
-                                   {node.rendererData.lightmapIndex, node.rendererData.dynamicLightmapIndex},
-                                   passContext, device);
+                SetObjectLightmaps(*loop.lightmaps, LightmapIndices(node), passContext, device);
         }
         applied.passType = passType;
 
@@ -293,6 +296,9 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 const float fade = fades[i] * (i == lights.pixelLightCount - 1 ? lights.lastPixelLightFade : 1.0f);
                 SetupForwardAddLight(*light.light, passContext, light.hasCookie ? light.cookie : TextureID(0),
                                      loop.spotCookie, loop.attenuation, fade, device);
+                if (loop.lightmaps != nullptr)
+                    SetObjectShadowMask(loop.shadowmaskMixing, *light.light, *loop.lightmaps, LightmapIndices(node),
+                                        passContext, device);
                 const bool directional = light.lightType == kLightDirectional;
                 const bool scissorOn = device.IsScissorEnabled();
                 const RectInt scissorRect = device.GetScissorRect();
@@ -320,7 +326,14 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 SetupVertexLitLights(lights, passContext, device);
             }
             else if (passType == kPassForwardBase)
+            {
                 SetupForwardBaseLights(lights, passContext, loop.spotCookie, loop.attenuation, device);
+                if (lights.mainLight != nullptr && loop.lightmaps != nullptr)
+                    SetObjectShadowMask(loop.shadowmaskMixing, *lights.mainLight->light, *loop.lightmaps,
+                                        LightmapIndices(node), passContext, device);
+                else
+                    passContext.m_Keywords.Disable(kKeywordShadowsShadowmask);
+            }
             else if (passType == kPassAlways)
                 UploadVertexLights(0, nullptr, passContext, device);
             batcher.PreparePass(passContext, material, shader, *item.pass, node.batchFlags,
@@ -438,6 +451,7 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         loop->spotCookie = settings->GetSpotCookie();
     loop->attenuation = GetAttenuationTexture();
+    loop->shadowmaskMixing = quality == nullptr || quality->GetCurrent().shadowmaskMode == 0;
     if (LightmapSettings* lightmaps = GetLightmapSettings())
     {
         loop->lightmaps = lightmaps->AcquireSharedData();

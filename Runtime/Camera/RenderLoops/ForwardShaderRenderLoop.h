@@ -82,6 +82,8 @@ public:
     LightmapSettingsSharedData* lightmaps = nullptr;
     float lightmapDecode[4] = {};
     float realtimeLightmapDecode[4] = {};
+    // The quality level's "shadowmaskMode" is 0: shadow-mask lights mix with realtime shadows.
+    bool shadowmaskMixing = true;
     uint8_t loopFlags = 0;
     bool opaque = true;
     bool vertexLit = false;
