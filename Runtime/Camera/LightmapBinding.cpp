@@ -9,7 +9,12 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -191,4 +196,18 @@ bool GetSoftVegetation()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr && quality->GetCurrent().softVegetation;
+}
+
+bool PassAllowedBySoftVegetation(int32_t passIndex, const Material& material)
+{
+    const Shader* shader = material.GetShader();
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    const ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
+    if (impl == nullptr || impl->GetSubShaderCount() == 0)
+        return false;
+    const SubShader& subShader = impl->GetActiveSubShader();
+    if (passIndex < 0 || passIndex >= subShader.GetPassCount())
+        return false;
+    return (subShader.GetPass(passIndex)->GetPassFlags() & kPassFlagSoftVegetation) == 0 || GetSoftVegetation();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class GfxDevice;
+class Material;
 class ShaderPassContext;
 struct LightmapSettingsSharedData;
 struct SharedLightData;
@@ -45,3 +46,7 @@ void SetObjectLightmaps(const LightmapSettingsSharedData& lightmaps, LightmapInd
 void SetLightmapDecodeValues(const float baked[4], const float realtime[4], ShaderPassContext& context);
 // The current quality level's "softVegetation".
 bool GetSoftVegetation();
+// Whether pass `passIndex` of the material's shader (the error shader without one) may draw: not when it requires
+// soft vegetation while the quality level has it off. A shader without a parsed form, or a pass index outside
+// its active sub-shader, allows nothing.
+bool PassAllowedBySoftVegetation(int32_t passIndex, const Material& material);

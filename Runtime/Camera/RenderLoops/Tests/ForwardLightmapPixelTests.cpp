@@ -1,8 +1,10 @@
 // Lightmapped quads through the forward loop on Mesa: the object's lightmap is bound with "LIGHTMAP_ON" and
 // multiplies its albedo; an additively loaded scene's quad reads its own appended lightmap, and after that
-// scene unloads the first scene's quad still reads its own.
+// scene unloads the first scene's quad still reads its own; passes that need soft vegetation follow the
+// quality level.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightmapBinding.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -126,5 +128,28 @@ TEST_F(ForwardLightmapPixelTest, AfterTheAddedSceneUnloadsTheFirstScenesQuadRead
     pixels = Render(camera);
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(pixels, 16, 32));
     EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 48, 32));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ForwardLightmapPixelTest, SoftVegetationPassesDrawOnlyWhileTheQualityLevelHasIt)
+{
+    Shader* shader = TestShader("shader Test/Soft Vegetation\n"
+                                "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                "property _Color color 1 1 1 1\n"
+                                "subshader\npass\ntag REQUIREOPTIONS SOFTVEGETATION\nzwrite 1\nztest 4\ncull 0\n"
+                                "variant LightmapTint.glsl\n"
+                                "pass\nzwrite 1\nztest 4\ncull 0\nvariant LightmapTint.glsl\n");
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    for (bool soft : {false, true})
+    {
+        CurrentQuality().softVegetation = soft;
+        EXPECT_EQ(soft, GetSoftVegetation());
+        EXPECT_EQ(soft, PassAllowedBySoftVegetation(0, *material));
+        EXPECT_TRUE(PassAllowedBySoftVegetation(1, *material));
+        EXPECT_FALSE(PassAllowedBySoftVegetation(2, *material));
+    }
 }
 } // namespace
