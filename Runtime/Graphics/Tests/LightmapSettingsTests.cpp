@@ -8,8 +8,10 @@
 #include "Runtime/Graphics/LightmapSettingsManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -120,6 +122,18 @@ TEST_F(LightmapSettingsTest, TextureIDsFollowTheEntriesAndAHeldRecordKeepsTheOld
     EXPECT_EQ(mask->GetTextureID(), current.GetBaked(2).ids[2]);
     EXPECT_EQ(1, held->refCount.load());
     held->Release();
+}
+
+TEST_F(LightmapSettingsTest, DecodeValuesWithoutLightmapsAreThoseOfUsageZero)
+{
+    float expected[4], baked[4] = {-1, -1, -1, -1}, realtime[4];
+    GetTextureDecodeValues(0, false, expected);
+    m_Settings->GetLightmapDecodeValues(baked);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(expected[i], baked[i]) << i;
+    m_Settings->GetRealtimeLightmapDecodeValues(realtime);
+    EXPECT_FLOAT_EQ(1.0f, realtime[0]);
+    EXPECT_FLOAT_EQ(GetActiveColorSpace() == 0 ? 0.45454547f : 1.0f, realtime[1]);
 }
 
 // The stored form of version 9 and older: no "m_UseShadowmask", the mask switch in "m_ShadowMaskMode".

@@ -1,10 +1,12 @@
 // Lightmapped quads through the forward loop on Mesa: the object's lightmap is bound with "LIGHTMAP_ON" and
 // multiplies its albedo; an additively loaded scene's quad reads its own appended lightmap, and after that
 // scene unloads the first scene's quad still reads its own; passes that need soft vegetation follow the
-// quality level.
+// quality level; a shadow-mask light reads the object's mask through its channel.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapBinding.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -151,5 +153,45 @@ TEST_F(ForwardLightmapPixelTest, SoftVegetationPassesDrawOnlyWhileTheQualityLeve
         EXPECT_TRUE(PassAllowedBySoftVegetation(1, *material));
         EXPECT_FALSE(PassAllowedBySoftVegetation(2, *material));
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ForwardLightmapPixelTest, AShadowMaskLightReadsTheObjectsMaskThroughItsChannel)
+{
+    dynamic_array<LightmapData> entries = Entries({Lightmap(ColorRGBA32(255, 255, 255, 255))});
+    entries[0].m_ShadowMask = Lightmap(ColorRGBA32(255, 128, 0, 64));
+    m_Settings->SetLightmaps(entries);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    GameObject& sun = NewGameObject("Sun");
+    m_GameObjects.push_back(&sun);
+    Light& light = AddComponent<Light>(sun);
+    light.SetEnabled(false);
+    light.GetSharedLightData()->type = kLightDirectional;
+    light.GetSharedLightData()->shadows.m_Type = 0;
+    light.CheckConsistency();
+    // A mixed light of mixed lighting mode 2 whose baked occlusion sits in the mask's second channel.
+    LightBakingOutput& baking = light.GetSharedLightData()->bakingOutput;
+    baking.isBaked = true;
+    baking.lightmapBakeMode = {kLightmapMixed, 2};
+    baking.occlusionMaskChannel = 1;
+    light.SetEnabled(true);
+
+    Shader* shader = TestShader("shader Test/Shadow Mask\n"
+                                "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                "subshader\npass\ntag LightMode ForwardBase\nzwrite 1\nztest 4\ncull 0\n"
+                                "variant ShadowMaskTint.glsl\n"
+                                "variant ShadowMaskTint.glsl SHADOWS_SHADOWMASK\n");
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    MakeQuad("Masked", Vector3f(-0.5f, 0, 0), {material}).SetLightmapIndex(0, 0);
+    // No baked lightmap: the mask is not in use.
+    MakeQuad("Unbaked", Vector3f(0.5f, 0, 0), {material});
+    const std::vector<Pixel> pixels = Render(camera);
+    const Pixel masked = At(pixels, 16, 32);
+    EXPECT_NEAR(128, masked[0], 2);
+    EXPECT_NEAR(128, masked[2], 2);
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), At(pixels, 48, 32));
 }
 } // namespace
