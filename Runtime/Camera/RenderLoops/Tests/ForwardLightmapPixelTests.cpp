@@ -57,16 +57,22 @@ protected:
         }
         return entries;
     }
-    Material* Tinted(const ColorRGBAf& albedo)
+    // A material of a test shader whose name and sub-shader the source gives; the fixture destroys both.
+    Material* TestMaterial(const char* nameAndSubShader)
     {
-        Shader* shader = TestShader("shader Test/Lightmap Tint\n"
-                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                    "property _Color color 1 1 1 1\n"
-                                    "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
-                                    "variant LightmapTint.glsl\n"
-                                    "variant LightmapTint.glsl LIGHTMAP_ON\n");
+        Shader* shader = TestShader(std::string("shader ") + nameAndSubShader);
         Material* material = Material::CreateMaterial(shader, 0);
         m_Objects.insert(m_Objects.begin(), material);
+        return material;
+    }
+    Material* Tinted(const ColorRGBAf& albedo)
+    {
+        Material* material = TestMaterial("Test/Lightmap Tint\n"
+                                          "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                          "property _Color color 1 1 1 1\n"
+                                          "subshader\npass\nzwrite 1\nztest 4\ncull 0\n"
+                                          "variant LightmapTint.glsl\n"
+                                          "variant LightmapTint.glsl LIGHTMAP_ON\n");
         material->SetColor(GetPropertyID("_Color"), albedo);
         return material;
     }
@@ -137,14 +143,12 @@ namespace
 {
 TEST_F(ForwardLightmapPixelTest, SoftVegetationPassesDrawOnlyWhileTheQualityLevelHasIt)
 {
-    Shader* shader = TestShader("shader Test/Soft Vegetation\n"
-                                "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                "property _Color color 1 1 1 1\n"
-                                "subshader\npass\ntag REQUIREOPTIONS SOFTVEGETATION\nzwrite 1\nztest 4\ncull 0\n"
-                                "variant LightmapTint.glsl\n"
-                                "pass\nzwrite 1\nztest 4\ncull 0\nvariant LightmapTint.glsl\n");
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.insert(m_Objects.begin(), material);
+    Material* material = TestMaterial("Test/Soft Vegetation\n"
+                                      "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                      "property _Color color 1 1 1 1\n"
+                                      "subshader\npass\ntag REQUIREOPTIONS SOFTVEGETATION\nzwrite 1\nztest 4\ncull 0\n"
+                                      "variant LightmapTint.glsl\n"
+                                      "pass\nzwrite 1\nztest 4\ncull 0\nvariant LightmapTint.glsl\n");
     for (bool soft : {false, true})
     {
         CurrentQuality().softVegetation = soft;
@@ -178,13 +182,11 @@ TEST_F(ForwardLightmapPixelTest, AShadowMaskLightReadsTheObjectsMaskThroughItsCh
     baking.occlusionMaskChannel = 1;
     light.SetEnabled(true);
 
-    Shader* shader = TestShader("shader Test/Shadow Mask\n"
-                                "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                "subshader\npass\ntag LightMode ForwardBase\nzwrite 1\nztest 4\ncull 0\n"
-                                "variant ShadowMaskTint.glsl\n"
-                                "variant ShadowMaskTint.glsl SHADOWS_SHADOWMASK\n");
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.insert(m_Objects.begin(), material);
+    Material* material = TestMaterial("Test/Shadow Mask\n"
+                                      "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                      "subshader\npass\ntag LightMode ForwardBase\nzwrite 1\nztest 4\ncull 0\n"
+                                      "variant ShadowMaskTint.glsl\n"
+                                      "variant ShadowMaskTint.glsl SHADOWS_SHADOWMASK\n");
     MakeQuad("Masked", Vector3f(-0.5f, 0, 0), {material}).SetLightmapIndex(0, 0);
     // No baked lightmap: the mask is not in use.
     MakeQuad("Unbaked", Vector3f(0.5f, 0, 0), {material});
