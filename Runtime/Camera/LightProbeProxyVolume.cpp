@@ -452,6 +452,12 @@ void LightProbeProxyVolume::UpdateTextures()
         DestroyTextures(m_RealtimeTextures);
 }
 
+void LightProbeProxyVolume::PrepareDestroy()
+{
+    Super::PrepareDestroy();
+    MainThreadCleanup();
+}
+
 void LightProbeProxyVolume::MainThreadCleanup()
 {
     DestroyTextures(m_CombinedTextures);

@@ -44,6 +44,8 @@ public:
 
     void Reset() override;
     void CheckConsistency() override;
+    // The textures go with the volume.
+    void PrepareDestroy() override;
     // Destroys the textures.
     void MainThreadCleanup();
 

@@ -149,9 +149,6 @@ protected:
     }
     void TearDown() override
     {
-        for (GameObject* go : m_GameObjects)
-            if (LightProbeProxyVolume* volume = go->QueryComponent<LightProbeProxyVolume>())
-                volume->MainThreadCleanup();
         m_Tier->enableLPPV = m_SavedTier;
         if (m_MadeGraphicsSettings != nullptr)
         {
