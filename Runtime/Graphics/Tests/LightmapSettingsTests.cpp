@@ -405,3 +405,40 @@ TEST_F(LightmapSettingsManagerTest, AnotherLightmapsModeWarnsAndStillMerges)
     EXPECT_EQ(1u, m_Settings->GetLightmaps().size());
 }
 } // namespace
+
+namespace
+{
+TEST_F(LightmapSettingsManagerTest, ANewActiveSceneTakesOverTheLightmapsButKeepsItsMode)
+{
+    LightmapSettings* previous = CreateObjectFromCode<LightmapSettings>();
+    previous->SetLightmaps(Lightmaps(3));
+    previous->AppendLightmaps(9, Lightmaps(2));
+    previous->GetEnlightenSceneMapping() = MakeMapping(2, 1, 1, 300);
+    LightmapSettings* next = CreateObjectFromCode<LightmapSettings>();
+    next->SetLightmapsMode(kNonDirectionalLightmapsMode);
+    ZorvaScene* scenes[2] = {ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/A.zorva", "", GUID(), 2),
+                             ZORVA_NEW(ZorvaScene, kMemDefault)(kMemDefault, "Assets/B.zorva", "", GUID(), 3)};
+    LightmapSettings* owned[2] = {previous, next};
+    for (int i = 0; i < 2; ++i)
+    {
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        loaded.push_back(owned[i]);
+        scenes[i]->AssignLevelManagers(loaded);
+    }
+    LightmapSettingsManager::OnActiveSceneChanged(scenes[0], scenes[1]);
+    EXPECT_EQ(5u, next->GetLightmaps().size());
+    EXPECT_EQ(5u, next->GetSharedData().bakedCount);
+    ASSERT_EQ(1u, next->GetLightmapSceneRanges().size());
+    EXPECT_EQ(9, next->GetLightmapSceneRanges()[0].sceneHandle);
+    EXPECT_NE(nullptr, next->GetEnlightenSceneMapping().FindRendererInformation(302));
+    EXPECT_EQ(kNonDirectionalLightmapsMode, next->GetLightmapsMode());
+    // Without a previous scene nothing is copied.
+    LightmapSettingsManager::OnActiveSceneChanged(nullptr, scenes[0]);
+    EXPECT_EQ(5u, previous->GetLightmaps().size());
+    for (ZorvaScene* scene : scenes)
+    {
+        scene->DestroyLevelManagers();
+        scene->Release();
+    }
+}
+} // namespace
