@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -282,6 +283,10 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
             return;
         }
     }
+    // Renderers take their proxy volume's index while their nodes are prepared.
+    LightProbeProxyVolumeManager& proxyVolumes = GetLightProbeProxyVolumeManager();
+    proxyVolumes.Update();
+    results.lightProbeProxyVolumes = proxyVolumes.GetRenderData();
     camera.PrepareSceneCullingParameters(request, camera.GetRenderingPath(), results);
     if (results.parameters.occlusionData != nullptr)
         ScheduleStaticOcclusionCulling(results.staticOcclusionFence, results.parameters, results.cullingOutput);

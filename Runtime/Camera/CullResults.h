@@ -7,6 +7,7 @@
 // Made on the stack for one camera and one frame; its arrays and lists live in temporary job memory, and
 // its destructor waits for every job that may still read them.
 
+#include "Runtime/Camera/LightProbeProxyVolumeRenderData.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
@@ -92,6 +93,8 @@ public:
     // Light culling: the visible lights, and whether a main light and a directional light with shadows are among
     // them.
     VisibleLightSet visibleLights;
+    // The proxy volumes of the camera's update, by volume index.
+    dynamic_array<LightProbeProxyVolumeRenderData> lightProbeProxyVolumes{kMemTempJobAlloc};
     bool hasMainLight = false;
     bool hasShadowedLight = false;
     JobFence reflectionProbeFences[2];

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -173,8 +174,8 @@ bool Hash128KeyLess(const Hash128& a, const Hash128& b)
 
 LightProbes* GetActiveLightProbes()
 {
-    // The lightmap settings' "m_LightProbes" names the active asset; without lightmap settings there is none.
-    return nullptr;
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
 int32_t GetProbeCount(const LightProbeData& data)

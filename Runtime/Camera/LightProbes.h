@@ -118,7 +118,7 @@ private:
     friend bool SetRealtimeCoefficients(LightProbes& probes, const dynamic_array<SphericalHarmonicsL2>* coefficients);
 };
 
-// The asset that the current lightmap settings name; null until the lightmap settings are part of the engine.
+// The asset that the active lightmap settings name in "m_LightProbes"; null without one.
 LightProbes* GetActiveLightProbes();
 
 int32_t GetProbeCount(const LightProbeData& data);

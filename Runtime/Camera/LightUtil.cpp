@@ -3,6 +3,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightmapBinding.h"
 #include "Runtime/Camera/ProbeSamplingContext.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -64,15 +65,10 @@ bool IsLightRenderable(const SharedLightData& light)
 
 int32_t GetLightBakeState(const SharedLightData& light, bool realtimeAreaLights)
 {
-    if (light.type == kLightDisc)
+    const LightmapBakeModeWord mode = GetLightmapBakeMode(light, realtimeAreaLights);
+    if (light.type == kLightDisc || mode == MakeLightmapBakeMode(kLightmapBaked, int32_t(mode >> 32)))
         return 2;
-    int32_t bakeType =
-        light.bakingOutput.isBaked ? light.bakingOutput.lightmapBakeMode.lightmapBakeType : int32_t(kLightmapRealtime);
-    if (light.type == kLightRectangle && !realtimeAreaLights)
-        bakeType = kLightmapBaked;
-    if (bakeType == kLightmapBaked)
-        return 2;
-    if (bakeType == kLightmapMixed && light.bakingOutput.lightmapBakeMode.mixedLightingMode == 1)
+    if (mode == MakeLightmapBakeMode(kLightmapMixed, 1))
         return 1;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -489,8 +490,7 @@ uint32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepa
         return kRenderNodeNone;
     node.lodMask = lodMask;
     node.instanceID = GetInstanceID();
-    // Proxy volumes are not part of the engine yet: no renderer samples one.
-    const int32_t proxyVolume = -1;
+    const int32_t proxyVolume = GetLightProbeProxyVolumeManager().GetRendererVolumeIndex(*this);
     FlattenProbeData(m_ProbeAnchor.GetInstanceID(), m_LightProbeHint, proxyVolume, info.lighting, node);
     if (!FlattenSharedMaterialData(*this, *info.allocator, node))
     {

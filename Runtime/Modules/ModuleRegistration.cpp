@@ -71,6 +71,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
 ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightmapSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightProbeProxyVolume)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
 {
@@ -152,6 +154,7 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
     RegisterClass_FlareLayer(kCoreModule);
+    RegisterClass_LightmapSettings(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_TrailRenderer(kCoreModule);
@@ -167,6 +170,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
     RegisterClass_Halo(kCoreModule);
+    RegisterClass_LightProbeProxyVolume(kCoreModule);
     RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);

@@ -3,9 +3,10 @@
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
-// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
-// with cameras of extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and
-// 3), a canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
+// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, lightmap settings of
+// version 9 and with a scene mapping and lightmaps pointing past their lists, graphics settings with cameras of
+// extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and 3), a
+// canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
 // sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
 
 #include <cstddef>
@@ -39,6 +40,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/ProjectorStoredLayout.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -208,8 +210,81 @@ struct StoredFuzzLight
     }
 };
 
+// Lightmap settings as version 9 wrote them: the shadow-mask switch in "m_ShadowMaskMode", lists of mismatched
+// lengths.
+struct StoredLightmapSettingsV9
+{
+    int32_t shadowMaskMode = 2;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(9);
+        EnlightenSceneMapping mapping;
+        EnlightenSystemInformation system;
+        system.rendererIndex = 5;
+        system.rendererSize = 0xFFFFFFFFu;
+        mapping.GetSystems().push_back(system);
+        transfer.Transfer(mapping, "m_EnlightenSceneMapping");
+        PPtr<Object> probes;
+        transfer.Transfer(probes, "m_LightProbes");
+        dynamic_array<LightmapData> lightmaps(2, LightmapData(), kMemTempAlloc);
+        transfer.Transfer(lightmaps, "m_Lightmaps");
+        transfer.Align();
+        int32_t mode = 3;
+        transfer.Transfer(mode, "m_LightmapsMode");
+        transfer.Align();
+        GISettings gi;
+        transfer.Transfer(gi, "m_GISettings");
+        transfer.Align();
+        transfer.Transfer(shadowMaskMode, "m_ShadowMaskMode");
+    }
+};
+
+// Lightmap settings whose scene mapping points past its own lists (renderers of systems that do not exist, a
+// system whose renderers and atlas lie beyond the lists, terrain chunks past the systems, an empty atlas run)
+// and whose lightmaps name an object of another class.
+LightmapSettings* MakeOutOfRangeLightmapSettings(Object* wrongClass)
+{
+    LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenRendererInformation renderer;
+    renderer.systemId = 40;
+    mapping.GetRenderers().push_back(renderer);
+    renderer.systemId = -3;
+    mapping.GetRenderers().push_back(renderer);
+    EnlightenSystemInformation system;
+    system.rendererIndex = 0xFFFFFFF0u;
+    system.rendererSize = 0x7FFFFFFFu;
+    system.atlasIndex = 0x7FFFFFFF;
+    mapping.GetSystems().push_back(system);
+    system.rendererIndex = 1;
+    system.rendererSize = 0;
+    system.atlasIndex = -8;
+    mapping.GetSystems().push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.firstSystemId = 99;
+    mapping.GetSystemAtlases().push_back(atlas);
+    EnlightenTerrainChunksInformation terrain;
+    terrain.firstSystemId = 1;
+    terrain.numChunksInX = 1 << 20;
+    terrain.numChunksInY = 1 << 20;
+    mapping.GetTerrainChunks().push_back(terrain);
+    mapping.GetProbesets().push_back(Hash128());
+    dynamic_array<LightmapData> lightmaps(3, LightmapData(), kMemTempAlloc);
+    lightmaps[1].m_Lightmap.SetInstanceID(wrongClass->GetInstanceID());
+    lightmaps[2].m_ShadowMask.SetInstanceID(wrongClass->GetInstanceID());
+    settings->SetLightmaps(lightmaps);
+    settings->SetLightProbes(object_cast<LightProbes>(wrongClass));
+    settings->SetLightmapsMode(7);
+    return settings;
+}
+
 void WriteLightingSeeds(const std::string& folder)
 {
+    StoredLightmapSettingsV9 lightmapsV9;
+    WriteSeed(folder, "lightmap-settings-v9.assets", StoredLayoutFile(lightmapsV9, TypeOf<LightmapSettings>()));
+    lightmapsV9.shadowMaskMode = -1;
+    WriteSeed(folder, "lightmap-settings-v9-no-mask.assets",
+              StoredLayoutFile(lightmapsV9, TypeOf<LightmapSettings>()));
     for (int version = 1; version <= 8; ++version)
     {
         StoredRenderSettings stored;
@@ -246,6 +321,15 @@ void WriteLightingSeeds(const std::string& folder)
         writer.withTypeTrees = trees;
         WriteSeed(folder, trees ? "lighting-v9.assets" : "lighting-v9-plain.assets", writer.Write());
     }
+    LightmapSettings* lightmaps = MakeOutOfRangeLightmapSettings(probes);
+    for (bool trees : {true, false})
+    {
+        ObjectFileWriter writer({{1, lightmaps}, {2, probes}, {3, settings}});
+        writer.withTypeTrees = trees;
+        WriteSeed(folder, trees ? "lightmaps-out-of-range.assets" : "lightmaps-out-of-range-plain.assets",
+                  writer.Write());
+    }
+    DestroyObjectHighLevel(lightmaps);
     DestroyObjectHighLevel(single);
     DestroyObjectHighLevel(probes);
     DestroyObjectHighLevel(settings);

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightmapBinding.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -43,6 +45,11 @@ constexpr uint16_t kForwardNoLightmap = 0xFFFE;
 bool IsLightmapped(const RenderNode& node)
 {
     return node.rendererData.lightmapIndex < kForwardNoLightmap;
+}
+
+LightmapIndexPair LightmapIndices(const RenderNode& node)
+{
+    return {node.rendererData.lightmapIndex, node.rendererData.dynamicLightmapIndex};
 }
 
 uint32_t LightmapPair(const RenderNode& node)
@@ -221,6 +228,8 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
     int32_t currentQueue = scratch.currentQueue;
     SkipProjectorReceiversBelow(queue, projector, scratch.startQueue);
 
+    if (loop.lightmaps != nullptr)
+        SetLightmapDecodeValues(loop.lightmapDecode, loop.realtimeLightmapDecode, passContext);
     AppliedState applied;
     for (int32_t i = scratch.firstItem; i < scratch.endItem; ++i)
     {
@@ -263,6 +272,8 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             else
                 passContext.m_Keywords.Disable(kKeywordLODFadeCrossfade);
             batcher.SetWinding((drawFlags & kDrawStateNegativeScale) != 0);
+            if (loop.lightmaps != nullptr)
+                SetObjectLightmaps(*loop.lightmaps, LightmapIndices(node), passContext, device);
         }
         applied.passType = passType;
 
@@ -285,6 +296,9 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 const float fade = fades[i] * (i == lights.pixelLightCount - 1 ? lights.lastPixelLightFade : 1.0f);
                 SetupForwardAddLight(*light.light, passContext, light.hasCookie ? light.cookie : TextureID(0),
                                      loop.spotCookie, loop.attenuation, fade, device);
+                if (loop.lightmaps != nullptr)
+                    SetObjectShadowMask(loop.shadowmaskMixing, *light.light, *loop.lightmaps, LightmapIndices(node),
+                                        passContext, device);
                 const bool directional = light.lightType == kLightDirectional;
                 const bool scissorOn = device.IsScissorEnabled();
                 const RectInt scissorRect = device.GetScissorRect();
@@ -312,7 +326,14 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                 SetupVertexLitLights(lights, passContext, device);
             }
             else if (passType == kPassForwardBase)
+            {
                 SetupForwardBaseLights(lights, passContext, loop.spotCookie, loop.attenuation, device);
+                if (lights.mainLight != nullptr && loop.lightmaps != nullptr)
+                    SetObjectShadowMask(loop.shadowmaskMixing, *lights.mainLight->light, *loop.lightmaps,
+                                        LightmapIndices(node), passContext, device);
+                else
+                    passContext.m_Keywords.Disable(kKeywordShadowsShadowmask);
+            }
             else if (passType == kPassAlways)
                 UploadVertexLights(0, nullptr, passContext, device);
             batcher.PreparePass(passContext, material, shader, *item.pass, node.batchFlags,
@@ -334,6 +355,12 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
     }
 }
 } // namespace
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    if (lightmaps != nullptr)
+        lightmaps->Release();
+}
 
 void ForwardShaderRenderLoopScratch::ThreadedCleanup()
 {
@@ -411,7 +438,7 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
                                                         ForwardShadowMaps* shadows)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    const bool softVegetation = GetSoftVegetation();
 
     ForwardShaderRenderLoop* loop =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<ForwardShaderRenderLoop>(kMemTempJobAlloc);
@@ -424,6 +451,13 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         loop->spotCookie = settings->GetSpotCookie();
     loop->attenuation = GetAttenuationTexture();
+    loop->shadowmaskMixing = quality == nullptr || quality->GetCurrent().shadowmaskMode == 0;
+    if (LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        loop->lightmaps = lightmaps->AcquireSharedData();
+        lightmaps->GetLightmapDecodeValues(loop->lightmapDecode);
+        lightmaps->GetRealtimeLightmapDecodeValues(loop->realtimeLightmapDecode);
+    }
     const int32_t pixelLights = loop->vertexLit || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
     PerObjectCullingData& perObject = context.preparedRenderData->perObjectCulling;
     CompleteFence(perObject.lightFence);

@@ -17,6 +17,7 @@
 class CullResults;
 class ShaderPass;
 class Texture;
+struct LightmapSettingsSharedData;
 
 struct ForwardPassItem
 {
@@ -54,6 +55,8 @@ public:
         : Arg(label), entries(label), lightRecordOffsets(label), lightRecords(label), passItems(label)
     {
     }
+    // Drops the lightmap record.
+    ~ForwardShaderRenderLoop() override;
 
     const ForwardLightRecord& GetLightRecord(int32_t entryIndex) const
     {
@@ -74,6 +77,13 @@ public:
     // the base passes read and which is bound again after each of those.
     dynamic_array<ForwardShadowMap> localShadowMaps{kMemTempJobAlloc};
     ForwardShadowMap mainShadowMap;
+    // The active lightmap settings' record as the frame was prepared (a counted reference), null without
+    // settings; and their decode values.
+    LightmapSettingsSharedData* lightmaps = nullptr;
+    float lightmapDecode[4] = {};
+    float realtimeLightmapDecode[4] = {};
+    // The quality level's "shadowmaskMode" is 0: shadow-mask lights mix with realtime shadows.
+    bool shadowmaskMixing = true;
     uint8_t loopFlags = 0;
     bool opaque = true;
     bool vertexLit = false;
