@@ -579,6 +579,10 @@ TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
     EXPECT_EQ(3, hops);
     EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
     EXPECT_EQ(0, level->Turns->Turns);
+    // Each token goes back to the pool once it has landed and the next one takes it: one view served all three.
+    Tarvik::String* tokenKey = Tarvik::String::New(LevelBonusStep::kTokenKey);
+    EXPECT_NE(nullptr, ViewRegistry::get_Pool()->Take(tokenKey));
+    EXPECT_EQ(nullptr, ViewRegistry::get_Pool()->Take(tokenKey));
     int32_t carriers = 0, pieces = 0;
     for (int32_t r = 0; r < 3; ++r)
         for (int32_t c = 0; c < 5; ++c)

@@ -2,6 +2,7 @@
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 

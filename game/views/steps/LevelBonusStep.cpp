@@ -198,6 +198,8 @@ Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining
     static Tarvik::String* const s_TokenSound = Tarvik::String::New(kTokenSound);
     GameAudioManager::PlaySound(s_TokenSound, 0, 1.0f);
     co_await BoardDelay::Wait(kTokenMs);
+    // The token has landed: back to the pool for the next one.
+    ViewRegistry::Register(token);
 }
 
 Tarvik::Task* LevelBonusStep::RunAttacks()
