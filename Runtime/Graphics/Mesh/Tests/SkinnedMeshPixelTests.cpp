@@ -42,25 +42,42 @@ protected:
         DestroyGameObject(go);
         skinnedtest::DeleteMaterialsBut(keep);
     }
+    // The two-bone strip on a renderer of "Arm", bone 1 under bone 0, drawn in white.
+    struct Arm
+    {
+        GameObject* go;
+        GameObject* bend;
+        SkinnedMeshRenderer* renderer;
+        Material* material;
+    };
+    Arm NewTwoBoneArm()
+    {
+        Mesh* mesh = NewMesh();
+        skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 128, 64, 255));
+        GameObject& go = NewGameObject("Arm");
+        GameObject& b0 = NewGameObject("Bone0");
+        GameObject& b1 = NewGameObject("Bone1");
+        b0.GetTransformPtr()->SetParent(go.GetTransformPtr());
+        b1.GetTransformPtr()->SetParent(b0.GetTransformPtr());
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+        renderer.SetMesh(mesh);
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        bones.push_back(PPtr<Transform>(b0.GetTransformPtr()));
+        bones.push_back(PPtr<Transform>(b1.GetTransformPtr()));
+        renderer.SetBones(bones);
+        Material* material = ColoredMaterial(ColorRGBAf(1, 1, 1, 1));
+        renderer.SetMaterial(material->GetInstanceID(), 0);
+        return {&go, &b1, &renderer, material};
+    }
 };
 
 TEST_F(SkinnedMeshPixelTest, ATwoBoneStripBentByNinetyDegreesDrawsAnL)
 {
-    Mesh* mesh = NewMesh();
-    skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 128, 64, 255));
-    GameObject& go = NewGameObject("Arm");
-    GameObject& b0 = NewGameObject("Bone0");
-    GameObject& b1 = NewGameObject("Bone1");
-    b0.GetTransformPtr()->SetParent(go.GetTransformPtr());
-    b1.GetTransformPtr()->SetParent(b0.GetTransformPtr());
-    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
-    renderer.SetMesh(mesh);
-    dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
-    bones.push_back(PPtr<Transform>(b0.GetTransformPtr()));
-    bones.push_back(PPtr<Transform>(b1.GetTransformPtr()));
-    renderer.SetBones(bones);
-    Material* material = ColoredMaterial(ColorRGBAf(1, 1, 1, 1));
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    const Arm arm = NewTwoBoneArm();
+    GameObject& go = *arm.go;
+    GameObject& b1 = *arm.bend;
+    SkinnedMeshRenderer& renderer = *arm.renderer;
+    Material* material = arm.material;
 
     // Straight: x -0.6 to 0.6, y -0.1 to 0.1: columns 13 to 50, rows 29 to 34.
     std::vector<Pixel> frame = Draw(renderer, *material);
@@ -190,21 +207,11 @@ protected:
 TEST_F(ComputeSkinningPixelTest, TheBentStripAndTheShapedQuadReadBackTheSameByComputeAsOnTheCPU)
 {
     skinnedtest::ScopedGPUSkinning gpu(kGPUSkinning | kComputeFixed | kBlendShapes, kInPlace);
-    Mesh* mesh = NewMesh();
-    skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 128, 64, 255));
-    GameObject& go = NewGameObject("Arm");
-    GameObject& b0 = NewGameObject("Bone0");
-    GameObject& b1 = NewGameObject("Bone1");
-    b0.GetTransformPtr()->SetParent(go.GetTransformPtr());
-    b1.GetTransformPtr()->SetParent(b0.GetTransformPtr());
-    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
-    renderer.SetMesh(mesh);
-    dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
-    bones.push_back(PPtr<Transform>(b0.GetTransformPtr()));
-    bones.push_back(PPtr<Transform>(b1.GetTransformPtr()));
-    renderer.SetBones(bones);
-    Material* material = ColoredMaterial(ColorRGBAf(1, 1, 1, 1));
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    const Arm arm = NewTwoBoneArm();
+    GameObject& go = *arm.go;
+    GameObject& b1 = *arm.bend;
+    SkinnedMeshRenderer& renderer = *arm.renderer;
+    Material* material = arm.material;
     b1.GetTransformPtr()->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
     ExpectComputeDrawsTheCPUFrame(renderer, *material, 19 * 6 + 6 * 19 - 9);
 
