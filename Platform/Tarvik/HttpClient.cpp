@@ -44,8 +44,8 @@ void CompleteWaiters(const std::vector<GCHandle>& taken)
     }
 }
 
-// The reports held for the next settling (a fixed frame step): waiters that their transfers have woken, in the
-// order they were woken.
+// While reports are held (a fixed frame step), the routines that wait for a transfer wait here for the next
+// settling, in the order they began to wait.
 struct HeldReports
 {
     std::mutex lock;
@@ -91,8 +91,6 @@ struct HttpExchange
     std::string failure;
     // Awaiting script routines: strong handles of TaskCompletionSource<bool>, completed on every change.
     std::vector<GCHandle> waiters;
-    // Waiters taken and not yet completed: what they report is still on its way.
-    int waking = 0;
     // The settlings before the transfer started (while reports are held).
     uint64_t startedAtSettling = 0;
     std::shared_ptr<ios::URLSessionTask> task;
@@ -111,28 +109,13 @@ struct HttpExchange
         std::vector<GCHandle> taken;
         taken.swap(waiters);
         changed.notify_all();
-        if (!taken.empty())
-            ++waking;
         return taken;
     }
 
-    void Wake(std::vector<GCHandle>& taken)
+    // While reports are held no routine waits here (they wait in the held list), so this completes at once.
+    static void Wake(std::vector<GCHandle>& taken)
     {
-        if (taken.empty())
-            return;
-        HeldReports& held = HeldReports::Get();
-        bool holding;
-        {
-            std::lock_guard<std::mutex> heldGuard(held.lock);
-            holding = held.enabled;
-            if (holding)
-                held.waiters.insert(held.waiters.end(), taken.begin(), taken.end());
-        }
-        // Outside the lock: a routine resumed here may start or drop a transfer.
-        if (!holding)
-            CompleteWaiters(taken);
-        std::lock_guard<std::mutex> guard(lock);
-        --waking;
+        CompleteWaiters(taken);
     }
 
     // Stops the transfer: nobody reads the body any more.
@@ -452,7 +435,7 @@ public:
             goOn = !m_Exchange->abandoned && !m_Exchange->timedOut;
             taken = m_Exchange->TakeWaitersLocked();
         }
-        m_Exchange->Wake(taken);
+        HttpExchange::Wake(taken);
         return goOn;
     }
 
@@ -477,7 +460,7 @@ public:
             x.buffered += length;
             taken = x.TakeWaitersLocked();
         }
-        m_Exchange->Wake(taken);
+        HttpExchange::Wake(taken);
     }
 
     bool WillPerformHTTPRedirection(ios::URLSessionTask&, const ios::HTTPURLResponse&) override
@@ -522,7 +505,7 @@ public:
             taken = x.TakeWaitersLocked();
         }
         Transfers::Get().WatchedChanged();
-        m_Exchange->Wake(taken);
+        HttpExchange::Wake(taken);
     }
 
 private:
@@ -675,7 +658,7 @@ void SettleHttpTransfers()
         {
             std::lock_guard<std::mutex> exchangeGuard(exchange->lock);
             const bool waitsForReader = exchange->bufferLimit > 0 && exchange->buffered >= exchange->bufferLimit;
-            if (exchange->waking != 0 || !(exchange->abandoned || (waitsForReader && !exchange->finished)))
+            if (!(exchange->abandoned || (waitsForReader && !exchange->finished)))
                 return false;
         }
         return true;
