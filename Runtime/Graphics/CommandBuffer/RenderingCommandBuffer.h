@@ -542,6 +542,15 @@ public:
     void AddDrawRenderer(Renderer& renderer, Material* material, int32_t subMesh, int32_t pass);
     void AddDrawMesh(Mesh& mesh, const Matrix4x4f& matrix, Material* material, int32_t subMesh, int32_t pass,
                      ShaderPropertySheet* properties);
+    // count instances of the sub-mesh, instance k placed by matrices[k] (kept in the buffer's copy of the
+    // properties as "zorva_ObjectToWorldArray"); the properties' arrays give the other per-instance values. The
+    // material must enable instancing.
+    void AddDrawMeshInstanced(Mesh& mesh, int32_t subMesh, Material* material, int32_t pass,
+                              const Matrix4x4f* matrices, int32_t count, ShaderPropertySheet* properties);
+    // The sub-mesh drawn with the counts of the argument buffer at the byte offset, in the procedural
+    // instancing variant.
+    void AddDrawMeshInstancedIndirect(Mesh& mesh, int32_t subMesh, Material* material, int32_t pass,
+                                      ComputeBuffer& arguments, uint32_t offset, ShaderPropertySheet* properties);
     void AddDrawProcedural(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
                            int32_t vertexCount, int32_t instanceCount, ShaderPropertySheet* properties);
     // Without an index buffer the index count is drawn as vertices. The buffers stay the caller's to keep alive.
