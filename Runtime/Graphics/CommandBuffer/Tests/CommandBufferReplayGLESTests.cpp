@@ -582,7 +582,9 @@ TEST_F(ProceduralCommandGLESTest, DrawMeshInstancedDrawsNothingWithoutAnInstanci
         }
         EXPECT_EQ(kBlue, At(CaptureAll(), 32, 32));
         if (c.message != nullptr)
+        {
             EXPECT_EQ(1, log.Count(c.message));
+        }
         EXPECT_EQ(c.message != nullptr ? 1u : 0u, log.Entries().size());
     }
 }
