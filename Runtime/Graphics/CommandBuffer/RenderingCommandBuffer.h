@@ -461,6 +461,8 @@ struct ConstantBufferArgs
 #pragma pack(pop)
 
 static_assert(sizeof(rcb::DrawRendererArgs) == 12 && sizeof(rcb::DrawMeshArgs) == 80, "draw records");
+static_assert(sizeof(rcb::DrawMeshInstancedArgs) == 16 && sizeof(rcb::DrawMeshInstancedIndirectArgs) == 24,
+              "instanced draw records");
 static_assert(sizeof(rcb::CopyCounterValueArgs) == 20 && sizeof(rcb::SetRTBuffersArgs) == 144, "packed records");
 // Tail padding never moves the next record, which starts at the next 4-byte boundary anyway.
 static_assert(offsetof(rcb::GetTemporaryRTArgs, followStereo) == 52 &&
