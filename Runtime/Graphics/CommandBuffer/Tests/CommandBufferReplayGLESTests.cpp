@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -406,30 +407,31 @@ class ProceduralCommandGLESTest : public CommandBufferGLESTest
 {
 protected:
     int32_t Interface() const override { return 5; }
-    Material* TrianglesMaterial()
+    // A material of a one-pass test shader beside these tests (no depth, drawn everywhere) with the variant lines.
+    Material* PassMaterial(const char* name, const char* variants)
     {
-        Shader* shader = TestShader("shader Test/Procedural Triangles\n"
-                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                    "property _Color color 1 1 1 1\n"
-                                    "subshader\npass\nzwrite 0\nztest 8\ncull 0\nvariant ProceduralTriangles.glsl\n",
+        Shader* shader = TestShader(std::string("shader Test/") + name +
+                                        "\ncommon ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                        "property _Color color 1 1 1 1\n"
+                                        "subshader\npass\nzwrite 0\nztest 8\ncull 0\n" +
+                                        variants,
                                     "Runtime/Graphics/CommandBuffer/Tests");
         Material* material = Material::CreateMaterial(shader, 0);
         m_Objects.insert(m_Objects.begin(), material);
+        return material;
+    }
+    // ProceduralTriangles.glsl in red.
+    Material* TrianglesMaterial()
+    {
+        Material* material = PassMaterial("Procedural Triangles", "variant ProceduralTriangles.glsl\n");
         material->SetColor(GetPropertyID("_Color"), ColorRGBAf(1, 0, 0, 1));
         return material;
     }
     // ProceduralRow.glsl in white: no instancing variant, a procedural instancing one.
     Material* RowMaterial()
     {
-        Shader* shader = TestShader("shader Test/Procedural Row\n"
-                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                    "property _Color color 1 1 1 1\n"
-                                    "subshader\npass\nzwrite 0\nztest 8\ncull 0\nvariant ProceduralRow.glsl\n"
-                                    "variant ProceduralRow.glsl PROCEDURAL_INSTANCING_ON\n",
-                                    "Runtime/Graphics/CommandBuffer/Tests");
-        Material* material = Material::CreateMaterial(shader, 0);
-        m_Objects.insert(m_Objects.begin(), material);
-        return material;
+        return PassMaterial("Procedural Row",
+                            "variant ProceduralRow.glsl\nvariant ProceduralRow.glsl PROCEDURAL_INSTANCING_ON\n");
     }
 };
 
