@@ -2,8 +2,8 @@
 
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/GameContent.h"
-#include "game/boot/profile/UnitColors.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleReports.h"
 #include "game/ui/battle/LevelTables.h"
@@ -67,6 +67,7 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     title->get_gameObject()->SetActive(numbered);
     for (SpriteToggle* star : *Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars))
         Tarvik::Ref<SpriteToggle>(star)->SetOn(false);
+    ClientState::get_Instance()->get_Counters()->get_GainedExperience()->Clear();
     Tarvik::Ref<ZorvaEngine::GameObject>(bigNumberObject)->SetActive(shown->Number > kBigNumber);
     SetUpUnitBars(shown);
     Tarvik::Ref<Button>(secondButton)->get_gameObject()->SetActive(numbered);
@@ -80,6 +81,8 @@ void LevelCompleteWindow::SetUpUnitBars(LevelResult* shown)
     if (unitBars == nullptr || unitBars->Count() == 0)
         return;
     LevelTable* levels = Tarvik::Ref<LevelTable>(GameContent::Load()->LevelTable).Get();
+    Tarvik::Dictionary<int32_t, int32_t>* gainedByUnit =
+        ClientState::get_Instance()->get_Counters()->get_GainedExperience();
     for (Menu::ProgressBarView* bar : *unitBars)
     {
         Tarvik::Ref<Menu::ProgressBarView> view(bar);
@@ -97,8 +100,10 @@ void LevelCompleteWindow::SetUpUnitBars(LevelResult* shown)
         setup.full = progress->Maxed;
         setup.visible = UnitColors::IsUnlocked(unit);
         view->Setup(setup);
-        view->SetLabel(progress->Maxed ? Zorva::Kits::LocalizationTable::Text(kUnitMaxKey)
-                                       : Zorva::Kits::LocalizationTable::Text(kUnitLevelKey, Tarvik::Box(progress->Level)));
+        view->SetLabel(progress->Maxed
+                           ? Zorva::Kits::LocalizationTable::Text(kUnitMaxKey)
+                           : Zorva::Kits::LocalizationTable::Text(kUnitLevelKey, Tarvik::Box(progress->Level)));
+        gainedByUnit->Set(unit, gained);
     }
 }
 

@@ -40,8 +40,8 @@ namespace Menu
 class ProgressBarView;
 }
 
-// Where a unit stands before the battle's experience is added: its level, its experience and whether that
-// level is its last.
+// Where a unit stands once the battle's experience is in: its level, its experience and whether that level is
+// its last. The result window's bar opens at the experience less the battle's gain.
 class UnitProgressEntry final : public Tarvik::Object
 {
     TARVIK_CLASS(UnitProgressEntry, Tarvik::Object)
