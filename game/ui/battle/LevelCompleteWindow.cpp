@@ -16,6 +16,7 @@
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "packages/text/components/RGX_TextBase.h"
@@ -69,6 +70,12 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
         Tarvik::Ref<SpriteToggle>(star)->SetOn(false);
     ClientState::get_Instance()->get_Counters()->get_GainedExperience()->Clear();
     Tarvik::Ref<ZorvaEngine::GameObject>(bigNumberObject)->SetActive(shown->Number > kBigNumber);
+    // A window without an animation presents its result still.
+    if (ZorvaEngine::Object::op_Implicit(animation))
+    {
+        Tarvik::String* state = Tarvik::String::New(shown->Number > kBigNumber ? kBigResultState : kResultState);
+        animation->set_clip(Tarvik::Ref<ZorvaEngine::AnimationState>(animation->get_Item(state))->get_clip());
+    }
     SetUpUnitBars(shown);
     Tarvik::Ref<Button>(secondButton)->get_gameObject()->SetActive(numbered);
     BattleReports::Send([score = shown->Score, coins = shown->Coins, count = shown->Stars](ClientState* state)
@@ -205,6 +212,7 @@ TARVIK_REGISTER(LevelCompleteWindow, kGameImage, "Game", "LevelCompleteWindow")
     r.Field("bigNumberObject", &LevelCompleteWindow::bigNumberObject);
     r.Field("stars", &LevelCompleteWindow::stars);
     r.Field("unitBars", &LevelCompleteWindow::unitBars);
+    r.Field("animation", &LevelCompleteWindow::animation);
     r.Field("factorSource", &LevelCompleteWindow::factorSource);
     r.Field("result", &LevelCompleteWindow::result);
     r.Method("get_Id", &LevelCompleteWindow::get_Id);

@@ -50,6 +50,7 @@
 #include "game/views/steps/ViewRequestStep.h"
 #include "packages/text/components/RGX_TextBase.h"
 
+#include "Modules/Animation/Animation.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -59,6 +60,8 @@
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -1932,5 +1935,93 @@ TEST_F(PresenterTest, AWonLevelsResultCarriesEachUnitsUpgradeProgressToTheResult
     complete->get_gameObject()->SetActive(false);
     ZorvaEngine::Object::DestroyImmediate(complete->factorSource);
     Tarvik::File::Delete(GameContent::get_Path());
+}
+
+// The result window's animation sits on its content and plays its default clip when the content shows; each
+// show first picks that clip by the result's number. A 100 x 100 panel grows from nothing to its size over
+// 0.5 s ("result"), or to twice its size for a number above 7 ("result_big"); read in pixels half way and
+// after the end.
+TEST_F(ResultWindowTest, EachShowPicksTheResultClipByTheNumberAndTheContentPlaysItAsItShows)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    const auto clip = [this](const char* name, float to)
+    {
+        AnimationClip* made = CreateObjectFromCode<AnimationClip>();
+        m_Objects.push_back(made);
+        made->SetName(name);
+        made->SetLegacy(true);
+        made->SetWrapMode(::AnimationState::kWrapOnce);
+        AnimationCurveVec3 curve;
+        curve.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+        curve.AddKey(KeyframeVec3(0.5f, Vector3f(to, to, 1)));
+        made->AddScaleCurve(curve, "Panel");
+        made->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return made;
+    };
+    AnimationClip* small = clip(LevelCompleteWindow::kResultState, 1.0f);
+    AnimationClip* big = clip(LevelCompleteWindow::kBigResultState, 2.0f);
+    const auto legacyUpdate = []
+    { GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_LegacyAnimationUpdate](); };
+    const Pixel red = PixelOf(230, 40, 40);
+    struct Case
+    {
+        int32_t number;
+        AnimationClip* played;
+        int halfWay;
+        int atTheEnd;
+    };
+    const Case cases[] = {{3, small, 50 * 50, 100 * 100}, {9, big, 100 * 100, 200 * 200}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        LevelCompleteWindow* window = NewResultWindow(3);
+        ZorvaEngine::UI::Image* panel = NewImage("Panel", window->root, Vector2(100, 100));
+        panel->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(230, 40, 40, 255); })));
+        ::Animation& player = AddComponent<::Animation>(*Native(window->root));
+        player.AddClip(small);
+        player.AddClip(big);
+        player.SetClip(big == c.played ? small : big);
+        window->animation = window->root->GetComponent<ZorvaEngine::Animation>();
+        ASSERT_NE(nullptr, window->animation);
+        Wake(window);
+        EXPECT_FALSE(player.IsPlaying()) << "the hidden content does not play";
+        // The game clock runs on from here (its first frames after a reset stand still).
+        Frame(0.1);
+        Frame(0.1);
+
+        auto* result = Tarvik::New<LevelResult>();
+        result->LevelId = 2;
+        result->Number = c.number;
+        result->Title = Tarvik::Box(2);
+        window->Show(result);
+        EXPECT_EQ(c.played, player.GetClip());
+        ASSERT_TRUE(player.IsPlaying());
+        Frame(0.25);
+        legacyUpdate();
+        EXPECT_NEAR(c.halfWay, CountColour(DrawFrame(), red), 2 * 200);
+        Frame(0.35);
+        legacyUpdate();
+        EXPECT_NEAR(c.atTheEnd, CountColour(DrawFrame(), red), 2 * 400);
+        EXPECT_FALSE(player.IsPlaying()) << "a once clip stops at its end";
+        Wait(1230 + 3 * 250 + 80 * 10);
+        window->get_gameObject()->SetActive(false);
+    }
+
+    // A window whose animation lacks the state of its result fails its show before the count-up.
+    LevelCompleteWindow* window = NewResultWindow(3);
+    ::Animation& player = AddComponent<::Animation>(*Native(window->root));
+    player.AddClip(small);
+    window->animation = window->root->GetComponent<ZorvaEngine::Animation>();
+    Wake(window);
+    int shownEvents = 0;
+    window->add_ResultsShown(Tarvik::Action<>::FromLambda([&shownEvents] { ++shownEvents; }));
+    auto* result = Tarvik::New<LevelResult>();
+    result->Number = 9;
+    window->Show(result);
+    Wait(1230 + 3 * 250 + 80 * 10);
+    EXPECT_EQ(0, shownEvents);
+    window->get_gameObject()->SetActive(false);
+    SetIsWorldPlaying(wasPlaying);
 }
 } // namespace battlewindowtest
