@@ -381,7 +381,9 @@ void AsyncTextureDecrunchJob(void* userData)
                                      cube ? 6 : 1, kMemTempJobAlloc, skip);
     if (decoded == nullptr)
     {
+        // No data is left to upload: the upload step reports the failure without decrunching again.
         ErrorString("DoDeCruncherJob failed.");
+        request.readData = nullptr;
         return;
     }
     request.decodedData = static_cast<uint8_t*>(decoded);
@@ -404,7 +406,8 @@ int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame
     AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(frame.userData);
     const int32_t dimension = GetAsyncTextureDimension(request.settingsWord);
     const bool uploaded =
-        dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension);
+        CurrentData(request) != nullptr &&
+        (dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension));
     FreeDecoded(request);
     if (!uploaded)
         ErrorString("AsyncResourceUpload failed.");

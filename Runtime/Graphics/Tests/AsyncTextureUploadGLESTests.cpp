@@ -200,9 +200,9 @@ TEST_F(AsyncTextureUploadGLESTest, ABlockCompressedSixBySixLevelIsTheTopLeftOfIt
                                   {0x00, 0xFF, 0x00, 0, 0, 0, 0, 0},
                                   {0x00, 0x00, 0xFF, 0, 0, 0, 0, 0},
                                   {0x88, 0x88, 0x88, 0, 0, 0, 0, 0}};
+    ASSERT_EQ(sizeof(blocks), GetTextureLevelSize(6, 6, 34));
     SharedTextureData* data =
-        SharedTextureData::Create(kMemTexture, 6, 6, 34, GetMipChainSize(6, 6, 34), 1, 1, SharedTextureData::kAllocate);
-    ASSERT_EQ(sizeof(blocks), GetMipChainSize(6, 6, 34));
+        SharedTextureData::Create(kMemTexture, 6, 6, 34, sizeof(blocks), 1, 1, SharedTextureData::kAllocate);
     std::memcpy(data->GetData(), blocks, sizeof(blocks));
     std::vector<uint8_t> decoded(8 * 8 * 4);
     ASSERT_TRUE(DecompressNativeTextureFormat(34, 4, 8, 8, blocks, 8, 8, decoded.data()));
