@@ -48,7 +48,7 @@ TEST_F(GrabPassLoopPixelTest, ATransparentGrabSamplesWhatWasDrawnBeforeItAndGive
 
 TEST_F(GrabPassLoopPixelTest, EachCameraOfAFrameGrabsItsOwnPictureIntoANamedTexture)
 {
-    MakeGrabQuad("grabpass Scene _SceneGrab", "NamedGrabRotate.glsl");
+    MakeGrabQuad("grabpass Scene _SceneGrab", "GrabRotate.glsl SCENE_GRAB");
     Camera& blue = MakeCamera(ColorRGBAf(0, 0, 1, 1));
     Camera& green = MakeCamera(ColorRGBAf(0, 1, 0, 1));
     // One grab per camera: a named texture kept past the first camera would show its blue to the second.
