@@ -2,7 +2,9 @@
 // quad samples what the opaque objects drew before it, and the grab textures go back to the pool after the
 // camera, so that the next camera of the same frame grabs its own picture.
 
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 
@@ -55,5 +57,46 @@ TEST_F(GrabPassLoopPixelTest, EachCameraOfAFrameGrabsItsOwnPictureIntoANamedText
     EXPECT_EQ(kRedPixel, At(Render(blue), 32, 32));
     EXPECT_EQ(kBluePixel, At(Render(green), 32, 32));
     EXPECT_EQ(nullptr, GrabPasses::GetGrabTexture(GetPropertyID("_SceneGrab")));
+}
+
+TEST_F(GrabPassLoopPixelTest, TheLoopMarksAGrabPassOnlyWhenTheCameraHoldsATextureForIt)
+{
+    MakeGrabQuad("grabpass Scene _SceneGrab", "GrabRotate.glsl SCENE_GRAB");
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    GetRendererScene().ApplyPendingChanges();
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    // Without the temporary pool there is nothing to grab into.
+    for (bool pool : {true, false})
+    {
+        SCOPED_TRACE(pool);
+        if (!pool)
+            CleanupRenderBufferManager();
+        CullResults results;
+        camera.Cull(results);
+        RenderLoopHolder holder;
+        CreateRenderLoopContext(camera, results.PrepareForRendering(), holder);
+        SetupRenderLoopSorting(holder, false);
+        BuildRenderObjectLists(*holder.context, results);
+        ForwardShaderRenderLoop* loop =
+            PrepareForwardShaderRenderLoop(*holder.context, holder.context->transparentObjects, results, false, false);
+        CompleteFence(loop->sortFence);
+        ASSERT_EQ(2u, loop->passItems.size());
+        EXPECT_EQ(pool, (loop->passItems[0].flags & kForwardItemGrabPass) != 0);
+        EXPECT_EQ(0u, loop->passItems[1].flags & kForwardItemGrabPass);
+        EXPECT_EQ(pool, (loop->loopFlags & kForwardLoopGrabPass) != 0);
+        ASSERT_EQ(pool ? 1u : 0u, holder.context->grabPasses.GetCount());
+        const int32_t name = GetPropertyID("_SceneGrab");
+        if (pool)
+        {
+            RenderTexture* grab = GrabPasses::GetGrabTexture(name);
+            ASSERT_NE(nullptr, grab);
+            EXPECT_STREQ("GrabPass Temp", grab->GetName());
+            EXPECT_EQ(grab, holder.context->grabPasses.Find(name)->texture);
+        }
+        loop->Release();
+        ReleaseRenderLoopContext(holder);
+        EXPECT_EQ(nullptr, GrabPasses::GetGrabTexture(name));
+    }
+    InitializeRenderBufferManager();
 }
 } // namespace
