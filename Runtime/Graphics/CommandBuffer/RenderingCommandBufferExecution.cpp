@@ -784,8 +784,7 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Indirect and instanced draws and native plug-in records are kept in the stream
-        // but have no replay on this device layer yet.
+        // Records without a replay on this device layer stay in the stream and are skipped.
         return;
     }
 }
