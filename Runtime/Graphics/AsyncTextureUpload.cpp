@@ -71,6 +71,14 @@ ReducedChain ReduceChain(const AsyncTextureUploadRequest& request)
     return chain;
 }
 
+// A plain cube that drops levels is repacked face by face; a crunched one is decrunched from its first kept
+// level, which packs the faces already (repacking its crunched bytes would upload garbage).
+bool RepacksCube(const AsyncTextureUploadRequest& request)
+{
+    return GetAsyncTextureDimension(request.settingsWord) == kTexDimCube && request.mipSkipCount > 0 &&
+           !IsCrunched(request.format);
+}
+
 // The handle of a request that failed before its read was queued: complete from the start, so that a waiting
 // texture returns as it does after a failed read.
 const std::atomic<uint64_t> s_FailedRequestVersion{1};
@@ -259,7 +267,7 @@ AsyncUploadFence QueueTextureUpload(Texture& texture, int32_t mipSkipCount, bool
     uint64_t total = readSize + GetTextureFormatTailBytes(request->sourceFormat);
     if ((request->flags & kAsyncTexConvert) != 0)
         total += SetBytes(request->converted[0]) + SetBytes(request->converted[1]);
-    else if (GetAsyncTextureDimension(request->settingsWord) == kTexDimCube && request->mipSkipCount > 0)
+    else if (RepacksCube(*request))
         total += 6 * ReduceChain(*request).bytes;
     total = (total + 3) & ~uint64_t(3);
 
@@ -307,7 +315,7 @@ JobFence AsyncTextureReadComplete(bool success, const AsyncUploadCallbackFrame& 
     JobFunc job = nullptr;
     if ((request.flags & kAsyncTexConvert) != 0)
         job = &AsyncTextureConversionJob;
-    else if (GetAsyncTextureDimension(request.settingsWord) == kTexDimCube && request.mipSkipCount > 0)
+    else if (RepacksCube(request))
         job = &AsyncTextureRepackJob;
     else if (IsCrunched(request.format))
         job = &AsyncTextureDecrunchJob;
@@ -373,7 +381,9 @@ void AsyncTextureDecrunchJob(void* userData)
                                      cube ? 6 : 1, kMemTempJobAlloc, skip);
     if (decoded == nullptr)
     {
+        // No data is left to upload: the upload step reports the failure without decrunching again.
         ErrorString("DoDeCruncherJob failed.");
+        request.readData = nullptr;
         return;
     }
     request.decodedData = static_cast<uint8_t*>(decoded);
@@ -396,7 +406,8 @@ int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame
     AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(frame.userData);
     const int32_t dimension = GetAsyncTextureDimension(request.settingsWord);
     const bool uploaded =
-        dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension);
+        CurrentData(request) != nullptr &&
+        (dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension));
     FreeDecoded(request);
     if (!uploaded)
         ErrorString("AsyncResourceUpload failed.");

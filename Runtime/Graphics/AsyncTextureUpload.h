@@ -5,7 +5,7 @@
 // pool of their own.
 //
 // Ring layout of one request: the read bytes and their format's tail, then (when converting) the two converted
-// image sets with their tails, or (cubes that drop levels) the repacking area.
+// image sets with their tails, or (plain cubes that drop levels) the repacking area.
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GfxDevice/TextureIDs.h"

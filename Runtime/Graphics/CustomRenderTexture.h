@@ -13,12 +13,11 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <set>
-
-class Material;
 
 // One update zone as stored.
 struct UpdateZoneInfo

@@ -7,11 +7,14 @@
 // version 9 and with a scene mapping and lightmaps pointing past their lists, graphics settings with cameras of
 // extreme planes, viewports and sensors and shadowed lights of every type, and canvases (versions 2 and 3), a
 // canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
-// sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has.
+// sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has,
+// texture arrays of zero, negative and huge sizes and data sizes that do not match, and custom render textures
+// of zero and huge sizes with zone lists of every length, passes past the shader's and a period that is no number.
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,9 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/ProjectorStoredLayout.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -335,9 +340,115 @@ void WriteLightingSeeds(const std::string& folder)
     DestroyObjectHighLevel(settings);
 }
 
+// A texture array as stored, its sizes and data free of the checks a texture made in code passes.
+struct StoredTextureArraySeed
+{
+    int32_t width = 4, height = 4, depth = 3, mipCount = 1;
+    int32_t format = 8;
+    uint32_t dataSize = 0;
+    bool readable = true;
+    std::vector<uint8_t> image;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        core::string name("Seed array");
+        transfer.Transfer(name, "m_Name");
+        int32_t colorSpace = 1;
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+        transfer.Transfer(format, "m_Format");
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(depth, "m_Depth");
+        transfer.Transfer(mipCount, "m_MipCount");
+        transfer.Transfer(dataSize, "m_DataSize");
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Align();
+        uint32_t length = uint32_t(image.size());
+        transfer.TransferTypeless(length, "image data", MetaHideInEditor);
+        transfer.TransferTypelessData(length, image.data());
+    }
+};
+
+void WriteTextureDataSeeds(const std::string& folder)
+{
+    struct ArrayCase
+    {
+        const char* name;
+        int32_t width, height, depth, mipCount;
+        uint32_t dataSize, imageBytes;
+    };
+    const ArrayCase arrays[] = {
+        {"array-fits", 4, 4, 3, 1, 192, 192},
+        {"array-zero-width", 0, 4, 3, 1, 0, 0},
+        {"array-negative-height", 4, -4, 3, 1, 192, 192},
+        {"array-huge-depth", 4, 4, 0x7FFFFFFF, 1, 64, 64},
+        {"array-mips-past-the-chain", 4, 4, 2, 40, 128, 128},
+        {"array-data-short", 16, 16, 4, 5, 5440, 100},
+        {"array-data-size-zero", 4, 4, 3, 1, 0, 192},
+    };
+    for (const ArrayCase& c : arrays)
+    {
+        StoredTextureArraySeed stored;
+        stored.width = c.width;
+        stored.height = c.height;
+        stored.depth = c.depth;
+        stored.mipCount = c.mipCount;
+        stored.dataSize = c.dataSize;
+        stored.image.assign(c.imageBytes, 0x5A);
+        WriteSeed(folder, (std::string(c.name) + ".assets").c_str(),
+                  StoredLayoutFile(stored, TypeOf<Texture2DArray>()));
+    }
+    Texture2DArray* array = CreateObjectFromCode<Texture2DArray>();
+    array->InitTexture(8, 8, 3, kFormatRGBA8_UNorm, true);
+
+    struct CustomCase
+    {
+        const char* name;
+        int32_t width, height, dimension, depth;
+        size_t zones;
+        int32_t passIndex;
+        float period;
+    };
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const CustomCase customs[] = {
+        {"custom-no-zones", 64, 64, 2, 1, 0, -1, 0.5f},
+        {"custom-zero-size", 0, 0, 2, 1, 1, -1, 0.0f},
+        {"custom-seventeen-zones", 256, 128, 2, 1, 17, 0, notANumber},
+        {"custom-volume-huge-depth", 16, 16, 3, 0x40000000, 2, 7, -1.0f},
+        {"custom-cube-many-zones", 32, 32, 4, 1, 300, 3, 1e30f},
+    };
+    for (const CustomCase& c : customs)
+    {
+        CustomRenderTexture* texture = CreateObjectFromCode<CustomRenderTexture>();
+        texture->SetWidth(c.width);
+        texture->SetHeight(c.height);
+        texture->SetDimension(c.dimension);
+        texture->SetVolumeDepth(c.depth);
+        texture->SetUpdatePeriod(c.period);
+        texture->SetDoubleBuffered(c.zones % 2 == 1);
+        texture->SetWrapUpdateZones(true);
+        texture->SetCubemapFaceMask(0x21);
+        texture->SetInitializationTexture(array);
+        std::vector<UpdateZoneInfo> zones(c.zones);
+        for (size_t i = 0; i < zones.size(); ++i)
+        {
+            zones[i].updateZoneCenter = Vector3f(0.02f + 0.1f * float(i % 10), 0.98f, 0.5f);
+            zones[i].updateZoneSize = Vector3f(0.2f, -0.25f, 1e20f);
+            zones[i].passIndex = i % 3 == 2 ? c.passIndex : -1;
+            zones[i].needSwap = i % 2 == 1;
+        }
+        texture->SetUpdateZones(zones.data(), zones.size());
+        WriteSeed(folder, (std::string(c.name) + ".assets").c_str(),
+                  ObjectFileWriter({{1, texture}, {2, array}}).Write());
+        DestroyObjectHighLevel(texture);
+    }
+    DestroyObjectHighLevel(array);
+}
+
 void WriteSeeds(const std::string& folder)
 {
     WriteLightingSeeds(folder);
+    WriteTextureDataSeeds(folder);
     for (int version = 1; version <= 5; ++version)
         for (bool grid : {false, true})
         {

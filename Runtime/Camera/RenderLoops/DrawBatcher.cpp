@@ -70,7 +70,7 @@ DrawBatcher::~DrawBatcher()
 }
 
 void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
-                              ShaderPass& pass, uint32_t nodeBatchFlags, bool perPassFlag)
+                              ShaderPass& pass, uint32_t nodeBatchFlags, bool perPassFlag, GrabPassStorage* grabs)
 {
     const bool candidate = m_InstancingAllowed && (material.m_Flags & SharedMaterialData::kInstancingEnabled) != 0 &&
                            pass.HasInstancingVariant();
@@ -81,7 +81,7 @@ void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialDa
     if (instanced)
         context.m_Keywords.Enable(kKeywordInstancingOn);
     SubProgram* chosen[kShaderProgramSlots] = {};
-    m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, chosen);
+    m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, chosen, grabs);
     context.m_Keywords = previous;
     const ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
     const uint32_t batchingMode = impl != nullptr ? uint32_t(impl->GetDisableBatching()) & 3u : 0u;

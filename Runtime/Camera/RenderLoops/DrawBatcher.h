@@ -20,6 +20,7 @@
 
 class GfxDevice;
 class GpuProgramParameters;
+class GrabPassStorage;
 class Shader;
 class ShaderPass;
 class ShaderPassContext;
@@ -76,9 +77,10 @@ public:
     DrawBatcher(const DrawBatcher&) = delete;
     DrawBatcher& operator=(const DrawBatcher&) = delete;
 
-    // Applies the pass for the next draws; nothing draws after a pass that gives no program.
+    // Applies the pass for the next draws; nothing draws after a pass that gives no program. A grab pass grabs
+    // through the camera's storage when one is given.
     void PreparePass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader, ShaderPass& pass,
-                     uint32_t nodeBatchFlags, bool perPassFlag);
+                     uint32_t nodeBatchFlags, bool perPassFlag, GrabPassStorage* grabs = nullptr);
     // 0 when a draw of the node may join the pending batch, else a flush reason.
     int32_t CanContinueBatch(const RenderNode& node, uint32_t customPropertyHash) const;
     void Flush(int32_t reason);

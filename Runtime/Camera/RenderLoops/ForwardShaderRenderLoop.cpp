@@ -337,7 +337,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             else if (passType == kPassAlways)
                 UploadVertexLights(0, nullptr, passContext, device);
             batcher.PreparePass(passContext, material, shader, *item.pass, node.batchFlags,
-                                (item.flags & kForwardItemMultiPass) != 0);
+                                (item.flags & kForwardItemMultiPass) != 0, &loop.context->grabPasses);
         }
         batcher.AddDraw(entry.nodeIndex, entry.subMeshIndex);
     }
@@ -533,7 +533,7 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
                 flags |= kForwardItemFirstPass;
             if (accepted >= 2)
                 flags |= kForwardItemMultiPass;
-            if (pass.GetKind() == kShaderPassGrab)
+            if (pass.GetKind() == kShaderPassGrab && GrabPasses::Prepare(context.grabPasses, pass, *context.camera))
             {
                 flags |= kForwardItemGrabPass;
                 loop->loopFlags |= kForwardLoopGrabPass;

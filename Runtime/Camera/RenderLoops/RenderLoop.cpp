@@ -86,8 +86,13 @@ void CreateRenderLoopContext(Camera& camera, PreparedRenderData& data, RenderLoo
 
 void ReleaseRenderLoopContext(RenderLoopHolder& holder)
 {
+    // The grab textures go back to the pool after the camera.
     if (holder.context != nullptr)
+    {
+        holder.context->grabPasses.Clear();
+        GrabPasses::ReleaseTemporaries();
         holder.context->Release();
+    }
     holder.context = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -95,6 +96,8 @@ struct RenderLoopContext
     dynamic_array<RenderObjectEntry> opaqueObjects;
     dynamic_array<RenderObjectEntry> transparentObjects;
     RenderLoopHolder* holder = nullptr;
+    // The camera's grabs, prepared with the passes that use them; emptied after the camera.
+    GrabPassStorage grabPasses;
 
     explicit RenderLoopContext(MemLabelId label) : memLabel(label), opaqueObjects(label), transparentObjects(label) {}
     void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }

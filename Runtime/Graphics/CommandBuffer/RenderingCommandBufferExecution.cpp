@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManaged.h"
+#include "Runtime/Graphics/CopyTexture.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -552,6 +553,15 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     case kRCCopyTexture:
         CopyTexture(Read<rcb::CopyTextureArgs>(block));
         return;
+    case kRCConvertTexture:
+    {
+        // The conversion draws into a temporary target of its own; the replay's targets are put back after.
+        const auto args = Read<rcb::ConvertTextureArgs>(block);
+        ::ConvertTexture(ListTexture(args.source), args.sourceElement, ListTexture(args.destination),
+                         args.destinationElement);
+        m_Saved.targetsChanged = true;
+        return;
+    }
     case kRCSetComputeParam:
     {
         const auto args = Read<rcb::SetComputeParamArgs>(block);

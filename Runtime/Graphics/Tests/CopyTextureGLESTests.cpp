@@ -2,7 +2,10 @@
 // and region copies and conversions read back from the device.
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/CopyTexture.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/RenderTargetGLESTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -241,6 +244,93 @@ TEST_F(CopyTextureGLESTest, ConversionDrawsIntoTheDestinationsFormatAndRefusesWh
         ASSERT_EQ(1u, Errors(log).size());
         EXPECT_EQ(c.message, Errors(log)[0]);
     }
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+}
+
+TEST_F(CopyTextureGLESTest, ACubeFaceConvertsIntoTheSameFaceOfACubeWithoutMips)
+{
+    m_Mapper->AddShader(*LoadPlayerDataShader("ConvertTexture.shader"));
+    // Each face its own colour per quadrant: a face drawn from another face, turned or mirrored shows.
+    const auto texel = [](int32_t face, int32_t x, int32_t y)
+    { return Pixel{uint8_t(40 * face + 20), uint8_t(x < 2 ? 60 : 180), uint8_t(y < 2 ? 90 : 230), 255}; };
+    Cubemap& source = Own(CreateObjectFromCode<Cubemap>());
+    source.SetIsReadable(true);
+    ASSERT_TRUE(source.InitCubemap(4, 4, kFormatRGBA8_UNorm, 0, -1, nullptr));
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+            {
+                const Pixel p = texel(face, x, y);
+                source.SetPixel(face, x, y, ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f));
+            }
+    source.Apply(false, false);
+    Cubemap& destination = Own(CreateObjectFromCode<Cubemap>());
+    destination.SetIsReadable(true);
+    ASSERT_TRUE(destination.InitCubemap(4, 4, kFormatRGBA8_UNorm, 0, -1, nullptr));
+    ASSERT_EQ(1, destination.CountMipmaps());
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                destination.SetPixel(face, x, y, ColorRGBAf(0, 0, 0, 1));
+    destination.Apply(false, false);
+    RenderTexture& view = Target(4, 4);
+    const auto expectFace = [&](int32_t face, bool converted)
+    {
+        ASSERT_TRUE(CopyTexture(&destination, face, &view, 0));
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(converted ? texel(face, x, y) : (Pixel{0, 0, 0, 255}), Read(view, x, y))
+                    << "face " << face << " at " << x << "," << y;
+    };
+
+    {
+        LogCapture log;
+        ASSERT_TRUE(ConvertTexture(&source, 3, &destination, 3));
+        EXPECT_TRUE(Errors(log).empty()) << Errors(log)[0];
+    }
+    expectFace(3, true);
+    expectFace(2, false);
+    for (int32_t face : {0, 1, 2, 4, 5})
+    {
+        ASSERT_TRUE(ConvertTexture(&source, face, &destination, face));
+        expectFace(face, true);
+    }
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+}
+
+TEST_F(CopyTextureGLESTest, AConversionRecordedInACommandBufferConvertsItsListedTexturesAtReplay)
+{
+    LoadBlitShader();
+    Texture2D& source = Readable(4, 4, 4);
+    Texture2D& rgb565 = Readable(4, 4, 7);
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Convert");
+    rcb::ConvertTextureArgs args = {buffer->TextureRef(&source).index, 0, buffer->TextureRef(&rgb565).index, 0};
+    buffer->AppendRecord(kRCConvertTexture, &args, sizeof(args));
+    // A destination index past the list converts nothing.
+    args.destination = 7;
+    buffer->AppendRecord(kRCConvertTexture, &args, sizeof(args));
+    RenderTexture& target = Target(4, 4);
+    RenderTexture::SetActive(&target);
+    {
+        LogCapture log;
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteCommandBuffer(*buffer, GetGlobalPassContext(), queue, false, nullptr, kComputeQueueGraphics, nullptr);
+        EXPECT_EQ(std::vector<std::string>{"Graphics.CopyTexture called with null destination texture"}, Errors(log));
+    }
+    buffer->Release();
+    EXPECT_EQ(&target, RenderTexture::GetActive(0)) << "the replay's target is put back";
+
+    // Texel (x, y) of the source is (16 x, 16 y, 0); 16-bit red and green keep 5 and 6 bits of it.
+    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), &rgb565, &target, 0, 0, Vector2f(1, 1),
+                                          Vector2f(0, 0), ImageFilters::kBlitSetRenderTarget);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            const Pixel pixel = Read(target, x, y);
+            EXPECT_NEAR(x * 16, pixel[0], 4) << x << "," << y;
+            EXPECT_NEAR(y * 16, pixel[1], 2) << x << "," << y;
+            EXPECT_EQ(0, pixel[2]);
+        }
     EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
 }
 } // namespace copytexturetest

@@ -4,7 +4,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
@@ -24,8 +23,6 @@ struct NamedGrab
 };
 
 RenderTexture* s_DefaultTexture = nullptr;
-// The frame the grab textures were taken in.
-int32_t s_Frame = -1;
 dynamic_array<NamedGrab>& NamedGrabs()
 {
     static dynamic_array<NamedGrab> grabs(kMemRenderer);
@@ -81,14 +78,6 @@ RenderTexture* TakeTexture(const Camera& camera, const RectInt& rect)
 // pool), a named grab keeps the one it took. `shared` tells that a named texture was taken before.
 RenderTexture* GetTexture(int32_t name, const Camera& camera, const RectInt& rect, bool fillNow, bool& shared)
 {
-    // A render loop that does not give its textures back after the camera must not find last frame's grabs.
-    const TimeManager* time = GetTimeManagerPtr();
-    const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
-    if (frame != s_Frame)
-    {
-        GrabPasses::ReleaseTemporaries();
-        s_Frame = frame;
-    }
     shared = false;
     RenderTexture* texture = nullptr;
     if (name == DefaultName())
@@ -144,7 +133,7 @@ GrabPassProperties& GrabPassStorage::Insert(int32_t name, const GrabPassProperti
 
 namespace GrabPasses
 {
-void Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera)
+bool Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera)
 {
     const int32_t name = TextureNameOf(pass);
     const RenderTexture* active = RenderTexture::GetActive(0);
@@ -152,13 +141,13 @@ void Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera)
     if (GrabPassProperties* existing = storage.Find(name))
     {
         existing->descFlags = descFlags;
-        return;
+        return true;
     }
     const RectInt rect = CameraGrabRect(camera);
     bool shared = false;
     RenderTexture* texture = GetTexture(name, camera, rect, false, shared);
     if (texture == nullptr || texture->GetColorSurface() == nullptr)
-        return;
+        return false;
     GrabPassProperties properties;
     properties.texture = texture;
     properties.rect = rect;
@@ -171,6 +160,7 @@ void Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera)
     storage.Insert(name, properties);
     if (ShaderPassContext* global = GetGlobalPassContextPtr())
         Publish(*global, name, texture);
+    return true;
 }
 
 void Grab(const ShaderPass& pass, ShaderPassContext& context, GrabPassStorage* storage)

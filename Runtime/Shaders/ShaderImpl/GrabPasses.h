@@ -55,7 +55,8 @@ private:
 namespace GrabPasses
 {
 // Before a camera's render loop: the pass's grab texture recorded and published in the global properties.
-void Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera);
+// True when the storage holds a grab for the pass (false: there is no texture to grab into).
+bool Prepare(GrabPassStorage& storage, const ShaderPass& pass, Camera& camera);
 // At apply time. With storage a named grab copies once, the default one every time; without storage the render
 // manager's current camera (none: nothing) gives the rectangle.
 void Grab(const ShaderPass& pass, ShaderPassContext& context, GrabPassStorage* storage);

@@ -256,9 +256,9 @@ int32_t ShaderPass::ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderP
 }
 
 int32_t ShaderPass::ApplyWithMaterialData(const SharedMaterialData& data, ShaderPassContext& context, ShaderPass& pass,
-                                          SubProgram* chosen[kShaderProgramSlots])
+                                          SubProgram* chosen[kShaderProgramSlots], GrabPassStorage* grabs)
 {
-    return ApplyPass(pass, data.GetStateHash(), &data.GetProperties(), context, nullptr, chosen);
+    return ApplyPass(pass, data.GetStateHash(), &data.GetProperties(), context, nullptr, chosen, grabs);
 }
 
 bool ValidateTextureMultisampling(GfxTextureBinding& binding, bool samplerMultisampled)

@@ -61,7 +61,7 @@ public:
                              SubProgram* chosen[kShaderProgramSlots], GrabPassStorage* grabs = nullptr);
     // ApplyPass with a material's shared data: its property-state hash and its sheet.
     static int32_t ApplyWithMaterialData(const SharedMaterialData& data, ShaderPassContext& context, ShaderPass& pass,
-                                         SubProgram* chosen[kShaderProgramSlots]);
+                                         SubProgram* chosen[kShaderProgramSlots], GrabPassStorage* grabs = nullptr);
 
     int32_t GetKind() const { return m_Kind; }
     ShaderState& GetState() { return m_State; }

@@ -486,16 +486,18 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kOverlayLayer) == 10 &&
                       GetTagManager().NameToLayer(Game::TutorialOverlayWindow::kMapLayer) == 11,
                   18, "the tutorial overlay's two layers");
-            // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy always included.
+            // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy and the
+            // texture conversion always included.
             GraphicsSettings* graphics = GetGraphicsSettingsPtr();
             bool forward = graphics != nullptr;
             for (int32_t tier = 0; forward && tier < GraphicsSettings::kTierCount; ++tier)
                 forward = graphics->GetTierSettings(tier).renderingPath == 1 && graphics->GetTierSettings(tier).useHDR;
-            const Shader* included = forward && graphics->GetAlwaysIncludedShaders().size() == 1
-                                         ? object_cast<Shader>(LoadObjectByInstanceID(
-                                               graphics->GetAlwaysIncludedShaders()[0].GetInstanceID()))
-                                         : nullptr;
-            Check(included != nullptr && included->GetName() == std::string("Hidden/BlitCopy"), 16,
+            std::vector<std::string> included;
+            if (forward)
+                for (const PPtr<Shader>& shader : graphics->GetAlwaysIncludedShaders())
+                    if (const Shader* loaded = object_cast<Shader>(LoadObjectByInstanceID(shader.GetInstanceID())))
+                        included.push_back(loaded->GetName());
+            Check(included == std::vector<std::string>{"Hidden/BlitCopy", "Hidden/ConvertTexture"}, 16,
                   "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
@@ -1193,7 +1195,7 @@ const char* const kBuiltinShaderNames[] = {
     "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
     "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
     "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default",
-    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture",
+    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture", "Hidden/ConvertTexture",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
