@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
@@ -409,5 +410,38 @@ TEST_F(FlareGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
     DestroyFlareManager();
     CreateFlareManager();
     EXPECT_NE(nullptr, GetFlareManager().GetFlareMaterial());
+}
+
+// Lens flares and lights' flares are watched by their own hierarchy systems while they hold a record; a
+// transform replaced under them hands both records the transform now at its place.
+TEST_F(FlareGLESTest, RecordsFollowTheTransformThatReplacesTheirs)
+{
+    using namespace transformreplacement;
+    FlareManager& manager = GetFlareManager();
+    const int32_t lensSystem = manager.GetHierarchySystem(kFlareSystemLensFlare);
+    const int32_t lightSystem = manager.GetHierarchySystem(kFlareSystemLight);
+    ASSERT_GE(lensSystem, 0);
+    ASSERT_GE(lightSystem, 0);
+    Flare* flare = MakeFlare(WhiteTexture(), {0.0f});
+    LensFlare& lens = MakeLensFlare(Vector3f(0, 0, 0), flare);
+    GameObject& go = lens.GetGameObject();
+    Light& light = AddComponent<Light>(go);
+    light.SetFlare(flare->GetInstanceID());
+    ASSERT_NE(-1, light.GetFlareHandle());
+    Transform& original = *go.GetTransformPtr();
+    EXPECT_TRUE(Interested(original, lensSystem));
+    EXPECT_TRUE(Interested(original, lightSystem));
+    lens.SetEnabled(false);
+    EXPECT_FALSE(Interested(original, lensSystem)) << "a released record watches nothing";
+    lens.SetEnabled(true);
+
+    Transform& replacement = MakeReplacement(go);
+    ReportReplaced(original, replacement);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.GetRecords()[size_t(lens.GetHandle())].transform);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.GetRecords()[size_t(light.GetFlareHandle())].transform);
+    EXPECT_FALSE(Interested(original, lensSystem));
+    lens.SetEnabled(false);
+    light.SetEnabled(false);
+    ReleaseReplacement(replacement);
 }
 } // namespace

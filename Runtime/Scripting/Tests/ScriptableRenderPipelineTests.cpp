@@ -6,7 +6,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
 #include "ScriptAPI/Core/RenderPipeline.h"
@@ -232,6 +235,45 @@ TEST_F(ScriptableRenderPipelineTest, ACameraRenderedFromInsideThePipelineIsRepor
     ASSERT_EQ(4u, s_Calls.cameras.size());
     EXPECT_EQ((std::vector<std::string>{"Main"}), s_Calls.cameras[1]);
     EXPECT_FALSE(ScriptableRenderContext::IsRendering());
+}
+
+// Draw requests queued for a camera last for one render, through the pipeline as through the built-in loop.
+TEST_F(ScriptableRenderPipelineTest, RequestsQueuedForTheCamerasLastForOnePipelineRender)
+{
+    Camera& main = MakeCamera("Main", 0);
+    Camera& other = MakeCamera("Other", 1);
+    InstallPipeline();
+    IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    const int destroyedBefore = renderertest::TestRenderer::s_Destroyed;
+    for (Camera* camera : {&main, &other})
+        ASSERT_TRUE(manager->GetOrCreateList(camera->GetInstanceID())
+                        .Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    IntermediateRenderers& unrelated = manager->GetOrCreateList(main.GetInstanceID() + 1000);
+    ASSERT_TRUE(unrelated.Add(new renderertest::TestRenderer(kRendererIntermediate)));
+
+    GetRenderManager().RenderCameras(0);
+    ASSERT_EQ(1u, s_Calls.cameras.size());
+    EXPECT_EQ((std::vector<std::string>{"Main", "Other"}), s_Calls.cameras[0]);
+    EXPECT_EQ(0u, manager->FindList(main.GetInstanceID())->GetCount());
+    EXPECT_EQ(0u, manager->FindList(other.GetInstanceID())->GetCount());
+    EXPECT_EQ(1u, unrelated.GetCount()) << "a camera the pipeline did not get keeps its requests";
+    EXPECT_EQ(destroyedBefore + 2, renderertest::TestRenderer::s_Destroyed);
+    manager->RemoveList(main.GetInstanceID() + 1000);
+
+    // Standalone: the camera alone goes to the pipeline, and only its requests go.
+    ASSERT_TRUE(
+        manager->GetOrCreateList(other.GetInstanceID()).Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    ASSERT_TRUE(
+        manager->GetOrCreateList(main.GetInstanceID()).Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    dynamic_array<Camera*> one(kMemTempAlloc);
+    one.push_back(&main);
+    {
+        ScriptableRenderContext context;
+        ScriptableRenderContext::RenderCameras(context, one);
+    }
+    EXPECT_EQ(0u, manager->FindList(main.GetInstanceID())->GetCount());
+    EXPECT_EQ(1u, manager->FindList(other.GetInstanceID())->GetCount());
 }
 
 using ZorvaEngine::Rendering::RenderPipeline;
