@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -443,6 +444,20 @@ void FlareManager::UpdateVisibility(Camera& camera)
                         IsWorldPlaying() && time != nullptr ? time->GetDeltaTime() : 1.0f,
                         GetIRaycast(),
                         GetIPhysics2D()};
+    // The rays are cast from jobs: each physics module syncs its transforms once here and not by itself
+    // during the pass.
+    IPhysics* physics = GetIPhysics();
+    IPhysics2D* physics2D = pass.physics2D;
+    const bool autoSync = physics != nullptr && physics->GetAutoSyncTransforms();
+    const bool autoSync2D = physics2D != nullptr && physics2D->GetAutoSyncTransforms();
+    if (autoSync)
+        physics->SyncTransforms();
+    if (autoSync2D)
+        physics2D->SyncTransforms();
+    if (physics != nullptr)
+        physics->SetAutoSyncTransforms(false);
+    if (physics2D != nullptr)
+        physics2D->SetAutoSyncTransforms(false);
     if (JobQueueExists() && batches.size() > 1)
     {
         JobFence fence;
@@ -452,6 +467,10 @@ void FlareManager::UpdateVisibility(Camera& camera)
     else
         for (size_t b = 0; b < batches.size(); ++b)
             VisibilityJob(&pass, unsigned(b));
+    if (physics != nullptr)
+        physics->SetAutoSyncTransforms(autoSync);
+    if (physics2D != nullptr)
+        physics2D->SetAutoSyncTransforms(autoSync2D);
 }
 
 Material* FlareManager::GetFlareMaterial()
