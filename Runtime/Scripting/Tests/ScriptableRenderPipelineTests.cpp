@@ -11,7 +11,9 @@
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptAPI/Core/RenderPipeline.h"
 
 #include "Tarvik/Exception.h"
@@ -80,8 +82,32 @@ protected:
         return Tarvik::New<CountingPipeline>();
     }
 };
+
+// Answers its default material and counts the calls of that getter.
+class DefaultsPipelineAsset final : public RenderPipelineAsset
+{
+    TARVIK_CLASS(DefaultsPipelineAsset, RenderPipelineAsset)
+
+public:
+    DefaultsPipelineAsset() = default;
+    ZorvaEngine::Material* get_defaultMaterial() override
+    {
+        ++m_Calls;
+        return m_Default;
+    }
+    ZorvaEngine::Material* m_Default = nullptr;
+    int32_t m_Calls = 0;
+
+protected:
+    RenderPipeline* CreatePipeline() override { return nullptr; }
+};
 } // namespace ScriptPipelineTests
 
+// The class declares its override, as a script class does.
+TARVIK_REGISTER(ScriptPipelineTests::DefaultsPipelineAsset, TestCore::kTestImage, "Tests", "DefaultsPipelineAsset")
+{
+    r.Method("get_defaultMaterial", &ScriptPipelineTests::DefaultsPipelineAsset::get_defaultMaterial);
+}
 TARVIK_REGISTER(ScriptPipelineTests::CountingPipeline, TestCore::kTestImage, "Tests", "CountingPipeline") {}
 TARVIK_REGISTER(ScriptPipelineTests::CountingPipelineAsset, TestCore::kTestImage, "Tests", "CountingPipelineAsset")
 {
@@ -452,3 +478,30 @@ TEST_F(ScriptPipelineTest, TheFeatureQueriesReadTheActiveFeatures)
     EXPECT_FALSE(a.Equals(static_cast<Tarvik::Object*>(nullptr)));
 }
 } // namespace
+
+// The default material is the native object behind the asset's getter; kinds past the table never reach the
+// asset, and a getter the asset does not override answers none.
+TEST_F(ScriptPipelineTest, DefaultMaterialsComeFromTheAssetsGetterAndKindsPastTheTableNeverAskIt)
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<ScriptPipelineTests::DefaultsPipelineAsset>();
+    auto* host = static_cast<::Object*>(ScriptingObjectGetCachedPtr(ToHandle(asset)));
+    ASSERT_NE(nullptr, host);
+    m_Settings->SetCustomRenderPipeline(host->GetInstanceID());
+    ::Material* material = CreateObjectFromCode<::Material>();
+    ScriptingClassPtr materialClass =
+        ScriptingClassFromName(ScriptingImageFromFileName("ZorvaEngine.CoreModule.dll"), "ZorvaEngine", "Material");
+    ASSERT_NE(nullptr, materialClass);
+    asset->m_Default =
+        reinterpret_cast<ZorvaEngine::Material*>(AttachScriptingWrapper(ScriptingObjectNew(materialClass), material));
+    EXPECT_EQ(material, GetRenderPipelineDefaultMaterial(0));
+    EXPECT_EQ(1, asset->m_Calls);
+    for (int32_t kind : {8, -1})
+        EXPECT_EQ(nullptr, GetRenderPipelineDefaultMaterial(kind)) << kind;
+    EXPECT_EQ(1, asset->m_Calls) << "kinds past the table do not reach the asset";
+    EXPECT_EQ(nullptr, GetRenderPipelineDefaultMaterial(1));
+    EXPECT_EQ(nullptr, GetRenderPipelineDefaultShader(0));
+    asset->m_Default = nullptr;
+    m_Settings->SetCustomRenderPipeline(InstanceID());
+    DestroyObjectHighLevel(material);
+    DestroyObjectHighLevel(host);
+}
