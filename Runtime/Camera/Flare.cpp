@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -26,6 +28,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +296,60 @@ void DestroyFlareManager()
     s_Manager = nullptr;
 }
 
+namespace
+{
+void OnFlareTransformsReplaced(const TransformAccess* accesses, uint32_t count)
+{
+    if (FlareManager* manager = GetFlareManagerPtr())
+        manager->OnTransformsReplaced(accesses, count);
+}
+} // namespace
+
+FlareManager::FlareManager() : m_Dispatch(TransformHierarchyChangeDispatch::Get())
+{
+    if (m_Dispatch == nullptr)
+        return;
+    for (int32_t system = 0; system < 2; ++system)
+        m_HierarchySystems[system] = m_Dispatch->RegisterSystem(
+            Format("s_HierarchySystemFlareTransformReplacement%d", system).c_str(),
+            TransformHierarchyChangeDispatch::kInterestedInTransformReplacement, &OnFlareTransformsReplaced);
+}
+
+FlareManager::~FlareManager()
+{
+    // A dispatch made again since (tests) holds other systems in these slots.
+    if (m_Dispatch == nullptr || m_Dispatch != TransformHierarchyChangeDispatch::Get())
+        return;
+    for (int32_t& handle : m_HierarchySystems)
+        m_Dispatch->UnregisterSystem(handle);
+}
+
+void FlareManager::SetTransform(FlareRecord& record, Transform* transform)
+{
+    Transform* old = object_cast<Transform>(Object::IDToPointer(record.transform));
+    if (record.transformSystem <= kFlareSystemLight)
+        TransformHierarchyChangeDispatch::MoveSystemInterest(m_HierarchySystems[record.transformSystem], old,
+                                                             transform);
+    record.transform = transform != nullptr ? transform->GetInstanceID() : kInstanceIDNone;
+}
+
+void FlareManager::OnTransformsReplaced(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = accesses[i].hierarchy->mainThreadOnlyTransformPointers[accesses[i].index];
+        GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        const LensFlare* lens = go->QueryComponent<LensFlare>();
+        const Light* light = go->QueryComponent<Light>();
+        for (int32_t handle :
+             {lens != nullptr ? lens->GetHandle() : -1, light != nullptr ? light->GetFlareHandle() : -1})
+            if (handle >= 0 && size_t(handle) < m_Records.size() && m_Records[size_t(handle)].inUse)
+                SetTransform(m_Records[size_t(handle)], transform);
+    }
+}
+
 int32_t FlareManager::AddFlare(uint32_t transformSystem)
 {
     for (size_t i = 0; i < m_Records.size(); ++i)
@@ -317,7 +375,7 @@ void FlareManager::UpdateFlare(int32_t index, Flare* flare, Transform* transform
     FlareRecord& record = m_Records[size_t(index)];
     record.inUse = true;
     record.flare = flare != nullptr ? flare->GetInstanceID() : kInstanceIDNone;
-    record.transform = transform != nullptr ? transform->GetInstanceID() : kInstanceIDNone;
+    SetTransform(record, transform);
     record.directional = directional;
     record.color = color;
     record.ignoreLayers = ignoreLayers;
@@ -329,7 +387,7 @@ void FlareManager::ReleaseFlare(int32_t index)
 {
     if (index < 0 || size_t(index) >= m_Records.size())
         return;
-    m_Records[size_t(index)].transform = kInstanceIDNone;
+    SetTransform(m_Records[size_t(index)], nullptr);
     m_Records[size_t(index)].inUse = false;
 }
 
@@ -386,6 +444,20 @@ void FlareManager::UpdateVisibility(Camera& camera)
                         IsWorldPlaying() && time != nullptr ? time->GetDeltaTime() : 1.0f,
                         GetIRaycast(),
                         GetIPhysics2D()};
+    // The rays are cast from jobs: each physics module syncs its transforms once here and not by itself
+    // during the pass.
+    IPhysics* physics = GetIPhysics();
+    IPhysics2D* physics2D = pass.physics2D;
+    const bool autoSync = physics != nullptr && physics->GetAutoSyncTransforms();
+    const bool autoSync2D = physics2D != nullptr && physics2D->GetAutoSyncTransforms();
+    if (autoSync)
+        physics->SyncTransforms();
+    if (autoSync2D)
+        physics2D->SyncTransforms();
+    if (physics != nullptr)
+        physics->SetAutoSyncTransforms(false);
+    if (physics2D != nullptr)
+        physics2D->SetAutoSyncTransforms(false);
     if (JobQueueExists() && batches.size() > 1)
     {
         JobFence fence;
@@ -395,6 +467,10 @@ void FlareManager::UpdateVisibility(Camera& camera)
     else
         for (size_t b = 0; b < batches.size(); ++b)
             VisibilityJob(&pass, unsigned(b));
+    if (physics != nullptr)
+        physics->SetAutoSyncTransforms(autoSync);
+    if (physics2D != nullptr)
+        physics2D->SetAutoSyncTransforms(autoSync2D);
 }
 
 Material* FlareManager::GetFlareMaterial()

@@ -22,6 +22,8 @@ class Camera;
 class Material;
 class Texture;
 class Transform;
+class TransformHierarchyChangeDispatch;
+struct TransformAccess;
 
 struct FlareElement
 {
@@ -157,6 +159,12 @@ struct FlareGeometryInput
 class FlareManager
 {
 public:
+    // Registers the two hierarchy systems that follow the records' transforms when they are replaced.
+    FlareManager();
+    ~FlareManager();
+    FlareManager(const FlareManager&) = delete;
+    FlareManager& operator=(const FlareManager&) = delete;
+
     int32_t AddFlare(uint32_t transformSystem);
     void UpdateFlare(int32_t index, Flare* flare, Transform* transform, bool directional, const ColorRGBAf& color,
                      uint32_t ignoreLayers, float brightness, float fadeSpeed);
@@ -176,7 +184,16 @@ public:
     Material* GetFlareMaterial();
     void ReleaseFlareMaterial();
 
+    // Replaced transforms: each one's LensFlare and light take the transform now at their place.
+    void OnTransformsReplaced(const TransformAccess* accesses, uint32_t count);
+    int32_t GetHierarchySystem(uint32_t system) const { return m_HierarchySystems[system]; }
+
 private:
+    // The record's system follows the new transform instead of the old one.
+    void SetTransform(FlareRecord& record, Transform* transform);
+
+    int32_t m_HierarchySystems[2] = {-1, -1};
+    TransformHierarchyChangeDispatch* m_Dispatch = nullptr;
     std::map<InstanceID, std::vector<float>> m_CameraFades;
     std::vector<FlareRecord> m_Records;
     // By instance ID: the shutdown destroys every object before the managers go.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +85,12 @@ uint8_t SRGBByteToLinear(uint8_t value)
     else
         linear = 1.0f;
     return uint8_t(std::clamp(linear, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void OnHaloTransformsReplaced(const TransformAccess* accesses, uint32_t count)
+{
+    if (s_Manager != nullptr)
+        s_Manager->OnTransformsReplaced(accesses, count);
 }
 
 // Ring points of the strip in order W, SW, S, SE, E, NE, N, NW, W as (x, y) offsets and texture coordinates.
@@ -175,6 +184,49 @@ void DestroyHaloManager()
     s_Manager = nullptr;
 }
 
+HaloManager::HaloManager() : m_Dispatch(TransformHierarchyChangeDispatch::Get())
+{
+    if (m_Dispatch == nullptr)
+        return;
+    for (int32_t system = 0; system < 2; ++system)
+        m_HierarchySystems[system] = m_Dispatch->RegisterSystem(
+            Format("s_HierarchySystemHaloTransformReplacement%d", system).c_str(),
+            TransformHierarchyChangeDispatch::kInterestedInTransformReplacement, &OnHaloTransformsReplaced);
+}
+
+HaloManager::~HaloManager()
+{
+    // A dispatch made again since (tests) holds other systems in these slots.
+    if (m_Dispatch == nullptr || m_Dispatch != TransformHierarchyChangeDispatch::Get())
+        return;
+    for (int32_t& handle : m_HierarchySystems)
+        m_Dispatch->UnregisterSystem(handle);
+}
+
+void HaloManager::SetTransform(HaloEntry& entry, Transform* transform)
+{
+    Transform* old = object_cast<Transform>(Object::IDToPointer(entry.transform));
+    if (entry.system == kHaloSystemComponent || entry.system == kHaloSystemLight)
+        TransformHierarchyChangeDispatch::MoveSystemInterest(m_HierarchySystems[entry.system], old, transform);
+    entry.transform = transform != nullptr ? transform->GetInstanceID() : kInstanceIDNone;
+}
+
+void HaloManager::OnTransformsReplaced(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = accesses[i].hierarchy->mainThreadOnlyTransformPointers[accesses[i].index];
+        GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (go == nullptr)
+            continue;
+        const Halo* halo = go->QueryComponent<Halo>();
+        const Light* light = go->QueryComponent<Light>();
+        for (int32_t handle : {halo != nullptr ? halo->GetHandle() : 0, light != nullptr ? light->GetHaloHandle() : 0})
+            if (HaloEntry* entry = handle != 0 ? const_cast<HaloEntry*>(FindEntry(handle)) : nullptr)
+                SetTransform(*entry, transform);
+    }
+}
+
 int32_t HaloManager::AddHalo(int32_t system)
 {
     const int32_t handle = m_Entries.empty() ? 1 : m_Entries.back().handle + 1;
@@ -196,7 +248,7 @@ void HaloManager::UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 c
     HaloEntry* entry = const_cast<HaloEntry*>(FindEntry(handle));
     if (entry == nullptr)
         return;
-    entry->transform = transform != nullptr ? transform->GetInstanceID() : kInstanceIDNone;
+    SetTransform(*entry, transform);
     entry->color = color;
     entry->layerMask = layerMask;
     entry->size = size;
@@ -207,6 +259,7 @@ void HaloManager::DeleteHalo(int32_t handle)
     for (size_t i = 0; i < m_Entries.size(); ++i)
         if (m_Entries[i].handle == handle)
         {
+            SetTransform(m_Entries[i], nullptr);
             m_Entries.erase(m_Entries.begin() + i);
             return;
         }

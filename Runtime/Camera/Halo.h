@@ -17,6 +17,8 @@ class Camera;
 class CullResults;
 class Material;
 class Transform;
+class TransformHierarchyChangeDispatch;
+struct TransformAccess;
 
 // Which owner kind watches an entry's transform.
 enum HaloSystem : int32_t
@@ -52,6 +54,12 @@ constexpr int32_t kHaloVertexCount = 21;
 class HaloManager
 {
 public:
+    // Registers the two hierarchy systems that follow the entries' transforms when they are replaced.
+    HaloManager();
+    ~HaloManager();
+    HaloManager(const HaloManager&) = delete;
+    HaloManager& operator=(const HaloManager&) = delete;
+
     // Appends an entry (handle = the last one's + 1, 1 when empty) without a transform.
     int32_t AddHalo(int32_t system);
     void UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, uint32_t layerMask, float size);
@@ -68,7 +76,16 @@ public:
     Material* GetHaloMaterial();
     void ReleaseHaloMaterial();
 
+    // Replaced transforms: each one's Halo component and light take the transform now at their place.
+    void OnTransformsReplaced(const TransformAccess* accesses, uint32_t count);
+    int32_t GetHierarchySystem(int32_t system) const { return m_HierarchySystems[system]; }
+
 private:
+    // The entry's system follows the new transform instead of the old one.
+    void SetTransform(HaloEntry& entry, Transform* transform);
+
+    int32_t m_HierarchySystems[2] = {-1, -1};
+    TransformHierarchyChangeDispatch* m_Dispatch = nullptr;
     dynamic_array<HaloEntry> m_Entries{kMemRenderer};
     // By instance ID: the shutdown destroys every object before the managers go.
     PPtr<Material> m_Material;

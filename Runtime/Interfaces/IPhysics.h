@@ -10,4 +10,10 @@ public:
     virtual ~IPhysics() = default;
     // The physics settings' gravity in world space.
     virtual Vector3f GetGravity() = 0;
+    // Whether queries bring the physics scene's transforms up to date by themselves first. Queries made from
+    // jobs need it off and one SyncTransforms on the main thread before them. A module that keeps no
+    // transforms of its own has nothing to bring up to date and answers off.
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual void SetAutoSyncTransforms(bool) {}
+    virtual void SyncTransforms() {}
 };

@@ -12,4 +12,9 @@ public:
     // object's scene, on the mask's layers. True with the collider and its body filled in.
     virtual bool GetRayIntersection(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask,
                                     RaycastHitObjects& hit) = 0;
+    // As the 3D module's: queries from jobs need the automatic synchronisation off and one SyncTransforms on
+    // the main thread before them; a module that keeps no transforms of its own answers off.
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual void SetAutoSyncTransforms(bool) {}
+    virtual void SyncTransforms() {}
 };

@@ -124,6 +124,23 @@ bool TransformHierarchyChangeDispatch::IsSystemInterested(const TransformHierarc
     return slot >= 0 && (h.hierarchySystemInterested[index] >> slot) & 1u;
 }
 
+void TransformHierarchyChangeDispatch::MoveSystemInterest(TransformHierarchyChangeSystemHandle slot, Transform* from,
+                                                          Transform* to)
+{
+    if (from == to)
+        return;
+    if (from != nullptr && from->HasHierarchy())
+    {
+        const TransformAccess access = from->GetTransformAccessNoFence();
+        SetSystemInterested(*access.hierarchy, uint32_t(access.index), slot, false);
+    }
+    if (to != nullptr && to->HasHierarchy())
+    {
+        const TransformAccess access = to->GetTransformAccessNoFence();
+        SetSystemInterested(*access.hierarchy, uint32_t(access.index), slot, true);
+    }
+}
+
 uint32_t TransformHierarchyChangeDispatch::GetInterestForType(const RuntimeType* type) const
 {
     auto found = m_TypeTable.find(static_cast<int32_t>(type->runtimeTypeIndex));

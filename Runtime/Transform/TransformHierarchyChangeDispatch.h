@@ -9,6 +9,7 @@
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
+class Transform;
 struct RuntimeType;
 
 typedef int32_t TransformHierarchyChangeSystemHandle;
@@ -53,6 +54,9 @@ public:
                                     bool on);
     static bool IsSystemInterested(const TransformHierarchy& h, uint32_t index,
                                    TransformHierarchyChangeSystemHandle slot);
+    // The system's interest leaves the element of `from` and goes to that of `to` (either may be null or
+    // outside any hierarchy).
+    static void MoveSystemInterest(TransformHierarchyChangeSystemHandle slot, Transform* from, Transform* to);
     void AddInterestForType(TransformHierarchy& h, uint32_t index, const RuntimeType* type);
     void RefreshInterestForType(TransformHierarchy& h, uint32_t index);
     uint32_t GetInterestForType(const RuntimeType* type) const;

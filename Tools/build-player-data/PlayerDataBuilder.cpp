@@ -79,6 +79,7 @@
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/BuiltinSkinSource.h"
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
+#include "Tools/build-player-data/FlareSamplesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/GameUiSource.h"
 #include "Tools/build-player-data/MapPrefabsSource.h"
@@ -1053,6 +1054,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
                    (chapterMaps && !MakeMapPrefabs(scripts, settings, error))))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        // Sample lens flares of the four texture layouts, last so that the other assets keep their numbers.
+        if (ok && !MakeFlareSamples(settings, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

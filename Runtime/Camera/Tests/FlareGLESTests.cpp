@@ -8,10 +8,13 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -409,5 +412,115 @@ TEST_F(FlareGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
     DestroyFlareManager();
     CreateFlareManager();
     EXPECT_NE(nullptr, GetFlareManager().GetFlareMaterial());
+}
+
+// Lens flares and lights' flares are watched by their own hierarchy systems while they hold a record; a
+// transform replaced under them hands both records the transform now at its place.
+TEST_F(FlareGLESTest, RecordsFollowTheTransformThatReplacesTheirs)
+{
+    using namespace transformreplacement;
+    FlareManager& manager = GetFlareManager();
+    const int32_t lensSystem = manager.GetHierarchySystem(kFlareSystemLensFlare);
+    const int32_t lightSystem = manager.GetHierarchySystem(kFlareSystemLight);
+    ASSERT_GE(lensSystem, 0);
+    ASSERT_GE(lightSystem, 0);
+    Flare* flare = MakeFlare(WhiteTexture(), {0.0f});
+    LensFlare& lens = MakeLensFlare(Vector3f(0, 0, 0), flare);
+    GameObject& go = lens.GetGameObject();
+    Light& light = AddComponent<Light>(go);
+    light.SetFlare(flare->GetInstanceID());
+    ASSERT_NE(-1, light.GetFlareHandle());
+    Transform& original = *go.GetTransformPtr();
+    EXPECT_TRUE(Interested(original, lensSystem));
+    EXPECT_TRUE(Interested(original, lightSystem));
+    lens.SetEnabled(false);
+    EXPECT_FALSE(Interested(original, lensSystem)) << "a released record watches nothing";
+    lens.SetEnabled(true);
+
+    Transform& replacement = MakeReplacement(go);
+    ReportReplaced(original, replacement);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.GetRecords()[size_t(lens.GetHandle())].transform);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.GetRecords()[size_t(light.GetFlareHandle())].transform);
+    EXPECT_FALSE(Interested(original, lensSystem));
+    lens.SetEnabled(false);
+    light.SetEnabled(false);
+    ReleaseReplacement(replacement);
+}
+
+// What both physics modules saw: their automatic transform synchronisation at every ray and the
+// synchronisations asked for.
+struct PhysicsSyncLog
+{
+    void Ray(int32_t& count)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        autoSyncDuringRays = autoSyncDuringRays || autoSync[0] || autoSync[1];
+        ++count;
+    }
+    std::mutex mutex;
+    bool autoSync[2] = {true, false};
+    bool autoSyncDuringRays = false;
+    int32_t syncs[2] = {0, 0};
+    int32_t rays = 0, rays2D = 0;
+};
+
+struct SyncingPhysics : IPhysics, IRaycast
+{
+    explicit SyncingPhysics(PhysicsSyncLog& log) : log(log) {}
+    Vector3f GetGravity() override { return Vector3f(0, -9.81f, 0); }
+    void ApplyParticleForces(const ColliderForceRecord*, size_t) override {}
+    bool Raycast(const GameObject&, const Ray&, float, uint32_t, int32_t, RaycastHitObjects&) override
+    {
+        log.Ray(log.rays);
+        return false;
+    }
+    bool GetAutoSyncTransforms() override { return log.autoSync[0]; }
+    void SetAutoSyncTransforms(bool on) override { log.autoSync[0] = on; }
+    void SyncTransforms() override { ++log.syncs[0]; }
+    PhysicsSyncLog& log;
+};
+
+struct SyncingPhysics2D : IPhysics2D
+{
+    explicit SyncingPhysics2D(PhysicsSyncLog& log) : log(log) {}
+    bool GetRayIntersection(const GameObject&, const Ray&, float, uint32_t, RaycastHitObjects&) override
+    {
+        log.Ray(log.rays2D);
+        return false;
+    }
+    bool GetAutoSyncTransforms() override { return log.autoSync[1]; }
+    void SetAutoSyncTransforms(bool on) override { log.autoSync[1] = on; }
+    void SyncTransforms() override { ++log.syncs[1]; }
+    PhysicsSyncLog& log;
+};
+
+// The rays are cast from jobs: a module that syncs by itself syncs once before the pass, and neither syncs by
+// itself during it; afterwards each has its own setting back. Without a source nothing syncs.
+TEST_F(FlareGLESTest, ThePhysicsModulesSyncOnceBeforeTheRaysAndNotDuringThem)
+{
+    PhysicsSyncLog log;
+    SyncingPhysics physics(log);
+    SyncingPhysics2D physics2D(log);
+    SetIPhysics(&physics);
+    SetIPhysics2D(&physics2D);
+    SetIRaycast(&physics);
+    Camera& camera = FlareCamera();
+    GetFlareManager().UpdateVisibility(camera);
+    EXPECT_EQ(0, log.syncs[0]) << "no source, no pass";
+    std::vector<LensFlare*> lenses;
+    for (int32_t i = 0; i < 25; ++i)
+        lenses.push_back(&MakeLensFlare(Vector3f(0.02f * float(i), 0, 0)));
+    GetFlareManager().UpdateVisibility(camera);
+    EXPECT_EQ(1, log.syncs[0]);
+    EXPECT_EQ(0, log.syncs[1]) << "the 2D module does not sync by itself";
+    EXPECT_EQ(25, log.rays);
+    EXPECT_EQ(25, log.rays2D) << "no 3D hit, so the 2D query runs";
+    EXPECT_FALSE(log.autoSyncDuringRays);
+    EXPECT_TRUE(log.autoSync[0]);
+    EXPECT_FALSE(log.autoSync[1]);
+    for (LensFlare* lens : lenses)
+        lens->SetEnabled(false);
+    SetIPhysics2D(nullptr);
+    SetIPhysics(nullptr);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -285,5 +286,41 @@ TEST_F(HaloGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
     DestroyHaloManager();
     CreateHaloManager();
     EXPECT_NE(nullptr, GetHaloManager().GetHaloMaterial());
+}
+
+// The halo component's entry and the light's are watched by their own hierarchy systems; a transform replaced
+// under them hands both entries the transform now at its place, and halos elsewhere keep theirs.
+TEST_F(HaloGLESTest, EntriesFollowTheTransformThatReplacesTheirs)
+{
+    using namespace transformreplacement;
+    HaloManager& manager = GetHaloManager();
+    const int32_t componentSystem = manager.GetHierarchySystem(kHaloSystemComponent);
+    const int32_t lightSystem = manager.GetHierarchySystem(kHaloSystemLight);
+    ASSERT_GE(componentSystem, 0);
+    ASSERT_GE(lightSystem, 0);
+    Halo& halo = MakeHalo(Vector3f(0, 0, 0), 1.0f);
+    GameObject& go = halo.GetGameObject();
+    Light& light = AddComponent<Light>(go);
+    light.SetDrawHalo(true);
+    Transform& original = *go.GetTransformPtr();
+    EXPECT_TRUE(Interested(original, componentSystem));
+    EXPECT_TRUE(Interested(original, lightSystem));
+    halo.SetEnabled(false);
+    EXPECT_FALSE(Interested(original, componentSystem));
+    EXPECT_TRUE(Interested(original, lightSystem));
+    halo.SetEnabled(true);
+    EXPECT_TRUE(Interested(original, componentSystem));
+
+    Halo& elsewhere = MakeHalo(Vector3f(1, 0, 0), 1.0f);
+    Transform& replacement = MakeReplacement(go);
+    ReportReplaced(original, replacement);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.FindEntry(halo.GetHandle())->transform);
+    EXPECT_EQ(replacement.GetInstanceID(), manager.FindEntry(light.GetHaloHandle())->transform);
+    EXPECT_FALSE(Interested(original, componentSystem));
+    EXPECT_EQ(elsewhere.GetGameObject().GetTransformPtr()->GetInstanceID(),
+              manager.FindEntry(elsewhere.GetHandle())->transform);
+    halo.SetEnabled(false);
+    light.SetEnabled(false);
+    ReleaseReplacement(replacement);
 }
 } // namespace

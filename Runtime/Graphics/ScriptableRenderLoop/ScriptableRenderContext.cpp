@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -180,17 +181,23 @@ void ScriptableRenderContext::RenderCameras(ScriptableRenderContext& context, co
         LogStringOnce("Recursive rendering is not supported in SRP (are you calling Camera.Render from within a "
                       "render pipeline?).",
                       kLogModeError);
-    if (GetMonoManager() == nullptr)
-        return;
-    // A nested render keeps the outer one's flag.
-    const bool outer = !srp::s_Rendering;
-    srp::s_Rendering = true;
-    context.m_Callback = callback;
-    context.m_CallbackData = userData;
-    ScriptingObjectPtr asset = GetRenderPipelineAsset();
-    (srp::s_Invoker != nullptr ? srp::s_Invoker : &srp::InvokeScriptPipeline)(asset, cameras, context);
-    if (outer)
-        srp::s_Rendering = false;
+    if (GetMonoManager() != nullptr)
+    {
+        // A nested render keeps the outer one's flag.
+        const bool outer = !srp::s_Rendering;
+        srp::s_Rendering = true;
+        context.m_Callback = callback;
+        context.m_CallbackData = userData;
+        ScriptingObjectPtr asset = GetRenderPipelineAsset();
+        (srp::s_Invoker != nullptr ? srp::s_Invoker : &srp::InvokeScriptPipeline)(asset, cameras, context);
+        if (outer)
+            srp::s_Rendering = false;
+    }
+    // Draw requests made for these cameras were for this render only, as after a built-in render.
+    if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+        for (Camera* camera : cameras)
+            if (camera != nullptr)
+                manager->ClearList(camera->GetInstanceID());
 }
 
 bool IsScriptableRenderPipelineActive()

@@ -6,9 +6,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptAPI/Core/RenderPipeline.h"
 
 #include "Tarvik/Exception.h"
@@ -77,8 +82,32 @@ protected:
         return Tarvik::New<CountingPipeline>();
     }
 };
+
+// Answers its default material and counts the calls of that getter.
+class DefaultsPipelineAsset final : public RenderPipelineAsset
+{
+    TARVIK_CLASS(DefaultsPipelineAsset, RenderPipelineAsset)
+
+public:
+    DefaultsPipelineAsset() = default;
+    ZorvaEngine::Material* get_defaultMaterial() override
+    {
+        ++m_Calls;
+        return m_Default;
+    }
+    ZorvaEngine::Material* m_Default = nullptr;
+    int32_t m_Calls = 0;
+
+protected:
+    RenderPipeline* CreatePipeline() override { return nullptr; }
+};
 } // namespace ScriptPipelineTests
 
+// The class declares its override, as a script class does.
+TARVIK_REGISTER(ScriptPipelineTests::DefaultsPipelineAsset, TestCore::kTestImage, "Tests", "DefaultsPipelineAsset")
+{
+    r.Method("get_defaultMaterial", &ScriptPipelineTests::DefaultsPipelineAsset::get_defaultMaterial);
+}
 TARVIK_REGISTER(ScriptPipelineTests::CountingPipeline, TestCore::kTestImage, "Tests", "CountingPipeline") {}
 TARVIK_REGISTER(ScriptPipelineTests::CountingPipelineAsset, TestCore::kTestImage, "Tests", "CountingPipelineAsset")
 {
@@ -232,6 +261,45 @@ TEST_F(ScriptableRenderPipelineTest, ACameraRenderedFromInsideThePipelineIsRepor
     ASSERT_EQ(4u, s_Calls.cameras.size());
     EXPECT_EQ((std::vector<std::string>{"Main"}), s_Calls.cameras[1]);
     EXPECT_FALSE(ScriptableRenderContext::IsRendering());
+}
+
+// Draw requests queued for a camera last for one render, through the pipeline as through the built-in loop.
+TEST_F(ScriptableRenderPipelineTest, RequestsQueuedForTheCamerasLastForOnePipelineRender)
+{
+    Camera& main = MakeCamera("Main", 0);
+    Camera& other = MakeCamera("Other", 1);
+    InstallPipeline();
+    IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    const int destroyedBefore = renderertest::TestRenderer::s_Destroyed;
+    for (Camera* camera : {&main, &other})
+        ASSERT_TRUE(manager->GetOrCreateList(camera->GetInstanceID())
+                        .Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    IntermediateRenderers& unrelated = manager->GetOrCreateList(main.GetInstanceID() + 1000);
+    ASSERT_TRUE(unrelated.Add(new renderertest::TestRenderer(kRendererIntermediate)));
+
+    GetRenderManager().RenderCameras(0);
+    ASSERT_EQ(1u, s_Calls.cameras.size());
+    EXPECT_EQ((std::vector<std::string>{"Main", "Other"}), s_Calls.cameras[0]);
+    EXPECT_EQ(0u, manager->FindList(main.GetInstanceID())->GetCount());
+    EXPECT_EQ(0u, manager->FindList(other.GetInstanceID())->GetCount());
+    EXPECT_EQ(1u, unrelated.GetCount()) << "a camera the pipeline did not get keeps its requests";
+    EXPECT_EQ(destroyedBefore + 2, renderertest::TestRenderer::s_Destroyed);
+    manager->RemoveList(main.GetInstanceID() + 1000);
+
+    // Standalone: the camera alone goes to the pipeline, and only its requests go.
+    ASSERT_TRUE(
+        manager->GetOrCreateList(other.GetInstanceID()).Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    ASSERT_TRUE(
+        manager->GetOrCreateList(main.GetInstanceID()).Add(new renderertest::TestRenderer(kRendererIntermediate)));
+    dynamic_array<Camera*> one(kMemTempAlloc);
+    one.push_back(&main);
+    {
+        ScriptableRenderContext context;
+        ScriptableRenderContext::RenderCameras(context, one);
+    }
+    EXPECT_EQ(0u, manager->FindList(main.GetInstanceID())->GetCount());
+    EXPECT_EQ(1u, manager->FindList(other.GetInstanceID())->GetCount());
 }
 
 using ZorvaEngine::Rendering::RenderPipeline;
@@ -410,3 +478,30 @@ TEST_F(ScriptPipelineTest, TheFeatureQueriesReadTheActiveFeatures)
     EXPECT_FALSE(a.Equals(static_cast<Tarvik::Object*>(nullptr)));
 }
 } // namespace
+
+// The default material is the native object behind the asset's getter; kinds past the table never reach the
+// asset, and a getter the asset does not override answers none.
+TEST_F(ScriptPipelineTest, DefaultMaterialsComeFromTheAssetsGetterAndKindsPastTheTableNeverAskIt)
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<ScriptPipelineTests::DefaultsPipelineAsset>();
+    auto* host = static_cast<::Object*>(ScriptingObjectGetCachedPtr(ToHandle(asset)));
+    ASSERT_NE(nullptr, host);
+    m_Settings->SetCustomRenderPipeline(host->GetInstanceID());
+    ::Material* material = CreateObjectFromCode<::Material>();
+    ScriptingClassPtr materialClass =
+        ScriptingClassFromName(ScriptingImageFromFileName("ZorvaEngine.CoreModule.dll"), "ZorvaEngine", "Material");
+    ASSERT_NE(nullptr, materialClass);
+    asset->m_Default =
+        reinterpret_cast<ZorvaEngine::Material*>(AttachScriptingWrapper(ScriptingObjectNew(materialClass), material));
+    EXPECT_EQ(material, GetRenderPipelineDefaultMaterial(0));
+    EXPECT_EQ(1, asset->m_Calls);
+    for (int32_t kind : {8, -1})
+        EXPECT_EQ(nullptr, GetRenderPipelineDefaultMaterial(kind)) << kind;
+    EXPECT_EQ(1, asset->m_Calls) << "kinds past the table do not reach the asset";
+    EXPECT_EQ(nullptr, GetRenderPipelineDefaultMaterial(1));
+    EXPECT_EQ(nullptr, GetRenderPipelineDefaultShader(0));
+    asset->m_Default = nullptr;
+    m_Settings->SetCustomRenderPipeline(InstanceID());
+    DestroyObjectHighLevel(material);
+    DestroyObjectHighLevel(host);
+}

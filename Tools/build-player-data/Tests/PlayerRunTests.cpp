@@ -2,6 +2,10 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Tools/build-player-data/FlareSamplesSource.h"
+
 namespace
 {
 TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWithOne)
@@ -1965,4 +1969,73 @@ TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosen
         ::testing::ExitedWithCode(0),
         "Probe: built a dropdown of 3 options on the sample screen\n(.|\n)*"
         "Probe: the sample dropdown chose 2 \\(\"Three\"\\)\n");
+}
+
+// The sample lens flares load from the player's resources with their textures, and each one seen by a camera
+// with a flare layer draws in one call of its own texture.
+TEST_F(PlayerRunTest, TheSampleLensFlaresOfTheFourLayoutsLoadFromTheResourcesAndDraw)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            ResourceManager* resources = GetResourceManagerPtr();
+            Check(resources != nullptr, 2, "resource manager");
+            GameObject& viewer = CreateGameObject("FlareViewer", "Transform", "Camera", "FlareLayer", nullptr);
+            // Away from the scene's colliders, which would hide the flares from the camera.
+            viewer.GetTransformPtr()->SetPosition(Vector3f(1000, 1000, -100));
+            Camera* camera = viewer.QueryComponent<Camera>();
+            // A batch-mode player has no screen size: the camera sees through a target of its own.
+            RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+            target->SetWidth(64);
+            target->SetHeight(64);
+            if (camera != nullptr)
+                camera->SetTargetTexture(target);
+            Check(camera != nullptr && GetFlareManager().GetFades(*camera) != nullptr, 3, "a camera with a flare layer");
+            std::vector<GameObject*> sources;
+            for (int32_t layout = 0; layout < flare_samples::kLayoutCount; ++layout)
+            {
+                const auto load = [&](const std::string& path) -> Object*
+                {
+                    const ResourceManager::Range range = resources->GetPathRange(path.c_str());
+                    return range.first != range.second ? LoadObjectByInstanceID(range.first->second.GetInstanceID())
+                                                       : nullptr;
+                };
+                Flare* flare = dynamic_cast<Flare*>(load(flare_samples::FlarePath(layout)));
+                // The flare's reference names the texture listed beside it.
+                Texture* texture = load(flare_samples::TexturePath(layout)) != nullptr && flare != nullptr
+                                       ? flare->GetTexture()
+                                       : nullptr;
+                std::fprintf(stderr, "flare sample %d: layout %d, %zu elements, texture %dx%d\n", layout,
+                             flare != nullptr ? flare->GetTextureLayout() : -1,
+                             flare != nullptr ? flare->GetElements().size() : size_t(0),
+                             texture != nullptr ? texture->GetDataWidth() : 0,
+                             texture != nullptr ? texture->GetDataHeight() : 0);
+                Check(flare != nullptr && texture != nullptr, 4, "the flare and its texture");
+                GameObject& source = CreateGameObject("FlareSource", "Transform", "LensFlare", nullptr);
+                source.GetTransformPtr()->SetPosition(Vector3f(1000, 1000, 0));
+                sources.push_back(&source);
+                LensFlare* lens = source.QueryComponent<LensFlare>();
+                lens->SetFlare(flare);
+                // Fully faded in by the first pass, whatever the frame's delta time.
+                lens->SetFadeSpeed(1e9f);
+            }
+            // Four flares of four textures: four calls, none without its texture.
+            const int32_t draws = GetFlareManager().RenderFlares(*camera, camera->GetWorldToCameraMatrix());
+            std::fprintf(stderr, "flare samples drawn in %d calls\n", draws);
+            for (GameObject* source : sources)
+                DestroyObjectHighLevel(source);
+            DestroyObjectHighLevel(&viewer);
+            DestroyObjectHighLevel(target);
+            ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "flare sample 0: layout 0, 5 elements, texture 128x128\n(.|\n)*"
+        "flare sample 1: layout 1, 11 elements, texture 128x128\n(.|\n)*"
+        "flare sample 2: layout 2, 1 elements, texture 128x128\n(.|\n)*"
+        "flare sample 3: layout 3, 4 elements, texture 128x128\n(.|\n)*"
+        "flare samples drawn in 4 calls\n");
 }
