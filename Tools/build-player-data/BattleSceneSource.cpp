@@ -157,6 +157,11 @@ std::string ThrowEffectPrefabPath()
     return Game::BonusStrikeStep::kThrowEffectKey;
 }
 
+std::string BonusTokenPrefabPath()
+{
+    return Game::LevelBonusStep::kTokenKey;
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -182,16 +187,18 @@ const uint8_t* const kSwatches[] = {battle_scene::kCellColour,
                                     battle_scene::kSwapEffectColour,
                                     battle_scene::kMatchEffectColours[0],
                                     battle_scene::kMatchEffectColours[1],
-                                    battle_scene::kThrowEffectColour};
+                                    battle_scene::kThrowEffectColour,
+                                    battle_scene::kBonusTokenColour};
 const char* const kSpritePaths[] = {"Board/Battle/Cell",       "Board/Battle/Background",   "Board/Battle/InnerFrame",
                                     "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
                                     "Board/Battle/BarrierCap", "Board/Battle/Counter0",     "Board/Battle/Counter1",
                                     "Board/Battle/ValueUnit",  "Board/Battle/SwapEffect",   "Board/Battle/MatchSmall",
-                                    "Board/Battle/MatchLarge", "Board/Battle/ThrowEffect"};
+                                    "Board/Battle/MatchLarge", "Board/Battle/ThrowEffect", "Board/Battle/BonusToken"};
 // The effects' swatches among them.
 constexpr size_t kSwapEffectSprite = 10;
 constexpr size_t kMatchEffectSprites[2] = {11, 12};
 constexpr size_t kThrowEffectSprite = 13;
+constexpr size_t kBonusTokenSprite = 14;
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 // The text package's alignment centred both ways.
@@ -630,6 +637,21 @@ bool MakeFramedEffectPrefab(const std::string& path, size_t sprite, MonoScript& 
     return true;
 }
 
+// The closing bonus's token: the element view that the bonus step places and moves on the root, its square on a
+// child.
+bool MakeBonusTokenPrefab(MonoScript& elementScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                          std::string& error)
+{
+    PrefabParts prefab(BonusTokenPrefabPath(), assets, material);
+    const float side = battle_scene::kBonusTokenSide;
+    if (!prefab.FlatSprite(prefab.Child("Token", 0.0f, 0.0f), kSpritePaths[kBonusTokenSprite], side, side, "Effects", 0,
+                           error) ||
+        AddScript<Game::ElementView>(prefab.Root(), elementScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
 bool MakeBoardEffectPrefabs(MonoScript& viewScript, MonoScript& elementScript, Material* material,
                             std::vector<GameSettingsAsset>& assets, std::string& error)
 {
@@ -638,7 +660,8 @@ bool MakeBoardEffectPrefabs(MonoScript& viewScript, MonoScript& elementScript, M
                                   error) &&
            MakeFramedEffectPrefab(MatchEffectPrefabPath(true), kMatchEffectSprites[1], viewScript, material, assets,
                                   error) &&
-           MakeFramedEffectPrefab(ThrowEffectPrefabPath(), kThrowEffectSprite, viewScript, material, assets, error);
+           MakeFramedEffectPrefab(ThrowEffectPrefabPath(), kThrowEffectSprite, viewScript, material, assets, error) &&
+           MakeBonusTokenPrefab(elementScript, material, assets, error);
 }
 
 // The special piece: its view and box collider on the root; the look, a numbered sprite view over the six

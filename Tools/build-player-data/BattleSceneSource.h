@@ -15,7 +15,7 @@
 // shows the round piece of the colour its set-up names under a white mark. The bars' and units' floating numbers
 // ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer. The swap's, the matches' and the
 // bonus throws' effects ("Effects/Swap", "Effects/MatchSmall", "Effects/MatchLarge", "Effects/Throw") are flat
-// bars over the effects' layer.
+// bars over the effects' layer, the closing bonus's token ("Board/Effects/BonusToken") a flat square there.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -128,6 +128,10 @@ constexpr uint8_t kThrowEffectColour[3] = {180, 255, 60};
 constexpr float kSwapBarSize[2] = {0.6f, 0.12f};
 constexpr float kEffectFrameSide = 0.92f;
 constexpr float kEffectFrameEdge = 0.1f;
+// The closing bonus's token, which flies from the screen's top left to each piece it marks: a flat square over
+// the effects' layer, handed back once it has landed.
+constexpr uint8_t kBonusTokenColour[3] = {255, 0, 255};
+constexpr float kBonusTokenSide = 0.4f;
 } // namespace battle_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
@@ -144,10 +148,12 @@ std::string CounterPrefabPath();
 std::string ValueUnitPrefabPath();
 std::string BossPrefabPath();
 std::string SpecialPiecePrefabPath();
-// The resources paths of the swap's effect, the small and the large match's and the bonus throw's.
+// The resources paths of the swap's effect, the small and the large match's, the bonus throw's and the closing
+// bonus's token.
 std::string SwapEffectPrefabPath();
 std::string MatchEffectPrefabPath(bool large);
 std::string ThrowEffectPrefabPath();
+std::string BonusTokenPrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
