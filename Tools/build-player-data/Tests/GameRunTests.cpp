@@ -1632,12 +1632,13 @@ TEST_F(GameRunTest, TheClosingBonusFliesOneTokenAtATimeAndNoneIsLeftOnceTheLastH
         const int count = tokenPixels("f" + std::to_string(frame) + ".png");
         ASSERT_GE(count, 0) << frame;
         seen += " " + std::to_string(frame) + ":" + std::to_string(count);
-        if (count > 0)
-            tokenFrames.push_back(frame);
         // A token's square, its edges blended: one token in flight, none left where the others landed.
         EXPECT_LE(count, oneToken * 5 / 4) << "frame " << frame;
         if (count > 0)
+        {
+            tokenFrames.push_back(frame);
             EXPECT_GE(count, oneToken * 3 / 4) << "frame " << frame;
+        }
     }
     ASSERT_GE(tokenFrames.size(), 3u) << "token pixels by frame:" << seen;
     EXPECT_GT(tokenFrames.front(), kFirstShot) << "the bonus starts after the first shot:" << seen;
