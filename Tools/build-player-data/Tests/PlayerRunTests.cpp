@@ -402,7 +402,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the value table, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
-            // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
+            // message receiver and rotator, the log viewer's self-test, the board-views showcase and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
             // home screen, its tab and card, the settings window, the consent window, the two profile windows and the avatar option, the
@@ -414,7 +414,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 332,
+                      GetMonoManager()->GetScripts().size() == 333,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas

@@ -14,9 +14,8 @@ class BoardViewsShowcase final : public ZorvaEngine::MonoBehaviour
 
 public:
     // Where each view stands, in cells; the projectile flies from the start to the end over the flight time.
-    // The marked cell stands at its parent's origin, where a cell's child views are placed.
     static constexpr float kMultiplierAt[2] = {2.0f, 0.0f};
-    static constexpr float kMarkedCellAt[2] = {0.0f, 0.0f};
+    static constexpr float kMarkedCellAt[2] = {4.0f, 0.0f};
     static constexpr float kFlightFrom[2] = {0.0f, 2.0f};
     static constexpr float kFlightTo[2] = {4.0f, 2.0f};
     static constexpr float kFlightSeconds = 1.0f;
