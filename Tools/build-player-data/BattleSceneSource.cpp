@@ -32,12 +32,16 @@
 #include "ScriptAPI/UI/Canvas.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/Bosses.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
+#include "game/board/model/MultiplierElement.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardBackdropStep.h"
 #include "game/ui/battle/TutorialOverlayWindow.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
+#include "game/views/dev/BoardViewsShowcase.h"
+#include "game/views/effects/EffectViews.h"
 #include "game/views/pieces/BarView.h"
 #include "game/views/pieces/MarkerViews.h"
 #include "game/views/pieces/SpecialPieceView.h"
@@ -157,6 +161,27 @@ std::string ThrowEffectPrefabPath()
     return Game::BonusStrikeStep::kThrowEffectKey;
 }
 
+std::string BonusTokenPrefabPath()
+{
+    return Game::LevelBonusStep::kTokenKey;
+}
+
+std::string MultiplierPrefabPath()
+{
+    return ElementPrefabPath(Game::MultiplierElement::StaticClass()->Name());
+}
+
+std::string TargetMarkerPrefabPath()
+{
+    return std::string(Game::BoardViewsShowcase::kMarkerFolder) + "/" +
+           Tarvik::New<Game::TargetMarker>()->get_PrefabId()->ToUtf8();
+}
+
+std::string ProjectilePrefabPath()
+{
+    return std::string(Game::UnitView::kEffectsFolder) + "/" + Game::UnitView::kProjectileEffectName;
+}
+
 std::string HealthBarPrefabPath()
 {
     return std::string(Game::UnitView::kAttachmentsFolder) + "/" + Game::UnitView::kHealthBarName;
@@ -182,16 +207,26 @@ const uint8_t* const kSwatches[] = {battle_scene::kCellColour,
                                     battle_scene::kSwapEffectColour,
                                     battle_scene::kMatchEffectColours[0],
                                     battle_scene::kMatchEffectColours[1],
-                                    battle_scene::kThrowEffectColour};
+                                    battle_scene::kThrowEffectColour,
+                                    battle_scene::kBonusTokenColour,
+                                    battle_scene::kMultiplierColour,
+                                    battle_scene::kTargetMarkerColour,
+                                    battle_scene::kProjectileColour};
 const char* const kSpritePaths[] = {"Board/Battle/Cell",       "Board/Battle/Background",   "Board/Battle/InnerFrame",
                                     "Board/Battle/OuterFrame", "Board/Battle/BonusCarrier", "Board/Battle/BarrierBody",
                                     "Board/Battle/BarrierCap", "Board/Battle/Counter0",     "Board/Battle/Counter1",
                                     "Board/Battle/ValueUnit",  "Board/Battle/SwapEffect",   "Board/Battle/MatchSmall",
-                                    "Board/Battle/MatchLarge", "Board/Battle/ThrowEffect"};
+                                    "Board/Battle/MatchLarge", "Board/Battle/ThrowEffect",  "Board/Battle/BonusToken",
+                                    "Board/Battle/Multiplier", "Board/Battle/TargetMarker", "Board/Battle/Projectile"};
 // The effects' swatches among them.
 constexpr size_t kSwapEffectSprite = 10;
 constexpr size_t kMatchEffectSprites[2] = {11, 12};
 constexpr size_t kThrowEffectSprite = 13;
+constexpr size_t kBonusTokenSprite = 14;
+// The views no sample level reaches.
+constexpr size_t kMultiplierSprite = 15;
+constexpr size_t kTargetMarkerSprite = 16;
+constexpr size_t kProjectileSprite = 17;
 constexpr int32_t kSwatchCount = int32_t(std::size(kSwatches));
 constexpr const char* kTexturePath = "Board/Battle/Swatches";
 // The text package's alignment centred both ways.
@@ -630,6 +665,70 @@ bool MakeFramedEffectPrefab(const std::string& path, size_t sprite, MonoScript& 
     return true;
 }
 
+// The closing bonus's token: the element view that the bonus step places and moves on the root, its square on a
+// child.
+bool MakeBonusTokenPrefab(MonoScript& elementScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                          std::string& error)
+{
+    PrefabParts prefab(BonusTokenPrefabPath(), assets, material);
+    const float side = battle_scene::kBonusTokenSide;
+    if (!prefab.FlatSprite(prefab.Child("Token", 0.0f, 0.0f), kSpritePaths[kBonusTokenSprite], side, side, "Effects", 0,
+                           error) ||
+        AddScript<Game::ElementView>(prefab.Root(), elementScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+// The aim's target marker: the marker view on the root, which turns its own renderer on and off, over the cell
+// on the board items' layer.
+bool MakeTargetMarkerPrefab(MonoScript& markerScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                            std::string& error)
+{
+    PrefabParts prefab(TargetMarkerPrefabPath(), assets, material);
+    const float side = battle_scene::kTargetMarkerSide;
+    if (!prefab.FlatSprite(prefab.Root(), kSpritePaths[kTargetMarkerSprite], side, side, "BoardItems", 0, error))
+        return false;
+    auto* renderer = static_cast<SpriteRenderer*>(prefab.Parts().back());
+    auto* marker = AddScript<Game::MarkerView>(prefab.Root(), markerScript, prefab.Parts(), error);
+    if (marker == nullptr)
+        return false;
+    marker->sortingRenderer = ScriptOf<ZorvaEngine::SpriteRenderer>(*renderer);
+    prefab.List();
+    return true;
+}
+
+// The unit projectile: the flying effect on the root, its square on a child.
+bool MakeProjectilePrefab(MonoScript& flightScript, Material* material, std::vector<GameSettingsAsset>& assets,
+                          std::string& error)
+{
+    PrefabParts prefab(ProjectilePrefabPath(), assets, material);
+    const float side = battle_scene::kProjectileSide;
+    if (!prefab.FlatSprite(prefab.Child("Shot", 0.0f, 0.0f), kSpritePaths[kProjectileSprite], side, side, "Effects", 0,
+                           error) ||
+        AddScript<Game::FlyingEffectView>(prefab.Root(), flightScript, prefab.Parts(), error) == nullptr)
+        return false;
+    prefab.List();
+    return true;
+}
+
+// The views that no sample level reaches, which the board-views scene shows.
+bool MakeUnreachedViewPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, MonoScript& elementScript,
+                              Material* material, std::vector<GameSettingsAsset>& assets, std::string& error)
+{
+    MonoScript* markerScript = FindScript(scripts, "Game.MarkerView");
+    MonoScript* flightScript = FindScript(scripts, "Game.FlyingEffectView");
+    if (markerScript == nullptr || flightScript == nullptr)
+    {
+        error = "no script Game.MarkerView or Game.FlyingEffectView for the marker and the projectile";
+        return false;
+    }
+    return MakePlainPiecePrefab(Game::MultiplierElement::StaticClass()->Name(), kSpritePaths[kMultiplierSprite],
+                                elementScript, material, assets, error) &&
+           MakeTargetMarkerPrefab(*markerScript, material, assets, error) &&
+           MakeProjectilePrefab(*flightScript, material, assets, error);
+}
+
 bool MakeBoardEffectPrefabs(MonoScript& viewScript, MonoScript& elementScript, Material* material,
                             std::vector<GameSettingsAsset>& assets, std::string& error)
 {
@@ -638,7 +737,8 @@ bool MakeBoardEffectPrefabs(MonoScript& viewScript, MonoScript& elementScript, M
                                   error) &&
            MakeFramedEffectPrefab(MatchEffectPrefabPath(true), kMatchEffectSprites[1], viewScript, material, assets,
                                   error) &&
-           MakeFramedEffectPrefab(ThrowEffectPrefabPath(), kThrowEffectSprite, viewScript, material, assets, error);
+           MakeFramedEffectPrefab(ThrowEffectPrefabPath(), kThrowEffectSprite, viewScript, material, assets, error) &&
+           MakeBonusTokenPrefab(elementScript, material, assets, error);
 }
 
 // The special piece: its view and box collider on the root; the look, a numbered sprite view over the six
@@ -1029,11 +1129,42 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
         battle_art::MakeSpecialPiecePrefab(scripts, spritesDefault, assets, error) &&
         battle_art::MakeNumberPopupPrefabs(scripts, assets, error) &&
         battle_art::MakeBoardEffectPrefabs(*viewScript, *elementScript, spritesDefault, assets, error) &&
-        battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error);
+        battle_art::MakeTutorialPrefabs(scripts, *viewScript, spritesDefault, assets, error) &&
+        battle_art::MakeUnreachedViewPrefabs(scripts, *elementScript, spritesDefault, assets, error);
     if (!made)
         error += " (battle prefabs)";
     return made;
 }
+
+namespace
+{
+// A board camera under the built-in tag "MainCamera" (the board's steps move the main camera): orthographic at
+// the size, standing at the point, drawing only the board layer over the battle's solid background.
+GameObject* AddBoardCamera(const char* name, const Vector3f& at, float size, std::vector<Object*>& objects,
+                           std::string& error)
+{
+    GameObject& cameraObject = CreateGameObject(name, "Transform", nullptr);
+    cameraObject.SetTag(5);
+    Transform& transform = *cameraObject.QueryComponent<Transform>();
+    transform.SetLocalPosition(at);
+    objects.push_back(&cameraObject);
+    objects.push_back(&transform);
+    auto* camera = static_cast<Camera*>(AddComponent(cameraObject, TypeOf<Camera>(), nullptr, nullptr));
+    if (camera == nullptr)
+    {
+        error = std::string("cannot add the camera ") + name;
+        return nullptr;
+    }
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(size);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(
+        ColorRGBAf(battle_scene::kBackground[0], battle_scene::kBackground[1], battle_scene::kBackground[2], 1.0f));
+    camera->SetCullingMask(1u << battle_scene::kBoardLayer);
+    objects.push_back(camera);
+    return &cameraObject;
+}
+} // namespace
 
 bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                      std::string& error)
@@ -1044,25 +1175,25 @@ bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, st
         error = "no script ZorvaEngine.UI.Physics2DRaycaster for the battle camera";
         return false;
     }
-    GameObject& cameraObject = CreateGameObject("Battle_Camera", "Transform", nullptr);
-    // The built-in tag "MainCamera": the board's steps move the main camera.
-    cameraObject.SetTag(5);
-    Transform& transform = *cameraObject.QueryComponent<Transform>();
-    transform.SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
-    objects.push_back(&cameraObject);
-    objects.push_back(&transform);
-    auto* camera = static_cast<Camera*>(AddComponent(cameraObject, TypeOf<Camera>(), nullptr, nullptr));
-    if (camera == nullptr)
+    GameObject* camera = AddBoardCamera("Battle_Camera", Vector3f(0.0f, 0.0f, -10.0f), 5.0f, objects, error);
+    return camera != nullptr &&
+           AddScript<ZorvaEngine::UI::Physics2DRaycaster>(*camera, *raycasterScript, objects, error) != nullptr;
+}
+
+bool MakeBoardViewsScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                         std::string& error)
+{
+    MonoScript* showcaseScript = FindScript(scripts, "Game.BoardViewsShowcase");
+    if (showcaseScript == nullptr)
     {
-        error = "cannot add the battle camera";
+        error = "no script Game.BoardViewsShowcase for the board-views scene";
         return false;
     }
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(5.0f);
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(
-        ColorRGBAf(battle_scene::kBackground[0], battle_scene::kBackground[1], battle_scene::kBackground[2], 1.0f));
-    camera->SetCullingMask(1u << battle_scene::kBoardLayer);
-    objects.push_back(camera);
-    return AddScript<ZorvaEngine::UI::Physics2DRaycaster>(cameraObject, *raycasterScript, objects, error) != nullptr;
+    const Vector3f at(board_views_scene::kCentre[0], board_views_scene::kCentre[1], -10.0f);
+    if (AddBoardCamera("BoardViews_Camera", at, board_views_scene::kOrthographicSize, objects, error) == nullptr)
+        return false;
+    GameObject& showcase = CreateGameObject("BoardViewsShowcase", "Transform", nullptr);
+    objects.push_back(&showcase);
+    objects.push_back(showcase.QueryComponent<Transform>());
+    return AddScript<Game::BoardViewsShowcase>(showcase, *showcaseScript, objects, error) != nullptr;
 }

@@ -15,7 +15,10 @@
 // shows the round piece of the colour its set-up names under a white mark. The bars' and units' floating numbers
 // ("Effects/DamageNumber" and the rest) are canvas texts over the effects' layer. The swap's, the matches' and the
 // bonus throws' effects ("Effects/Swap", "Effects/MatchSmall", "Effects/MatchLarge", "Effects/Throw") are flat
-// bars over the effects' layer.
+// bars over the effects' layer, the closing bonus's token ("Board/Effects/BonusToken") a flat square there.
+// Views that no sample level reaches are flat squares too: the multiplier element
+// ("Board/Elements/MultiplierElement"), the aim's target marker ("Markers/TargetMarker") and the unit projectile
+// ("Effects/UnitProjectile"); the board-views scene takes them from the pool the way the board does.
 // The art is flat colours from one small swatch texture. The battle scene holds the board's own main camera:
 // orthographic, framed and moved by the board's camera steps, drawing only the board layer over a
 // solid background, with the 2D raycaster through which presses reach the element views.
@@ -47,10 +50,9 @@ constexpr float kBackground[3] = {0.08f, 0.08f, 0.12f};
 constexpr float kColliderSide = 0.9f;
 // The sorting layers, lowest first: the backdrop's and the cells' under the pieces' "Default" (unique ID 0), then
 // the layers the board's views move their renderers to.
-constexpr const char* kSortingLayers[] = {"Backdrop",  "Cells",   "Default",      "Links",
-                                          "LinksOver", "Units",   "BoardItems",   "Attachments",
-                                          "Attack",    "Effects", "FocusOverlay", "BoardOverlay",
-                                          "Tutorial"};
+constexpr const char* kSortingLayers[] = {"Backdrop",     "Cells",        "Default",     "Links",  "LinksOver",
+                                          "Units",        "BoardItems",   "Attachments", "Attack", "Effects",
+                                          "FocusOverlay", "BoardOverlay", "Tutorial"};
 // The tutorial's looks: the shade's opacity over a cell, the frame's bar width, the hand's square and its colour.
 constexpr float kShadeAlpha = 0.7f;
 constexpr float kFrameEdge = 0.08f;
@@ -128,7 +130,28 @@ constexpr uint8_t kThrowEffectColour[3] = {180, 255, 60};
 constexpr float kSwapBarSize[2] = {0.6f, 0.12f};
 constexpr float kEffectFrameSide = 0.92f;
 constexpr float kEffectFrameEdge = 0.1f;
+// The closing bonus's token, which flies from the screen's top left to each piece it marks: a flat square over
+// the effects' layer, handed back once it has landed.
+constexpr uint8_t kBonusTokenColour[3] = {255, 0, 255};
+constexpr float kBonusTokenSide = 0.4f;
+// The views no sample level reaches, as the board-views scene shows them: the multiplier element (element kind
+// 20, a flat square on the pieces' layer), the aim's target marker on a cell (a flat square on the board items'
+// layer) and the unit projectile (a flat square over the effects' layer).
+constexpr uint8_t kMultiplierColour[3] = {140, 90, 255};
+constexpr uint8_t kTargetMarkerColour[3] = {255, 120, 0};
+constexpr uint8_t kProjectileColour[3] = {255, 255, 0};
+constexpr float kTargetMarkerSide = 0.5f;
+constexpr float kProjectileSide = 0.3f;
 } // namespace battle_scene
+
+namespace board_views_scene
+{
+// The scene's name in the build's scene list ("Assets/Scenes/BoardViews.zorva"); its camera frames the cells
+// (0, 0) to (4, 2) around the centre at this orthographic size.
+constexpr const char* kSceneName = "BoardViews";
+constexpr float kCentre[2] = {2.0f, 1.0f};
+constexpr float kOrthographicSize = 5.0f;
+} // namespace board_views_scene
 
 // Gives the tag manager the battle's sorting layers, as a project's tag manager stores them.
 void AddBattleSortingLayers(TagManager& tags);
@@ -144,10 +167,16 @@ std::string CounterPrefabPath();
 std::string ValueUnitPrefabPath();
 std::string BossPrefabPath();
 std::string SpecialPiecePrefabPath();
-// The resources paths of the swap's effect, the small and the large match's and the bonus throw's.
+// The resources paths of the swap's effect, the small and the large match's, the bonus throw's and the closing
+// bonus's token.
 std::string SwapEffectPrefabPath();
 std::string MatchEffectPrefabPath(bool large);
 std::string ThrowEffectPrefabPath();
+std::string BonusTokenPrefabPath();
+// The resources paths of the multiplier element's view, the aim's target marker and the unit projectile.
+std::string MultiplierPrefabPath();
+std::string TargetMarkerPrefabPath();
+std::string ProjectilePrefabPath();
 
 // The resources path of the element view prefab of a piece colour (1 to kBoardPieceColours).
 std::string ElementPrefabPath(int32_t colourId);
@@ -167,3 +196,9 @@ bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, 
 // The battle scene's objects (the camera's game object first); false with `error` when a script is missing.
 bool MakeBattleScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
                      std::string& error);
+
+// The board-views scene's objects: a camera like the battle's, framing the scene's cells, and the game's board
+// views showcase, which takes the views from the battle's prefabs at start; false with `error` when a script is
+// missing.
+bool MakeBoardViewsScene(const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
+                         std::string& error);

@@ -965,6 +965,11 @@ bool BuildBattleScene(const std::string& content, const std::string& data, const
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
 }
 
+bool BuildBoardViewsScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
+{
+    return BuildListedScene(content, data, scripts, board_views_scene::kSceneName, &MakeBoardViewsScene);
+}
+
 bool BuildDeveloperScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, developer_scene::kSceneName, &MakeDeveloperScene);
@@ -1089,6 +1094,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildSampleScene(equipment_sample_scene::kSceneName, &MakeEquipmentSampleScene, content, data, scripts,
                                     shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
+        ok = ok && BuildBoardViewsScene(content, data, scripts);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1156,6 +1162,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, animation_sample_scene::kSceneName) == i ||
               SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
               SceneIndex(content, developer_scene::kSceneName) == i ||
+              SceneIndex(content, board_views_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

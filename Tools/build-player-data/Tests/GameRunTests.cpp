@@ -1571,3 +1571,179 @@ TEST_F(GameRunTest, TheSwapsTheLinesAndTheBonusThrowsEffectsShowWhileTheyPlayAnd
                     left += " " + std::to_string(column) + "," + std::to_string(row);
     EXPECT_EQ("", left) << "effects left on the settled board";
 }
+
+// Level 1 won with its first move under seed 7 plays the closing bonus: for each turn left a token flies from
+// the screen's top left to a piece it marks, then goes back to the pool. Shots of every other frame around the
+// tokens' flights show one token at a time, and once the last has landed none is left; before the bonus none
+// shows either. The frame step is fixed, so the bonus plays on the same frames on any machine, and a little
+// shorter than the token's flight, so that a frame shows each token on its way.
+TEST_F(GameRunTest, TheClosingBonusFliesOneTokenAtATimeAndNoneIsLeftOnceTheLastHasLanded)
+{
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), LevelOneSampleFile(), "7"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << "the model wins level 1 in one move under the seed: " << played;
+    const PrintedMove& m = moves.front();
+
+    // The tokens fly from about frame 224 to 278.
+    constexpr const char* kStep = "0.25";
+    constexpr int kSwipe = 30, kFirstShot = 200, kLastShot = 290;
+    std::string script =
+        std::to_string(kSwipe - 1) + " screenshot before.png\n" + SwipeLines(kSwipe, m.column, m.row, m.dx, m.dy);
+    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
+        script += std::to_string(frame) + " screenshot f" + std::to_string(frame) + ".png\n";
+    m_Folder.WriteFile("bonus.txt", script);
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-timestep", kStep, "-input", m_Folder.Path("bonus.txt")}, status,
+                 std::to_string(kLastShot + 2).c_str(), false);
+    ASSERT_TRUE(PlayedTheSwap(status, output));
+
+    using namespace battle_scene;
+    // The token's pixels in a shot, read back to full light by the sky as the shot shows it (the battle's view
+    // dims while the bonus plays).
+    const auto tokenPixels = [&](const std::string& name)
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        if (!ReadPNG(m_Folder.Path(name), width, height, pixels) || width == 0 || height == 0)
+            return -1;
+        const uint8_t* sky = &pixels[(size_t(height) * 3 / 20 * width + width / 2) * 4];
+        const float light = float(sky[2]) / (kBackground[2] * 255.0f);
+        if (light < 0.1f)
+            return -1;
+        int count = 0;
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+        {
+            bool near = true;
+            for (size_t c = 0; c < 3 && near; ++c)
+                near = std::abs(std::min(255.0f, float(pixels[i * 4 + c]) / light) - float(kBonusTokenColour[c])) <= 40;
+            count += near;
+        }
+        return count;
+    };
+    const float perUnit = 1334.0f / 14.5f;
+    const int oneToken = int(kBonusTokenSide * perUnit * kBonusTokenSide * perUnit);
+    EXPECT_EQ(0, tokenPixels("before.png"));
+    std::string seen;
+    std::vector<int> tokenFrames;
+    for (int frame = kFirstShot; frame <= kLastShot; frame += 2)
+    {
+        const int count = tokenPixels("f" + std::to_string(frame) + ".png");
+        ASSERT_GE(count, 0) << frame;
+        seen += " " + std::to_string(frame) + ":" + std::to_string(count);
+        // A token's square, its edges blended: one token in flight, none left where the others landed.
+        EXPECT_LE(count, oneToken * 5 / 4) << "frame " << frame;
+        if (count > 0)
+        {
+            tokenFrames.push_back(frame);
+            EXPECT_GE(count, oneToken * 3 / 4) << "frame " << frame;
+        }
+    }
+    ASSERT_GE(tokenFrames.size(), 3u) << "token pixels by frame:" << seen;
+    EXPECT_GT(tokenFrames.front(), kFirstShot) << "the bonus starts after the first shot:" << seen;
+    EXPECT_LT(tokenFrames.back(), kLastShot - 4) << "the last token lands before the last shot:" << seen;
+}
+
+// The board-views scene opened with "-scene" on fixed 0.1 s frames shows the views that no sample level reaches,
+// each taken from its prefab the way the board takes it: the multiplier element's square through the level
+// set-up's element lookup, the aim's target marker over the cell tile that shows it, and the unit projectile,
+// which flies along the top row a tenth of the way each frame, stands on its target once it has landed and is
+// back in the pool two frames later.
+TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndTheProjectilesFlightFromTheirPrefabs)
+{
+    constexpr int kLastShot = 24;
+    std::string script;
+    for (int frame = 1; frame <= kLastShot; ++frame)
+        script += std::to_string(frame) + " screenshot v" + std::to_string(frame) + ".png\n";
+    m_Folder.WriteFile("views.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-scene", board_views_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("views.txt")},
+                 status, std::to_string(kLastShot + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Exception"))
+        << output.substr(output.size() > 8000 ? output.size() - 8000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("has no view prefab")) << output;
+
+    using namespace battle_scene;
+    using board_views_scene::kCentre;
+    struct Shot
+    {
+        std::vector<uint8_t> pixels;
+        uint32_t width = 0, height = 0;
+        Rgb At(float x, float y) const
+        {
+            const float perUnit = float(height) / (2 * board_views_scene::kOrthographicSize);
+            const int column = int(float(width) / 2 + (x - kCentre[0]) * perUnit);
+            const int row = int(float(height) / 2 - (y - kCentre[1]) * perUnit);
+            const uint8_t* p = &pixels[(size_t(row) * width + size_t(column)) * 4];
+            return {p[0], p[1], p[2]};
+        }
+        // The mean x of the projectile's pixels along its row, or -1 for none.
+        float ProjectileX() const
+        {
+            const float perUnit = float(height) / (2 * board_views_scene::kOrthographicSize);
+            const int row = int(float(height) / 2 - (Game::BoardViewsShowcase::kFlightTo[1] - kCentre[1]) * perUnit);
+            float sum = 0;
+            int count = 0;
+            for (uint32_t column = 0; column < width; ++column)
+            {
+                const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+                if (Near({p[0], p[1], p[2]}, kProjectileColour, 6))
+                {
+                    sum += kCentre[0] + (float(column) + 0.5f - float(width) / 2) / perUnit;
+                    ++count;
+                }
+            }
+            return count > 0 ? sum / float(count) : -1;
+        }
+    };
+    std::vector<Shot> shots(kLastShot + 1);
+    for (int frame = 1; frame <= kLastShot; ++frame)
+    {
+        Shot& shot = shots[size_t(frame)];
+        ASSERT_TRUE(
+            ReadPNG(m_Folder.Path("v" + std::to_string(frame) + ".png"), shot.width, shot.height, shot.pixels) &&
+            shot.width > 0 && shot.height > 0)
+            << frame;
+    }
+
+    // The flight: from the first frame that shows the projectile on, a tenth of the way further each frame.
+    using Game::BoardViewsShowcase;
+    int first = 0;
+    while (first < kLastShot && shots[size_t(first + 1)].ProjectileX() < 0)
+        ++first;
+    ++first;
+    ASSERT_LT(first, kLastShot - 12) << "no frame shows the projectile early enough";
+    const float step = (BoardViewsShowcase::kFlightTo[0] - BoardViewsShowcase::kFlightFrom[0]) / 10;
+    const float x0 = shots[size_t(first)].ProjectileX();
+    EXPECT_LE(x0, BoardViewsShowcase::kFlightFrom[0] + step + 0.02f) << "the flight's first frame, frame " << first;
+    int shown = first, arrived = 0;
+    for (int frame = first + 1; frame <= kLastShot && shots[size_t(frame)].ProjectileX() >= 0; ++frame)
+    {
+        const float x = shots[size_t(frame)].ProjectileX();
+        const float wanted = std::min(BoardViewsShowcase::kFlightTo[0], x0 + step * float(frame - first));
+        EXPECT_NEAR(wanted, x, 0.02f) << "frame " << frame;
+        if (arrived == 0 && std::fabs(x - BoardViewsShowcase::kFlightTo[0]) < 0.02f)
+            arrived = frame;
+        shown = frame;
+    }
+    ASSERT_GT(arrived, 0) << "the projectile reaches its target";
+    EXPECT_LT(shown, kLastShot) << "the projectile goes back to the pool once it has landed";
+    // On its target for the release's 0.2 s after the landing frame.
+    EXPECT_GE(shown - arrived, 2);
+    EXPECT_LE(shown - arrived, 3);
+
+    // The multiplier and the marker, as they stand on the last shot.
+    const Shot& last = shots[kLastShot];
+    const float mx = BoardViewsShowcase::kMultiplierAt[0], my = BoardViewsShowcase::kMultiplierAt[1];
+    EXPECT_TRUE(Near(last.At(mx, my), kMultiplierColour)) << "the multiplier's square";
+    const uint8_t background[3] = {uint8_t(std::lround(kBackground[0] * 255)),
+                                   uint8_t(std::lround(kBackground[1] * 255)),
+                                   uint8_t(std::lround(kBackground[2] * 255))};
+    EXPECT_TRUE(Near(last.At(mx + 0.45f, my), background)) << "nothing beyond the square";
+    const float cx = BoardViewsShowcase::kMarkedCellAt[0], cy = BoardViewsShowcase::kMarkedCellAt[1];
+    EXPECT_TRUE(Near(last.At(cx, cy), kTargetMarkerColour)) << "the marker over the cell";
+    EXPECT_TRUE(Near(last.At(cx + 0.35f, cy + 0.35f), kCellColour)) << "the cell's tile around the marker";
+}

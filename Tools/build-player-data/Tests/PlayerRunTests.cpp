@@ -126,7 +126,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 8 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 9 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -406,7 +406,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // piece's view, the active switch, the character-set validator, the shop and reward screens' twenty-four windows, cards, rows,
             // counters and sprite catalogue, the value table, the press highlight, the flash, the three canvas pops, popup 12, the
             // number and keyed views, the bar marker, the toggle's animator flag, the delayed enable, the log viewer with its GUI host,
-            // message receiver and rotator, the log viewer's self-test and the debug watch's three among them) and
+            // message receiver and rotator, the log viewer's self-test, the board-views showcase and the debug watch's three among them) and
             // the UI and text packages (the canvas and 3D texts, the text container, the texts' two kinds of sub-mesh
             // object, and both packages' dropdowns with their row components among them), and the menu's eleven (the
             // home screen, its tab and card, the settings window, the consent window, the two profile windows and the avatar option, the
@@ -418,7 +418,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // assets.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 332,
+                      GetMonoManager()->GetScripts().size() == 333,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
@@ -836,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 8, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 9, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.

@@ -167,6 +167,7 @@
 #include "Tarvik/Task.h"
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/views/dev/BoardViewsShowcase.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/Bundle.h"
 #include "iOS/HostWindow.h"
