@@ -173,7 +173,6 @@ void LODGroup::SetEnabled(bool enabled)
 void LODGroup::SetLODs(const std::vector<LOD>& lods)
 {
     m_LODs = lods;
-    CheckConsistency();
     RefreshInManager();
 }
 

@@ -67,7 +67,8 @@ public:
     void RemoveFromManager();
     void RefreshInManager();
 
-    // Renderers of every level; levels beyond kMaxLevels are dropped. Re-registers when registered.
+    // Renderers of every level; levels beyond kMaxLevels are ignored (CheckConsistency drops them).
+    // Re-registers when registered.
     void SetLODs(const std::vector<LOD>& lods);
     int GetLODCount() const { return int(m_LODs.size()); }
     const LOD& GetLOD(int index) const { return m_LODs[size_t(index)]; }

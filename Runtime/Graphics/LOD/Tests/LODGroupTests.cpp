@@ -66,8 +66,8 @@ protected:
             for (Renderer* renderer : levels[i])
                 lods[i].renderers.push_back(LODRenderer{PPtr<Renderer>(renderer)});
         }
+        // Added to an active game object, the group is registered already: this registers its renderers.
         group.SetLODs(lods);
-        group.AwakeFromLoad(kDefaultAwakeFromLoad);
         return group;
     }
     static const SceneNode& NodeOf(const Renderer& renderer)
@@ -304,7 +304,8 @@ TEST_F(LODGroupTest, BandParametersComeFromTheFadeWidthsAndAnimatedFadesRunOverH
     EXPECT_NEAR(10.0f - 1.0f / 0.325f, record.fadeParameters[0], 1e-5f);
     EXPECT_EQ(0.0f, record.fadeParameters[1]);
 
-    // Animated: moving from level 0 into level 1 starts at fade 1 and falls by 0.1 / 0.5 per frame.
+    // Animated: moving from level 0 into level 1 starts at fade 1 and falls by 0.125 / 0.5 per frame (steps
+    // exact in binary), back to level 1 alone 0.5 s after the switch.
     group.SetAnimateCrossFading(true);
     group.RefreshInManager();
     uint32_t bits;
@@ -312,16 +313,19 @@ TEST_F(LODGroupTest, BandParametersComeFromTheFadeWidthsAndAnimatedFadesRunOverH
     std::memcpy(&bits, &marker, 4);
     EXPECT_EQ(kLODFadeAnimated, bits);
     const uint32_t index = group.GetLODGroupIndex();
-    EXPECT_EQ(0b01, SelectAt(2.0f, 0.1f).masks[index]);
-    const float expected[] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f};
+    // Distance 2 is c = 4 (level 0), distance 6 is c = 12 (level 1).
+    EXPECT_EQ(0b01, SelectAt(2.0f, 0.125f).masks[index]);
+    const float expected[] = {1.0f, 0.75f, 0.5f, 0.25f};
     for (float fade : expected)
     {
-        const CameraLODData& data = SelectAt(3.0f, 0.1f);
+        const CameraLODData& data = SelectAt(6.0f, 0.125f);
         ASSERT_EQ(0b11, data.masks[index]);
-        EXPECT_NEAR(fade, data.fades[index], 1e-5f);
+        EXPECT_EQ(fade, data.fades[index]);
     }
-    EXPECT_EQ(0b10, SelectAt(3.0f, 0.1f).masks[index]);
-    EXPECT_EQ(0.0f, SelectAt(3.0f, 0.1f).fades[index]);
+    EXPECT_EQ(0b10, SelectAt(6.0f, 0.125f).masks[index]);
+    EXPECT_EQ(0.0f, SelectAt(6.0f, 0.125f).fades[index]);
+    // Without a frame step the level changes at once.
+    EXPECT_EQ(0b01, SelectAt(2.0f, 0.0f).masks[index]);
 }
 
 TEST_F(LODGroupTest, ACameraAskingWithinAMillisecondGetsItsLastAnswer)
@@ -338,10 +342,16 @@ TEST_F(LODGroupTest, ACameraAskingWithinAMillisecondGetsItsLastAnswer)
     s_LODTestNow += 0.001;
     EXPECT_EQ(0, GetLODGroupManager().UpdateCameraLODs(kCamera, far, 0.0f).masks[index]);
     // A camera silent for longer than the cross-fade duration loses its data.
-    const size_t cameras = GetLODGroupManager().GetCameraDataCount();
-    s_LODTestNow += 0.6;
+    s_LODTestNow += 10.0;
     GetLODGroupManager().PurgeUnusedCameraData();
-    EXPECT_EQ(cameras - 1, GetLODGroupManager().GetCameraDataCount());
+    const size_t others = GetLODGroupManager().GetCameraDataCount();
+    SelectAt(0.5f);
+    s_LODTestNow += 0.4;
+    GetLODGroupManager().PurgeUnusedCameraData();
+    EXPECT_EQ(others + 1, GetLODGroupManager().GetCameraDataCount());
+    s_LODTestNow += 0.2;
+    GetLODGroupManager().PurgeUnusedCameraData();
+    EXPECT_EQ(others, GetLODGroupManager().GetCameraDataCount());
 }
 
 TEST_F(LODGroupTest, MovedAndScaledGroupsUpdateTheirRecordsBeforeSelection)
