@@ -126,7 +126,7 @@ void BM_PlainLoopLODCull(benchmark::State& state)
     const uint32_t mask = scene.camera->GetCullingMask();
     std::vector<int32_t> visible(rendererScene.GetNodeCount());
     std::vector<uint8_t> selection(manager.GetRecordCount());
-    const Vector3f eye = scene.camera->GetPosition();
+    const Vector3f eye = scene.camera->GetGameObject().GetTransformPtr()->GetPosition();
     const float factor = 2.0f * std::tan(scene.camera->GetFieldOfView() * float(M_PI) / 360.0f) / manager.GetLODBias();
     int32_t size = 0;
     for (auto _ : state)
