@@ -328,6 +328,49 @@ TEST_F(LODGroupTest, BandParametersComeFromTheFadeWidthsAndAnimatedFadesRunOverH
     EXPECT_EQ(0b01, SelectAt(2.0f, 0.0f).masks[index]);
 }
 
+TEST_F(LODGroupTest, AnimatedLastLevelsFadeOutToCulledAndAnEighthLevelCannot)
+{
+    MeshRenderer& fine = MakeRenderer("Fine");
+    MeshRenderer& coarse = MakeRenderer("Coarse");
+    LODGroup& group = MakeGroup("Fading", {{&fine}, {&coarse}}, {0.1f, 0.05f});
+    group.SetFadeMode(kLODFadeCrossFade);
+    group.SetAnimateCrossFading(true);
+    group.RefreshInManager();
+    const uint32_t index = group.GetLODGroupIndex();
+    EXPECT_EQ(0b10, SelectAt(6.0f, 0.0f).masks[index]);
+    // Beyond the last level (c = 24 >= 20): a bit no renderer has joins the last level's while it fades out.
+    const float expected[] = {1.0f, 0.75f, 0.5f, 0.25f};
+    for (float fade : expected)
+    {
+        const CameraLODData& data = SelectAt(12.0f, 0.125f);
+        ASSERT_EQ(0b110, data.masks[index]);
+        EXPECT_EQ(fade, data.fades[index]);
+    }
+    EXPECT_EQ(0b100, SelectAt(12.0f, 0.125f).masks[index]);
+    // The last level is the finer of the pair: its renderers keep the fade as it falls to 0.
+    EXPECT_EQ(0.75f, ComputeLODFade(0b10, 0b110, 0.75f));
+
+    // Eight cross-fading levels with a renderer in the last: no bit is left to fade it out.
+    DestroyGameObject(group.GetGameObject());
+    m_Objects.erase(m_Objects.begin() + 2);
+    LogCapture log;
+    GameObject& go = NewGameObject("Eight");
+    m_Objects.push_back(&go);
+    LODGroup& eight = AddComponent<LODGroup>(go);
+    eight.SetFadeMode(kLODFadeCrossFade);
+    std::vector<LOD> lods(8);
+    for (int i = 0; i < 8; ++i)
+    {
+        lods[size_t(i)].screenRelativeHeight = 0.8f - 0.1f * float(i);
+        lods[size_t(i)].fadeTransitionWidth = 0.5f;
+    }
+    lods[7].renderers.push_back(LODRenderer{PPtr<Renderer>(&fine)});
+    eight.SetLODs(lods);
+    EXPECT_EQ(1, log.Count("Cross-fading from LOD7 to Culled is disabled."));
+    EXPECT_EQ(0.0f, GetLODGroupManager().GetRecord(eight.GetLODGroupIndex()).fadeParameters[7]);
+    EXPECT_GT(GetLODGroupManager().GetRecord(eight.GetLODGroupIndex()).fadeParameters[6], 0.0f);
+}
+
 TEST_F(LODGroupTest, ACameraAskingWithinAMillisecondGetsItsLastAnswer)
 {
     MeshRenderer& renderer = MakeRenderer("Near");
