@@ -104,7 +104,8 @@ bool AnimateLODCrossFade(float parameter, uint32_t bit, uint8_t& mask, float& fa
 }
 } // namespace
 
-LODGroupManager::LODGroupManager() : m_ManagerIndex(AllocateLODManagerIndex()), m_Records(kMemRenderer), m_Cameras(kMemRenderer)
+LODGroupManager::LODGroupManager()
+    : m_ManagerIndex(AllocateLODManagerIndex()), m_Records(kMemRenderer), m_Cameras(kMemRenderer)
 {
     m_Records.push_back(LODGroupRecord{});
 }
@@ -162,9 +163,8 @@ void LODGroupManager::RemoveLODGroup(uint32_t index)
             if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
             {
                 const TransformAccess access = transform->GetTransformAccessNoFence();
-                if (access.hierarchy != nullptr &&
-                    TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index,
-                                                                s_LODPositionRotationSystem))
+                if (access.hierarchy != nullptr && TransformChangeDispatch::IsSystemInterested(
+                                                       *access.hierarchy, access.index, s_LODPositionRotationSystem))
                 {
                     dispatch->SetSystemInterested(*access.hierarchy, access.index, s_LODPositionRotationSystem, false);
                     if (s_LODScaleSystem >= 0)
@@ -358,7 +358,7 @@ void SelectLOD(const LODGroupRecord& record, int32_t maximumLevel, uint32_t firs
 }
 
 const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const CameraLODParameters& parameters,
-                                                      float deltaTime)
+                                                       float deltaTime)
 {
     CameraLODData* data = nullptr;
     for (CameraLODData* candidate : m_Cameras)
@@ -382,8 +382,8 @@ const CameraLODData& LODGroupManager::UpdateCameraLODs(int32_t cameraID, const C
         return *data;
     data->lastComputed = now;
 
-    const float a = parameters.orthographic ? parameters.orthoSize
-                                            : std::tan(parameters.fieldOfView * float(M_PI) / 360.0f);
+    const float a =
+        parameters.orthographic ? parameters.orthoSize : std::tan(parameters.fieldOfView * float(M_PI) / 360.0f);
     const float factor = 2.0f * a / m_LODBias;
     const float step = deltaTime / m_CrossFadeDuration;
     const uint32_t firstBit = 1u << std::min(std::max(m_MaximumLODLevel, 0), 7);
