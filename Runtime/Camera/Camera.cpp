@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -101,6 +102,8 @@ Camera::~Camera()
 {
     UnregisterCameraFromAllCameras(this);
     DestroyPersistentShadowMaps(m_PersistentShadowMaps);
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+        lods->RemoveCameraData(GetInstanceID());
 }
 
 void Camera::InitializeClass()

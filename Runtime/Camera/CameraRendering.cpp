@@ -37,11 +37,13 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -377,10 +379,28 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     // The terrain's lists have no source yet: empty ranges.
     results.SetSceneRanges(ranges, count);
     results.AllocateSceneVisibleLists(ranges, count);
-    // No LOD-group manager exists: no LOD selection.
     results.lodSelection.clear();
     results.parameters.lodData = nullptr;
     results.parameters.lodDataCount = 0;
+    LODGroupManager* lods = GetLODGroupManagerPtr();
+    if (lods == nullptr)
+        return;
+    lods->UpdateChangedTransforms();
+    CameraLODParameters lodParameters;
+    lodParameters.orthographic = GetOrthographic();
+    lodParameters.cameraPosition = GetPosition();
+    lodParameters.fieldOfView = GetFieldOfView();
+    lodParameters.orthoSize = GetOrthographicSize();
+    const TimeManager* time = GetTimeManagerPtr();
+    const CameraLODData& selection =
+        lods->UpdateCameraLODs(GetInstanceID(), lodParameters, time != nullptr ? time->GetDeltaTime() : 0.0f);
+    lods->PurgeUnusedCameraData();
+    // Scene entries pick their manager's selection by the manager's index.
+    results.lodSelection.resize_initialized(size_t(lods->GetManagerIndex()) + 1, LODDataArray{});
+    results.lodSelection[lods->GetManagerIndex()] =
+        LODDataArray{selection.masks.data(), selection.fades.data(), selection.masks.size()};
+    results.parameters.lodData = results.lodSelection.data();
+    results.parameters.lodDataCount = int32_t(results.lodSelection.size());
 }
 
 // ---- rendering

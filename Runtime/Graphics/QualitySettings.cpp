@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
@@ -244,7 +245,11 @@ void QualitySettings::ApplySettings(int32_t previousIndex, bool applyExpensiveCh
     const QualitySetting& current = GetCurrent();
     Texture::SetAnisotropicFilteringMode(current.anisotropicTextures);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
-    // Level-of-detail groups take the bias and GetEffectiveMaximumLODLevel once their manager exists.
+    if (LODGroupManager* lods = GetLODGroupManagerPtr())
+    {
+        lods->SetLODBias(current.lodBias);
+        lods->SetMaximumLODLevel(GetEffectiveMaximumLODLevel());
+    }
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
     {
         streaming->SetActive(current.streamingMipmapsActive);

@@ -241,7 +241,7 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Renderer)
 void Renderer::MainThreadCleanup()
 {
     if (m_LODGroup != nullptr)
-        m_LODGroup->RemoveRenderer(GetInstanceID());
+        m_LODGroup->RemoveRenderer(this);
     m_LODGroup = nullptr;
 }
 

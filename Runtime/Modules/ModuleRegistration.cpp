@@ -43,6 +43,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(LODGroup)
 ZORVA_DECLARE_CLASS_REGISTRATION(Halo)
 ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
@@ -174,6 +175,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
+    RegisterClass_LODGroup(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);

@@ -10,11 +10,13 @@
 // file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
 // queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
 // layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
-// on game objects of their own; then all is unloaded.
+// on game objects of their own, and the file's LOD groups select the levels of the file's renderers; then all is
+// unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
-// projectors and skybox cameras at their extremes, and halos, flares and GUI textures at theirs.
+// projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, and a LOD group of
+// nine levels.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,6 +33,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -88,6 +91,7 @@ struct Loaded
     std::vector<Flare*> flares;
     std::vector<LensFlare*> lensFlares;
     std::vector<GUITexture*> guiTextures;
+    std::vector<LODGroup*> lodGroups;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -112,7 +116,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<Halo>() && loaded.halos.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<Flare>() && loaded.flares.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -142,6 +147,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.lensFlares.push_back(static_cast<LensFlare*>(object));
         else if (type == TypeOf<GUITexture>())
             loaded.guiTextures.push_back(static_cast<GUITexture*>(object));
+        else if (type == TypeOf<LODGroup>())
+            loaded.lodGroups.push_back(static_cast<LODGroup*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -243,6 +250,31 @@ void Assemble(Loaded& loaded)
         loaded.lensFlares[i]->SetFlare(i < loaded.flares.size() ? loaded.flares[i] : nullptr);
     for (GUITexture* element : loaded.guiTextures)
         element->SetTexture(s_Texture);
+    // LOD groups on game objects of their own; their level renderers are the file's renderers in order of
+    // reference.
+    for (LODGroup* group : loaded.lodGroups)
+    {
+        std::vector<LOD> lods;
+        size_t reference = 0;
+        for (int level = 0; level < group->GetLODCount(); ++level)
+        {
+            LOD lod = group->GetLOD(level);
+            if (lod.renderers.size() > 64)
+                lod.renderers.resize(64);
+            for (LODRenderer& entry : lod.renderers)
+                entry.renderer = loaded.renderers.empty()
+                                     ? PPtr<Renderer>()
+                                     : PPtr<Renderer>(loaded.renderers[reference++ % loaded.renderers.size()]);
+            lods.push_back(std::move(lod));
+        }
+        group->SetLODs(lods);
+        GameObject& gameObject = CreateGameObject("Levels", "Transform", static_cast<const char*>(nullptr));
+        group->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(group);
+        group->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
     // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -358,7 +390,22 @@ void WriteSeeds(const std::string& folder)
     const size_t firstEffect = objects.size();
     for (Object* object : fuzzlegacyeffects::MakeHalosFlaresAndGUITextures(extremes, nullptr, flareCount))
         objects.emplace_back(int64_t(objects.size() + 1), object);
+    // Nine levels (one more than a group keeps), the renderer in the first and the third, cross-fading.
+    GameObject& levels = CreateGameObject("SeedLevels", "Transform", "LODGroup", static_cast<const char*>(nullptr));
+    LODGroup* group = levels.QueryComponent<LODGroup>();
+    std::vector<LOD> lods(9);
+    for (size_t i = 0; i < lods.size(); ++i)
+    {
+        lods[i].screenRelativeHeight = 0.9f - 0.1f * float(i);
+        lods[i].fadeTransitionWidth = 0.2f;
+    }
+    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(renderer)});
+    lods[2].renderers.push_back(LODRenderer{PPtr<Renderer>(renderer)});
+    group->SetLODs(lods);
+    group->SetFadeMode(kLODFadeCrossFade);
+    objects.emplace_back(int64_t(objects.size() + 1), group);
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
+    DestroyObjectHighLevel(&levels);
     for (GameObject* extreme : extremes)
         DestroyObjectHighLevel(extreme);
     for (size_t i = 0; i < flareCount; ++i)
@@ -441,6 +488,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*lens);
     for (GUITexture* element : loaded.guiTextures)
         queue.Add(*element);
+    for (LODGroup* group : loaded.lodGroups)
+        queue.Add(*group);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);

@@ -398,18 +398,22 @@ TEST_F(RendererNodeTest, ARendererInNoLevelOfItsGroupGetsMaskZero)
     GameObject& go = NewGameObject("Grouped");
     MeshRenderer& renderer = NewRenderer(go);
     renderer.SetMaterialCount(0);
-    LODGroup group;
-    const InstanceID other = renderer.GetInstanceID() + 2;
-    group.SetLevelRenderers(0, &other, 1);
+    GameObject& holder = NewGameObject("Group");
+    LODGroup& group = AddComponent<LODGroup>(holder);
+    std::vector<LOD> lods(3);
+    lods[0].renderers.resize(1);
+    lods[0].renderers[0].renderer.SetInstanceID(renderer.GetInstanceID() + 2);
+    group.SetLODs(lods);
     renderer.SetLODGroup(&group);
     EXPECT_EQ(0, Fill(renderer).lodMask);
     m_Queue->Clear(false);
-    const InstanceID self = renderer.GetInstanceID();
-    group.SetLevelRenderers(2, &self, 1);
+    lods[2].renderers.push_back(LODRenderer{PPtr<Renderer>(&renderer)});
+    group.SetLODs(lods);
     EXPECT_EQ(4, Fill(renderer).lodMask);
     m_Queue->Clear(false);
     renderer.MainThreadCleanup();
-    EXPECT_EQ(0, group.GetRendererLODMask(self));
+    EXPECT_EQ(nullptr, renderer.GetLODGroup());
     DestroyGameObject(go);
+    DestroyGameObject(holder);
 }
 } // namespace
