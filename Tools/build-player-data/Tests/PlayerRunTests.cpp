@@ -830,7 +830,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 8, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 9, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -1963,4 +1963,104 @@ TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosen
         ::testing::ExitedWithCode(0),
         "Probe: built a dropdown of 3 options on the sample screen\n(.|\n)*"
         "Probe: the sample dropdown chose 2 \\(\"Three\"\\)\n");
+}
+
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
+
+namespace
+{
+// The baked-lighting sample's scene, loaded additively and waited for.
+ZorvaScene& LoadLightmapSample()
+{
+    LoadSceneParameters additive;
+    additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+    LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(lightmap_sample_scene::kSceneName, -1, additive, false);
+    Check(load != nullptr, 30, "the lightmap sample is listed");
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    ZorvaScene& scene = load->GetScene();
+    load->Release();
+    return scene;
+}
+
+// The baked index of the named quad of the scene.
+int LightmapIndexOf(ZorvaScene& scene, const char* quad)
+{
+    GameObject* root = FindRoot(scene, quad);
+    MeshRenderer* renderer = root != nullptr ? root->QueryComponent<MeshRenderer>() : nullptr;
+    return renderer != nullptr ? renderer->GetRendererData().lightmapIndex : -1;
+}
+
+// A frame drawn and captured: what the screen shows in the middle of its upper and lower quarter.
+void CaptureLightmapQuads(const std::string& path, Rgb& upper, Rgb& lower)
+{
+    ZorvaRunPlayerLoopStep();
+    ZorvaRunPlayerLoopStep();
+    Check(CaptureScreenshotToFile(path.c_str(), 1), 31, "screenshot written");
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    Check(ReadPNG(path, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    const auto at = [&](uint32_t row)
+    {
+        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    upper = at(height / 4);
+    lower = at(height * 3 / 4);
+}
+
+bool ShowsLightmapTexel(const Rgb& seen, const uint8_t (&texel)[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(seen[i] - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
+            return false;
+    return true;
+}
+} // namespace
+
+// Loaded additively over the first scene, the sample's two lightmaps join the active settings and its quads show
+// their halves; a second copy's lightmaps go behind them and its quads' indices with them, and once the first copy
+// unloads, the second copy's quads point at the lightmaps that moved down and show the same texels.
+TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoAfterAnEarlierCopyUnloads)
+{
+    BuildSampleData();
+    const std::string screenshot = m_Folder.Path("lightmaps.png");
+    EXPECT_EXIT(
+        {
+            using namespace lightmap_sample_scene;
+            StartPlayer(Bundle());
+            RuntimeSceneManager& scenes = GetSceneManager();
+            ZorvaScene& board = *scenes.GetActiveScene();
+            LightmapSettings* active = GetLightmapSettings();
+            Check(active != nullptr && active->GetLightmaps().empty(), 2, "the first scene bakes no lightmap");
+            ZorvaScene& first = LoadLightmapSample();
+            Check(scenes.GetActiveScene() == &board && GetLightmapSettings() == active &&
+                      active->GetLightmaps().size() == 2,
+                  3, "the sample's lightmaps appended to the first scene's settings");
+            Check(LightmapIndexOf(first, "LightmappedUpper") == 0 && LightmapIndexOf(first, "LightmappedLower") == 1, 4,
+                  "nothing before them: the indices stay");
+            Rgb upper, lower;
+            CaptureLightmapQuads(screenshot, upper, lower);
+            Check(ShowsLightmapTexel(upper, kLightmapHalves[0][0]), 5, "the upper quad shows lightmap 0's left half");
+            Check(ShowsLightmapTexel(lower, kLightmapHalves[1][1]), 6, "the lower quad shows lightmap 1's right half");
+
+            ZorvaScene& second = LoadLightmapSample();
+            Check(active->GetLightmaps().size() == 4 && LightmapIndexOf(second, "LightmappedUpper") == 2 &&
+                      LightmapIndexOf(second, "LightmappedLower") == 3,
+                  7, "the second copy's lightmaps and indices behind the first's");
+            Check(scenes.UnloadSceneSync(first, 0), 8, "the first copy unloaded");
+            Check(active->GetLightmaps().size() == 2 && LightmapIndexOf(second, "LightmappedUpper") == 0 &&
+                      LightmapIndexOf(second, "LightmappedLower") == 1,
+                  9, "the second copy's lightmaps and indices moved down");
+            CaptureLightmapQuads(screenshot, upper, lower);
+            Check(ShowsLightmapTexel(upper, kLightmapHalves[0][0]) && ShowsLightmapTexel(lower, kLightmapHalves[1][1]),
+                  10, "the second copy's quads show the same texels");
+            Check(scenes.UnloadSceneSync(second, 0) && active->GetLightmaps().empty(), 11,
+                  "the first scene's settings empty again");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
