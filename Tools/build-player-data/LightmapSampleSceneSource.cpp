@@ -103,7 +103,7 @@ bool MakeLightmapSampleScene(Shader* shader, std::vector<Object*>& objects, std:
     camera->SetOrthographicSize(kCameraSize);
     camera->SetDepth(kCameraDepth);
     camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera->SetBackgroundColor(ColorRGBAf(kBackground[0], kBackground[1], kBackground[2], 1));
     objects.push_back(camera);
 
     Texture2D* first = MakeHalvesLightmap("Lightmap-0_comp_light", kLightmapHalves[0][0], kLightmapHalves[0][1],

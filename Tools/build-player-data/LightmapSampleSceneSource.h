@@ -22,6 +22,7 @@ constexpr float kX = 100.0f;
 // One unit from the picture's centre to its top: each quad fills half of the picture's height.
 constexpr float kCameraSize = 1.0f;
 constexpr float kCameraDepth = 50.0f;
+constexpr float kBackground[3] = {0.1f, 0.1f, 0.3f};
 // Texels of each lightmap's left and right half.
 constexpr uint8_t kLightmapHalves[2][2][3] = {{{255, 160, 64}, {20, 20, 20}}, {{20, 20, 20}, {64, 200, 255}}};
 // The material's colour: what the upper quad shows is kLightmapHalves[0][0] times it, the lower one

@@ -995,6 +995,11 @@ bool BuildDeveloperScene(const std::string& content, const std::string& data, co
 
 } // namespace
 
+size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
+{
+    return SceneIndex(contentFolder + "/player", name);
+}
+
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride, bool chapterMaps)
 {

@@ -1967,100 +1967,149 @@ TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosen
 
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Interfaces/ICaptureScreenshot.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 
 namespace
 {
-// The baked-lighting sample's scene, loaded additively and waited for.
-ZorvaScene& LoadLightmapSample()
+// The baked-lighting sample's scene, loaded additively and waited for; its handle.
+int32_t LoadLightmapSample()
 {
     LoadSceneParameters additive;
     additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
     LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(lightmap_sample_scene::kSceneName, -1, additive, false);
     Check(load != nullptr, 30, "the lightmap sample is listed");
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    ZorvaScene& scene = load->GetScene();
+    const int32_t handle = load->GetScene().GetHandle();
     load->Release();
-    return scene;
+    return handle;
 }
 
 // The baked index of the named quad of the scene.
-int LightmapIndexOf(ZorvaScene& scene, const char* quad)
+int LightmapIndexOf(int32_t sceneHandle, const char* quad)
 {
-    GameObject* root = FindRoot(scene, quad);
+    ZorvaScene* scene = GetSceneManager().GetSceneByHandle(sceneHandle);
+    GameObject* root = scene != nullptr ? FindRoot(*scene, quad) : nullptr;
     MeshRenderer* renderer = root != nullptr ? root->QueryComponent<MeshRenderer>() : nullptr;
     return renderer != nullptr ? renderer->GetRendererData().lightmapIndex : -1;
 }
 
-// A frame drawn and captured: what the screen shows in the middle of its upper and lower quarter.
-void CaptureLightmapQuads(const std::string& path, Rgb& upper, Rgb& lower)
+int ActiveLightmapCount()
 {
-    ZorvaRunPlayerLoopStep();
-    ZorvaRunPlayerLoopStep();
-    Check(CaptureScreenshotToFile(path.c_str(), 1), 31, "screenshot written");
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? int(settings->GetLightmaps().size()) : -1;
+}
+
+// Whether the captured screen shows, across the middle of its upper and lower half, the upper quad's texel of
+// lightmap 0's left half and the lower quad's of lightmap 1's right half, each times the material's colour.
+bool ShowsBothLightmaps(const std::string& png)
+{
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    Check(ReadPNG(path, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
-    const auto at = [&](uint32_t row)
+    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    const auto shows = [&](uint32_t row, const uint8_t(&texel)[3])
     {
         const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
-        return Rgb{p[0], p[1], p[2]};
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
+                return false;
+        return true;
     };
-    upper = at(height / 4);
-    lower = at(height * 3 / 4);
+    // Rows clear of the first scene's screen-space interface, which draws over every camera.
+    return shows(height * 3 / 20, lightmap_sample_scene::kLightmapHalves[0][0]) &&
+           shows(height * 3 / 5, lightmap_sample_scene::kLightmapHalves[1][1]);
 }
 
-bool ShowsLightmapTexel(const Rgb& seen, const uint8_t (&texel)[3])
+std::string s_LightmapScreenshot;
+
+// Between frames of the application: loads the sample additively and has the next presented frame captured,
+// reads that capture, loads a second copy, unloads the first and has the next frame captured, reads it, unloads
+// the second copy and ends the application.
+class LightmapSampleController : public ZorvaAppController
 {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(seen[i] - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
-            return false;
-    return true;
-}
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        // A pending capture is taken as the frame is presented.
+        ZorvaAppController::callbackPresent(stats);
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
+            return;
+        m_Busy = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
+    }
+
+private:
+    void Step()
+    {
+        m_Busy = false;
+        if (m_Step == 0)
+        {
+            Check(ActiveLightmapCount() == 0, 2, "the first scene bakes no lightmap");
+            m_First = LoadLightmapSample();
+            Check(ActiveLightmapCount() == 2, 3, "the sample's lightmaps appended to the first scene's settings");
+            Check(LightmapIndexOf(m_First, "LightmappedUpper") == 0 && LightmapIndexOf(m_First, "LightmappedLower") == 1,
+                  4, "nothing before them: the indices stay");
+            RequestScreenshotCapture(s_LightmapScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 1)
+        {
+            Check(WaitForScreenshotStore(), 5, "the frame with the sample captured");
+            Check(ShowsBothLightmaps(s_LightmapScreenshot), 6, "the quads show their lightmaps' halves");
+            m_Second = LoadLightmapSample();
+            Check(ActiveLightmapCount() == 4 && LightmapIndexOf(m_Second, "LightmappedUpper") == 2 &&
+                      LightmapIndexOf(m_Second, "LightmappedLower") == 3,
+                  7, "the second copy's lightmaps and indices behind the first's");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_First), 0), 8,
+                  "the first copy unloaded");
+            Check(ActiveLightmapCount() == 2 && LightmapIndexOf(m_Second, "LightmappedUpper") == 0 &&
+                      LightmapIndexOf(m_Second, "LightmappedLower") == 1,
+                  9, "the second copy's lightmaps and indices moved down");
+            std::remove(s_LightmapScreenshot.c_str());
+            RequestScreenshotCapture(s_LightmapScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 2)
+        {
+            Check(WaitForScreenshotStore(), 10, "the frame with the second copy captured");
+            Check(ShowsBothLightmaps(s_LightmapScreenshot), 11, "the second copy's quads show the same texels");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_Second), 0) &&
+                      ActiveLightmapCount() == 0,
+                  12, "the first scene's settings empty again");
+            ios::RequestTerminateApplication();
+        }
+        ++m_Step;
+    }
+
+    int m_Presents = 0;
+    int m_Step = 0;
+    bool m_Busy = false;
+    int32_t m_First = 0;
+    int32_t m_Second = 0;
+};
 } // namespace
 
-// Loaded additively over the first scene, the sample's two lightmaps join the active settings and its quads show
-// their halves; a second copy's lightmaps go behind them and its quads' indices with them, and once the first copy
-// unloads, the second copy's quads point at the lightmaps that moved down and show the same texels.
+// Loaded additively over the first scene in the running application, the sample's two lightmaps join the active
+// settings and its quads show their halves; a second copy's lightmaps go behind them and its quads' indices with
+// them, and once the first copy unloads, the second copy's quads point at the lightmaps that moved down and show
+// the same texels. The first scene's default settings are directional, the sample's not: the load warns.
 TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoAfterAnEarlierCopyUnloads)
 {
     BuildSampleData();
-    const std::string screenshot = m_Folder.Path("lightmaps.png");
+    s_LightmapScreenshot = m_Folder.Path("lightmaps.png");
     EXPECT_EXIT(
         {
-            using namespace lightmap_sample_scene;
-            StartPlayer(Bundle());
-            RuntimeSceneManager& scenes = GetSceneManager();
-            ZorvaScene& board = *scenes.GetActiveScene();
-            LightmapSettings* active = GetLightmapSettings();
-            Check(active != nullptr && active->GetLightmaps().empty(), 2, "the first scene bakes no lightmap");
-            ZorvaScene& first = LoadLightmapSample();
-            Check(scenes.GetActiveScene() == &board && GetLightmapSettings() == active &&
-                      active->GetLightmaps().size() == 2,
-                  3, "the sample's lightmaps appended to the first scene's settings");
-            Check(LightmapIndexOf(first, "LightmappedUpper") == 0 && LightmapIndexOf(first, "LightmappedLower") == 1, 4,
-                  "nothing before them: the indices stay");
-            Rgb upper, lower;
-            CaptureLightmapQuads(screenshot, upper, lower);
-            Check(ShowsLightmapTexel(upper, kLightmapHalves[0][0]), 5, "the upper quad shows lightmap 0's left half");
-            Check(ShowsLightmapTexel(lower, kLightmapHalves[1][1]), 6, "the lower quad shows lightmap 1's right half");
-
-            ZorvaScene& second = LoadLightmapSample();
-            Check(active->GetLightmaps().size() == 4 && LightmapIndexOf(second, "LightmappedUpper") == 2 &&
-                      LightmapIndexOf(second, "LightmappedLower") == 3,
-                  7, "the second copy's lightmaps and indices behind the first's");
-            Check(scenes.UnloadSceneSync(first, 0), 8, "the first copy unloaded");
-            Check(active->GetLightmaps().size() == 2 && LightmapIndexOf(second, "LightmappedUpper") == 0 &&
-                      LightmapIndexOf(second, "LightmappedLower") == 1,
-                  9, "the second copy's lightmaps and indices moved down");
-            CaptureLightmapQuads(screenshot, upper, lower);
-            Check(ShowsLightmapTexel(upper, kLightmapHalves[0][0]) && ShowsLightmapTexel(lower, kLightmapHalves[1][1]),
-                  10, "the second copy's quads show the same texels");
-            Check(scenes.UnloadSceneSync(second, 0) && active->GetLightmaps().empty(), 11,
-                  "the first scene's settings empty again");
-            ZorvaShutdownEngine();
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            Check(RunApplicationWith<LightmapSampleController>("LightmapSampleController") == 0, 13,
+                  "the application ends normally");
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0),
+        "The loaded level has a different lightmaps mode than the current one. Current: Directional. Loaded: "
+        "Non-Directional. Will use: Directional.");
 }
