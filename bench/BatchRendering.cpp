@@ -5,8 +5,6 @@
 // 1,000 nodes drawn one by one.
 
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -15,16 +13,11 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -32,11 +25,8 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "bench/BenchmarkMain.h"
-#include "iOS/EAGLContext.h"
+#include "bench/GLESBenchDevice.h"
 
 #include <memory>
 #include <string>
@@ -49,40 +39,12 @@ namespace batchbench
 constexpr int kBatchedCount = 500;
 constexpr int kInstancedCount = 1000;
 
-int32_t SelectInterface()
-{
-    return 3;
-}
-
-Shader* LoadShader(const std::string& file)
-{
-    BuiltShader built;
-    std::string error;
-    if (!BuildShaderFromFile(file, {{9, 4}}, built, error))
-        return nullptr;
-    dynamic_array<uint8_t> written(kMemTempAlloc);
-    WriteObjectToArray(*built.shader, written);
-    const std::vector<uint8_t> stored =
-        SpliceShaderBlobSection(*built.shader, std::vector<uint8_t>(written.begin(), written.end()), built.blobs);
-    DeleteObjectAndUnregister(built.shader);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.data(), stored.data() + stored.size());
-    Shader* shader = static_cast<Shader*>(
-        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    MemoryCacheReader cache(bytes);
-    ReadObjectFast(*shader, cache, 0, bytes.size());
-    shader->PostRead();
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    return shader->IsSupported() ? shader : nullptr;
-}
-
 // One camera's queue of 1,000 quads: the first 500 of a plain material, the other 500 and those again of an
 // instancing one are read as two runs of the same queue.
 struct BatchBench
 {
-    std::unique_ptr<ios::EAGLContext> context;
+    glesbench::BenchDevice gles;
     GfxDeviceGLES* device = nullptr;
-    TestScreenManager screen;
     Camera* camera = nullptr;
     Material* material = nullptr;
     std::unique_ptr<CullResults> results;
@@ -90,29 +52,13 @@ struct BatchBench
     std::vector<BatchInstanceData> instances;
     renderertest::TestCulling culling;
 
-    BatchBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    BatchBench()
     {
-        if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
+        if (!gles.Start(true))
             return;
-        BringUpObjectModel();
-        if (!JobQueueExists())
-            CreateJobSystem();
-        ZorvaSetEAGLContext(context.get());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectInterface, nullptr});
-        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        if (device == nullptr)
-            return;
-        SetRealGfxDevice(device);
-        SetGfxDevice(device);
-        // Before the shader is made: its instancing variant keeps its layout only with instancing.
-        UpdateInstancingSupport();
-        CreateGlobalPassContext();
-        screen.width = screen.height = 64;
-        SetScreenManager(&screen);
-        device->BeginFrame();
+        device = gles.device;
 
-        Shader* shader = LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
+        Shader* shader = glesbench::LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
         if (shader == nullptr || !shader->GetShaderImpl()->GetSubShader(0).GetPass(0)->HasInstancingVariant())
             return;
         material = Material::CreateMaterial(shader, 0);

@@ -6,8 +6,6 @@
 // 1,000 renderers of one instancing material through the loop and through the draw batcher (its fills on the
 // drawing thread, and as the jobs a render thread would leave them to), against the same nodes drawn one by one.
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -16,17 +14,12 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -34,11 +27,8 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "bench/BenchmarkMain.h"
-#include "iOS/EAGLContext.h"
+#include "bench/GLESBenchDevice.h"
 
 #include <memory>
 #include <string>
@@ -50,34 +40,6 @@ namespace forwardbench
 {
 constexpr int kRendererCount = 2000;
 constexpr int kMaterialCount = 4;
-
-int32_t SelectInterface()
-{
-    return 3;
-}
-
-// A stored shader as the loader reads it.
-Shader* LoadShader(const std::string& file)
-{
-    BuiltShader built;
-    std::string error;
-    if (!BuildShaderFromFile(file, {{9, 4}}, built, error))
-        return nullptr;
-    dynamic_array<uint8_t> written(kMemTempAlloc);
-    WriteObjectToArray(*built.shader, written);
-    const std::vector<uint8_t> stored =
-        SpliceShaderBlobSection(*built.shader, std::vector<uint8_t>(written.begin(), written.end()), built.blobs);
-    DeleteObjectAndUnregister(built.shader);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.data(), stored.data() + stored.size());
-    Shader* shader = static_cast<Shader*>(
-        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    MemoryCacheReader cache(bytes);
-    ReadObjectFast(*shader, cache, 0, bytes.size());
-    shader->PostRead();
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    return shader->IsSupported() ? shader : nullptr;
-}
 
 struct Draw
 {
@@ -97,38 +59,21 @@ struct Run
 
 struct ForwardBench
 {
-    std::unique_ptr<ios::EAGLContext> context;
+    glesbench::BenchDevice gles;
     GfxDeviceGLES* device = nullptr;
-    TestScreenManager screen;
     Camera* camera = nullptr;
     std::unique_ptr<CullResults> results;
     RenderLoopHolder holder;
     std::vector<Draw> direct;
     std::vector<Run> runs;
 
-    ForwardBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    ForwardBench()
     {
-        if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
+        if (!gles.Start(true))
             return;
-        BringUpObjectModel();
-        if (!JobQueueExists())
-            CreateJobSystem();
-        ZorvaSetEAGLContext(context.get());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectInterface, nullptr});
-        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        if (device == nullptr)
-            return;
-        SetRealGfxDevice(device);
-        SetGfxDevice(device);
-        // Before any program is made: programs keep their instancing layouts only with instancing support.
-        UpdateInstancingSupport();
-        CreateGlobalPassContext();
-        screen.width = screen.height = 64;
-        SetScreenManager(&screen);
-        device->BeginFrame();
+        device = gles.device;
 
-        Shader* shader = LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
+        Shader* shader = glesbench::LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
         if (shader == nullptr)
             return;
         Material* materials[kMaterialCount];
@@ -286,7 +231,7 @@ struct InstancedBench
             return;
         if (!IsInstancingSupported())
             return;
-        Shader* shader = LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
+        Shader* shader = glesbench::LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
         if (shader == nullptr)
             return;
         Material* instanced = Material::CreateMaterial(shader, 0);

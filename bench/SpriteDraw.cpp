@@ -4,8 +4,6 @@
 // whole way, the queue's nodes prepared by the sprite fills in jobs and drawn batched, against the same nodes
 // prepared on the main thread (each renderer asked for its node) and drawn one by one.
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,24 +13,16 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
-#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "bench/BenchmarkMain.h"
-#include "iOS/EAGLContext.h"
+#include "bench/GLESBenchDevice.h"
 
 #include <memory>
 #include <string>
@@ -44,38 +34,10 @@ namespace spritebench
 {
 constexpr int kRendererCount = 2000;
 
-int32_t SelectInterface()
-{
-    return 3;
-}
-
-Shader* LoadShader(const std::string& file)
-{
-    BuiltShader built;
-    std::string error;
-    if (!BuildShaderFromFile(file, {{9, 4}}, built, error))
-        return nullptr;
-    dynamic_array<uint8_t> written(kMemTempAlloc);
-    WriteObjectToArray(*built.shader, written);
-    const std::vector<uint8_t> stored =
-        SpliceShaderBlobSection(*built.shader, std::vector<uint8_t>(written.begin(), written.end()), built.blobs);
-    DeleteObjectAndUnregister(built.shader);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.data(), stored.data() + stored.size());
-    Shader* shader = static_cast<Shader*>(
-        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    MemoryCacheReader cache(bytes);
-    ReadObjectFast(*shader, cache, 0, bytes.size());
-    shader->PostRead();
-    shader->AwakeFromLoad(kDidLoadFromDisk);
-    return shader->IsSupported() ? shader : nullptr;
-}
-
 struct SpriteBench
 {
-    std::unique_ptr<ios::EAGLContext> context;
+    glesbench::BenchDevice gles;
     GfxDeviceGLES* device = nullptr;
-    TestScreenManager screen;
     Camera* camera = nullptr;
     Material* material = nullptr;
     std::unique_ptr<CullResults> results;
@@ -83,29 +45,15 @@ struct SpriteBench
     std::vector<BatchInstanceData> instances;
     renderertest::TestCulling culling;
 
-    SpriteBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    SpriteBench()
     {
-        if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
+        if (!gles.Start(false))
             return;
-        BringUpObjectModel();
-        if (!JobQueueExists())
-            CreateJobSystem();
-        ZorvaSetEAGLContext(context.get());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectInterface, nullptr});
-        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        if (device == nullptr)
-            return;
-        SetRealGfxDevice(device);
-        SetGfxDevice(device);
-        CreateGlobalPassContext();
-        screen.width = screen.height = 64;
-        SetScreenManager(&screen);
-        device->BeginFrame();
+        device = gles.device;
         SpriteRenderer::OnGfxDeviceInitialized();
 
         Shader* shader =
-            LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-GUITexture.shader");
+            glesbench::LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-GUITexture.shader");
         if (shader == nullptr)
             return;
         material = Material::CreateMaterial(shader, 0);

@@ -486,8 +486,9 @@ function(zorva_add_benchmarks)
     if(TARGET ZLIB::ZLIB)
       target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)
     endif()
-    # A benchmark of game code that needs the engine running starts it as the tests do.
-    file(STRINGS ${f} uses_support REGEX "Tests/Support/" LIMIT_COUNT 1)
+    # A benchmark of game code that needs the engine running starts it as the tests do (the shared OpenGL ES
+    # bring-up of bench/ uses the test support too).
+    file(STRINGS ${f} uses_support REGEX "Tests/Support/|bench/GLESBenchDevice\\.h" LIMIT_COUNT 1)
     if(uses_support AND TARGET zorva_test_support)
       target_link_libraries(bench_${name} PRIVATE zorva_test_support)
     endif()

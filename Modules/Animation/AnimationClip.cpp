@@ -97,6 +97,13 @@ void AnimationClip::AddPositionCurve(const AnimationCurveVec3& curve, const char
     added.path = path;
 }
 
+void AnimationClip::AddScaleCurve(const AnimationCurveVec3& curve, const char* path)
+{
+    Vector3Curve& added = m_ScaleCurves.emplace_back();
+    added.curve = curve;
+    added.path = path;
+}
+
 void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const char* path, const RuntimeType* type,
                                   const char* attribute)
 {

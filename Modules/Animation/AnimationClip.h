@@ -155,6 +155,7 @@ public:
     // Appended curves keep their order; the cached range stays until AwakeFromLoad.
     void AddRotationCurve(const AnimationCurveQuat& curve, const char* path);
     void AddPositionCurve(const AnimationCurveVec3& curve, const char* path);
+    void AddScaleCurve(const AnimationCurveVec3& curve, const char* path);
     void AddFloatCurve(const AnimationCurve& curve, const char* path, const RuntimeType* type, const char* attribute);
     void AddPPtrCurve(const dynamic_array<PPtrKeyframe>& keys, const char* path, const RuntimeType* type,
                       const char* attribute);

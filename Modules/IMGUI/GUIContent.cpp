@@ -62,54 +62,15 @@ void ViewScriptString(UTF16String& out, ScriptingObjectPtr string)
 {
     if (string == nullptr)
     {
-        out.BorrowFrom(nullptr, 0);
+        out.BorrowExternal(nullptr, 0);
         return;
     }
     const char* bytes = reinterpret_cast<const char*>(string);
     int32_t length;
     std::memcpy(&length, bytes + kScriptingStringLengthOffset, sizeof(length));
-    out.BorrowFrom(reinterpret_cast<const uint16_t*>(bytes + kScriptingStringCharsOffset), length);
+    out.BorrowExternal(reinterpret_cast<const uint16_t*>(bytes + kScriptingStringCharsOffset), length);
 }
 } // namespace
-
-UTF16String& UTF16String::operator=(const UTF16String& other)
-{
-    if (this != &other)
-        CopyFrom(other.text, other.length);
-    return *this;
-}
-
-void UTF16String::CopyFrom(const uint16_t* units, int32_t count)
-{
-    if (units == text && owns)
-        return;
-    uint16_t* copy = nullptr;
-    if (count > 0 && units != nullptr)
-    {
-        copy = static_cast<uint16_t*>(ZORVA_MALLOC(kMemUTF16String, sizeof(uint16_t) * size_t(count)));
-        std::memcpy(copy, units, sizeof(uint16_t) * size_t(count));
-    }
-    Free();
-    text = copy;
-    length = copy != nullptr ? count : 0;
-    owns = copy != nullptr;
-}
-
-void UTF16String::BorrowFrom(const uint16_t* units, int32_t count)
-{
-    Free();
-    text = const_cast<uint16_t*>(units);
-    length = units != nullptr && count > 0 ? count : 0;
-}
-
-void UTF16String::Free()
-{
-    if (owns && text != nullptr)
-        ZORVA_FREE(kMemUTF16String, text);
-    text = nullptr;
-    length = 0;
-    owns = 0;
-}
 
 GUIContent& GUIContent::FromScript(ScriptingObjectPtr content)
 {
@@ -118,8 +79,8 @@ GUIContent& GUIContent::FromScript(ScriptingObjectPtr content)
     if (content == nullptr)
     {
         DebugStringToFile("GUIContent is null. Use GUIContent.none.", kContentSource, 23, kLogModeScriptingWarning);
-        slot.text.BorrowFrom(nullptr, 0);
-        slot.tooltip.BorrowFrom(nullptr, 0);
+        slot.text.BorrowExternal(nullptr, 0);
+        slot.tooltip.BorrowExternal(nullptr, 0);
         slot.image = 0;
         return slot;
     }
@@ -156,8 +117,8 @@ void ResetDefaultSkin()
     s_DefaultSkin = kInstanceIDNone;
     for (GUIContent& content : s_Ring)
     {
-        content.text.Free();
-        content.tooltip.Free();
+        content.text.Clear();
+        content.tooltip.Clear();
         content.image = 0;
     }
     s_RingIndex = 0;

@@ -4,30 +4,9 @@
 // copy as their title. Also the lookup of the built-in default skin.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/TextUtil.h"
 
 #include <cstdint>
-
-// UTF-16 text, owned or viewed.
-struct UTF16String
-{
-    uint16_t* text = nullptr;
-    int32_t length = 0;
-    uint8_t owns = 0;
-    int32_t label = 0;
-
-    UTF16String() = default;
-    UTF16String(const uint16_t* units, int32_t count) { CopyFrom(units, count); }
-    UTF16String(const UTF16String& other) { CopyFrom(other.text, other.length); }
-    UTF16String& operator=(const UTF16String& other);
-    ~UTF16String() { Free(); }
-
-    bool IsEmpty() const { return length == 0; }
-    // An owned copy.
-    void CopyFrom(const uint16_t* units, int32_t count);
-    // A view of units the caller keeps alive.
-    void BorrowFrom(const uint16_t* units, int32_t count);
-    void Free();
-};
 
 struct GUIContent
 {

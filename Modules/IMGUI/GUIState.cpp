@@ -24,7 +24,7 @@ void ReplaceTooltip(UTF16String*& slot, const uint16_t* text, int32_t length)
 {
     if (slot == nullptr)
         slot = ZORVA_NEW(UTF16String, kMemEditorGui)();
-    slot->CopyFrom(text, length);
+    slot->AssignUnits(text, length);
 }
 
 void FreeTooltip(UTF16String*& slot)

@@ -14,7 +14,7 @@
 #include <map>
 
 class GUIWindowList;
-struct UTF16String;
+class UTF16String;
 
 struct GUIGlobalState
 {

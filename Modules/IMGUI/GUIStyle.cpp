@@ -232,7 +232,7 @@ TextMeshGenerator* GUIStyle::GetTextMesh(GUIState& state, const Rectf& padded, c
     }
     const int32_t fontSize = m_FontSize >= 1 ? m_FontSize : (font != nullptr ? font->GetFontSize() : 16);
     (void)state;
-    return text->GetTextMesh(content.text.text, content.text.length, font, m_Alignment, 3, m_RichText, true,
+    return text->GetTextMesh(content.text.GetText(), content.text.GetLength(), font, m_Alignment, 3, m_RichText, true,
                              tint.ToRGBA32(), fontSize, m_FontStyle, wrapWidth, 16.0f, 1.0f, unit, 5);
 }
 
@@ -398,9 +398,9 @@ void GUIStyle::Draw2(GUIState& state, const Rectf& rect, const GUIContent& conte
     if (!content.tooltip.IsEmpty())
     {
         if (controlID == hot || (inside && state.m_GUIClipState.IsMouseInsideVisibleRect()))
-            state.SetMouseTooltip(content.tooltip.text, content.tooltip.length);
+            state.SetMouseTooltip(content.tooltip.GetText(), content.tooltip.GetLength());
         if (focus)
-            state.SetKeyboardTooltip(content.tooltip.text, content.tooltip.length);
+            state.SetKeyboardTooltip(content.tooltip.GetText(), content.tooltip.GetLength());
     }
 }
 
@@ -479,7 +479,7 @@ void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& 
     Vector2f p = GetCursorPixelPosition(state, rect, content, index) - m_ClipOffset;
     const Rectf effective = EffectiveRect(rect);
     // A cursor after the last character at the right edge stays visible inside the control.
-    if (index == content.text.length && p.x >= effective.x + effective.width)
+    if (index == content.text.GetLength() && p.x >= effective.x + effective.width)
         p.x -= 1;
     DrawSolidRect(Rectf(p.x, p.y, 1, GetLineHeight()), cursorColor * state.m_Color);
 }
@@ -641,7 +641,7 @@ Vector2f GUIStyle::CalcMinMaxWidth(GUIState& state, const GUIContent& content) c
     {
         Font* font = GetFont();
         const int32_t fontSize = m_FontSize >= 1 ? m_FontSize : (font != nullptr ? font->GetFontSize() : 16);
-        TextMeshGenerator* mesh = text->GetTextMesh(content.text.text, content.text.length, font, m_Alignment, 3,
+        TextMeshGenerator* mesh = text->GetTextMesh(content.text.GetText(), content.text.GetLength(), font, m_Alignment, 3,
                                                     m_RichText, true, ColorRGBAf(1, 1, 1, 1).ToRGBA32(), fontSize,
                                                     m_FontStyle, 0.0f, 16.0f, 1.0f, state.m_PixelsPerPoint, 5);
         if (mesh != nullptr)

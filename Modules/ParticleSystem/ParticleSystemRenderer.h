@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class DeviceStencilState;
+struct DeviceStencilState;
 class Mesh;
 class MeshVertexFormat;
 class ParticleSystem;

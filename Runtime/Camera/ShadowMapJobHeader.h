@@ -21,7 +21,7 @@
 class CullResults;
 class Shader;
 struct SharedLightData;
-struct SharedMaterialData;
+class SharedMaterialData;
 struct VisibleLight;
 
 struct ShadowCasterRange

@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 
-class ProfilerMarker;
+struct ProfilerMarker;
 
 class ScriptingProfiler
 {

@@ -170,6 +170,21 @@ void UTF16String::AssignUTF8(const char* utf8, size_t byteCount)
     m_Owns = true;
 }
 
+void UTF16String::AssignUnits(const uint16_t* characters, int length)
+{
+    if (characters == m_Text && m_Owns && length == m_Length)
+        return;
+    uint16_t* const old = m_Owns ? m_Text : nullptr;
+    m_Text = nullptr;
+    m_Length = 0;
+    m_Owns = false;
+    if (characters != nullptr)
+        CopyUnits(characters, length);
+    // Freed after the copy: the units may lie inside the old text.
+    if (old != nullptr)
+        FreeWithLabel(old, m_Label);
+}
+
 void UTF16String::BorrowExternal(const uint16_t* characters, int length)
 {
     FreeOwned();

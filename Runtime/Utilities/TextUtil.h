@@ -41,6 +41,11 @@ public:
     // Frees owned text, then borrows characters that the caller keeps alive (a script string's text);
     // they are never freed here.
     void BorrowExternal(const uint16_t* characters, int length);
+    // Frees owned text, then owns a copy of length units (a copy of its own text keeps it as it is).
+    void AssignUnits(const uint16_t* characters, int length);
+    // Frees owned text; the value is empty after it.
+    void Clear() { FreeOwned(); }
+    bool IsEmpty() const { return m_Length == 0; }
 
     const uint16_t* GetText() const { return m_Text; }
     int GetLength() const { return m_Length; }

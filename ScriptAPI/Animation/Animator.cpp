@@ -18,7 +18,15 @@ InternalCall<Animator_SetTriggerID_Function> s_SetTriggerID("ZorvaEngine.Animato
 InternalCall<Animator_ResetTriggerID_Function> s_ResetTriggerID("ZorvaEngine.Animator::ResetTriggerID(System.Int32)");
 InternalCall<Animator_GetTriggerID_Function> s_GetTriggerID("ZorvaEngine.Animator::GetTriggerID(System.Int32)");
 InternalCall<Animation_get_clip_Function> s_animation_get_clip("ZorvaEngine.Animation::get_clip()");
+InternalCall<Animation_set_clip_Function>
+    s_animation_set_clip("ZorvaEngine.Animation::set_clip(ZorvaEngine.AnimationClip)");
 InternalCall<Animation_get_isPlaying_Function> s_animation_get_isPlaying("ZorvaEngine.Animation::get_isPlaying()");
+InternalCall<Animation_INTERNAL_CALL_Stop_Function>
+    s_animation_Stop("ZorvaEngine.Animation::INTERNAL_CALL_Stop(ZorvaEngine.Animation)");
+InternalCall<Animation_PlayDefaultAnimation_Function>
+    s_animation_PlayDefaultAnimation("ZorvaEngine.Animation::PlayDefaultAnimation(ZorvaEngine.PlayMode)");
+InternalCall<Animation_GetState_Function> s_animation_GetState("ZorvaEngine.Animation::GetState(System.String)");
+InternalCall<AnimationState_get_clip_Function> s_state_get_clip("ZorvaEngine.AnimationState::get_clip()");
 InternalCall<AnimationClip_get_length_Function> s_clip_get_length("ZorvaEngine.AnimationClip::get_length()");
 } // namespace
 
@@ -66,6 +74,31 @@ bool Animation::get_isPlaying()
 {
     return s_animation_get_isPlaying(ToScriptingObject(this));
 }
+
+void Animation::set_clip(AnimationClip* clip)
+{
+    s_animation_set_clip(ToScriptingObject(this), ToScriptingObject(clip));
+}
+
+void Animation::Stop()
+{
+    s_animation_Stop(ToScriptingObject(this));
+}
+
+bool Animation::PlayDefaultAnimation(int32_t mode)
+{
+    return s_animation_PlayDefaultAnimation(ToScriptingObject(this), mode);
+}
+
+AnimationState* Animation::GetState(Tarvik::String* name)
+{
+    return FromScriptingObject<AnimationState>(s_animation_GetState(ToScriptingObject(this), ToScriptingObject(name)));
+}
+
+AnimationClip* AnimationState::get_clip()
+{
+    return FromScriptingObject<AnimationClip>(s_state_get_clip(ToScriptingObject(this)));
+}
 } // namespace ZorvaEngine
 
 TARVIK_REGISTER(ZorvaEngine::AnimationClip, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationClip")
@@ -87,7 +120,14 @@ TARVIK_REGISTER(ZorvaEngine::Animation, ZorvaEngine::kAnimationModuleImage, "Zor
 {
     using ZorvaEngine::Animation;
     r.Method("get_clip", &Animation::get_clip);
+    r.Method("set_clip", &Animation::set_clip);
     r.Method("get_isPlaying", &Animation::get_isPlaying);
-    r.Method("Play", &Animation::Play);
+    r.Method("Play", static_cast<bool (Animation::*)()>(&Animation::Play));
     r.Method("Stop", &Animation::Stop);
+    r.Method("get_Item", &Animation::get_Item);
+}
+
+TARVIK_REGISTER(ZorvaEngine::AnimationState, ZorvaEngine::kAnimationModuleImage, "ZorvaEngine", "AnimationState")
+{
+    r.Method("get_clip", &ZorvaEngine::AnimationState::get_clip);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// ZorvaEngine.Animator, ZorvaEngine.Animation and ZorvaEngine.AnimationClip of the animation module
-// ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers and samples no clips yet: an
-// animator keeps the bool and trigger parameters written to it, and the legacy player answers its default
-// clip, whose length is its curves' end, but never plays.
+// ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState and ZorvaEngine.AnimationClip of the
+// animation module ("ZorvaEngine.AnimationModule.dll"). The engine evaluates no controllers yet: an animator
+// keeps the bool and trigger parameters written to it. The legacy player has a state per clip, by the clip's
+// name, and plays its default clip.
 
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Object.h"
@@ -55,18 +55,42 @@ private:
     bool GetTriggerID(int32_t id);
 };
 
+// The play head of one clip of a legacy player; gone (null) once its player made its states again.
+class AnimationState final : public TrackedReference
+{
+    TARVIK_CLASS(AnimationState, TrackedReference)
+
+public:
+    AnimationState() = default;
+
+    // NullReferenceException for a state that is gone.
+    AnimationClip* get_clip();
+};
+
 class Animation final : public Behaviour
 {
     TARVIK_CLASS(Animation, Behaviour)
 
 public:
+    // The play modes: the target's layer, or all layers.
+    static constexpr int32_t kStopSameLayer = 0;
+    static constexpr int32_t kStopAll = 4;
+
     Animation() = default;
 
     // The default clip, or null.
     AnimationClip* get_clip();
+    void set_clip(AnimationClip* clip);
     bool get_isPlaying();
-    // Nothing to play: false.
-    bool Play() { return false; }
-    void Stop() {}
+    // Plays the default clip; false without one or without its state.
+    bool Play() { return PlayDefaultAnimation(kStopSameLayer); }
+    bool Play(int32_t mode) { return PlayDefaultAnimation(mode); }
+    void Stop();
+    // The state of that name, or null.
+    AnimationState* get_Item(Tarvik::String* name) { return GetState(name); }
+
+private:
+    bool PlayDefaultAnimation(int32_t mode);
+    AnimationState* GetState(Tarvik::String* name);
 };
 } // namespace ZorvaEngine

@@ -2,8 +2,8 @@
 // battle scene, "Data/level2"), which the game loads additively and makes the active scene; it is opened,
 // loaded, published, repaired and awakened, one player-loop step runs, and it is unloaded with the objects it
 // owns and the scenes its scripts loaded. The engine starts once, as the player starts it, on sample data
-// written at start-up whose first scene holds only the game's start (scene context, splash, bootstrap); the
-// game is run to its menu before the first input, as a player's game is when it loads a scene.
+// written at start-up whose first scene holds only the game's start (scene context, splash, bootstrap, log
+// viewer); the game is run to its menu before the first input, as a player's game is when it loads a scene.
 //
 // Each input leaves the engine as it found it: before it, what the running game dropped is collected and its
 // unused assets unloaded; after its unload the script garbage it made is collected and finalized (so that the
@@ -41,6 +41,7 @@
 
 #include "Classes/RenderingAPISelection.h"
 #include "Platform/Tarvik/GC.h"
+#include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -204,15 +205,16 @@ bool WriteCameraSeed(const std::string& seeds)
         });
 }
 
-// The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
-// in the input's own scene; the seed is the sample scene without that start.
+// The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
+// for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
+// outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
 bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
 {
     namespace fs = std::filesystem;
     const bool player = WriteData(sandbox, sandbox,
                                   [](const std::string& line) {
                                       return StartsWith(line, "SceneContext ") || StartsWith(line, "Splash ") ||
-                                             StartsWith(line, "GameBootstrap ");
+                                             StartsWith(line, "GameBootstrap ") || StartsWith(line, "LogViewer ");
                                   });
     const std::string data = sandbox + "/seed-data";
     if (!player ||
@@ -424,6 +426,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::error_code made;
     std::filesystem::create_directories(documents, made);
     std::filesystem::create_directories(library, made);
+    // The preferences live in the library folder too, never in the user's own: a run must not depend on what
+    // the user's own game stored, and the consent a first start asks for is kept there, as a returning player's is.
+    const std::string preferences = library + "/Preferences/com.zorva.player.prefs";
+    std::filesystem::create_directories(library + "/Preferences", made);
+    std::ofstream(preferences) << "ni\tconsent.given\t1\n";
+    ios::UserDefaults::SetStandardPath(preferences);
     HostFolders folders;
     folders.bundle = s_Bundle.c_str();
     folders.documents = documents.c_str();

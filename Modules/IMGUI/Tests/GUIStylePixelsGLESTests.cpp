@@ -183,7 +183,7 @@ TEST_F(GUIStylePixelsGLESTest, ALabelCoversPixelsInsideItsTextRectOnly)
     style.m_Padding.top = 6;
     GUIContent label;
     const uint16_t hi[] = {'H', 'i'};
-    label.text.CopyFrom(hi, 2);
+    label.text.AssignUnits(hi, 2);
 
     GUIState& state = BeginRepaint();
     const Vector2f size = style.CalcSize(state, label);
@@ -215,7 +215,7 @@ TEST_F(GUIStylePixelsGLESTest, ClippingCutsContentLargerThanThePaddedRect)
     style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
     GUIContent label;
     const uint16_t wide[] = {'H', 'H', 'H', 'H', 'H', 'H', 'H', 'H'};
-    label.text.CopyFrom(wide, 8);
+    label.text.AssignUnits(wide, 8);
     for (int32_t clipping : {0, 1})
     {
         style.m_Clipping = clipping;
@@ -245,7 +245,7 @@ TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysIn
     style.m_Font = font.GetInstanceID();
     GUIContent text;
     const uint16_t wide[] = {'H', 'H', 'H', 'H'};
-    text.text.CopyFrom(wide, 4);
+    text.text.AssignUnits(wide, 4);
     const Rectf rect(4, 4, 20, 30);
     struct Case
     {
@@ -289,7 +289,7 @@ TEST_F(GUIStylePixelsGLESTest, ASelectionOnOneLineSpansItsCursorPositions)
     style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 1, 1);
     GUIContent text;
     const uint16_t word[] = {'H', 'H', 'H', 'H'};
-    text.text.CopyFrom(word, 4);
+    text.text.AssignUnits(word, 4);
     const Rectf rect(4, 4, 56, 30);
     struct Case
     {
@@ -381,7 +381,7 @@ TEST_F(GUIStylePixelsGLESTest, ACompositionIsUnderlinedAndTheCursorDrawnAtItsEnd
     style.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
     GUIContent text;
     const uint16_t word[] = {'H', 'H', 'H', 'H'};
-    text.text.CopyFrom(word, 4);
+    text.text.AssignUnits(word, 4);
     const Rectf rect(4, 4, 56, 30);
     GUIState& state = BeginRepaint();
     const Vector2f p = style.GetCursorPixelPosition(state, rect, text, 1);
@@ -461,7 +461,7 @@ TEST_F(GUIStylePixelsGLESTest, ASelectionOverSeveralLinesFillsToTheRightEdgeThen
     style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 0, 0);
     GUIContent text;
     const uint16_t lines[] = {'H', 'H', '\n', 'H', 'H', '\n', 'H', 'H'};
-    text.text.CopyFrom(lines, 8);
+    text.text.AssignUnits(lines, 8);
     const Rectf rect(4, 4, 52, 56);
     const int right = int(rect.x + rect.width);
     struct Case

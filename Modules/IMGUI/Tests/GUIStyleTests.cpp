@@ -106,8 +106,8 @@ TEST_F(GUIStyleTest, Draw2StoresATooltipUnderTheMouseAndNothingForAnEmptyOne)
         if (c.stored)
         {
             EXPECT_EQ(std::u16string(u"tip"),
-                      std::u16string(reinterpret_cast<const char16_t*>(state.GetMouseTooltip()->text),
-                                     size_t(state.GetMouseTooltip()->length)));
+                      std::u16string(reinterpret_cast<const char16_t*>(state.GetMouseTooltip()->GetText()),
+                                     size_t(state.GetMouseTooltip()->GetLength())));
         }
         state.m_GUIClipState.EndFrame(state.GetEvent());
     }
@@ -185,8 +185,8 @@ TEST_F(GUIStyleTest, ContentsConvertIntoARingOfFour)
         EXPECT_NE(first, &Content(text));
     GUIContent& fifth = Content("five");
     EXPECT_EQ(first, &fifth);
-    EXPECT_EQ(4, fifth.text.length);
-    EXPECT_EQ(0, fifth.text.owns) << "a view of the script string";
+    EXPECT_EQ(4, fifth.text.GetLength());
+    EXPECT_FALSE(fifth.text.OwnsText()) << "a view of the script string";
 
     GUIContent& none = GUIContent::FromScript(nullptr);
     EXPECT_EQ(1, m_Log->Count("GUIContent is null. Use GUIContent.none."));

@@ -10,8 +10,8 @@
 struct AABB;
 template <class T> struct RectT;
 typedef RectT<float> Rectf;
-struct Vector2f;
-struct Vector4f;
+class Vector2f;
+class Vector4f;
 
 typedef void Sprite_get_rect_Injected_Function(ScriptingObjectPtr self, Rectf* ret);
 typedef void Sprite_get_border_Injected_Function(ScriptingObjectPtr self, Vector4f* ret);

@@ -4,6 +4,7 @@
 #include "Modules/Animation/AnimationClip.h"
 #include "Modules/Animation/Animator.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 int32_t Animator_CUSTOM_StringToHash(ScriptingStringPtr name_)
@@ -54,6 +55,62 @@ ScriptingObjectPtr Animation_CUSTOM_get_clip(ScriptingObjectPtr self)
         { return GetScriptingWrapperForInstanceID(PPtr<AnimationClip>(animation.GetClip()).GetInstanceID()); });
 }
 
+void Animation_CUSTOM_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip_)
+{
+    RunCheckedInternalCall<Animation>(self,
+                                      [&](Animation& animation, ScriptingExceptionPtr&)
+                                      {
+                                          ScriptingReferenceSlot clip(clip_);
+                                          PPtr<AnimationClip> pointer;
+                                          pointer.SetInstanceID(GetInstanceIDFromScriptingWrapper(clip.Get()));
+                                          animation.SetClip(pointer);
+                                      });
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+{
+    RunCheckedInternalCall<Animation>(self, [](Animation& animation, ScriptingExceptionPtr&) { animation.Stop(); });
+}
+
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode)
+{
+    return RunCheckedInternalCall<Animation, bool>(self, [&](Animation& animation, ScriptingExceptionPtr&)
+                                                   { return animation.PlayDefaultAnimation(mode); });
+}
+
+ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name_)
+{
+    return RunCheckedInternalCall<Animation, ScriptingObjectPtr>(
+        self,
+        [&](Animation& animation, ScriptingExceptionPtr&) -> ScriptingObjectPtr
+        {
+            ScriptingStringArgument name(name_);
+            AnimationState* state = animation.GetState(name.ToUtf8());
+            if (state == nullptr)
+                return nullptr;
+            static ScriptingClassPtr stateClass = ScriptingClassFromName(
+                ScriptingImageFromFileName("ZorvaEngine.AnimationModule.dll"), "ZorvaEngine", "AnimationState");
+            return GetOrCreateTrackedReferenceWrapper(&state->GetScriptHandle(), stateClass);
+        });
+}
+
+ScriptingObjectPtr AnimationState_CUSTOM_get_clip(ScriptingObjectPtr self_)
+{
+    return RunInternalCall(
+        [&](ScriptingExceptionPtr& exception) -> ScriptingObjectPtr
+        {
+            ScriptingReferenceSlot self(self_);
+            void* handle = self.IsNull() ? nullptr : ScriptingObjectGetCachedPtr(self.Get());
+            if (handle == nullptr)
+            {
+                exception = CreateNullReferenceExceptionWithMessage("GetRef");
+                return nullptr;
+            }
+            AnimationClip* clip = AnimationState::FromScriptHandle(handle)->GetClip();
+            return GetScriptingWrapperForInstanceID(PPtr<AnimationClip>(clip).GetInstanceID());
+        });
+}
+
 bool Animation_CUSTOM_get_isPlaying(ScriptingObjectPtr self)
 {
     return RunCheckedInternalCall<Animation, bool>(self, [](Animation& animation, ScriptingExceptionPtr&)
@@ -73,5 +130,10 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, SetTriggerID)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, ResetTriggerID)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animator, GetTriggerID)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, get_clip)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, set_clip)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, INTERNAL_CALL_Stop)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, get_isPlaying)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, PlayDefaultAnimation)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Animation, GetState)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationState, get_clip)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(AnimationClip, get_length)

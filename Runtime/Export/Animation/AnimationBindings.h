@@ -1,8 +1,9 @@
 #pragma once
-// Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation and
-// ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
-// hash, the legacy player answers its default clip and that it is not playing, and a clip its length. A
-// missing or destroyed component or clip raises System.NullReferenceException.
+// Native ends of the internal calls of ZorvaEngine.Animator, ZorvaEngine.Animation, ZorvaEngine.AnimationState
+// and ZorvaEngine.AnimationClip: parameter names hash as the animator does, parameters are written and read by
+// hash, the legacy player gets and sets its default clip, plays it, stops and answers its states by name, a
+// state its clip and a clip its length. A missing or destroyed component, state or clip raises
+// System.NullReferenceException.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -15,7 +16,12 @@ typedef void Animator_SetTriggerID_Function(ScriptingObjectPtr self, int32_t id)
 typedef void Animator_ResetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
 typedef bool Animator_GetTriggerID_Function(ScriptingObjectPtr self, int32_t id);
 typedef ScriptingObjectPtr Animation_get_clip_Function(ScriptingObjectPtr self);
+typedef void Animation_set_clip_Function(ScriptingObjectPtr self, ScriptingObjectPtr clip);
 typedef bool Animation_get_isPlaying_Function(ScriptingObjectPtr self);
+typedef void Animation_INTERNAL_CALL_Stop_Function(ScriptingObjectPtr self);
+typedef bool Animation_PlayDefaultAnimation_Function(ScriptingObjectPtr self, int32_t mode);
+typedef ScriptingObjectPtr Animation_GetState_Function(ScriptingObjectPtr self, ScriptingStringPtr name);
+typedef ScriptingObjectPtr AnimationState_get_clip_Function(ScriptingObjectPtr self);
 typedef float AnimationClip_get_length_Function(ScriptingObjectPtr self);
 
 void Register_ZorvaEngine_Animator_StringToHash();
@@ -25,5 +31,10 @@ void Register_ZorvaEngine_Animator_SetTriggerID();
 void Register_ZorvaEngine_Animator_ResetTriggerID();
 void Register_ZorvaEngine_Animator_GetTriggerID();
 void Register_ZorvaEngine_Animation_get_clip();
+void Register_ZorvaEngine_Animation_set_clip();
+void Register_ZorvaEngine_Animation_INTERNAL_CALL_Stop();
 void Register_ZorvaEngine_Animation_get_isPlaying();
+void Register_ZorvaEngine_Animation_PlayDefaultAnimation();
+void Register_ZorvaEngine_Animation_GetState();
+void Register_ZorvaEngine_AnimationState_get_clip();
 void Register_ZorvaEngine_AnimationClip_get_length();

@@ -27,8 +27,8 @@ void Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
 void Register_ZorvaEngine_Texture2DArray_Internal_CreateImpl();
 
 // ---- Texture: sampler settings and sizes of every texture; each call null-checks its texture ----
-struct Vector2f;
-struct ColorRGBAf;
+class Vector2f;
+class ColorRGBAf;
 
 typedef int32_t Texture_GetDataWidth_Function(ScriptingObjectPtr self);
 typedef int32_t Texture_GetDataHeight_Function(ScriptingObjectPtr self);

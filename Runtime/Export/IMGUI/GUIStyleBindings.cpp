@@ -280,9 +280,9 @@ void GUIStyle_CUSTOM_SetMouseTooltip_Injected(ScriptingStringPtr tooltip, const 
         const char* bytes = reinterpret_cast<const char*>(tooltip);
         int32_t length;
         std::memcpy(&length, bytes + kScriptingStringLengthOffset, sizeof(length));
-        text.BorrowFrom(reinterpret_cast<const uint16_t*>(bytes + kScriptingStringCharsOffset), length);
+        text.BorrowExternal(reinterpret_cast<const uint16_t*>(bytes + kScriptingStringCharsOffset), length);
     }
-    GetGUIState().SetMouseTooltip(text.text, text.length);
+    GetGUIState().SetMouseTooltip(text.GetText(), text.GetLength());
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(GUIStyleState, Init)

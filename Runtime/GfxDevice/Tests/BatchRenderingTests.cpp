@@ -48,8 +48,9 @@ protected:
         GetRendererScene().ApplyPendingChanges();
     }
     // The grid drawn with a material each and then with one shared material, cell i showing meshOf(i) (the quad
-    // when null): the batched frame reads back as the one drawn one by one. Answers the batched frame's figures.
-    template <class MeshOf> GfxDrawStats ExpectBatchedGridAsDrawnOneByOne(MeshOf meshOf)
+    // when null): the batched frame reads back as the one drawn one by one, which shows redPixels red pixels.
+    // Answers the batched frame's figures.
+    template <class MeshOf> GfxDrawStats ExpectBatchedGridAsDrawnOneByOne(MeshOf meshOf, int redPixels = 100 * 16)
     {
         const auto makeGrid = [&](bool alone)
         {
@@ -72,7 +73,7 @@ protected:
         ClearScene();
         EXPECT_EQ(0, single.dynamicBatches);
         EXPECT_EQ(kGrid * kGrid, batched.dynamicBatchedMeshes);
-        EXPECT_EQ(100 * 16, CountPixels(reference, kRed));
+        EXPECT_EQ(redPixels, CountPixels(reference, kRed));
         EXPECT_TRUE(reference == pixels);
         return batched;
     }
@@ -108,8 +109,9 @@ TEST_F(BatchRenderingPixelTest, DynamicallyBatchedQuadsReadBackAsTheQuadsDrawnOn
 }
 
 // The same grid with four job workers writing the batch, for quads made of triangles, of one strip and of one
-// quad: a job takes at most 64 meshes, so the 100 meshes are two jobs of one draw; strips, whose joins read the
-// indices before them, take one job per draw, so two draws. Each reads back equal to the meshes drawn one by one.
+// quad, and for pairs of lines: a job takes at most 64 meshes, so the 100 meshes are two jobs of one draw; strips,
+// whose joins read the indices before them, take one job per draw, so two draws. Each reads back equal to the
+// meshes drawn one by one.
 TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
 {
     GlobalJobQueueScope jobs(4);
@@ -119,23 +121,32 @@ TEST_F(BatchRenderingPixelTest, GeometryJobsWriteDynamicBatchesOfEveryTopology)
         int32_t topology;
         std::vector<uint32_t> indices;
         int32_t draws;
+        int redPixels;
     };
     const TopologyCase cases[] = {
-        {"triangles", kPrimitiveTriangles, {0, 2, 1, 0, 3, 2}, 1},
-        {"strip", kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2},
+        {"triangles", kPrimitiveTriangles, {0, 2, 1, 0, 3, 2}, 1, 16},
+        {"strip", kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2, 16},
         // Odd: each strip repeats its last index before the next one's join.
-        {"odd strip", kPrimitiveTriangleStrip, {0, 1, 3, 2, 2}, 2},
-        {"quads", kPrimitiveQuads, {0, 1, 2, 3}, 1},
+        {"odd strip", kPrimitiveTriangleStrip, {0, 1, 3, 2, 2}, 2, 16},
+        {"quads", kPrimitiveQuads, {0, 1, 2, 3}, 1, 16},
+        // Lines 3 pixels long: the end pixel of each is not drawn.
+        {"lines", kPrimitiveLines, {4, 5, 6, 7}, 1, 6},
     };
     for (const TopologyCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-        mesh->SetVertices(corners, 4);
+        // The quad's corners on pixel edges; then two lines whose ends lie on pixel centres, so that both ways of
+        // transforming them reach the same pixels.
+        const Vector3f corners[8] = {{-0.5f, -0.5f, 0},    {0.5f, -0.5f, 0},    {0.5f, 0.5f, 0},
+                                     {-0.5f, 0.5f, 0},     {-0.375f, 0.125f, 0}, {0.375f, 0.125f, 0},
+                                     {-0.375f, -0.125f, 0}, {0.375f, -0.125f, 0}};
+        mesh->SetVertices(corners, 8);
         ASSERT_TRUE(mesh->SetIndices(c.indices.data(), uint32_t(c.indices.size()), 0, c.topology));
         mesh->RecalculateBounds();
-        EXPECT_EQ(c.draws, ExpectBatchedGridAsDrawnOneByOne([&](int) { return mesh; }).dynamicBatches);
+        EXPECT_EQ(c.draws,
+                  ExpectBatchedGridAsDrawnOneByOne([&](int) { return mesh; }, kGrid * kGrid * c.redPixels)
+                      .dynamicBatches);
     }
 }
 

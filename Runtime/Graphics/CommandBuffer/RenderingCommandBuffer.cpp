@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
@@ -365,6 +366,37 @@ void RenderingCommandBuffer::AddDrawMesh(Mesh& mesh, const Matrix4x4f& matrix, M
     args.sheet = AddPropertySheet(properties);
     args.source = AddDrawSource({kInstanceIDNone, mesh.GetInstanceID(), materialIndex, 0});
     AppendRecord(kRCDrawMesh, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddDrawMeshInstanced(Mesh& mesh, int32_t subMesh, Material* material, int32_t pass,
+                                                  const Matrix4x4f* matrices, int32_t count,
+                                                  ShaderPropertySheet* properties)
+{
+    const int32_t materialIndex = AddMaterial(material);
+    ShaderPropertySheet* sheet =
+        properties != nullptr ? ShaderPropertySheet::Create(m_Label, *properties) : ShaderPropertySheet::Create(m_Label);
+    if (matrices != nullptr && count > 0)
+        sheet->SetArrayProperty(GetPropertyID("zorva_ObjectToWorldArray"), kShaderPropMatrix, matrices, count);
+    m_PropertySheets.push_back(sheet);
+    rcb::DrawMeshInstancedArgs args{
+        materialIndex, int16_t(subMesh), int16_t(pass), int32_t(m_PropertySheets.size() - 1),
+        AddDrawSource({kInstanceIDNone, mesh.GetInstanceID(), materialIndex, kDrawSourceInstanced})};
+    AppendRecord(kRCDrawMeshInstanced, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddDrawMeshInstancedIndirect(Mesh& mesh, int32_t subMesh, Material* material,
+                                                          int32_t pass, ComputeBuffer& arguments, uint32_t offset,
+                                                          ShaderPropertySheet* properties)
+{
+    const int32_t materialIndex = AddMaterial(material);
+    rcb::DrawMeshInstancedIndirectArgs args{materialIndex,
+                                            int16_t(subMesh),
+                                            int16_t(pass),
+                                            arguments.GetID(),
+                                            offset,
+                                            AddPropertySheet(properties),
+                                            AddDrawSource({kInstanceIDNone, mesh.GetInstanceID(), materialIndex, 0})};
+    AppendRecord(kRCDrawMeshInstancedIndirect, &args, sizeof(args));
 }
 
 void RenderingCommandBuffer::AddDrawProcedural(const Matrix4x4f& matrix, Material* material, int32_t pass,

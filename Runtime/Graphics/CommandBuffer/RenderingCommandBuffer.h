@@ -461,6 +461,8 @@ struct ConstantBufferArgs
 #pragma pack(pop)
 
 static_assert(sizeof(rcb::DrawRendererArgs) == 12 && sizeof(rcb::DrawMeshArgs) == 80, "draw records");
+static_assert(sizeof(rcb::DrawMeshInstancedArgs) == 16 && sizeof(rcb::DrawMeshInstancedIndirectArgs) == 24,
+              "instanced draw records");
 static_assert(sizeof(rcb::CopyCounterValueArgs) == 20 && sizeof(rcb::SetRTBuffersArgs) == 144, "packed records");
 // Tail padding never moves the next record, which starts at the next 4-byte boundary anyway.
 static_assert(offsetof(rcb::GetTemporaryRTArgs, followStereo) == 52 &&
@@ -542,6 +544,15 @@ public:
     void AddDrawRenderer(Renderer& renderer, Material* material, int32_t subMesh, int32_t pass);
     void AddDrawMesh(Mesh& mesh, const Matrix4x4f& matrix, Material* material, int32_t subMesh, int32_t pass,
                      ShaderPropertySheet* properties);
+    // count instances of the sub-mesh, instance k placed by matrices[k] (kept in the buffer's copy of the
+    // properties as "zorva_ObjectToWorldArray"); the properties' arrays give the other per-instance values. The
+    // material must enable instancing.
+    void AddDrawMeshInstanced(Mesh& mesh, int32_t subMesh, Material* material, int32_t pass,
+                              const Matrix4x4f* matrices, int32_t count, ShaderPropertySheet* properties);
+    // The sub-mesh drawn with the counts of the argument buffer at the byte offset, in the procedural
+    // instancing variant.
+    void AddDrawMeshInstancedIndirect(Mesh& mesh, int32_t subMesh, Material* material, int32_t pass,
+                                      ComputeBuffer& arguments, uint32_t offset, ShaderPropertySheet* properties);
     void AddDrawProcedural(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
                            int32_t vertexCount, int32_t instanceCount, ShaderPropertySheet* properties);
     // Without an index buffer the index count is drawn as vertices. The buffers stay the caller's to keep alive.

@@ -4,11 +4,16 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManaged.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -19,8 +24,10 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogStringOnce.h"
@@ -104,7 +111,17 @@ public:
 private:
     // The selected passes of the material: all for -1, else the one in range; logs the kind's error once.
     bool PassRange(int32_t kind, int32_t material, int32_t pass, Shader*& shader, int32_t& first, int32_t& end);
-    template <class Draw> void ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw);
+    // Applies each selected pass and draws; instancing mode 1 or 2 sets the instancing keywords for the command
+    // (SetInstancingKeywords), -1 leaves them. The variants chosen for the applied pass are in m_Chosen.
+    template <class Draw>
+    void ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw, int32_t instancingMode = -1);
+    void DrawMeshInstanced(const rcb::DrawMeshInstancedArgs& args);
+    void DrawMeshInstancedIndirect(const rcb::DrawMeshInstancedIndirectArgs& args);
+    const MeshDataRefs* MeshOf(uint32_t node) const
+    {
+        return node != kRenderNodeNone ? static_cast<const MeshDataRefs*>(m_Queue.GetNode(node).perTypeData)
+                                       : nullptr;
+    }
     // Procedural draws: per applied pass the record's matrix (unscaled), its property sheet, then the draw.
     template <class Draw>
     void DrawProceduralPasses(int32_t kind, int32_t material, int32_t pass, const Matrix4x4f& matrix, int32_t sheet,
@@ -164,6 +181,7 @@ private:
     RenderingCommandBufferState& m_State;
     GfxDevice& m_Device;
     SavedDeviceState& m_Saved;
+    SubProgram* m_Chosen[kShaderProgramSlots] = {};
 };
 
 bool Replay::PassRange(int32_t kind, int32_t material, int32_t pass, Shader*& shader, int32_t& first, int32_t& end)
@@ -190,7 +208,8 @@ bool Replay::PassRange(int32_t kind, int32_t material, int32_t pass, Shader*& sh
     return true;
 }
 
-template <class Draw> void Replay::ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw)
+template <class Draw>
+void Replay::ForEachPass(int32_t kind, int32_t material, int32_t pass, Draw draw, int32_t instancingMode)
 {
     SharedMaterialData* data = material >= 0 && size_t(material) < m_State.materialData.size()
                                    ? m_State.materialData[size_t(material)]
@@ -204,15 +223,102 @@ template <class Draw> void Replay::ForEachPass(int32_t kind, int32_t material, i
     // The material's keywords join the global ones for this command only.
     const ShaderKeywordSet keywords = m_Context.m_Keywords;
     m_Context.m_Keywords |= data->m_Keywords;
+    if (instancingMode >= 0)
+        SetInstancingKeywords(m_Context.m_Keywords, instancingMode);
     SubShader& subShader = shader->GetShaderImpl()->GetActiveSubShader();
     for (int32_t p = first; p < end; ++p)
     {
         const int32_t channels = ShaderPass::ApplyPass(*subShader.GetPass(p), data->GetStateHash(),
-                                                       &data->GetProperties(), m_Context, nullptr, nullptr);
+                                                       &data->GetProperties(), m_Context, nullptr, m_Chosen);
         if (channels != -1)
             draw(uint32_t(channels));
     }
     m_Context.m_Keywords = keywords;
+}
+
+namespace
+{
+struct InstancedMeshDraw
+{
+    GfxDevice* device;
+    const MeshDrawBuffers* buffers;
+    const MeshDrawRange* range;
+};
+
+void DrawInstancedMeshBatch(void* userData, uint32_t, uint32_t instanceCount)
+{
+    const InstancedMeshDraw& draw = *static_cast<const InstancedMeshDraw*>(userData);
+    const MeshDrawRange& range = *draw.range;
+    const DrawRange batch = {uint32_t(range.topology), range.firstByte,       range.indexCount, range.baseVertex,
+                             range.firstVertex,        range.vertexCount,     instanceCount};
+    draw.device->DrawBuffersFromIndexBuffer(draw.buffers->indexBuffer, draw.buffers->streams, draw.buffers->strides,
+                                            int32_t(draw.buffers->streamCount), &batch, 1,
+                                            draw.buffers->declaration);
+}
+} // namespace
+
+void Replay::DrawMeshInstanced(const rcb::DrawMeshInstancedArgs& args)
+{
+    const MeshDataRefs* refs = MeshOf(NodeOf(args.source));
+    if (refs == nullptr)
+        return;
+    const auto& sheets = m_Buffer.GetPropertySheets();
+    ShaderPropertySheet* perInstance =
+        args.sheet >= 0 && size_t(args.sheet) < sheets.size() ? sheets[size_t(args.sheet)] : nullptr;
+    ForEachPass(
+        kRCDrawMeshInstanced, args.material, args.pass,
+        [&](uint32_t channels)
+        {
+            // The layout of the variants this pass chose; a pass without instanced values draws nothing.
+            const GpuProgramParameters* layouts[kShaderProgramSlots];
+            for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
+                layouts[slot] = m_Chosen[slot] != nullptr ? m_Chosen[slot]->GetParameters() : nullptr;
+            InstancingBatcher batcher;
+            batcher.Init(layouts, kShaderProgramSlots);
+            const uint32_t most = batcher.GetMaxInstances();
+            if (most == 0 || most == InstancingBatcher::kNoInstanceLimit)
+                return;
+            MeshDrawBuffers buffers;
+            MeshDrawRange range;
+            if (!Mesh::PrepareSubMeshDraw(buffers, range, m_Device, *refs, channels, std::max<int16_t>(args.subMesh, 0),
+                                          false))
+                return;
+            // Values missing from the command's sheet come from the material.
+            const ShaderPropertySheet& material = m_State.materialData[size_t(args.material)]->GetProperties();
+            ExplicitInstanceSource source;
+            source.Init(perInstance, nullptr, nullptr, nullptr, 0, -1, nullptr);
+            InstancedMeshDraw draw = {&m_Device, &buffers, &range};
+            batcher.DrawMeshInstanced(m_Device, source, &material, -1, &DrawInstancedMeshBatch, &draw);
+            source.Release();
+        },
+        1);
+}
+
+void Replay::DrawMeshInstancedIndirect(const rcb::DrawMeshInstancedIndirectArgs& args)
+{
+    const MeshDataRefs* refs = MeshOf(NodeOf(args.source));
+    if (refs == nullptr)
+        return;
+    const ShaderPropertySheet* sheet = Sheet(args.sheet);
+    GfxBuffer* arguments = ArgumentBuffer(args.argumentBuffer);
+    ForEachPass(
+        kRCDrawMeshInstancedIndirect, args.material, args.pass,
+        [&](uint32_t channels)
+        {
+            MeshDrawBuffers buffers;
+            MeshDrawRange range;
+            if (!Mesh::PrepareSubMeshDraw(buffers, range, m_Device, *refs, channels, std::max<int16_t>(args.subMesh, 0),
+                                          false))
+                return;
+            if (sheet != nullptr)
+                m_Device.SetShaderPropertiesCopied(sheet);
+            // A buffer that no longer lives draws nothing (the device refuses a null argument buffer).
+            m_Device.DrawBuffersIndirect(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                         int32_t(buffers.streamCount),
+                                         GfxIndirectDrawArgs{range.topology, arguments, args.argumentOffset},
+                                         buffers.declaration);
+        },
+        2);
 }
 
 void Replay::SetRenderTarget(const rcb::SetRenderTargetArgs& args)
@@ -422,6 +528,12 @@ void Replay::Run(int32_t kind, const uint8_t* block)
                              });
         return;
     }
+    case kRCDrawMeshInstanced:
+        DrawMeshInstanced(Read<rcb::DrawMeshInstancedArgs>(block));
+        return;
+    case kRCDrawMeshInstancedIndirect:
+        DrawMeshInstancedIndirect(Read<rcb::DrawMeshInstancedIndirectArgs>(block));
+        return;
     case kRCCopyCounterValue:
     {
         const auto args = Read<rcb::CopyCounterValueArgs>(block);
@@ -774,8 +886,7 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Indirect and instanced draws, texture conversion and native plug-in records are kept in the stream
-        // but have no replay on this device layer yet.
+        // Records without a replay on this device layer stay in the stream and are skipped.
         return;
     }
 }

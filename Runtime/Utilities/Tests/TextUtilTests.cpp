@@ -94,4 +94,26 @@ TEST(UTF16String, BorrowsWithoutOwning)
     EXPECT_TRUE(copy.OwnsText());
     EXPECT_NE(copy.GetText(), chars);
 }
+// Units copied in may lie inside the text being replaced (the GUI copies a tooltip over itself).
+TEST(UTF16String, AssignUnitsOwnsACopyEvenOfItsOwnText)
+{
+    UTF16String text("tooltip");
+    text.AssignUnits(text.GetText() + 4, 3);
+    ASSERT_EQ(text.GetLength(), 3);
+    EXPECT_TRUE(text.OwnsText());
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.GetText()), 3), u"tip");
+    text.AssignUnits(text.GetText(), text.GetLength());
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.GetText()), 3), u"tip");
+    const uint16_t chars[] = {'h', 'i'};
+    text.BorrowExternal(chars, 2);
+    text.AssignUnits(chars, 2);
+    EXPECT_TRUE(text.OwnsText()) << "a borrowed text becomes an owned copy";
+    EXPECT_NE(text.GetText(), chars);
+    text.AssignUnits(nullptr, 5);
+    EXPECT_TRUE(text.IsEmpty());
+    text.AssignUnits(chars, 2);
+    text.Clear();
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(text.OwnsText());
+}
 } // namespace

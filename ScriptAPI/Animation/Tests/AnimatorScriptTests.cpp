@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -91,11 +92,11 @@ TEST_F(AnimatorScriptTest, ParametersAreKeptPerAnimatorByHash)
     DestroyGameObject(other);
 }
 
-TEST_F(AnimatorScriptTest, TheLegacyPlayerAnswersItsDefaultClipWhoseLengthIsItsKeysEndAndNeverPlays)
+TEST_F(AnimatorScriptTest, TheLegacyPlayerAnswersItsDefaultClipWhoseLengthIsItsKeysEnd)
 {
     Animation& native = AddComponent<Animation>(*m_Object);
-    auto* animation = Tarvik::As<ZorvaEngine::Animation>(
-        reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
+    auto* animation =
+        Tarvik::As<ZorvaEngine::Animation>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
     ASSERT_NE(nullptr, animation);
     EXPECT_EQ(nullptr, animation->get_clip()) << "no default clip";
     EXPECT_FALSE(animation->Play());
@@ -111,11 +112,55 @@ TEST_F(AnimatorScriptTest, TheLegacyPlayerAnswersItsDefaultClipWhoseLengthIsItsK
     ASSERT_NE(nullptr, scripted) << "the clip's wrapper";
     EXPECT_EQ(scripted, animation->get_clip()) << "one wrapper per clip";
     EXPECT_FLOAT_EQ(0.4f, scripted->get_length()) << "the end of its keys";
+    EXPECT_FALSE(animation->Play()) << "a default clip without its state";
     EXPECT_FALSE(animation->get_isPlaying());
 
     DestroyObjectHighLevel(clip);
     EXPECT_EQ(nullptr, animation->get_clip()) << "a destroyed clip is none";
     EXPECT_EQ("NullReferenceException", scriptingtest::RaisedBy([&] { scripted->get_length(); }).className);
+}
+
+// Each legacy clip has a state named as the clip; a script picks a state's clip as the default and plays it.
+// A state the player made again is gone for the scripts that kept it.
+TEST_F(AnimatorScriptTest, TheLegacyPlayersStatesGiveTheirClipsToPlayAsTheDefault)
+{
+    Animation& native = AddComponent<Animation>(*m_Object);
+    auto* animation =
+        Tarvik::As<ZorvaEngine::Animation>(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&native)));
+    ASSERT_NE(nullptr, animation);
+    std::vector<AnimationClip*> clips;
+    for (const char* name : {"open", "close"})
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        clip->SetLegacy(true);
+        native.AddClip(clip);
+        clips.push_back(clip);
+    }
+    EXPECT_EQ(nullptr, animation->get_Item(Tarvik::String::New("opened")));
+    ZorvaEngine::AnimationState* close = animation->get_Item(Tarvik::String::New("close"));
+    ASSERT_NE(nullptr, close);
+    EXPECT_EQ(close, animation->get_Item(Tarvik::String::New("close"))) << "one wrapper per state";
+    animation->set_clip(close->get_clip());
+    EXPECT_EQ(clips[1], native.GetClip());
+    EXPECT_TRUE(animation->Play());
+    EXPECT_TRUE(animation->get_isPlaying());
+    EXPECT_TRUE(native.GetState("close")->IsEnabled());
+    animation->Stop();
+    EXPECT_FALSE(animation->get_isPlaying());
+    animation->set_clip(nullptr);
+    EXPECT_EQ(nullptr, native.GetClip());
+
+    AnimationClip* third = CreateObjectFromCode<AnimationClip>();
+    third->SetLegacy(true);
+    native.AddClip(third);
+    EXPECT_FALSE(ZorvaEngine::TrackedReference::op_Implicit(close)) << "the states were made again";
+    const scriptingtest::RaisedException raised = scriptingtest::RaisedBy([&] { close->get_clip(); });
+    EXPECT_EQ("NullReferenceException", raised.className);
+    EXPECT_EQ("GetRef", raised.message);
+    for (AnimationClip* clip : clips)
+        DestroyObjectHighLevel(clip);
+    DestroyObjectHighLevel(third);
 }
 
 TEST_F(AnimatorScriptTest, ADestroyedAnimatorRaisesNullReference)

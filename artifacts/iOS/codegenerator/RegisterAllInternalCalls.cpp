@@ -68,7 +68,11 @@ void RegisterAllInternalCalls()
     Register_Zorva_Jobs_JobHandle_ScheduleBatchedJobs();
     // ZorvaEngine.Animation
     Register_ZorvaEngine_Animation_get_clip();
+    Register_ZorvaEngine_Animation_set_clip();
+    Register_ZorvaEngine_Animation_INTERNAL_CALL_Stop();
     Register_ZorvaEngine_Animation_get_isPlaying();
+    Register_ZorvaEngine_Animation_PlayDefaultAnimation();
+    Register_ZorvaEngine_Animation_GetState();
     // ZorvaEngine.AnimationClip
     Register_ZorvaEngine_AnimationClip_get_length();
     // ZorvaEngine.AnimationCurve
@@ -84,6 +88,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_AnimationCurve_get_postWrapMode();
     Register_ZorvaEngine_AnimationCurve_set_preWrapMode();
     Register_ZorvaEngine_AnimationCurve_set_postWrapMode();
+    // ZorvaEngine.AnimationState
+    Register_ZorvaEngine_AnimationState_get_clip();
     // ZorvaEngine.Animator
     Register_ZorvaEngine_Animator_StringToHash();
     Register_ZorvaEngine_Animator_SetBoolID();

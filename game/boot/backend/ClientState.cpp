@@ -365,6 +365,7 @@ TARVIK_REGISTER(Game::ClientCounters, Game::kGameImage, "Game", "ClientCounters"
     r.Field("countsById", &ClientCounters::countsById);
     r.Field("latestByIndex", &ClientCounters::latestByIndex);
     r.Field("countsByUnitKind", &ClientCounters::countsByUnitKind);
+    r.Method("get_GainedExperience", &ClientCounters::get_GainedExperience);
     r.Method("Reset", &ClientCounters::Reset);
     r.Method("Increment", &ClientCounters::Increment);
     r.Method("Watch", &ClientCounters::Watch);

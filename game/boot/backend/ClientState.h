@@ -61,6 +61,9 @@ public:
     Tarvik::Dictionary<int32_t, int32_t>* get_countsById() const { return countsById; }
     Tarvik::Dictionary<int32_t, Tarvik::String*>* get_latestByIndex() const { return latestByIndex; }
     Tarvik::Dictionary<int32_t, int32_t>* get_countsByUnitKind() const { return countsByUnitKind; }
+    // The result window's name for the same dictionary: the experience each unit gained in the last battle,
+    // by unit id, which the level-won report carries as its counts per unit kind.
+    Tarvik::Dictionary<int32_t, int32_t>* get_GainedExperience() const { return countsByUnitKind; }
 
     // A new level: bonus, increments, the counts by id and by unit kind and the retry flag start over; the
     // level, score, turns and latest texts stay.

@@ -1,5 +1,6 @@
 #include "game/boot/profile/ProfileRecords.h"
 
+#include "game/boot/content/ContentCache.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -63,8 +64,10 @@ UnitUpgradeProgress::UnitUpgradeProgress() : Units(Tarvik::New<Tarvik::Dictionar
 
 UnitUpgradeTable* UnitUpgradeProgress::Table()
 {
-    if (m_table == nullptr && s_Economy != nullptr)
-        m_table = s_Economy->UnitUpgrades;
+    // Without an economy given, the installed shared game data's (its loader raises when none is installed).
+    if (m_table == nullptr)
+        m_table = Tarvik::Ref<GlobalEconomy>(s_Economy != nullptr ? s_Economy : ContentCache::LoadSharedKind5())
+                      ->UnitUpgrades;
     if (m_table == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>("Object reference not set to an instance of an object.");
     return m_table;

@@ -122,7 +122,7 @@ public:
 };
 
 // Upgrade level and collected cards per unit colour. The table is the global economy's, taken on first use
-// from the economy set with set_Economy.
+// from the economy set with set_Economy, else from the installed shared game data.
 class UnitUpgradeProgress final : public Tarvik::Object
 {
     TARVIK_CLASS(UnitUpgradeProgress, Tarvik::Object)

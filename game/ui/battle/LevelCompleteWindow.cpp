@@ -2,8 +2,8 @@
 
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/GameContent.h"
-#include "game/boot/profile/UnitColors.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/services/GameAudioManager.h"
 #include "game/ui/battle/BattleReports.h"
 #include "game/ui/battle/LevelTables.h"
@@ -16,6 +16,7 @@
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ListenerCall.h"
 #include "packages/text/components/RGX_TextBase.h"
@@ -67,7 +68,14 @@ Tarvik::Async<> LevelCompleteWindow::ShowRoutine(Tarvik::Object* args)
     title->get_gameObject()->SetActive(numbered);
     for (SpriteToggle* star : *Tarvik::Ref<Tarvik::List<SpriteToggle*>>(stars))
         Tarvik::Ref<SpriteToggle>(star)->SetOn(false);
+    ClientState::get_Instance()->get_Counters()->get_GainedExperience()->Clear();
     Tarvik::Ref<ZorvaEngine::GameObject>(bigNumberObject)->SetActive(shown->Number > kBigNumber);
+    // A window without an animation presents its result still.
+    if (ZorvaEngine::Object::op_Implicit(animation))
+    {
+        Tarvik::String* state = Tarvik::String::New(shown->Number > kBigNumber ? kBigResultState : kResultState);
+        animation->set_clip(Tarvik::Ref<ZorvaEngine::AnimationState>(animation->get_Item(state))->get_clip());
+    }
     SetUpUnitBars(shown);
     Tarvik::Ref<Button>(secondButton)->get_gameObject()->SetActive(numbered);
     BattleReports::Send([score = shown->Score, coins = shown->Coins, count = shown->Stars](ClientState* state)
@@ -80,6 +88,8 @@ void LevelCompleteWindow::SetUpUnitBars(LevelResult* shown)
     if (unitBars == nullptr || unitBars->Count() == 0)
         return;
     LevelTable* levels = Tarvik::Ref<LevelTable>(GameContent::Load()->LevelTable).Get();
+    Tarvik::Dictionary<int32_t, int32_t>* gainedByUnit =
+        ClientState::get_Instance()->get_Counters()->get_GainedExperience();
     for (Menu::ProgressBarView* bar : *unitBars)
     {
         Tarvik::Ref<Menu::ProgressBarView> view(bar);
@@ -97,8 +107,10 @@ void LevelCompleteWindow::SetUpUnitBars(LevelResult* shown)
         setup.full = progress->Maxed;
         setup.visible = UnitColors::IsUnlocked(unit);
         view->Setup(setup);
-        view->SetLabel(progress->Maxed ? Zorva::Kits::LocalizationTable::Text(kUnitMaxKey)
-                                       : Zorva::Kits::LocalizationTable::Text(kUnitLevelKey, Tarvik::Box(progress->Level)));
+        view->SetLabel(progress->Maxed
+                           ? Zorva::Kits::LocalizationTable::Text(kUnitMaxKey)
+                           : Zorva::Kits::LocalizationTable::Text(kUnitLevelKey, Tarvik::Box(progress->Level)));
+        gainedByUnit->Set(unit, gained);
     }
 }
 
@@ -200,6 +212,7 @@ TARVIK_REGISTER(LevelCompleteWindow, kGameImage, "Game", "LevelCompleteWindow")
     r.Field("bigNumberObject", &LevelCompleteWindow::bigNumberObject);
     r.Field("stars", &LevelCompleteWindow::stars);
     r.Field("unitBars", &LevelCompleteWindow::unitBars);
+    r.Field("animation", &LevelCompleteWindow::animation);
     r.Field("factorSource", &LevelCompleteWindow::factorSource);
     r.Field("result", &LevelCompleteWindow::result);
     r.Method("get_Id", &LevelCompleteWindow::get_Id);

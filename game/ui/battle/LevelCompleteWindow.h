@@ -16,6 +16,7 @@
 
 namespace ZorvaEngine
 {
+class Animation;
 class GameObject;
 namespace UI
 {
@@ -40,8 +41,8 @@ namespace Menu
 class ProgressBarView;
 }
 
-// Where a unit stands before the battle's experience is added: its level, its experience and whether that
-// level is its last.
+// Where a unit stands once the battle's experience is in: its level, its experience and whether that level is
+// its last. The result window's bar opens at the experience less the battle's gain.
 class UnitProgressEntry final : public Tarvik::Object
 {
     TARVIK_CLASS(UnitProgressEntry, Tarvik::Object)
@@ -103,6 +104,9 @@ public:
     static constexpr const char* kUnitMaxKey = "level.complete.unit.max";
     static constexpr const char* kUnitLevelKey = "level.complete.unit.level";
     static constexpr int32_t kBigNumber = 7;
+    // The animation states whose clips present a result: above kBigNumber the big one.
+    static constexpr const char* kResultState = "result";
+    static constexpr const char* kBigResultState = "result_big";
     static constexpr int32_t kFirstWaitMs = 1230;
     static constexpr int32_t kStarWaitMs = 250;
     static constexpr int32_t kCountStepMs = 10;
@@ -132,6 +136,8 @@ public:
     Tarvik::List<SpriteToggle*>* stars = nullptr;
     // One per unit, each knowing its unit id; filled with the experience the battle gave it.
     Tarvik::List<Menu::ProgressBarView*>* unitBars = nullptr;
+    // Plays its default clip when it wakes with the content; each show picks that clip by the result.
+    ZorvaEngine::Animation* animation = nullptr;
     // Each unit's factor; a bar's badge shows when it is not 1.
     ValueTable* factorSource = nullptr;
     LevelResult* result = nullptr;

@@ -6,6 +6,8 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/MetaSignals.h"
 #include "game/ui/battle/BattleHud.h"
 #include "game/ui/battle/LevelCompleteWindow.h"
@@ -13,9 +15,9 @@
 #include "game/ui/battle/PauseWindow.h"
 #include "game/ui/battle/RewardWindows.h"
 #include "game/ui/menu/MenuViews.h"
-#include "game/views/pieces/CharacterReactionController.h"
 #include "game/util/GameImage.h"
 #include "game/util/KeyedObjectMap.h"
+#include "game/views/pieces/CharacterReactionController.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
@@ -248,7 +250,18 @@ void BoardScreenPresenter::OnLevelResult(LevelResultSignal* signal)
     result->Name = Tarvik::String::New(std::to_string(result->Number));
     if (levelData != nullptr && levelData->get_Runtime() != nullptr && levelData->get_Runtime()->Economy != nullptr)
         result->EnergyCost = levelData->get_Runtime()->Economy->EnergyCost;
-    Tarvik::Ref<KeyedObjectMap>(screens)->Show(finished->Won ? kLevelComplete : kRewardPopup, result);
+    if (!finished->Won)
+    {
+        Tarvik::Ref<KeyedObjectMap>(screens)->Show(kRewardPopup, result);
+        return;
+    }
+    // The result window's bars: every unit colour as the player's upgrades hold it now.
+    UnitUpgradeProgress* units =
+        Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades()).Get();
+    for (int32_t unit = UnitUpgradeProgress::kFirstColour; unit <= UnitUpgradeProgress::kLastColour; ++unit)
+        result->UnitProgress->Set(unit, Tarvik::New<UnitProgressEntry>(units->GetLevel(unit), units->GetCards(unit),
+                                                                       units->IsMaxLevel(unit)));
+    Tarvik::Ref<KeyedObjectMap>(screens)->Show(kLevelComplete, result);
 }
 
 // ---- window events ----

@@ -1,5 +1,5 @@
-// Command buffers replayed on Mesa: draws of renderers and meshes, the state put back or left, temporary
-// render textures and their lists, render-target references that cannot be resolved, camera and light
+// Command buffers replayed on Mesa: draws of renderers and meshes (also instanced), the state put back or left,
+// temporary render textures and their lists, render-target references that cannot be resolved, camera and light
 // events with their masks and profiling scopes, and buffers at camera events drawing into the frame at their
 // moment.
 
@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -405,17 +407,31 @@ class ProceduralCommandGLESTest : public CommandBufferGLESTest
 {
 protected:
     int32_t Interface() const override { return 5; }
-    Material* TrianglesMaterial()
+    // A material of a one-pass test shader beside these tests (no depth, drawn everywhere) with the variant lines.
+    Material* PassMaterial(const char* name, const char* variants)
     {
-        Shader* shader = TestShader("shader Test/Procedural Triangles\n"
-                                    "common ../../../../content/player/shaders/ZorvaCommon.glsl\n"
-                                    "property _Color color 1 1 1 1\n"
-                                    "subshader\npass\nzwrite 0\nztest 8\ncull 0\nvariant ProceduralTriangles.glsl\n",
+        Shader* shader = TestShader(std::string("shader Test/") + name +
+                                        "\ncommon ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                                        "property _Color color 1 1 1 1\n"
+                                        "subshader\npass\nzwrite 0\nztest 8\ncull 0\n" +
+                                        variants,
                                     "Runtime/Graphics/CommandBuffer/Tests");
         Material* material = Material::CreateMaterial(shader, 0);
         m_Objects.insert(m_Objects.begin(), material);
+        return material;
+    }
+    // ProceduralTriangles.glsl in red.
+    Material* TrianglesMaterial()
+    {
+        Material* material = PassMaterial("Procedural Triangles", "variant ProceduralTriangles.glsl\n");
         material->SetColor(GetPropertyID("_Color"), ColorRGBAf(1, 0, 0, 1));
         return material;
+    }
+    // ProceduralRow.glsl in white: no instancing variant, a procedural instancing one.
+    Material* RowMaterial()
+    {
+        return PassMaterial("Procedural Row",
+                            "variant ProceduralRow.glsl\nvariant ProceduralRow.glsl PROCEDURAL_INSTANCING_ON\n");
     }
 };
 
@@ -482,5 +498,140 @@ TEST_F(ProceduralCommandGLESTest, ProceduralDrawsTakeTheirVerticesFromIndicesOrA
     }
     EXPECT_EQ(1, log.Count("RenderingCommandBuffer: invalid pass index 1 in DrawProceduralIndexed"));
     m_Device->DeleteBuffer(indices);
+}
+
+// Instanced mesh draws: a 16 x 16 grid of quads, each placed by its matrix and coloured from the command's array,
+// in two batches of the flat colour shader's 128 instances, reads back equal to the same quads drawn one by one.
+TEST_F(CommandBufferGLESTest, DrawMeshInstancedMatchesTheMeshesDrawnOneByOne)
+{
+    Material* material = Opaque(ColorRGBAf(1, 1, 1, 1));
+    material->SetEnableInstancing(true);
+    constexpr int kSide = 16, kCount = kSide * kSide;
+    std::vector<Matrix4x4f> worlds(kCount);
+    std::vector<Vector4f> colors(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const int x = i % kSide, y = i / kSide;
+        // Cells of 4 pixels with quads of 2 centred in them: every value is exact in binary.
+        worlds[size_t(i)].SetScale(Vector3f(0.0625f, 0.0625f, 1));
+        worlds[size_t(i)].Get(0, 3) = -1.0f + 0.125f * (float(x) + 0.5f);
+        worlds[size_t(i)].Get(1, 3) = -1.0f + 0.125f * (float(y) + 0.5f);
+        colors[size_t(i)] = Vector4f(float(x * 17) / 255.0f, float(y * 17) / 255.0f, float((x + y) % 4 * 85) / 255.0f, 1);
+    }
+    RenderingCommandBuffer& single = NewBuffer("OneByOne");
+    for (int i = 0; i < kCount; ++i)
+    {
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+        sheet->SetVector(GetPropertyID("_Color"), colors[size_t(i)].GetPtr());
+        single.AddDrawMesh(QuadMesh(), worlds[size_t(i)], material, 0, -1, sheet);
+        sheet->Release();
+    }
+    IdentityBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    Replay(single);
+    const std::vector<Pixel> expected = CaptureAll();
+
+    ShaderPropertySheet* arrays = ShaderPropertySheet::Create(kMemTempAlloc);
+    arrays->SetArrayProperty(GetPropertyID("_Color"), kShaderPropVector, colors.data(), kCount);
+    RenderingCommandBuffer& instanced = NewBuffer("Instanced");
+    instanced.AddDrawMeshInstanced(QuadMesh(), 0, material, -1, worlds.data(), kCount, arrays);
+    arrays->Release();
+    LogCapture log;
+    IdentityBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    Replay(instanced);
+    const std::vector<Pixel> actual = CaptureAll();
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(expected == actual);
+    // Cell (15, 15), the last instance of the second batch, and cell (3, 2) of the first; the gaps stay black.
+    EXPECT_EQ((Pixel{255, 255, 170, 255}), At(actual, 61, 61));
+    EXPECT_EQ((Pixel{51, 34, 85, 255}), At(actual, 13, 9));
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(actual, 12, 12));
+}
+
+// What an instanced mesh draw refuses: a material that does not enable instancing (logged once, with its name),
+// a pass out of range (logged once), and a shader whose pass has no instancing variant (silently).
+TEST_F(ProceduralCommandGLESTest, DrawMeshInstancedDrawsNothingWithoutAnInstancingMaterialPassOrVariant)
+{
+    Material* plain = Opaque(ColorRGBAf(1, 0, 0, 1));
+    plain->SetName("Plain");
+    Material* enabled = Opaque(ColorRGBAf(1, 0, 0, 1));
+    enabled->SetEnableInstancing(true);
+    Material* noVariant = RowMaterial();
+    noVariant->SetEnableInstancing(true);
+    const Matrix4x4f world = Matrix4x4f::identity;
+    struct Case
+    {
+        const char* name;
+        Material* material;
+        int32_t pass;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"instancing off", plain, -1,
+         "CommandBuffer: material 'Plain' cannot be used with DrawMeshInstanced because it doesn't enable instancing."},
+        {"pass out of range", enabled, 1, "RenderingCommandBuffer: invalid pass index 1 in DrawMeshInstanced"},
+        {"no instancing variant", noVariant, -1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderingCommandBuffer& buffer = NewBuffer(c.name);
+        buffer.AddDrawMeshInstanced(QuadMesh(), 0, c.material, c.pass, &world, 1, nullptr);
+        LogCapture log;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+            Replay(buffer);
+        }
+        EXPECT_EQ(kBlue, At(CaptureAll(), 32, 32));
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(1, log.Count(c.message));
+        }
+        EXPECT_EQ(c.message != nullptr ? 1u : 0u, log.Entries().size());
+    }
+}
+
+// Indirect instanced mesh draws take their counts from the argument buffer at the recorded offset, draw the
+// procedural instancing variant with the command's properties, and draw nothing once the buffer is gone.
+TEST_F(ProceduralCommandGLESTest, DrawMeshInstancedIndirectTakesItsInstancesFromTheArgumentBuffer)
+{
+    Material* material = RowMaterial();
+    ShaderPropertySheet* red = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float redColor[4] = {1, 0, 0, 1};
+    red->SetVector(GetPropertyID("_Color"), redColor);
+    // Two draw-elements argument sets: 6 indices of 4 instances, then of 2.
+    ComputeBuffer arguments(10, 4, 256, 0);
+    const uint32_t values[10] = {6, 4, 0, 0, 0, 6, 2, 0, 0, 0};
+    arguments.SetData(values, sizeof(values), 0);
+    ASSERT_NE(nullptr, arguments.GetBuffer());
+    auto dropped = std::make_unique<ComputeBuffer>(5, 4, 256, 0);
+    dropped->SetData(values, 5 * sizeof(uint32_t), 0);
+    struct Case
+    {
+        const char* name;
+        ComputeBuffer* buffer;
+        uint32_t offset;
+        int cells;
+    };
+    const Case cases[] = {
+        {"first set", &arguments, 0, 4},
+        {"second set", &arguments, 20, 2},
+        {"dropped buffer", dropped.get(), 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderingCommandBuffer& buffer = NewBuffer(c.name);
+        buffer.AddDrawMeshInstancedIndirect(QuadMesh(), 0, material, -1, *c.buffer, c.offset, red);
+        if (c.buffer == dropped.get())
+            dropped.reset();
+        IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+        Replay(buffer);
+        const std::vector<Pixel> pixels = CaptureAll();
+        for (int cell = 0; cell < 4; ++cell)
+            EXPECT_EQ(cell < c.cells ? kRed : kBlue, At(pixels, 8 + 16 * cell, 32)) << "cell " << cell;
+        EXPECT_EQ(kBlue, At(pixels, 8, 50)) << "above the row";
+    }
+    red->Release();
 }
 } // namespace

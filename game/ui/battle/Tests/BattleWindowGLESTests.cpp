@@ -50,6 +50,7 @@
 #include "game/views/steps/ViewRequestStep.h"
 #include "packages/text/components/RGX_TextBase.h"
 
+#include "Modules/Animation/Animation.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/KitsImage.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -59,6 +60,8 @@
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
 #include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -381,6 +384,63 @@ protected:
         Wake(hud);
         return hud;
     }
+    // A result window with its texts, buttons, energy label and `starCount` stars.
+    LevelCompleteWindow* NewResultWindow(int starCount)
+    {
+        auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
+        window->titleText = NewText("Title", window->root);
+        window->scoreText = NewText("Score", window->root);
+        window->coinsText = NewText("Coins", window->root);
+        window->firstButton = NewButton("Next", window->root);
+        window->secondButton = NewButton("Retry", window->root);
+        window->energyCost = NewEnergyLabel(window->root);
+        window->bigNumberObject = Child("Big", window->root);
+        window->stars = NewStars(window->root, starCount);
+        return window;
+    }
+    // A 200 x 20 unit bar of the window at height y, filled from the left in the partial colour (the full
+    // sprite once complete), with its character on the mood rig left of it and a 10 x 10 green badge right of it.
+    Menu::ProgressBarView* AddUnitBar(LevelCompleteWindow* window, int32_t unit, ColorRGBA32 partial,
+                                      ZorvaEngine::Sprite* full, float y)
+    {
+        if (m_Rig == nullptr)
+        {
+            auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
+            m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+            std::vector<::Object*> made;
+            m_Rig = Keep(skeletontest::RigAsset(made, material, battletest::MoodRig()));
+            for (::Object* object : made)
+                m_Objects.push_back(object);
+        }
+        if (window->unitBars == nullptr)
+            window->unitBars = Tarvik::New<Tarvik::List<Menu::ProgressBarView*>>();
+        ZorvaEngine::GameObject* go = Child("Bar", window->root, Vector2(200, 20), Vector2(0, y));
+        go->SetActive(false);
+        auto* bar = go->AddComponent<Menu::ProgressBarView>();
+        bar->characterId = unit;
+        bar->partialSprite = NewSprite(TextureOf(4, 4, [partial](int, int) { return partial; }));
+        bar->fullSprite = full;
+        bar->fillImage = NewImage("Fill", go, Vector2(200, 20));
+        bar->fillImage->set_sprite(bar->partialSprite);
+        bar->fillImage->set_type(ZorvaEngine::UI::Image::Type::Filled);
+        bar->fillImage->set_fillMethod(ZorvaEngine::UI::Image::FillMethod::Horizontal);
+        bar->fillImage->set_fillOrigin(0);
+        bar->tip = Tarvik::Cast<ZorvaEngine::RectTransform>(Child("Tip", go, Vector2(2, 2))->get_transform());
+        bar->label = NewText("Label", go);
+        bar->completeObject = Child("Complete", go)->get_transform();
+        ZorvaEngine::GameObject* figure = Child("Character", window->root, Vector2(30, 30), Vector2(-180, y));
+        AddComponent<UI::CanvasRenderer>(*Native(figure));
+        bar->character = figure->AddComponent<CharacterSkinView>();
+        bar->character->graphic = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
+        bar->character->graphic->skeletonDataAsset = m_Rig;
+        ZorvaEngine::UI::Image* badge = NewImage("Badge", window->root, Vector2(10, 10), Vector2(150, y));
+        badge->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(40, 200, 60, 255); })));
+        bar->character->extraObject = badge->get_gameObject();
+        bar->character->InitializeSkeleton();
+        go->SetActive(true);
+        window->unitBars->Add(bar);
+        return bar;
+    }
 
     Tarvik::VirtualTaskClock m_Tasks;
     Zorva::Kits::SignalBus* m_Bus = nullptr;
@@ -388,6 +448,7 @@ protected:
     PlayerProfile* m_Profile = nullptr;
     EnergyMeter* m_Energy = nullptr;
     std::vector<Tarvik::GCHandle> m_Held;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* m_Rig = nullptr;
 };
 
 // ---- the HUD ----
@@ -620,7 +681,8 @@ TEST_F(HudTest, TheProfilesAvatarIsCopiedUnderItsParentOnEveryShowAndDestroyedAt
             << "the entry of the profile's avatar";
         auto* body = copy->GetChild(0)->get_gameObject()->GetComponent<ZorvaEngine::UI::Image>();
         ASSERT_NE(nullptr, body);
-        body->set_color(m_Profile->get_AvatarId() == 1 ? ZorvaEngine::Color(1, 0, 0, 1) : ZorvaEngine::Color(0, 1, 0, 1));
+        body->set_color(m_Profile->get_AvatarId() == 1 ? ZorvaEngine::Color(1, 0, 0, 1)
+                                                       : ZorvaEngine::Color(0, 1, 0, 1));
     };
     // The columns a colour covers, and how many pixels.
     auto seen = [&](const Pixel& colour)
@@ -704,7 +766,8 @@ TEST_F(HudTest, TheGoalsLatestTextsReachTheClientCountersAndTheItemPanelUsesOrSh
     hud->itemCatalog = catalog;
     m_Profile->AddItems(3, 2, 1);
     std::vector<int32_t> kinds;
-    auto* heard = Hold(Tarvik::Action<ItemSignal*>::FromLambda([&kinds](ItemSignal* s) { kinds.push_back(s->get_Kind()); }));
+    auto* heard =
+        Hold(Tarvik::Action<ItemSignal*>::FromLambda([&kinds](ItemSignal* s) { kinds.push_back(s->get_Kind()); }));
     m_Bus->Subscribe<ItemSignal>(heard);
     auto* booster = Tarvik::New<GameItem>(3, 1, 2);
     hud->selectedItem = booster;
@@ -743,15 +806,7 @@ TEST_F(ResultWindowTest, StarsLightOneByOneWithASoundEachAndTheScoreCountsUpToIt
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stars);
-        auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
-        window->titleText = NewText("Title", window->root);
-        window->scoreText = NewText("Score", window->root);
-        window->coinsText = NewText("Coins", window->root);
-        window->firstButton = NewButton("Next", window->root);
-        window->secondButton = NewButton("Retry", window->root);
-        window->energyCost = NewEnergyLabel(window->root);
-        window->bigNumberObject = Child("Big", window->root);
-        window->stars = NewStars(window->root, c.toggles);
+        LevelCompleteWindow* window = NewResultWindow(c.toggles);
         (*window->stars)[0]->SetOn(true);
         Wake(window);
         int shownEvents = 0;
@@ -818,55 +873,13 @@ TEST_F(ResultWindowTest, TheUnitBarsCountUpFromTheExperienceBeforeTheBattleAndBa
                                                    R"({"DefaultEntry": {"Id": 0, "Required": 10}, "Entries": []},)"
                                                    R"({"DefaultEntry": {"Id": 0, "Required": 20}, "Entries": []}]}})"));
     GameServices::s_Profile = m_Profile;
-    auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
-    window->titleText = NewText("Title", window->root);
-    window->scoreText = NewText("Score", window->root);
-    window->coinsText = NewText("Coins", window->root);
-    window->firstButton = NewButton("Next", window->root);
-    window->secondButton = NewButton("Retry", window->root);
-    window->energyCost = NewEnergyLabel(window->root);
-    window->bigNumberObject = Child("Big", window->root);
-    window->stars = NewStars(window->root, 3);
+    LevelCompleteWindow* window = NewResultWindow(3);
     window->factorSource = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
     window->factorSource->Factors->Add(Tarvik::New<ValueTableEntry>(1, 1.0f));
     window->factorSource->Factors->Add(Tarvik::New<ValueTableEntry>(2, 1.5f));
-    window->unitBars = Tarvik::New<Tarvik::List<Menu::ProgressBarView*>>();
-    auto* material = Keep(Tarvik::New<ZorvaEngine::Material>(ZorvaEngine::UI::Graphic::s_DefaultUI));
-    m_Objects.push_back(static_cast<::Object*>(material->GetCachedPtr()));
-    std::vector<::Object*> made;
-    auto* rig = Keep(skeletontest::RigAsset(made, material, battletest::MoodRig()));
-    for (::Object* object : made)
-        m_Objects.push_back(object);
-    const ColorRGBA32 partial[2] = {ColorRGBA32(255, 220, 0, 255), ColorRGBA32(0, 230, 230, 255)};
     ZorvaEngine::Sprite* full = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 0, 255, 255); }));
-    for (int i = 0; i < 2; ++i)
-    {
-        ZorvaEngine::GameObject* go = Child("Bar", window->root, Vector2(200, 20), Vector2(0, -60 - 40 * i));
-        go->SetActive(false);
-        auto* bar = go->AddComponent<Menu::ProgressBarView>();
-        bar->characterId = i + 1;
-        bar->partialSprite = NewSprite(TextureOf(4, 4, [&partial, i](int, int) { return partial[i]; }));
-        bar->fullSprite = full;
-        bar->fillImage = NewImage("Fill", go, Vector2(200, 20));
-        bar->fillImage->set_sprite(bar->partialSprite);
-        bar->fillImage->set_type(ZorvaEngine::UI::Image::Type::Filled);
-        bar->fillImage->set_fillMethod(ZorvaEngine::UI::Image::FillMethod::Horizontal);
-        bar->fillImage->set_fillOrigin(0);
-        bar->tip = Tarvik::Cast<ZorvaEngine::RectTransform>(Child("Tip", go, Vector2(2, 2))->get_transform());
-        bar->label = NewText("Label", go);
-        bar->completeObject = Child("Complete", go)->get_transform();
-        ZorvaEngine::GameObject* figure = Child("Character", window->root, Vector2(30, 30), Vector2(-180, -60 - 40 * i));
-        AddComponent<UI::CanvasRenderer>(*Native(figure));
-        bar->character = figure->AddComponent<CharacterSkinView>();
-        bar->character->graphic = figure->AddComponent<Zorva::Kits::Skeletons::SkeletonGraphic>();
-        bar->character->graphic->skeletonDataAsset = rig;
-        ZorvaEngine::UI::Image* badge = NewImage("Badge", window->root, Vector2(10, 10), Vector2(150, -60 - 40 * i));
-        badge->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(40, 200, 60, 255); })));
-        bar->character->extraObject = badge->get_gameObject();
-        bar->character->InitializeSkeleton();
-        go->SetActive(true);
-        window->unitBars->Add(bar);
-    }
+    AddUnitBar(window, 1, ColorRGBA32(255, 220, 0, 255), full, -60);
+    AddUnitBar(window, 2, ColorRGBA32(0, 230, 230, 255), full, -100);
     Wake(window);
     Frame(0.1);
     int shownEvents = 0;
@@ -880,11 +893,17 @@ TEST_F(ResultWindowTest, TheUnitBarsCountUpFromTheExperienceBeforeTheBattleAndBa
     result->UnitProgress->Set(1, Tarvik::New<UnitProgressEntry>(1, 7.9f, false));
     result->UnitProgress->Set(2, Tarvik::New<UnitProgressEntry>(2, 3.0f, true));
     result->GainedExperience->Set(1, 5);
+    Tarvik::Dictionary<int32_t, int32_t>* gained = ClientState::get_Instance()->get_Counters()->get_GainedExperience();
+    gained->Set(4, 9); // the last battle's
     window->Show(result);
+    EXPECT_EQ(2, gained->Count()) << "the client state's gains are the shown battle's, for every bar";
+    EXPECT_EQ(5, (*gained)[1]);
+    EXPECT_EQ(0, (*gained)[2]) << "a unit without gain has its entry, 0";
     const Pixel yellow = PixelOf(255, 220, 0), cyan = PixelOf(0, 230, 230), magenta = PixelOf(255, 0, 255),
                 green = PixelOf(40, 200, 60);
     std::vector<uint8_t> frame = DrawFrame();
-    EXPECT_NEAR(0.2 * 200 * 20, CountColour(frame, yellow), 20 * 1.5) << "unit 1 opens at 2 of 10 (7, truncated, less 5)";
+    EXPECT_NEAR(0.2 * 200 * 20, CountColour(frame, yellow), 20 * 1.5)
+        << "unit 1 opens at 2 of 10 (7, truncated, less 5)";
     EXPECT_EQ(0, CountColour(frame, cyan)) << "the maxed bar shows no partial fill";
     EXPECT_NEAR(200 * 20, CountColour(frame, magenta), 20 * 1.5) << "unit 2 full at once";
     EXPECT_EQ(10 * 10, CountColour(frame, green)) << "only unit 2's badge: its factor is 1.5";
@@ -913,15 +932,7 @@ TEST_F(ResultWindowTest, TheUnitBarsCountUpFromTheExperienceBeforeTheBattleAndBa
 
 TEST_F(ResultWindowTest, TheButtonsRunTheOpenersActionsAndClose)
 {
-    auto* window = NewWindow<LevelCompleteWindow>("LevelComplete");
-    window->titleText = NewText("Title", window->root);
-    window->scoreText = NewText("Score", window->root);
-    window->coinsText = NewText("Coins", window->root);
-    window->firstButton = NewButton("Next", window->root);
-    window->secondButton = NewButton("Retry", window->root);
-    window->energyCost = NewEnergyLabel(window->root);
-    window->bigNumberObject = Child("Big", window->root);
-    window->stars = NewStars(window->root, 3);
+    LevelCompleteWindow* window = NewResultWindow(3);
     Wake(window);
     std::vector<std::string> ran;
     window->firstAction = Tarvik::Action<>::FromLambda([&ran] { ran.push_back("next"); });
@@ -1326,8 +1337,8 @@ TEST_F(RewardTest, TheLevelPopupShowsThePortraitsOfTheColoursTheLevelOpensWithTh
     };
     const Case cases[] = {
         {UnitColors::kFifthColourLevel, 0, 40 * 40 - 10 * 10, 10 * 10}, // colour 5, its factor 1.5: the badge
-        {UnitColors::kFourthColourLevel, 40 * 40, 0, 0},               // colour 4, factor 1: no badge
-        {1, 0, 0, 0},                                                  // opens nothing
+        {UnitColors::kFourthColourLevel, 40 * 40, 0, 0},                // colour 4, factor 1: no badge
+        {1, 0, 0, 0},                                                   // opens nothing
         {UnitColors::kFifthColourLevel + 1, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -1369,7 +1380,9 @@ TEST_F(RewardTest, TheValueTablesKindOneGivesTheKeysFirstValueAndAnyOtherKindOrA
         }
         catch (const Tarvik::ThrownException& e)
         {
-            return e.As<Tarvik::KeyNotFoundException>() ? "key" : e.As<Tarvik::ArgumentOutOfRangeException>() ? "kind" : "other";
+            return e.As<Tarvik::KeyNotFoundException>()          ? "key"
+                   : e.As<Tarvik::ArgumentOutOfRangeException>() ? "kind"
+                                                                 : "other";
         }
         return "none";
     };
@@ -1602,6 +1615,25 @@ protected:
         auto* recorder =
             Hold(Tarvik::Action<Tarvik::Object*>::FromLambda([this](Tarvik::Object* s) { m_Fired.push_back(s); }));
         m_Recorder = recorder;
+        // A won level's result carries the units' upgrades of the project's profile, whose last level is the
+        // upgrade table's third.
+        GameServices::s_Profile = m_Profile;
+        m_Economy = ZorvaEngine::ScriptableObject::CreateInstance<GlobalEconomy>();
+        for (int32_t cards : {10, 20, 40})
+        {
+            UpgradeStep step{};
+            step.Default.Cards = cards;
+            step.PerUnit = Tarvik::New<Tarvik::List<UpgradeRequirement>>();
+            m_Economy->UnitUpgrades->Steps->Add(step);
+        }
+        UnitUpgradeProgress::set_Economy(m_Economy);
+    }
+    void TearDown() override
+    {
+        UnitUpgradeProgress::set_Economy(nullptr);
+        ZorvaEngine::Object::DestroyImmediate(m_Economy);
+        GameServices::Reset();
+        OfferTest::TearDown();
     }
     template <class S> void Record() { m_Bus->Subscribe<S, Tarvik::Object>(m_Recorder); }
     template <class S> void Forget() { m_Bus->Unsubscribe<S>(m_Recorder); }
@@ -1631,6 +1663,7 @@ protected:
 
     Tarvik::Action<Tarvik::Object*>* m_Recorder = nullptr;
     std::vector<Tarvik::Object*> m_Fired;
+    GlobalEconomy* m_Economy = nullptr;
 };
 
 TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRecordsUntilDisposed)
@@ -1639,15 +1672,7 @@ TEST_F(PresenterTest, BoardRecordsReachTheirWindowsAndWindowEventsBecomeBoardRec
     BattleHud* hud = NewHud();
     ContinueOfferWindow* offer = NewContinueOffer(ads);
     CoinOfferPopup* coins = NewCoinOffer(ads);
-    auto* complete = NewWindow<LevelCompleteWindow>("LevelComplete");
-    complete->titleText = NewText("Title", complete->root);
-    complete->scoreText = NewText("Score", complete->root);
-    complete->coinsText = NewText("Coins", complete->root);
-    complete->firstButton = NewButton("Next", complete->root);
-    complete->secondButton = NewButton("Retry", complete->root);
-    complete->energyCost = NewEnergyLabel(complete->root);
-    complete->bigNumberObject = Child("Big", complete->root);
-    complete->stars = NewStars(complete->root, 3);
+    LevelCompleteWindow* complete = NewResultWindow(3);
     Wake(complete);
     auto* rewards = NewWindow<RewardPopup>("Rewards");
     rewards->titleText = NewText("Title", rewards->root);
@@ -1844,5 +1869,159 @@ TEST_F(PresenterTest, AnOutOfMovesBoardPlaysOnAfterAContinuationAndEndsAfterADec
     // A context made here goes as the game's does: with its object.
     if (!hadContext)
         ZorvaEngine::Object::DestroyImmediate(Zorva::Kits::ProjectContext::Get()->get_GameObject());
+}
+
+// A won level's result window gets every unit colour's progress as the profile holds it at the level's end: its
+// level, its cards and whether that level is the upgrade table's last. A bar of the window shows its unit's.
+TEST_F(PresenterTest, AWonLevelsResultCarriesEachUnitsUpgradeProgressToTheResultWindowsBars)
+{
+    Tarvik::File::WriteAllText(GameContent::get_Path(),
+                               Tarvik::String::New(R"({"LevelTable": {"Rows": [)"
+                                                   R"({"DefaultEntry": {"Id": 0, "Required": 10}, "Entries": []},)"
+                                                   R"({"DefaultEntry": {"Id": 0, "Required": 20}, "Entries": []},)"
+                                                   R"({"DefaultEntry": {"Id": 0, "Required": 40}, "Entries": []}]}})"));
+    UnitUpgradeProgress* upgrades = m_Profile->get_UnitUpgrades();
+    upgrades->GetEntry(1)->Level = 2;
+    upgrades->GetEntry(1)->Cards = 7;
+    upgrades->GetEntry(4)->Level = 3;
+    upgrades->GetEntry(4)->Cards = 12;
+    NewHud();
+    LevelCompleteWindow* complete = NewResultWindow(3);
+    complete->factorSource = Hold(ZorvaEngine::ScriptableObject::CreateInstance<ValueTable>());
+    ZorvaEngine::Sprite* full = NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(255, 0, 255, 255); }));
+    for (int32_t unit : {1, 4})
+    {
+        complete->factorSource->Factors->Add(Tarvik::New<ValueTableEntry>(unit, 1.0f));
+        AddUnitBar(complete, unit, ColorRGBA32(255, 220, 0, 255), full, unit == 1 ? -60 : -100);
+    }
+    Wake(complete);
+    auto* presenter = Hold(Tarvik::New<BoardScreenPresenter>(m_Registry, m_Bus, Tarvik::New<OptionalFeature>()));
+    auto* level = Tarvik::New<LevelData>();
+    level->Turns = Tarvik::New<TurnLimit>();
+    level->get_Runtime()->LevelId = 3;
+    presenter->Start(level);
+
+    auto* won = Tarvik::New<LevelResultSignal>();
+    won->LevelId = 3;
+    won->Won = true;
+    m_Bus->Fire(won);
+    ASSERT_TRUE(complete->get_IsShown());
+    Tarvik::Dictionary<int32_t, UnitProgressEntry*>* progress = complete->result->get_UnitProgress();
+    ASSERT_EQ(6, progress->Count()) << "every unit colour";
+    struct Expected
+    {
+        int32_t unit;
+        int32_t level;
+        float experience;
+        bool maxed;
+    };
+    for (const Expected& e : {Expected{1, 2, 7.0f, false}, Expected{2, 1, 0.0f, false}, Expected{4, 3, 12.0f, true},
+                              Expected{6, 1, 0.0f, false}})
+    {
+        SCOPED_TRACE(e.unit);
+        UnitProgressEntry* entry = (*progress)[e.unit];
+        EXPECT_EQ(e.level, entry->Level);
+        EXPECT_EQ(e.experience, entry->Experience);
+        EXPECT_EQ(e.maxed, entry->Maxed);
+    }
+    Menu::ProgressBarView* first = (*complete->unitBars)[0];
+    EXPECT_FLOAT_EQ(7.0f / 20.0f, first->fillImage->get_fillAmount()) << "7 of level 2's 20";
+    EXPECT_EQ("Lv 2", TextOf(first->label));
+    EXPECT_FLOAT_EQ(1.0f, (*complete->unitBars)[1]->fillImage->get_fillAmount());
+    EXPECT_EQ("MAX", TextOf((*complete->unitBars)[1]->label));
+
+    presenter->Dispose();
+    Wait(1230 + 3 * 250 + 80 * 10);
+    complete->get_gameObject()->SetActive(false);
+    ZorvaEngine::Object::DestroyImmediate(complete->factorSource);
+    Tarvik::File::Delete(GameContent::get_Path());
+}
+
+// The result window's animation sits on its content and plays its default clip when the content shows; each
+// show first picks that clip by the result's number. A 100 x 100 panel grows from nothing to its size over
+// 0.5 s ("result"), or to twice its size for a number above 7 ("result_big"); read in pixels half way and
+// after the end.
+TEST_F(ResultWindowTest, EachShowPicksTheResultClipByTheNumberAndTheContentPlaysItAsItShows)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    const auto clip = [this](const char* name, float to)
+    {
+        AnimationClip* made = CreateObjectFromCode<AnimationClip>();
+        m_Objects.push_back(made);
+        made->SetName(name);
+        made->SetLegacy(true);
+        made->SetWrapMode(::AnimationState::kWrapOnce);
+        AnimationCurveVec3 curve;
+        curve.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+        curve.AddKey(KeyframeVec3(0.5f, Vector3f(to, to, 1)));
+        made->AddScaleCurve(curve, "Panel");
+        made->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return made;
+    };
+    AnimationClip* small = clip(LevelCompleteWindow::kResultState, 1.0f);
+    AnimationClip* big = clip(LevelCompleteWindow::kBigResultState, 2.0f);
+    const auto legacyUpdate = []
+    { GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_LegacyAnimationUpdate](); };
+    const Pixel red = PixelOf(230, 40, 40);
+    struct Case
+    {
+        int32_t number;
+        AnimationClip* played;
+        int halfWay;
+        int atTheEnd;
+    };
+    const Case cases[] = {{3, small, 50 * 50, 100 * 100}, {9, big, 100 * 100, 200 * 200}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        LevelCompleteWindow* window = NewResultWindow(3);
+        ZorvaEngine::UI::Image* panel = NewImage("Panel", window->root, Vector2(100, 100));
+        panel->set_sprite(NewSprite(TextureOf(4, 4, [](int, int) { return ColorRGBA32(230, 40, 40, 255); })));
+        ::Animation& player = AddComponent<::Animation>(*Native(window->root));
+        player.AddClip(small);
+        player.AddClip(big);
+        player.SetClip(big == c.played ? small : big);
+        window->animation = window->root->GetComponent<ZorvaEngine::Animation>();
+        ASSERT_NE(nullptr, window->animation);
+        Wake(window);
+        EXPECT_FALSE(player.IsPlaying()) << "the hidden content does not play";
+        // The game clock runs on from here (its first frames after a reset stand still).
+        Frame(0.1);
+        Frame(0.1);
+
+        auto* result = Tarvik::New<LevelResult>();
+        result->LevelId = 2;
+        result->Number = c.number;
+        result->Title = Tarvik::Box(2);
+        window->Show(result);
+        EXPECT_EQ(c.played, player.GetClip());
+        ASSERT_TRUE(player.IsPlaying());
+        Frame(0.25);
+        legacyUpdate();
+        EXPECT_NEAR(c.halfWay, CountColour(DrawFrame(), red), 2 * 200);
+        Frame(0.35);
+        legacyUpdate();
+        EXPECT_NEAR(c.atTheEnd, CountColour(DrawFrame(), red), 2 * 400);
+        EXPECT_FALSE(player.IsPlaying()) << "a once clip stops at its end";
+        Wait(1230 + 3 * 250 + 80 * 10);
+        window->get_gameObject()->SetActive(false);
+    }
+
+    // A window whose animation lacks the state of its result fails its show before the count-up.
+    LevelCompleteWindow* window = NewResultWindow(3);
+    ::Animation& player = AddComponent<::Animation>(*Native(window->root));
+    player.AddClip(small);
+    window->animation = window->root->GetComponent<ZorvaEngine::Animation>();
+    Wake(window);
+    int shownEvents = 0;
+    window->add_ResultsShown(Tarvik::Action<>::FromLambda([&shownEvents] { ++shownEvents; }));
+    auto* result = Tarvik::New<LevelResult>();
+    result->Number = 9;
+    window->Show(result);
+    Wait(1230 + 3 * 250 + 80 * 10);
+    EXPECT_EQ(0, shownEvents);
+    window->get_gameObject()->SetActive(false);
+    SetIsWorldPlaying(wasPlaying);
 }
 } // namespace battlewindowtest

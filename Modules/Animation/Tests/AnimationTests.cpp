@@ -1,0 +1,165 @@
+// The legacy clip player: its states by clip name, the default clip played when the game object wakes, the
+// frame update that advances the state by its wrap mode and writes the clip's transform curves, and the
+// stops.
+
+#include "Modules/Animation/Animation.h"
+#include "Modules/Animation/AnimationClip.h"
+#include "Modules/Animation/AnimationState.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+class LegacyAnimationTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        const TimeManager* time = GetTimeManagerPtr();
+        m_Start = time != nullptr ? time->GetCurTime() : 0.0;
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : m_Objects)
+            DestroyGameObject(*go);
+        for (AnimationClip* clip : m_Clips)
+            DestroyObjectHighLevel(clip);
+        SetIsWorldPlaying(m_WasPlaying);
+        EngineTest::TearDown();
+    }
+    // A legacy clip scaling the path from 0 at time 0 to `to` at `length`, with the wrap mode.
+    AnimationClip* ScaleClip(const char* name, const char* path, float length, float to, int32_t wrapMode = 0,
+                             bool legacy = true)
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        m_Clips.push_back(clip);
+        clip->SetName(name);
+        clip->SetLegacy(legacy);
+        clip->SetWrapMode(wrapMode);
+        AnimationCurveVec3 curve;
+        curve.AddKey(KeyframeVec3(0.0f, Vector3f(0, 0, 0)));
+        curve.AddKey(KeyframeVec3(length, Vector3f(to, to, to)));
+        clip->AddScaleCurve(curve, path);
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return clip;
+    }
+    // An active root with a child "Panel" and the player on the root, the clips attached, the first the default.
+    Animation& Player(std::initializer_list<AnimationClip*> clips)
+    {
+        GameObject& root = NewGameObject("Window");
+        GameObject& panel = NewGameObject("Panel");
+        SetParent(panel, &root);
+        m_Objects.push_back(&root);
+        Animation& animation = AddComponent<Animation>(root);
+        for (AnimationClip* clip : clips)
+            animation.AddClip(clip);
+        animation.SetClip(*clips.begin());
+        return animation;
+    }
+    static Vector3f PanelScale(Animation& animation)
+    {
+        return Transform::FindRelativeTransformWithPath(*animation.GetGameObject().GetTransformPtr(), "Panel", false)
+            ->GetLocalScale();
+    }
+    // Deactivated and activated again: the component wakes as the window's content does when shown.
+    static void Reactivate(Animation& animation)
+    {
+        animation.GetGameObject().SetActive(false);
+        animation.GetGameObject().SetActive(true);
+    }
+
+    std::vector<GameObject*> m_Objects;
+    std::vector<AnimationClip*> m_Clips;
+    bool m_WasPlaying = false;
+    double m_Start = 0.0;
+};
+
+TEST_F(LegacyAnimationTest, EachLegacyClipHasAStateOfItsNameAndAClipNotMarkedLegacyNone)
+{
+    AnimationClip* open = ScaleClip("Open", "Panel", 1.0f, 1.0f);
+    AnimationClip* big = ScaleClip("OpenBig", "Panel", 1.0f, 2.0f);
+    AnimationClip* raw = ScaleClip("Raw", "Panel", 1.0f, 1.0f, 0, false);
+    LogCapture log;
+    Animation& animation = Player({open, raw, big});
+    EXPECT_EQ(3, animation.GetClipCount());
+    EXPECT_EQ(2, animation.GetStateCount());
+    ASSERT_NE(nullptr, animation.GetState("OpenBig"));
+    EXPECT_EQ(big, animation.GetState("OpenBig")->GetClip());
+    EXPECT_EQ(nullptr, animation.GetState("Raw"));
+    EXPECT_EQ(nullptr, animation.GetState("Open "));
+    EXPECT_EQ(1,
+              log.Count("The AnimationClip 'Raw' used by the Animation component 'Window' must be marked as Legacy."));
+    EXPECT_EQ(open, animation.GetStateAtIndex(0)->GetClip());
+    EXPECT_EQ(nullptr, animation.GetStateAtIndex(2));
+
+    // The default clip is a state's clip: the other state's clip plays on the next wake.
+    animation.SetClip(animation.GetState("OpenBig")->GetClip());
+    Reactivate(animation);
+    EXPECT_TRUE(animation.GetState("OpenBig")->IsEnabled());
+    EXPECT_FALSE(animation.GetState("Open")->IsEnabled());
+    animation.UpdateAnimation(m_Start + 0.5);
+    EXPECT_FLOAT_EQ(1.0f, PanelScale(animation).x) << "half way to 2";
+}
+
+TEST_F(LegacyAnimationTest, AWakePlaysTheDefaultClipWhichTheFrameUpdateAdvancesByItsWrapMode)
+{
+    struct Case
+    {
+        int32_t wrapMode;
+        double at;
+        float scale;
+        bool playing;
+    };
+    // Scale 0 to 1 over 0.5 s; the key slopes are flat, so the curve passes 0.5 at the middle.
+    const Case cases[] = {
+        {AnimationState::kWrapOnce, 0.25, 0.5f, true},
+        {AnimationState::kWrapOnce, 0.5, 1.0f, true},  // at the end, not past it
+        {AnimationState::kWrapOnce, 0.7, 1.0f, false}, // past the end: the end pose, then stopped
+        {AnimationState::kWrapDefault, 0.7, 1.0f, false},
+        {AnimationState::kWrapLoop, 0.75, 0.5f, true},
+        {AnimationState::kWrapPingPong, 0.75, 0.5f, true},
+        {AnimationState::kWrapClampForever, 3.0, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.wrapMode << " at " << c.at);
+        Animation& animation = Player({ScaleClip("Open", "Panel", 0.5f, 1.0f, c.wrapMode)});
+        Reactivate(animation);
+        ASSERT_TRUE(animation.IsPlaying());
+        animation.UpdateAnimation(m_Start + c.at);
+        EXPECT_NEAR(c.scale, PanelScale(animation).x, 1e-5);
+        EXPECT_EQ(c.playing, animation.IsPlaying());
+    }
+}
+
+TEST_F(LegacyAnimationTest, TheManagersFrameUpdateDrivesOnlyActivePlayersAndADeactivationStops)
+{
+    Animation& animation = Player({ScaleClip("Open", "Panel", 0.5f, 1.0f, AnimationState::kWrapClampForever)});
+    animation.SetPlayAutomatically(false);
+    Reactivate(animation);
+    EXPECT_FALSE(animation.IsPlaying()) << "no automatic play";
+    ASSERT_TRUE(animation.PlayDefaultAnimation(Animation::kPlayAllLayers));
+    PlayerLoopFunction update = GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_LegacyAnimationUpdate];
+    ASSERT_NE(nullptr, update);
+    update();
+    EXPECT_FLOAT_EQ(0.0f, PanelScale(animation).x) << "the game time has not moved";
+
+    animation.GetGameObject().SetActive(false);
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_EQ(0.0, animation.GetState("Open")->GetTime()) << "rewound";
+    animation.SetClip(nullptr);
+    EXPECT_FALSE(animation.PlayDefaultAnimation(0));
+}
+} // namespace
