@@ -122,7 +122,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 8 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 9 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -2013,7 +2013,10 @@ bool ShowsBothLightmaps(const std::string& png)
         const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
         for (int i = 0; i < 3; ++i)
             if (std::abs(int(p[i]) - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
+            {
+                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
                 return false;
+            }
         return true;
     };
     // Rows clear of the first scene's screen-space interface, which draws over every camera.
@@ -2093,9 +2096,11 @@ private:
 // Loaded additively over the first scene in the running application, the sample's two lightmaps join the active
 // settings and its quads show their halves; a second copy's lightmaps go behind them and its quads' indices with
 // them, and once the first copy unloads, the second copy's quads point at the lightmaps that moved down and show
-// the same texels. The first scene's default settings are directional, the sample's not: the load warns.
+// the same texels. The first scene's default settings are directional, the sample's not: the load warns. The game
+// does not start, so that nothing of its own comes over the frames.
 TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoAfterAnEarlierCopyUnloads)
 {
+    m_Content = ContentWithoutTheGameStart(m_Folder);
     BuildSampleData();
     s_LightmapScreenshot = m_Folder.Path("lightmaps.png");
     EXPECT_EXIT(

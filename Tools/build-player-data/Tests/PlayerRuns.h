@@ -1161,3 +1161,27 @@ template <class T> T* SkinSampleComponent(const char* root)
             return script;
     return nullptr;
 }
+
+namespace PlayerRuns
+{
+// The source tree's content whose first scene has no game start: its board and sample objects stay alone on
+// screen, with no menu, loading screen or prompt coming over them at a time that depends on the machine's pace.
+// Every entry links to the tree's own but that scene's file.
+inline std::string ContentWithoutTheGameStart(const TemporaryFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
+    const fs::path copy = folder.Path("content");
+    fs::create_directories(copy / "player");
+    fs::create_directory_symlink(source / "game", copy / "game");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "player"))
+        if (entry.path().filename() != "level0.txt")
+            fs::create_symlink(entry.path(), copy / "player" / entry.path().filename());
+    std::ifstream shipped(source / "player" / "level0.txt");
+    std::ofstream scene(copy / "player" / "level0.txt");
+    for (std::string line; std::getline(shipped, line);)
+        if (line.rfind("GameBootstrap ", 0) != 0)
+            scene << line << "\n";
+    return copy.string();
+}
+} // namespace PlayerRuns
