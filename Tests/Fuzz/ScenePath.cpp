@@ -13,10 +13,15 @@
 // The frame also renders into the scene's render textures on the OpenGL ES device (Mesa), as cameras would:
 // each is made, bound at its last mip, cleared, resolved and grabbed into, then the back buffer is bound again.
 //
+// A scene that brings lightmaps is loaded a second time beside itself once it is active, so that the second
+// copy's lightmaps and indices go behind the first's; the first copy unloads before the second, which moves
+// the second's down again.
+//
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
-// a scene of render textures of odd sizes, formats, dimensions and sample counts, and a scene of cameras with
-// extreme planes, viewports and sensors and of shadowed lights of every type (rendered by the frame's camera
-// loop), written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
+// the baked-lighting sample scene (two lightmaps over two quads), a scene of render textures of odd sizes,
+// formats, dimensions and sample counts, and a scene of cameras with extreme planes, viewports and sensors and
+// of shadowed lights of every type (rendered by the frame's camera loop), written at start-up and added after
+// the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +46,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -57,6 +63,7 @@
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 namespace
@@ -216,6 +223,11 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     std::error_code failed;
     fs::create_directories(seeds, failed);
     fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
+    const std::string lightmaps =
+        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                      lightmap_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + lightmaps, seeds + "/lightmaps", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds);
 }
@@ -376,6 +388,17 @@ void SettleRunningGame()
     ReleaseScriptGarbage();
 }
 
+// Whether the active lightmap settings hold a run of lightmaps of the scene.
+bool BroughtLightmaps(const ZorvaScene& scene)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const LightmapSceneRanges& ranges = settings->GetLightmapSceneRanges();
+    const int32_t found = FindSceneRange(ranges, scene.GetHandle());
+    return found >= 0 && ranges[found].lengthA > 0;
+}
+
 void Unload(ZorvaScene& scene)
 {
     if (UnloadSceneOperation* operation = GetSceneManager().UnloadSceneAsync(scene, 1))
@@ -469,12 +492,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t activeHandle = wasActive != nullptr ? wasActive->GetHandle() : -1;
     if (scene != nullptr)
         GetSceneManager().SetActiveScene(*scene);
+    ZorvaScene* copy = nullptr;
+    if (scene != nullptr && BroughtLightmaps(*scene))
+        if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
+        {
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            const int32_t handle = operation->GetScene().GetHandle();
+            operation->Release();
+            copy = GetSceneManager().GetSceneByHandle(handle);
+        }
     ZorvaRunPlayerLoopStep();
     if (scene != nullptr)
         RenderIntoSceneTextures(*scene);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     if (ZorvaScene* active = GetSceneManager().GetSceneByHandle(activeHandle))
         GetSceneManager().SetActiveScene(*active);
+    // The copy goes with the scenes the input's scripts loaded, after the first copy.
+    if (copy != nullptr)
+    {
+        Unload(*scene);
+        scene = nullptr;
+    }
     // Scenes the input's scripts loaded go with the input's scene, so that inputs do not pile scenes up.
     for (ZorvaScene* loaded : ListedScenes())
         if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())

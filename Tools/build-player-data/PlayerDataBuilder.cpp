@@ -16,6 +16,7 @@
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
@@ -960,6 +961,29 @@ bool BuildListedScene(const std::string& content, const std::string& data, const
     return written;
 }
 
+// The baked-lighting sample at its build index, its shader in the built-in resources; nothing to do when the scene
+// list has none.
+bool BuildLightmapSampleScene(const std::string& content, const std::string& data,
+                              const std::vector<BuiltinShaderSource>& shaders)
+{
+    const size_t index = SceneIndex(content, lightmap_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    std::string error;
+    bool written = MakeLightmapSampleScene(FindBuiltinShader(shaders, lightmap_sample_scene::kShaderFileID), objects,
+                                           made, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
@@ -976,6 +1000,11 @@ bool BuildDeveloperScene(const std::string& content, const std::string& data, co
 }
 
 } // namespace
+
+size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
+{
+    return SceneIndex(contentFolder + "/player", name);
+}
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride, bool chapterMaps)
@@ -1095,6 +1124,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
+        ok = ok && BuildLightmapSampleScene(content, data, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1163,6 +1193,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
               SceneIndex(content, developer_scene::kSceneName) == i ||
               SceneIndex(content, board_views_scene::kSceneName) == i ||
+              SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -5,6 +5,7 @@
 // "Raw/content") from the sources in "<content>/player" and "<content>/game", through the engine's own transfer
 // functions. The engine must be initialised (classes registered) before the call.
 
+#include <cstddef>
 #include <string>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
@@ -12,3 +13,6 @@
 // tests can see the first scene's own sample objects under it.
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
                      const std::string& settingsOverride = std::string(), bool chapterMaps = true);
+// The build index of the named scene ("Assets/Scenes/<name>.zorva") in "<content>/player/scenes.txt"; 0 when the
+// list has none (the first scene's index).
+size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name);

@@ -126,7 +126,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 9 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 10 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -836,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 9, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 10, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -2038,4 +2038,157 @@ TEST_F(PlayerRunTest, TheSampleLensFlaresOfTheFourLayoutsLoadFromTheResourcesAnd
         "flare sample 2: layout 2, 1 elements, texture 128x128\n(.|\n)*"
         "flare sample 3: layout 3, 4 elements, texture 128x128\n(.|\n)*"
         "flare samples drawn in 4 calls\n");
+
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Interfaces/ICaptureScreenshot.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
+
+namespace
+{
+// The baked-lighting sample's scene, loaded additively and waited for; its handle.
+int32_t LoadLightmapSample()
+{
+    LoadSceneParameters additive;
+    additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+    LoadSceneOperation* load = GetSceneManager().LoadSceneAsync(lightmap_sample_scene::kSceneName, -1, additive, false);
+    Check(load != nullptr, 30, "the lightmap sample is listed");
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    const int32_t handle = load->GetScene().GetHandle();
+    load->Release();
+    return handle;
+}
+
+// The baked index of the named quad of the scene.
+int LightmapIndexOf(int32_t sceneHandle, const char* quad)
+{
+    ZorvaScene* scene = GetSceneManager().GetSceneByHandle(sceneHandle);
+    GameObject* root = scene != nullptr ? FindRoot(*scene, quad) : nullptr;
+    MeshRenderer* renderer = root != nullptr ? root->QueryComponent<MeshRenderer>() : nullptr;
+    return renderer != nullptr ? renderer->GetRendererData().lightmapIndex : -1;
+}
+
+int ActiveLightmapCount()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? int(settings->GetLightmaps().size()) : -1;
+}
+
+// Whether the captured screen shows, across the middle of its upper and lower half, the upper quad's texel of
+// lightmap 0's left half and the lower quad's of lightmap 1's right half, each times the material's colour.
+bool ShowsBothLightmaps(const std::string& png)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    const auto shows = [&](uint32_t row, const uint8_t(&texel)[3])
+    {
+        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
+            {
+                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
+                return false;
+            }
+        return true;
+    };
+    // Rows clear of the first scene's screen-space interface, which draws over every camera.
+    return shows(height * 3 / 20, lightmap_sample_scene::kLightmapHalves[0][0]) &&
+           shows(height * 3 / 5, lightmap_sample_scene::kLightmapHalves[1][1]);
+}
+
+std::string s_LightmapScreenshot;
+
+// Between frames of the application: loads the sample additively and has the next presented frame captured,
+// reads that capture, loads a second copy, unloads the first and has the next frame captured, reads it, unloads
+// the second copy and ends the application.
+class LightmapSampleController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        // A pending capture is taken as the frame is presented.
+        ZorvaAppController::callbackPresent(stats);
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
+            return;
+        m_Busy = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
+    }
+
+private:
+    void Step()
+    {
+        m_Busy = false;
+        if (m_Step == 0)
+        {
+            Check(ActiveLightmapCount() == 0, 2, "the first scene bakes no lightmap");
+            m_First = LoadLightmapSample();
+            Check(ActiveLightmapCount() == 2, 3, "the sample's lightmaps appended to the first scene's settings");
+            Check(LightmapIndexOf(m_First, "LightmappedUpper") == 0 && LightmapIndexOf(m_First, "LightmappedLower") == 1,
+                  4, "nothing before them: the indices stay");
+            RequestScreenshotCapture(s_LightmapScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 1)
+        {
+            Check(WaitForScreenshotStore(), 5, "the frame with the sample captured");
+            Check(ShowsBothLightmaps(s_LightmapScreenshot), 6, "the quads show their lightmaps' halves");
+            m_Second = LoadLightmapSample();
+            Check(ActiveLightmapCount() == 4 && LightmapIndexOf(m_Second, "LightmappedUpper") == 2 &&
+                      LightmapIndexOf(m_Second, "LightmappedLower") == 3,
+                  7, "the second copy's lightmaps and indices behind the first's");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_First), 0), 8,
+                  "the first copy unloaded");
+            Check(ActiveLightmapCount() == 2 && LightmapIndexOf(m_Second, "LightmappedUpper") == 0 &&
+                      LightmapIndexOf(m_Second, "LightmappedLower") == 1,
+                  9, "the second copy's lightmaps and indices moved down");
+            std::remove(s_LightmapScreenshot.c_str());
+            RequestScreenshotCapture(s_LightmapScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 2)
+        {
+            Check(WaitForScreenshotStore(), 10, "the frame with the second copy captured");
+            Check(ShowsBothLightmaps(s_LightmapScreenshot), 11, "the second copy's quads show the same texels");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_Second), 0) &&
+                      ActiveLightmapCount() == 0,
+                  12, "the first scene's settings empty again");
+            ios::RequestTerminateApplication();
+        }
+        ++m_Step;
+    }
+
+    int m_Presents = 0;
+    int m_Step = 0;
+    bool m_Busy = false;
+    int32_t m_First = 0;
+    int32_t m_Second = 0;
+};
+} // namespace
+
+// Loaded additively over the first scene in the running application, the sample's two lightmaps join the active
+// settings and its quads show their halves; a second copy's lightmaps go behind them and its quads' indices with
+// them, and once the first copy unloads, the second copy's quads point at the lightmaps that moved down and show
+// the same texels. The first scene's default settings are directional, the sample's not: the load warns. The game
+// does not start, so that nothing of its own comes over the frames.
+TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoAfterAnEarlierCopyUnloads)
+{
+    m_Content = ContentWithoutTheGameStart(m_Folder);
+    BuildSampleData();
+    s_LightmapScreenshot = m_Folder.Path("lightmaps.png");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            Check(RunApplicationWith<LightmapSampleController>("LightmapSampleController") == 0, 13,
+                  "the application ends normally");
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "The loaded level has a different lightmaps mode than the current one. Current: Directional. Loaded: "
+        "Non-Directional. Will use: Directional.");
 }

@@ -455,9 +455,9 @@ protected:
 // Helpers of the game runs.
 namespace PlayerRuns
 {
-// The source tree's content with the immediate-mode GUI sample back on the confetti's sparks in the first scene,
-// where it was before the shipped scene left it out: every entry links to the tree's own but that scene's file.
-inline std::string ContentWithTheGUISample(const TemporaryFolder& folder)
+// The source tree's content with the first scene's lines as `edit` leaves them (each shipped line without its
+// line break, changed in place; false leaves it out): every entry links to the tree's own but that scene's file.
+inline std::string ContentWithFirstScene(const TemporaryFolder& folder, const std::function<bool(std::string&)>& edit)
 {
     namespace fs = std::filesystem;
     const fs::path source = fs::path(ZORVA_SOURCE_DIR) / "content";
@@ -470,8 +470,22 @@ inline std::string ContentWithTheGUISample(const TemporaryFolder& folder)
     std::ifstream shipped(source / "player" / "level0.txt");
     std::ofstream scene(copy / "player" / "level0.txt");
     for (std::string line; std::getline(shipped, line);)
-        scene << line << (line.rfind("ConfettiSparks ", 0) == 0 ? " script Sample.IMGUISample\n" : "\n");
+        if (edit(line))
+            scene << line << "\n";
     return copy.string();
+}
+
+// The source tree's content with the immediate-mode GUI sample back on the confetti's sparks in the first scene,
+// where it was before the shipped scene left it out.
+inline std::string ContentWithTheGUISample(const TemporaryFolder& folder)
+{
+    return ContentWithFirstScene(folder,
+                                 [](std::string& line)
+                                 {
+                                     if (line.rfind("ConfettiSparks ", 0) == 0)
+                                         line += " script Sample.IMGUISample";
+                                     return true;
+                                 });
 }
 } // namespace PlayerRuns
 
@@ -1162,3 +1176,13 @@ template <class T> T* SkinSampleComponent(const char* root)
             return script;
     return nullptr;
 }
+
+namespace PlayerRuns
+{
+// The source tree's content whose first scene has no game start: its board and sample objects stay alone on
+// screen, with no menu, loading screen or prompt coming over them at a time that depends on the machine's pace.
+inline std::string ContentWithoutTheGameStart(const TemporaryFolder& folder)
+{
+    return ContentWithFirstScene(folder, [](std::string& line) { return line.rfind("GameBootstrap ", 0) != 0; });
+}
+} // namespace PlayerRuns

@@ -88,8 +88,8 @@ TEST_F(ForwardLightmapPixelTest, ALightmappedQuadReadsItsLightmapTimesItsAlbedo)
     InitializeBuiltinTextures();
     m_Settings->AppendLightmaps(1, Entries({nullptr}));
     EXPECT_NE(0u, GetBlackTextureID());
-    EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[0]);
-    EXPECT_EQ(GetBlackTextureID(), m_Settings->GetSharedData().GetBaked(1).ids[2]);
+    for (TextureID id : m_Settings->GetSharedData().GetBaked(1).ids)
+        EXPECT_EQ(GetBlackTextureID(), id);
     EXPECT_FALSE(m_Settings->GetSharedData().hasShadowMask);
     DestroyBuiltinTextures();
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));

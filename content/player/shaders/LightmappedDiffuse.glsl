@@ -1,0 +1,33 @@
+// The lightmap texel under the fragment (zorva_Lightmap at uv1 * zorva_LightmapST.xy + zorva_LightmapST.zw)
+// times _Color; without LIGHTMAP_ON, _Color.
+#ifdef VERTEX
+ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
+#ifdef LIGHTMAP_ON
+ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD1;
+uniform highp vec4 zorva_LightmapST;
+ZORVA_VARYING_OUT highp vec2 lightmapUV;
+#endif
+void main()
+{
+#ifdef LIGHTMAP_ON
+    lightmapUV = in_TEXCOORD1 * zorva_LightmapST.xy + zorva_LightmapST.zw;
+#endif
+    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+#ifdef LIGHTMAP_ON
+uniform lowp sampler2D zorva_Lightmap;
+ZORVA_VARYING_IN highp vec2 lightmapUV;
+#endif
+ZORVA_FRAGMENT_OUTPUT
+void main()
+{
+#ifdef LIGHTMAP_ON
+    ZORVA_FRAG_COLOR = vec4(ZORVA_SAMPLE_2D(zorva_Lightmap, lightmapUV).rgb * _Color.rgb, 1.0);
+#else
+    ZORVA_FRAG_COLOR = vec4(_Color.rgb, 1.0);
+#endif
+}
+#endif
