@@ -2038,6 +2038,7 @@ TEST_F(PlayerRunTest, TheSampleLensFlaresOfTheFourLayoutsLoadFromTheResourcesAnd
         "flare sample 2: layout 2, 1 elements, texture 128x128\n(.|\n)*"
         "flare sample 3: layout 3, 4 elements, texture 128x128\n(.|\n)*"
         "flare samples drawn in 4 calls\n");
+}
 
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
