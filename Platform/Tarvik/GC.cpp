@@ -262,6 +262,30 @@ void GC_CALLBACK CollectorWarning(char* message, GC_word argument)
         return;
     std::fprintf(stderr, message, static_cast<unsigned long>(argument));
 }
+
+// The heap starts at the size the player's heap passes in its first seconds of start-up. On a heap of a
+// megabyte or two a small process (a tool, a test, a board played headless) collects after every megabyte
+// or so it allocates, and each collection scans all the static data: most of its time, with little live.
+constexpr std::size_t kInitialHeapBytes = 16u << 20;
+
+// The static data of the shared libraries the system provides is not scanned, as their heaps are not: engine
+// code never leaves the only reference to a script object with a system library. The program's own data and
+// the libraries it brings (the layers' library in the test build) are scanned. In the player that drops the
+// graphics driver's megabytes of static data from every collection.
+bool IsSystemLibrary(const char* path)
+{
+    static const char* const kSystemFolders[] = {"/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/"};
+    for (const char* folder : kSystemFolders)
+        if (std::strncmp(path, folder, std::strlen(folder)) == 0)
+            return true;
+    return false;
+}
+
+int GC_CALLBACK ScansStaticDataOf(const char* path, void*, std::size_t)
+{
+    // The program itself comes with an empty name.
+    return path == nullptr || !IsSystemLibrary(path) ? 1 : 0;
+}
 } // namespace
 
 void InitializeRuntime()
@@ -278,7 +302,11 @@ void InitializeRuntime()
                        // The script heap holds a few megabytes: the collecting thread marks it sooner than it could
                        // wake a marker thread per core (GC_MARKERS in the environment still decides).
                        GC_set_markers_count(1);
+                       GC_register_has_static_roots_callback(&ScansStaticDataOf);
                        GC_INIT();
+                       // GC_INITIAL_HEAP_SIZE in the environment may ask for more.
+                       if (GC_get_heap_size() < kInitialHeapBytes)
+                           GC_expand_hp(kInitialHeapBytes - GC_get_heap_size());
                        GC_set_warn_proc(&CollectorWarning);
                        GC_allow_register_threads();
 #if ZORVA_TSAN

@@ -148,6 +148,35 @@ TEST(Collector, UnscannedMemoryDoesNotKeepObjectsAlive)
 
 namespace
 {
+Node* g_heldByStaticData[kCount]; // the program's static data: a collector root
+
+[[gnu::noinline]] void HoldInStaticData(std::vector<GCHandle>& weak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        g_heldByStaticData[i] = New<Node>(i);
+        weak.push_back(NewWeakHandle(g_heldByStaticData[i]));
+    }
+}
+} // namespace
+
+// The system's libraries are left out of the roots by name; the program's own static data, which the
+// collector sees under an empty name, stays in.
+TEST(Collector, ObjectsHeldOnlyByTheProgramsStaticDataStayAlive)
+{
+    std::vector<GCHandle> weak;
+    HoldInStaticData(weak);
+    FullCollection();
+    EXPECT_EQ(CountAlive(weak), kCount);
+    for (Node*& held : g_heldByStaticData)
+        held = nullptr;
+    FullCollection();
+    EXPECT_LE(CountAlive(weak), kCount / 10);
+    FreeAll(weak);
+}
+
+namespace
+{
 [[gnu::noinline]] void ThrowWithMessage()
 {
     Throw<InvalidOperationException>("in flight");
