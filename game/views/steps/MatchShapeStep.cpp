@@ -143,11 +143,15 @@ void MatchShapeStep::FindGroups()
     const int32_t columns = grid.Width();
     // Every cell's run test at once: the scan marks groups, never pieces, so the answers hold throughout.
     const std::vector<int8_t>& inRun = grid.Runs();
+    // Most boards hold a run or two: the large shapes are not tried where they cannot fit. The bound is counted
+    // again only after a size has taken cells into groups.
+    Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
+    int32_t bound = ShapeCellBound(grid, inRun);
     for (int32_t size = 7; size >= 3; --size)
     {
-        // Most boards hold a run or two: the large shapes are not tried where they cannot fit.
-        if (ShapeCellBound(grid, inRun) < size)
+        if (bound < size)
             continue;
+        const int32_t groupsBefore = groups->Count();
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
@@ -159,6 +163,8 @@ void MatchShapeStep::FindGroups()
                     continue;
                 TryShape(size, cell);
             }
+        if (groups->Count() != groupsBefore)
+            bound = ShapeCellBound(grid, inRun);
     }
 }
 
