@@ -83,9 +83,12 @@ void RunFinalizer(void* object, void*)
 // objects point at would be reported as leaked. Every page of the collector's heap that holds objects is a
 // root for it: garbage awaiting its finalizer is not a leak either. Called with the collector's lock held.
 //
-// The collector marks only the first page of a free block as heap, so a walk sees the pages in use at the
-// time of the walk, not whole sections: objects put later into the rest of a section would not be roots.
-// The walk runs whenever the heap grows and once more right before the exit's leak check.
+// The collector marks only the first page of a free block as heap, and a free block may run to the end of
+// its section: so from the first heap page of a mapping on, the whole mapping (inside the heap's bounds) is a
+// root, and objects put later into the free rest of a section are roots too, for leak checks made at any time
+// (the fuzzers check after every input). Memory of others merged into such a mapping inside the bounds is
+// scanned as well, which can only hide a leak. The walk runs whenever the heap grows and once more right
+// before the exit's leak check.
 void RegisterHeapWithLeakChecker(GC_word)
 {
     static std::vector<std::pair<uintptr_t, uintptr_t>>* registered =
@@ -110,25 +113,18 @@ void RegisterHeapWithLeakChecker(GC_word)
         end = std::min<uintptr_t>(end, (highest + page) & ~(page - 1));
         if (begin >= end)
             continue;
-        for (uintptr_t at = begin; at < end;)
+        uintptr_t at = begin;
+        while (at < end && !GC_is_heap_ptr(reinterpret_cast<void*>(at)))
+            at += page;
+        if (at >= end)
+            continue;
+        bool known = false;
+        for (const auto& r : *registered)
+            known = known || (r.first <= at && end <= r.second);
+        if (!known)
         {
-            if (!GC_is_heap_ptr(reinterpret_cast<void*>(at)))
-            {
-                at += page;
-                continue;
-            }
-            uintptr_t runEnd = at + page;
-            while (runEnd < end && GC_is_heap_ptr(reinterpret_cast<void*>(runEnd)))
-                runEnd += page;
-            bool known = false;
-            for (const auto& r : *registered)
-                known = known || (r.first <= at && runEnd <= r.second);
-            if (!known)
-            {
-                __lsan_register_root_region(reinterpret_cast<void*>(at), runEnd - at);
-                registered->emplace_back(at, runEnd);
-            }
-            at = runEnd;
+            __lsan_register_root_region(reinterpret_cast<void*>(at), end - at);
+            registered->emplace_back(at, end);
         }
     }
     std::fclose(maps);

@@ -5,6 +5,9 @@
 
 #include <gc/gc.h>
 #include <gtest/gtest.h>
+#if ZORVA_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -480,6 +483,29 @@ TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakAtExit)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+#if ZORVA_ASAN
+// A leak check made while the program runs (a fuzzer makes one after every input) finds no leak in native
+// blocks held only by script objects put into the free part of the heap after the heap last grew: the heap
+// starts large, so most objects of a small process lie there.
+TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakInACheckWhileRunning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr int kObjects = 20000;
+            g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
+            for (int i = 0; i < kObjects; ++i)
+            {
+                auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
+                object[0] = std::malloc(24);
+                g_leakCheckedObjects[i] = object;
+            }
+            std::exit(__lsan_do_recoverable_leak_check() == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The runtime's warning hook drops the collector's notice about repeated very large blocks (content files
 // are read whole on purpose) and prints every other warning as the collector would.
