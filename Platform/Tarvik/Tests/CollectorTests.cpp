@@ -462,6 +462,19 @@ TEST(CollectorDeathTest, AllocationOnAnUnattachedThreadStops)
 namespace
 {
 void** g_leakCheckedObjects = nullptr; // static data: a collector root
+
+// Many script objects, reached from static data, each the only holder of a native block.
+void HoldNativeBlocksInScriptObjects()
+{
+    constexpr int kObjects = 20000;
+    g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
+    for (int i = 0; i < kObjects; ++i)
+    {
+        auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
+        object[0] = std::malloc(24);
+        g_leakCheckedObjects[i] = object;
+    }
+}
 } // namespace
 
 // Native blocks that only script objects point at are not leaks at exit, wherever in the collector's heap
@@ -471,14 +484,7 @@ TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakAtExit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            constexpr int kObjects = 20000;
-            g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
-            for (int i = 0; i < kObjects; ++i)
-            {
-                auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
-                object[0] = std::malloc(24);
-                g_leakCheckedObjects[i] = object;
-            }
+            HoldNativeBlocksInScriptObjects();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -493,14 +499,7 @@ TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakInACheckWhil
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            constexpr int kObjects = 20000;
-            g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
-            for (int i = 0; i < kObjects; ++i)
-            {
-                auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
-                object[0] = std::malloc(24);
-                g_leakCheckedObjects[i] = object;
-            }
+            HoldNativeBlocksInScriptObjects();
             std::exit(__lsan_do_recoverable_leak_check() == 0 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
