@@ -83,9 +83,12 @@ void RunFinalizer(void* object, void*)
 // objects point at would be reported as leaked. Every page of the collector's heap that holds objects is a
 // root for it: garbage awaiting its finalizer is not a leak either. Called with the collector's lock held.
 //
-// The collector marks only the first page of a free block as heap, so a walk sees the pages in use at the
-// time of the walk, not whole sections: objects put later into the rest of a section would not be roots.
-// The walk runs whenever the heap grows and once more right before the exit's leak check.
+// The collector marks only the first page of a free block as heap, and a free block may run to the end of
+// its section: so from the first heap page of a mapping on, the whole mapping (inside the heap's bounds) is a
+// root, and objects put later into the free rest of a section are roots too, for leak checks made at any time
+// (the fuzzers check after every input). Memory of others merged into such a mapping inside the bounds is
+// scanned as well, which can only hide a leak. The walk runs whenever the heap grows and once more right
+// before the exit's leak check.
 void RegisterHeapWithLeakChecker(GC_word)
 {
     static std::vector<std::pair<uintptr_t, uintptr_t>>* registered =
@@ -110,25 +113,18 @@ void RegisterHeapWithLeakChecker(GC_word)
         end = std::min<uintptr_t>(end, (highest + page) & ~(page - 1));
         if (begin >= end)
             continue;
-        for (uintptr_t at = begin; at < end;)
+        uintptr_t at = begin;
+        while (at < end && !GC_is_heap_ptr(reinterpret_cast<void*>(at)))
+            at += page;
+        if (at >= end)
+            continue;
+        bool known = false;
+        for (const auto& r : *registered)
+            known = known || (r.first <= at && end <= r.second);
+        if (!known)
         {
-            if (!GC_is_heap_ptr(reinterpret_cast<void*>(at)))
-            {
-                at += page;
-                continue;
-            }
-            uintptr_t runEnd = at + page;
-            while (runEnd < end && GC_is_heap_ptr(reinterpret_cast<void*>(runEnd)))
-                runEnd += page;
-            bool known = false;
-            for (const auto& r : *registered)
-                known = known || (r.first <= at && runEnd <= r.second);
-            if (!known)
-            {
-                __lsan_register_root_region(reinterpret_cast<void*>(at), runEnd - at);
-                registered->emplace_back(at, runEnd);
-            }
-            at = runEnd;
+            __lsan_register_root_region(reinterpret_cast<void*>(at), end - at);
+            registered->emplace_back(at, end);
         }
     }
     std::fclose(maps);
@@ -262,6 +258,30 @@ void GC_CALLBACK CollectorWarning(char* message, GC_word argument)
         return;
     std::fprintf(stderr, message, static_cast<unsigned long>(argument));
 }
+
+// The heap starts at the size the player's heap passes in its first seconds of start-up. On a heap of a
+// megabyte or two a small process (a tool, a test, a board played headless) collects after every megabyte
+// or so it allocates, and each collection scans all the static data: most of its time, with little live.
+constexpr std::size_t kInitialHeapBytes = 16u << 20;
+
+// The static data of the shared libraries the system provides is not scanned, as their heaps are not: engine
+// code never leaves the only reference to a script object with a system library. The program's own data and
+// the libraries it brings (the layers' library in the test build) are scanned. In the player that drops the
+// graphics driver's megabytes of static data from every collection.
+bool IsSystemLibrary(const char* path)
+{
+    static const char* const kSystemFolders[] = {"/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/"};
+    for (const char* folder : kSystemFolders)
+        if (std::strncmp(path, folder, std::strlen(folder)) == 0)
+            return true;
+    return false;
+}
+
+int GC_CALLBACK ScansStaticDataOf(const char* path, void*, std::size_t)
+{
+    // The program itself comes with an empty name.
+    return path == nullptr || !IsSystemLibrary(path) ? 1 : 0;
+}
 } // namespace
 
 void InitializeRuntime()
@@ -278,7 +298,11 @@ void InitializeRuntime()
                        // The script heap holds a few megabytes: the collecting thread marks it sooner than it could
                        // wake a marker thread per core (GC_MARKERS in the environment still decides).
                        GC_set_markers_count(1);
+                       GC_register_has_static_roots_callback(&ScansStaticDataOf);
                        GC_INIT();
+                       // GC_INITIAL_HEAP_SIZE in the environment may ask for more.
+                       if (GC_get_heap_size() < kInitialHeapBytes)
+                           GC_expand_hp(kInitialHeapBytes - GC_get_heap_size());
                        GC_set_warn_proc(&CollectorWarning);
                        GC_allow_register_threads();
 #if ZORVA_TSAN

@@ -2,9 +2,10 @@
 // registration of threads.
 //
 // Rules for code that holds script objects:
-//   - the collector scans thread stacks and registers of registered threads, static data, and its own
-//     heap; malloc'd memory, std containers, std::function, C++ exception objects and thread_local
-//     variables are NOT scanned and must never hold the only reference to a script object. Engine
+//   - the collector scans thread stacks and registers of registered threads, the static data of the
+//     program and of the libraries built with it, and its own heap; malloc'd memory, std containers,
+//     std::function, C++ exception objects, thread_local variables and the system's shared libraries
+//     (their static data too) are NOT scanned and must never hold the only reference to a script object. Engine
 //     memory holds script objects through GC handles; script-side C++ uses List/Array/String or
 //     GcAllocator;
 //   - every thread that touches script objects is registered (ThreadAttach) first;

@@ -552,6 +552,19 @@ TEST_F(PlayerMoveTest, TheShapeFinderTakesTheLargestShapeFirst)
     }
 }
 
+// The scan tries a size only where enough cells in runs and in no group lie on the stage; the plus of five
+// takes its upper cell off the map without asking whether a group holds it, so it is found with four such cells.
+TEST_F(PlayerMoveTest, ThePlusOfFiveWhoseUpperCellIsInAGroupIsFoundWithFourFreeCells)
+{
+    LevelData* level = Quiet(5);
+    Paint(level, {{1, 1}, {2, 1}, {3, 1}, {2, 2}, {2, 0}}, 1);
+    Group(level, {{2, 2}}, {2, 2});
+    auto* step = Tarvik::New<MatchShapeStep>(level);
+    step->FindGroups();
+    ASSERT_EQ(2, Groups(level)->Count());
+    EXPECT_EQ((Positions{{1, 1}, {3, 1}, {2, 2}, {2, 1}, {2, 0}}), Where((*Groups(level))[1]->Cells));
+}
+
 TEST_F(PlayerMoveTest, TheResolverAsksForSpecialsBySizeAndLocks)
 {
     struct Case

@@ -5,6 +5,9 @@
 
 #include <gc/gc.h>
 #include <gtest/gtest.h>
+#if ZORVA_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -144,6 +147,35 @@ TEST(Collector, UnscannedMemoryDoesNotKeepObjectsAlive)
     FreeHandle(keepScanned);
     FreeAll(plainWeak);
     FreeAll(scannedWeak);
+}
+
+namespace
+{
+Node* g_heldByStaticData[kCount]; // the program's static data: a collector root
+
+[[gnu::noinline]] void HoldInStaticData(std::vector<GCHandle>& weak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        g_heldByStaticData[i] = New<Node>(i);
+        weak.push_back(NewWeakHandle(g_heldByStaticData[i]));
+    }
+}
+} // namespace
+
+// The system's libraries are left out of the roots by name; the program's own static data, which the
+// collector sees under an empty name, stays in.
+TEST(Collector, ObjectsHeldOnlyByTheProgramsStaticDataStayAlive)
+{
+    std::vector<GCHandle> weak;
+    HoldInStaticData(weak);
+    FullCollection();
+    EXPECT_EQ(CountAlive(weak), kCount);
+    for (Node*& held : g_heldByStaticData)
+        held = nullptr;
+    FullCollection();
+    EXPECT_LE(CountAlive(weak), kCount / 10);
+    FreeAll(weak);
 }
 
 namespace
@@ -430,6 +462,19 @@ TEST(CollectorDeathTest, AllocationOnAnUnattachedThreadStops)
 namespace
 {
 void** g_leakCheckedObjects = nullptr; // static data: a collector root
+
+// Many script objects, reached from static data, each the only holder of a native block.
+void HoldNativeBlocksInScriptObjects()
+{
+    constexpr int kObjects = 20000;
+    g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
+    for (int i = 0; i < kObjects; ++i)
+    {
+        auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
+        object[0] = std::malloc(24);
+        g_leakCheckedObjects[i] = object;
+    }
+}
 } // namespace
 
 // Native blocks that only script objects point at are not leaks at exit, wherever in the collector's heap
@@ -439,18 +484,27 @@ TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakAtExit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            constexpr int kObjects = 20000;
-            g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
-            for (int i = 0; i < kObjects; ++i)
-            {
-                auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
-                object[0] = std::malloc(24);
-                g_leakCheckedObjects[i] = object;
-            }
+            HoldNativeBlocksInScriptObjects();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+#if ZORVA_ASAN
+// A leak check made while the program runs (a fuzzer makes one after every input) finds no leak in native
+// blocks held only by script objects put into the free part of the heap after the heap last grew: the heap
+// starts large, so most objects of a small process lie there.
+TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakInACheckWhileRunning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HoldNativeBlocksInScriptObjects();
+            std::exit(__lsan_do_recoverable_leak_check() == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The runtime's warning hook drops the collector's notice about repeated very large blocks (content files
 // are read whole on purpose) and prints every other warning as the collector would.

@@ -17,6 +17,7 @@
 #include "Tarvik/Registration.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,23 @@ bool StartsLine(const StageGrid& grid, BoardCell* cell)
     }
     return false;
 }
+
+// The most cells a shape found now can hold. A shape holds as many cells as its size: all in runs and in no
+// group, save one at most (the corner the plus of five reads off the map, which may lie in a group or off the
+// stage, or the far neighbour the long-armed plus adds), so the count of such cells plus one bounds it. The runs
+// mark every cell of a line only while chaining reads the same both ways, which a kind with a rule of its own
+// does not promise: with one on the stage there is no bound.
+int32_t ShapeCellBound(const StageGrid& grid, const std::vector<int8_t>& inRun)
+{
+    int32_t free = 1;
+    for (int32_t at = 0; at < static_cast<int32_t>(inRun.size()); ++at)
+    {
+        if ((grid.PieceAt(at).flags & StagePiece::kOwnRule) != 0)
+            return std::numeric_limits<int32_t>::max();
+        free += inRun[static_cast<std::size_t>(at)] != 0 && grid.CellAt(at) != nullptr && !grid.Marked(at) ? 1 : 0;
+    }
+    return free;
+}
 } // namespace
 
 Tarvik::Task* MatchShapeStep::Execute()
@@ -125,7 +143,15 @@ void MatchShapeStep::FindGroups()
     const int32_t columns = grid.Width();
     // Every cell's run test at once: the scan marks groups, never pieces, so the answers hold throughout.
     const std::vector<int8_t>& inRun = grid.Runs();
+    // Most boards hold a run or two: the large shapes are not tried where they cannot fit. The bound is counted
+    // again only after a size has taken cells into groups.
+    Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
+    int32_t bound = ShapeCellBound(grid, inRun);
     for (int32_t size = 7; size >= 3; --size)
+    {
+        if (bound < size)
+            continue;
+        const int32_t groupsBefore = groups->Count();
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
@@ -137,6 +163,9 @@ void MatchShapeStep::FindGroups()
                     continue;
                 TryShape(size, cell);
             }
+        if (groups->Count() != groupsBefore)
+            bound = ShapeCellBound(grid, inRun);
+    }
 }
 
 bool MatchShapeStep::Chained(BoardCell* a, BoardCell* b, ZorvaEngine::Vector2Int step)
