@@ -1,0 +1,30 @@
+// The direction of the face texel comes in the texture coordinates.
+#ifdef VERTEX
+ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
+ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;
+ZORVA_VARYING_OUT highp vec3 direction;
+void main()
+{
+    direction = in_TEXCOORD0;
+    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp samplerCube _TexA;
+uniform highp samplerCube _TexB;
+uniform highp float _value;
+uniform highp float _Level;
+ZORVA_VARYING_IN highp vec3 direction;
+ZORVA_FRAGMENT_OUTPUT
+void main()
+{
+#if __VERSION__ >= 300
+    highp vec4 a = textureLod(_TexA, direction, _Level);
+    highp vec4 b = textureLod(_TexB, direction, _Level);
+#else
+    highp vec4 a = textureCube(_TexA, direction);
+    highp vec4 b = textureCube(_TexB, direction);
+#endif
+    ZORVA_FRAG_COLOR = mix(a, b, _value);
+}
+#endif
