@@ -125,6 +125,31 @@ void DrawFaces(GfxDevice& device, Material& material, RenderTexture* target, int
         depth -= 1.0f / 65536.0f;
     }
 }
+// The whole source over (target, mip 0, face) with the copy material; face -1 for a 2D target.
+void CopyToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face)
+{
+    RenderTexture::SetActive(target, 0, face, 0);
+    Shader* shader = copy.GetShader();
+    if (shader == nullptr)
+        return;
+    const int32_t mainTex = GetPropertyID("_MainTex");
+    copy.SetTexture(mainTex, &source);
+    DeviceMatrixScope matrices(device);
+    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    const int32_t channels = copy.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
+    if (channels >= 0)
+    {
+        device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const float(&corner)[2] : corners)
+        {
+            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+            device.ImmediateVertex(corner[0], corner[1], 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    copy.SetTexture(mainTex, nullptr);
+}
 } // namespace cubemap_rendering
 } // namespace
 
@@ -420,6 +445,13 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     }
     // Made before the faces render: the copy material must not first be made while a camera renders.
     Material* copyMaterial = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy);
+    if (copyMaterial == nullptr)
+    {
+        buffers.ReleaseTempBuffer(capture);
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
     RenderTexture* readback = nullptr;
     if (cubemap != nullptr && supersampling >= 2)
         readback = buffers.GetTempBuffer(faceWidth, faceWidth, kDepthFormatNone, captureFormat, 0, 1, 0);
@@ -444,7 +476,6 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
             Render(results, context, nullptr, kRenderFlagExplicitlyRendered | kRenderFlagSetRenderTarget,
                    DefaultPerformRenderFunction::Instance());
         }
-        capture->DiscardContents(false, true);
         if (eye != kEyeMono)
             device.SetStereoEyeFlag(false);
         if (cubemap != nullptr)
@@ -461,8 +492,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                                       GetInstanceID());
                     continue;
                 }
-                ImageFilters::Blit(context, capture, readback, 0, copyMaterial, -1,
-                                   ImageFilters::kBlitSetRenderTarget, -1, Vector2f(1, 1), Vector2f(0, 0));
+                CopyToFace(device, *copyMaterial, *capture, readback, -1);
                 source = readback;
             }
             RenderTexture::SetActive(source);
@@ -470,8 +500,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
         }
         else
         {
-            ImageFilters::Blit(context, capture, cubeTexture, 0, copyMaterial, -1,
-                               ImageFilters::kBlitSetRenderTarget, face, Vector2f(1, 1), Vector2f(0, 0));
+            CopyToFace(device, *copyMaterial, *capture, cubeTexture, face);
         }
     }
 

@@ -58,6 +58,7 @@ TEST_F(CubemapRenderingTest, EachWallLandsOnItsFace)
         {
             const bool drawn = (c.mask & (1u << face)) != 0;
             // A render texture target has its contents discarded first: only drawn faces are compared.
+            SCOPED_TRACE(testing::Message() << "mask " << c.mask << " x" << c.supersampling << " face " << face);
             if (drawn)
                 ExpectNear(WallPixel(face), FaceCentre(cube, face));
         }
@@ -71,6 +72,7 @@ TEST_F(CubemapRenderingTest, EachWallLandsOnItsFace)
     {
         std::vector<ColorRGBA32> pixels(16 * 16);
         ASSERT_TRUE(cubemap.GetPixels(0, 0, 16, 16, 0, pixels.data(), face));
+        SCOPED_TRACE(testing::Message() << "cube map face " << face);
         const ColorRGBA32& centre = pixels[8 * 16 + 8];
         const Pixel expected = face == 0 || face == 3 ? WallPixel(face)
                                                       : Pixel{before[136].r, before[136].g, before[136].b, before[136].a};
@@ -146,7 +148,7 @@ TEST_F(CubemapRenderingTest, NarrowCubesSampleNoLevelBelowTheTop)
         for (int32_t level = 1; (width >> level) >= 1; ++level)
             EXPECT_GE(ConvolveSamplingLevel(width, level, (width >> level) == 1), 0.0f) << width << " " << level;
     EXPECT_EQ(7.0f, ConvolveSamplingLevel(128, 7, true));
-    // 2 x 128 x (1/6)^1.9 = 8.11: between 2^3 and 2^4.
-    EXPECT_NEAR(2.0f + (8.11f - 8.0f) / 8.0f, ConvolveSamplingLevel(128, 1, false), 0.01f);
+    // 2 x 128 x (1/6)^1.9 = 8.507: between 2^3 and 2^4.
+    EXPECT_NEAR(2.0f + (8.507f - 8.0f) / 8.0f, ConvolveSamplingLevel(128, 1, false), 0.01f);
 }
 } // namespace
