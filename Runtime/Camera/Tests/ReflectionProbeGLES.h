@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 class ReflectionProbeGLESTest : public RenderLoopGLESTest
@@ -103,6 +104,38 @@ protected:
         return Pixel{uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255};
     }
 
+    // A sphere of radius 0.5 with outward normals, latitude and longitude bands.
+    Mesh& SphereMesh()
+    {
+        if (m_Sphere == nullptr)
+        {
+            m_Sphere = Track(CreateObjectFromCode<Mesh>());
+            constexpr int32_t kRings = 12, kSegments = 16;
+            std::vector<Vector3f> positions, normals;
+            std::vector<uint32_t> triangles;
+            for (int32_t r = 0; r <= kRings; ++r)
+                for (int32_t s = 0; s <= kSegments; ++s)
+                {
+                    const float theta = 3.14159265f * float(r) / kRings, phi = 6.2831853f * float(s) / kSegments;
+                    const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+                    normals.push_back(n);
+                    positions.push_back(n * 0.5f);
+                }
+            for (int32_t r = 0; r < kRings; ++r)
+                for (int32_t s = 0; s < kSegments; ++s)
+                {
+                    const uint32_t a = uint32_t(r * (kSegments + 1) + s), b = a + kSegments + 1;
+                    for (uint32_t index : {a, b, a + 1, a + 1, b, b + 1})
+                        triangles.push_back(index);
+                }
+            m_Sphere->SetVertices(positions.data(), uint32_t(positions.size()));
+            m_Sphere->SetNormals(normals.data(), uint32_t(normals.size()));
+            EXPECT_TRUE(m_Sphere->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles));
+            m_Sphere->RecalculateBounds();
+        }
+        return *m_Sphere;
+    }
+
     RenderTexture& NewCube(int32_t size, bool mips = false)
     {
         RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
@@ -138,6 +171,7 @@ protected:
     }
 
     ScriptMapper* m_Mapper = nullptr;
+    Mesh* m_Sphere = nullptr;
     dynamic_array<Object*> m_MaterialsAtStart{kMemTempAlloc};
     std::vector<RenderTexture*> m_Textures;
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -225,5 +226,109 @@ TEST_F(ReflectionProbeTest, OnlyCubeProbesEnterTheTables)
     EXPECT_EQ(GetBlackCubeTextureID(), probes.GetProbeData()[0].texture);
     EXPECT_EQ(GetBlackCubeTextureID(), probes.GetDefaultReflectionData()[0].data.texture);
     EXPECT_TRUE(std::isinf(probes.GetDefaultReflectionData()[1].box.m_Extent.x));
+}
+} // namespace
+
+namespace
+{
+class ReflectionProbeSceneTest : public ReflectionProbeGLESTest
+{
+protected:
+    // The default reflection is the built-in black cube.
+    void SetUp() override
+    {
+        ReflectionProbeGLESTest::SetUp();
+        InitializeBuiltinTextures();
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        DestroyBuiltinTextures();
+        ReflectionProbeGLESTest::TearDown();
+    }
+    // A baked probe whose cube is one colour on every face.
+    ReflectionProbe& ColouredProbe(const char* name, const Vector3f& position, const Vector3f& boxSize,
+                                   const ColorRGBAf& color)
+    {
+        RenderTexture& cube = NewCube(16);
+        for (int32_t face = 0; face < 6; ++face)
+            FillFace(cube, face, color);
+        ReflectionProbe& probe = MakeProbe(name, position, ReflectionProbe::kModeBaked);
+        probe.SetBakedTexture(&cube);
+        probe.SetBoxSize(boxSize);
+        return probe;
+    }
+    MeshRenderer& MakeSphere(const Vector3f& position)
+    {
+        Material* material = Material::CreateMaterial(LoadPlayerDataShader("Reflective.shader"), 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        MeshRenderer& renderer = MakeQuad("Sphere", position, {material});
+        renderer.SetMeshID(SphereMesh().GetInstanceID());
+        renderer.GetGameObjectPtr()->GetTransformPtr()->SetLocalScale(Vector3f(1, 1, 1));
+        return renderer;
+    }
+};
+
+TEST_F(ReflectionProbeSceneTest, AReflectiveSphereBlendsTheProbesAroundIt)
+{
+    // Red on the left, blue on the right; each box 2 wide, meeting at x = 0.
+    ColouredProbe("Left", Vector3f(-1, 0, 0), Vector3f(2, 2, 2), ColorRGBAf(1, 0, 0, 1));
+    ColouredProbe("Right", Vector3f(1, 0, 0), Vector3f(2, 2, 2), ColorRGBAf(0, 0, 1, 1));
+    GetReflectionProbes().RebuildTables();
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    struct Case
+    {
+        float x;
+        Pixel expected;
+    };
+    // Bounds x from -0.75 to 0.25: three quarters in the red box, w0 / (w0 + w1) = 0.75. Centred: half each.
+    // Outside both boxes: the default reflection, the black cube.
+    for (const Case& c : {Case{-0.25f, {191, 0, 64, 255}}, Case{0.0f, {128, 0, 128, 255}},
+                          Case{0.25f, {64, 0, 191, 255}}})
+    {
+        MeshRenderer& sphere = MakeSphere(Vector3f(c.x, 0, 0));
+        const std::vector<Pixel> pixels = Render(camera);
+        ExpectNear(c.expected, At(pixels, 32 + int(c.x * 32), 32), 3);
+        GameObject* go = sphere.GetGameObjectPtr();
+        m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), go));
+        DestroyGameObject(*go);
+    }
+    MakeSphere(Vector3f(0, 0, 5));
+    ExpectNear(Pixel{0, 0, 0, 255}, At(Render(camera), 32, 32), 1);
+}
+
+TEST_F(ReflectionProbeSceneTest, ARealtimeProbeShowsItsSurroundingsOnTheSphere)
+{
+    // The probe between six walls renders them; the sphere in front of the camera reflects the -Z wall back
+    // at it at its centre.
+    MakeWalls(Vector3f(0, 0, 0), 3.0f);
+    ReflectionProbe& probe = MakeProbe("Walls", Vector3f(0, 0, 0));
+    probe.SetBoxSize(Vector3f(6, 6, 6));
+    GetReflectionProbes().RenderProbe(probe, ReflectionProbe::kNoTimeSlicing, kInstanceIDNone, false);
+    GetReflectionProbes().Update();
+    ASSERT_TRUE(probe.GetRuntime().ownTextureValid);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0, 0, -2));
+    MakeSphere(Vector3f(0, 0, 0));
+    const std::vector<Pixel> pixels = Render(camera);
+    ExpectNear(WallPixel(5), At(pixels, 32, 32), 3);
+}
+
+TEST_F(ReflectionProbeSceneTest, CameraCullingListsEveryProbeWithItsVisibility)
+{
+    ColouredProbe("Seen", Vector3f(0, 0, 0), Vector3f(1, 1, 1), ColorRGBAf(1, 0, 0, 1));
+    ColouredProbe("Behind", Vector3f(0, 0, -30), Vector3f(1, 1, 1), ColorRGBAf(0, 0, 1, 1));
+    GetReflectionProbes().RebuildTables();
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    GetRendererScene().ApplyPendingChanges();
+    CullResults results;
+    camera.Cull(results);
+    results.PrepareForRendering();
+    ASSERT_EQ(2u, results.visibleReflectionProbes.size());
+    EXPECT_TRUE(results.visibleReflectionProbes[0].visible);
+    EXPECT_FALSE(results.visibleReflectionProbes[1].visible);
+    EXPECT_EQ(1u, results.visibleReflectionProbes[1].index);
 }
 } // namespace
