@@ -4,6 +4,7 @@
 // background, and the tables that only cube probes enter.
 
 #include "Runtime/Camera/Tests/ReflectionProbeGLES.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -125,6 +126,31 @@ TEST_F(ReflectionProbeTest, RequestsForUnregisteredProbesAreIgnored)
     EXPECT_EQ(1, log.Count("Attempting to update a disabled Reflection Probe. Action will be ignored."));
     EXPECT_TRUE(GetReflectionProbes().GetImmediateSteps().empty());
     EXPECT_TRUE(GetReflectionProbes().GetQueuedSteps().empty());
+}
+
+ReflectionProbe* s_ScheduledWhileRendering = nullptr;
+void ScheduleWhileRendering(Camera*)
+{
+    if (s_ScheduledWhileRendering != nullptr)
+        GetReflectionProbes().ScheduleStep(*s_ScheduledWhileRendering, 63, kProbeStepComplete);
+}
+
+TEST_F(ReflectionProbeTest, RequestsWhileTheProbesRenderAreRefused)
+{
+    ReflectionProbe& probe = MakeProbe("Inner", Vector3f(0, 0, 0));
+    GetReflectionProbes().RenderProbe(probe, ReflectionProbe::kNoTimeSlicing, kInstanceIDNone, false);
+    s_ScheduledWhileRendering = &probe;
+    GetModuleCallbackRecord().beginCameraRender.Register(&ScheduleWhileRendering);
+    LogCapture log;
+    GetReflectionProbes().Update();
+    GetModuleCallbackRecord().beginCameraRender.Unregister(&ScheduleWhileRendering);
+    s_ScheduledWhileRendering = nullptr;
+    EXPECT_EQ(6, log.Count("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering "
+                           "has been detected."));
+    EXPECT_TRUE(GetReflectionProbes().GetImmediateSteps().empty());
+    // Outside the update the same request queues.
+    GetReflectionProbes().ScheduleStep(probe, 63, kProbeStepComplete);
+    EXPECT_EQ(1u, GetReflectionProbes().GetImmediateSteps().size());
 }
 
 TEST_F(ReflectionProbeTest, RemovingAProbeDropsItsStepsAndTexture)

@@ -1,20 +1,9 @@
-// The direction of the face texel comes in the texture coordinates.
-#ifdef VERTEX
-ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
-ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;
-ZORVA_VARYING_OUT highp vec3 direction;
-void main()
-{
-    direction = in_TEXCOORD0;
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
-}
-#endif
+// The texel direction comes from CubeFace.glsl.
 #ifdef FRAGMENT
 uniform highp samplerCube _TexA;
 uniform highp samplerCube _TexB;
 uniform highp float _value;
 uniform highp float _Level;
-ZORVA_VARYING_IN highp vec3 direction;
 ZORVA_FRAGMENT_OUTPUT
 void main()
 {

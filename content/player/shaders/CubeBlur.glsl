@@ -1,22 +1,10 @@
-// The direction of the face texel comes in the texture coordinates; the samples step along two axes at right
-// angles to it.
-#ifdef VERTEX
-ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
-ZORVA_VERTEX_INPUT highp vec3 in_TEXCOORD0;
-ZORVA_VARYING_OUT highp vec3 direction;
-void main()
-{
-    direction = in_TEXCOORD0;
-    gl_Position = zorva_MatrixVP * (zorva_ObjectToWorld * in_POSITION0);
-}
-#endif
+// The samples step along two axes at right angles to the texel direction.
 #ifdef FRAGMENT
 uniform highp samplerCube _MainTex;
 uniform highp float _Level;
 uniform highp float _Texel;
 uniform highp float _Scale;
 uniform highp float _Radius;
-ZORVA_VARYING_IN highp vec3 direction;
 ZORVA_FRAGMENT_OUTPUT
 void main()
 {

@@ -2,6 +2,7 @@
 # direction, _Texel x _Scale apart on the face plane.
 shader Hidden/CubeBlur
 common ZorvaCommon.glsl
+common CubeFace.glsl
 property _MainTex texture black 4
 property _Level float 0
 property _Texel float 0

@@ -1,6 +1,7 @@
 # Copies mip _Level of a cube into the current cube face.
 shader Hidden/CubeCopy
 common ZorvaCommon.glsl
+common CubeFace.glsl
 property _MainTex texture black 4
 property _Level float 0
 subshader
