@@ -5,8 +5,10 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -16,8 +18,6 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -50,9 +50,9 @@ const CubeFaceRotation kFaceRotations[6] = {
 };
 
 const float kFaceCorners[6][4][3] = {
-    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},     {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
-    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
 };
 
 constexpr float kFirstFaceDepth = 0.99998474f;
@@ -385,9 +385,8 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     const int32_t faceWidth = target->GetDataWidth();
     const int32_t captureWidth = faceWidth * supersampling;
     RenderBufferManager& buffers = GetRenderBufferManager();
-    RenderTexture* capture =
-        buffers.GetTempBuffer(captureWidth, captureWidth, kDepthFormat24Stencil, captureFormat, 0,
-                              cubeTexture != nullptr ? cubeTexture->GetAntiAliasing() : 1, 0);
+    RenderTexture* capture = buffers.GetTempBuffer(captureWidth, captureWidth, kDepthFormat24Stencil, captureFormat, 0,
+                                                   cubeTexture != nullptr ? cubeTexture->GetAntiAliasing() : 1, 0);
     if (capture == nullptr)
     {
         ErrorStringObject(Format("Error while rendering to cubemap for camera with name '%s'. Failed to get temporary "

@@ -4,10 +4,10 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/RenderNode.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -191,8 +191,7 @@ void ScheduleReflectionProbeCulling(JobFence& fence, const CullingParameters& pa
         return;
     }
     JobKickBatch kick;
-    kick.ScheduleJobForEachDepends(fence, &CullProbesJob, d, unsigned(d->rangeCount), &BuildVisibleProbes,
-                                   JobFence());
+    kick.ScheduleJobForEachDepends(fence, &CullProbesJob, d, unsigned(d->rangeCount), &BuildVisibleProbes, JobFence());
 }
 
 ReflectionProbeBlendEntry MakeBlendEntry(const AABB& box, const ReflectionProbeData& data)

@@ -572,8 +572,8 @@ void ReflectionProbes::Publish(ReflectionProbe& probe)
     if (probe.GetProbeType() == ReflectionProbe::kTypeCube)
         CubemapBlend(set->a, set->a, destination, 1.0f);
     else
-        ImageFilters::BlitWithBuiltinMaterial(GetCameraRenderPassContext(), set->a, destination, 0, 0,
-                                              Vector2f(1, 1), Vector2f(0, 0), 0);
+        ImageFilters::BlitWithBuiltinMaterial(GetCameraRenderPassContext(), set->a, destination, 0, 0, Vector2f(1, 1),
+                                              Vector2f(0, 0), 0);
     destination->IncrementUpdateCount();
     state.ownTextureValid = true;
     state.scheduled = false;

@@ -379,13 +379,14 @@ void WriteSeeds(const std::string& folder)
         Vector3f box;
     };
     const ProbeSeed probeSeeds[] = {
-        {0, 0, 0, 0, 128, {10, 10, 10}},    {0, 1, 0, 2, 0, {-4, 2, -6}},    {0, 1, 1, 1, 100000, {0, 0, 0}},
-        {1, 1, 2, 0, 16, {1, 1, 1}},        {0, 2, 0, 0, 64, {-1, -1, -1}},  {0, 3, 5, -1, -7, {1e30f, 1, 1}},
+        {0, 0, 0, 0, 128, {10, 10, 10}}, {0, 1, 0, 2, 0, {-4, 2, -6}},   {0, 1, 1, 1, 100000, {0, 0, 0}},
+        {1, 1, 2, 0, 16, {1, 1, 1}},     {0, 2, 0, 0, 64, {-1, -1, -1}}, {0, 3, 5, -1, -7, {1e30f, 1, 1}},
     };
     std::vector<GameObject*> probeObjects;
     for (const ProbeSeed& seed : probeSeeds)
     {
-        GameObject& holder = CreateGameObject("SeedProbe", "Transform", "ReflectionProbe", static_cast<const char*>(nullptr));
+        GameObject& holder =
+            CreateGameObject("SeedProbe", "Transform", "ReflectionProbe", static_cast<const char*>(nullptr));
         probeObjects.push_back(&holder);
         ReflectionProbe* probe = holder.QueryComponent<ReflectionProbe>();
         probe->SetProbeType(seed.type);

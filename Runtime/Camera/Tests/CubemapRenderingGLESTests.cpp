@@ -74,8 +74,9 @@ TEST_F(CubemapRenderingTest, EachWallLandsOnItsFace)
         ASSERT_TRUE(cubemap.GetPixels(0, 0, 16, 16, 0, pixels.data(), face));
         SCOPED_TRACE(testing::Message() << "cube map face " << face);
         const ColorRGBA32& centre = pixels[8 * 16 + 8];
-        const Pixel expected = face == 0 || face == 3 ? WallPixel(face)
-                                                      : Pixel{before[136].r, before[136].g, before[136].b, before[136].a};
+        const Pixel expected = face == 0 || face == 3
+                                   ? WallPixel(face)
+                                   : Pixel{before[136].r, before[136].g, before[136].b, before[136].a};
         ExpectNear(expected, Pixel{centre.r, centre.g, centre.b, centre.a});
     }
 }

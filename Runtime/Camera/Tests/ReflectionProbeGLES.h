@@ -55,8 +55,8 @@ protected:
         RenderLoopGLESTest::TearDown();
     }
 
-    ReflectionProbe& MakeProbe(const char* name, const Vector3f& position, int32_t mode = ReflectionProbe::kModeRealtime,
-                               int32_t resolution = 16)
+    ReflectionProbe& MakeProbe(const char* name, const Vector3f& position,
+                               int32_t mode = ReflectionProbe::kModeRealtime, int32_t resolution = 16)
     {
         GameObject& go = NewGameObject(name);
         m_GameObjects.push_back(&go);

@@ -5,9 +5,9 @@
 
 #include "Runtime/Camera/Tests/ReflectionProbeGLES.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -311,8 +311,8 @@ TEST_F(ReflectionProbeSceneTest, AReflectiveSphereBlendsTheProbesAroundIt)
     };
     // Bounds x from -0.75 to 0.25: three quarters in the red box, w0 / (w0 + w1) = 0.75. Centred: half each.
     // Outside both boxes: the default reflection, the black cube.
-    for (const Case& c : {Case{-0.25f, {191, 0, 64, 255}}, Case{0.0f, {128, 0, 128, 255}},
-                          Case{0.25f, {64, 0, 191, 255}}})
+    for (const Case& c :
+         {Case{-0.25f, {191, 0, 64, 255}}, Case{0.0f, {128, 0, 128, 255}}, Case{0.25f, {64, 0, 191, 255}}})
     {
         MeshRenderer& sphere = MakeSphere(Vector3f(c.x, 0, 0));
         const std::vector<Pixel> pixels = Render(camera);

@@ -127,8 +127,13 @@ TEST(SamplePerObjectReflectionProbes, ChoosesTwoProbesAndTheirBlend)
     const SampleCase cases[] = {
         {"usage off", ProbeNode(0, unit), {Probe(0, big)}, {0}, 1, 2, 1.0f},
         {"no candidate list", ProbeNode(1, unit), {Probe(0, big)}, {}, 1, 2, 1.0f},
-        {"no box meets the node", ProbeNode(1, unit), {Probe(0, AABB(Vector3f(9, 0, 0), Vector3f(1, 1, 1)))}, {0}, 1,
-         2, 1.0f},
+        {"no box meets the node",
+         ProbeNode(1, unit),
+         {Probe(0, AABB(Vector3f(9, 0, 0), Vector3f(1, 1, 1)))},
+         {0},
+         1,
+         2,
+         1.0f},
         // Equal importance and weights: the nearer centre first; neither box in the other: w0 / (w0 + w1).
         {"nearer first", ProbeNode(1, unit), {Probe(0, right), Probe(1, left)}, {0, 1}, 101, 100, 0.5f},
         // Importance wins over weight: w0 / V with the smaller weight first.
