@@ -125,31 +125,6 @@ void DrawFaces(GfxDevice& device, Material& material, RenderTexture* target, int
         depth -= 1.0f / 65536.0f;
     }
 }
-// The whole source over (target, mip 0, face) with the copy material; face -1 for a 2D target.
-void CopyToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face)
-{
-    RenderTexture::SetActive(target, 0, face, 0);
-    Shader* shader = copy.GetShader();
-    if (shader == nullptr)
-        return;
-    const int32_t mainTex = GetPropertyID("_MainTex");
-    copy.SetTexture(mainTex, &source);
-    DeviceMatrixScope matrices(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
-    const int32_t channels = copy.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
-    if (channels >= 0)
-    {
-        device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
-        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (const float(&corner)[2] : corners)
-        {
-            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-            device.ImmediateVertex(corner[0], corner[1], 0.1f);
-        }
-        device.ImmediateEnd();
-    }
-    copy.SetTexture(mainTex, nullptr);
-}
 } // namespace cubemap_rendering
 } // namespace
 
@@ -191,6 +166,31 @@ void DrawCubeFaceQuad(GfxDevice& device, Material& material, RenderTexture* targ
         device.ImmediateVertex(positions[v][0], positions[v][1], depth);
     }
     device.ImmediateEnd();
+}
+
+void CopyTextureToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face)
+{
+    RenderTexture::SetActive(target, 0, face, 0);
+    Shader* shader = copy.GetShader();
+    if (shader == nullptr)
+        return;
+    const int32_t mainTex = GetPropertyID("_MainTex");
+    copy.SetTexture(mainTex, &source);
+    DeviceMatrixScope matrices(device);
+    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    const int32_t channels = copy.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
+    if (channels >= 0)
+    {
+        device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (const float(&corner)[2] : corners)
+        {
+            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+            device.ImmediateVertex(corner[0], corner[1], 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    copy.SetTexture(mainTex, nullptr);
 }
 
 bool CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float blend)
@@ -491,7 +491,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                                       GetInstanceID());
                     continue;
                 }
-                CopyToFace(device, *copyMaterial, *capture, readback, -1);
+                CopyTextureToFace(device, *copyMaterial, *capture, readback, -1);
                 source = readback;
             }
             RenderTexture::SetActive(source);
@@ -499,7 +499,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
         }
         else
         {
-            CopyToFace(device, *copyMaterial, *capture, cubeTexture, face);
+            CopyTextureToFace(device, *copyMaterial, *capture, cubeTexture, face);
         }
     }
 

@@ -532,6 +532,7 @@ void ReflectionProbes::RenderCard(ReflectionProbe& probe, RenderTexture& target)
     camera->SetBackgroundColor(reflection_probes::OpaqueBackground(probe.GetBackgroundColor()));
     camera->SetCullingMask(probe.GetCullingMask());
     camera->SetOcclusionCulling(probe.GetUseOcclusionCulling());
+    camera->SetHDR(IsFloatFormat(target.GetCreationColorFormat()));
     reflection_probes::ProbeRenderScope scope(probe.GetShadowDistance());
     RenderTexture* previous = camera->GetTargetTexture();
     camera->SetTargetTexture(&target);
@@ -571,9 +572,12 @@ void ReflectionProbes::Publish(ReflectionProbe& probe)
     }
     if (probe.GetProbeType() == ReflectionProbe::kTypeCube)
         CubemapBlend(set->a, set->a, destination, 1.0f);
-    else
-        ImageFilters::BlitWithBuiltinMaterial(GetCameraRenderPassContext(), set->a, destination, 0, 0, Vector2f(1, 1),
-                                              Vector2f(0, 0), 0);
+    else if (Material* copy = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+    {
+        if (HasGfxDevice())
+            CopyTextureToFace(GetGfxDevice(), *copy, *set->a, destination, -1);
+        RenderTexture::SetActive(nullptr);
+    }
     destination->IncrementUpdateCount();
     state.ownTextureValid = true;
     state.scheduled = false;

@@ -358,3 +358,27 @@ TEST_F(ReflectionProbeSceneTest, CameraCullingListsEveryProbeWithItsVisibility)
     EXPECT_EQ(1u, results.visibleReflectionProbes[1].index);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ReflectionProbeTest, ACardProbeRendersTheViewInFrontOfIt)
+{
+    // The card at the origin faces -z (its forward +z is looked back along): the wall at z = -2 fills it.
+    MakeQuad("Wall", Vector3f(0, 0, -2), {Opaque(ColorRGBAf(0, 1, 0, 1))}, 20.0f);
+    ReflectionProbe& card = MakeProbe("Card", Vector3f(0, 0, 0));
+    card.SetProbeType(ReflectionProbe::kTypeCard);
+    card.SetClearFlags(Camera::kSolidColor);
+    card.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    GetRendererScene().ApplyPendingChanges();
+    GetReflectionProbes().RenderProbe(card, ReflectionProbe::kNoTimeSlicing, kInstanceIDNone, false);
+    GetReflectionProbes().Update();
+    RenderTexture* texture = card.GetRuntime().ownTexture;
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(kTexDim2D, texture->GetDimension());
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    std::vector<uint8_t> pixel(4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(8, 8, 1, 1), pixel.data()));
+    RenderTexture::SetActive(nullptr);
+    ExpectNear(Pixel{0, 255, 0, 255}, Pixel{pixel[0], pixel[1], pixel[2], pixel[3]});
+}
+} // namespace
