@@ -229,6 +229,15 @@ void BaseRenderer::FlattenProbeData(InstanceID anchorID, int32_t& lightProbeHint
     lightProbeHint = node.lightProbeCoordinates.index;
 }
 
+void BaseRenderer::FlattenReflectionProbeData(InstanceID anchorID, uint32_t rendererFlags, RenderNode& node)
+{
+    const Object* anchor = anchorID != kInstanceIDNone ? Object::IDToPointer(anchorID) : nullptr;
+    GetReflectionProbeAnchorManager().GetProbeData(anchor, node.transformInfo.worldAABB, node.probeBounds,
+                                                   node.reflectionProbeIndex, node.reflectionProbeImportance);
+    node.rendererData.flags = (node.rendererData.flags & ~kRendererReflectionProbeUsageMask) |
+                              (rendererFlags & kRendererReflectionProbeUsageMask);
+}
+
 void BaseRenderer::ClearRenderNodeProbeData(RenderNode& node)
 {
     node.rendererData.flags &= ~(kRendererReflectionProbeUsageMask | kRendererLightProbeUsageMask);

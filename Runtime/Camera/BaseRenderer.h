@@ -172,6 +172,9 @@ public:
     static void FlattenProbeData(InstanceID anchor, int32_t& lightProbeHint, int32_t proxyVolumeIndex,
                                  const ProbeSamplingContext* lighting, RenderNode& node);
     static void ClearRenderNodeProbeData(RenderNode& node);
+    // Reflection probes alone, for fills without a light-probe context: the renderer's reflection-probe usage
+    // bits, and bounds and index from the anchor.
+    static void FlattenReflectionProbeData(InstanceID anchor, uint32_t rendererFlags, RenderNode& node);
     // Main thread: materials are loaded and built as needed. False, with no material array, when the scratch
     // cannot be taken.
     static bool FlattenSharedMaterialData(const BaseRenderer& renderer, PageAllocatorBlock& block, RenderNode& node);

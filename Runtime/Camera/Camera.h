@@ -24,6 +24,7 @@ class PersistentShadowMaps;
 class RenderTexture;
 class Shader;
 class ShaderPassContext;
+class Texture;
 struct RenderSurfaceBase;
 
 class Camera : public Behaviour
@@ -332,12 +333,20 @@ public:
     uint64_t GetOverrideSceneCullingMask() const { return m_OverrideSceneCullingMask; }
     void SetOverrideSceneCullingMask(uint64_t mask) { m_OverrideSceneCullingMask = mask; }
     int32_t GetCameraType() const { return m_CameraType; }
+    // 1 game, 16 the reflection-probe capture camera.
+    void SetCameraType(int32_t type) { m_CameraType = type; }
     float GetFarPlaneWidth() const;
     bool IsCulling() const { return m_IsCulling; }
     bool IsStandaloneRendering() const { return m_IsStandaloneRender; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     // The shadow maps this camera's loops drew in the current render, by light.
     PersistentShadowMaps* GetPersistentShadowMaps() const { return m_PersistentShadowMaps; }
+
+    // ---- Cube captures (CubemapRendering.cpp)
+    // Renders the faces of the mask around the camera into a readable Cubemap or a cube render texture, each
+    // face supersampling times as wide; eye 0 or 1 for a 360 stereo capture, kEyeMono else. False, with a
+    // message, for a target it cannot take; every camera field it changes is put back.
+    bool RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersampling = 1, int32_t eye = kEyeMono);
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);

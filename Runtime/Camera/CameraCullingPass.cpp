@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -143,8 +144,9 @@ void CullScene(CullResults& results)
         }
         lights.ScheduleJobs(results.lightCullingFence);
     }
-    // Reflection-probe culling runs only when the probe manager holds probes; no probe is ever registered in
-    // this build.
+    results.visibleReflectionProbes.clear();
+    if (parameters.cullReflectionProbes)
+        ScheduleReflectionProbeCulling(results.reflectionProbeFences[0], parameters, results.visibleReflectionProbes);
 
     CompleteFence(results.sceneCullingFence);
     if (parameters.cullLights)

@@ -322,7 +322,11 @@ void Camera::PrepareSceneCullingParameters(const CullingRequest& request, int32_
     Plane planes[6];
     ExtractProjectionPlanes(GetCullingMatrix(), planes);
     const Vector3f position = GetPosition();
-    const Vector3f forward = GetForward();
+    // Along the view the camera renders with: an explicit view (a cube face) looks its own way.
+    const Matrix4x4f& view = GetWorldToCameraMatrix();
+    const Vector3f viewForward = -Vector3f(view.Get(2, 0), view.Get(2, 1), view.Get(2, 2));
+    const float viewLength = Magnitude(viewForward);
+    const Vector3f forward = m_WorldToCameraImplicit || viewLength < 1e-6f ? GetForward() : viewForward / viewLength;
     const float along = Dot(forward, position);
     planes[kCullingPlaneNear] = Plane(forward, -(along + m_NearClip));
     planes[kCullingPlaneFar] = Plane(-forward, along + m_FarClip);

@@ -2,12 +2,15 @@
 
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 void PreparedRenderData::Release()
 {
@@ -204,5 +207,13 @@ PreparedRenderData& CullResults::PrepareForRendering(int32_t renderingPath)
     CullPerObjectLights(renderingPath, preparedRenderData->renderNodeQueue, visibleLights,
                         preparedRenderData->perObjectCulling);
     CompleteFence(reflectionProbeFences[0]);
+    CullPerObjectReflectionProbes(preparedRenderData->renderNodeQueue, visibleReflectionProbes.data(),
+                                  int32_t(visibleReflectionProbes.size()), preparedRenderData->perObjectCulling);
+    if (const ReflectionProbes* probes = GetReflectionProbesPtr())
+    {
+        std::lock_guard<std::mutex> lock(probes->GetMutex());
+        std::copy(probes->GetDefaultReflectionData(), probes->GetDefaultReflectionData() + 2,
+                  preparedRenderData->defaultReflection);
+    }
     return *preparedRenderData;
 }

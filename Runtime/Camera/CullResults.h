@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -52,8 +53,10 @@ struct PreparedRenderData
     RenderNodeQueue renderNodeQueue;
     RenderNodeQueue shadowCasterQueue;
     dynamic_array<SortingGroupRecord> sortingGroups{kMemTempJobAlloc};
-    // The nodes' light lists; they index the results' visible lights.
+    // The nodes' light and probe lists; they index the results' visible lights and probes.
     PerObjectCullingData perObjectCulling;
+    // The reflection where no probe applies, as the probe manager had it.
+    DefaultReflectionData defaultReflection[2];
 };
 
 class CullResults
@@ -98,6 +101,8 @@ public:
     bool hasMainLight = false;
     bool hasShadowedLight = false;
     JobFence reflectionProbeFences[2];
+    // Every candidate probe of the camera's scenes, with whether the camera's planes kept it.
+    dynamic_array<CulledReflectionProbe> visibleReflectionProbes{kMemTempJobAlloc};
     CullingParameters parameters;
     // The camera's view for culling, LOD, light and shadow culling.
     CameraCullingParameters cameraCullingParameters;

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -89,6 +91,17 @@ void ReflectionProbeAnchorManager::GetProbeData(const Object* anchor, const AABB
         probeBounds = worldBounds;
         return;
     }
+    // An anchor carrying a cube probe with a manager slot names that probe, enabled or not.
+    const Transform* transform = object_cast<Transform>(anchor);
+    GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    if (const ReflectionProbe* probe = go != nullptr ? go->QueryComponent<ReflectionProbe>() : nullptr)
+        if (probe->GetProbeType() == ReflectionProbe::kTypeCube && probe->GetRuntime().managerSlot >= 0)
+        {
+            probeBounds = worldBounds;
+            probeIndex = int16_t(probe->GetRuntime().managerSlot);
+            importance = probe->GetImportance();
+            return;
+        }
     probeBounds = AABB(GetAnchorPosition(*anchor), worldBounds.m_Extent);
 }
 

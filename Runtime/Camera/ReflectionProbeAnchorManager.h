@@ -23,8 +23,9 @@ public:
     // Finds pending anchors that were loaded meanwhile and refreshes every anchor's world position.
     void Update();
 
-    // Without an anchor the probe bounds are the world bounds; with one they are centred at the anchor's
-    // position. The probe index and importance stay -1 until reflection probes exist.
+    // Without an anchor the probe bounds are the world bounds; an anchor with a cube probe that holds a manager
+    // slot gives that slot and the probe's importance with the world bounds; any other anchor centres the
+    // bounds at its position, index and importance -1.
     void GetProbeData(const Object* anchor, const AABB& worldBounds, AABB& probeBounds, int16_t& probeIndex,
                       int16_t& importance) const;
     // The stored position; the origin for an object that is not an anchor.

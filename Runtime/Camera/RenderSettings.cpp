@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -56,7 +57,7 @@ constexpr int32_t kMaxReflectionResolution = 2048;
 // The light manager is always part of the program; the other subsystems fill their entries as they join.
 RenderSettings::ClassManagerHooks s_ClassManagers[RenderSettings::kClassManagerCount] = {
     {&CreateLightManager, &DestroyLightManager},
-    {},
+    {&CreateReflectionProbes, &DestroyReflectionProbes},
     {},
     {&CreateCustomRenderTextureManager, &DestroyCustomRenderTextureManager}};
 
@@ -333,8 +334,13 @@ void RenderSettings::ApplyRenderSettings()
     UpdateAmbientProbe();
     ApplyFog();
     ApplyHaloTexture();
-    // Lights refresh their halos and flares, and the reflection-probe manager takes the default reflection,
-    // once those subsystems are part of the engine.
+    // Lights refresh their halos and flares once those subsystems are part of the engine.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+    {
+        Cubemap* reflection = GetDefaultReflection();
+        probes->SetDefaultReflection(reflection != nullptr ? reflection->GetInstanceID() : kInstanceIDNone,
+                                     m_ReflectionIntensity);
+    }
     UpdateIndirectSpecularColor();
 }
 

@@ -125,6 +125,7 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     bool IsInvertProjectionMatrix() const { return m_BuiltinParamValues.projectionInverted; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     bool IsStateDirty() const { return m_BuiltinParamValues.stateDirty; }
     void ClearStateDirty() { m_BuiltinParamValues.stateDirty = false; }
     uint32_t GetMatrixChangeBits() const { return m_MatrixChangeBits; }

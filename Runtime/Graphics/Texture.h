@@ -124,6 +124,8 @@ public:
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     const AsyncUploadFence& GetUploadHandle() const { return m_UploadHandle; }
     int32_t GetUpdateCount() const { return m_UpdateCount; }
+    // For writers that change the GPU contents only (render-texture copies).
+    void IncrementUpdateCount() { ++m_UpdateCount; }
 
     void* GetNativeTexturePtr() const;
     // False unless the object is persistent and its file can still be read.

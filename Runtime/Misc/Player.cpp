@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Export/ShellEvents.h"
@@ -411,6 +412,9 @@ void PlayerRenderFrame(bool present)
         // Motion vectors compare with the previous frame's view-projections.
         if (cameras != nullptr && cameras->HasCameraWithMotionVectors())
             cameras->UpdatePreviousViewProjectionMatrices();
+        // Realtime reflection probes refresh on their schedules before any camera samples them.
+        if (ReflectionProbes* probes = GetReflectionProbesPtr())
+            probes->Update();
         if (cameras != nullptr)
             cameras->RenderOffscreenCameras();
     }

@@ -66,6 +66,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
 ZORVA_DECLARE_CLASS_REGISTRATION(FlareLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(ReflectionProbe)
 ZORVA_DECLARE_CLASS_REGISTRATION(Flare)
 ZORVA_DECLARE_CLASS_REGISTRATION(LensFlare)
 ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
@@ -155,6 +156,7 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
     RegisterClass_FlareLayer(kCoreModule);
+    RegisterClass_ReflectionProbe(kCoreModule);
     RegisterClass_LightmapSettings(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);

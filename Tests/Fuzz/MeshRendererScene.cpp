@@ -10,13 +10,13 @@
 // file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
 // queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
 // layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
-// on game objects of their own, and the file's LOD groups select the levels of the file's renderers; then all is
-// unloaded.
+// on game objects of their own, the file's LOD groups select the levels of the file's renderers, and the
+// reflection probes (each on a game object of its own) run their schedule before the cameras; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
-// projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, and a LOD group of
-// nine levels.
+// projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, a LOD group of
+// nine levels, and reflection probes of every mode and odd sizes with the renderer anchored at a missing object.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -26,6 +26,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -92,6 +94,7 @@ struct Loaded
     std::vector<LensFlare*> lensFlares;
     std::vector<GUITexture*> guiTextures;
     std::vector<LODGroup*> lodGroups;
+    std::vector<ReflectionProbe*> probes;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -117,7 +120,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<Flare>() && loaded.flares.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -149,6 +153,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.guiTextures.push_back(static_cast<GUITexture*>(object));
         else if (type == TypeOf<LODGroup>())
             loaded.lodGroups.push_back(static_cast<LODGroup*>(object));
+        else if (type == TypeOf<ReflectionProbe>())
+            loaded.probes.push_back(static_cast<ReflectionProbe*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -236,6 +242,7 @@ void Assemble(Loaded& loaded)
     std::vector<Behaviour*> placed(loaded.halos.begin(), loaded.halos.end());
     placed.insert(placed.end(), loaded.lensFlares.begin(), loaded.lensFlares.end());
     placed.insert(placed.end(), loaded.guiTextures.begin(), loaded.guiTextures.end());
+    placed.insert(placed.end(), loaded.probes.begin(), loaded.probes.end());
     for (size_t i = 0; i < placed.size(); ++i)
     {
         GameObject& gameObject = CreateGameObject("Effect", "Transform", static_cast<const char*>(nullptr));
@@ -328,6 +335,9 @@ void DrawFrame(Loaded& loaded)
         DrawProjectorNode(queue, uint32_t(queue.GetNodeCount() + n), GetGlobalPassContext());
     queue.Clear(false);
 
+    // The probes' schedule runs once, rendering the realtime ones when the quality level allows.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
     // The cameras cull the renderer scene in jobs and render: their own queues, their clears.
     GameObject& fixed = CreateGameObject("Fixed", "Transform", static_cast<const char*>(nullptr));
     fixed.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
@@ -376,6 +386,8 @@ void WriteSeeds(const std::string& folder)
     renderer->SetMaterial(material->GetInstanceID(), 0);
     renderer->SetMaterial(material->GetInstanceID(), 1);
     renderer->SetSortingOrder(3);
+    // Anchored at an object the file does not hold.
+    renderer->SetProbeAnchor(InstanceID(999999));
     GameObject& viewer = CreateGameObject("SeedCamera", "Transform", "Camera", static_cast<const char*>(nullptr));
     Camera* camera = viewer.QueryComponent<Camera>();
     camera->SetOrthographic(true);
@@ -404,7 +416,34 @@ void WriteSeeds(const std::string& folder)
     group->SetLODs(lods);
     group->SetFadeMode(kLODFadeCrossFade);
     objects.emplace_back(int64_t(objects.size() + 1), group);
+    // Probes of every mode (3 is none), at resolution 0 and 100000, with negative and zero boxes.
+    struct ProbeSeed
+    {
+        int32_t type, mode, refresh, slicing, resolution;
+        Vector3f box;
+    };
+    const ProbeSeed probeSeeds[] = {
+        {0, 0, 0, 0, 128, {10, 10, 10}}, {0, 1, 0, 2, 0, {-4, 2, -6}},   {0, 1, 1, 1, 100000, {0, 0, 0}},
+        {1, 1, 2, 0, 16, {1, 1, 1}},     {0, 2, 0, 0, 64, {-1, -1, -1}}, {0, 3, 5, -1, -7, {1e30f, 1, 1}},
+    };
+    std::vector<GameObject*> probeObjects;
+    for (const ProbeSeed& seed : probeSeeds)
+    {
+        GameObject& holder =
+            CreateGameObject("SeedProbe", "Transform", "ReflectionProbe", static_cast<const char*>(nullptr));
+        probeObjects.push_back(&holder);
+        ReflectionProbe* probe = holder.QueryComponent<ReflectionProbe>();
+        probe->SetProbeType(seed.type);
+        probe->SetMode(seed.mode);
+        probe->SetRefreshMode(seed.refresh);
+        probe->SetTimeSlicingMode(seed.slicing);
+        probe->SetResolution(seed.resolution);
+        probe->SetBoxSize(seed.box);
+        objects.emplace_back(int64_t(objects.size() + 1), probe);
+    }
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
+    for (GameObject* holder : probeObjects)
+        DestroyObjectHighLevel(holder);
     DestroyObjectHighLevel(&levels);
     for (GameObject* extreme : extremes)
         DestroyObjectHighLevel(extreme);
@@ -490,6 +529,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*element);
     for (LODGroup* group : loaded.lodGroups)
         queue.Add(*group);
+    for (ReflectionProbe* probe : loaded.probes)
+        queue.Add(*probe);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);

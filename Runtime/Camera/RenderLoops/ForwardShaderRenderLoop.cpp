@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightmapBinding.h"
@@ -174,8 +175,15 @@ struct AppliedState
     uint32_t lightmapPair = 0;
     int32_t passType = -1;
     const ForwardLightRecord* lights = nullptr;
+    const ReflectionProbeBlendData* probes = nullptr;
     bool valid = false;
 };
+
+// Two objects sample the same probes alike.
+bool SameProbes(const ReflectionProbeBlendData* a, const ReflectionProbeBlendData& b)
+{
+    return a == &b || (a != nullptr && std::memcmp(a, &b, sizeof(b)) == 0);
+}
 
 // Other jobs may still be writing the receiver records.
 int32_t ReceiverQueue(const RenderNode& node)
@@ -252,9 +260,11 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
                                    ((node.transformInfo.transformType & 4u) != 0 ? kDrawStateNegativeScale : 0u) |
                                    (node.lodFade > 0 ? kDrawStateLODFade : 0u);
         const ForwardLightRecord& lights = loop.GetLightRecord(item.entryIndex);
+        const ReflectionProbeBlendData& probes = loop.probeBlends[size_t(item.entryIndex)];
         bool changed = passType == kPassForwardAdd || applied.passType == kPassForwardAdd || !applied.valid ||
                        applied.material != &material || applied.pass != item.pass || applied.drawFlags != drawFlags ||
-                       applied.lightmapPair != LightmapPair(node) || !SameLights(*applied.lights, lights);
+                       applied.lightmapPair != LightmapPair(node) || !SameLights(*applied.lights, lights) ||
+                       (passType == kPassForwardBase && !SameProbes(applied.probes, probes));
         const uint32_t sheetHash = node.HasCustomPropertyArray() ? 0u : node.customPropertyHash >> 1;
         if (!changed && batcher.CanContinueBatch(node, sheetHash) != kFlushNone)
             changed = true;
@@ -266,6 +276,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             applied.drawFlags = drawFlags;
             applied.lightmapPair = LightmapPair(node);
             applied.lights = &lights;
+            applied.probes = passType == kPassForwardBase ? &probes : nullptr;
             applied.valid = true;
             if ((drawFlags & kDrawStateLODFade) != 0)
                 passContext.m_Keywords.Enable(kKeywordLODFadeCrossfade);
@@ -327,6 +338,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             }
             else if (passType == kPassForwardBase)
             {
+                SetReflectionProbes(probes, device);
                 SetupForwardBaseLights(lights, passContext, loop.spotCookie, loop.attenuation, device);
                 if (lights.mainLight != nullptr && loop.lightmaps != nullptr)
                     SetObjectShadowMask(loop.shadowmaskMixing, *lights.mainLight->light, *loop.lightmaps,
@@ -461,6 +473,9 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
     const int32_t pixelLights = loop->vertexLit || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
     PerObjectCullingData& perObject = context.preparedRenderData->perObjectCulling;
     CompleteFence(perObject.lightFence);
+    CompleteFence(perObject.probeFence);
+    loop->probeBlends.resize_uninitialized(list.size());
+    const DefaultReflectionData* defaultReflection = context.preparedRenderData->defaultReflection;
     const BuildSettings* build = GetBuildSettingsPtr();
     if ((build == nullptr || build->enableDynamicBatching) && !noDynamicBatching)
         loop->loopFlags |= kForwardLoopDynamicBatching;
@@ -505,6 +520,10 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
         loop->lightRecordOffsets[k] =
             uint32_t(BuildForwardLightRecord(loop->lightRecords, nodeLights, lightCount, results.visibleLights, node,
                                              &material.GetProperties(), offScreen, input, 0.0f, nullptr));
+        int32_t probeCount = 0;
+        const int32_t* nodeProbes = GetNodeReflectionProbes(perObject, entry.nodeIndex, probeCount);
+        SamplePerObjectReflectionProbes(node, results.visibleReflectionProbes.data(), nodeProbes, probeCount,
+                                        defaultReflection, loop->probeBlends[k]);
         if (subShader == nullptr)
             continue;
         const int32_t additive = loop->GetLightRecord(int32_t(k)).pixelLightCount;

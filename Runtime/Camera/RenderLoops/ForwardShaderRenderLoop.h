@@ -6,6 +6,7 @@
 // opaque objects a deferred loop hands back.
 
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -73,6 +74,8 @@ public:
     dynamic_array<uint32_t> lightRecordOffsets;
     ForwardLightBuffer lightRecords;
     dynamic_array<ForwardPassItem> passItems;
+    // Per entry, the reflection probes its base pass samples (SetReflectionProbes).
+    dynamic_array<ReflectionProbeBlendData> probeBlends{kMemTempJobAlloc};
     // The shadow maps the additive passes of spot lights read, by shadow slot, and the main light's, which
     // the base passes read and which is bound again after each of those.
     dynamic_array<ForwardShadowMap> localShadowMaps{kMemTempJobAlloc};

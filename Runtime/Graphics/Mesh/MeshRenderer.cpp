@@ -392,7 +392,10 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
         if (lighting != nullptr)
             FlattenProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_LightProbeHint, -1, lighting, node);
         else
+        {
             ClearRenderNodeProbeData(node);
+            FlattenReflectionProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_RendererData.flags, node);
+        }
         const bool materials = inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node)
                                      : FlattenSharedMaterialData(renderer, context.allocator, node);
         void* memory = materials ? context.allocator.Allocate(sizeof(MeshDataRefs)) : nullptr;
