@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -705,8 +706,11 @@ void TextureStreamingManager::RebuildPairs(int32_t index)
     Mesh* mesh = nullptr;
     if (SkinnedMeshRenderer* skinned = dynamic_cast<SkinnedMeshRenderer*>(&renderer))
         mesh = skinned->GetMesh();
-    else if (MeshFilter* filter = renderer.GetGameObject().QueryComponent<MeshFilter>())
-        mesh = filter->GetSharedMesh();
+    else if (MeshRenderer* meshRenderer = dynamic_cast<MeshRenderer*>(&renderer))
+        mesh = dynamic_cast<Mesh*>(Object::IDToPointer(meshRenderer->GetMeshID()));
+    if (mesh == nullptr)
+        if (MeshFilter* filter = renderer.GetGameObject().QueryComponent<MeshFilter>())
+            mesh = filter->GetSharedMesh();
 
     dynamic_array<TextureStreamingData::TexturePair> found(kMemTempAlloc);
     if (mesh != nullptr)
@@ -917,7 +921,11 @@ void TextureStreamingManager::Update()
             m_Results->AddRef();
             m_JobHoldsReferences = true;
             m_JobRan = true;
-            ScheduleJob(m_JobFence, &StreamingJobMain, &m_Job);
+            // Without workers (tools, tests) the job runs here.
+            if (JobQueueExists())
+                ScheduleJob(m_JobFence, &StreamingJobMain, &m_Job);
+            else
+                StreamingJobMain(&m_Job);
             ++m_Job.slice;
         }
     }

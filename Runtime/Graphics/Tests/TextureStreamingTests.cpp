@@ -3,15 +3,22 @@
 // registration at activation, the measured levels reaching the textures, and the restore after deactivation
 // within the request slots.
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/TestScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -381,5 +388,61 @@ TEST_F(TextureStreamingManagerTest, DeactivatingRestoresEveryTextureWithinTheReq
     EXPECT_FALSE(m_Streaming->IsRestorePending());
     EXPECT_EQ((std::vector<int32_t>(5, 0)), ResidentLevels());
     EXPECT_EQ(streamed, m_Streaming->GetStreamedTextureCount());
+}
+
+TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLevelItsDistanceAsksFor)
+{
+    TestScreenManager screen;
+    screen.width = 1920;
+    screen.height = 1080;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    m_Streaming->SetMemoryBudget(512.0f);
+    m_Streaming->SetActive(true);
+
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f positions[3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
+    mesh->SetVertices(positions, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles));
+    Texture2D& texture = NewStreamedTexture();
+    Material* material = CreateObjectFromCode<Material>();
+    material->GetSavedProperties().m_TexEnvs[1].m_Texture = PPtr<Texture>(&texture);
+
+    GameObject& viewer = NewGameObject("Viewer");
+    Camera& camera = AddComponent<Camera>(viewer);
+    GameObject& quad = NewGameObject("Far quad");
+    quad.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(quad);
+    renderer.SetMeshID(mesh->GetInstanceID());
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(material->GetInstanceID(), 0);
+    ASSERT_EQ(1, m_Streaming->GetRendererCount());
+    ASSERT_EQ(1080, camera.GetScreenViewportRectInt().height);
+
+    // Without cameras nothing is measured; squared distance 400 at 1080 pixels and 60 degrees asks for level 2.
+    struct Case
+    {
+        const char* setting;
+        bool addAllCameras;
+        int32_t expected;
+    };
+    const Case cases[] = {{"no camera counts", false, 4}, {"every camera counts", true, 2}};
+    for (const Case& c : cases)
+    {
+        m_Quality->GetCurrent().streamingMipmapsAddAllCameras = c.addAllCameras;
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        EXPECT_EQ(c.expected, m_Streaming->GetResidentMipLevel(texture)) << c.setting;
+        EXPECT_EQ(c.expected, m_Streaming->GetResults().textures[size_t(texture.GetStreamingIndex())].desiredLevel)
+            << c.setting;
+    }
+
+    DestroyGameObject(quad);
+    EXPECT_EQ(0, m_Streaming->GetRendererCount());
+    DestroyGameObject(viewer);
+    DestroyObjectHighLevel(material);
+    DestroyObjectHighLevel(mesh);
+    SetScreenManager(previousScreen);
 }
 } // namespace
