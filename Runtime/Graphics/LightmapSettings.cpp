@@ -416,9 +416,10 @@ constexpr int32_t kRealtimeBakeType = 4;
 
 bool PipelineSupportsRealtimeGI()
 {
-    ScriptingMethodPtr method = CoreScriptingClasses::IsBuilt()
-                                    ? CoreScriptingClasses::Get().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef
-                                    : nullptr;
+    ScriptingMethodPtr method =
+        CoreScriptingClasses::IsBuilt()
+            ? CoreScriptingClasses::Get().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef
+            : nullptr;
     uint8_t answer = 0;
     if (method == nullptr)
         return false;

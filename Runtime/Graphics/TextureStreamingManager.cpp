@@ -235,7 +235,8 @@ void TextureStreamingResults::Resize(int32_t textureCount, int32_t renderers)
     if (slices != sliceCount || textureCount != textureCapacity)
     {
         dynamic_array<SliceEntry> resized(label);
-        resized.resize_initialized(size_t(slices) * size_t(textureCount), SliceEntry{texture_streaming::kFar, defaultLevel});
+        resized.resize_initialized(size_t(slices) * size_t(textureCount),
+                                   SliceEntry{texture_streaming::kFar, defaultLevel});
         const int32_t keptSlices = std::min(slices, sliceCount);
         const int32_t keptTextures = std::min(textureCount, textureCapacity);
         for (int32_t s = 0; s < keptSlices; ++s)
@@ -245,7 +246,8 @@ void TextureStreamingResults::Resize(int32_t textureCount, int32_t renderers)
     }
     textureCapacity = textureCount;
     order.resize_initialized(size_t(textureCount), 0);
-    textures.resize_initialized(size_t(textureCount), TextureResult{texture_streaming::kFar, defaultLevel, defaultLevel, 0});
+    textures.resize_initialized(size_t(textureCount),
+                                TextureResult{texture_streaming::kFar, defaultLevel, defaultLevel, 0});
 }
 
 void TextureStreamingResults::SetRenderersPerSlice(int32_t count)
@@ -262,8 +264,7 @@ float StreamingCameraFactor(const StreamingCameraRecord& camera)
     return float(half * half);
 }
 
-int32_t StreamingDesiredLevel(float distanceSquared, float texelCount, float cameraFactor, float density,
-                              float mipBias)
+int32_t StreamingDesiredLevel(float distanceSquared, float texelCount, float cameraFactor, float density, float mipBias)
 {
     if (distanceSquared < 1e-6f)
         return 0;
@@ -290,7 +291,8 @@ void MeasureSlice(TextureStreamingJobContext& context)
         for (size_t r = begin; r < end; ++r)
         {
             const TextureStreamingData::RendererRecord& renderer = data.renderers[r];
-            if ((renderer.countAndFlags & TextureStreamingData::RendererRecord::kVisible) == 0 || renderer.firstPair < 0)
+            if ((renderer.countAndFlags & TextureStreamingData::RendererRecord::kVisible) == 0 ||
+                renderer.firstPair < 0)
                 continue;
             const float distance = SquaredDistanceToBox(camera.position, renderer.center, renderer.extents);
             for (uint32_t p = 0; p < renderer.PairCount(); ++p)
@@ -413,8 +415,8 @@ void RunTextureStreamingJob(TextureStreamingJobContext& context)
             TextureStreamingResults::TextureResult& result = results.textures[size_t(t)];
             if (record.requestedLevel == 127 || result.budgetedLevel <= record.requestedLevel)
                 continue;
-            const uint64_t with = total + uint64_t(record.SizeAt(record.requestedLevel)) -
-                                  uint64_t(record.SizeAt(result.budgetedLevel));
+            const uint64_t with =
+                total + uint64_t(record.SizeAt(record.requestedLevel)) - uint64_t(record.SizeAt(result.budgetedLevel));
             if (with > context.budget)
                 break;
             total = with;

@@ -29,9 +29,9 @@ using texturedraw::ExpectSamePixels;
 
 constexpr int32_t kStreamedSize = 64;
 constexpr int32_t kStreamedLevels = 7;
-const uint8_t kLevelColors[kStreamedLevels][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
-                                                   {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
-                                                   {255, 255, 255, 255}};
+const uint8_t kLevelColors[kStreamedLevels][4] = {{255, 0, 0, 255},    {0, 255, 0, 255},   {0, 0, 255, 255},
+                                                  {255, 255, 0, 255},  {0, 255, 255, 255}, {255, 0, 255, 255},
+                                                  {255, 255, 255, 255}};
 
 // A 64 x 64 RGBA32 chain, each level one colour.
 std::string ColouredChain()

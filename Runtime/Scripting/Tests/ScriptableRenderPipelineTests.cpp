@@ -7,9 +7,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
-#include "Runtime/Graphics/LightmapSettings.h"
 #include "ScriptAPI/Core/RenderPipeline.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
