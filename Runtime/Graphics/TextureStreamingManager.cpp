@@ -1012,6 +1012,8 @@ void TextureStreamingManager::SetMemoryBudget(float megabytes)
 
 void TextureStreamingManager::SetRenderersPerFrame(int32_t count)
 {
+    if (!GetGraphicsCaps().hasMipStreaming || !m_Active)
+        return;
     SyncJob();
     WritableResults().SetRenderersPerSlice(count);
 }

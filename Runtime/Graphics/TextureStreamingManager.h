@@ -219,6 +219,7 @@ public:
     // Megabytes, kept in bytes; 0 restores full quality.
     void SetMemoryBudget(float megabytes);
     uint64_t GetMemoryBudget() const { return m_BudgetBytes; }
+    // Only while streaming is active on a device that streams.
     void SetRenderersPerFrame(int32_t count);
     int32_t GetRenderersPerFrame() const { return m_Results->renderersPerSlice; }
 
