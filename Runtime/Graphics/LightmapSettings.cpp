@@ -8,7 +8,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cstring>
 
@@ -196,7 +199,7 @@ void LightmapSettings::Reset()
     Super::Reset();
     m_UseShadowmask = true;
     MakeSharedDataUnique();
-    SharedData().giSettings = GISettings();
+    ResetGISettings(SharedData().giSettings);
 }
 
 void LightmapSettings::SetLightmaps(const dynamic_array<LightmapData>& lightmaps)
@@ -390,4 +393,58 @@ void CopyLightmapSettings(LightmapSettings& destination, const LightmapSettings&
     const LightmapSettingsSharedData* sourceShared = source.m_SharedData;
     destination.SetRealtimeLightmapTextureIDs(sourceShared != nullptr ? sourceShared->realtimeIDs : nullptr,
                                               sourceShared != nullptr ? sourceShared->realtimeCount : 0);
+}
+
+void ResetGISettings(GISettings& settings)
+{
+    settings = GISettings();
+}
+
+GISettings& GetGISettings()
+{
+    if (LightmapSettings* settings = GetLightmapSettings())
+        return settings->GetGISettingsForWriting();
+    static GISettings s_Unowned;
+    return s_Unowned;
+}
+
+namespace
+{
+namespace lightmap_settings
+{
+constexpr int32_t kRealtimeBakeType = 4;
+
+bool PipelineSupportsRealtimeGI()
+{
+    ScriptingMethodPtr method =
+        CoreScriptingClasses::IsBuilt()
+            ? CoreScriptingClasses::Get().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef
+            : nullptr;
+    uint8_t answer = 0;
+    if (method == nullptr)
+        return false;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(kRealtimeBakeType);
+    invocation.AddIntPtr(&answer);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, 0, "Asking the render pipeline for realtime GI", false);
+        return false;
+    }
+    return answer != 0;
+}
+} // namespace lightmap_settings
+} // namespace
+
+bool IsRealtimeGIEnabled(const GISettings& settings)
+{
+    return lightmap_settings::PipelineSupportsRealtimeGI() && settings.m_EnableRealtimeLightmaps;
+}
+
+bool IsRealtimeEnvironmentLightingEnabled(const GISettings& settings)
+{
+    return lightmap_settings::PipelineSupportsRealtimeGI() && settings.m_EnableRealtimeLightmaps &&
+           (settings.m_EnvironmentLightingMode == 0 || !settings.m_EnableBakedLightmaps);
 }

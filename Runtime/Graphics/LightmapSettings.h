@@ -154,3 +154,14 @@ LightmapSettings* GetLightmapSettingsPtr();
 // The lighting of source into destination, which thereby takes over every loaded scene's lightmaps and
 // mapping; its lightmaps mode, GI settings and shadow-mask switch stay.
 void CopyLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
+
+// The record's reset values: scales 1, environment lighting realtime, both kinds of lightmaps on.
+void ResetGISettings(GISettings& settings);
+// The current lightmap settings' record, made unique so the caller may change it; without lightmap settings
+// a record of reset values owned by the process.
+GISettings& GetGISettings();
+// The render pipeline supports realtime GI (asked of the scripts each time; no answer is no) and the record
+// has realtime lightmaps on.
+bool IsRealtimeGIEnabled(const GISettings& settings);
+// As above, with the environment lit in realtime or no baked lightmaps.
+bool IsRealtimeEnvironmentLightingEnabled(const GISettings& settings);

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -373,6 +374,8 @@ void Renderer::AddToScene()
     if (++count == 1)
         SetParentHierarchyInterest(transform, true);
     AddProbeAnchorReference();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddRenderer(*this);
 }
 
 void Renderer::RemoveFromRendererScene()
@@ -383,6 +386,8 @@ void Renderer::RemoveFromRendererScene()
     const bool wasVisible = IsVisible();
     GetRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = kInvalidSceneHandle;
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveRenderer(*this);
     if (wasVisible)
         BecameInvisible();
     if (m_GameObject != nullptr && s_RendererCounts != nullptr)

@@ -166,6 +166,7 @@ public:
     static int32_t GetParentHierarchySystem();
 
 protected:
+    friend class TextureStreamingManager;
     // Adds to or leaves the scene as enabled, system-enabled and active say.
     void UpdateSceneRegistration();
     void AddToScene();

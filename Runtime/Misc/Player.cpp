@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -156,6 +157,13 @@ void RendererNotifyInvisible()
         GetRendererScene().EndFrame();
 }
 
+// Applies the last streaming job's mip changes and measures the next slice of renderers.
+void UpdateTextureStreamingManager()
+{
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->Update();
+}
+
 void ClearImmediateRenderers()
 {
     GetRendererScene().ClearIntermediateRenderers();
@@ -284,7 +292,7 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: texture streaming, the renderer update, script methods, shaders and device
+// they forward to lands: the renderer update, script methods, shaders and device
 // statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
@@ -292,6 +300,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs},
+    {kPlayerLoop_EarlyUpdate_UpdateTextureStreamingManager, &UpdateTextureStreamingManager},
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_RendererNotifyInvisible, &RendererNotifyInvisible},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},

@@ -15,6 +15,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(CGProgram)
 ZORVA_DECLARE_CLASS_REGISTRATION(HaloLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightProbeGroup)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
@@ -178,6 +179,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
     RegisterClass_LODGroup(kCoreModule);
+    RegisterClass_LightProbeGroup(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);

@@ -10,11 +10,13 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptAPI/Core/RenderPipeline.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -476,6 +478,62 @@ TEST_F(ScriptPipelineTest, TheFeatureQueriesReadTheActiveFeatures)
     EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
     EXPECT_TRUE(a.Equals(Tarvik::Box(b)));
     EXPECT_FALSE(a.Equals(static_cast<Tarvik::Object*>(nullptr)));
+}
+
+TEST_F(ScriptPipelineTest, GISettingsResetToUnitScalesAndAskThePipelineForRealtimeGI)
+{
+    GISettings record;
+    record.m_BounceScale = 3.0f;
+    record.m_AlbedoBoost = 0.5f;
+    record.m_IndirectOutputScale = 2.0f;
+    record.m_EnvironmentLightingMode = 1;
+    record.m_EnableBakedLightmaps = false;
+    record.m_EnableRealtimeLightmaps = false;
+    ResetGISettings(record);
+    EXPECT_EQ(1.0f, record.m_BounceScale);
+    EXPECT_EQ(1.0f, record.m_AlbedoBoost);
+    EXPECT_EQ(1.0f, record.m_IndirectOutputScale);
+    EXPECT_EQ(0u, record.m_EnvironmentLightingMode);
+    EXPECT_TRUE(record.m_EnableBakedLightmaps);
+    EXPECT_TRUE(record.m_EnableRealtimeLightmaps);
+
+    // Without the scripts' table nobody answers and the bool stays false.
+    CoreScriptingClasses::Cleanup();
+    ASSERT_FALSE(CoreScriptingClasses::IsBuilt());
+    EXPECT_FALSE(IsRealtimeGIEnabled(record));
+    EXPECT_FALSE(IsRealtimeEnvironmentLightingEnabled(record));
+    CoreScriptingClasses::Get();
+
+    struct Case
+    {
+        const char* setting;
+        int32_t bakeTypes;
+        bool realtimeLightmaps;
+        uint32_t environmentMode;
+        bool bakedLightmaps;
+        bool realtimeGI;
+        bool realtimeEnvironment;
+    };
+    const Case cases[] = {
+        {"every bake type, reset record", 7, true, 0, true, true, true},
+        {"baked environment beside baked lightmaps", 7, true, 1, true, true, false},
+        {"baked environment without baked lightmaps", 7, true, 1, false, true, true},
+        {"realtime lightmaps off", 7, false, 0, true, false, false},
+        {"the pipeline has no realtime bake type", 3, true, 0, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto* features = Tarvik::New<SupportedRenderingFeatures>();
+        features->m_LightmapBakeTypes = c.bakeTypes;
+        SupportedRenderingFeatures::set_active(features);
+        GISettings settings;
+        ResetGISettings(settings);
+        settings.m_EnableRealtimeLightmaps = c.realtimeLightmaps;
+        settings.m_EnvironmentLightingMode = c.environmentMode;
+        settings.m_EnableBakedLightmaps = c.bakedLightmaps;
+        EXPECT_EQ(c.realtimeGI, IsRealtimeGIEnabled(settings)) << c.setting;
+        EXPECT_EQ(c.realtimeEnvironment, IsRealtimeEnvironmentLightingEnabled(settings)) << c.setting;
+    }
 }
 } // namespace
 
