@@ -247,34 +247,31 @@ void LODGroupManager::UpdateChangedTransforms()
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch == nullptr)
         return;
+    // The group on a changed transform's game object, when it holds a record.
+    const auto groupAt = [this](const TransformAccess& access) -> LODGroup*
+    {
+        Transform* transform = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
+        GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        LODGroup* group = go != nullptr ? go->QueryComponent<LODGroup>() : nullptr;
+        const uint32_t index = group != nullptr ? group->GetLODGroupIndex() : 0;
+        return index != 0 && index < m_Records.size() ? group : nullptr;
+    };
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     if (s_LODPositionRotationSystem >= 0)
     {
         dispatch->GetChangedTransforms(s_LODPositionRotationSystem, changed);
         for (const TransformAccess& access : changed)
-        {
-            Transform* transform = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
-            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-            LODGroup* group = go != nullptr ? go->QueryComponent<LODGroup>() : nullptr;
-            const uint32_t index = group != nullptr ? group->GetLODGroupIndex() : 0;
-            if (index != 0 && index < m_Records.size())
-                m_Records[index].worldReferencePoint = group->GetWorldReferencePoint();
-        }
+            if (LODGroup* group = groupAt(access))
+                m_Records[group->GetLODGroupIndex()].worldReferencePoint = group->GetWorldReferencePoint();
     }
     if (s_LODScaleSystem >= 0)
     {
         changed.clear();
         dispatch->GetChangedTransforms(s_LODScaleSystem, changed);
         for (const TransformAccess& access : changed)
-        {
-            Transform* transform = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
-            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-            LODGroup* group = go != nullptr ? go->QueryComponent<LODGroup>() : nullptr;
-            const uint32_t index = group != nullptr ? group->GetLODGroupIndex() : 0;
-            if (index != 0 && index < m_Records.size())
-                UpdateLODGroup(index, *group, group->GetWorldReferencePoint(),
+            if (LODGroup* group = groupAt(access))
+                UpdateLODGroup(group->GetLODGroupIndex(), *group, group->GetWorldReferencePoint(),
                                group->GetWorldScaleFactor() * group->GetSize());
-        }
     }
 }
 
