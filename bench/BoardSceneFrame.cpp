@@ -32,8 +32,10 @@
 
 namespace
 {
-// Frames before the measured ones: the splash, the menu's hand-over, the board's set-up and its intro.
-constexpr int kSettleFrames = 600;
+// Frames before the measured ones, at the most: the splash, the menu's hand-over, the board's set-up; and the
+// frames of the board's intro once the battle is up.
+constexpr int kSettleFrames = 6000;
+constexpr int kIntroFrames = 300;
 
 // The player-loop steps that run scripts: behaviours' updates, routines and delayed tasks. The tweens and the
 // skeletons advance from these.
@@ -121,6 +123,13 @@ int main(int argc, char** argv)
         std::fclose(file);
     }
     ios::UserDefaults::SetStandardPath(prefs);
+    // A named player with the energy a first start gives, so that the menu neither asks for a name nor offers
+    // energy before the level.
+    if (FILE* file = std::fopen((documents + "/profile.json").c_str(), "w"))
+    {
+        std::fputs("{\"PlayerName\":\"Bench Player\",\"Energy\":30,\"Coins\":2500,\"LastLevelUnlocked\":1}", file);
+        std::fclose(file);
+    }
     // The battle of level 1 straight from the start, on the seed the player-run checks play.
     Game::LevelSeed::Set(7);
     ZorvaPrepareRuntime(argc, argv);
@@ -131,8 +140,15 @@ int main(int argc, char** argv)
     ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
     ZorvaLoadFirstScene();
-    for (int frame = 0; frame < kSettleFrames; ++frame)
+    // The menu's hand-over waits on the clock: frames run until the battle's camera is up, then a few more for
+    // the board's intro.
+    int settled = 0;
+    for (int frame = 0; frame < kSettleFrames && settled < kIntroFrames; ++frame)
+    {
         ZorvaRenderFrame();
+        if (settled > 0 || ZorvaEngine::GameObject::Find(Tarvik::String::New("Battle_Camera")) != nullptr)
+            ++settled;
+    }
     // Measured only in the battle: its camera is up once the level is.
     if (ZorvaEngine::GameObject::Find(Tarvik::String::New("Battle_Camera")) == nullptr)
     {
