@@ -967,11 +967,17 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnem
     ASSERT_NE(std::string::npos, next.find("health (0, 8) 3 of 6")) << "the second move's three hits: " << next;
     ASSERT_NE(std::string::npos, next.find("health (6, 8) " + std::to_string(health) + " ")) << next;
 
-    // Level 7's start takes a few frames more before the battle takes input.
-    m_Folder.WriteFile("moves.txt", SwipeScript(column, row, dx, dy) + SwipeLines(261, column2, row2, dx2, dy2) +
-                                        "420 screenshot struck.png\n");
+    // At a fixed step, so that the frames a move takes to settle do not follow the machine's speed; level 7's
+    // start takes a few frames more than level 1's before the battle takes input.
+    constexpr int kBefore = kFixedStepBattleFrame + 10, kSettle = 60;
+    m_Folder.WriteFile("moves.txt", std::to_string(kBefore) + " screenshot before.png\n" +
+                                        SwipeLines(kBefore + 1, column, row, dx, dy) +
+                                        std::to_string(kBefore + kSettle) + " screenshot after.png\n" +
+                                        SwipeLines(kBefore + kSettle + 1, column2, row2, dx2, dy2) +
+                                        std::to_string(kBefore + 2 * kSettle) + " screenshot struck.png\n");
     const std::string output =
-        PlayGame({"-level", "7", "-seed", "1", "-input", m_Folder.Path("moves.txt")}, status, "440", false);
+        PlayGame({"-level", "7", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("moves.txt")}, status,
+                 std::to_string(kBefore + 2 * kSettle + 10).c_str(), false);
     ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ(std::string::npos, output.find("Exception"));
 
