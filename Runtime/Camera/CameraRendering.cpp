@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightProbeProxyVolume.h"
@@ -292,6 +293,9 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
     camera.PrepareSceneCullingParameters(request, camera.GetRenderingPath(), results);
     if (results.parameters.occlusionData != nullptr)
         ScheduleStaticOcclusionCulling(results.staticOcclusionFence, results.parameters, results.cullingOutput);
+    if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
+        groups->CullAndSendEvents(results.parameters, camera.GetInstanceID(),
+                                  results.cullingOutput.occlusionVisibility, results.staticOcclusionFence);
     if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
         updates->UpdateAll(GetRendererScene());
     camera.ScheduleSceneCulling(results);
