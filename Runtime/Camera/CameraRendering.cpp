@@ -35,6 +35,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
@@ -684,6 +685,10 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     Matrix4x4f inverseProjection;
     projection.InvertFull(inverseProjection);
     SetMatrix(values, ids.cameraInvProjection, inverseProjection);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    SetBillboardCameraParameters(context.m_Keywords, values,
+                                 quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition,
+                                 matrices.worldToCamera, position);
     values.dirty = 1;
 }
 
