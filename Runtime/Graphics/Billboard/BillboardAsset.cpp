@@ -99,6 +99,25 @@ void BillboardAsset::AwakeFromLoad(AwakeFromLoadMode mode)
     NotifyUsersChanged();
 }
 
+void BillboardAsset::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const SharedBillboardData& stored = *m_Data;
+    const size_t vertexCount = stored.vertices.size();
+    bool sound = stored.indices.size() % 3 == 0;
+    for (uint16_t index : stored.indices)
+        sound = sound && index < vertexCount;
+    if (sound)
+        return;
+    SharedBillboardData& data = GetWritableData();
+    dynamic_array<uint16_t> kept(GetMemoryLabel());
+    for (size_t t = 0; t + 3 <= data.indices.size(); t += 3)
+        if (data.indices[t] < vertexCount && data.indices[t + 1] < vertexCount && data.indices[t + 2] < vertexCount)
+            for (size_t k = t; k < t + 3; ++k)
+                kept.push_back(data.indices[k]);
+    data.indices = kept;
+}
+
 void BillboardAsset::Reset()
 {
     Super::Reset();

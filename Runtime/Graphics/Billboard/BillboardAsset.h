@@ -54,6 +54,9 @@ public:
     // Tells the users, then lets go of them and of the data.
     void PrepareDestroy() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Stored triangles are kept only whole and over vertices that exist: the expansion adds each index to its
+    // instance's first vertex, so a bad one would reach into another instance or past the buffer.
+    void CheckConsistency() override;
     void Reset() override;
 
     // One more reference for the caller, which releases it.

@@ -63,10 +63,13 @@ BillboardInstance InstanceOf(const RenderNode& node)
         data.data, node.transformInfo.worldMatrix.GetPosition(), data.scaleX, data.scaleY, data.angle, data.fourth};
 }
 
+// A shape beyond 16-bit indices cannot be drawn even once.
 bool Drawable(const RenderNode& node)
 {
     const BillboardNodeData* data = static_cast<const BillboardNodeData*>(node.perTypeData);
-    return data != nullptr && data->data != nullptr && data->scaleX > 0.0f && data->scaleY > 0.0f;
+    return data != nullptr && data->data != nullptr && data->scaleX > 0.0f && data->scaleY > 0.0f &&
+           !data->data->vertices.empty() && !data->data->indices.empty() &&
+           data->data->vertices.size() <= BillboardBatchManager::kMaxGroupVertices;
 }
 
 VertexDeclaration* DeclarationFor(GfxDevice& device, uint32_t channels)
@@ -266,7 +269,7 @@ void DrawSingle(const RenderNode& node, uint32_t channels)
     const uint32_t indexCount = uint32_t(data.indices.size());
     void* vertices = nullptr;
     void* indices = nullptr;
-    if (vbo == nullptr || declaration == nullptr || vertexCount == 0 || indexCount == 0 ||
+    if (vbo == nullptr || declaration == nullptr ||
         !vbo->GetChunkWith16BitIndices(uint32_t(sizeof(BillboardVertex)), vertexCount, indexCount, kDynamicVBOTriangles,
                                        &vertices, &indices))
         return;
@@ -290,7 +293,7 @@ void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint3
     for (size_t i = 0; i < batch.count; ++i)
     {
         const RenderNode& node = queue.GetNode(batch.instances[i].nodeIndex);
-        if (Drawable(node) && !static_cast<const BillboardNodeData*>(node.perTypeData)->data->vertices.empty())
+        if (Drawable(node))
             instances->records.push_back(InstanceOf(node));
     }
     dynamic_array<BillboardGroup> groups(kMemTempAlloc);

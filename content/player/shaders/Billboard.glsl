@@ -2,7 +2,7 @@
 // from 0 to 1, y up from 0 to 1) and in_TEXCOORD1 the instance's scale x, scale y and yaw. The vertex moves
 // along the camera's tangent and the vertical axis; with BILLBOARD_FACE_CAMERA_POS it turns to the camera's
 // position instead of its view direction. The image is the one whose angle lies nearest to the view's angle
-// relative to the instance's yaw; a negative rectangle size marks an image stored rotated.
+// relative to the instance's yaw (of at most 16 images); a negative rectangle size marks an image stored rotated.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec2 in_TEXCOORD0;
@@ -34,7 +34,7 @@ void main()
     highp vec2 size = zorva_BillboardSize.xy * in_TEXCOORD1.xy;
     highp vec3 world = center + tangent * ((corner.x - 0.5) * size.x) +
                        vec3(0.0, corner.y * size.y + zorva_BillboardSize.z * in_TEXCOORD1.y, 0.0);
-    highp float count = max(zorva_BillboardInfo.x, 1.0);
+    highp float count = clamp(zorva_BillboardInfo.x, 1.0, 16.0);
     highp float relative = mod(viewYaw - in_TEXCOORD1.z, 6.28318530718);
     highp float image = mod(floor(relative * zorva_BillboardInfo.y + 0.5), count);
     highp vec4 rect = zorva_BillboardImageTexCoords[int(image)];

@@ -126,6 +126,29 @@ TEST_F(BillboardTest, BoundsComeFromTheSizeAndOldRotatedFlagsNegateTheirImagesSi
     }
 }
 
+TEST_F(BillboardTest, StoredTrianglesOverMissingVerticesOrCutShortAreDropped)
+{
+    struct Case
+    {
+        std::vector<uint16_t> stored;
+        std::vector<uint16_t> kept;
+    };
+    const Case cases[] = {{{0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}},
+                          {{0, 1, 2, 0, 2, 7}, {0, 1, 2}},
+                          {{0, 1, 2, 0, 2}, {0, 1, 2}},
+                          {{4, 4, 4}, {}}};
+    BillboardAsset& asset = NewAsset(1, 1, 0);
+    for (const Case& c : cases)
+    {
+        SharedBillboardData& data = asset.GetWritableData();
+        data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+        data.indices.assign(c.stored.data(), c.stored.data() + c.stored.size());
+        asset.CheckConsistency();
+        const dynamic_array<uint16_t>& indices = asset.GetData().indices;
+        EXPECT_EQ(c.kept, std::vector<uint16_t>(indices.begin(), indices.end()));
+    }
+}
+
 TEST_F(BillboardTest, TheUpdateKeepsYawAndXYScaleAndDropsTheRotationFromTheMatrix)
 {
     BillboardAsset& asset = NewAsset(2, 4, 1);
