@@ -6,12 +6,9 @@
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Billboard/BillboardAsset.h"
 #include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/Tests/BillboardTestSupport.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
 
@@ -25,7 +22,7 @@ namespace
 using shaderdraw::Pixel;
 const Pixel kBillboardBackground = {0, 0, 255, 255};
 // Atlas images 0 to 3 by the view's angle around the billboard.
-const Pixel kBillboardImages[4] = {{0, 255, 0, 255}, {255, 255, 255, 255}, {255, 255, 0, 255}, {255, 0, 0, 255}};
+const Pixel* const kBillboardImages = billboardtest::kImages;
 
 class BillboardPixelTest : public RenderLoopGLESTest
 {
@@ -45,35 +42,9 @@ protected:
         m_Jobs.reset();
         RenderLoopGLESTest::TearDown();
     }
-    // One unit square standing on its centre line, four images in a 4 x 1 atlas.
     BillboardAsset& MakeAsset()
     {
-        Texture2D* atlas = CreateObjectFromCode<Texture2D>();
-        m_Objects.insert(m_Objects.begin(), atlas);
-        EXPECT_TRUE(atlas->InitTexture(4, 1, 4, 0));
-        atlas->GetSettings().m_FilterMode = kTexFilterNearest;
-        std::vector<ColorRGBA32> texels;
-        for (const Pixel& p : kBillboardImages)
-            texels.push_back(ColorRGBA32(p[0], p[1], p[2], p[3]));
-        atlas->SetPixels32(0, texels.data(), int64_t(texels.size()));
-        atlas->UploadTexture();
-        Material* material = Material::CreateMaterial(LoadPlayerDataShader("Billboard.shader"), 0);
-        m_Objects.insert(m_Objects.begin(), material);
-        material->SetTexture(GetPropertyID("_MainTex"), atlas);
-
-        BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
-        m_Objects.insert(m_Objects.begin(), asset);
-        SharedBillboardData& data = asset->GetWritableData();
-        data.width = 1;
-        data.height = 1;
-        data.bottom = -0.5f;
-        data.vertices = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
-        data.indices = {0, 2, 1, 0, 3, 2};
-        // Inset so that nearest sampling stays inside each texel.
-        for (int i = 0; i < 4; ++i)
-            data.imageTexCoords.push_back(Vector4f(0.25f * float(i) + 0.05f, 0.1f, 0.15f, 0.8f));
-        asset->SetMaterial(material);
-        return *asset;
+        return billboardtest::MakeAtlasAsset(LoadPlayerDataShader("Billboard.shader"), m_Objects);
     }
     BillboardRenderer& MakeBillboard(BillboardAsset& asset, const Vector3f& position, float yawDegrees = 0.0f)
     {
