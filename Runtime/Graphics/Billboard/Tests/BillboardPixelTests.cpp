@@ -1,6 +1,7 @@
 // Billboards drawn on Mesa with the built-in billboard shader: the same billboard seen from the front and from
 // the side covers the same pixels (it turns to the camera) and shows the atlas image of each view's angle; a
-// batch of two with another yaw each shows its own image.
+// batch of two with another yaw each shows its own image; with the quality level's face-camera-position setting
+// the image follows the direction to the billboard instead of the view's.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -107,5 +109,27 @@ TEST_F(BillboardPixelTest, EachBillboardOfABatchShowsTheImageOfItsOwnYaw)
     EXPECT_EQ(kBillboardImages[2], At(pixels, 56, 32));
     EXPECT_EQ(kBillboardBackground, At(pixels, 32, 8));
     EXPECT_EQ(32 * 32, CountPixels(pixels, kBillboardImages[2]));
+}
+
+TEST_F(BillboardPixelTest, FacingTheCameraPositionPicksTheImageOfTheDirectionToTheBillboard)
+{
+    // 55 degrees right of a 120-degree view: facing the view direction gives image 3, facing the camera's
+    // position turns the view's angle by 55 degrees, to image 2.
+    BillboardAsset& asset = MakeAsset();
+    const float angle = 55.0f * 3.14159265f / 180.0f;
+    MakeBillboard(asset, Vector3f(3 * std::sin(angle), 0, 3 * std::cos(angle)));
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, 0));
+    camera.SetOrthographic(false);
+    camera.SetFieldOfView(120);
+    for (const bool facePosition : {false, true})
+    {
+        SCOPED_TRACE(facePosition);
+        CurrentQuality().billboardsFaceCameraPosition = facePosition;
+        const std::vector<Pixel> pixels = Render(camera);
+        // The billboard's centre lands near pixel 58 across.
+        EXPECT_EQ(kBillboardImages[facePosition ? 2 : 3], At(pixels, 58, 32));
+        EXPECT_EQ(kBillboardBackground, At(pixels, 32, 32));
+    }
 }
 } // namespace
