@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraMessages.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightProbeProxyVolume.h"
@@ -34,6 +35,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
@@ -292,6 +294,9 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
     camera.PrepareSceneCullingParameters(request, camera.GetRenderingPath(), results);
     if (results.parameters.occlusionData != nullptr)
         ScheduleStaticOcclusionCulling(results.staticOcclusionFence, results.parameters, results.cullingOutput);
+    if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
+        groups->CullAndSendEvents(results.parameters, camera.GetInstanceID(), results.cullingOutput.occlusionVisibility,
+                                  results.staticOcclusionFence);
     if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
         updates->UpdateAll(GetRendererScene());
     camera.ScheduleSceneCulling(results);
@@ -680,6 +685,10 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     Matrix4x4f inverseProjection;
     projection.InvertFull(inverseProjection);
     SetMatrix(values, ids.cameraInvProjection, inverseProjection);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    SetBillboardCameraParameters(context.m_Keywords, values,
+                                 quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition,
+                                 matrices.worldToCamera, position);
     values.dirty = 1;
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -333,6 +334,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     const uint32_t flags = targetFlags | 0xCu;
+    // Billboards face each light view, not the camera; the camera's parameters come back at the end.
+    BillboardCameraParametersScope billboards(passContext.m_Keywords, device.GetBuiltinParamValues());
 
     if (directional)
     {
@@ -353,6 +356,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
                 const ShadowCascadeInfo& cascade = header.cascades[k];
                 device.SetProjectionMatrix(cascade.projection);
                 device.SetViewMatrix(cascade.view);
+                billboards.Override(false, cascade.view, Vector3f(0, 0, 0));
                 UpdateDeviceFrustumPlanes(device);
                 header.worldToShadow[k] =
                     DeviceWorldToShadow(device, cascade.view, column, row, columns, std::max(header.gridRows, 1));
@@ -386,6 +390,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
                 RaiseLightEvent(events, kLightEventBeforeShadowMap, allPasses, passContext);
             device.SetProjectionMatrix(header.faceProjection[face]);
             device.SetViewMatrix(header.faceView[face]);
+            billboards.Override(false, header.faceView[face], Vector3f(0, 0, 0));
             UpdateDeviceFrustumPlanes(device);
             if (face == 0)
             {
@@ -406,6 +411,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         RaiseLightEvent(events, kLightEventBeforeShadowMap, allPasses, passContext);
         device.SetProjectionMatrix(header.spotProjection);
         device.SetViewMatrix(header.spotView);
+        billboards.Override(false, header.spotView, Vector3f(0, 0, 0));
         UpdateDeviceFrustumPlanes(device);
         header.worldToShadow[0] = DeviceWorldToShadow(device, header.spotView, 0, 0, 1, 1);
         // A spot light's bias is in clip depth before the divide: it shrinks with the distance.

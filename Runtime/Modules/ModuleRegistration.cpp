@@ -45,6 +45,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(LODGroup)
+ZORVA_DECLARE_CLASS_REGISTRATION(BillboardAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(BillboardRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Halo)
 ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
@@ -158,6 +160,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Camera(kCoreModule);
     RegisterClass_FlareLayer(kCoreModule);
     RegisterClass_ReflectionProbe(kCoreModule);
+    RegisterClass_BillboardAsset(kCoreModule);
+    RegisterClass_BillboardRenderer(kCoreModule);
     RegisterClass_LightmapSettings(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);

@@ -11,12 +11,16 @@
 // queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
 // layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
 // on game objects of their own, the file's LOD groups select the levels of the file's renderers, and the
-// reflection probes (each on a game object of its own) run their schedule before the cameras; then all is unloaded.
+// reflection probes (each on a game object of its own) run their schedule before the cameras, and the file's
+// billboard renderers (each on a game object of its own, with the file's billboard assets in order, which take
+// the first material) are drawn by the cameras; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
 // projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, a LOD group of
-// nine levels, and reflection probes of every mode and odd sizes with the renderer anchored at a missing object.
+// nine levels, reflection probes of every mode and odd sizes with the renderer anchored at a missing object, and
+// billboards whose arrays disagree (triangles over missing vertices or cut short, no images or more than the
+// shader holds, no vertices).
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -35,6 +39,8 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Billboard/BillboardAsset.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -63,6 +69,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +102,8 @@ struct Loaded
     std::vector<GUITexture*> guiTextures;
     std::vector<LODGroup*> lodGroups;
     std::vector<ReflectionProbe*> probes;
+    std::vector<BillboardAsset*> billboards;
+    std::vector<BillboardRenderer*> billboardRenderers;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -109,19 +118,22 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
     for (size_t i = 0; i < objects.size() && i < 64; ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
-        const bool wanted = (type == TypeOf<Mesh>() && loaded.meshes.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<MeshFilter>() && loaded.filters.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Projector>() && loaded.projectors.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Skybox>() && loaded.skyboxes.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Halo>() && loaded.halos.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Flare>() && loaded.flares.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind);
+        const bool wanted =
+            (type == TypeOf<Mesh>() && loaded.meshes.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<MeshFilter>() && loaded.filters.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Projector>() && loaded.projectors.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Skybox>() && loaded.skyboxes.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Halo>() && loaded.halos.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<Flare>() && loaded.flares.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<BillboardAsset>() && loaded.billboards.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<BillboardRenderer>() && loaded.billboardRenderers.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -155,6 +167,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.lodGroups.push_back(static_cast<LODGroup*>(object));
         else if (type == TypeOf<ReflectionProbe>())
             loaded.probes.push_back(static_cast<ReflectionProbe*>(object));
+        else if (type == TypeOf<BillboardAsset>())
+            loaded.billboards.push_back(static_cast<BillboardAsset*>(object));
+        else if (type == TypeOf<BillboardRenderer>())
+            loaded.billboardRenderers.push_back(static_cast<BillboardRenderer*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -279,6 +295,25 @@ void Assemble(Loaded& loaded)
         group->SetGameObjectInternal(nullptr);
         gameObject.AppendComponentNoSetup(group);
         group->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    // Billboard renderers each on a game object of their own, with the file's assets in order.
+    for (BillboardAsset* asset : loaded.billboards)
+        asset->SetMaterial(first);
+    for (size_t i = 0; i < loaded.billboardRenderers.size(); ++i)
+    {
+        BillboardRenderer* renderer = loaded.billboardRenderers[i];
+        GameObject& gameObject = CreateGameObject("Billboard", "Transform", static_cast<const char*>(nullptr));
+        gameObject.GetTransformPtr()->SetPosition(Vector3f(float(i) * 0.25f, 0, 0));
+        renderer->SetGameObjectInternal(nullptr);
+        renderer->SetMaterialCount(0);
+        renderer->SetProbeAnchor(kInstanceIDNone);
+        renderer->SetStaticBatchRoot(kInstanceIDNone);
+        renderer->SetLightProbeVolumeOverride(kInstanceIDNone);
+        renderer->SetBillboard(loaded.billboards.empty() ? nullptr : loaded.billboards[i % loaded.billboards.size()]);
+        gameObject.AppendComponentNoSetup(renderer);
+        renderer->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
@@ -441,7 +476,46 @@ void WriteSeeds(const std::string& folder)
         probe->SetBoxSize(seed.box);
         objects.emplace_back(int64_t(objects.size() + 1), probe);
     }
+    // Billboards whose arrays disagree, and three renderers of the first asset for a batch.
+    struct BillboardSeed
+    {
+        uint32_t vertices;
+        std::vector<uint16_t> indices;
+        uint32_t images;
+    };
+    const BillboardSeed billboardSeeds[] = {
+        {4, {0, 2, 1, 0, 3, 2}, 4}, {4, {0, 1, 2, 0, 2, 7}, 0}, {3, {0, 1, 2, 1, 2}, 20}, {0, {0, 1, 2}, 1}};
+    std::vector<Object*> billboardObjects;
+    for (const BillboardSeed& seed : billboardSeeds)
+    {
+        BillboardAsset* asset = CreateObjectFromCode<BillboardAsset>();
+        SharedBillboardData& data = asset->GetWritableData();
+        data.width = 1;
+        data.height = 2;
+        data.bottom = -1;
+        for (uint32_t v = 0; v < seed.vertices; ++v)
+            data.vertices.push_back(Vector2f(float(v & 1), float(v >> 1)));
+        data.indices.assign(seed.indices.data(), seed.indices.data() + seed.indices.size());
+        for (uint32_t image = 0; image < seed.images; ++image)
+            data.imageTexCoords.push_back(Vector4f(0, 0, image % 2 == 0 ? 1.0f : -1.0f, 1));
+        billboardObjects.push_back(asset);
+        objects.emplace_back(int64_t(objects.size() + 1), asset);
+    }
+    std::vector<GameObject*> billboardHolders;
+    for (size_t i = 0; i < 3 + std::size(billboardSeeds); ++i)
+    {
+        GameObject& holder =
+            CreateGameObject("SeedBillboard", "Transform", "BillboardRenderer", static_cast<const char*>(nullptr));
+        billboardHolders.push_back(&holder);
+        BillboardRenderer* renderer = holder.QueryComponent<BillboardRenderer>();
+        renderer->SetBillboard(static_cast<BillboardAsset*>(billboardObjects[i < 3 ? 0 : i - 3]));
+        objects.emplace_back(int64_t(objects.size() + 1), renderer);
+    }
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
+    for (GameObject* holder : billboardHolders)
+        DestroyObjectHighLevel(holder);
+    for (Object* asset : billboardObjects)
+        DestroyObjectHighLevel(asset);
     for (GameObject* holder : probeObjects)
         DestroyObjectHighLevel(holder);
     DestroyObjectHighLevel(&levels);
@@ -531,6 +605,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*group);
     for (ReflectionProbe* probe : loaded.probes)
         queue.Add(*probe);
+    for (BillboardAsset* asset : loaded.billboards)
+        queue.Add(*asset);
+    for (BillboardRenderer* renderer : loaded.billboardRenderers)
+        queue.Add(*renderer);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
@@ -545,5 +623,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DeleteObjectAndUnregister(mesh);
     for (Flare* flare : loaded.flares)
         DeleteObjectAndUnregister(flare);
+    for (BillboardAsset* asset : loaded.billboards)
+        DestroyObjectHighLevel(asset);
     return 0;
 }

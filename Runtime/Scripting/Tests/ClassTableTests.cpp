@@ -96,7 +96,7 @@ TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEve
     CommonScriptingClasses& common = m_Manager->GetCommonClasses();
     CommonScriptingClasses::Initialize(common);
     const int objectProxy = FindProxy("::Scripting::ZorvaEngine::ObjectProxy");
-    const int absentProxy = FindProxy("::Scripting::ZorvaEngine::CullingGroupProxy"); // no script class yet
+    const int absentProxy = FindProxy("::Scripting::ZorvaEngine::DiagnosticSwitchProxy"); // no script class yet
     const int autoScopeProxy = FindProxy("::Scripting::Zorva::Profiling::ProfilerMarker::AutoScopeProxy");
     ASSERT_GE(objectProxy, 0);
     ASSERT_GE(absentProxy, 0);

@@ -164,6 +164,7 @@
     METHOD(computeShader_FindKernel, true, "ZorvaEngine", "ComputeShader", "FindKernel")                               \
     CLASS(contextMenu, true, "ZorvaEngine", "ContextMenu")                                                             \
     CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                 \
+    METHOD(cullingGroup_SendEvents, true, "ZorvaEngine", "CullingGroup", "SendEvents")                                 \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \

@@ -11,6 +11,7 @@
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/Audio/AudioBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
+#include "Runtime/Export/Camera/CullingGroupBindings.h"
 #include "Runtime/Export/Camera/GUILayerBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
@@ -179,6 +180,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Texture2DArray_Internal_CreateImpl();
     Register_ZorvaEngine_CubemapArray_get_isReadable();
     Register_ZorvaEngine_Texture2DArray_get_isReadable();
+    // ZorvaEngine.CullingGroup
+    Register_ZorvaEngine_CullingGroup_DisposeInternal();
+    Register_ZorvaEngine_CullingGroup_FinalizerFailure();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug

@@ -18,9 +18,12 @@
 #include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
+#include "Runtime/Graphics/Billboard/Tests/BillboardTestSupport.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -797,5 +800,23 @@ TEST_F(ForwardShadowPixelTest, ASunsPassEventsRunWithItsCascadesMaskOnly)
         EXPECT_TRUE(IsDark(At(pixels, 31, casterRow))) << "in the caster's shadow";
     }
     buffer->Release();
+}
+
+TEST_F(ForwardShadowPixelTest, ABillboardFacesTheCameraAfterTheSunsShadowPass)
+{
+    // The shadow pass turns billboards to the sun's view; the camera's pass must see them turned back.
+    ResolveStaticMeshVertexFormats();
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    MakeLitQuad("Plane", Vector3f(0, 0, 0), 2.0f, ColorRGBAf(1, 1, 1, 1));
+    MakeLitQuad("Caster", Vector3f(-0.5f, 0.25f, -0.5f), 0.25f, ColorRGBAf(1, 0, 0, 1));
+    MakeSun(1);
+    GameObject& go = NewGameObject("Billboard");
+    m_GameObjects.insert(m_GameObjects.begin(), &go);
+    go.GetTransformPtr()->SetPosition(Vector3f(0.5f, -0.5f, -1));
+    AddComponent<BillboardRenderer>(go).SetBillboard(
+        &billboardtest::MakeAtlasAsset(LoadPlayerDataShader("Billboard.shader"), m_Objects));
+    const std::vector<Pixel> pixels = Render(camera);
+    // Seen from the front: the whole unit square in image 3, not narrowed as the sun would see it.
+    EXPECT_EQ(32 * 32, CountPixels(pixels, billboardtest::kImages[3]));
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Billboard/BillboardRenderer.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -412,5 +414,37 @@ TEST_F(LODGroupTest, MovedAndScaledGroupsUpdateTheirRecordsBeforeSelection)
     GetLODGroupManager().UpdateChangedTransforms();
     EXPECT_FLOAT_EQ(4.0f, GetLODGroupManager().GetRecord(group.GetLODGroupIndex()).worldSize);
     EXPECT_FLOAT_EQ(8.0f, GetLODGroupManager().GetRecord(group.GetLODGroupIndex()).thresholds[0]);
+}
+
+TEST_F(LODGroupTest, ABillboardAsTheLastLevelAlonePullsTheTreeFadeOneLevelEarlier)
+{
+    // Tree fading starts at the last level, or at the one before it when the last is a lone billboard.
+    MeshRenderer& first = MakeRenderer("Trunk");
+    MeshRenderer& second = MakeRenderer("Crown");
+    MeshRenderer& meshLast = MakeRenderer("Far mesh");
+    GameObject& holder = NewGameObject("Far billboard");
+    m_Objects.push_back(&holder);
+    BillboardRenderer& billboardLast = AddComponent<BillboardRenderer>(holder);
+    GetRendererScene().ApplyPendingChanges();
+    struct Case
+    {
+        const char* name;
+        Renderer* last;
+        bool secondFades;
+    };
+    const Case cases[] = {{"billboard", &billboardLast, true}, {"mesh", &meshLast, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LODGroup& group = MakeGroup(c.name, {{&first}, {&second}, {c.last}}, {0.5f, 0.25f, 0.1f});
+        group.SetFadeMode(kLODFadeSpeedTree);
+        group.RefreshInManager();
+        const LODGroupRecord& record = GetLODGroupManager().GetRecord(group.GetLODGroupIndex());
+        // Levels before the first fading one carry -0.0.
+        EXPECT_TRUE(std::signbit(record.fadeParameters[0]));
+        EXPECT_EQ(!c.secondFades, std::signbit(record.fadeParameters[1]));
+        EXPECT_FALSE(std::signbit(record.fadeParameters[2]));
+        group.SetLODs({});
+    }
 }
 } // namespace
