@@ -625,10 +625,10 @@ TEST_F(GameRunTest, ASwipeOverAPieceOfTheDrawnBoardPlaysTheModelsMoveAndTheSettl
     ASSERT_EQ(9u, settled.size()) << played;
 
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
-    // The run ends a few frames after the script's last: the splash screen's frames take no input, and every
-    // frame more costs seconds under the sanitizers.
+    // The run ends a few frames after the script's last: every frame more costs time under the sanitizers.
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
+        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("move.txt")}, status,
+                 std::to_string(kFixedStepBattleFrame + 10 + kFixedStepSettleFrames + 10).c_str(), false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);
@@ -918,7 +918,8 @@ TEST_F(GameRunTest, TheEnemyStandsOnItsCellAndAfterTheStrikeItsBarIsFilledToItsH
 
     m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
     const std::string output =
-        PlayGame({"-level", "1", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "275", false);
+        PlayGame({"-level", "1", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("move.txt")}, status,
+                 std::to_string(kFixedStepBattleFrame + 10 + kFixedStepSettleFrames + 10).c_str(), false);
     ASSERT_TRUE(PlayedTheSwap(status, output));
 
     using namespace battle_scene;
@@ -967,12 +968,9 @@ TEST_F(GameRunTest, TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnem
     ASSERT_NE(std::string::npos, next.find("health (0, 8) 3 of 6")) << "the second move's three hits: " << next;
     ASSERT_NE(std::string::npos, next.find("health (6, 8) " + std::to_string(health) + " ")) << next;
 
-    // At a fixed step, so that the frames a move takes to settle do not follow the machine's speed; level 7's
-    // start takes a few frames more than level 1's before the battle takes input.
-    constexpr int kBefore = kFixedStepBattleFrame + 10, kSettle = 60;
-    m_Folder.WriteFile("moves.txt", std::to_string(kBefore) + " screenshot before.png\n" +
-                                        SwipeLines(kBefore + 1, column, row, dx, dy) +
-                                        std::to_string(kBefore + kSettle) + " screenshot after.png\n" +
+    // At a fixed step, so that the frames a move takes to settle do not follow the machine's speed.
+    constexpr int kBefore = kFixedStepBattleFrame + 10, kSettle = kFixedStepSettleFrames;
+    m_Folder.WriteFile("moves.txt", SwipeScript(column, row, dx, dy, kBefore) +
                                         SwipeLines(kBefore + kSettle + 1, column2, row2, dx2, dy2) +
                                         std::to_string(kBefore + 2 * kSettle) + " screenshot struck.png\n");
     const std::string output =
@@ -1033,9 +1031,12 @@ TEST_F(GameRunTest, TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsSh
     ASSERT_TRUE(ReadHealth(played, 4, 8, health, most));
     ASSERT_TRUE(health > 0 && health < most) << "the move strikes the boss and leaves it standing: " << played;
 
-    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy));
+    // The boss's own turn after the move dims the board for about seven seconds.
+    constexpr int kBefore = kFixedStepBattleFrame + 10, kSettle = kFixedStepSettleFrames + 40;
+    m_Folder.WriteFile("move.txt", SwipeScript(column, row, dx, dy, kBefore, kSettle));
     const std::string output =
-        PlayGame({"-level", "8", "-seed", "1", "-input", m_Folder.Path("move.txt")}, status, "300", false);
+        PlayGame({"-level", "8", "-seed", "1", "-timestep", kFixedStep, "-input", m_Folder.Path("move.txt")}, status,
+                 std::to_string(kBefore + kSettle + 10).c_str(), false);
     ASSERT_TRUE(PlayedTheSwap(status, output));
     EXPECT_EQ(std::string::npos, output.find("Exception"));
 

@@ -509,6 +509,20 @@ inline Rgb Blend(Rgb under, const Rgb& over, float alpha)
 
 namespace PlayerRuns
 {
+// The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
+// frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
+// its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
+constexpr const char* kFixedStep = "0.1";
+constexpr int kFixedStepBattleFrame = 40;
+constexpr const char* kLevelStep = "0.5";
+constexpr int kLevelStepBattleFrame = 20;
+// The frames at kFixedStep in which a move's matches, falls and strikes play out, and the battle's board
+// (kFixedStepBattleFrame + 10 shows it at full colour after its fade-in) takes input again.
+constexpr int kFixedStepSettleFrames = 60;
+} // namespace PlayerRuns
+
+namespace PlayerRuns
+{
 // A board as printed, row 0 first: one list of cells per row.
 using PrintedBoard = std::vector<std::vector<std::string>>;
 
@@ -592,12 +606,14 @@ inline std::string SwipeLines(int frame, int column, int row, int dx, int dy)
     return lines;
 }
 
-// The input script of one swipe on the battle's framed level 1: pressed on the piece's centre at frame 101,
-// dragged half a cell in the move's direction, lifted there; "before.png" at frame 100 and "after.png" at 260,
-// once the board has settled. The battle's camera has framed the board long before the press.
-inline std::string SwipeScript(int column, int row, int dx, int dy)
+// The input script of one swipe on the battle's framed board, played at kFixedStep: "before.png" at `before`
+// (a frame by which the battle takes input), pressed on the piece's centre in the next frame, dragged half a
+// cell in the move's direction, lifted there; "after.png" `settle` frames later, once the board has settled.
+inline std::string SwipeScript(int column, int row, int dx, int dy, int before = kFixedStepBattleFrame + 10,
+                               int settle = kFixedStepSettleFrames)
 {
-    return "100 screenshot before.png\n" + SwipeLines(101, column, row, dx, dy) + "260 screenshot after.png\n";
+    return std::to_string(before) + " screenshot before.png\n" + SwipeLines(before + 1, column, row, dx, dy) +
+           std::to_string(before + settle) + " screenshot after.png\n";
 }
 
 } // namespace PlayerRuns
@@ -827,17 +843,6 @@ inline PrintedBoard LastBoard(const std::string& trace)
     std::istringstream lines(trace.substr(trace.find('\n', turn + 1) + 1));
     return ReadBoardLines(lines, 9);
 }
-} // namespace PlayerRuns
-
-namespace PlayerRuns
-{
-// The frame step of the battle runs that must show the same frames on any machine ("-timestep"), and an input
-// frame by which level 1's battle has come up and settled under it; the whole level takes a larger step, which
-// its closing bonus and complete window need fewer frames for (many of their waits count frames, not time).
-constexpr const char* kFixedStep = "0.1";
-constexpr int kFixedStepBattleFrame = 40;
-constexpr const char* kLevelStep = "0.5";
-constexpr int kLevelStepBattleFrame = 20;
 } // namespace PlayerRuns
 
 namespace PlayerRuns
