@@ -173,6 +173,22 @@
     CLASS(executeInEditMode, true, "ZorvaEngine", "ExecuteInEditMode")                                                 \
     METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
     METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
+    METHOD(builtinRuntimeReflectionSystem_New, true,                                                                   \
+           "ZorvaEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem",                                     \
+           "Internal_BuiltinRuntimeReflectionSystem_New")                                                              \
+    CLASS(reflectionSystemSettings, true, "ZorvaEngine.Experimental.Rendering",                                        \
+          "ScriptableRuntimeReflectionSystemSettings")                                                                 \
+    METHOD(reflectionSystemSettings_set_system, true,                                                                  \
+           "ZorvaEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings",                          \
+           "set_Internal_ScriptableRuntimeReflectionSystemSettings_system")                                            \
+    METHOD(reflectionSystemSettings_get_instance, true,                                                                \
+           "ZorvaEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings",                          \
+           "get_Internal_ScriptableRuntimeReflectionSystemSettings_instance")                                          \
+    CLASS(reflectionSystemWrapper, true, "ZorvaEngine.Experimental.Rendering",                                         \
+          "ScriptableRuntimeReflectionSystemWrapper")                                                                  \
+    METHOD(reflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",                     \
+           "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
+           "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
     ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
     CLASS(extensionOfNativeClassAttribute, true, "ZorvaEngine", "ExtensionOfNativeClassAttribute")                     \
     CLASS(gradient, false, "ZorvaEngine", "Gradient")                                                                  \
@@ -213,6 +229,13 @@
     CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
+    METHOD(reflectionProbe_CallReflectionProbeEvent, true, "ZorvaEngine", "ReflectionProbe",                           \
+           "CallReflectionProbeEvent")                                                                                 \
+    METHOD(reflectionProbe_CallSetDefaultReflection, true, "ZorvaEngine", "ReflectionProbe",                           \
+           "CallSetDefaultReflection")                                                                                 \
+    CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                     \
+    METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",             \
+           "InvokeOnPerformCulling")                                                                                   \
     METHOD(renderPipelineManager_CleanupRenderPipeline, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
            "CleanupRenderPipeline")                                                                                    \
     METHOD(renderPipelineManager_DoRenderLoop_Internal, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \

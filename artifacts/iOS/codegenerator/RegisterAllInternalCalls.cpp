@@ -12,6 +12,7 @@
 #include "Runtime/Export/Audio/AudioBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/Camera/GUILayerBindings.h"
+#include "Runtime/Export/Camera/ReflectionSystemBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
@@ -194,11 +195,15 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.Font
     RegisterFontInternalCalls();
+    // ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem
+    Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate();
     // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsSRGBFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsCompressedTextureFormat();
+    // ZorvaEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings
+    Register_ZorvaEngine_Experimental_Rendering_ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
