@@ -10,6 +10,7 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/Audio/AudioBindings.h"
+#include "Runtime/Export/Camera/BatchRendererGroupBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/Camera/GUILayerBindings.h"
 #include "Runtime/Export/Camera/ReflectionSystemBindings.h"
@@ -490,6 +491,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
     Register_ZorvaEngine_Renderer_Internal_SetPropertyBlock();
     Register_ZorvaEngine_Renderer_Internal_GetPropertyBlock();
+    // ZorvaEngine.Rendering.BatchRendererGroup
+    Register_ZorvaEngine_Rendering_BatchRendererGroup_Create();
+    Register_ZorvaEngine_Rendering_BatchRendererGroup_Destroy();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();
