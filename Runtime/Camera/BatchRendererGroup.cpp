@@ -43,8 +43,13 @@ void DrawInstances(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t ch
     if (!Mesh::PrepareSubMeshDraw(buffers, range, device, data->refs, channels, int(subMeshIndex), false, false))
         return;
     DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
-    const DrawRange draw = {uint32_t(range.topology), range.firstByte,   range.indexCount, range.baseVertex,
-                            range.firstVertex,        range.vertexCount, 0};
+    const DrawRange draw = {uint32_t(range.topology),
+                            range.firstByte,
+                            range.indexCount,
+                            range.baseVertex,
+                            range.firstVertex,
+                            range.vertexCount,
+                            0};
     const Matrix4x4f saved = device.GetWorldMatrix();
     for (int32_t i = 0; i < data->visibleCount; ++i)
     {
@@ -111,8 +116,8 @@ uint32_t InstancedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Re
     int32_t* visible = nullptr;
     if (!FlattenSharedMaterialData(*this, *info.allocator, node) ||
         (memory = info.allocator->Allocate(uint32_t(sizeof(batch_groups::InstancedDrawData)))) == nullptr ||
-        (visible = static_cast<int32_t*>(info.allocator->Allocate(uint32_t(sizeof(int32_t)) * uint32_t(visibility.visibleCount)))) ==
-            nullptr)
+        (visible = static_cast<int32_t*>(
+             info.allocator->Allocate(uint32_t(sizeof(int32_t)) * uint32_t(visibility.visibleCount)))) == nullptr)
     {
         ReleaseRenderNodeReferences(node);
         return kRenderNodeNone;
@@ -250,7 +255,8 @@ BatchCullingData* BuildBatchCullingData(int32_t planeCount, const Plane* planes,
             ZORVA_MALLOC(kMemTempJobAlloc, sizeof(BatchVisibility) * size_t(std::max(record.batchCount, 1))));
         record.visibleIndices = static_cast<int32_t*>(
             ZORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(std::max(record.instanceCount, 1))));
-        record.planes = static_cast<Plane*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(Plane) * size_t(std::max(planeCount, 1))));
+        record.planes =
+            static_cast<Plane*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(Plane) * size_t(std::max(planeCount, 1))));
         if (planeCount > 0)
             std::memcpy(static_cast<void*>(record.planes), planes, sizeof(Plane) * size_t(planeCount));
         int32_t first = 0;

@@ -82,8 +82,8 @@ private:
 class BatchRendererGroup
 {
 public:
-    typedef JobFence (*CullingFunction)(BatchRendererGroup& group, BatchCullingRecord& record,
-                                        const LODParameters& lod, void* userData);
+    typedef JobFence (*CullingFunction)(BatchRendererGroup& group, BatchCullingRecord& record, const LODParameters& lod,
+                                        void* userData);
 
     // Made and freed only through Create and Destroy.
     BatchRendererGroup() = default;

@@ -384,7 +384,8 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     // The terrain's lists have no source yet: empty ranges. Groups made since the parameters were set wait
     // for the next culling.
     const dynamic_array<BatchRendererGroup*>& groups = BatchRendererGroup::GetGroups();
-    for (int32_t i = kSceneRangeFirstBatchRendererGroup; i < count && size_t(i - kSceneRangeFirstBatchRendererGroup) < groups.size(); ++i)
+    for (int32_t i = kSceneRangeFirstBatchRendererGroup;
+         i < count && size_t(i - kSceneRangeFirstBatchRendererGroup) < groups.size(); ++i)
         ranges[i] = groups[size_t(i - kSceneRangeFirstBatchRendererGroup)]->GetSceneRange();
     ReleaseBatchCullingData(static_cast<BatchCullingData*>(results.batchRendererGroupCullingData));
     results.batchRendererGroupCullingData =

@@ -10,8 +10,8 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 namespace
 {

@@ -36,10 +36,12 @@ template <class T> struct NativeArray
     static void Unique##Describe(::Tarvik::ClassBuilder<::Zorva::Collections::NativeArray<Element>>& r);               \
     template <>::Tarvik::Class* ::Zorva::Collections::NativeArray<Element>::StaticClass()                              \
     {                                                                                                                  \
-        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineClass<::Zorva::Collections::NativeArray<Element>>( \
-            ::ZorvaEngine::kCoreModuleImage, "Zorva.Collections", "NativeArray`1[" elementName "]", nullptr,          \
-            &::Tarvik::detail::RunDescribe<::Zorva::Collections::NativeArray<Element>, &Unique##Describe>);            \
+        static ::Tarvik::Class* const tarvikClass =                                                                    \
+            ::Tarvik::detail::DefineClass<::Zorva::Collections::NativeArray<Element>>(                                 \
+                ::ZorvaEngine::kCoreModuleImage, "Zorva.Collections", "NativeArray`1[" elementName "]", nullptr,       \
+                &::Tarvik::detail::RunDescribe<::Zorva::Collections::NativeArray<Element>, &Unique##Describe>);        \
         return tarvikClass;                                                                                            \
     }                                                                                                                  \
-    static const ::Tarvik::detail::AutoRegister Unique##Auto(&::Zorva::Collections::NativeArray<Element>::StaticClass); \
+    static const ::Tarvik::detail::AutoRegister Unique##Auto(                                                          \
+        &::Zorva::Collections::NativeArray<Element>::StaticClass);                                                     \
     static void Unique##Describe(::Tarvik::ClassBuilder<::Zorva::Collections::NativeArray<Element>>& r)

@@ -98,7 +98,8 @@ TARVIK_REGISTER(ZorvaEngine::Experimental::Rendering::BuiltinRuntimeReflectionSy
     r.Implements<ZorvaEngine::Experimental::Rendering::IScriptableRuntimeReflectionSystem>();
     r.Implements<Tarvik::IDisposable>();
     r.Method("TickRealtimeProbes", &BuiltinRuntimeReflectionSystem::TickRealtimeProbes);
-    r.Method("Dispose", static_cast<void (BuiltinRuntimeReflectionSystem::*)()>(&BuiltinRuntimeReflectionSystem::Dispose));
+    r.Method("Dispose",
+             static_cast<void (BuiltinRuntimeReflectionSystem::*)()>(&BuiltinRuntimeReflectionSystem::Dispose));
     r.Method("Internal_BuiltinRuntimeReflectionSystem_New",
              &BuiltinRuntimeReflectionSystem::Internal_BuiltinRuntimeReflectionSystem_New);
 }
@@ -113,7 +114,8 @@ TARVIK_REGISTER(ZorvaEngine::Experimental::Rendering::ScriptableRuntimeReflectio
     r.Method("get_implementation", &ScriptableRuntimeReflectionSystemWrapper::get_implementation);
     r.Method("set_implementation", &ScriptableRuntimeReflectionSystemWrapper::set_implementation);
     r.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes",
-             &ScriptableRuntimeReflectionSystemWrapper::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
+             &ScriptableRuntimeReflectionSystemWrapper::
+                 Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes);
 }
 
 TARVIK_REGISTER(ZorvaEngine::Experimental::Rendering::ScriptableRuntimeReflectionSystemSettings,
@@ -125,8 +127,9 @@ TARVIK_REGISTER(ZorvaEngine::Experimental::Rendering::ScriptableRuntimeReflectio
     r.StaticConstructor(&ScriptableRuntimeReflectionSystemSettings::InitializeClass);
     r.Method("get_system", &ScriptableRuntimeReflectionSystemSettings::get_system);
     r.Method("set_system", &ScriptableRuntimeReflectionSystemSettings::set_system);
-    r.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
-             &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
+    r.Method(
+        "get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
+        &ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance);
     r.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system",
              &ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system);
 }

@@ -67,7 +67,8 @@ public:
 
     // The engine's entries.
     static ScriptableRuntimeReflectionSystemWrapper* get_Internal_ScriptableRuntimeReflectionSystemSettings_instance();
-    static void set_Internal_ScriptableRuntimeReflectionSystemSettings_system(IScriptableRuntimeReflectionSystem* value);
+    static void
+    set_Internal_ScriptableRuntimeReflectionSystemSettings_system(IScriptableRuntimeReflectionSystem* value);
 
     static ScriptableRuntimeReflectionSystemWrapper* s_Instance;
 };

@@ -15,8 +15,9 @@ void BatchRendererGroup_CUSTOM_Destroy(void* group)
 }
 
 DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Rendering_BatchRendererGroup_Create,
-                                  BatchRendererGroup_Create_Function, "ZorvaEngine.Rendering.BatchRendererGroup::Create",
-                                  BatchRendererGroup_CUSTOM_Create)
+                                  BatchRendererGroup_Create_Function,
+                                  "ZorvaEngine.Rendering.BatchRendererGroup::Create", BatchRendererGroup_CUSTOM_Create)
 DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Rendering_BatchRendererGroup_Destroy,
-                                  BatchRendererGroup_Destroy_Function, "ZorvaEngine.Rendering.BatchRendererGroup::Destroy",
+                                  BatchRendererGroup_Destroy_Function,
+                                  "ZorvaEngine.Rendering.BatchRendererGroup::Destroy",
                                   BatchRendererGroup_CUSTOM_Destroy)

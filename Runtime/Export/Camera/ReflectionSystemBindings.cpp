@@ -13,10 +13,11 @@ void ScriptableRuntimeReflectionSystemSettings_CUSTOM_ScriptingDirtyReflectionSy
     ScriptableRuntimeReflectionSystem::MarkInstanceDirty();
 }
 
-DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate,
-                                  BuiltinRuntimeReflectionSystem_BuiltinUpdate_Function,
-                                  "ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate",
-                                  BuiltinRuntimeReflectionSystem_CUSTOM_BuiltinUpdate)
+DEFINE_INTERNAL_CALL_REGISTRATION(
+    Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate,
+    BuiltinRuntimeReflectionSystem_BuiltinUpdate_Function,
+    "ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate",
+    BuiltinRuntimeReflectionSystem_CUSTOM_BuiltinUpdate)
 DEFINE_INTERNAL_CALL_REGISTRATION(
     Register_ZorvaEngine_Experimental_Rendering_ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance,
     ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance_Function,

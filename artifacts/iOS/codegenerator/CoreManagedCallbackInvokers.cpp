@@ -170,8 +170,8 @@ void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation, S
     RunVoid(invocation, exception);
 }
 
-ScriptingObjectPtr Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(
-    ScriptingExceptionPtr* exception)
+ScriptingObjectPtr
+Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(ScriptingExceptionPtr* exception)
 {
     ScriptingMethodPtr method = CoreScriptingClasses::Get().builtinRuntimeReflectionSystem_New;
     if (Missing(method, exception))

@@ -199,7 +199,8 @@ TEST_F(BatchRendererGroupTest, AScriptGroupCullsThroughItsCallbackAndItsFenceAnd
     script->m_PerformCulling = ScriptGroup::OnPerformCullingBase::FromLambda<ScriptGroup::OnPerformCulling>(
         [&scheduled, batch](ScriptGroup*, BatchCullingContext) -> Zorva::Jobs::JobHandle
         {
-            batch->ScheduleJobDepends(scheduled, [](void*) {}, nullptr, JobFence());
+            batch->ScheduleJobDepends(
+                scheduled, [](void*) {}, nullptr, JobFence());
             Tarvik::Throw<Tarvik::InvalidOperationException>("no culling");
         });
     record.fence.group = reinterpret_cast<JobGroup*>(&marker);

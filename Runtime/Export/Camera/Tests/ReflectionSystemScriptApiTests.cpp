@@ -65,14 +65,16 @@ protected:
     {
         ReflectionProbeGLESTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>("Reflection System Tests Domain");
-        ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(nullptr);
+        ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+            nullptr);
         ScriptableRuntimeReflectionSystem::ReleaseInstance();
     }
     void TearDown() override
     {
         ScriptProbe::reflectionProbeChanged = nullptr;
         ScriptProbe::defaultReflectionSet = nullptr;
-        ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(nullptr);
+        ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+            nullptr);
         ScriptableRuntimeReflectionSystem::ReleaseInstance();
         for (GameObject* go : m_GameObjects)
             DestroyGameObject(*go);
@@ -82,7 +84,8 @@ protected:
     }
     static ScriptableRuntimeReflectionSystemWrapper* Wrapper()
     {
-        return ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance();
+        return ScriptableRuntimeReflectionSystemSettings::
+            get_Internal_ScriptableRuntimeReflectionSystemSettings_instance();
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
@@ -169,12 +172,13 @@ TEST_F(ReflectionSystemScriptApiTest, ProbeEventsReachTheDelegatesUnchangedAndNo
             heard.push_back(std::string(native != nullptr ? native->GetName() : "null") + " " +
                             std::to_string(int32_t(value)));
         });
-    ScriptProbe::defaultReflectionSet = ScriptProbe::DefaultReflectionSet::FromLambda<ScriptProbe::DefaultReflectionSet>(
-        [&heard](ZorvaEngine::Texture* texture)
-        {
-            auto* native = texture != nullptr ? static_cast<::Texture*>(texture->GetCachedPtr()) : nullptr;
-            heard.push_back(std::string("default ") + (native != nullptr ? native->GetName() : "none"));
-        });
+    ScriptProbe::defaultReflectionSet =
+        ScriptProbe::DefaultReflectionSet::FromLambda<ScriptProbe::DefaultReflectionSet>(
+            [&heard](ZorvaEngine::Texture* texture)
+            {
+                auto* native = texture != nullptr ? static_cast<::Texture*>(texture->GetCachedPtr()) : nullptr;
+                heard.push_back(std::string("default ") + (native != nullptr ? native->GetName() : "none"));
+            });
     quiet.SetEnabled(true);
     ReflectionProbe& other = MakeProbe("Other", Vector3f(0, 0, 0));
     quiet.SetEnabled(false);
@@ -183,7 +187,8 @@ TEST_F(ReflectionSystemScriptApiTest, ProbeEventsReachTheDelegatesUnchangedAndNo
     cube.SetName("Sky");
     GetReflectionProbes().SetDefaultReflection(cube.GetInstanceID(), 1.0f);
     GetReflectionProbes().SetDefaultReflection(kInstanceIDNone, 1.0f);
-    const std::vector<std::string> expected = {"Quiet 0", "Other 0", "Quiet 1", "null 7", "default Sky", "default none"};
+    const std::vector<std::string> expected = {"Quiet 0", "Other 0",     "Quiet 1",
+                                               "null 7",  "default Sky", "default none"};
     EXPECT_EQ(expected, heard);
     (void)other;
 }
