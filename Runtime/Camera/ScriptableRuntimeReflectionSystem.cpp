@@ -28,6 +28,13 @@ bool ScriptsRun()
     return GetMonoManager() != nullptr;
 }
 
+// Probe events read the core table without building it: probes leaving at shutdown, after the table went, are
+// not reported.
+bool EventsReachScripts()
+{
+    return GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt();
+}
+
 void Report(ScriptingExceptionPtr exception)
 {
     if (exception != nullptr)
@@ -155,7 +162,7 @@ namespace reflection_system
 {
 void CallProbeMethod(ScriptingMethodPtr CoreScriptingClasses::*entry, ScriptingObjectPtr argument, const int32_t* value)
 {
-    if (!ScriptsRun())
+    if (!EventsReachScripts())
         return;
     ScriptingMethodPtr method = CoreScriptingClasses::Get().*entry;
     if (method == nullptr)
@@ -171,7 +178,7 @@ void CallProbeMethod(ScriptingMethodPtr CoreScriptingClasses::*entry, ScriptingO
 
 void SendReflectionProbeEvent(ReflectionProbe& probe, int32_t probeEvent)
 {
-    if (!reflection_system::ScriptsRun())
+    if (!reflection_system::EventsReachScripts())
         return;
     reflection_system::CallProbeMethod(&CoreScriptingClasses::reflectionProbe_CallReflectionProbeEvent,
                                        GetOrCreateScriptingWrapper(&probe), &probeEvent);
@@ -179,7 +186,7 @@ void SendReflectionProbeEvent(ReflectionProbe& probe, int32_t probeEvent)
 
 void SendDefaultReflectionEvent(int32_t textureInstanceID)
 {
-    if (!reflection_system::ScriptsRun())
+    if (!reflection_system::EventsReachScripts())
         return;
     reflection_system::CallProbeMethod(&CoreScriptingClasses::reflectionProbe_CallSetDefaultReflection,
                                        GetScriptingWrapperForInstanceID(textureInstanceID), nullptr);

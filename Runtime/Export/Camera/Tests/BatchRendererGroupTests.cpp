@@ -188,7 +188,7 @@ TEST_F(BatchRendererGroupTest, AScriptGroupCullsThroughItsCallbackAndItsFenceAnd
     ScriptGroup::InvokeOnPerformCulling(script, output, lod);
     EXPECT_TRUE(record.fence.IsEmpty());
 
-    if (GetGlobalJobKickBatch() == nullptr)
+    if (GetGlobalJobKickBatch() == nullptr && !JobQueueExists())
     {
         CreateJobSystem();
         m_MadeJobSystem = true;
