@@ -1,11 +1,24 @@
 #include "ScriptAPI/Core/BatchRendererGroup.h"
 
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Export/Camera/BatchRendererGroupBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
+
+#include <cstddef>
+
+// The engine hands its own records by reference: the script views must keep their layouts.
+static_assert(sizeof(Zorva::Jobs::JobHandle) == sizeof(JobFence));
+static_assert(sizeof(ZorvaEngine::Rendering::BatchVisibility) == sizeof(::BatchVisibility));
+static_assert(sizeof(ZorvaEngine::Rendering::BatchRendererCullingOutput) == sizeof(BatchCullingRecord));
+static_assert(offsetof(ZorvaEngine::Rendering::BatchRendererCullingOutput, visibleIndicesCount) ==
+              offsetof(BatchCullingRecord, instanceCount));
+static_assert(sizeof(ZorvaEngine::Rendering::LODParameters) == sizeof(::LODParameters));
+static_assert(offsetof(ZorvaEngine::Rendering::LODParameters, m_CameraPixelHeight) ==
+              offsetof(::LODParameters, cameraPixelHeight));
 
 namespace ZorvaEngine
 {
