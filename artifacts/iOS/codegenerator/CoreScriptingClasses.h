@@ -236,18 +236,18 @@
     CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                     \
     METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",             \
            "InvokeOnPerformCulling")                                                                                   \
-    METHOD(renderPipelineManager_CleanupRenderPipeline, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+    METHOD(renderPipelineManager_CleanupRenderPipeline, true, "ZorvaEngine.Rendering", "RenderPipelineManager",        \
            "CleanupRenderPipeline")                                                                                    \
-    METHOD(renderPipelineManager_DoRenderLoop_Internal, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+    METHOD(renderPipelineManager_DoRenderLoop_Internal, true, "ZorvaEngine.Rendering", "RenderPipelineManager",        \
            "DoRenderLoop_Internal")                                                                                    \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
-    METHOD(supportedRenderingFeatures_FallbackMixedLightingModeByRef, false, "ZorvaEngine.Rendering",                  \
+    METHOD(supportedRenderingFeatures_FallbackMixedLightingModeByRef, true, "ZorvaEngine.Rendering",                   \
            "SupportedRenderingFeatures", "FallbackMixedLightingModeByRef")                                             \
-    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, false, "ZorvaEngine.Rendering",                \
+    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                 \
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
-    METHOD(supportedRenderingFeatures_IsLightmapsModeSupportedByRef, false, "ZorvaEngine.Rendering",                   \
+    METHOD(supportedRenderingFeatures_IsLightmapsModeSupportedByRef, true, "ZorvaEngine.Rendering",                    \
            "SupportedRenderingFeatures", "IsLightmapsModeSupportedByRef")                                              \
-    METHOD(supportedRenderingFeatures_IsMixedLightingModeSupportedByRef, false, "ZorvaEngine.Rendering",               \
+    METHOD(supportedRenderingFeatures_IsMixedLightingModeSupportedByRef, true, "ZorvaEngine.Rendering",                \
            "SupportedRenderingFeatures", "IsMixedLightingModeSupportedByRef")                                          \
     METHOD(spriteAtlasManager_RequestAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager", "RequestAtlas")           \
     METHOD(spriteAtlasManager_PostRegisteredAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager",                     \
