@@ -43,20 +43,12 @@ void DrawInstances(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t ch
     if (!Mesh::PrepareSubMeshDraw(buffers, range, device, data->refs, channels, int(subMeshIndex), false, false))
         return;
     DrawUtil::ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
     const Matrix4x4f saved = device.GetWorldMatrix();
     for (int32_t i = 0; i < data->visibleCount; ++i)
     {
         const Matrix4x4f& matrix = data->matrices[data->visible[i]];
         device.SetWorldMatrixAndType(matrix, ComputeTransformType(matrix));
-        device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
-                                          int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+        DrawUtil::DrawMeshRange(device, buffers, range);
     }
     device.SetWorldMatrix(saved);
 }

@@ -72,33 +72,10 @@ void BatchRendererGroup::InvokeOnPerformCulling(BatchRendererGroup* group, Batch
 } // namespace Rendering
 } // namespace ZorvaEngine
 
-ZORVA_REGISTER_NATIVE_ARRAY(ZorvaEngine::Plane, "ZorvaEngine.Plane", tarvikNativeArrayOfPlane)
-{
-    using View = Zorva::Collections::NativeArray<ZorvaEngine::Plane>;
-    r.Field("m_Buffer", &View::m_Buffer).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_Length", &View::m_Length).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_AllocatorLabel", &View::m_AllocatorLabel).Flags(Tarvik::FieldAttributes::Private);
-    r.Method("get_Length", &View::get_Length);
-}
-
+ZORVA_REGISTER_NATIVE_ARRAY(ZorvaEngine::Plane, "ZorvaEngine.Plane", tarvikNativeArrayOfPlane);
 ZORVA_REGISTER_NATIVE_ARRAY(ZorvaEngine::Rendering::BatchVisibility, "ZorvaEngine.Rendering.BatchVisibility",
-                            tarvikNativeArrayOfBatchVisibility)
-{
-    using View = Zorva::Collections::NativeArray<ZorvaEngine::Rendering::BatchVisibility>;
-    r.Field("m_Buffer", &View::m_Buffer).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_Length", &View::m_Length).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_AllocatorLabel", &View::m_AllocatorLabel).Flags(Tarvik::FieldAttributes::Private);
-    r.Method("get_Length", &View::get_Length);
-}
-
-ZORVA_REGISTER_NATIVE_ARRAY(int32_t, "System.Int32", tarvikNativeArrayOfInt32)
-{
-    using View = Zorva::Collections::NativeArray<int32_t>;
-    r.Field("m_Buffer", &View::m_Buffer).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_Length", &View::m_Length).Flags(Tarvik::FieldAttributes::Private);
-    r.Field("m_AllocatorLabel", &View::m_AllocatorLabel).Flags(Tarvik::FieldAttributes::Private);
-    r.Method("get_Length", &View::get_Length);
-}
+                            tarvikNativeArrayOfBatchVisibility);
+ZORVA_REGISTER_NATIVE_ARRAY(int32_t, "System.Int32", tarvikNativeArrayOfInt32);
 
 TARVIK_REGISTER(ZorvaEngine::Rendering::BatchVisibility, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Rendering",
                 "BatchVisibility")

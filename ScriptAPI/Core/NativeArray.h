@@ -33,7 +33,14 @@ template <class T> struct NativeArray
 
 // The closed form NativeArray`1[elementName] of one element type, in the core module; at global scope.
 #define ZORVA_REGISTER_NATIVE_ARRAY(Element, elementName, Unique)                                                      \
-    static void Unique##Describe(::Tarvik::ClassBuilder<::Zorva::Collections::NativeArray<Element>>& r);               \
+    static void Unique##Describe(::Tarvik::ClassBuilder<::Zorva::Collections::NativeArray<Element>>& r)                \
+    {                                                                                                                  \
+        using View = ::Zorva::Collections::NativeArray<Element>;                                                       \
+        r.Field("m_Buffer", &View::m_Buffer).Flags(::Tarvik::FieldAttributes::Private);                                \
+        r.Field("m_Length", &View::m_Length).Flags(::Tarvik::FieldAttributes::Private);                                \
+        r.Field("m_AllocatorLabel", &View::m_AllocatorLabel).Flags(::Tarvik::FieldAttributes::Private);                \
+        r.Method("get_Length", &View::get_Length);                                                                     \
+    }                                                                                                                  \
     template <>::Tarvik::Class* ::Zorva::Collections::NativeArray<Element>::StaticClass()                              \
     {                                                                                                                  \
         static ::Tarvik::Class* const tarvikClass =                                                                    \
@@ -42,6 +49,4 @@ template <class T> struct NativeArray
                 &::Tarvik::detail::RunDescribe<::Zorva::Collections::NativeArray<Element>, &Unique##Describe>);        \
         return tarvikClass;                                                                                            \
     }                                                                                                                  \
-    static const ::Tarvik::detail::AutoRegister Unique##Auto(                                                          \
-        &::Zorva::Collections::NativeArray<Element>::StaticClass);                                                     \
-    static void Unique##Describe(::Tarvik::ClassBuilder<::Zorva::Collections::NativeArray<Element>>& r)
+    static const ::Tarvik::detail::AutoRegister Unique##Auto(&::Zorva::Collections::NativeArray<Element>::StaticClass)
