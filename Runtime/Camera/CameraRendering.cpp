@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/CameraCullingPass.h"
@@ -315,8 +316,8 @@ void Camera::PrepareSceneCullingParameters(const CullingRequest& request, int32_
     RendererScene& scene = GetRendererScene();
     const void* occlusionData = (request.flags & kCullFlagOcclusionCull) != 0 ? scene.GetOcclusionData() : nullptr;
 
-    // No batch renderer groups exist: the six fixed ranges.
-    const int32_t rangeCount = kSceneRangeFixedCount;
+    // The six fixed ranges, then one per batch renderer group.
+    const int32_t rangeCount = kSceneRangeFixedCount + int32_t(BatchRendererGroup::GetGroups().size());
     results.ResetVisibleLists(rangeCount);
     parameters.sceneRangeCount = rangeCount;
     results.InitCullingOutput(occlusionData);
@@ -385,7 +386,18 @@ void Camera::ScheduleSceneCulling(CullResults& results)
     if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
         if (const IntermediateRenderers* own = manager->FindList(GetInstanceID()))
             ranges[kSceneRangeCameraIntermediate] = SceneRange{own->GetBounds(), own->GetNodes(), own->GetCount()};
-    // The terrain's lists have no source yet: empty ranges.
+    // The terrain's lists have no source yet: empty ranges. Groups made since the parameters were set wait
+    // for the next culling.
+    const dynamic_array<BatchRendererGroup*>& groups = BatchRendererGroup::GetGroups();
+    for (int32_t i = kSceneRangeFirstBatchRendererGroup;
+         i < count && size_t(i - kSceneRangeFirstBatchRendererGroup) < groups.size(); ++i)
+        ranges[i] = groups[size_t(i - kSceneRangeFirstBatchRendererGroup)]->GetSceneRange();
+    ReleaseBatchCullingData(static_cast<BatchCullingData*>(results.batchRendererGroupCullingData));
+    results.batchRendererGroupCullingData =
+        count > kSceneRangeFixedCount
+            ? BuildBatchCullingData(results.parameters.cullingPlaneCount, results.parameters.cullingPlanes,
+                                    results.parameters.lodParameters, results.parameters.sceneCullingMask)
+            : nullptr;
     results.SetSceneRanges(ranges, count);
     results.AllocateSceneVisibleLists(ranges, count);
     results.lodSelection.clear();

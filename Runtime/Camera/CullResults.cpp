@@ -2,6 +2,7 @@
 
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
@@ -90,8 +91,10 @@ CullResults::~CullResults()
         preparedRenderData->Release();
         preparedRenderData = nullptr;
     }
-    // The occlusion visibility, batch renderer group data, extra sources and terrain data have no owners in
-    // this build: none is ever made.
+    // Its nodes are gone: the batch renderer groups' records may go too.
+    ReleaseBatchCullingData(static_cast<BatchCullingData*>(batchRendererGroupCullingData));
+    batchRendererGroupCullingData = nullptr;
+    // The occlusion visibility, extra sources and terrain data have no owners in this build: none is ever made.
     if (m_SceneRanges != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
     m_SceneRanges = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -120,6 +121,7 @@ void CreateReflectionProbes()
         return;
     reflection_probes::s_Manager = ZORVA_NEW(ReflectionProbes, kMemRenderer)();
     GetModuleCallbackRecord().activeSceneChanged.Register(&reflection_probes::OnActiveSceneChanged);
+    ScriptableRuntimeReflectionSystem::RegisterCallbacks();
 }
 
 void DestroyReflectionProbes()
@@ -127,6 +129,7 @@ void DestroyReflectionProbes()
     if (reflection_probes::s_Manager == nullptr)
         return;
     GetModuleCallbackRecord().activeSceneChanged.Unregister(&reflection_probes::OnActiveSceneChanged);
+    ScriptableRuntimeReflectionSystem::UnregisterCallbacks();
     ZORVA_DELETE(reflection_probes::s_Manager, kMemRenderer);
     reflection_probes::s_Manager = nullptr;
     ReleaseCubemapMaterials();
@@ -164,8 +167,10 @@ void ReflectionProbes::ReleaseCaptureResources()
 
 void ReflectionProbes::Add(ReflectionProbe& probe)
 {
-    if (!IsRegistered(probe))
-        m_Probes.push_back(&probe);
+    if (IsRegistered(probe))
+        return;
+    m_Probes.push_back(&probe);
+    SendReflectionProbeEvent(probe, 0);
 }
 
 bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
@@ -176,6 +181,8 @@ bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
 void ReflectionProbes::Remove(ReflectionProbe& probe)
 {
     probe.GetRuntime().managerSlot = -1;
+    if (IsRegistered(probe))
+        SendReflectionProbeEvent(probe, 1);
     auto found = std::find(m_Probes.begin(), m_Probes.end(), &probe);
     if (found != m_Probes.end())
     {
@@ -261,6 +268,7 @@ void ReflectionProbes::SetDefaultReflection(InstanceID texture, float intensity)
     m_DefaultTexture = texture;
     m_DefaultIntensity = intensity;
     RebuildTables();
+    SendDefaultReflectionEvent(texture);
 }
 
 bool ReflectionProbes::Update()

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 
@@ -120,6 +121,9 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
             for (InstanceID id : list)
                 if (Camera* camera = Resolve(id))
                     cameras.push_back(camera);
+        // The script reflection system renders its probes once a frame, before the off-screen cameras.
+        if (offscreen)
+            ScriptableRuntimeReflectionSystem::Tick();
         if (offscreen && cameras.empty())
             return;
         GetRendererScene().ApplyPendingChanges();
@@ -164,6 +168,8 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
         state.ReleaseTemporaries();
         m_CurrentCameraStack = nullptr;
     }
+    if (offscreen)
+        ScriptableRuntimeReflectionSystem::Tick();
     m_InsideRenderLoop = false;
     ApplyPendingChanges();
 }

@@ -40,20 +40,6 @@ void AddDrawStats(GfxDevice& device, int32_t geometry)
     ++stats.batches;
 }
 
-// One sub-mesh range of a mesh's vertex binding.
-void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range)
-{
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
-    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
-                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
-}
-
 bool RefuseInstancing(int32_t instanceCount)
 {
     if (instanceCount < 2 || IsInstancingSupported())
@@ -82,6 +68,19 @@ bool RefuseIndirect(GfxBuffer* arguments)
 
 namespace DrawUtil
 {
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range)
+{
+    const DrawRange draw = {uint32_t(range.topology),
+                            range.firstByte,
+                            range.indexCount,
+                            range.baseVertex,
+                            range.firstVertex,
+                            range.vertexCount,
+                            0};
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+}
+
 MeshVertexFormat* GetColorTexCoordVertexFormat()
 {
     return s_ColorTexCoordFormat.GetVertexFormat();

@@ -16,6 +16,8 @@ class GfxDevice;
 class Mesh;
 class MeshVertexFormat;
 class RenderNodeQueue;
+struct MeshDrawBuffers;
+struct MeshDrawRange;
 class GfxBuffer;
 struct RenderNode;
 
@@ -34,6 +36,8 @@ void DrawProceduralIndirect(int32_t topology, GfxBuffer* arguments, uint32_t arg
 void DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, GfxBuffer* arguments,
                                    uint32_t argumentsOffset);
 
+// One sub-mesh range of a mesh's vertex binding, with the current pass and world matrix.
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range);
 // One sub-mesh with the current pass and world matrix; an index past the last (or negative) draws the last.
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams = nullptr);
 // With a temporary world matrix; sub-mesh -1 draws every sub-mesh. The world matrix is restored after.

@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Texture.h"
 
 #include "Tarvik/InternalCalls.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine
@@ -30,6 +31,7 @@ void Graphics::CopyTexture(Texture* source, int32_t sourceElement, int32_t sourc
                            int32_t width, int32_t height, Texture* destination, int32_t destinationElement,
                            int32_t destinationMip, int32_t destinationX, int32_t destinationY)
 {
+    Tarvik::EnsureClassInitialized<Graphics>();
     s_CopyTextureRegion(ToScriptingObject(source), sourceElement, sourceMip, sourceX, sourceY, width, height,
                         ToScriptingObject(destination), destinationElement, destinationMip, destinationX, destinationY);
 }

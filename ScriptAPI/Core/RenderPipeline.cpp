@@ -1,5 +1,7 @@
 #include "ScriptAPI/Core/RenderPipeline.h"
 
+#include "ScriptAPI/Core/ValueTypeHash.h"
+
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
@@ -24,6 +26,31 @@ int32_t ScriptableRenderContext::GetHashCode() const
 {
     const uint64_t bits = reinterpret_cast<uintptr_t>(m_Ptr);
     return int32_t(uint32_t(bits) ^ uint32_t(bits >> 32));
+}
+
+bool LODParameters::Equals(const LODParameters& other) const
+{
+    return m_IsOrthographic == other.m_IsOrthographic && m_CameraPosition.x == other.m_CameraPosition.x &&
+           m_CameraPosition.y == other.m_CameraPosition.y && m_CameraPosition.z == other.m_CameraPosition.z &&
+           SingleEquals(m_FieldOfView, other.m_FieldOfView) && SingleEquals(m_OrthoSize, other.m_OrthoSize) &&
+           m_CameraPixelHeight == other.m_CameraPixelHeight;
+}
+
+bool LODParameters::Equals(Tarvik::Object* other) const
+{
+    if (other == nullptr || other->GetClass() != StaticClass())
+        return false;
+    return Equals(Tarvik::Unbox<LODParameters>(other));
+}
+
+int32_t LODParameters::GetHashCode() const
+{
+    const auto step = [](int32_t h, int32_t value) { return int32_t(uint32_t(h) * 397u) ^ value; };
+    int32_t h = m_IsOrthographic;
+    h = step(h, m_CameraPosition.GetHashCode());
+    h = step(h, FloatHash(m_FieldOfView));
+    h = step(h, FloatHash(m_OrthoSize));
+    return step(h, m_CameraPixelHeight);
 }
 
 // ---- RenderPipeline ----
@@ -229,6 +256,20 @@ TARVIK_REGISTER(ZorvaEngine::Rendering::ScriptableRenderContext, ZorvaEngine::kC
     r.Method("Equals", static_cast<bool (ScriptableRenderContext::*)(const ScriptableRenderContext&) const>(
                            &ScriptableRenderContext::Equals));
     r.Method("GetHashCode", &ScriptableRenderContext::GetHashCode);
+}
+
+TARVIK_REGISTER(ZorvaEngine::Rendering::LODParameters, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Rendering",
+                "LODParameters")
+{
+    using ZorvaEngine::Rendering::LODParameters;
+    r.Field("m_IsOrthographic", &LODParameters::m_IsOrthographic).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_CameraPosition", &LODParameters::m_CameraPosition).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_FieldOfView", &LODParameters::m_FieldOfView).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_OrthoSize", &LODParameters::m_OrthoSize).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_CameraPixelHeight", &LODParameters::m_CameraPixelHeight).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("Equals", static_cast<bool (LODParameters::*)(Tarvik::Object*) const>(&LODParameters::Equals));
+    r.Method("Equals", static_cast<bool (LODParameters::*)(const LODParameters&) const>(&LODParameters::Equals));
+    r.Method("GetHashCode", &LODParameters::GetHashCode);
 }
 
 TARVIK_REGISTER(ZorvaEngine::Rendering::RenderPipeline, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Rendering",

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Material.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/Shader.h"
+#include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Delegate.h"
@@ -30,6 +31,23 @@ struct ScriptableRenderContext
     explicit ScriptableRenderContext(void* ptr) : m_Ptr(ptr) {}
 
     bool Equals(const ScriptableRenderContext& other) const { return m_Ptr == other.m_Ptr; }
+    bool Equals(Tarvik::Object* other) const;
+    int32_t GetHashCode() const;
+};
+
+// What level-of-detail selection knows of the camera of a culling pass.
+struct LODParameters
+{
+    TARVIK_STRUCT(LODParameters)
+
+    int32_t m_IsOrthographic = 0;
+    Vector3 m_CameraPosition;
+    float m_FieldOfView = 0.0f;
+    float m_OrthoSize = 0.0f;
+    int32_t m_CameraPixelHeight = 0;
+
+    // Positions compare as plain floats; field of view and size as System.Single.Equals (NaN equals NaN).
+    bool Equals(const LODParameters& other) const;
     bool Equals(Tarvik::Object* other) const;
     int32_t GetHashCode() const;
 };

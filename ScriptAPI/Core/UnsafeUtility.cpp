@@ -35,5 +35,8 @@ TARVIK_REGISTER(Zorva::Collections::LowLevel::Unsafe::UnsafeUtility, ZorvaEngine
 }
 TARVIK_REGISTER(Zorva::Jobs::JobHandle, ZorvaEngine::kCoreModuleImage, "Zorva.Jobs", "JobHandle")
 {
-    r.Method("ScheduleBatchedJobs", &Zorva::Jobs::JobHandle::ScheduleBatchedJobs);
+    using Zorva::Jobs::JobHandle;
+    r.Field("jobGroup", &JobHandle::jobGroup).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("version", &JobHandle::version).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("ScheduleBatchedJobs", &JobHandle::ScheduleBatchedJobs);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Zorva.Collections.LowLevel.Unsafe.UnsafeUtility.Free and Zorva.Jobs.JobHandle.ScheduleBatchedJobs: plain
-// wrappers of their internal calls, for the native containers and jobs of scripts.
+// Zorva.Collections.LowLevel.Unsafe.UnsafeUtility.Free and Zorva.Jobs.JobHandle: plain wrappers of their
+// internal calls for the native containers and jobs of scripts, and the job handle value, laid out as the
+// engine's job fence.
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
@@ -35,11 +36,14 @@ public:
 
 namespace Jobs
 {
-class JobHandle final : public Tarvik::Object
+struct JobHandle
 {
-    TARVIK_CLASS(JobHandle, Tarvik::Object)
+    TARVIK_STRUCT(JobHandle)
 
-public:
+    // Null for the empty handle of no job.
+    void* jobGroup = nullptr;
+    int32_t version = 0;
+
     // Hands the jobs scheduled so far to the worker threads.
     static void ScheduleBatchedJobs();
 };

@@ -18,7 +18,7 @@ typedef void Light_set_shadowStrength_Function(ScriptingObjectPtr self, float va
 namespace Light_Bindings
 {
 // Clamped to 0..1 (NaN becomes 1), with "Shadow strength %f was clamped to 0..1 range." when it changed.
-void SetShadowStrength(Light& light, float strength);
+void SetShadowStrength(::Light& light, float strength);
 } // namespace Light_Bindings
 
 void Register_ZorvaEngine_Light_get_color_Injected();

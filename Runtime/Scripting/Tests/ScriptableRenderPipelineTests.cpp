@@ -22,6 +22,7 @@
 #include "Tarvik/Registration.h"
 
 #include <functional>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -562,4 +563,44 @@ TEST_F(ScriptPipelineTest, DefaultMaterialsComeFromTheAssetsGetterAndKindsPastTh
     m_Settings->SetCustomRenderPipeline(InstanceID());
     DestroyObjectHighLevel(material);
     DestroyObjectHighLevel(host);
+}
+
+// LOD parameters compare positions as plain floats but field of view and size as System.Single does, so a NaN
+// field of view equals itself and a NaN position does not; the hash folds the fields in order by 397.
+TEST_F(ScriptPipelineTest, LODParametersCompareFieldOfViewAsSinglesAndPositionsAsPlainFloats)
+{
+    using ZorvaEngine::Rendering::LODParameters;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LODParameters a;
+    a.m_IsOrthographic = 1;
+    a.m_CameraPosition = ZorvaEngine::Vector3(1, 2, 3);
+    a.m_FieldOfView = nan;
+    a.m_OrthoSize = 5;
+    a.m_CameraPixelHeight = 480;
+    LODParameters b = a;
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_TRUE(a.Equals(Tarvik::Box(b)));
+    EXPECT_FALSE(a.Equals(Tarvik::Box(ScriptContext())));
+    b.m_CameraPixelHeight = 481;
+    EXPECT_FALSE(a.Equals(b));
+    LODParameters c = a, d = a;
+    c.m_CameraPosition.y = nan;
+    d.m_CameraPosition.y = nan;
+    EXPECT_FALSE(c.Equals(d));
+
+    // The hash by hand: h = ortho; then h * 397 ^ each field's hash in order.
+    LODParameters e;
+    e.m_IsOrthographic = 1;
+    e.m_CameraPosition = ZorvaEngine::Vector3(0, 0, 0);
+    e.m_FieldOfView = 0;
+    e.m_OrthoSize = 0;
+    e.m_CameraPixelHeight = 7;
+    const int32_t position = e.m_CameraPosition.GetHashCode();
+    int32_t h = 1;
+    h = int32_t(uint32_t(h) * 397u) ^ position;
+    h = int32_t(uint32_t(h) * 397u);
+    h = int32_t(uint32_t(h) * 397u);
+    h = int32_t(uint32_t(h) * 397u) ^ 7;
+    EXPECT_EQ(h, e.GetHashCode());
 }

@@ -32,6 +32,13 @@ bool RunBool(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
     return invocation.InvokeBool(slot.slot);
 }
 
+ScriptingObjectPtr RunObject(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
+{
+    InvokerSlot slot(invocation, exception);
+    ScriptingObjectPtr result = invocation.Invoke(slot.slot);
+    return *slot.slot == nullptr ? result : nullptr;
+}
+
 bool Missing(ScriptingMethodPtr method, ScriptingExceptionPtr* exception)
 {
     // The table build has logged the miss already.
@@ -160,5 +167,81 @@ void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation, S
     if (Missing(method, exception) || operation == nullptr)
         return;
     ScriptingInvocation invocation(operation, method);
+    RunVoid(invocation, exception);
+}
+
+ScriptingObjectPtr
+Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().builtinRuntimeReflectionSystem_New;
+    if (Missing(method, exception))
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    return RunObject(invocation, exception);
+}
+
+void Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+    ScriptingObjectPtr system, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().reflectionSystemSettings_set_system;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(system);
+    RunVoid(invocation, exception);
+}
+
+ScriptingObjectPtr
+Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
+    ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().reflectionSystemSettings_get_instance;
+    if (Missing(method, exception))
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    return RunObject(invocation, exception);
+}
+
+bool Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+    ScriptingObjectPtr wrapper, bool* result, ScriptingExceptionPtr* exception)
+{
+    bool answer = false;
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().reflectionSystemWrapper_TickRealtimeProbes;
+    if (!Missing(method, exception) && wrapper != nullptr)
+    {
+        ScriptingInvocation invocation(wrapper, method);
+        invocation.AddStruct(&answer);
+        RunVoid(invocation, exception);
+    }
+    else if (exception != nullptr)
+        *exception = nullptr;
+    if (result != nullptr)
+        *result = answer;
+    return answer;
+}
+
+void Invoke_BatchRendererGroup_InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput,
+                                                      void* lodParameters, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().batchRendererGroup_InvokeOnPerformCulling;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(group);
+    invocation.AddStruct(cullingOutput);
+    invocation.AddStruct(lodParameters);
+    RunVoid(invocation, exception);
+}
+
+void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, uint8_t* answer,
+                                                                        ScriptingExceptionPtr* exception)
+{
+    *answer = 0;
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddEnum(bakeType);
+    invocation.AddIntPtr(answer);
     RunVoid(invocation, exception);
 }

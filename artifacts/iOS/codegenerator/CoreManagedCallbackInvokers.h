@@ -25,3 +25,21 @@ void Invoke_SceneManager_Internal_ActiveSceneChanged(int32_t previousHandle, int
                                                      ScriptingExceptionPtr* exception = nullptr);
 void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation,
                                                  ScriptingExceptionPtr* exception = nullptr);
+// The script reflection-probe system: the built-in system, its installation, the settings' wrapper and the
+// wrapper's tick (false in, the method's answer out and returned; false without a wrapper).
+ScriptingObjectPtr Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(
+    ScriptingExceptionPtr* exception = nullptr);
+void Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+    ScriptingObjectPtr system, ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr
+Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
+    ScriptingExceptionPtr* exception = nullptr);
+bool Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+    ScriptingObjectPtr wrapper, bool* result = nullptr, ScriptingExceptionPtr* exception = nullptr);
+// A batch renderer group's culling pass: the group's script object, its output record and the pass's LOD
+// parameters, both by reference.
+void Invoke_BatchRendererGroup_InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput,
+                                                      void* lodParameters, ScriptingExceptionPtr* exception = nullptr);
+// The pipeline's answer for a lightmap bake type, as one byte (0 before the call).
+void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, uint8_t* answer,
+                                                                        ScriptingExceptionPtr* exception = nullptr);

@@ -174,6 +174,22 @@
     CLASS(executeInEditMode, true, "ZorvaEngine", "ExecuteInEditMode")                                                 \
     METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
     METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
+    METHOD(builtinRuntimeReflectionSystem_New, true,                                                                   \
+           "ZorvaEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem",                                     \
+           "Internal_BuiltinRuntimeReflectionSystem_New")                                                              \
+    CLASS(reflectionSystemSettings, true, "ZorvaEngine.Experimental.Rendering",                                        \
+          "ScriptableRuntimeReflectionSystemSettings")                                                                 \
+    METHOD(reflectionSystemSettings_set_system, true,                                                                  \
+           "ZorvaEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings",                          \
+           "set_Internal_ScriptableRuntimeReflectionSystemSettings_system")                                            \
+    METHOD(reflectionSystemSettings_get_instance, true,                                                                \
+           "ZorvaEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings",                          \
+           "get_Internal_ScriptableRuntimeReflectionSystemSettings_instance")                                          \
+    CLASS(reflectionSystemWrapper, true, "ZorvaEngine.Experimental.Rendering",                                         \
+          "ScriptableRuntimeReflectionSystemWrapper")                                                                  \
+    METHOD(reflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",                     \
+           "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
+           "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
     ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
     CLASS(extensionOfNativeClassAttribute, true, "ZorvaEngine", "ExtensionOfNativeClassAttribute")                     \
     CLASS(gradient, false, "ZorvaEngine", "Gradient")                                                                  \
@@ -214,18 +230,25 @@
     CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
-    METHOD(renderPipelineManager_CleanupRenderPipeline, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+    METHOD(reflectionProbe_CallReflectionProbeEvent, true, "ZorvaEngine", "ReflectionProbe",                           \
+           "CallReflectionProbeEvent")                                                                                 \
+    METHOD(reflectionProbe_CallSetDefaultReflection, true, "ZorvaEngine", "ReflectionProbe",                           \
+           "CallSetDefaultReflection")                                                                                 \
+    CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                     \
+    METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",             \
+           "InvokeOnPerformCulling")                                                                                   \
+    METHOD(renderPipelineManager_CleanupRenderPipeline, true, "ZorvaEngine.Rendering", "RenderPipelineManager",        \
            "CleanupRenderPipeline")                                                                                    \
-    METHOD(renderPipelineManager_DoRenderLoop_Internal, false, "ZorvaEngine.Rendering", "RenderPipelineManager",       \
+    METHOD(renderPipelineManager_DoRenderLoop_Internal, true, "ZorvaEngine.Rendering", "RenderPipelineManager",        \
            "DoRenderLoop_Internal")                                                                                    \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
-    METHOD(supportedRenderingFeatures_FallbackMixedLightingModeByRef, false, "ZorvaEngine.Rendering",                  \
+    METHOD(supportedRenderingFeatures_FallbackMixedLightingModeByRef, true, "ZorvaEngine.Rendering",                   \
            "SupportedRenderingFeatures", "FallbackMixedLightingModeByRef")                                             \
-    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, false, "ZorvaEngine.Rendering",                \
+    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                 \
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
-    METHOD(supportedRenderingFeatures_IsLightmapsModeSupportedByRef, false, "ZorvaEngine.Rendering",                   \
+    METHOD(supportedRenderingFeatures_IsLightmapsModeSupportedByRef, true, "ZorvaEngine.Rendering",                    \
            "SupportedRenderingFeatures", "IsLightmapsModeSupportedByRef")                                              \
-    METHOD(supportedRenderingFeatures_IsMixedLightingModeSupportedByRef, false, "ZorvaEngine.Rendering",               \
+    METHOD(supportedRenderingFeatures_IsMixedLightingModeSupportedByRef, true, "ZorvaEngine.Rendering",                \
            "SupportedRenderingFeatures", "IsMixedLightingModeSupportedByRef")                                          \
     METHOD(spriteAtlasManager_RequestAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager", "RequestAtlas")           \
     METHOD(spriteAtlasManager_PostRegisteredAtlas, false, "ZorvaEngine.U2D", "SpriteAtlasManager",                     \

@@ -10,9 +10,11 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/Audio/AudioBindings.h"
+#include "Runtime/Export/Camera/BatchRendererGroupBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/Camera/CullingGroupBindings.h"
 #include "Runtime/Export/Camera/GUILayerBindings.h"
+#include "Runtime/Export/Camera/ReflectionSystemBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
@@ -198,11 +200,15 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.Font
     RegisterFontInternalCalls();
+    // ZorvaEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem
+    Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate();
     // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsSRGBFormat();
     Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsCompressedTextureFormat();
+    // ZorvaEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings
+    Register_ZorvaEngine_Experimental_Rendering_ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -489,6 +495,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
     Register_ZorvaEngine_Renderer_Internal_SetPropertyBlock();
     Register_ZorvaEngine_Renderer_Internal_GetPropertyBlock();
+    // ZorvaEngine.Rendering.BatchRendererGroup
+    Register_ZorvaEngine_Rendering_BatchRendererGroup_Create();
+    Register_ZorvaEngine_Rendering_BatchRendererGroup_Destroy();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();

@@ -376,3 +376,21 @@ TEST_F(GUITextureGLESTest, DrawGUITextureRefusesANullTextureAndAPassPastTheMater
     EXPECT_EQ(kRed, At(CaptureAll(), 32, 32));
 }
 } // namespace
+
+namespace
+{
+// The viewport test comes first: an element that reaches past the camera's viewport is not hit there.
+TEST_F(GUITextureGLESTest, APointOutsideTheCamerasViewportHitsNothingEvenOverAnElement)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    GUILayer& layer = AddLayer(camera);
+    GUITexture& red = MakeGUITexture("Red", SolidTexture(ColorRGBA32(255, 0, 0, 255)), 0.5f, 0.5f, 1.0f, 0.0f);
+    // Half the viewport's width wider to the right: 0..64 on the screen.
+    red.SetPixelInset(Rectf(0, 0, 32, 0));
+    Render(camera);
+    EXPECT_EQ(&red, layer.HitTest(Vector2f(16, 32)));
+    EXPECT_EQ(&red, layer.HitTest(Vector2f(31, 32)));
+    EXPECT_EQ(nullptr, layer.HitTest(Vector2f(40, 32)));
+}
+} // namespace

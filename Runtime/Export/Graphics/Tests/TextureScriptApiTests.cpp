@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "ScriptAPI/Core/Graphics.h"
 #include "ScriptAPI/Core/GraphicsFormatUtility.h"
 #include "ScriptAPI/Core/MemoryProfiler.h"
 #include "ScriptAPI/Core/RenderTexture.h"
@@ -518,5 +519,52 @@ TEST_F(TextureScriptApiTest, PackedTexturesDrawInTheirRectanglesAndUnreadableOne
     Tarvik::Array<ZorvaEngine::Rect>* none = NewTexture(1, 1)->PackTextures(nullptr, 0, 2048, true);
     ASSERT_NE(nullptr, none);
     EXPECT_EQ(0, none->Length());
+}
+} // namespace
+
+namespace
+{
+using scripttexture::TextureScriptApiTest;
+
+// Graphics.CopyTexture through the script class: a negative region is refused with its message and copies
+// nothing; a region lands in the destination's readable pixels and on the device.
+TEST_F(TextureScriptApiTest, ScriptRegionCopiesRefuseNegativeRegionsAndReachTheDevice)
+{
+    Texture2D* source = NewTexture(4, 4);
+    Texture2D* destination = NewTexture(4, 4);
+    auto* red = Tarvik::Array<Color>::New(16);
+    auto* blue = Tarvik::Array<Color>::New(16);
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        (*red)[i] = Color(1, 0, 0, 1);
+        (*blue)[i] = Color(0, 0, 1, 1);
+    }
+    source->SetPixels(red);
+    source->Apply();
+    destination->SetPixels(blue);
+    destination->Apply();
+    m_Log->Clear();
+    ZorvaEngine::Graphics::CopyTexture(source, 0, 0, 0, 0, -1, 2, destination, 0, 0, 1, 1);
+    EXPECT_TRUE(Contains(Errors(), "Graphics.CopyTexture called with negative region coordinate or size (srcX 0, "
+                                   "srcY 0, srcWidth -1, srcHeight 2, dstX 1, dstY 1)"));
+    auto* unchanged = destination->GetPixels();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(0.0f, (*unchanged)[i].r) << i;
+
+    // Two by two from the source's corner to (1, 1).
+    m_Log->Clear();
+    ZorvaEngine::Graphics::CopyTexture(source, 0, 0, 0, 0, 2, 2, destination, 0, 0, 1, 1);
+    EXPECT_TRUE(Errors().empty());
+    auto* copied = destination->GetPixels();
+    const std::vector<uint8_t> drawn = DrawAndReadBack(NativeOf(destination)->GetTextureID(), 4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            const bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+            EXPECT_EQ(inside ? 1.0f : 0.0f, (*copied)[y * 4 + x].r) << x << "," << y;
+            const uint8_t* pixel = &drawn[size_t(y * 4 + x) * 4];
+            EXPECT_EQ(inside ? 255 : 0, pixel[0]) << x << "," << y;
+            EXPECT_EQ(inside ? 0 : 255, pixel[2]) << x << "," << y;
+        }
 }
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Native ends of the script reflection-probe system: the built-in system's update and the note that scripts
+// installed another system.
+
+typedef bool BuiltinRuntimeReflectionSystem_BuiltinUpdate_Function();
+typedef void ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance_Function();
+
+BuiltinRuntimeReflectionSystem_BuiltinUpdate_Function BuiltinRuntimeReflectionSystem_CUSTOM_BuiltinUpdate;
+ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance_Function
+    ScriptableRuntimeReflectionSystemSettings_CUSTOM_ScriptingDirtyReflectionSystemInstance;
+
+void Register_ZorvaEngine_Experimental_Rendering_BuiltinRuntimeReflectionSystem_BuiltinUpdate();
+void Register_ZorvaEngine_Experimental_Rendering_ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance();
