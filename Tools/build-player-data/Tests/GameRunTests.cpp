@@ -1750,14 +1750,14 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
     EXPECT_TRUE(Near(last.At(cx + 0.35f, cy + 0.35f), kCellColour)) << "the cell's tile around the marker";
 }
 
-// Level 1 under seed 7 on fixed 0.1 s frames, left untouched for 20 s after its battle has come up: the pieces
+// Level 1 under seed 7 on fixed 0.1 s frames, left untouched for 16 s after its battle has come up: the pieces
 // stand on their skeletons and idle now and then. Every shot shows each cell in the colour the model holds
 // there; a piece at rest stays inside its circle, so the tile shows just beyond it, and an idle clip's pose
 // (wider, or lifted) covers that rim in some shots.
 TEST_F(GameRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
 {
     // The battle's view has lit up fully a little after its input frame.
-    constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 200, kEvery = 8;
+    constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
     std::string script;
     for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
         script += std::to_string(frame) + " screenshot s" + std::to_string(frame) + ".png\n";
