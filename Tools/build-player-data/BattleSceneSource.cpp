@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -1053,55 +1054,88 @@ bool MakeTutorialPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts
 } // namespace battle_art
 } // namespace
 
-static bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
-                               std::vector<GameSettingsAsset>& assets, std::string& error)
+namespace
+{
+namespace battle_art
+{
+// The six piece colours: each the element view over the shared element skeleton in the colour's skin, the box
+// collider that presses hit on the root. The skeleton's page is the board sheet, whose pieces its regions name,
+// so a piece looks as its sprite does. The skeleton starts frozen and disabled in its setup pose: it does
+// frame work only while a clip plays, which every clip request wakes it for.
+bool MakeElementPrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
+                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
+                        std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     MonoScript* viewScript = FindScript(scripts, "Game.ElementView");
-    if (viewScript == nullptr)
+    MonoScript* skeletonScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonAnimation");
+    if (viewScript == nullptr || skeletonScript == nullptr)
     {
-        error = "no script Game.ElementView for the element prefabs";
+        error = "no script Game.ElementView or Zorva.Kits.Skeletons.SkeletonAnimation for the element prefabs";
         return false;
     }
+    Texture2D* sheet = nullptr;
+    for (const GameSettingsAsset& entry : assets)
+        if (entry.resourcePath == "Board/BoardSheet")
+            sheet = dynamic_cast<Texture2D*>(entry.asset);
+    if (sheet == nullptr)
+    {
+        error = "no board sheet for the element skeleton";
+        return false;
+    }
+    std::vector<Object*> data;
+    Zorva::Kits::Skeletons::SkeletonDataAsset* asset =
+        skeletons.MakeAsset(content, "element", spriteShader, scripts, data, error, sheet);
+    if (asset == nullptr)
+        return false;
+    // One data asset for all six, written once before the first prefab, owned by `skeletons`.
+    for (Object* part : data)
+        assets.push_back(GameSettingsAsset{std::string(), part, false});
     for (int32_t colour = 1; colour <= kBoardPieceColours; ++colour)
     {
-        const std::string path = ElementPrefabPath(colour);
-        GameObject& root = CreateGameObject(path.substr(path.rfind('/') + 1).c_str(), "Transform", nullptr);
-        root.SetLayer(battle_scene::kBoardLayer);
-        std::vector<Object*> parts = {root.QueryComponent<Transform>()};
-        // Piece i of the sheet shows colour value i + 1.
-        SceneSpriteLine sprite;
-        sprite.resourcePath = "Board/Pieces/Piece" + std::to_string(colour - 1);
-        std::vector<Object*> preloaded;
-        bool ok = AddSceneSprite(root, sprite, assets, spritesDefault, parts, preloaded, error);
-        auto* box =
-            ok ? static_cast<BoxCollider2D*>(AddComponent(root, TypeOf<BoxCollider2D>(), nullptr, nullptr)) : nullptr;
-        if (box != nullptr)
+        PrefabParts prefab(ElementPrefabPath(colour), assets, spritesDefault);
+        GameObject& body = prefab.Child("Skeleton", 0.0f, 0.0f);
+        Component* filter = AddComponent(body, TypeOf<MeshFilter>(), nullptr, nullptr);
+        auto* renderer = static_cast<MeshRenderer*>(AddComponent(body, TypeOf<MeshRenderer>(), nullptr, nullptr));
+        if (filter == nullptr || renderer == nullptr)
         {
-            box->SetSize(Vector2f(battle_scene::kColliderSide, battle_scene::kColliderSide));
-            parts.push_back(box);
-        }
-        else if (ok)
-            error = "cannot add a box collider";
-        ok = box != nullptr && AddScript<Game::ElementView>(root, *viewScript, parts, error) != nullptr;
-        if (!ok)
-        {
-            DestroyObjectHighLevel(&root);
-            error += " on the element prefab " + path;
+            error = "cannot add the element skeleton's mesh filter and renderer";
             return false;
         }
-        assets.push_back(GameSettingsAsset{path, &root});
-        for (Object* part : parts)
-            assets.push_back(GameSettingsAsset{std::string(), part, false});
+        renderer->SetSortingLayerName(Game::ElementView::kNormalSortingLayer);
+        prefab.Parts().push_back(filter);
+        prefab.Parts().push_back(renderer);
+        auto* skeleton =
+            AddScript<Zorva::Kits::Skeletons::SkeletonAnimation>(body, *skeletonScript, prefab.Parts(), error);
+        if (skeleton == nullptr)
+            return false;
+        static_cast<MonoBehaviour*>(prefab.Parts().back())->SetEnabled(false);
+        skeleton->skeletonDataAsset = asset;
+        skeleton->initialSkinName = Tarvik::String::New("colour" + std::to_string(colour));
+        skeleton->loop = false;
+        skeleton->freeze = true;
+        auto* view = prefab.Collider(error) != nullptr
+                         ? AddScript<Game::ElementView>(prefab.Root(), *viewScript, prefab.Parts(), error)
+                         : nullptr;
+        if (view == nullptr)
+        {
+            error += " on the element prefab " + ElementPrefabPath(colour);
+            return false;
+        }
+        view->AutoUnfreeze = true;
+        prefab.List();
     }
     return true;
 }
+} // namespace battle_art
+} // namespace
 
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error)
 {
     const battle_art::BattleTagsInSlot tags;
-    if (!MakeElementPrefabs(scripts, spritesDefault, assets, error) || !battle_art::MakeArt(assets, error))
+    if (!battle_art::MakeElementPrefabs(scripts, spritesDefault, spriteShader, content, skeletons, assets, error) ||
+        !battle_art::MakeArt(assets, error))
         return false;
     MonoScript* viewScript = FindScript(scripts, "Game.UnitView");
     if (viewScript == nullptr)

@@ -1,7 +1,8 @@
 #pragma once
 // The battle in the player's data. The level's set-up asks the resources for one element view prefab per
-// element id ("Board/Elements/<id>"): for each piece colour a game object on the board layer with the piece's
-// sprite, a box collider that presses hit and the game's element view. Under the pieces, each cell's view
+// element id ("Board/Elements/<id>"): for each piece colour a game object on the board layer with the game's
+// element view and a box collider that presses hit, over the board's element skeleton in the colour's skin
+// (drawn from the piece's picture on the board sheet). Under the pieces, each cell's view
 // ("Board/Cells/Cell": a flat tile a little smaller than the cell, so that the backdrop shows between cells) and
 // the backdrop ("Board/Backdrop": the board's background inside a two-colour frame), each on a sorting layer of
 // its own below the pieces' "Default"; the tag manager lists the battle's sorting layers. The level's enemy
@@ -188,7 +189,8 @@ std::string ElementPrefabPath(const char* className);
 // number popups' and the board's effects'): each root listed under its path, its objects unlisted after it.
 // Needs the board's sprites among `assets` and the game's scripts listed; false with `error` otherwise. The
 // units' skeleton data comes from "<content>/skeletons" through `skeletons`, which owns it until the resources
-// are written; its material draws with the sprite shader.
+// are written; its material draws with the sprite shader. The pieces' skeleton ("element") takes the board
+// sheet as its page.
 bool MakeBattlePrefabs(const std::vector<std::pair<int64_t, Object*>>& scripts, Material* spritesDefault,
                        Shader* spriteShader, const std::string& content, SampleSkeleton& skeletons,
                        std::vector<GameSettingsAsset>& assets, std::string& error);

@@ -128,7 +128,7 @@ SampleSkeleton::~SampleSkeleton()
 Zorva::Kits::Skeletons::SkeletonDataAsset*
 SampleSkeleton::MakeAsset(const std::string& content, const std::string& name, Shader* spriteShader,
                           const std::vector<std::pair<int64_t, Object*>>& scripts, std::vector<Object*>& objects,
-                          std::string& error)
+                          std::string& error, Texture2D* sharedPage)
 {
     MonoScript* assetScript = FindScript(scripts, "Zorva.Kits.Skeletons.SkeletonDataAsset");
     if (assetScript == nullptr || spriteShader == nullptr)
@@ -153,17 +153,21 @@ SampleSkeleton::MakeAsset(const std::string& content, const std::string& name, S
         texts[i]->SetScript(core::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         objects.push_back(texts[i]);
     }
-    const std::vector<uint8_t> png = ReadBytes(folder + name + ".png");
-    Texture2D* page = CreateObjectFromCode<Texture2D>();
-    m_Assets.push_back(page);
-    page->SetName((name + ".png").c_str());
-    if (png.empty() || !LoadImageIntoTexture(*page, png.data(), png.size(), false))
+    Texture2D* page = sharedPage;
+    if (page == nullptr)
     {
-        error = "cannot read " + folder + name + ".png";
-        return nullptr;
+        const std::vector<uint8_t> png = ReadBytes(folder + name + ".png");
+        page = CreateObjectFromCode<Texture2D>();
+        m_Assets.push_back(page);
+        page->SetName((name + ".png").c_str());
+        if (png.empty() || !LoadImageIntoTexture(*page, png.data(), png.size(), false))
+        {
+            error = "cannot read " + folder + name + ".png";
+            return nullptr;
+        }
+        page->SetFilterMode(0);
+        objects.push_back(page);
     }
-    page->SetFilterMode(0);
-    objects.push_back(page);
     Material* material = Material::CreateMaterial(spriteShader, 0);
     m_Assets.push_back(material);
     material->SetName(name.c_str());

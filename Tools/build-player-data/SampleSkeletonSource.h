@@ -60,11 +60,13 @@ public:
     bool Add(const std::string& content, Shader* spriteShader, const std::vector<std::pair<int64_t, Object*>>& scripts,
              std::vector<Object*>& objects, std::string& error);
     // A data asset over "<content>/skeletons/<name>.json", its atlas and its PNG page, with its texts, page and
-    // material, appended to the objects; null with `error` when a file is missing or unreadable.
+    // material, appended to the objects; null with `error` when a file is missing or unreadable. With a shared
+    // page the atlas's regions lie on that texture (written by its owner), and no PNG is read.
     Zorva::Kits::Skeletons::SkeletonDataAsset* MakeAsset(const std::string& content, const std::string& name,
                                                          Shader* spriteShader,
                                                          const std::vector<std::pair<int64_t, Object*>>& scripts,
-                                                         std::vector<Object*>& objects, std::string& error);
+                                                         std::vector<Object*>& objects, std::string& error,
+                                                         Texture2D* sharedPage = nullptr);
 
 private:
     std::vector<Object*> m_Assets;

@@ -509,7 +509,9 @@ Tarvik::Async<> ElementView::BaseIdle(int32_t generation)
 {
     constexpr int32_t kSecond = 1000;
     co_await Tarvik::Task::Delay((5 + ZorvaEngine::Random::Range(0, 10)) * kSecond);
-    while (generation == m_IdleGeneration && !Attacking && !Moving && !Attention)
+    // A view destroyed while the routine waited (its scene unloaded) plays nothing more.
+    while (generation == m_IdleGeneration && ZorvaEngine::Object::op_Implicit(this) && !Attacking && !Moving &&
+           !Attention)
     {
         const int32_t variant = ZorvaEngine::Random::Range(1, get_IdleVariantCount());
         PlayAnimation(Tarvik::String::New(std::string(kElementIdlePrefix) + std::to_string(variant)), false, 1.0f);
@@ -540,6 +542,24 @@ Tarvik::Async<> ElementView::AttentionRoutine(int32_t generation)
         PlayAnimation(Tarvik::String::New(kAttentionAnimation), false, 1.0f);
         co_await Tarvik::Task::Delay(2000);
     }
+}
+
+void ElementView::OnShown()
+{
+    ResumeIdle();
+}
+
+void ElementView::OnHidden()
+{
+    ++m_IdleGeneration;
+}
+
+void ElementView::ResumeIdle()
+{
+    if (m_Retired || get_IsHeadless() || !Tarvik::Ref<ZorvaEngine::GameObject>(get_gameObject())->get_activeSelf() ||
+        get_Skeleton() == nullptr)
+        return;
+    StartIdle();
 }
 
 void ElementView::Attack(ZorvaEngine::Vector3 target, float timeScale)
@@ -587,6 +607,7 @@ void ElementView::Retire()
     ClearMoves();
     PlayAnimation(Tarvik::String::New(kBaseAnimation), true, 100.0f);
     PooledView::SetPosition(ZorvaEngine::Vector3(kParked, kParked, kParked));
+    m_Retired = true;
     SetActive(true);
 }
 
@@ -635,6 +656,7 @@ void ElementView::Setup(Tarvik::Object* data)
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
     if (get_IsHeadless())
         return;
+    m_Retired = false;
     // A plain piece has no state to show: its view keeps the kind it has.
     if (data != nullptr)
         kind = Tarvik::Unbox<int32_t>(data);
@@ -781,6 +803,7 @@ void ElementView::PlayMoves()
 void ElementView::MoveEnded()
 {
     Moving = false;
+    ResumeIdle();
     Tarvik::Action<>* done = m_MoveDone;
     m_MoveDone = nullptr;
     if (done != nullptr)

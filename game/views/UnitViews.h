@@ -291,6 +291,11 @@ public:
     void StartAttention();
     void StopAttention();
     void ClearAttention() { Attention = false; }
+    // A drawn element idles while it stands shown: the idle routine starts as the view is shown and again as
+    // each of its moves ends, and stops as it is hidden. A view without a skeleton, or retired and not yet set
+    // up again, starts none.
+    void OnShown() override;
+    void OnHidden() override;
     void StopMove();
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
@@ -377,6 +382,7 @@ public:
 
 private:
     void ListenToSwipes();
+    void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);
     void MoveEnded();
@@ -394,6 +400,7 @@ private:
     // A routine runs while its generation is the current one: starting anew or stopping moves it on.
     int32_t m_IdleGeneration = 0;
     int32_t m_AttentionGeneration = 0;
+    bool m_Retired = false;
 };
 
 class MovingElementView final : public ElementView

@@ -2,6 +2,8 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include <set>
+
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
 {
     m_Folder.WriteFile("swipe.txt", "3 down 100 200\n4 move 150 220\n5 up 160 230\n5 screenshot swipe.png\n");
@@ -1753,4 +1755,60 @@ TEST_F(GameRunTest, TheBoardViewsSceneShowsTheMultiplierTheTargetMarkerAndThePro
     const float cx = BoardViewsShowcase::kMarkedCellAt[0], cy = BoardViewsShowcase::kMarkedCellAt[1];
     EXPECT_TRUE(Near(last.At(cx, cy), kTargetMarkerColour)) << "the marker over the cell";
     EXPECT_TRUE(Near(last.At(cx + 0.35f, cy + 0.35f), kCellColour)) << "the cell's tile around the marker";
+}
+
+// Level 1 under seed 7 on fixed 0.1 s frames, left untouched for 16 s after its battle has come up: the pieces
+// stand on their skeletons and idle now and then. Every shot shows each cell in the colour the model holds
+// there; a piece at rest stays inside its circle, so the tile shows just beyond it, and an idle clip's pose
+// (wider, or lifted) covers that rim in some shots.
+TEST_F(GameRunTest, TheBoardsPiecesIdleOnTheirSkeletonsWhileEveryShotShowsTheColoursTheModelHolds)
+{
+    // The battle's view has lit up fully a little after its input frame.
+    constexpr int kFirstShot = kFixedStepBattleFrame + 8, kLastShot = kFirstShot + 160, kEvery = 8;
+    std::string script;
+    for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
+        script += std::to_string(frame) + " screenshot s" + std::to_string(frame) + ".png\n";
+    m_Folder.WriteFile("idle.txt", script);
+    int status = -1;
+    const std::string output =
+        PlayGame({"-level", "1", "-seed", "7", "-timestep", kFixedStep, "-input", m_Folder.Path("idle.txt")}, status,
+                 std::to_string(kLastShot + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard board = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, board.size());
+
+    std::set<std::pair<size_t, size_t>> idled;
+    std::string seen;
+    for (int frame = kFirstShot; frame <= kLastShot; frame += kEvery)
+    {
+        const std::string shot = m_Folder.Path("s" + std::to_string(frame) + ".png");
+        EXPECT_EQ("", MismatchedCells(board, shot)) << "frame " << frame;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNG(shot, width, height, pixels) && width > 0 && height > 0) << frame;
+        int covered = 0;
+        for (size_t row = 0; row < board.size(); ++row)
+            for (size_t column = 0; column < board[row].size(); ++column)
+            {
+                const std::string& cell = board[row][column];
+                if (cell.size() != 1 || cell[0] < '1' || cell[0] > '6')
+                    continue;
+                const float x = float(column), y = float(row);
+                const Rgb rim[] = {BattlePixelAt(pixels, width, height, x + 0.425f, y),
+                                   BattlePixelAt(pixels, width, height, x - 0.425f, y),
+                                   BattlePixelAt(pixels, width, height, x, y + 0.44f)};
+                if (std::any_of(std::begin(rim), std::end(rim),
+                                [](const Rgb& at) { return !Near(at, battle_scene::kCellColour); }))
+                {
+                    ++covered;
+                    idled.insert({column, row});
+                }
+            }
+        seen += " " + std::to_string(frame) + ":" + std::to_string(covered);
+    }
+    EXPECT_GE(idled.size(), 8u) << "pieces whose idle pose showed beyond their circle, by frame:" << seen;
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
 }

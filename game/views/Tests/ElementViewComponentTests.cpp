@@ -43,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -184,6 +186,62 @@ protected:
         return static_cast<int>(std::count(UnitView::Journal().begin(), UnitView::Journal().end(), line));
     }
     bool Frozen() { return m_Skeleton->freeze && !m_Skeleton->get_enabled(); }
+    // The board's element skeleton as the player data ships it, in the colour's skin, standing frozen and
+    // disabled at (0, 0) as its prefab has it, under a view that wakes it for every clip. Its page is the board
+    // sheet's layout (64-texel cells, colours 1 to 4 on the top row) with each cell flat in its colour of
+    // ElementPageColour.
+    ElementView* ShippedElement(int32_t colour)
+    {
+        GameObject& go = NewGameObject("element");
+        m_GameObjects.push_back(&go);
+        GameObject& rig = NewGameObject("skeleton");
+        SetParent(rig, &go);
+        AddComponent<::MeshRenderer>(rig);
+        Material* native = Material::CreateMaterial(m_Shader, 0);
+        m_Made.push_back(native);
+        Texture2D* page = CreateObjectFromCode<Texture2D>();
+        m_Made.push_back(page);
+        EXPECT_TRUE(page->InitTexture(256, 128, 4, 0));
+        std::vector<ColorRGBA32> texels(256 * 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                const int cell = y >= 64 ? x / 64 : 4 + x / 64;
+                texels[size_t(y * 256 + x)] = cell < 6 ? ElementPageColour(cell + 1) : ColorRGBA32(0, 0, 0, 0);
+            }
+        page->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        page->SetFilterMode(0);
+        page->UploadTexture();
+        auto* material = skeletontest::ScriptOf<ZorvaEngine::Material>(*native);
+        material->set_mainTexture(skeletontest::ScriptOf<ZorvaEngine::Texture2D>(*page));
+        auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<Zorva::Kits::Skeletons::SkeletonDataAsset>();
+        m_Made.push_back(static_cast<::Object*>(asset->GetCachedPtr()));
+        const auto text = [](const char* file)
+        {
+            std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/content/player/skeletons/" + file);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        asset->skeletonJSON = skeletontest::RigText(m_Made, "element.json", text("element.json"));
+        asset->atlasText = skeletontest::RigText(m_Made, "element.atlas", text("element.atlas"));
+        asset->materials = Tarvik::Array<ZorvaEngine::Material*>::New(1);
+        (*asset->materials)[0] = material;
+        asset->scale = 0.01f;
+        m_Skeleton = skeletontest::ScriptOf<ZorvaEngine::GameObject>(rig)->AddComponent<SkeletonAnimation>();
+        m_Skeleton->skeletonDataAsset = asset;
+        m_Skeleton->initialSkinName = Tarvik::String::New("colour" + std::to_string(colour));
+        m_Skeleton->loop = false;
+        m_Skeleton->freeze = true;
+        m_Skeleton->Initialize(false);
+        m_Skeleton->set_enabled(false);
+        auto* view = skeletontest::ScriptOf<ZorvaEngine::GameObject>(go)->AddComponent<ElementView>();
+        view->AutoUnfreeze = true;
+        view->SetPosition(Vector3(0, 0, 0));
+        return view;
+    }
+    static ColorRGBA32 ElementPageColour(int32_t colour)
+    {
+        return ColorRGBA32(uint8_t(40 * colour), uint8_t(250 - 30 * colour), uint8_t(colour % 2 == 0 ? 200 : 60), 255);
+    }
     // A pooled effect view under the retire effect's key.
     AttachedView* PooledEffect()
     {
@@ -409,5 +467,98 @@ TEST_F(ElementViewComponentTest, ARetiredUnitLeavesItsEffectByKindSnapsToItsBase
         EXPECT_EQ(black, At(Render(camera), 32 - 16, 32)) << "parked off the board";
         view->get_gameObject()->SetActive(false);
     }
+}
+TEST_F(ElementViewComponentTest, TheShippedElementSkeletonDrawsEachColoursSkinAndItsClipsMoveItsPixelsOnlyWhilePlaying)
+{
+    // One unit is 32 pixels with the origin at pixel (32, 32): the body's square (its picture inset two texels
+    // in its 64-texel cell) covers pixels 17 to 46 both ways.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    const Pixel black = {0, 0, 0, 255};
+    const auto colourOf = [](int32_t colour)
+    {
+        const ColorRGBA32 c = ElementPageColour(colour);
+        return Pixel{c.r, c.g, c.b, 255};
+    };
+    for (int32_t colour = 1; colour <= 6; ++colour)
+    {
+        SCOPED_TRACE(colour);
+        ElementView* view = ShippedElement(colour);
+        const std::vector<Pixel> frame = Render(camera);
+        EXPECT_EQ(colourOf(colour), At(frame, 32, 32));
+        EXPECT_EQ(colourOf(colour), At(frame, 17, 46)) << "the cell's whole square, not a neighbour's";
+        EXPECT_EQ(black, At(frame, 47, 32));
+        EXPECT_EQ(black, At(frame, 32, 16));
+        view->get_gameObject()->SetActive(false);
+    }
+
+    // Each clip's pose at its height covers a pixel beside the body at rest and bares one of it; the skeleton
+    // runs only while the clip plays and ends frozen in the rest pose.
+    const struct
+    {
+        const char* clip;
+        double peak;
+        int coveredX, coveredY, baredX, baredY;
+    } clips[] = {{"idle_1", 0.4, 47, 32, 32, 46}, // wider and lower
+                 {"idle_2", 0.3, 32, 48, 32, 17}, // lifted
+                 {"idle_3", 0.2, 47, 22, 45, 45}, // turned anticlockwise
+                 {"attention", 0.15, 47, 32, 47, 32}};
+    ElementView* view = ShippedElement(2);
+    const Pixel body = colourOf(2);
+    for (const auto& c : clips)
+    {
+        SCOPED_TRACE(c.clip);
+        ASSERT_TRUE(Frozen()) << "at rest the skeleton does no frame work";
+        std::vector<Pixel> frame = Render(camera);
+        EXPECT_EQ(black, At(frame, c.coveredX, c.coveredY));
+        const bool bares = c.baredX != c.coveredX || c.baredY != c.coveredY;
+        if (bares)
+            EXPECT_EQ(body, At(frame, c.baredX, c.baredY));
+        view->PlayAnimation(S(c.clip), false, 1.0f);
+        EXPECT_FALSE(Frozen()) << "woken without force";
+        Frame(c.peak);
+        frame = Render(camera);
+        EXPECT_EQ(body, At(frame, c.coveredX, c.coveredY));
+        if (bares)
+            EXPECT_EQ(black, At(frame, c.baredX, c.baredY));
+        Frame(1.0);
+        Frame();
+        EXPECT_TRUE(Frozen());
+        frame = Render(camera);
+        EXPECT_EQ(black, At(frame, c.coveredX, c.coveredY)) << "back at rest";
+        EXPECT_EQ(body, At(frame, 32, 32));
+    }
+}
+
+TEST_F(ElementViewComponentTest, AShownElementIdlesUntilHiddenOrRetiredAndEachMovesEndStartsItsIdleAgain)
+{
+    const auto idlePlays = [this] { return Plays("idle_1") + Plays("idle_2") + Plays("idle_3"); };
+    ZorvaEngine::Random::InitState(3);
+    ElementView* view = ShippedElement(1);
+    Pass(30000);
+    EXPECT_EQ(0, idlePlays()) << "not shown by the pool yet";
+    view->SetActive(true);
+    Pass(15000);
+    const int shown = idlePlays();
+    EXPECT_GE(shown, 1) << "5 to 14 s after it was shown";
+    view->SetActive(false);
+    Pass(60000);
+    EXPECT_EQ(shown, idlePlays()) << "hidden";
+
+    // A move that outlasts the wait ends the routine; its end starts a new one.
+    view->SetActive(true);
+    view->MoveTo(nullptr, ZorvaEngine::Vector2(1, 0), 40.0f);
+    Pass(40000);
+    const int moved = idlePlays();
+    EXPECT_EQ(shown, moved) << "the routine ended at its first wake during the move";
+    Zorva::Kits::TweenKit::Update(40.5f, 40.5f);
+    EXPECT_FALSE(view->Moving);
+    Pass(15000);
+    EXPECT_GE(idlePlays(), moved + 1) << "idling again after the move";
+
+    PooledEffect();
+    view->Retire();
+    const int retired = idlePlays();
+    Pass(60000);
+    EXPECT_EQ(retired, idlePlays()) << "parked, shown, but not idling";
 }
 } // namespace
