@@ -31,12 +31,15 @@ std::atomic<int32_t> g_nextThreadId{1};
 struct ThreadState
 {
     GCHandle thread = kInvalidHandle;
+    // The handle's target, read without the handle table's lock: every await asks for the current thread.
+    Thread* object = nullptr;
     bool ownsRegistration = false;
 
     void Detach()
     {
         FreeHandle(thread);
         thread = kInvalidHandle;
+        object = nullptr;
         if (ownsRegistration)
             detail::UnregisterCurrentThreadFromCollector();
         ownsRegistration = false;
@@ -117,7 +120,7 @@ int LastExitCode()
 Thread* ThreadAttach(Domain*)
 {
     if (t_state.thread != kInvalidHandle)
-        return static_cast<Thread*>(HandleTarget(t_state.thread));
+        return t_state.object;
     if (!detail::IsThreadRegistered())
     {
         detail::RegisterCurrentThreadWithCollector();
@@ -126,6 +129,7 @@ Thread* ThreadAttach(Domain*)
     Thread* thread = New<Thread>();
     thread->m_managedThreadId = g_nextThreadId.fetch_add(1);
     t_state.thread = NewStrongHandle(thread);
+    t_state.object = thread;
     return thread;
 }
 

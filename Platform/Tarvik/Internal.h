@@ -3,8 +3,10 @@
 
 #include "Tarvik/Metadata.h"
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Tarvik
@@ -58,6 +60,32 @@ const CorlibClasses& Corlib();
 
 namespace detail
 {
+// A lock around a few instructions of shared state that is nearly never contended: one atomic exchange to
+// take and a store to leave, where a mutex costs two calls and two atomic operations. A waiter gives up its
+// core, as the holder may have been descheduled. A condition_variable_any can wait on it.
+class ShortLock
+{
+public:
+    ShortLock() = default;
+    ShortLock(const ShortLock&) = delete;
+    ShortLock& operator=(const ShortLock&) = delete;
+
+    void lock() noexcept
+    {
+        while (m_held.exchange(true, std::memory_order_acquire))
+            while (m_held.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    bool try_lock() noexcept
+    {
+        return !m_held.load(std::memory_order_relaxed) && !m_held.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() noexcept { m_held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
 // Marks the calling thread as registered with the collector (or not).
 void SetThreadRegistered(bool registered);
 bool IsThreadRegistered();

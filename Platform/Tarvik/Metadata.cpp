@@ -342,22 +342,30 @@ Class* Class::GetArrayClass()
     return ArrayClassOf(this);
 }
 
-SystemType* Class::GetSystemType()
+namespace
 {
-    SystemType* type = m_systemType.load(std::memory_order_acquire);
-    if (type != nullptr)
-        return type;
+// The class's type object, made on first use. Out of line: every signal fired asks for its class's type, and
+// the path where it exists then needs no frame of its own.
+[[gnu::noinline]] SystemType* MakeSystemType(Class* klass, std::atomic<SystemType*>& slot)
+{
     std::lock_guard lock(Registry::Mutex());
-    type = m_systemType.load(std::memory_order_relaxed);
+    SystemType* type = slot.load(std::memory_order_relaxed);
     if (type == nullptr)
     {
         type = New<SystemType>();
-        type->m_typeClass = this;
+        type->m_typeClass = klass;
         // Type objects live as long as their class record, which the collector does not see.
         NewStrongHandle(type);
-        m_systemType.store(type, std::memory_order_release);
+        slot.store(type, std::memory_order_release);
     }
     return type;
+}
+} // namespace
+
+SystemType* Class::GetSystemType()
+{
+    SystemType* type = m_systemType.load(std::memory_order_acquire);
+    return type != nullptr ? type : MakeSystemType(this, m_systemType);
 }
 
 const Type* Method::ParamType(int32_t index) const

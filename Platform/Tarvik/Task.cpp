@@ -21,15 +21,40 @@ namespace Tarvik
 {
 namespace
 {
-// Claimed by a completer, between TryBeginCompletion and FinishCompletion.
-constexpr int32_t kCompleting = -1;
+// Claimed by a completer, between TryBeginCompletion and FinishCompletion (no status number of its own).
+constexpr int32_t kCompleting = 0x10;
+// The status word's lock bit, held around a task's waiters and its final status against a completion on
+// another thread: a task's own word, so that a wait takes one atomic operation rather than a shared mutex.
+constexpr int32_t kStatusLocked = 0x100;
 
-// One lock for every task's state: completions and registrations are short, and
-// tasks are few.
-std::mutex& TaskLock()
+std::atomic_ref<int32_t> StatusWord(int32_t& status)
 {
-    static std::mutex s_Lock;
-    return s_Lock;
+    return std::atomic_ref<int32_t>(status);
+}
+
+// Takes the task's lock bit; the status under it.
+int32_t LockStatus(int32_t& status)
+{
+    std::atomic_ref<int32_t> word = StatusWord(status);
+    for (;;)
+    {
+        int32_t seen = word.load(std::memory_order_relaxed);
+        if ((seen & kStatusLocked) == 0 &&
+            word.compare_exchange_weak(seen, seen | kStatusLocked, std::memory_order_acquire))
+            return seen;
+        std::this_thread::yield();
+    }
+}
+
+// Leaves the lock bit with that status; what was written under the lock is published with it.
+void UnlockStatus(int32_t& status, int32_t value)
+{
+    StatusWord(status).store(value, std::memory_order_release);
+}
+
+bool IsFinal(int32_t status)
+{
+    return status == Task::kRanToCompletion || status == Task::kFaulted;
 }
 
 void ResumeFrame(void* frame)
@@ -100,8 +125,9 @@ public:
 
 struct Delays
 {
-    std::mutex lock;
-    std::condition_variable changed;
+    // Taken by every delay made, every firing and every look at the next due time.
+    detail::ShortLock lock;
+    std::condition_variable_any changed;
     TaskClock* clock = nullptr;
     int64_t nextSequence = 0;
     // The running timer thread, and the generation it serves: a stop moves the generation on.
@@ -177,7 +203,7 @@ void TimerThreadMain(uint64_t generation)
     {
         DueBatch due;
         {
-            std::unique_lock<std::mutex> lock(delays.lock);
+            std::unique_lock lock(delays.lock);
             if (delays.timerGeneration != generation)
                 break;
             if (delays.clock != nullptr || s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
@@ -308,7 +334,8 @@ Exception* CurrentExceptionAsScript()
 int32_t Task::get_Status() const
 {
     // The status is stored last, with release, once the exception is in place: a reader needs no lock.
-    const int32_t status = std::atomic_ref<int32_t>(const_cast<int32_t&>(m_status)).load(std::memory_order_acquire);
+    const int32_t status =
+        StatusWord(const_cast<int32_t&>(m_status)).load(std::memory_order_acquire) & ~kStatusLocked;
     return status == kCompleting ? kWaitingForActivation : status;
 }
 
@@ -331,11 +358,10 @@ void Task::ThrowIfFaulted() const
 
 bool Task::TryBeginCompletion()
 {
-    std::lock_guard<std::mutex> lock(TaskLock());
-    if (m_status != kWaitingForActivation)
-        return false;
-    std::atomic_ref<int32_t>(m_status).store(kCompleting, std::memory_order_relaxed);
-    return true;
+    const int32_t status = LockStatus(m_status);
+    const bool claimed = status == kWaitingForActivation;
+    UnlockStatus(m_status, claimed ? kCompleting : status);
+    return claimed;
 }
 
 void Task::FinishCompletion(Exception* exception)
@@ -343,17 +369,14 @@ void Task::FinishCompletion(Exception* exception)
     detail::TaskContinuation* continuations;
     void* awaiter;
     SynchronizationContext* awaiterContext;
-    {
-        std::lock_guard<std::mutex> lock(TaskLock());
-        m_exception = exception;
-        std::atomic_ref<int32_t>(m_status).store(exception != nullptr ? kFaulted : kRanToCompletion,
-                                                 std::memory_order_release);
-        continuations = m_continuations;
-        m_continuations = nullptr;
-        awaiter = m_awaiter;
-        awaiterContext = m_awaiterContext;
-        m_awaiterContext = nullptr;
-    }
+    LockStatus(m_status);
+    m_exception = exception;
+    continuations = m_continuations;
+    m_continuations = nullptr;
+    awaiter = m_awaiter;
+    awaiterContext = m_awaiterContext;
+    m_awaiterContext = nullptr;
+    UnlockStatus(m_status, exception != nullptr ? kFaulted : kRanToCompletion);
     // The first waiter, as RunContinuation would resume it; a completed task takes no new one of its own.
     if (awaiter != nullptr)
     {
@@ -381,30 +404,31 @@ void Task::FinishCompletion(Exception* exception)
 
 void Task::AddContinuation(detail::TaskContinuation* continuation)
 {
+    const int32_t status = LockStatus(m_status);
+    if (!IsFinal(status))
     {
-        std::lock_guard<std::mutex> lock(TaskLock());
-        if (m_status != kRanToCompletion && m_status != kFaulted)
-        {
-            continuation->next = m_continuations;
-            m_continuations = continuation;
-            return;
-        }
+        continuation->next = m_continuations;
+        m_continuations = continuation;
+        UnlockStatus(m_status, status);
+        return;
     }
+    UnlockStatus(m_status, status);
     RunContinuation(this, continuation);
 }
 
 void Task::AwaitFrom(void* frame)
 {
     SynchronizationContext* context = SynchronizationContext::get_Current();
+    const int32_t status = LockStatus(m_status);
+    const bool first = !IsFinal(status) && m_awaiter == nullptr && m_continuations == nullptr;
+    if (first)
     {
-        std::lock_guard<std::mutex> lock(TaskLock());
-        if (m_status != kRanToCompletion && m_status != kFaulted && m_awaiter == nullptr && m_continuations == nullptr)
-        {
-            m_awaiter = frame;
-            m_awaiterContext = context;
-            return;
-        }
+        m_awaiter = frame;
+        m_awaiterContext = context;
     }
+    UnlockStatus(m_status, status);
+    if (first)
+        return;
     auto* continuation = New<detail::TaskContinuation>();
     continuation->frame = frame;
     continuation->context = context;
@@ -452,8 +476,10 @@ Task* Task::Delay(int32_t milliseconds)
         return New<Task>();
     auto* entry = New<DelayEntry>();
     Delays& delays = GetDelays();
+    bool timed = false;
     {
-        std::lock_guard<std::mutex> lock(delays.lock);
+        std::lock_guard lock(delays.lock);
+        timed = delays.clock == nullptr;
         entry->due = NowLocked(delays) + milliseconds;
         entry->sequence = delays.nextSequence++;
         if (s_PendingDelays == nullptr)
@@ -464,10 +490,12 @@ Task* Task::Delay(int32_t milliseconds)
         while (at > 0 && (*s_PendingDelays)[at - 1]->due > entry->due)
             --at;
         s_PendingDelays->Insert(at, entry);
-        if (delays.clock == nullptr && !delays.timer.joinable())
+        if (timed && !delays.timer.joinable())
             delays.timer = std::thread(&TimerThreadMain, delays.timerGeneration);
     }
-    delays.changed.notify_all();
+    // Under an injected clock the timer thread waits for the clock to change, not for new delays.
+    if (timed)
+        delays.changed.notify_all();
     return entry;
 }
 
@@ -478,7 +506,7 @@ void StopDelayTimer()
     Delays& delays = GetDelays();
     std::thread timer;
     {
-        std::lock_guard<std::mutex> lock(delays.lock);
+        std::lock_guard lock(delays.lock);
         ++delays.timerGeneration;
         timer = std::move(delays.timer);
     }
@@ -497,7 +525,7 @@ void SetTaskClock(TaskClock* clock)
 {
     Delays& delays = GetDelays();
     {
-        std::lock_guard<std::mutex> lock(delays.lock);
+        std::lock_guard lock(delays.lock);
         delays.clock = clock;
     }
     delays.changed.notify_all();
@@ -513,7 +541,7 @@ int32_t FireDueDelays()
     do
     {
         {
-            std::lock_guard<std::mutex> lock(delays.lock);
+            std::lock_guard lock(delays.lock);
             if (!timed)
                 now = NowLocked(delays);
             timed = true;
@@ -528,7 +556,7 @@ int32_t FireDueDelays()
 int64_t NextDelayDue()
 {
     Delays& delays = GetDelays();
-    std::lock_guard<std::mutex> lock(delays.lock);
+    std::lock_guard lock(delays.lock);
     if (s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
         return -1;
     return (*s_PendingDelays)[0]->due;

@@ -2,8 +2,10 @@
 
 #include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/Internal.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -22,70 +24,75 @@ struct MonitorRecord
     std::thread::id owner;
     int32_t recursion = 0;
     int32_t waiting = 0;
-    std::condition_variable released;
+    std::condition_variable_any released;
 };
 
 struct MonitorTable
 {
-    static constexpr std::size_t kSpares = 8;
+    static constexpr std::size_t kIdleKept = 8;
 
-    MonitorTable()
-    {
-        active.reserve(4 * kSpares);
-        spares.reserve(kSpares);
-    }
+    MonitorTable() { records.reserve(4 * kIdleKept); }
 
-    std::mutex mutex;
-    // The monitors held or waited for: few at any time, so a short list searched from its newest end is
-    // quicker than a hashed map (the main thread's work queue is locked several times a frame).
-    std::vector<MonitorRecord*> active;
-    // Released records for the next objects locked: a lock taken and released once per posted task would
-    // otherwise allocate and free a record every time.
-    std::vector<MonitorRecord*> spares;
+    // Each post to the main thread's work queue enters and leaves its monitor: the table's lock is short.
+    detail::ShortLock lock;
+    // The monitors held or waited for, and up to kIdleKept idle ones still keyed to the object they last
+    // locked: few at any time, so a short list searched from its newest end is quicker than a hashed map.
+    // The same objects are locked again and again (the work queue at every post and every drain), and an
+    // idle record is found again where it was, without being made or moved.
+    std::vector<MonitorRecord*> records;
+    std::size_t idle = 0;
 };
 
-// The object's monitor while it is in use; null when it is not. The table's mutex is held.
+bool IsIdle(const MonitorRecord* record)
+{
+    return record->recursion == 0 && record->waiting == 0;
+}
+
+// The object's record; null when it has none. The table's lock is held.
 MonitorRecord* Find(MonitorTable& table, const Object* obj)
 {
-    for (auto it = table.active.rbegin(); it != table.active.rend(); ++it)
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
         if ((*it)->object == obj)
             return *it;
     return nullptr;
 }
 
-// The object's monitor, made (or taken from the spares) when it has none; the table's mutex is held.
+// The object's record, about to be held or waited for: its idle one, else the oldest idle record keyed
+// anew (or a new one while few are idle). The table's lock is held.
 MonitorRecord* Slot(MonitorTable& table, const Object* obj)
 {
     if (MonitorRecord* record = Find(table, obj))
-        return record;
-    MonitorRecord* record = nullptr;
-    if (!table.spares.empty())
     {
-        record = table.spares.back();
-        table.spares.pop_back();
+        if (IsIdle(record))
+            --table.idle;
+        return record;
+    }
+    MonitorRecord* record = nullptr;
+    if (table.idle >= MonitorTable::kIdleKept)
+    {
+        auto oldest = std::find_if(table.records.begin(), table.records.end(), IsIdle);
+        record = *oldest;
+        table.records.erase(oldest);
+        --table.idle;
     }
     else
         record = new MonitorRecord();
     record->object = obj;
-    table.active.push_back(record);
+    table.records.push_back(record);
     return record;
 }
 
-// The monitor is neither held nor waited for any more: out of the list; the table's mutex is held.
+// The record is neither held nor waited for any more: it stays idle, unless the table keeps enough idle
+// ones already. The table's lock is held.
 void Release(MonitorTable& table, MonitorRecord* record)
 {
-    for (std::size_t i = table.active.size(); i-- > 0;)
-        if (table.active[i] == record)
-        {
-            table.active[i] = table.active.back();
-            table.active.pop_back();
-            break;
-        }
-    record->object = nullptr;
-    if (table.spares.size() < MonitorTable::kSpares)
-        table.spares.push_back(record);
-    else
-        delete record;
+    if (table.idle < MonitorTable::kIdleKept)
+    {
+        ++table.idle;
+        return;
+    }
+    table.records.erase(std::find(table.records.begin(), table.records.end(), record));
+    delete record;
 }
 
 MonitorTable& Monitors()
@@ -126,7 +133,7 @@ void Monitor::Enter(Object* obj)
     CheckLockObject(obj);
     MonitorTable& table = Monitors();
     const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock lock(table.mutex);
+    std::unique_lock lock(table.lock);
     MonitorRecord* record = Slot(table, obj);
     if (record->recursion > 0 && record->owner == self)
     {
@@ -145,7 +152,7 @@ bool Monitor::TryEnter(Object* obj)
     CheckLockObject(obj);
     MonitorTable& table = Monitors();
     const std::thread::id self = std::this_thread::get_id();
-    std::lock_guard lock(table.mutex);
+    std::lock_guard lock(table.lock);
     MonitorRecord* slot = Slot(table, obj);
     if (slot->recursion > 0 && slot->owner != self)
         return false;
@@ -159,7 +166,7 @@ void Monitor::Exit(Object* obj)
     CheckLockObject(obj);
     MonitorTable& table = Monitors();
     {
-        std::lock_guard lock(table.mutex);
+        std::lock_guard lock(table.lock);
         MonitorRecord* record = Find(table, obj);
         if (record != nullptr && record->recursion > 0 && record->owner == std::this_thread::get_id())
         {
@@ -180,7 +187,7 @@ bool Monitor::IsEntered(Object* obj)
 {
     CheckLockObject(obj);
     MonitorTable& table = Monitors();
-    std::lock_guard lock(table.mutex);
+    std::lock_guard lock(table.lock);
     const MonitorRecord* record = Find(table, obj);
     return record != nullptr && record->recursion > 0 && record->owner == std::this_thread::get_id();
 }

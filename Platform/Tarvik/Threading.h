@@ -2,7 +2,8 @@
 // synchronization context and managed thread IDs.
 //
 // Monitors live in a side table keyed by the object's address (objects never move), not in the object
-// header: an entry exists only while some thread holds or waits for the lock.
+// header: an entry exists while some thread holds or waits for the lock, and a few idle ones stay keyed to
+// the objects last locked.
 #pragma once
 
 #include "Tarvik/Delegate.h"

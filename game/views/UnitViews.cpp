@@ -48,30 +48,33 @@ using namespace Game;
 namespace
 {
 // A journal line built in one reused buffer, so that a line costs one allocation (its stored copy): views
-// note every move of a played level. Numbers read as %g and %d would print them.
+// note every move of a played level. Numbers read as %g and %d would print them. Whether the journal is on is
+// read once per line: with it off (a level played for its result alone) a line builds nothing.
 class Line
 {
 public:
-    explicit Line(Tarvik::String* name)
+    explicit Line(Tarvik::String* name) : m_On(UnitView::Journalling())
     {
+        if (!m_On)
+            return;
         Text().clear();
         *this << name << " ";
     }
     Line& operator<<(const char* text)
     {
-        if (UnitView::Journalling())
+        if (m_On)
             Text().append(text);
         return *this;
     }
     Line& operator<<(const std::string& text)
     {
-        if (UnitView::Journalling())
+        if (m_On)
             Text().append(text);
         return *this;
     }
     Line& operator<<(int32_t value)
     {
-        if (!UnitView::Journalling())
+        if (!m_On)
             return *this;
         char digits[16];
         const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
@@ -80,7 +83,7 @@ public:
     }
     Line& operator<<(float value)
     {
-        if (!UnitView::Journalling())
+        if (!m_On)
             return *this;
         char digits[32];
         const std::to_chars_result end =
@@ -90,7 +93,7 @@ public:
     }
     Line& operator<<(Tarvik::String* text)
     {
-        if (!UnitView::Journalling())
+        if (!m_On)
             return *this;
         const Tarvik::String* s = Tarvik::Ref<Tarvik::String>(text).operator->();
         std::string& line = Text();
@@ -99,16 +102,20 @@ public:
         line.resize(at + Tarvik::Utf16ToUtf8(s->Chars(), static_cast<std::size_t>(s->Length()), line.data() + at));
         return *this;
     }
+    bool On() const { return m_On; }
     static std::string& Text()
     {
         static std::string s_Text;
         return s_Text;
     }
+
+private:
+    bool m_On;
 };
 
-void Commit(const Line&)
+void Commit(const Line& line)
 {
-    if (Game::UnitView::Journalling())
+    if (line.On())
         Game::UnitView::Journal().emplace_back(Line::Text());
 }
 } // namespace
@@ -634,7 +641,9 @@ void UnitView::PlaceAt(float x, float y)
 void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
 {
     GridPosition = position;
-    Commit(Line(Name) << "grid " << position.m_X << " " << position.m_Y);
+    // Asked of every view in every settle pass: with the journal off it is a store alone.
+    if (Journalling())
+        Commit(Line(Name) << "grid " << position.m_X << " " << position.m_Y);
 }
 
 namespace

@@ -58,9 +58,20 @@ bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handle
 
 SignalBus::Subscriptions* SignalBus::ListOf(SystemType* signalType)
 {
-    for (int i = 0; i < kRecent; ++i)
+    if (m_recentTypes[0] == signalType)
+        return m_recentLists[0];
+    // A hit moves one slot towards the front: the classes fired most (a board's delay requests, its state
+    // changes) end up found by the first comparisons.
+    for (int i = 1; i < kRecent; ++i)
         if (m_recentTypes[i] == signalType)
-            return m_recentLists[i];
+        {
+            Subscriptions* list = m_recentLists[i];
+            m_recentTypes[i] = m_recentTypes[i - 1];
+            m_recentLists[i] = m_recentLists[i - 1];
+            m_recentTypes[i - 1] = signalType;
+            m_recentLists[i - 1] = list;
+            return list;
+        }
     Subscriptions* list = nullptr;
     // A class without a list gets one at its first subscription: only found lists are remembered.
     if (!m_subscriptions->TryGetValue(signalType, list))

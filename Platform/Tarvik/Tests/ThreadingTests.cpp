@@ -3,10 +3,12 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
 #include "Tarvik/Threading.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -112,6 +114,59 @@ TEST(Monitor, MisuseRaises)
                                                           Throw<InvalidOperationException>("inside");
                                                       }));
     EXPECT_FALSE(Monitor::IsEntered(other));
+}
+
+// More objects than the table keeps idle records for, locked in turn, two at a time and all at once: each
+// lock keeps its own count exact, and none stays entered.
+TEST(Monitor, ManyObjectsLockedInTurnNestedAndAllAtOnceStayExclusive)
+{
+    ThreadAttach(nullptr);
+    constexpr int kObjects = 20;
+    auto* gates = Array<Object*>::New(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        (*gates)[i] = New<Object>();
+    int counters[kObjects] = {}; // each protected by its gate alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ThreadAttach(nullptr);
+                for (int i = 0; i < 1500; ++i)
+                {
+                    const int first = (i * 7 + t) % kObjects;
+                    const int second = (first + 1 + i % 5) % kObjects;
+                    // The lower index first, so that two threads never wait for each other.
+                    Monitor::Lock outer((*gates)[std::min(first, second)]);
+                    ++counters[std::min(first, second)];
+                    if (i % 3 == 0)
+                    {
+                        Monitor::Lock inner((*gates)[std::max(first, second)]);
+                        ++counters[std::max(first, second)];
+                    }
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    int total = 0;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        total += counters[i];
+        EXPECT_FALSE(Monitor::IsEntered((*gates)[i])) << i;
+    }
+    EXPECT_EQ(4 * (1500 + 500), total);
+    for (int i = 0; i < kObjects; ++i)
+        Monitor::Enter((*gates)[i]);
+    for (int i = 0; i < kObjects; ++i)
+        EXPECT_TRUE(Monitor::IsEntered((*gates)[i])) << i;
+    for (int i = kObjects - 1; i >= 0; --i)
+        Monitor::Exit((*gates)[i]);
+    for (int i = 0; i < kObjects; ++i)
+    {
+        EXPECT_FALSE(Monitor::IsEntered((*gates)[i])) << i;
+        EXPECT_EQ("System.Threading.SynchronizationLockException", ThreadingRaised([&] { Monitor::Exit((*gates)[i]); }))
+            << i;
+    }
 }
 
 TEST(ManualResetEvent, ReleasesEveryWaiterUntilReset)
@@ -250,4 +305,62 @@ TEST(Threading, AStaticConstructorRunningBlocksNeitherOtherClassesNorLetsItsOwnC
     user.join();
     EXPECT_TRUE(s_sawOther) << "the other class waited for the running constructor";
     EXPECT_EQ(7, seenByUser) << "a user of the class ran before its constructor finished";
+}
+
+namespace
+{
+Async<> CountWhenDone(Task* awaited, std::atomic<int>* resumed)
+{
+    co_await awaited;
+    ++*resumed;
+}
+} // namespace
+
+// Two threads race to complete each task while this one registers its waiters, the first await and a
+// callback: exactly one completer wins each task, and every waiter runs once, before or after the
+// completion.
+TEST(Task, EachWaiterRunsOnceWhileOtherThreadsRaceToCompleteTheTask)
+{
+    ThreadAttach(nullptr);
+    ASSERT_EQ(nullptr, SynchronizationContext::get_Current()); // an await resumes on the completing thread
+    constexpr int kTasks = 3000;
+    auto* tasks = Array<Task*>::New(kTasks);
+    for (int i = 0; i < kTasks; ++i)
+        (*tasks)[i] = New<Task>();
+    std::atomic<int> claimed{0};
+    std::atomic<int> resumed{0};
+    std::atomic<int> called{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> completers;
+    for (int t = 0; t < 2; ++t)
+        completers.emplace_back(
+            [&]
+            {
+                ThreadAttach(nullptr);
+                while (!go.load())
+                    std::this_thread::yield();
+                for (int i = 0; i < kTasks; ++i)
+                    if ((*tasks)[i]->TryBeginCompletion())
+                    {
+                        ++claimed;
+                        (*tasks)[i]->FinishCompletion(nullptr);
+                    }
+            });
+    Action<Task*>* count = Action<Task*>::FromLambda([&called](Task*) { ++called; });
+    go = true;
+    for (int i = 0; i < kTasks; ++i)
+    {
+        CountWhenDone((*tasks)[i], &resumed);
+        (*tasks)[i]->ContinueWith(count);
+    }
+    for (std::thread& t : completers)
+        t.join();
+    EXPECT_EQ(kTasks, claimed.load());
+    EXPECT_EQ(kTasks, resumed.load());
+    EXPECT_EQ(kTasks, called.load());
+    for (int i = 0; i < kTasks; ++i)
+    {
+        EXPECT_TRUE((*tasks)[i]->get_IsCompletedSuccessfully()) << i;
+        EXPECT_FALSE((*tasks)[i]->TryBeginCompletion()) << i;
+    }
 }
