@@ -65,7 +65,15 @@ float SquaredDistanceToBox(const Vector3f& point, const Vector3f& center, const 
     return sum;
 }
 
-StreamingCameraRecord RecordOfCamera(Camera& camera)
+void StreamingJobMain(void* userData)
+{
+    TextureStreamingJobContext& context = *static_cast<TextureStreamingJobContext*>(userData);
+    RunTextureStreamingJob(context);
+}
+} // namespace texture_streaming
+} // namespace
+
+StreamingCameraRecord StreamingCameraRecordOf(Camera& camera)
 {
     StreamingCameraRecord record;
     if (Transform* transform = camera.GetGameObject().GetTransformPtr())
@@ -74,14 +82,6 @@ StreamingCameraRecord RecordOfCamera(Camera& camera)
     record.pixelHeight = camera.GetScreenViewportRectInt().height;
     return record;
 }
-
-void StreamingJobMain(void* userData)
-{
-    TextureStreamingJobContext& context = *static_cast<TextureStreamingJobContext*>(userData);
-    RunTextureStreamingJob(context);
-}
-} // namespace texture_streaming
-} // namespace
 
 // ---- shared records ----
 
@@ -909,7 +909,7 @@ void TextureStreamingManager::Update()
                 dynamic_array<Camera*> cameras(renders.GetCameraCount(), kMemTempAlloc);
                 cameras.resize_uninitialized(renders.GetAllCameras(cameras.data(), cameras.size()));
                 for (Camera* camera : cameras)
-                    m_Job.cameras.push_back(RecordOfCamera(*camera));
+                    m_Job.cameras.push_back(StreamingCameraRecordOf(*camera));
             }
             WritableData().RecomputeValid();
             m_Job.budget = m_BudgetBytes;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
+class Camera;
 class Material;
 class Renderer;
 class Texture2D;
@@ -29,6 +30,9 @@ struct StreamingCameraRecord
     int32_t pixelHeight = 0;
     float mipBias = 0.0f;
 };
+
+// The camera's position, field of view and viewport pixel height; mip bias 0.
+StreamingCameraRecord StreamingCameraRecordOf(Camera& camera);
 
 struct TextureStreamingData
 {
@@ -224,8 +228,11 @@ public:
     int32_t GetRenderersPerFrame() const { return m_Results->renderersPerSlice; }
 
     void AddCamera(const StreamingCameraRecord& camera) { m_Cameras.push_back(camera); }
-    // False once a streaming settings manager gathers the cameras.
+    // The cameras added since the last Update.
+    const dynamic_array<StreamingCameraRecord>& GetFrameCameras() const { return m_Cameras; }
+    // False while a streaming settings manager gathers the cameras.
     void SetAddsCamerasItself(bool adds) { m_AddsCamerasItself = adds; }
+    bool AddsCamerasItself() const { return m_AddsCamerasItself; }
     // Applies the last job's results, measures the next slice on a job; run each frame.
     void Update();
     // Waits for the job in flight.

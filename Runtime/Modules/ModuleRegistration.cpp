@@ -107,6 +107,8 @@ void RegisterPhysics2DClasses();
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
 void RegisterSpriteShapeClasses();
+// The "Streaming" module (Runtime/Streaming).
+void RegisterStreamingClasses();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
@@ -239,7 +241,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Physics2D", &RegisterPhysics2DClasses},
     {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", &RegisterSpriteShapeClasses},
-    {"Streaming", nullptr},
+    {"Streaming", &RegisterStreamingClasses},
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},

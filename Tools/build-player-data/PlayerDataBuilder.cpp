@@ -64,6 +64,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Streaming/StreamingManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -119,6 +120,8 @@ constexpr int64_t kParticleShaderFileID = 7009;
 // The sprite-mask sample's mask material.
 constexpr int64_t kSpriteMaskShaderFileID = 7300;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
+// The quality levels' mip-streaming budget: the game's own textures stay far below it.
+constexpr float kStreamingBudgetMegabytes = 256.0f;
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
 bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path,
@@ -290,8 +293,16 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     ScriptMapper* shaderNames = CreateObjectFromCode<ScriptMapper>();
     for (const auto& shader : builtinShaders)
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
-    // The built-in quality levels, "Ultra" in force.
+    // The built-in quality levels, "Ultra" in force. Every level streams the mips of the textures marked for it
+    // within a budget.
     QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    for (QualitySetting& level : quality->GetLevels())
+    {
+        level.streamingMipmapsActive = true;
+        level.streamingMipmapsMemoryBudget = kStreamingBudgetMegabytes;
+    }
+    // Gathers the streaming controllers' cameras and, as the levels ask, every other camera.
+    StreamingManager* streamingCameras = CreateObjectFromCode<StreamingManager>();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -337,7 +348,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kMonoManager + 1, assemblies},
         {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
-        {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
+        {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
+        {ManagerContext::kStreamingManager + 1, streamingCameras}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
