@@ -9,7 +9,7 @@
 #include "Runtime/Streaming/StreamingManager.h"
 #include "Runtime/Transform/Transform.h"
 
-ZORVA_IMPLEMENT_OBJECT(StreamingController, 341, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT(StreamingController, 1542919678, kTypeNoFlags)
 
 template <class TransferFunction> void StreamingController::Transfer(TransferFunction& transfer)
 {
@@ -45,7 +45,7 @@ void StreamingController::SetPreload(float timeLeft, bool activateCameraOnTimeou
 
 Camera* StreamingController::GetCamera() const
 {
-    return IsInstanceAlive() && GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Camera>() : nullptr;
+    return GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Camera>() : nullptr;
 }
 
 bool StreamingController::IsCounted() const

@@ -41,6 +41,8 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -73,6 +75,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
@@ -300,6 +303,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     {
         level.streamingMipmapsActive = true;
         level.streamingMipmapsMemoryBudget = kStreamingBudgetMegabytes;
+        level.streamingMipmapsMaxLevelReduction = streaming_sample_scene::kInitialLevel;
     }
     // Gathers the streaming controllers' cameras and, as the levels ask, every other camera.
     StreamingManager* streamingCameras = CreateObjectFromCode<StreamingManager>();
@@ -996,6 +1000,40 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
     return written;
 }
 
+// The mip-streaming sample at its build index, its shader in the built-in resources and its texture's levels in
+// the scene's stream file; nothing to do when the scene list has none.
+bool BuildStreamingSampleScene(const std::string& content, const std::string& data,
+                               const std::vector<BuiltinShaderSource>& shaders)
+{
+    const size_t index = SceneIndex(content, streaming_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    const std::string streamFile = "sharedassets" + std::to_string(index) + ".assets.resS";
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    Texture2D* texture = nullptr;
+    std::string error;
+    bool written = MakeStreamingSampleScene(FindBuiltinShader(shaders, streaming_sample_scene::kShaderFileID),
+                                            streamFile, objects, made, texture, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    if (written)
+    {
+        const SharedTextureData* pixels = texture->GetSharedTextureData();
+        std::ofstream stream(data + "/" + streamFile, std::ios::binary);
+        stream.write(reinterpret_cast<const char*>(pixels->GetData()), std::streamsize(pixels->GetDataSize()));
+        written = static_cast<bool>(stream);
+        if (!written)
+            std::fprintf(stderr, "zorva-build-player-data: cannot write %s/%s\n", data.c_str(), streamFile.c_str());
+    }
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
@@ -1137,6 +1175,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
+        ok = ok && BuildStreamingSampleScene(content, data, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1206,6 +1245,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, developer_scene::kSceneName) == i ||
               SceneIndex(content, board_views_scene::kSceneName) == i ||
               SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
+              SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

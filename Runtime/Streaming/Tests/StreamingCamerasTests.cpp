@@ -83,9 +83,9 @@ TEST_F(StreamingCamerasTest, ControllersAndCamerasWithoutOneAreEachGatheredOnce)
     NewController(viewer, -1.0f);
     GameObject& plain = NewGameObject("Plain");
     AddComponent<Camera>(plain);
-    ASSERT_EQ((std::list<InstanceID>{viewer.QueryComponent<StreamingController>()->GetInstanceID(),
-                                     free.GetInstanceID()}),
-              std::list<InstanceID>(m_Manager->GetControllers().begin(), m_Manager->GetControllers().end()))
+    ASSERT_EQ(
+        (std::list<InstanceID>{viewer.QueryComponent<StreamingController>()->GetInstanceID(), free.GetInstanceID()}),
+        std::list<InstanceID>(m_Manager->GetControllers().begin(), m_Manager->GetControllers().end()))
         << "front first";
 
     struct Case
@@ -198,19 +198,22 @@ TEST_F(StreamingCamerasTest, WithoutControllersOrAddedCamerasTexturesStayAtTheHi
     GameObject& viewer = NewGameObject("Viewer");
     AddComponent<Camera>(viewer);
 
-    auto levelAfterFrames = [&] {
+    auto levelAfterFrames = [&]
+    {
         for (int frame = 0; frame < 4; ++frame)
             Gather();
         return m_Streaming->GetResidentMipLevel(texture);
     };
     // The camera is not counted: the setting is off and texture streaming no longer adds cameras itself.
     EXPECT_EQ(4, levelAfterFrames());
-    // A controller at the camera's place (squared distance 400, 60 degrees, 1080 pixels) asks for level 2; its
-    // bias of 1 for level 3.
-    StreamingController& controller = NewController(viewer, 0.0f);
+    // A controller at the camera's place (squared distance 400, 60 degrees, 1080 pixels) asks for level 2, its bias
+    // of 1 for level 3. Within the budget the sharper level stays once it is there.
+    StreamingController& controller = NewController(viewer, 1.0f);
+    EXPECT_EQ(3, levelAfterFrames());
+    controller.SetStreamingMipmapBias(0.0f);
     EXPECT_EQ(2, levelAfterFrames());
     controller.SetStreamingMipmapBias(1.0f);
-    EXPECT_EQ(3, levelAfterFrames());
+    EXPECT_EQ(2, levelAfterFrames());
 
     // Without the manager texture streaming takes every camera itself again.
     SetManagerInSlot(ManagerContext::kStreamingManager, nullptr);
