@@ -18,7 +18,8 @@
 // the second's down again.
 //
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
-// the baked-lighting sample scene (two lightmaps over two quads), a scene of render
+// the baked-lighting sample scene (two lightmaps over two quads), the mip-streaming sample scene (a streaming
+// controller's camera over a quad whose texture streams from the data folder's stream file), a scene of render
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
 // and sensors and of shadowed lights of every type (rendered by the frame's camera loop), and a scene of streaming
 // controllers, light-probe groups and lightmap settings with odd GI records, written at start-up and added after
@@ -71,6 +72,7 @@
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 namespace
@@ -288,6 +290,12 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                       lightmap_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + lightmaps, seeds + "/lightmaps", fs::copy_options::overwrite_existing, failed);
+    // Its texture names its stream file in the data folder, which the player's data holds too.
+    const std::string streaming =
+        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                      streaming_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + streaming, seeds + "/streaming", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds);
 }
