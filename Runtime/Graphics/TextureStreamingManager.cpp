@@ -962,7 +962,10 @@ void TextureStreamingManager::Update()
 
 void TextureStreamingManager::SetActive(bool active)
 {
-    if (m_Active == active)
+    // The quality settings apply before the device exists: an activation the device could not take then is taken
+    // up by the next one once it can.
+    const bool deferred = active && !m_Initialized && GetGraphicsCaps().hasMipStreaming;
+    if (m_Active == active && !deferred)
         return;
     SyncJob();
     m_Active = active;

@@ -216,7 +216,8 @@ public:
     void OnMaterialTextureChanged(Material& material);
 
     // Activating on a device that streams initialises the manager the first time: every live 2D texture
-    // is added then. Deactivating brings every texture back to the mip limit over the next frames.
+    // is added then; an activation before the device streamed is taken up by the next one after. Deactivating
+    // brings every texture back to the mip limit over the next frames.
     void SetActive(bool active);
     bool IsActive() const { return m_Active; }
     bool IsInitialized() const { return m_Initialized; }

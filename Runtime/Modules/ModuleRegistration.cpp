@@ -109,6 +109,7 @@ void RegisterSpriteMaskClasses();
 void RegisterSpriteShapeClasses();
 // The "Streaming" module (Runtime/Streaming).
 void RegisterStreamingClasses();
+void RegisterStreamingModule();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
@@ -333,6 +334,7 @@ void RegisterModules()
     }
     // Modules that add their own record.
     RegisterParticlesModule();
+    RegisterStreamingModule();
 }
 
 void RegisterAllClasses()

@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Streaming/StreamingController.h"
 
@@ -18,6 +20,17 @@ void RegisterStreamingClasses()
 {
     RegisterClass_StreamingController("Streaming");
     RegisterClass_StreamingManager("Streaming");
+}
+
+namespace
+{
+const ComponentRequirement kStreamingRequirements[] = {{"StreamingController", "Camera"}};
+const ComponentRequirementTable kStreamingRequirementTable = {kStreamingRequirements, 1};
+} // namespace
+
+void RegisterStreamingModule()
+{
+    GetEngineEventCallbacks().requirementTables.push_back(&kStreamingRequirementTable);
 }
 
 namespace

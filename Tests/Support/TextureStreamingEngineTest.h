@@ -1,15 +1,21 @@
 #pragma once
 // The engine of texture streaming tests: streamed 256 x 256 textures whose chains sit in one file, on a recording
 // device, with a quality level of two request slots; the manager is the process's, so every setting it changes
-// goes back. Each frame finishes last frame's uploads, then runs the manager's step.
+// goes back. Each frame finishes last frame's uploads, then runs the manager's step. A far quad is one renderer
+// 20 units down the z axis whose material samples a streamed texture.
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -69,6 +75,38 @@ protected:
                 texture->AsyncUploadFromStreamData();
         m_Streaming->Update();
         m_Streaming->SyncJob();
+    }
+    struct FarQuad
+    {
+        Mesh* mesh = nullptr;
+        Material* material = nullptr;
+        GameObject* quad = nullptr;
+    };
+    // A one-triangle renderer at squared distance 400 from the origin, its material sampling `texture`.
+    FarQuad NewFarQuad(Texture2D& texture)
+    {
+        FarQuad far;
+        far.mesh = CreateObjectFromCode<Mesh>();
+        const Vector3f positions[3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
+        far.mesh->SetVertices(positions, 3);
+        const uint32_t triangle[3] = {0, 1, 2};
+        EXPECT_TRUE(far.mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles));
+        far.material = CreateObjectFromCode<Material>();
+        far.material->GetSavedProperties().m_TexEnvs[1].m_Texture = PPtr<Texture>(&texture);
+        far.quad = &NewGameObject("Far quad");
+        far.quad->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(*far.quad);
+        renderer.SetMeshID(far.mesh->GetInstanceID());
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(far.material->GetInstanceID(), 0);
+        return far;
+    }
+    void DestroyFarQuad(FarQuad& far)
+    {
+        DestroyGameObject(*far.quad);
+        DestroyObjectHighLevel(far.material);
+        DestroyObjectHighLevel(far.mesh);
+        far = FarQuad();
     }
     std::vector<int32_t> ResidentLevels() const
     {

@@ -7,14 +7,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TextureStreamingEngineTest.h"
@@ -313,6 +310,23 @@ TEST_F(TextureStreamingManagerTest, DeactivatingRestoresEveryTextureWithinTheReq
     EXPECT_EQ(streamed, m_Streaming->GetStreamedTextureCount());
 }
 
+// The player applies its quality level before the device exists, and again once a scene has loaded.
+TEST_F(TextureStreamingManagerTest, AnActivationBeforeTheDeviceStreamsIsTakenUpOnceItDoes)
+{
+    Texture2D& texture = NewStreamedTexture();
+    m_Streaming->SetMemoryBudget(512.0f);
+    GetGraphicsCaps().hasMipStreaming = false;
+    m_Streaming->SetActive(true);
+    EXPECT_FALSE(m_Streaming->IsInitialized());
+    EXPECT_FALSE(m_Streaming->IsStreamingInForce());
+    GetGraphicsCaps().hasMipStreaming = true;
+    m_Streaming->SetActive(true);
+    EXPECT_TRUE(m_Streaming->IsInitialized());
+    EXPECT_GE(texture.GetStreamingIndex(), 0);
+    m_Streaming->SetActive(true);
+    EXPECT_EQ(1, m_Streaming->GetStreamedTextureCount()) << "an unchanged activation adds nothing again";
+}
+
 TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLevelItsDistanceAsksFor)
 {
     TestScreenManager screen;
@@ -323,23 +337,10 @@ TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLev
     m_Streaming->SetMemoryBudget(512.0f);
     m_Streaming->SetActive(true);
 
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    const Vector3f positions[3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
-    mesh->SetVertices(positions, 3);
-    const uint32_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles));
     Texture2D& texture = NewStreamedTexture();
-    Material* material = CreateObjectFromCode<Material>();
-    material->GetSavedProperties().m_TexEnvs[1].m_Texture = PPtr<Texture>(&texture);
-
     GameObject& viewer = NewGameObject("Viewer");
     Camera& camera = AddComponent<Camera>(viewer);
-    GameObject& quad = NewGameObject("Far quad");
-    quad.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(quad);
-    renderer.SetMeshID(mesh->GetInstanceID());
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    FarQuad far = NewFarQuad(texture);
     ASSERT_EQ(1, m_Streaming->GetRendererCount());
     ASSERT_EQ(1080, camera.GetScreenViewportRectInt().height);
 
@@ -361,11 +362,9 @@ TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLev
             << c.setting;
     }
 
-    DestroyGameObject(quad);
+    DestroyFarQuad(far);
     EXPECT_EQ(0, m_Streaming->GetRendererCount());
     DestroyGameObject(viewer);
-    DestroyObjectHighLevel(material);
-    DestroyObjectHighLevel(mesh);
     SetScreenManager(previousScreen);
 }
 } // namespace

@@ -4,11 +4,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/Streaming/StreamingManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -181,20 +179,8 @@ TEST_F(StreamingCamerasTest, APreloadRunsOutInTheFrameItsTimeIsSpentAndSwitchesC
 
 TEST_F(StreamingCamerasTest, WithoutControllersOrAddedCamerasTexturesStayAtTheHighestLevel)
 {
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    const Vector3f positions[3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
-    mesh->SetVertices(positions, 3);
-    const uint32_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles));
     Texture2D& texture = NewStreamedTexture();
-    Material* material = CreateObjectFromCode<Material>();
-    material->GetSavedProperties().m_TexEnvs[1].m_Texture = PPtr<Texture>(&texture);
-    GameObject& quad = NewGameObject("Far quad");
-    quad.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(quad);
-    renderer.SetMeshID(mesh->GetInstanceID());
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    FarQuad far = NewFarQuad(texture);
     GameObject& viewer = NewGameObject("Viewer");
     AddComponent<Camera>(viewer);
 
@@ -226,9 +212,23 @@ TEST_F(StreamingCamerasTest, WithoutControllersOrAddedCamerasTexturesStayAtTheHi
         Frame();
     EXPECT_EQ(2, m_Streaming->GetResidentMipLevel(texture));
 
-    DestroyGameObject(quad);
+    DestroyFarQuad(far);
     DestroyGameObject(viewer);
-    DestroyObjectHighLevel(material);
-    DestroyObjectHighLevel(mesh);
 }
 } // namespace
+
+// The "Streaming" module's requirement: the engine gives a controller added to a bare object a camera first, and
+// keeps the camera while the controller needs it.
+TEST_F(StreamingCamerasTest, AControllerAddedToABareObjectBringsItsCamera)
+{
+    GameObject& go = NewGameObject("Bare");
+    core::string error(kMemTempAlloc);
+    Component* controller = ::AddComponent(go, TypeOf<StreamingController>(), nullptr, &error);
+    ASSERT_NE(nullptr, controller) << error.c_str();
+    Camera* camera = go.QueryComponent<Camera>();
+    ASSERT_NE(nullptr, camera);
+    EXPECT_LT(go.GetComponentIndex(camera), go.GetComponentIndex(controller));
+    EXPECT_FALSE(CanRemoveComponent(*camera, nullptr, &error));
+    EXPECT_TRUE(CanRemoveComponent(*controller, nullptr, &error)) << error.c_str();
+    DestroyGameObject(go);
+}
