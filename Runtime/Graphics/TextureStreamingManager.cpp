@@ -849,7 +849,11 @@ void TextureStreamingManager::Update()
 {
     using namespace texture_streaming;
     if (!m_Initialized)
+    {
+        // The cameras of "the last Update" only: none piles up before the first activation.
+        m_Cameras.clear();
         return;
+    }
     SyncJob();
 
     if (m_Statistics.pendingLoads > 0)
@@ -876,9 +880,9 @@ void TextureStreamingManager::Update()
             WritableData().CompactPairs();
 
         TextureStreamingResults& results = WritableResults();
-        if (m_Job.slice >= results.sliceCount)
-            m_Job.slice = 0;
-        const size_t begin = size_t(m_Job.slice) * size_t(results.renderersPerSlice);
+        if (m_NextSlice >= results.sliceCount)
+            m_NextSlice = 0;
+        const size_t begin = size_t(m_NextSlice) * size_t(results.renderersPerSlice);
         const size_t end = std::min(begin + size_t(results.renderersPerSlice), m_Renderers.size());
         for (size_t r = begin; r < end; ++r)
         {
@@ -916,6 +920,7 @@ void TextureStreamingManager::Update()
             m_Job.nonStreamedMemory = m_NonStreamedMemory;
             m_Job.highestLevel = highest;
             m_Job.lowestLevel = lowest;
+            m_Job.slice = m_NextSlice;
             m_Job.statistics = TextureStreamingStatistics();
             m_Job.data = m_Data;
             m_Job.results = m_Results;
@@ -928,7 +933,8 @@ void TextureStreamingManager::Update()
                 ScheduleJob(m_JobFence, &StreamingJobMain, &m_Job);
             else
                 StreamingJobMain(&m_Job);
-            ++m_Job.slice;
+            // Not the job's own slice: a worker may not have read it yet.
+            ++m_NextSlice;
         }
     }
     else

@@ -272,6 +272,8 @@ private:
     uint64_t m_NonStreamedMemory = 0;
     uint64_t m_BudgetBytes = 0;
     TextureStreamingJobContext m_Job;
+    // The slice of renderers the next job measures.
+    int32_t m_NextSlice = 0;
     JobFence m_JobFence;
     bool m_JobHoldsReferences = false;
     // Results to apply exist.

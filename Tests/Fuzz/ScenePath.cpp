@@ -237,8 +237,9 @@ bool WriteStreamingControllerSeed(const std::string& seeds)
                     camera->SetEnabled(i != 3);
                     objects.push_back(camera);
                 }
-                auto* controller =
-                    static_cast<StreamingController*>(AddComponent(go, TypeOf<StreamingController>(), nullptr, nullptr));
+                // Unchecked: a controller without a camera only comes from data, and the seed keeps one.
+                auto* controller = static_cast<StreamingController*>(
+                    AddComponentUnchecked(go, TypeOf<StreamingController>(), nullptr, nullptr));
                 controller->SetStreamingMipmapBias(biases[i]);
                 controller->SetEnabled(i != 4);
                 objects.push_back(controller);

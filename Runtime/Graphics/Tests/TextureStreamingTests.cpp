@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TextureStreamingEngineTest.h"
 
@@ -364,6 +365,29 @@ TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLev
 
     DestroyFarQuad(far);
     EXPECT_EQ(0, m_Streaming->GetRendererCount());
+    DestroyGameObject(viewer);
+    SetScreenManager(previousScreen);
+}
+// With workers the job runs after Update has moved on to the next slice: it measures the slice it was given.
+TEST_F(TextureStreamingManagerTest, OnAWorkerTheJobMeasuresTheSliceItWasGiven)
+{
+    GlobalJobQueueScope jobs;
+    TestScreenManager screen;
+    screen.width = 1920;
+    screen.height = 1080;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    m_Streaming->SetMemoryBudget(512.0f);
+    m_Streaming->SetActive(true);
+    m_Quality->GetCurrent().streamingMipmapsAddAllCameras = true;
+    Texture2D& texture = NewStreamedTexture();
+    GameObject& viewer = NewGameObject("Viewer");
+    AddComponent<Camera>(viewer);
+    FarQuad far = NewFarQuad(texture);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_EQ(2, m_Streaming->GetResidentMipLevel(texture));
+    DestroyFarQuad(far);
     DestroyGameObject(viewer);
     SetScreenManager(previousScreen);
 }
