@@ -15,6 +15,7 @@
 #include <algorithm>
 
 ZORVA_IMPLEMENT_OBJECT(StreamingManager, 342, kTypeNoFlags)
+ZORVA_DECLARE_CLASS_REGISTRATION(StreamingController)
 
 void RegisterStreamingClasses()
 {
@@ -26,15 +27,7 @@ namespace
 {
 const ComponentRequirement kStreamingRequirements[] = {{"StreamingController", "Camera"}};
 const ComponentRequirementTable kStreamingRequirementTable = {kStreamingRequirements, 1};
-} // namespace
 
-void RegisterStreamingModule()
-{
-    GetEngineEventCallbacks().requirementTables.push_back(&kStreamingRequirementTable);
-}
-
-namespace
-{
 void UpdateStreamingManagerSystem()
 {
     if (StreamingManager* manager = GetStreamingManagerPtr())
@@ -98,4 +91,9 @@ void StreamingManager::GatherCameras()
     for (Camera* camera : cameras)
         if (camera->GetGameObject().QueryComponent<StreamingController>() == nullptr)
             streaming->AddCamera(StreamingCameraRecordOf(*camera));
+}
+
+void RegisterStreamingModule()
+{
+    GetEngineEventCallbacks().requirementTables.push_back(&kStreamingRequirementTable);
 }

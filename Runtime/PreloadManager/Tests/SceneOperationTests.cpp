@@ -132,7 +132,7 @@ void CountLevelLoaded()
     ++s_LevelLoadedCalls;
 }
 
-// The first scene's load takes the single load's path (the player runs show it).
+// The first scene's load shares the single load's branch; the player runs cover it.
 TEST_F(SceneOperationTest, LevelLoadedCallbacksRunAfterSingleLoadsOnly)
 {
     struct Case
