@@ -65,16 +65,6 @@ float SquaredDistanceToBox(const Vector3f& point, const Vector3f& center, const 
     return sum;
 }
 
-StreamingCameraRecord RecordOfCamera(Camera& camera)
-{
-    StreamingCameraRecord record;
-    if (Transform* transform = camera.GetGameObject().GetTransformPtr())
-        record.position = transform->GetPosition();
-    record.fieldOfView = camera.GetFieldOfView();
-    record.pixelHeight = camera.GetScreenViewportRectInt().height;
-    return record;
-}
-
 void StreamingJobMain(void* userData)
 {
     TextureStreamingJobContext& context = *static_cast<TextureStreamingJobContext*>(userData);
@@ -82,6 +72,19 @@ void StreamingJobMain(void* userData)
 }
 } // namespace texture_streaming
 } // namespace
+
+StreamingCameraRecord StreamingCameraRecordOf(Camera& camera)
+{
+    StreamingCameraRecord record;
+    if (Transform* transform = camera.GetGameObject().GetTransformPtr())
+        record.position = transform->GetPosition();
+    record.fieldOfView = camera.GetFieldOfView();
+    // A camera whose rectangle is not a number (from data) measures nothing rather than a height it cannot have.
+    const Rectf rect = camera.GetScreenViewportRect();
+    if (std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height))
+        record.pixelHeight = camera.GetScreenViewportRectInt().height;
+    return record;
+}
 
 // ---- shared records ----
 
@@ -849,7 +852,11 @@ void TextureStreamingManager::Update()
 {
     using namespace texture_streaming;
     if (!m_Initialized)
+    {
+        // The cameras of "the last Update" only: none piles up before the first activation.
+        m_Cameras.clear();
         return;
+    }
     SyncJob();
 
     if (m_Statistics.pendingLoads > 0)
@@ -876,9 +883,9 @@ void TextureStreamingManager::Update()
             WritableData().CompactPairs();
 
         TextureStreamingResults& results = WritableResults();
-        if (m_Job.slice >= results.sliceCount)
-            m_Job.slice = 0;
-        const size_t begin = size_t(m_Job.slice) * size_t(results.renderersPerSlice);
+        if (m_NextSlice >= results.sliceCount)
+            m_NextSlice = 0;
+        const size_t begin = size_t(m_NextSlice) * size_t(results.renderersPerSlice);
         const size_t end = std::min(begin + size_t(results.renderersPerSlice), m_Renderers.size());
         for (size_t r = begin; r < end; ++r)
         {
@@ -909,13 +916,14 @@ void TextureStreamingManager::Update()
                 dynamic_array<Camera*> cameras(renders.GetCameraCount(), kMemTempAlloc);
                 cameras.resize_uninitialized(renders.GetAllCameras(cameras.data(), cameras.size()));
                 for (Camera* camera : cameras)
-                    m_Job.cameras.push_back(RecordOfCamera(*camera));
+                    m_Job.cameras.push_back(StreamingCameraRecordOf(*camera));
             }
             WritableData().RecomputeValid();
             m_Job.budget = m_BudgetBytes;
             m_Job.nonStreamedMemory = m_NonStreamedMemory;
             m_Job.highestLevel = highest;
             m_Job.lowestLevel = lowest;
+            m_Job.slice = m_NextSlice;
             m_Job.statistics = TextureStreamingStatistics();
             m_Job.data = m_Data;
             m_Job.results = m_Results;
@@ -928,7 +936,8 @@ void TextureStreamingManager::Update()
                 ScheduleJob(m_JobFence, &StreamingJobMain, &m_Job);
             else
                 StreamingJobMain(&m_Job);
-            ++m_Job.slice;
+            // Not the job's own slice: a worker may not have read it yet.
+            ++m_NextSlice;
         }
     }
     else
@@ -962,7 +971,10 @@ void TextureStreamingManager::Update()
 
 void TextureStreamingManager::SetActive(bool active)
 {
-    if (m_Active == active)
+    // The quality settings apply before the device exists: an activation the device could not take then is taken
+    // up by the next one once it can.
+    const bool deferred = active && !m_Initialized && GetGraphicsCaps().hasMipStreaming;
+    if (m_Active == active && !deferred)
         return;
     SyncJob();
     m_Active = active;

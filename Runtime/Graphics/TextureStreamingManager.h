@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
+class Camera;
 class Material;
 class Renderer;
 class Texture2D;
@@ -29,6 +30,9 @@ struct StreamingCameraRecord
     int32_t pixelHeight = 0;
     float mipBias = 0.0f;
 };
+
+// The camera's position, field of view and viewport pixel height; mip bias 0.
+StreamingCameraRecord StreamingCameraRecordOf(Camera& camera);
 
 struct TextureStreamingData
 {
@@ -212,7 +216,8 @@ public:
     void OnMaterialTextureChanged(Material& material);
 
     // Activating on a device that streams initialises the manager the first time: every live 2D texture
-    // is added then. Deactivating brings every texture back to the mip limit over the next frames.
+    // is added then; an activation before the device streamed is taken up by the next one after. Deactivating
+    // brings every texture back to the mip limit over the next frames.
     void SetActive(bool active);
     bool IsActive() const { return m_Active; }
     bool IsInitialized() const { return m_Initialized; }
@@ -224,8 +229,11 @@ public:
     int32_t GetRenderersPerFrame() const { return m_Results->renderersPerSlice; }
 
     void AddCamera(const StreamingCameraRecord& camera) { m_Cameras.push_back(camera); }
-    // False once a streaming settings manager gathers the cameras.
+    // The cameras added since the last Update.
+    const dynamic_array<StreamingCameraRecord>& GetFrameCameras() const { return m_Cameras; }
+    // False while a streaming settings manager gathers the cameras.
     void SetAddsCamerasItself(bool adds) { m_AddsCamerasItself = adds; }
+    bool AddsCamerasItself() const { return m_AddsCamerasItself; }
     // Applies the last job's results, measures the next slice on a job; run each frame.
     void Update();
     // Waits for the job in flight.
@@ -264,6 +272,8 @@ private:
     uint64_t m_NonStreamedMemory = 0;
     uint64_t m_BudgetBytes = 0;
     TextureStreamingJobContext m_Job;
+    // The slice of renderers the next job measures.
+    int32_t m_NextSlice = 0;
     JobFence m_JobFence;
     bool m_JobHoldsReferences = false;
     // Results to apply exist.

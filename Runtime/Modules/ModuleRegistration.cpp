@@ -109,6 +109,9 @@ void RegisterPhysics2DClasses();
 void RegisterSpriteMaskClasses();
 // The "SpriteShape" module (Modules/SpriteShape).
 void RegisterSpriteShapeClasses();
+// The "Streaming" module (Runtime/Streaming).
+void RegisterStreamingClasses();
+void RegisterStreamingModule();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
@@ -243,7 +246,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Physics2D", &RegisterPhysics2DClasses},
     {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", &RegisterSpriteShapeClasses},
-    {"Streaming", nullptr},
+    {"Streaming", &RegisterStreamingClasses},
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
@@ -335,6 +338,7 @@ void RegisterModules()
     }
     // Modules that add their own record.
     RegisterParticlesModule();
+    RegisterStreamingModule();
 }
 
 void RegisterAllClasses()

@@ -246,6 +246,10 @@ void LoadSceneOperation::IntegrateMainThread()
             sceneOwned.push_back(object->GetInstanceID());
     }
 
+    // A scene that replaces the others: the level-loaded callbacks (the quality level is applied again, now that
+    // the device is there for the first scene).
+    if (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene)
+        callbacks.levelLoaded.Invoke();
     if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadScene();

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
@@ -148,6 +149,9 @@ bool PreloadManager::UpdatePreloadingSingleStep(uint32_t flags, int budgetMs)
             Run(&ThreadEntry, this);
         }
     }
+    // Integration waits for uploads from stream files: a pass here lands them, including while the main thread
+    // sits in WaitForAllAsyncOperationsToComplete, where no frame's upload pass runs.
+    AsyncUploadTimeSlicedUpdate();
 
     PreloadManagerOperation* operation;
     {

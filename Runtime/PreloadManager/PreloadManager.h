@@ -32,7 +32,8 @@ public:
     void AddToQueue(PreloadManagerOperation* operation);
     // Main thread, once per frame.
     void UpdatePreloading();
-    // One main-thread step; true when it completed an operation.
+    // One main-thread step, after an upload pass on the device (integration waits for uploads); true when it
+    // completed an operation.
     bool UpdatePreloadingSingleStep(uint32_t flags, int budgetMs);
     // Blocks the main thread until every operation is performed and integrated.
     void WaitForAllAsyncOperationsToComplete();

@@ -18,9 +18,11 @@
 // the second's down again.
 //
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
-// the baked-lighting sample scene (two lightmaps over two quads), a scene of render textures of odd sizes,
-// formats, dimensions and sample counts, and a scene of cameras with extreme planes, viewports and sensors and
-// of shadowed lights of every type (rendered by the frame's camera loop), written at start-up and added after
+// the baked-lighting sample scene (two lightmaps over two quads), the mip-streaming sample scene (a streaming
+// controller's camera over a quad whose texture streams from the data folder's stream file), a scene of render
+// textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
+// and sensors and of shadowed lights of every type (rendered by the frame's camera loop), and a scene of streaming
+// controllers, light-probe groups and lightmap settings with odd GI records, written at start-up and added after
 // the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -43,19 +46,24 @@
 #include "Platform/Tarvik/GC.h"
 #include "Platform/iOS/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -64,6 +72,7 @@
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 namespace
@@ -205,6 +214,60 @@ bool WriteCameraSeed(const std::string& seeds)
         });
 }
 
+// Streaming controllers beside enabled and disabled cameras and on bare objects, with odd biases; light-probe
+// groups enabled and not; lightmap settings whose GI record asks for every lighting mode with odd scales.
+bool WriteStreamingControllerSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<GameObject*> gameObjects;
+            std::vector<Object*> objects;
+            const float biases[] = {0.0f, -30.0f, 2.5f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
+            for (size_t i = 0; i < std::size(biases); ++i)
+            {
+                GameObject& go = CreateGameObject(("Streaming" + std::to_string(i)).c_str(), "Transform", nullptr);
+                gameObjects.push_back(&go);
+                objects.push_back(&go);
+                objects.push_back(go.QueryComponent<Transform>());
+                go.QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(i) * 1e6f, 0.0f, -float(i)));
+                if (i % 2 == 1)
+                {
+                    auto* camera = static_cast<Camera*>(AddComponent(go, TypeOf<Camera>(), nullptr, nullptr));
+                    camera->SetEnabled(i != 3);
+                    objects.push_back(camera);
+                }
+                // Unchecked: a controller without a camera only comes from data, and the seed keeps one.
+                auto* controller = static_cast<StreamingController*>(
+                    AddComponentUnchecked(go, TypeOf<StreamingController>(), nullptr, nullptr));
+                controller->SetStreamingMipmapBias(biases[i]);
+                controller->SetEnabled(i != 4);
+                objects.push_back(controller);
+                auto* group = static_cast<LightProbeGroup*>(AddComponent(go, TypeOf<LightProbeGroup>(), nullptr, nullptr));
+                group->SetEnabled(i % 2 == 0);
+                objects.push_back(group);
+            }
+            LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+            GISettings& gi = settings->GetGISettingsForWriting();
+            gi.m_EnvironmentLightingMode = 7;
+            gi.m_BounceScale = -1.0f;
+            gi.m_AlbedoBoost = 1e30f;
+            gi.m_IndirectOutputScale = std::numeric_limits<float>::infinity();
+            gi.m_EnableBakedLightmaps = false;
+            objects.push_back(settings);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* object : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), object);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            for (GameObject* go : gameObjects)
+                DestroyObjectHighLevel(go);
+            DestroyObjectHighLevel(settings);
+            std::ofstream out(seeds + "/streaming-controllers", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -228,8 +291,14 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                       lightmap_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + lightmaps, seeds + "/lightmaps", fs::copy_options::overwrite_existing, failed);
+    // Its texture names its stream file in the data folder, which the player's data holds too.
+    const std::string streaming =
+        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                      streaming_sample_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + streaming, seeds + "/streaming", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
-    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds);
+    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

@@ -41,6 +41,8 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -64,6 +66,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Streaming/StreamingManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -72,6 +75,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/AudioDatabaseSource.h"
 #include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BoardViewSource.h"
@@ -119,6 +123,8 @@ constexpr int64_t kParticleShaderFileID = 7009;
 // The sprite-mask sample's mask material.
 constexpr int64_t kSpriteMaskShaderFileID = 7300;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
+// The quality levels' mip-streaming budget: the game's own textures stay far below it.
+constexpr float kStreamingBudgetMegabytes = 256.0f;
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
 bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path,
@@ -290,8 +296,17 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     ScriptMapper* shaderNames = CreateObjectFromCode<ScriptMapper>();
     for (const auto& shader : builtinShaders)
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
-    // The built-in quality levels, "Ultra" in force.
+    // The built-in quality levels, "Ultra" in force. Every level streams the mips of the textures marked for it
+    // within a budget.
     QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    for (QualitySetting& level : quality->GetLevels())
+    {
+        level.streamingMipmapsActive = true;
+        level.streamingMipmapsMemoryBudget = kStreamingBudgetMegabytes;
+        level.streamingMipmapsMaxLevelReduction = streaming_sample_scene::kInitialLevel;
+    }
+    // Gathers the streaming controllers' cameras and, as the levels ask, every other camera.
+    StreamingManager* streamingCameras = CreateObjectFromCode<StreamingManager>();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -337,7 +352,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kMonoManager + 1, assemblies},
         {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
-        {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
+        {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
+        {ManagerContext::kStreamingManager + 1, streamingCameras}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
@@ -984,6 +1000,40 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
     return written;
 }
 
+// The mip-streaming sample at its build index, its shader in the built-in resources and its texture's levels in
+// the scene's stream file; nothing to do when the scene list has none.
+bool BuildStreamingSampleScene(const std::string& content, const std::string& data,
+                               const std::vector<BuiltinShaderSource>& shaders)
+{
+    const size_t index = SceneIndex(content, streaming_sample_scene::kSceneName);
+    if (index == 0)
+        return true;
+    const std::string streamFile = "sharedassets" + std::to_string(index) + ".assets.resS";
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    Texture2D* texture = nullptr;
+    std::string error;
+    bool written = MakeStreamingSampleScene(FindBuiltinShader(shaders, streaming_sample_scene::kShaderFileID),
+                                            streamFile, objects, made, texture, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    if (written)
+    {
+        const SharedTextureData* pixels = texture->GetSharedTextureData();
+        std::ofstream stream(data + "/" + streamFile, std::ios::binary);
+        stream.write(reinterpret_cast<const char*>(pixels->GetData()), std::streamsize(pixels->GetDataSize()));
+        written = static_cast<bool>(stream);
+        if (!written)
+            std::fprintf(stderr, "zorva-build-player-data: cannot write %s/%s\n", data.c_str(), streamFile.c_str());
+    }
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
@@ -1125,6 +1175,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
+        ok = ok && BuildStreamingSampleScene(content, data, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1194,6 +1245,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, developer_scene::kSceneName) == i ||
               SceneIndex(content, board_views_scene::kSceneName) == i ||
               SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
+              SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -7,18 +7,15 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/TestScreenManager.h"
+#include "Tests/Support/TextureStreamingEngineTest.h"
 
 #include <gtest/gtest.h>
 
@@ -275,82 +272,6 @@ TEST(TextureStreamingJob, PairBlocksAreRecycledBySizeAndCompacted)
     EXPECT_EQ(0.0f, data.FreePairShare());
 }
 
-// Streamed 256 x 256 textures whose chains sit in one file, on a recording device, with a quality level of
-// two request slots; the manager is the process's, so every setting it changes goes back.
-class TextureStreamingManagerTest : public LoadingEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        LoadingEngineTest::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(&m_Device);
-        m_PreviousQuality = GetManagerBySlot(ManagerContext::kQualitySettings);
-        m_Quality = CreateObjectFromCode<QualitySettings>();
-        SetManagerInSlot(ManagerContext::kQualitySettings, m_Quality);
-        m_Quality->GetCurrent().streamingMipmapsMaxFileIORequests = 2;
-        m_Quality->GetCurrent().streamingMipmapsMaxLevelReduction = 4;
-        m_Quality->GetCurrent().streamingMipmapsAddAllCameras = false;
-        GetGraphicsCaps().hasMipStreaming = true;
-        // A fresh manager, not yet initialised by any activation.
-        DestroyTextureStreamingManager();
-        CreateTextureStreamingManager();
-        m_Streaming = GetTextureStreamingManagerPtr();
-        m_Folder.WriteFile("chains.resS", std::string(kChainBytes, '\x40'));
-    }
-    void TearDown() override
-    {
-        for (Texture2D* texture : m_Textures)
-            DestroyObjectHighLevel(texture);
-        DestroyTextureStreamingManager();
-        CreateTextureStreamingManager();
-        SetManagerInSlot(ManagerContext::kQualitySettings, m_PreviousQuality);
-        DestroyObjectHighLevel(m_Quality);
-        SetGfxDevice(m_PreviousDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-        LoadingEngineTest::TearDown();
-    }
-    Texture2D& NewStreamedTexture()
-    {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        m_Textures.push_back(texture);
-        texture->SetStreamingMipmaps(true);
-        EXPECT_TRUE(texture->InitTexture(256, 256, 4, Texture2D::kMipmapFlag));
-        texture->GetStreamData().path = "chains.resS";
-        texture->GetStreamData().offset = 0;
-        texture->GetStreamData().size = kChainBytes;
-        return *texture;
-    }
-    // One frame: uploads asked for last frame reach the device, then the manager's step.
-    void Frame()
-    {
-        for (Texture2D* texture : m_Textures)
-            if (!texture->GetUploadHandle().IsFinished())
-                texture->AsyncUploadFromStreamData();
-        m_Streaming->Update();
-        m_Streaming->SyncJob();
-    }
-    std::vector<int32_t> ResidentLevels() const
-    {
-        std::vector<int32_t> levels;
-        for (const Texture2D* texture : m_Textures)
-            levels.push_back(m_Streaming->GetResidentMipLevel(*texture));
-        return levels;
-    }
-
-    static constexpr uint32_t kChainBytes = 349524;
-    RecordingGfxDevice m_Device;
-    TextureStreamingManager* m_Streaming = nullptr;
-    QualitySettings* m_Quality = nullptr;
-    std::vector<Texture2D*> m_Textures;
-
-private:
-    GraphicsCaps m_SavedCaps;
-    GfxDevice* m_PreviousDevice = nullptr;
-    Object* m_PreviousQuality = nullptr;
-};
-
 TEST_F(TextureStreamingManagerTest, DeactivatingRestoresEveryTextureWithinTheRequestSlotsOfEachFrame)
 {
     // Registered before the first activation: the activation registers it once.
@@ -390,6 +311,23 @@ TEST_F(TextureStreamingManagerTest, DeactivatingRestoresEveryTextureWithinTheReq
     EXPECT_EQ(streamed, m_Streaming->GetStreamedTextureCount());
 }
 
+// The player applies its quality level before the device exists, and again once a scene has loaded.
+TEST_F(TextureStreamingManagerTest, AnActivationBeforeTheDeviceStreamsIsTakenUpOnceItDoes)
+{
+    Texture2D& texture = NewStreamedTexture();
+    m_Streaming->SetMemoryBudget(512.0f);
+    GetGraphicsCaps().hasMipStreaming = false;
+    m_Streaming->SetActive(true);
+    EXPECT_FALSE(m_Streaming->IsInitialized());
+    EXPECT_FALSE(m_Streaming->IsStreamingInForce());
+    GetGraphicsCaps().hasMipStreaming = true;
+    m_Streaming->SetActive(true);
+    EXPECT_TRUE(m_Streaming->IsInitialized());
+    EXPECT_GE(texture.GetStreamingIndex(), 0);
+    m_Streaming->SetActive(true);
+    EXPECT_EQ(1, m_Streaming->GetStreamedTextureCount()) << "an unchanged activation adds nothing again";
+}
+
 TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLevelItsDistanceAsksFor)
 {
     TestScreenManager screen;
@@ -400,23 +338,10 @@ TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLev
     m_Streaming->SetMemoryBudget(512.0f);
     m_Streaming->SetActive(true);
 
-    Mesh* mesh = CreateObjectFromCode<Mesh>();
-    const Vector3f positions[3] = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}};
-    mesh->SetVertices(positions, 3);
-    const uint32_t triangle[3] = {0, 1, 2};
-    ASSERT_TRUE(mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles));
     Texture2D& texture = NewStreamedTexture();
-    Material* material = CreateObjectFromCode<Material>();
-    material->GetSavedProperties().m_TexEnvs[1].m_Texture = PPtr<Texture>(&texture);
-
     GameObject& viewer = NewGameObject("Viewer");
     Camera& camera = AddComponent<Camera>(viewer);
-    GameObject& quad = NewGameObject("Far quad");
-    quad.GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
-    MeshRenderer& renderer = AddComponent<MeshRenderer>(quad);
-    renderer.SetMeshID(mesh->GetInstanceID());
-    renderer.SetMaterialCount(1);
-    renderer.SetMaterial(material->GetInstanceID(), 0);
+    FarQuad far = NewFarQuad(texture);
     ASSERT_EQ(1, m_Streaming->GetRendererCount());
     ASSERT_EQ(1080, camera.GetScreenViewportRectInt().height);
 
@@ -438,11 +363,32 @@ TEST_F(TextureStreamingManagerTest, ARendererSeenByTheScenesCamerasStreamsTheLev
             << c.setting;
     }
 
-    DestroyGameObject(quad);
+    DestroyFarQuad(far);
     EXPECT_EQ(0, m_Streaming->GetRendererCount());
     DestroyGameObject(viewer);
-    DestroyObjectHighLevel(material);
-    DestroyObjectHighLevel(mesh);
+    SetScreenManager(previousScreen);
+}
+// With workers the job runs after Update has moved on to the next slice: it measures the slice it was given.
+TEST_F(TextureStreamingManagerTest, OnAWorkerTheJobMeasuresTheSliceItWasGiven)
+{
+    GlobalJobQueueScope jobs;
+    TestScreenManager screen;
+    screen.width = 1920;
+    screen.height = 1080;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    m_Streaming->SetMemoryBudget(512.0f);
+    m_Streaming->SetActive(true);
+    m_Quality->GetCurrent().streamingMipmapsAddAllCameras = true;
+    Texture2D& texture = NewStreamedTexture();
+    GameObject& viewer = NewGameObject("Viewer");
+    AddComponent<Camera>(viewer);
+    FarQuad far = NewFarQuad(texture);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_EQ(2, m_Streaming->GetResidentMipLevel(texture));
+    DestroyFarQuad(far);
+    DestroyGameObject(viewer);
     SetScreenManager(previousScreen);
 }
 } // namespace

@@ -77,7 +77,7 @@ const std::vector<ModuleClasses>& ModuleOrder()
                            "Physics2DSettings"}},
         {29, "SpriteMask", {"SpriteMask"}},
         {30, "SpriteShape", {"SpriteShapeRenderer"}},
-        {31, "Streaming", {"StreamingController"}},
+        {31, "Streaming", {"StreamingController", "StreamingManager"}},
         {33, "Substance", {"ProceduralMaterial", "ProceduralTexture"}},
         {35, "Terrain", {"Terrain", "Tree", "SpeedTreeWindAsset", "TerrainData", "TerrainLayer"}},
         {36, "TerrainPhysics", {"TerrainCollider"}},

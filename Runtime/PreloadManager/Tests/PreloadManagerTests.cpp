@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -15,6 +18,8 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 namespace
 {
@@ -375,6 +380,61 @@ TEST_F(LoadOperationTest, ObjectWithUploadInFlightHoldsIntegrationUntilItsFenceM
     s_UploadRecord.fetch_add(1);
     EXPECT_TRUE(GetPreloadManager().UpdatePreloadingSingleStep(0, 1000));
     EXPECT_EQ(3, AwakeRecords(ids));
+}
+
+// The first scene's wait: a texture whose pixels upload from its stream file holds integration until its upload
+// lands, and nothing but the wait's own steps runs the device's upload passes. Steps are bounded so that a wait that
+// never ends fails instead of hanging.
+TEST_F(LoadOperationTest, FinishingAllLandsATextureUploadingFromItsStreamFile)
+{
+    struct DeviceInUse
+    {
+        RecordingGfxDevice device;
+        GfxDevice* previous = GetUncheckedGfxDevice();
+        DeviceInUse() { SetGfxDevice(&device); }
+        ~DeviceInUse() { SetGfxDevice(previous); }
+    } scope;
+    RecordingGfxDevice& device = scope.device;
+    const std::string pixels(8 * 8 * 4, '\x5a');
+    m_Folder.WriteFile("streamed.resS", std::string(16, '\0') + pixels);
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        ASSERT_TRUE(texture->InitTexture(8, 8, 4, 0));
+        texture->SetIsReadable(false);
+        texture->GetStreamData().path = "streamed.resS";
+        texture->GetStreamData().offset = 16;
+        texture->GetStreamData().size = uint32_t(pixels.size());
+        const std::vector<uint8_t> bytes = ObjectFileWriter({{1, texture}}).Write();
+        m_Folder.WriteFile("streamed.assets", std::string(bytes.begin(), bytes.end()));
+        DestroyObjectHighLevel(texture);
+    }
+    const InstanceID id = GetPersistentManager().InstanceIDForPathAndLocalID("streamed.assets", 1);
+    m_Loaded = {id};
+    LoadOperation& load = QueueLoad({id});
+    WaitPerformed(load);
+    const size_t uploadsBefore = device.CountCalls(kGfxOpUploadTexture2D);
+    const auto finish = [&](bool framePasses)
+    {
+        for (int step = 0; step < 2000 && !load.IsDone(); ++step)
+        {
+            if (framePasses)
+                AsyncUploadTimeSlicedUpdate();
+            GetPreloadManager().UpdatePreloadingSingleStep(PreloadManager::kStepFinishAll, 16);
+            Thread::Sleep(0.001);
+        }
+        return load.IsDone();
+    };
+    const bool landed = finish(false);
+    EXPECT_TRUE(landed) << "the texture's upload never landed";
+    // Else the frame's own passes land it, so that the manager can stop.
+    if (!landed)
+        ASSERT_TRUE(finish(true));
+    Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(id));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_TRUE(texture->GetUploadHandle().IsFinished());
+    EXPECT_EQ(uploadsBefore + 1, device.CountCalls(kGfxOpUploadTexture2D)) << device.Describe();
+    DestroyObjectByInstanceID(id, true);
+    m_Loaded.clear();
 }
 
 TEST_F(LoadOperationTest, EmptyListStillCompletes)

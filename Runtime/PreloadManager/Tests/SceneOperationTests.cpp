@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -123,6 +124,35 @@ TEST_F(SceneOperationTest, SingleModeQueuesExactlyOneUnusedAssetUnloadAndAdditiv
     FinishAll();
     EXPECT_EQ(1, s_UnusedAssetUnloads);
     EXPECT_EQ(2u, GetSceneManager().GetSceneCount());
+}
+
+int s_LevelLoadedCalls = 0;
+void CountLevelLoaded()
+{
+    ++s_LevelLoadedCalls;
+}
+
+// The first scene's load shares the single load's branch; the player runs cover it.
+TEST_F(SceneOperationTest, LevelLoadedCallbacksRunAfterSingleLoadsOnly)
+{
+    struct Case
+    {
+        const char* file;
+        int mode;
+        int calls;
+    };
+    const Case cases[] = {{"single.level", RuntimeSceneManager::kLoadSingle, 1},
+                          {"added.level", RuntimeSceneManager::kLoadAdditive, 0}};
+    GetModuleCallbackRecord().levelLoaded.Register(&CountLevelLoaded);
+    for (const Case& c : cases)
+    {
+        WriteScene(c.file, 1);
+        s_LevelLoadedCalls = 0;
+        Load(c.file, "", c.mode);
+        FinishAll();
+        EXPECT_EQ(c.calls, s_LevelLoadedCalls) << c.file;
+    }
+    GetModuleCallbackRecord().levelLoaded.Unregister(&CountLevelLoaded);
 }
 
 TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrameLaterAtTheEarliest)

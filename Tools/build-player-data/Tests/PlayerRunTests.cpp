@@ -126,7 +126,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 10 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 11 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -836,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 10, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 11, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -2192,4 +2192,44 @@ TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoA
         ::testing::ExitedWithCode(0),
         "The loaded level has a different lightmaps mode than the current one. Current: Directional. Loaded: "
         "Non-Directional. Will use: Directional.");
+}
+
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
+
+// The mip-streaming sample opened with "-scene": after a few frames its quad shows the colour of the level that its
+// camera's streaming controller keeps (the first upload's level is coarser, the device alone would pick a finer
+// one), read from the player's screenshot; the texture's levels came from the scene's stream file.
+TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.0333333333",
+                    "-scene", streaming_sample_scene::kSceneName, "-screenshot", m_Folder.Path("streaming.png"),
+                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+                    m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("async texture load")) << output;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("streaming.png"), width, height, pixels) && width > 0 && height > 0);
+    // Whether the pixel is within a few steps of the colour.
+    const auto shows = [&](uint32_t column, uint32_t row, const uint8_t(&colour)[3])
+    {
+        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(p[c]) - int(colour[c])) > 3)
+                return false;
+        return true;
+    };
+    using namespace streaming_sample_scene;
+    for (int32_t level = 0; level < kLevelCount; ++level)
+    {
+        EXPECT_EQ(level == kStreamedLevel, shows(width / 2, height / 2, kLevelColours[level])) << "level " << level;
+        EXPECT_FALSE(shows(width / 2, height / 10, kLevelColours[level])) << "the background above the quad";
+    }
 }
