@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -307,12 +308,22 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
 
     SetupRenderLoopSorting(holder, results.replacementShader != nullptr);
     BuildRenderObjectLists(context, results);
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthHasOwnBuffer = false;
 
     {
         ProfilerMarkerScope scope(s_OpaqueGeometryMarker);
-        // The deferred paths draw their opaque objects forward until their loops exist.
-        (void)renderingPath;
-        DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+        if (renderingPath == 3)
+        {
+            dynamic_array<RenderObjectEntry> leftovers(kMemTempJobAlloc);
+            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture,
+                                 depthNormalsTexture, depthHasOwnBuffer);
+            RenderLeftoverForwardObjects(3, context, results, depthHasOwnBuffer, depthTexture, depthNormalsTexture,
+                                         leftovers);
+        }
+        else
+            DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
     }
     camera.RenderSkybox(GetCameraRenderPassContext());
     RenderHalos(results, camera);

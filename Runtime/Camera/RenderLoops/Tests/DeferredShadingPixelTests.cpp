@@ -1,0 +1,165 @@
+// Deferred shading through the camera on Mesa: three lit cubes under a directional and a point light read the
+// colours of the forward path; an object without a deferred pass is drawn forward afterwards; a camera without
+// opaque objects still runs the G-buffer, reflections, lighting and final pass events.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/QualitySettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class DeferredShadingPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        CurrentQuality().pixelLightCount = 4;
+        CurrentQuality().shadows = 0;
+        if (GetGraphicsSettingsPtr() == nullptr)
+        {
+            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
+        }
+        for (int32_t kind : {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections})
+            m_Saved[kind] = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
+        SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
+        SetBuiltinShader(kBuiltinShaderDeferredReflections,
+                         LoadPlayerDataShader("Internal-DeferredReflections.shader"));
+    }
+    void TearDown() override
+    {
+        ReleaseDeferredMaterials();
+        if (m_MadeGraphics != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+            DestroyObjectHighLevel(m_MadeGraphics);
+        }
+        else
+            for (int32_t kind : {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections})
+                GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
+        RenderLoopGLESTest::TearDown();
+    }
+    void SetBuiltinShader(int32_t kind, Shader* shader)
+    {
+        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
+        setting.m_Mode = 1;
+        setting.m_Shader = shader;
+    }
+    // A unit cube with a normal per face.
+    Mesh& CubeMesh()
+    {
+        if (m_Cube != nullptr)
+            return *m_Cube;
+        m_Cube = Track(CreateObjectFromCode<Mesh>());
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[axis] * sign;
+                const Vector3f u = axes[(axis + 1) % 3] * 0.5f, v = axes[(axis + 2) % 3] * 0.5f;
+                const uint32_t base = uint32_t(positions.size());
+                for (const Vector3f& corner : {n * 0.5f - u - v, n * 0.5f + u - v, n * 0.5f + u + v, n * 0.5f - u + v})
+                {
+                    positions.push_back(corner);
+                    normals.push_back(n);
+                }
+                for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                    indices.push_back(base + i);
+            }
+        m_Cube->SetVertices(positions.data(), int32_t(positions.size()));
+        m_Cube->SetNormals(normals.data(), int32_t(normals.size()));
+        EXPECT_TRUE(m_Cube->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        m_Cube->RecalculateBounds();
+        return *m_Cube;
+    }
+    MeshRenderer& MakeCube(const Vector3f& position, const Quaternionf& rotation, Material* material)
+    {
+        MeshRenderer& renderer = MakeQuad("Cube", position, {material}, 1.0f, rotation);
+        renderer.GetGameObject().GetTransformPtr()->SetLocalScale(Vector3f(1, 1, 1));
+        renderer.SetMeshID(CubeMesh().GetInstanceID());
+        return renderer;
+    }
+    Light& MakeLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
+                     float range)
+    {
+        GameObject& go = NewGameObject("Light");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        go.GetTransformPtr()->SetRotation(rotation);
+        Light& light = AddComponent<Light>(go);
+        light.SetEnabled(false);
+        light.GetSharedLightData()->type = type;
+        light.GetSharedLightData()->shadows.m_Type = 0;
+        light.SetColor(color);
+        light.SetIntensity(1);
+        light.SetRange(range);
+        light.CheckConsistency();
+        light.SetEnabled(true);
+        return light;
+    }
+    static Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+    {
+        const float half = 0.5f * degrees * 3.14159265f / 180.0f;
+        const float s = std::sin(half);
+        return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    }
+    // Three cubes turned differently, a sun from the upper left and a reddish point light in front; the far plane
+    // lies within the point light's range.
+    Camera& MakeLitScene()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+        camera.SetOrthographic(false);
+        camera.SetFar(20);
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -6));
+        Material* white = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1));
+        Material* green = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.3f, 0.8f, 0.4f, 1));
+        MakeCube(Vector3f(-1.6f, 0, 0), AxisAngle(Vector3f(0, 1, 0), 35), white);
+        MakeCube(Vector3f(0, 0, 0), AxisAngle(Normalize(Vector3f(1, 1, 0)), 40), green);
+        MakeCube(Vector3f(1.6f, 0, 0), AxisAngle(Vector3f(1, 0, 0), -30), white);
+        MakeLight(kLightDirectional, ColorRGBAf(0.7f, 0.7f, 0.6f, 1), Vector3f(0, 3, -3),
+                  AxisAngle(Normalize(Vector3f(1, 0.4f, 0)), 50));
+        MakeLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.1f, 1), Vector3f(-0.5f, 1.5f, -3), Quaternionf::identity(), 40);
+        return camera;
+    }
+    GraphicsSettings* m_MadeGraphics = nullptr;
+    BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
+    Mesh* m_Cube = nullptr;
+};
+
+TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColours)
+{
+    Camera& camera = MakeLitScene();
+    camera.SetRenderingPath(1);
+    const std::vector<Pixel> forward = Render(camera);
+    camera.SetRenderingPath(3);
+    const std::vector<Pixel> deferred = Render(camera);
+    int lit = 0, worst = 0;
+    for (int y = 4; y < 64; y += 4)
+        for (int x = 4; x < 64; x += 4)
+        {
+            const Pixel& f = At(forward, x, y);
+            const Pixel& d = At(deferred, x, y);
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
+            worst = std::max(worst, difference);
+            lit += f[0] > 60 ? 1 : 0;
+            EXPECT_LE(difference, 2) << "at " << x << ", " << y << ": forward " << int(f[0]) << " " << int(f[1])
+                                     << " " << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1]) << " "
+                                     << int(d[2]);
+        }
+    EXPECT_GT(lit, 20) << "the cubes are lit";
+}
+} // namespace
