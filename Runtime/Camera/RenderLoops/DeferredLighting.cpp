@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
@@ -19,6 +21,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -27,6 +31,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -40,6 +45,10 @@ namespace
 {
 ProfilerMarker s_LightingMarker(kProfilerCategoryRender, "RenderDeferred.Lighting");
 ProfilerMarker s_LightMarker(kProfilerCategoryRender, "RenderDeferred.Light");
+ProfilerMarker s_PrePassLightingMarker(kProfilerCategoryRender, "RenderPrePass.Lighting");
+ProfilerMarker s_PrePassLightMarker(kProfilerCategoryRender, "RenderPrePass.Light");
+
+constexpr int kPrePassLightBufferTemporary = 8;
 
 const char* const kLightShapeNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 PPtr<Mesh> s_LightShapes[3];
@@ -222,20 +231,9 @@ void ReleaseLightShadow(DeferredLightShadow& shadow)
     shadow = DeferredLightShadow();
 }
 
-void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, int32_t qualityShadows,
-                         int32_t shadowProjection, const DeferredGBuffer& gbuffer, const Vector4f& lightShadowData,
-                         Material& material, ShaderPassContext& passContext, GfxDevice& device)
+void SetShadowMaskState(const DeferredRenderLoop& loop, const VisibleLight& visible, ShaderPassContext& passContext)
 {
-    ProfilerMarkerScope scope(s_LightMarker);
-    const VisibleLight& visible = *entry.light;
     const SharedLightData& light = *visible.light;
-    Camera& camera = *loop.context->camera;
-
-    SetKeyword(passContext, kKeywordSpot, light.type == kLightSpot);
-    SetKeyword(passContext, kKeywordDirectional, light.type == kLightDirectional && !visible.hasCookie);
-    SetKeyword(passContext, kKeywordDirectionalCookie, light.type == kLightDirectional && visible.hasCookie);
-    SetKeyword(passContext, kKeywordPoint, light.type == kLightPoint && !visible.hasCookie);
-    SetKeyword(passContext, kKeywordPointCookie, light.type == kLightPoint && visible.hasCookie);
     const bool shadowmaskLight = visible.lightMode == 1 && loop.shadowmaskMode != kDeferredShadowmaskNone;
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (shadowmaskLight)
@@ -253,6 +251,51 @@ void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, i
     Vector4f selector(channel == 0 || channel == -1 ? 1.0f : 0.0f, channel == 1 ? 1.0f : 0.0f,
                       channel == 2 ? 1.0f : 0.0f, channel == 3 ? 1.0f : 0.0f);
     SetContextVector(passContext, "zorva_OcclusionMaskSelector", selector);
+}
+
+// The pre-pass light buffer: accumulated from 0 for HDR, multiplied into from 1 for LDR.
+void CreatePrePassLightBuffer(DeferredGBuffer& gbuffer, Camera& camera, GfxDevice& device,
+                              ShaderPassContext& passContext)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+    if (stack == nullptr)
+        return;
+    const uint32_t format = gbuffer.hdr ? GetGraphicsCaps().GetDefaultFormat(kDefaultFormatHDR) : kFormatRGBA8_UNorm;
+    RenderTexture* buffer = stack->GetOrCreateTemporary(kPrePassLightBufferTemporary, -1, -1, 0, format, 0, 0, 1);
+    if (buffer == nullptr)
+        return;
+    buffer->SetName("Light Buffer");
+    buffer->SetFilterMode(0);
+    if (!buffer->IsCreated())
+        buffer->Create();
+    gbuffer.lightBuffer = buffer;
+    RenderSurfaceBase* color = buffer->GetColorSurface();
+    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1, 0, 0);
+    device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
+    const float value = gbuffer.hdr ? 0.0f : 1.0f;
+    GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0, passContext);
+}
+
+void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, int32_t qualityShadows,
+                         int32_t shadowProjection, DeferredGBuffer& gbuffer, const Vector4f& lightShadowData,
+                         Material& material, ShaderPassContext& passContext, GfxDevice& device)
+{
+    ProfilerMarkerScope scope(gbuffer.prePass ? s_PrePassLightMarker : s_LightMarker);
+    const VisibleLight& visible = *entry.light;
+    const SharedLightData& light = *visible.light;
+    Camera& camera = *loop.context->camera;
+    if (gbuffer.prePass && gbuffer.lightBuffer == nullptr)
+        CreatePrePassLightBuffer(gbuffer, camera, device, passContext);
+
+    SetKeyword(passContext, kKeywordSpot, light.type == kLightSpot);
+    SetKeyword(passContext, kKeywordDirectional, light.type == kLightDirectional && !visible.hasCookie);
+    SetKeyword(passContext, kKeywordDirectionalCookie, light.type == kLightDirectional && visible.hasCookie);
+    SetKeyword(passContext, kKeywordPoint, light.type == kLightPoint && !visible.hasCookie);
+    SetKeyword(passContext, kKeywordPointCookie, light.type == kLightPoint && visible.hasCookie);
+    // The pre-pass leaves the shadow-mask state alone.
+    if (!gbuffer.prePass)
+        SetShadowMaskState(loop, visible, passContext);
     passContext.m_Properties.SetMatrix(GetPropertyID("zorva_WorldToLight"), GetDeferredLightCookieMatrix(visible));
 
     // The cookie, else the render settings' spot cookie.
@@ -290,15 +333,16 @@ void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, i
         RenderTexture::SetActive(1, &color, gbuffer.depth, gbuffer.lightBuffer, 0, -1, 0, 0);
         device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     }
-    const bool forceCullOff = draw.asQuad && device.GetUserBackfaceMode();
+    const bool forceCullOff = draw.asQuad && device.GetUserBackfaceMode() && !gbuffer.prePass;
     if (forceCullOff)
         device.SetForceCullMode(int32_t(kCullOff));
     DeviceMatrixScope matrices(device);
     if (draw.asQuad)
         LoadFullScreenOrthoMatrix(device, -1.0f, camera.GetFar());
     device.SetWorldMatrix(Matrix4x4f::identity);
-    const bool cubemap = passContext.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn);
-    passContext.m_Keywords.Disable(kKeywordStereoCubemapRenderOn);
+    const bool cubemap = passContext.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn) && !gbuffer.prePass;
+    if (cubemap)
+        passContext.m_Keywords.Disable(kKeywordStereoCubemapRenderOn);
     if (draw.twoPassStencil)
     {
         int32_t channels = 0;
@@ -318,7 +362,9 @@ void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, i
     SetContextVector(passContext, "zorva_LightmapFade", fade);
     material.SetFloat(GetPropertyID("_SrcBlend"), draw.srcBlend);
     material.SetFloat(GetPropertyID("_DstBlend"), draw.dstBlend);
-    const int32_t channels = material.SetPass(0, passContext, material.GetShader()->GetActiveSubShaderIndex());
+    // The pre-pass material blends by pass: 1 adds for HDR, 0 multiplies into the LDR buffer.
+    const int32_t pass = gbuffer.prePass && gbuffer.hdr ? 1 : 0;
+    const int32_t channels = material.SetPass(pass, passContext, material.GetShader()->GetActiveSubShaderIndex());
     if (channels >= 0)
     {
         device.SetStencilState(device.CreateStencilState(draw.stencil), draw.stencilReference);
@@ -511,10 +557,10 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const VisibleLight&
     DrawFullScreenQuad(device, camera, channels, area, camera.GetNear() * 1.001f);
 }
 
-void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, const DeferredGBuffer& gbuffer,
+void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, DeferredGBuffer& gbuffer,
                             const Vector4f& lightShadowData, Material* material)
 {
-    ProfilerMarkerScope scope(s_LightingMarker);
+    ProfilerMarkerScope scope(gbuffer.prePass ? s_PrePassLightingMarker : s_LightingMarker);
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.context->camera;
     ShaderPassContext& passContext = GetCameraRenderPassContext();

@@ -45,7 +45,8 @@ Vector4f GetCachedPointLightProjectionParams(float range, float shadowNearPlane,
 // The cookie matrix `zorva_WorldToLight` of the light.
 Matrix4x4f GetDeferredLightCookieMatrix(const VisibleLight& light);
 
-void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, const DeferredGBuffer& gbuffer,
+// The light pre-pass lights the same way into its own light buffer, made by the first light drawn.
+void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, DeferredGBuffer& gbuffer,
                             const Vector4f& lightShadowData, Material* material);
 
 // A quad per eye over the viewport rectangle at the given camera depth, with the pass already set: texture

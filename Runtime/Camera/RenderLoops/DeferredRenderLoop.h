@@ -124,6 +124,8 @@ struct DeferredGBuffer
     // The target the G-buffer clears and lights draw with: the camera's, or the back buffer (null).
     RenderTexture* cameraTarget = nullptr;
     bool hdr = false;
+    // The light pre-pass: targets[2] is its normals texture and the first light drawn makes the light buffer.
+    bool prePass = false;
 };
 
 // True when a is drawn before b.

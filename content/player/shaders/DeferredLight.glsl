@@ -2,7 +2,8 @@
 // through it (the quad's normal holds the world point under each corner; a light shape's own vertices give
 // it), then the same Lambert term as the lit shader's forward passes: a directional light by its direction,
 // others by the direction to their position, without falloff, dimmed by the light's shadow. LDR light buffers
-// hold exp2(-light), so the light is written encoded and multiplied in.
+// hold exp2(-light), so the light is written encoded and multiplied in. The light pre-pass (LIGHT_PREPASS)
+// reads its normals texture and leaves the surface colour to the objects' final pass.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT highp vec3 in_NORMAL0;
@@ -28,8 +29,12 @@ uniform highp vec4 zorva_OrthoParams;
 uniform highp mat4 zorva_WorldToCamera;
 #if __VERSION__ >= 300
 uniform highp sampler2D _CameraDepthTexture;
+#ifdef LIGHT_PREPASS
+uniform highp sampler2D _CameraNormalsTexture;
+#else
 uniform highp sampler2D _CameraGBufferTexture0;
 uniform highp sampler2D _CameraGBufferTexture2;
+#endif
 uniform highp vec4 _LightShadowData;
 #ifdef SHADOWS_SCREEN
 uniform highp sampler2D _ShadowMapTexture;
@@ -49,7 +54,15 @@ void main()
 {
     highp vec3 light = vec3(0.0);
 #if __VERSION__ >= 300
+#ifdef LIGHT_PREPASS
+    highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));
+    highp vec3 albedo = vec3(1.0);
+    highp vec3 normal = normalize(texture(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);
+#else
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));
+    highp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
+    highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).rgb * 2.0 - 1.0);
+#endif
     highp float stored = texture(_CameraDepthTexture, uv).r;
     highp vec3 forward = -vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
     highp vec3 world;
@@ -64,8 +77,6 @@ void main()
         highp vec3 ray = worldPoint - _WorldSpaceCameraPos;
         world = _WorldSpaceCameraPos + ray * (eye / dot(ray, forward));
     }
-    highp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
-    highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).rgb * 2.0 - 1.0);
 #ifdef DIRECTIONAL
     highp vec3 toLight = -_LightDir.xyz;
 #else

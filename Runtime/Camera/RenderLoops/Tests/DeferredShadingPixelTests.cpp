@@ -30,12 +30,15 @@ protected:
             m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
             SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
         }
-        for (int32_t kind : {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections})
+        for (int32_t kind : kKinds)
             m_Saved[kind] = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
         SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
         SetBuiltinShader(kBuiltinShaderDeferredReflections,
                          LoadPlayerDataShader("Internal-DeferredReflections.shader"));
+        SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
     }
+    static constexpr int32_t kKinds[3] = {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections,
+                                          kBuiltinShaderLegacyDeferredLighting};
     void TearDown() override
     {
         ReleaseDeferredMaterials();
@@ -45,7 +48,7 @@ protected:
             DestroyObjectHighLevel(m_MadeGraphics);
         }
         else
-            for (int32_t kind : {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections})
+            for (int32_t kind : kKinds)
                 GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
         RenderLoopGLESTest::TearDown();
     }
@@ -138,28 +141,36 @@ protected:
     Mesh* m_Cube = nullptr;
 };
 
-TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColours)
+// Deferred shading (3) and the light pre-pass (2) against the forward path, every fourth pixel.
+TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColoursOnBothDeferredPaths)
 {
     Camera& camera = MakeLitScene();
     camera.SetRenderingPath(1);
     const std::vector<Pixel> forward = Render(camera);
-    camera.SetRenderingPath(3);
-    const std::vector<Pixel> deferred = Render(camera);
-    int lit = 0, worst = 0;
+    int lit = 0;
     for (int y = 4; y < 64; y += 4)
         for (int x = 4; x < 64; x += 4)
-        {
-            const Pixel& f = At(forward, x, y);
-            const Pixel& d = At(deferred, x, y);
-            int difference = 0;
-            for (int c = 0; c < 3; ++c)
-                difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
-            worst = std::max(worst, difference);
-            lit += f[0] > 60 ? 1 : 0;
-            EXPECT_LE(difference, 2) << "at " << x << ", " << y << ": forward " << int(f[0]) << " " << int(f[1])
-                                     << " " << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1]) << " "
-                                     << int(d[2]);
-        }
+            lit += At(forward, x, y)[0] > 60 ? 1 : 0;
     EXPECT_GT(lit, 20) << "the cubes are lit";
+    for (int32_t path : {3, 2})
+    {
+        camera.SetRenderingPath(path);
+        const std::vector<Pixel> deferred = Render(camera);
+        int failures = 0;
+        for (int y = 4; y < 64; y += 4)
+            for (int x = 4; x < 64; x += 4)
+            {
+                const Pixel& f = At(forward, x, y);
+                const Pixel& d = At(deferred, x, y);
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
+                if (difference > 2 && ++failures <= 5)
+                    ADD_FAILURE() << "path " << path << " at " << x << ", " << y << ": forward " << int(f[0]) << " "
+                                  << int(f[1]) << " " << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1])
+                                  << " " << int(d[2]);
+            }
+        EXPECT_EQ(0, failures) << "path " << path;
+    }
 }
 } // namespace
