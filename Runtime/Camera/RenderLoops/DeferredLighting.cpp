@@ -262,7 +262,7 @@ void CreatePrePassLightBuffer(DeferredGBuffer& gbuffer, Camera& camera, GfxDevic
     if (stack == nullptr)
         return;
     const uint32_t format = gbuffer.hdr ? GetGraphicsCaps().GetDefaultFormat(kDefaultFormatHDR) : kFormatRGBA8_UNorm;
-    RenderTexture* buffer = stack->GetOrCreateTemporary(kPrePassLightBufferTemporary, -1, -1, 0, format, 0, 0, 1);
+    RenderTexture* buffer = stack->GetOrCreateTemporary(kPrePassLightBufferTemporary, -1, -1, 0, format, 0, 1, 0);
     if (buffer == nullptr)
         return;
     buffer->SetName("Light Buffer");

@@ -167,7 +167,7 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, const Deferre
     ShaderPassContext& passContext = GetCameraRenderPassContext();
     const uint32_t flags = stack->IsDynamicallyScaled() ? kRenderBufferDynamicScale : 0u;
     RenderTexture* texture = stack->GetOrCreateTemporary(kReflectionsTemporary, -1, -1, 0,
-                                                         GetCameraTargetFormat(gbuffer.hdr), flags, 0, 1);
+                                                         GetCameraTargetFormat(gbuffer.hdr), flags, 1, 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Deferred Reflections");

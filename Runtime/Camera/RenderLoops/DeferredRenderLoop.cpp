@@ -447,7 +447,7 @@ void RenderGBuffer(DeferredRenderLoop& loop, DeferredGBuffer& gbuffer)
         }
         RenderTexture* target =
             stack != nullptr ? stack->GetOrCreateTemporary(kGBufferTemporaryTypes[i], -1, -1, 0, formats[i],
-                                                           dynamicScale, 0, 1)
+                                                           dynamicScale, 1, 0)
                              : nullptr;
         if (target != nullptr)
         {
@@ -553,7 +553,8 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, const DeferredGBuffer& gb
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     passContext.m_Properties.SetFloat(GetPropertyID("_StencilNonBackground"), float(kDeferredStencilObject));
-    camera.ClearWithSkybox(false);
+    // Colour only: the stencil the G-buffer wrote picks the pixels the quad writes.
+    camera.ClearWithSkybox(true);
     const Texture* lightBuffer = gbuffer.lightBuffer != nullptr ? static_cast<const Texture*>(gbuffer.lightBuffer)
                                                                 : static_cast<const Texture*>(GetBlackTexture());
     SetPassTexture(passContext, "_LightBuffer", lightBuffer);
@@ -585,9 +586,13 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     ShaderPassContext& passContext = GetCameraRenderPassContext();
     const ShaderKeywordSet savedKeywords = passContext.m_Keywords;
     Material* shading = RefreshBuiltinPassMaterial(kBuiltinShaderDeferredShading, 2);
-    if (shading == nullptr)
-        return;
     Camera& camera = *context.camera;
+    if (shading == nullptr)
+    {
+        // Nothing opaque is drawn, but the target is still cleared as the camera asks: the final pass would.
+        camera.ClearWithSkybox(false);
+        return;
+    }
 
     DeferredRenderLoop* loop =
         SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<DeferredRenderLoop>(kMemTempJobAlloc);

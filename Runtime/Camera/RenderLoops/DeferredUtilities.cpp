@@ -72,7 +72,7 @@ RenderTexture* CombineDepthNormals(Camera& camera)
     if (stack == nullptr || !HasGfxDevice())
         return nullptr;
     RenderTexture* texture =
-        stack->GetOrCreateTemporary(kDepthNormalsTemporary, -1, -1, 0, kFormatRGBA8_UNorm, 0, 0, 1);
+        stack->GetOrCreateTemporary(kDepthNormalsTemporary, -1, -1, 0, kFormatRGBA8_UNorm, 0, 1, 0);
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(0);

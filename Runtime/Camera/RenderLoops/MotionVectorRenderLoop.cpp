@@ -234,7 +234,7 @@ void RenderMotionVectors(RenderLoopContext& context)
     RenderTexture* target = camera.GetCurrentTargetTexture();
     const bool needsDepth = target == nullptr || target->GetAntiAliasing() >= 2;
     RenderTexture* vectors = stack->GetOrCreateTemporary(kMotionVectorTemporary, -1, -1, needsDepth ? 2 : 0,
-                                                         kMotionVectorFormat, 0, 0, 1);
+                                                         kMotionVectorFormat, 0, 1, 0);
     if (vectors == nullptr)
     {
         shared->Release();

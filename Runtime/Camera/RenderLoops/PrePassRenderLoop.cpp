@@ -163,7 +163,7 @@ RenderTexture* RenderPrePassGeometry(DeferredRenderLoop& loop, DeferredGBuffer& 
 
     CameraStackRenderingState* stack = CurrentStack();
     RenderTexture* normals =
-        stack != nullptr ? stack->GetOrCreateTemporary(kNormalsTemporary, -1, -1, 0, kFormatRGBA8_UNorm, 0, 0, 1)
+        stack != nullptr ? stack->GetOrCreateTemporary(kNormalsTemporary, -1, -1, 0, kFormatRGBA8_UNorm, 0, 1, 0)
                          : nullptr;
     if (normals != nullptr)
     {
@@ -346,7 +346,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
         if (gbuffer.lightBuffer == nullptr)
             if (CameraStackRenderingState* stack = CurrentStack())
                 if (RenderTexture* fake = stack->GetOrCreateTemporary(kFakeLightBufferTemporary, 16, 16, 0,
-                                                                      kFormatRGBA8_UNorm, 0, 0, 1))
+                                                                      kFormatRGBA8_UNorm, 0, 1, 0))
                 {
                     fake->SetName("Fake Light Buffer");
                     RenderTexture::SetActive(fake);

@@ -28,7 +28,8 @@ ZORVA_FRAGMENT_OUTPUT
 void main()
 {
     highp float stored = ZORVA_SAMPLE_2D(_CameraDepthTexture, uv).r;
-    highp vec3 forward = -vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
+    // The camera-space z of zorva_WorldToCamera points forward.
+    highp vec3 forward = vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
     highp vec3 ray = worldPoint - _WorldSpaceCameraPos;
     highp vec3 world;
     if (zorva_OrthoParams.w > 0.5)

@@ -19,7 +19,8 @@ ZORVA_FRAGMENT_OUTPUT
 void main()
 {
     highp vec3 world = ZORVA_SAMPLE_2D(_CameraGBufferTexture2, uv).rgb * 2.0 - 1.0;
-    highp vec3 normal = normalize(mat3(zorva_WorldToCamera) * world);
+    // Into the view space the depth-normals shader encodes in, whose z points backwards.
+    highp vec3 normal = normalize(mat3(zorva_WorldToCamera) * world) * vec3(1.0, 1.0, -1.0);
     highp float linear = 1.0 / (_ZBufferParams.x * ZORVA_SAMPLE_2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);
     highp vec2 encoded = normal.xy / ((normal.z + 1.0) * 1.7777) * 0.5 + 0.5;
     highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(linear, 0.0, 0.999));

@@ -64,7 +64,8 @@ void main()
     highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).rgb * 2.0 - 1.0);
 #endif
     highp float stored = texture(_CameraDepthTexture, uv).r;
-    highp vec3 forward = -vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
+    // The camera-space z of zorva_WorldToCamera points forward.
+    highp vec3 forward = vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
     highp vec3 world;
     if (zorva_OrthoParams.w > 0.5)
     {

@@ -37,7 +37,8 @@ void main()
 #if __VERSION__ >= 300
     highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture1, 0));
     highp float stored = texture(_CameraDepthTexture, uv).r;
-    highp vec3 forward = -vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
+    // The camera-space z of zorva_WorldToCamera points forward.
+    highp vec3 forward = vec3(zorva_WorldToCamera[0][2], zorva_WorldToCamera[1][2], zorva_WorldToCamera[2][2]);
     highp vec3 ray = worldPoint - _WorldSpaceCameraPos;
     highp vec3 world;
     if (zorva_OrthoParams.w > 0.5)

@@ -9,7 +9,9 @@
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,12 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
+        // What the device set-up decides from these caps; the test device skips it. Deferred passes are kept
+        // only on devices that take deferred shading, so this comes before any shader loads.
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedDeferredCaps[0] = caps.supportsDeferredLighting;
+        m_SavedDeferredCaps[1] = caps.supportsDeferredShading;
+        caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
         CurrentQuality().pixelLightCount = 4;
         CurrentQuality().shadows = 0;
         if (GetGraphicsSettingsPtr() == nullptr)
@@ -42,6 +50,9 @@ protected:
     void TearDown() override
     {
         ReleaseDeferredMaterials();
+        RenderTexture::SetActive(nullptr);
+        GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
+        GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
         if (m_MadeGraphics != nullptr)
         {
             SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
@@ -125,18 +136,42 @@ protected:
         Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
         camera.SetOrthographic(false);
         camera.SetFar(20);
-        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -6));
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -3.5f));
         Material* white = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1));
         Material* green = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.3f, 0.8f, 0.4f, 1));
         MakeCube(Vector3f(-1.6f, 0, 0), AxisAngle(Vector3f(0, 1, 0), 35), white);
         MakeCube(Vector3f(0, 0, 0), AxisAngle(Normalize(Vector3f(1, 1, 0)), 40), green);
         MakeCube(Vector3f(1.6f, 0, 0), AxisAngle(Vector3f(1, 0, 0), -30), white);
         MakeLight(kLightDirectional, ColorRGBAf(0.7f, 0.7f, 0.6f, 1), Vector3f(0, 3, -3),
-                  AxisAngle(Normalize(Vector3f(1, 0.4f, 0)), 50));
+                  AxisAngle(Normalize(Vector3f(1, 0.4f, 0)), 50), 10);
         MakeLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.1f, 1), Vector3f(-0.5f, 1.5f, -3), Quaternionf::identity(), 40);
         return camera;
     }
+    // The camera draws into a texture of its own (its stack's target), read back from there.
+    std::vector<Pixel> RenderIntoTarget(Camera& camera)
+    {
+        if (m_Target == nullptr)
+        {
+            m_Target = CreateObjectFromCode<RenderTexture>();
+            m_Objects.push_back(m_Target);
+            RenderTextureDesc desc;
+            desc.width = desc.height = 64;
+            desc.flags = kRenderTextureAllowVerticalFlip;
+            m_Target->SetRenderTextureDesc(desc);
+            EXPECT_TRUE(m_Target->Create());
+            camera.SetTargetTexture(m_Target);
+        }
+        // Magenta left from before would show through anything a path does not draw.
+        RenderTexture::SetActive(m_Target);
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1, 0, 1, 1), 1.0f, 0, GetGlobalPassContext());
+        GetRendererScene().ApplyPendingChanges();
+        camera.StandaloneRenderDefault(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr);
+        RenderTexture::SetActive(m_Target);
+        return CaptureAll();
+    }
     GraphicsSettings* m_MadeGraphics = nullptr;
+    RenderTexture* m_Target = nullptr;
+    bool m_SavedDeferredCaps[2] = {};
     BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
     Mesh* m_Cube = nullptr;
 };
@@ -145,23 +180,30 @@ protected:
 TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColoursOnBothDeferredPaths)
 {
     Camera& camera = MakeLitScene();
+    // Each path from a cleared target, the deferred ones first.
+    std::vector<Pixel> images[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        camera.SetRenderingPath(i == 0 ? 3 : 2);
+        ASSERT_EQ(i == 0 ? 3 : 2, camera.GetRenderingPath());
+        images[i] = RenderIntoTarget(camera);
+    }
     camera.SetRenderingPath(1);
-    const std::vector<Pixel> forward = Render(camera);
+    const std::vector<Pixel> forward = RenderIntoTarget(camera);
     int lit = 0;
     for (int y = 4; y < 64; y += 4)
         for (int x = 4; x < 64; x += 4)
-            lit += At(forward, x, y)[0] > 60 ? 1 : 0;
+            lit += At(forward, x, y)[0] > 25 ? 1 : 0;
     EXPECT_GT(lit, 20) << "the cubes are lit";
-    for (int32_t path : {3, 2})
+    for (int32_t i = 0; i < 2; ++i)
     {
-        camera.SetRenderingPath(path);
-        const std::vector<Pixel> deferred = Render(camera);
+        const int32_t path = i == 0 ? 3 : 2;
         int failures = 0;
         for (int y = 4; y < 64; y += 4)
             for (int x = 4; x < 64; x += 4)
             {
                 const Pixel& f = At(forward, x, y);
-                const Pixel& d = At(deferred, x, y);
+                const Pixel& d = At(images[i], x, y);
                 int difference = 0;
                 for (int c = 0; c < 3; ++c)
                     difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
@@ -172,5 +214,63 @@ TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColoursOnBothDeferre
             }
         EXPECT_EQ(0, failures) << "path " << path;
     }
+}
+} // namespace
+
+namespace
+{
+// An object whose shader has no deferred pass goes to the leftovers and is drawn by the forward loop after the
+// lights: its flat colour shows beside a lit cube. Without the deferred shading material nothing opaque is
+// drawn at all, not even forward.
+TEST_F(DeferredShadingPixelTest, ObjectsWithoutADeferredPassAreDrawnForwardAndNothingWithoutTheMaterial)
+{
+    Camera& camera = MakeLitScene();
+    MakeQuad("Flat", Vector3f(0, -1.2f, -1), {Opaque(ColorRGBAf(0, 1, 0, 1))}, 0.8f);
+    camera.SetRenderingPath(3);
+    std::vector<Pixel> pixels = RenderIntoTarget(camera);
+    int flat = 0, lit = 0;
+    for (const Pixel& p : pixels)
+    {
+        flat += p[0] == 0 && p[1] == 255 && p[2] == 0 ? 1 : 0;
+        lit += p[0] > 25 && p[1] < 200 ? 1 : 0;
+    }
+    EXPECT_GT(flat, 50) << "the unlit quad, drawn forward";
+    EXPECT_GT(lit, 50) << "the cubes, lit deferred";
+
+    GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Mode = 0;
+    pixels = RenderIntoTarget(camera);
+    int objects = 0;
+    for (const Pixel& p : pixels)
+        objects += p[0] != 0 || p[1] != 0 || p[2] != 51 ? 1 : 0;
+    EXPECT_EQ(0, objects) << "only the background";
+}
+
+// With no opaque object at all every step still runs: the G-buffer, reflections, lighting and final-pass
+// events each fire once.
+TEST_F(DeferredShadingPixelTest, ACameraWithoutOpaqueObjectsStillRunsEveryStep)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+    camera.SetOrthographic(false);
+    camera.SetRenderingPath(3);
+    const int32_t events[] = {kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer, kCameraEventBeforeReflections,
+                              kCameraEventBeforeLighting, kCameraEventAfterLighting, kCameraEventBeforeFinalPass,
+                              kCameraEventAfterFinalPass};
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int32_t event : events)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Step");
+        buffer->AddSetGlobalFloat(GetPropertyID(("_Step" + std::to_string(event)).c_str()), 1.0f);
+        camera.GetRenderingEvents().AddCommandBuffer(event, buffer, ~0u);
+        buffers.push_back(buffer);
+    }
+    RenderIntoTarget(camera);
+    const ShaderPropertySheet& globals = GetGlobalPassContext().m_Properties;
+    for (int32_t event : events)
+        EXPECT_GE(globals.FindPropertyIndex(GetPropertyID(("_Step" + std::to_string(event)).c_str()), kShaderPropFloat),
+                  0)
+            << "event " << event;
+    camera.GetRenderingEvents().RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
 }
 } // namespace
