@@ -109,6 +109,20 @@ struct DeferredLightShadow
     bool release = false;
 };
 
+// The forward objects drawn after the lights take the map from the camera's cache.
+void KeepShadowMap(Camera& camera, const SharedLightData& light, RenderTexture* map, const Matrix4x4f* worldToShadow,
+                   int32_t cascadeCount, const float* splitDistances, const Vector4f* splitSpheres)
+{
+    PersistentShadowMap kept;
+    kept.shadowMap = map;
+    for (int32_t i = 0; i < 4; ++i)
+        kept.worldToShadow[i] = worldToShadow[i];
+    std::copy(splitDistances, splitDistances + 5, kept.splitDistances);
+    std::copy(splitSpheres, splitSpheres + 4, kept.splitSpheres);
+    kept.cascadeCount = cascadeCount;
+    AddPersistentShadowMap(camera.GetPersistentShadowMaps(), kept, light.ownerInstanceID);
+}
+
 // The light's shadow map, from the camera's cache or rendered now; its shader values set.
 DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredShadowLight& entry,
                                              const VisibleLight& visible, int32_t qualityShadows,
@@ -128,6 +142,7 @@ DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredS
     int32_t cascadeCount = 1;
     const float* splitDistances = nullptr;
     const Vector4f* splitSpheres = nullptr;
+    Vector4f projectionParams(0, 0, 0, 0);
     if (entry.cached != nullptr)
     {
         shadow.texture = entry.cached->shadowMap;
@@ -135,15 +150,8 @@ DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredS
         cascadeCount = entry.cached->cascadeCount;
         splitDistances = entry.cached->splitDistances;
         splitSpheres = entry.cached->splitSpheres;
-        if (light.type == kLightPoint)
-        {
-            const Vector3f position = visible.position;
-            SetContextVector(passContext, "_LightPositionRange",
-                             Vector4f(position.x, position.y, position.z, 1.0f / light.range));
-            SetContextVector(passContext, "_LightProjectionParams",
-                             GetCachedPointLightProjectionParams(light.range, light.shadows.m_NearPlane,
-                                                                 light.shadows.m_Bias));
-        }
+        projectionParams = GetCachedPointLightProjectionParams(light.range, light.shadows.m_NearPlane,
+                                                               light.shadows.m_Bias);
     }
     else if (entry.prepared != nullptr)
     {
@@ -153,13 +161,14 @@ DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredS
         cascadeCount = entry.prepared->cascadeCount;
         splitDistances = entry.prepared->splitDistances;
         splitSpheres = entry.prepared->splitSpheres;
-        if (light.type == kLightPoint)
-        {
-            const Vector3f position = visible.position;
-            SetContextVector(passContext, "_LightPositionRange",
-                             Vector4f(position.x, position.y, position.z, 1.0f / light.range));
-            SetContextVector(passContext, "_LightProjectionParams", entry.prepared->lightProjectionParams);
-        }
+        projectionParams = entry.prepared->lightProjectionParams;
+    }
+    if (light.type == kLightPoint && (entry.cached != nullptr || entry.prepared != nullptr))
+    {
+        const Vector3f position = visible.position;
+        SetContextVector(passContext, "_LightPositionRange",
+                         Vector4f(position.x, position.y, position.z, 1.0f / light.range));
+        SetContextVector(passContext, "_LightProjectionParams", projectionParams);
     }
     if (shadow.texture != nullptr)
     {
@@ -176,15 +185,8 @@ DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredS
             {
                 // The map goes into the cache for the forward objects; the collected texture is what the light
                 // reads.
-                PersistentShadowMap kept;
-                kept.shadowMap = map;
-                for (int32_t i = 0; i < 4; ++i)
-                    kept.worldToShadow[i] = worldToShadow[i];
-                std::copy(splitDistances, splitDistances + 5, kept.splitDistances);
-                std::copy(splitSpheres, splitSpheres + 4, kept.splitSpheres);
-                kept.cascadeCount = cascadeCount;
                 if (loop.forwardNeedsShadows)
-                    AddPersistentShadowMap(camera.GetPersistentShadowMaps(), kept, light.ownerInstanceID);
+                    KeepShadowMap(camera, light, map, worldToShadow, cascadeCount, splitDistances, splitSpheres);
             }
             RenderTexture* collected =
                 CollectScreenSpaceShadows(camera, light, cached || loop.forwardNeedsShadows ? nullptr : map,
@@ -195,13 +197,8 @@ DeferredLightShadow SetupDeferredLightShadow(DeferredRenderLoop& loop, DeferredS
         else if (entry.cached == nullptr)
         {
             if (loop.forwardNeedsShadows)
-            {
-                PersistentShadowMap kept;
-                kept.shadowMap = shadow.texture;
-                for (int32_t i = 0; i < 4; ++i)
-                    kept.worldToShadow[i] = worldToShadow[i];
-                AddPersistentShadowMap(camera.GetPersistentShadowMaps(), kept, light.ownerInstanceID);
-            }
+                KeepShadowMap(camera, light, shadow.texture, worldToShadow, cascadeCount, splitDistances,
+                              splitSpheres);
             else
                 shadow.release = true;
         }

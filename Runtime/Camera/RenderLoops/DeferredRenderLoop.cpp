@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -330,35 +333,30 @@ void DeferredRenderLoopScratch::ThreadedCleanup()
     context = nullptr;
 }
 
-void DeferredGBufferJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAsyncCommand::Arg* arg)
+void DrawDeferredPassObjects(const DeferredRenderLoop& loop, int32_t first, int32_t end, int32_t passType,
+                             DeviceStencilState* stencil, bool dynamicBatching, ShaderPassContext& passContext,
+                             GfxDevice& device)
 {
-    ProfilerMarkerScope scope(s_GBufferJobMarker);
-    DeferredRenderLoopScratch& scratch = *static_cast<DeferredRenderLoopScratch*>(base);
-    const DeferredRenderLoop& loop = *static_cast<const DeferredRenderLoop*>(arg);
-    GfxDevice& device = *scratch.device;
-    ShaderPassContext& passContext = scratch.passContext;
     const RenderNodeQueue& nodes = *loop.context->queue;
-    SetLightmapDecodeValues(loop.lightmapDecode, loop.realtimeLightmapDecode, passContext);
-    DrawBatcher batcher(device, nodes, (loop.flags & kDeferredLoopDynamicBatching) != 0, true, false);
+    DrawBatcher batcher(device, nodes, dynamicBatching, true, false);
     DrawKey previous;
     bool havePrevious = false;
-    for (int32_t k = scratch.firstItem; k < scratch.endItem; ++k)
+    for (int32_t k = first; k < end; ++k)
     {
         const RenderObjectEntry& entry = loop.objects[size_t(k)];
         if ((loop.forwardFlags[size_t(k)] & kDeferredObjectLeftover) != 0 || entry.subShaderIndex < 0)
             continue;
         const RenderNode& node = nodes.GetNode(entry.nodeIndex);
         const SharedMaterialData* material = node.materials[entry.GetMaterialIndex()].sharedMaterialData;
-        const ShaderImpl* impl = entry.shader->GetShaderImpl();
-        const SubShader& subShader = impl->GetSubShader(entry.subShaderIndex);
+        const SubShader& subShader = entry.shader->GetShaderImpl()->GetSubShader(entry.subShaderIndex);
         const bool negative = (node.transformInfo.transformType & 4u) != 0;
         batcher.SetLightmapST(node);
         batcher.SetLODFade(node.lodFade);
-        const uint32_t reference = GetDeferredStencilReference(node, loop.lightLayers);
+        const uint32_t reference = stencil != nullptr ? GetDeferredStencilReference(node, loop.lightLayers) : 0u;
         for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
         {
             ShaderPass& pass = *subShader.GetPass(i);
-            if (pass.GetPassType() != kPassDeferred || IsDeferredPassDisabled(*material, kPassDeferred))
+            if (pass.GetPassType() != passType || IsDeferredPassDisabled(*material, passType))
                 continue;
             DrawKey key;
             key.material = material;
@@ -380,20 +378,21 @@ void DeferredGBufferJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDevice
                 else
                     passContext.m_Keywords.Disable(kKeywordLODFadeCrossfade);
                 batcher.SetWinding(negative);
+                const bool shadowmask = loop.shadowmaskMode == kDeferredShadowmaskTarget4;
                 if (loop.lightmapData != nullptr)
                 {
                     const LightmapIndexPair pair{node.rendererData.lightmapIndex,
                                                  node.rendererData.dynamicLightmapIndex};
                     SetObjectLightmaps(*loop.lightmapData, pair, passContext, device);
-                    SetShadowMaskTexture(loop.shadowmaskMode == kDeferredShadowmaskTarget4, *loop.lightmapData, pair,
-                                         passContext, false, device);
+                    SetShadowMaskTexture(shadowmask, *loop.lightmapData, pair, passContext, false, device);
                 }
-                if (loop.shadowmaskMode == kDeferredShadowmaskTarget4)
+                if (shadowmask)
                     passContext.m_Keywords.Enable(kKeywordShadowsShadowmask);
                 else
                     passContext.m_Keywords.Disable(kKeywordShadowsShadowmask);
                 batcher.PreparePass(passContext, *material, entry.shader, pass, node.batchFlags, false);
-                device.SetStencilState(scratch.stencil, int32_t(reference | device.GetStencilRefMask()));
+                if (stencil != nullptr)
+                    device.SetStencilState(stencil, int32_t(reference | device.GetStencilRefMask()));
                 previous = key;
                 havePrevious = true;
             }
@@ -404,6 +403,16 @@ void DeferredGBufferJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDevice
     batcher.ResetPerObjectState();
     passContext.m_Keywords.Disable(kKeywordInstancingOn);
     device.SetBackfaceMode(false);
+}
+
+void DeferredGBufferJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAsyncCommand::Arg* arg)
+{
+    ProfilerMarkerScope scope(s_GBufferJobMarker);
+    DeferredRenderLoopScratch& scratch = *static_cast<DeferredRenderLoopScratch*>(base);
+    const DeferredRenderLoop& loop = *static_cast<const DeferredRenderLoop*>(arg);
+    SetLightmapDecodeValues(loop.lightmapDecode, loop.realtimeLightmapDecode, scratch.passContext);
+    DrawDeferredPassObjects(loop, scratch.firstItem, scratch.endItem, kPassDeferred, scratch.stencil,
+                            (loop.flags & kDeferredLoopDynamicBatching) != 0, scratch.passContext, *scratch.device);
 }
 
 void RenderGBuffer(DeferredRenderLoop& loop, DeferredGBuffer& gbuffer)

@@ -18,6 +18,8 @@
 #include <cstdint>
 
 class CullResults;
+class GfxDevice;
+class ShaderPassContext;
 class RenderTexture;
 struct DeviceStencilState;
 struct LightmapSettingsSharedData;
@@ -140,5 +142,10 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
                           dynamic_array<RenderObjectEntry>& leftovers, CullResults& results,
                           RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, bool& depthMade);
 void RenderGBuffer(DeferredRenderLoop& loop, DeferredGBuffer& gbuffer);
+// The passes of one type of the objects [first, end) that stay deferred, batched, each with its object's stencil
+// reference when a stencil state is given; the G-buffer job and the light pre-pass draw through it.
+void DrawDeferredPassObjects(const DeferredRenderLoop& loop, int32_t first, int32_t end, int32_t passType,
+                             DeviceStencilState* stencil, bool dynamicBatching, ShaderPassContext& passContext,
+                             GfxDevice& device);
 void DeferredGBufferJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsyncCommand::Arg* loop);
 void RenderDeferredFinalPass(DeferredRenderLoop& loop, const DeferredGBuffer& gbuffer);

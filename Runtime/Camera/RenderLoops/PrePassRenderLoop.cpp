@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -52,15 +53,6 @@ constexpr int kPrePassRenderingPathSlot = 3;
 constexpr int kNormalsTemporary = 7;
 constexpr int kFakeLightBufferTemporary = 8;
 
-bool IsPrePassPassDisabled(const SharedMaterialData& material, int32_t passType)
-{
-    const ShaderTagID name = shadertag::kPassTypes[passType];
-    for (const ShaderTagID& disabled : material.m_DisabledPasses)
-        if (disabled == name)
-            return true;
-    return false;
-}
-
 float PrePassViewExtent(const Matrix4x4f& view, const AABB& bounds)
 {
     return std::fabs(view.Get(2, 0)) * bounds.m_Extent.x + std::fabs(view.Get(2, 1)) * bounds.m_Extent.y +
@@ -77,72 +69,6 @@ CameraStackRenderingState* CurrentStack()
 {
     RenderManager* manager = GetRenderManagerPtr();
     return manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
-}
-
-// Draws every pass of the given type of the objects in order, each with its stencil reference when a stencil
-// state is given.
-void DrawPrePassObjects(DeferredRenderLoop& loop, int32_t passType, DeviceStencilState* stencil,
-                        ShaderPassContext& passContext, GfxDevice& device)
-{
-    const RenderNodeQueue& nodes = *loop.context->queue;
-    DrawBatcher batcher(device, nodes, false, true, false);
-    DrawKey previous;
-    bool havePrevious = false;
-    for (size_t k = 0; k < loop.objects.size(); ++k)
-    {
-        const RenderObjectEntry& entry = loop.objects[k];
-        if ((loop.forwardFlags[k] & kDeferredObjectLeftover) != 0 || entry.subShaderIndex < 0)
-            continue;
-        const RenderNode& node = nodes.GetNode(entry.nodeIndex);
-        const SharedMaterialData* material = node.materials[entry.GetMaterialIndex()].sharedMaterialData;
-        const SubShader& subShader = entry.shader->GetShaderImpl()->GetSubShader(entry.subShaderIndex);
-        const bool negative = (node.transformInfo.transformType & 4u) != 0;
-        batcher.SetLightmapST(node);
-        batcher.SetLODFade(node.lodFade);
-        const uint32_t reference = GetDeferredStencilReference(node, loop.lightLayers);
-        for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
-        {
-            ShaderPass& pass = *subShader.GetPass(i);
-            if (pass.GetPassType() != passType || IsPrePassPassDisabled(*material, passType))
-                continue;
-            DrawKey key;
-            key.material = material;
-            key.shader = entry.shader;
-            key.pass = &pass;
-            key.stateWord = (uint32_t(entry.subShaderIndex) & kDrawStateSubShaderMask) |
-                            (negative ? kDrawStateNegativeScale : 0u) | (node.lodFade > 0 ? kDrawStateLODFade : 0u);
-            key.lightmapIndices =
-                uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.dynamicLightmapIndex) << 16);
-            key.stencilRef = stencil != nullptr ? int32_t(reference) : 0;
-            int32_t reason = havePrevious ? CompareDrawKeys(key, previous) : kFlushOther;
-            if (reason == 0)
-                reason = batcher.CanContinueBatch(node, node.customPropertyHash);
-            if (reason != 0)
-            {
-                batcher.Flush(reason);
-                if ((key.stateWord & kDrawStateLODFade) != 0)
-                    passContext.m_Keywords.Enable(kKeywordLODFadeCrossfade);
-                else
-                    passContext.m_Keywords.Disable(kKeywordLODFadeCrossfade);
-                batcher.SetWinding(negative);
-                if (loop.lightmapData != nullptr)
-                    SetObjectLightmaps(*loop.lightmapData,
-                                       LightmapIndexPair{node.rendererData.lightmapIndex,
-                                                         node.rendererData.dynamicLightmapIndex},
-                                       passContext, device);
-                batcher.PreparePass(passContext, *material, entry.shader, pass, node.batchFlags, false);
-                if (stencil != nullptr)
-                    device.SetStencilState(stencil, int32_t(reference | device.GetStencilRefMask()));
-                previous = key;
-                havePrevious = true;
-            }
-            batcher.AddDraw(entry.nodeIndex, entry.subMeshIndex);
-        }
-    }
-    batcher.Flush(kFlushOther);
-    batcher.ResetPerObjectState();
-    passContext.m_Keywords.Disable(kKeywordInstancingOn);
-    device.SetBackfaceMode(false);
 }
 
 // The normals and specular power of every object with a pre-pass base pass; the others are handed back.
@@ -213,7 +139,8 @@ RenderTexture* RenderPrePassGeometry(DeferredRenderLoop& loop, DeferredGBuffer& 
         entry.subShaderIndex = int16_t(subShader);
     }
     if (normals != nullptr)
-        DrawPrePassObjects(loop, kPassPrepassBase, stencil, passContext, device);
+        DrawDeferredPassObjects(loop, 0, int32_t(loop.objects.size()), kPassPrepassBase, stencil, false, passContext,
+                                device);
     camera.ExecuteEventCommandBuffers(kCameraEventAfterGBuffer);
     return normals;
 }
@@ -235,7 +162,8 @@ void RenderPrePassFinalPass(DeferredRenderLoop& loop, const DeferredGBuffer& gbu
     camera.ExecuteEventCommandBuffers(kCameraEventBeforeFinalPass);
     SetLightmapDecodeValues(loop.lightmapDecode, loop.realtimeLightmapDecode, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
-    DrawPrePassObjects(loop, kPassPrepassFinal, nullptr, passContext, device);
+    DrawDeferredPassObjects(loop, 0, int32_t(loop.objects.size()), kPassPrepassFinal, nullptr, false, passContext,
+                            device);
     camera.ExecuteEventCommandBuffers(kCameraEventAfterFinalPass);
 }
 } // namespace

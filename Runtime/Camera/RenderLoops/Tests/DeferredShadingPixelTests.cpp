@@ -105,24 +105,6 @@ protected:
         renderer.SetMeshID(CubeMesh().GetInstanceID());
         return renderer;
     }
-    Light& MakeLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
-                     float range)
-    {
-        GameObject& go = NewGameObject("Light");
-        m_GameObjects.push_back(&go);
-        go.GetTransformPtr()->SetPosition(position);
-        go.GetTransformPtr()->SetRotation(rotation);
-        Light& light = AddComponent<Light>(go);
-        light.SetEnabled(false);
-        light.GetSharedLightData()->type = type;
-        light.GetSharedLightData()->shadows.m_Type = 0;
-        light.SetColor(color);
-        light.SetIntensity(1);
-        light.SetRange(range);
-        light.CheckConsistency();
-        light.SetEnabled(true);
-        return light;
-    }
     static Quaternionf AxisAngle(const Vector3f& axis, float degrees)
     {
         const float half = 0.5f * degrees * 3.14159265f / 180.0f;
