@@ -256,3 +256,25 @@ TEST_F(DeferredShadingPixelTest, ACameraWithoutOpaqueObjectsStillRunsEveryStep)
         buffer->Release();
 }
 } // namespace
+
+namespace
+{
+// Without lights the light pre-pass draws no light buffer: the fake one stands in, cleared to white, which the
+// LDR encoding reads as no light (black would read as the brightest), so the cube is as black as deferred
+// shading leaves it without emission.
+TEST_F(DeferredShadingPixelTest, WithoutLightsThePrePassFakeLightBufferLightsNothing)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+    camera.SetOrthographic(false);
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -3.5f));
+    MakeCube(Vector3f(0, 0, 0), Quaternionf::identity(),
+             ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.6f, 0.8f, 0.4f, 1)));
+    for (int32_t path : {2, 3})
+    {
+        camera.SetRenderingPath(path);
+        const std::vector<Pixel> pixels = RenderIntoTarget(camera);
+        EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 32, 32)) << "path " << path;
+        EXPECT_EQ((Pixel{0, 0, 51, 255}), At(pixels, 4, 4)) << "path " << path;
+    }
+}
+} // namespace
