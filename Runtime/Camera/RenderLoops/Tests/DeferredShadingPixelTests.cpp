@@ -1,10 +1,12 @@
-// Deferred shading through the camera on Mesa: three lit cubes under a directional and a point light read the
-// colours of the forward path; an object without a deferred pass is drawn forward afterwards; a camera without
-// opaque objects still runs the G-buffer, reflections, lighting and final pass events.
+// Deferred shading and the light pre-pass through the camera on Mesa: three lit cubes under a directional and a
+// point light read the colours of the forward path; an object without a deferred pass is drawn forward
+// afterwards; a camera without opaque objects still runs the G-buffer, reflections, lighting and final pass
+// events; without lights nothing is lit; and the prepare step's split of the objects as a table.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -275,6 +277,76 @@ TEST_F(DeferredShadingPixelTest, WithoutLightsThePrePassFakeLightBufferLightsNot
         const std::vector<Pixel> pixels = RenderIntoTarget(camera);
         EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 32, 32)) << "path " << path;
         EXPECT_EQ((Pixel{0, 0, 51, 255}), At(pixels, 4, 4)) << "path " << path;
+    }
+}
+} // namespace
+
+namespace
+{
+// The prepare step's split: objects without a deferred pass, lightmapped objects when the G-buffer cannot carry
+// the shadow mask (mode 2) or under a mixed main light, go back to the forward loop; the others stay, and only
+// their layers that some light excludes get stencil bits.
+TEST_F(DeferredShadingPixelTest, PrepareHandsBackWhatTheGBufferCannotCarry)
+{
+    Material* lit = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+    Material* flat = Opaque(ColorRGBAf(1, 1, 1, 1));
+    struct Case
+    {
+        Material* material;
+        uint16_t lightmapIndex;
+        int32_t shadowmaskMode;
+        bool mixedMainLight;
+        bool leftover;
+    } cases[] = {
+        {flat, 0xFFFF, kDeferredShadowmaskNone, false, true},
+        {lit, 0xFFFF, kDeferredShadowmaskNone, false, false},
+        {lit, 3, kDeferredShadowmaskForward, false, true},
+        {lit, 0xFFFE, kDeferredShadowmaskForward, false, true},
+        {lit, 3, kDeferredShadowmaskTarget4, false, false},
+        {lit, 3, kDeferredShadowmaskNone, true, true},
+        {lit, 0xFFFF, kDeferredShadowmaskNone, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        renderlooptest::RecordingNodes source({0, 0});
+        SharedMaterialData* shared = c.material->AcquireSharedMaterialData();
+        source.SetMaterial(shared);
+        RenderNodeQueue queue(kMemTempAlloc);
+        source.Build(queue);
+        shared->Release();
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            queue.GetNode(n).rendererData.lightmapIndex = c.lightmapIndex;
+            queue.GetNode(n).layer = n == 0 ? 4 : 6;
+        }
+        RenderLoopContext* context = ZORVA_NEW(RenderLoopContext, kMemTempAlloc)(kMemTempAlloc);
+        context->queue = &queue;
+        context->worldToCamera.SetIdentity();
+        dynamic_array<RenderObjectEntry> leftovers(kMemTempAlloc);
+        DeferredRenderLoop* loop =
+            SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<DeferredRenderLoop>(kMemTempAlloc);
+        loop->context = context;
+        loop->leftovers = &leftovers;
+        loop->shadowmaskMode = c.shadowmaskMode;
+        loop->mainLightMixed = c.mixedMainLight;
+        // Layers 4 and 9 are left out by some light; only 4 has a deferred object.
+        loop->excludedLayers = (1u << 4) | (1u << 9);
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            RenderObjectEntry entry = {};
+            entry.shader = c.material->GetShader();
+            entry.nodeIndex = n;
+            entry.subShaderIndex = -1;
+            loop->objects.push_back(entry);
+        }
+        PrepareDeferredObjects(*loop);
+        EXPECT_EQ(c.leftover ? 2u : 0u, leftovers.size()) << c.lightmapIndex << " " << c.shadowmaskMode;
+        EXPECT_EQ(c.leftover ? 0 : 1, loop->lightLayers.layerCount) << c.lightmapIndex;
+        EXPECT_EQ(c.leftover ? -1 : 3, loop->lightLayers.bitOfLayer[4]);
+        EXPECT_EQ(-1, loop->lightLayers.bitOfLayer[6]);
+        loop->Release();
+        context->queue = nullptr;
+        context->Release();
     }
 }
 } // namespace
