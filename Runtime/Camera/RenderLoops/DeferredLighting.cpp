@@ -53,10 +53,10 @@ constexpr int kPrePassLightBufferTemporary = 8;
 const char* const kLightShapeNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 PPtr<Mesh> s_LightShapes[3];
 
-constexpr uint8_t kCompareEqual = 3, kCompareLessEqual = 4, kCompareGreater = 5, kCompareNotEqual = 6,
-                  kCompareAlways = 8;
-constexpr uint8_t kStencilKeep = 0, kStencilZero = 1, kStencilInvert = 5;
-constexpr uint32_t kCullOff = 0, kCullFront = 1, kCullBack = 2;
+constexpr uint8_t kLightCompareEqual = 3, kLightCompareLessEqual = 4, kLightCompareGreater = 5, kLightCompareNotEqual = 6,
+                  kLightCompareAlways = 8;
+constexpr uint8_t kLightStencilKeep = 0, kLightStencilZero = 1, kLightStencilInvert = 5;
+constexpr uint32_t kLightCullOff = 0, kLightCullFront = 1, kLightCullBack = 2;
 
 bool IsLocalLight(int32_t type)
 {
@@ -80,7 +80,7 @@ void SetContextTexture(ShaderPassContext& context, const char* name, const Textu
     context.m_Properties.SetTexture(key, texture);
 }
 
-void SetKeyword(ShaderPassContext& context, int32_t keyword, bool on)
+void SetLightKeyword(ShaderPassContext& context, int32_t keyword, bool on)
 {
     if (on)
         context.m_Keywords.Enable(keyword);
@@ -88,14 +88,14 @@ void SetKeyword(ShaderPassContext& context, int32_t keyword, bool on)
         context.m_Keywords.Disable(keyword);
 }
 
-Matrix4x4f Translation(const Vector3f& t)
+Matrix4x4f LightTranslation(const Vector3f& t)
 {
     Matrix4x4f m;
     m.SetTranslate(t);
     return m;
 }
 
-Matrix4x4f Scale(const Vector3f& s)
+Matrix4x4f LightAxisScale(const Vector3f& s)
 {
     Matrix4x4f m;
     m.SetScale(s);
@@ -236,13 +236,13 @@ void SetShadowMaskState(const DeferredRenderLoop& loop, const VisibleLight& visi
     if (shadowmaskLight)
     {
         passContext.m_Keywords.Enable(kKeywordShadowsShadowmask);
-        SetKeyword(passContext, kKeywordLightmapShadowMixing,
+        SetLightKeyword(passContext, kKeywordLightmapShadowMixing,
                    quality == nullptr || quality->GetCurrent().shadowmaskMode == 0);
     }
     else
     {
         passContext.m_Keywords.Disable(kKeywordShadowsShadowmask);
-        SetKeyword(passContext, kKeywordLightmapShadowMixing, visible.lightMode != 0);
+        SetLightKeyword(passContext, kKeywordLightmapShadowMixing, visible.lightMode != 0);
     }
     const int32_t channel = light.bakingOutput.occlusionMaskChannel;
     Vector4f selector(channel == 0 || channel == -1 ? 1.0f : 0.0f, channel == 1 ? 1.0f : 0.0f,
@@ -285,11 +285,11 @@ void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, i
     if (gbuffer.prePass && gbuffer.lightBuffer == nullptr)
         CreatePrePassLightBuffer(gbuffer, camera, device, passContext);
 
-    SetKeyword(passContext, kKeywordSpot, light.type == kLightSpot);
-    SetKeyword(passContext, kKeywordDirectional, light.type == kLightDirectional && !visible.hasCookie);
-    SetKeyword(passContext, kKeywordDirectionalCookie, light.type == kLightDirectional && visible.hasCookie);
-    SetKeyword(passContext, kKeywordPoint, light.type == kLightPoint && !visible.hasCookie);
-    SetKeyword(passContext, kKeywordPointCookie, light.type == kLightPoint && visible.hasCookie);
+    SetLightKeyword(passContext, kKeywordSpot, light.type == kLightSpot);
+    SetLightKeyword(passContext, kKeywordDirectional, light.type == kLightDirectional && !visible.hasCookie);
+    SetLightKeyword(passContext, kKeywordDirectionalCookie, light.type == kLightDirectional && visible.hasCookie);
+    SetLightKeyword(passContext, kKeywordPoint, light.type == kLightPoint && !visible.hasCookie);
+    SetLightKeyword(passContext, kKeywordPointCookie, light.type == kLightPoint && visible.hasCookie);
     // The pre-pass leaves the shadow-mask state alone.
     if (!gbuffer.prePass)
         SetShadowMaskState(loop, visible, passContext);
@@ -332,7 +332,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, DeferredShadowLight& entry, i
     }
     const bool forceCullOff = draw.asQuad && device.GetUserBackfaceMode() && !gbuffer.prePass;
     if (forceCullOff)
-        device.SetForceCullMode(int32_t(kCullOff));
+        device.SetForceCullMode(int32_t(kLightCullOff));
     DeviceMatrixScope matrices(device);
     if (draw.asQuad)
         LoadFullScreenOrthoMatrix(device, -1.0f, camera.GetFar());
@@ -392,22 +392,22 @@ DeferredLightDraw ChooseDeferredLightDraw(const VisibleLight& light, const Light
     draw.stencil.enabled = 1;
     draw.stencil.readMask = uint8_t(read);
     draw.stencil.writeMask = uint8_t(draw.twoPassStencil ? uint32_t(kDeferredStencilVolume) : 0xFFu);
-    draw.stencil.frontFunction = draw.stencil.backFunction = kCompareEqual;
-    const uint8_t op = draw.twoPassStencil ? kStencilZero : kStencilKeep;
+    draw.stencil.frontFunction = draw.stencil.backFunction = kLightCompareEqual;
+    const uint8_t op = draw.twoPassStencil ? kLightStencilZero : kLightStencilKeep;
     draw.stencil.frontPassOp = draw.stencil.frontFailOp = draw.stencil.frontDepthFailOp = op;
     draw.stencil.backPassOp = draw.stencil.backFailOp = draw.stencil.backDepthFailOp = op;
     // The layer bits are read but not referenced: pixels of layers the light leaves out fail.
     draw.stencilReference = int32_t(kDeferredStencilObject | (mixed ? kDeferredStencilNotLightmapped : 0u) |
                                     (draw.twoPassStencil ? kDeferredStencilVolume : 0u));
-    draw.raster.cullMode = kCullBack;
+    draw.raster.cullMode = kLightCullBack;
     draw.raster.depthClip = 1;
     draw.depth.depthWrite = 0;
-    draw.depth.depthFunc = kCompareLessEqual;
+    draw.depth.depthFunc = kLightCompareLessEqual;
     if (local && light.touchesNearPlane && !light.touchesFarPlane)
     {
         // Inside the volume the front faces are clipped away: its back faces behind the scene light it.
-        draw.raster.cullMode = kCullFront;
-        draw.depth.depthFunc = kCompareGreater;
+        draw.raster.cullMode = kLightCullFront;
+        draw.depth.depthFunc = kLightCompareGreater;
     }
     draw.srcBlend = hdr ? 1.0f : 2.0f;
     draw.dstBlend = hdr ? 1.0f : 0.0f;
@@ -429,8 +429,8 @@ Matrix4x4f GetDeferredLightCookieMatrix(const VisibleLight& visible)
     if (light.type == kLightDirectional)
     {
         const float inverse = 1.0f / std::max(1e-6f, light.cookieSize);
-        result = Translation(Vector3f(0.5f, 0.5f, 0));
-        result *= Scale(Vector3f(inverse, inverse, 0));
+        result = LightTranslation(Vector3f(0.5f, 0.5f, 0));
+        result *= LightAxisScale(Vector3f(inverse, inverse, 0));
         result *= world;
     }
     else if (light.type == kLightSpot)
@@ -443,9 +443,9 @@ Matrix4x4f GetDeferredLightCookieMatrix(const VisibleLight& visible)
         perspective.Get(2, 3) = 2.0f * n * f / (n - f);
         perspective.Get(3, 2) = -1.0f;
         perspective.Get(3, 3) = 0.0f;
-        result = Translation(Vector3f(0.5f, 0.5f, 0));
+        result = LightTranslation(Vector3f(0.5f, 0.5f, 0));
         result *= perspective;
-        result *= Scale(Vector3f(-0.5f, -0.5f, 1));
+        result *= LightAxisScale(Vector3f(-0.5f, -0.5f, 1));
         result *= world;
     }
     return result;
@@ -484,17 +484,17 @@ bool SetupVolumeStencilMark(GfxDevice& device, ShaderPassContext& context, uint3
     blend.targets[0].writeMask = 0;
     device.SetBlendState(device.CreateBlendState(blend));
     GfxRasterState raster = {};
-    raster.cullMode = kCullOff;
+    raster.cullMode = kLightCullOff;
     raster.depthClip = 1;
     device.SetRasterState(device.CreateRasterState(raster));
-    GfxDepthState depth = {0, kCompareLessEqual};
+    GfxDepthState depth = {0, kLightCompareLessEqual};
     device.SetDepthState(device.CreateDepthState(depth));
     GfxStencilState stencil = {};
     stencil.enabled = 1;
     stencil.readMask = 0xFF;
     stencil.writeMask = kDeferredStencilVolume;
-    stencil.frontFunction = stencil.backFunction = layerBits == 0 ? kCompareAlways : kCompareNotEqual;
-    stencil.frontDepthFailOp = stencil.backDepthFailOp = kStencilInvert;
+    stencil.frontFunction = stencil.backFunction = layerBits == 0 ? kLightCompareAlways : kLightCompareNotEqual;
+    stencil.frontDepthFailOp = stencil.backDepthFailOp = kLightStencilInvert;
     device.SetStencilState(device.CreateStencilState(stencil), int32_t(referenceBits | layerBits));
     return channels >= 0;
 }
@@ -543,7 +543,7 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const VisibleLight&
             return;
         const float c = std::max(1e-6f, light.spotCotangent);
         Matrix4x4f matrix = light.localToWorld;
-        matrix *= Scale(Vector3f(light.range / c, light.range / c, light.range));
+        matrix *= LightAxisScale(Vector3f(light.range / c, light.range / c, light.range));
         DrawUtil::DrawMesh(uint32_t(channels), *mesh, matrix, -1, 0);
         return;
     }
@@ -575,7 +575,7 @@ void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& ligh
     device.SetBackfaceMode(false);
     GfxStencilState disabled = {};
     disabled.readMask = disabled.writeMask = 0xFF;
-    disabled.frontFunction = disabled.backFunction = kCompareAlways;
+    disabled.frontFunction = disabled.backFunction = kLightCompareAlways;
     DeviceStencilState* defaultStencil = device.CreateStencilState(disabled);
     device.SetStencilState(defaultStencil, 0);
     {

@@ -56,7 +56,6 @@ ProfilerMarker s_FinalPassMarker(kProfilerCategoryRender, "RenderDeferred.FinalP
 ProfilerMarker s_CombineMarker(kProfilerCategoryRender, "RenderDeferred.CombineDepthNormals");
 
 constexpr uint16_t kDeferredNoLightmap = 0xFFFE;
-constexpr int kDeferredRenderingPathSlot = 4;
 constexpr int32_t kDeferredMinJobBatch = 128;
 // Camera-stack temporaries of the G-buffer targets 0 to 4.
 constexpr int kGBufferTemporaryTypes[5] = {10, 11, 12, 13, 16};
@@ -262,20 +261,31 @@ bool DeferredObjectLess(bool distanceSort, const RenderNodeQueue& nodes, const R
     return a.sortDistance > b.sortDistance;
 }
 
-int32_t FindDeferredSubShader(const RenderObjectEntry& entry)
+int32_t FindDeferredSubShader(const RenderObjectEntry& entry, int32_t passType)
 {
     const ShaderImpl* impl = entry.shader != nullptr ? entry.shader->GetShaderImpl() : nullptr;
     if (impl == nullptr)
         return -1;
-    const int32_t index =
-        entry.subShaderIndex != -1 ? entry.subShaderIndex : impl->GetRenderingPathSubShader(kDeferredRenderingPathSlot);
+    const int32_t index = entry.subShaderIndex != -1
+                              ? entry.subShaderIndex
+                              : impl->GetRenderingPathSubShader(GetPassTypeRenderingPath(passType));
     if (index < 0 || index >= impl->GetSubShaderCount())
         return -1;
     const SubShader& subShader = impl->GetSubShader(index);
     for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
-        if (subShader.GetPass(i)->GetPassType() == kPassDeferred)
+        if (subShader.GetPass(i)->GetPassType() == passType)
             return index;
     return -1;
+}
+
+bool AddDeferredShadowReceiver(DeferredRenderLoop& loop, const RenderObjectEntry& entry, const RenderNode& node)
+{
+    const AABB& bounds = node.transformInfo.worldAABB;
+    const bool nearby = !(loop.shadowDistance < entry.viewDepth - ViewExtent(loop.context->worldToCamera, bounds));
+    if (!nearby || (node.rendererData.flags & kRendererReceiveShadows) == 0)
+        return false;
+    GrowBounds(loop, bounds);
+    return true;
 }
 
 void PrepareDeferredObjects(DeferredRenderLoop& loop)
@@ -286,18 +296,13 @@ void PrepareDeferredObjects(DeferredRenderLoop& loop)
     loop.forwardFlags.resize_initialized(loop.objects.size(), 0);
     std::fill(loop.forwardFlags.begin(), loop.forwardFlags.end(), uint8_t(0));
     const RenderNodeQueue& nodes = *loop.context->queue;
-    const Matrix4x4f& view = loop.context->worldToCamera;
     uint32_t deferredLayers = 0;
     for (size_t k = 0; k < loop.objects.size(); ++k)
     {
         RenderObjectEntry& entry = loop.objects[k];
         const RenderNode& node = nodes.GetNode(entry.nodeIndex);
-        const AABB& bounds = node.transformInfo.worldAABB;
-        const bool nearby = !(loop.shadowDistance < entry.viewDepth - ViewExtent(view, bounds));
-        const bool needsShadows = nearby && (node.rendererData.flags & kRendererReceiveShadows) != 0;
-        if (needsShadows)
-            GrowBounds(loop, bounds);
-        const int32_t subShader = FindDeferredSubShader(entry);
+        const bool needsShadows = AddDeferredShadowReceiver(loop, entry, node);
+        const int32_t subShader = FindDeferredSubShader(entry, kPassDeferred);
         const bool lightmapped = IsDeferredLightmapped(node);
         const bool forward =
             subShader == -1 || ((lightmapped || EffectiveLightProbeMode(node) >= 2) && loop.mainLightMixed) ||
@@ -306,10 +311,7 @@ void PrepareDeferredObjects(DeferredRenderLoop& loop)
         {
             // The forward loop chooses its own sub-shader.
             leftovers.push_back(entry);
-            if (subShader != -1)
-                loop.forwardFlags[k] |= kDeferredObjectLeftover;
-            else
-                loop.forwardFlags[k] |= kDeferredObjectLeftover;
+            loop.forwardFlags[k] |= kDeferredObjectLeftover;
             loop.forwardNeedsShadows = loop.forwardNeedsShadows || needsShadows;
             continue;
         }

@@ -135,8 +135,11 @@ bool DeferredObjectLess(bool distanceSort, const RenderNodeQueue& nodes, const R
                         const RenderObjectEntry& b);
 // The prepare job's body: leftovers, receiver bounds and the layer table.
 void PrepareDeferredObjects(DeferredRenderLoop& loop);
-// The sub-shader whose deferred pass draws the entry, or -1.
-int32_t FindDeferredSubShader(const RenderObjectEntry& entry);
+// The sub-shader (the entry's, else the shader's for that pass's rendering path) with a pass of the type
+// (deferred, or the pre-pass base), or -1.
+int32_t FindDeferredSubShader(const RenderObjectEntry& entry, int32_t passType);
+// An object within the shadow distance that receives shadows widens the loop's receiver bounds; true then.
+bool AddDeferredShadowReceiver(DeferredRenderLoop& loop, const RenderObjectEntry& entry, const RenderNode& node);
 
 void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& opaque,
                           dynamic_array<RenderObjectEntry>& leftovers, CullResults& results,

@@ -49,15 +49,8 @@ ProfilerMarker s_PrePassGeometryMarker(kProfilerCategoryRender, "RenderPrePass.G
 ProfilerMarker s_PrePassFinalMarker(kProfilerCategoryRender, "RenderPrePass.FinalPass");
 ProfilerMarker s_PrePassCombineMarker(kProfilerCategoryRender, "RenderPrePass.CombineDepthNormals");
 
-constexpr int kPrePassRenderingPathSlot = 3;
 constexpr int kNormalsTemporary = 7;
 constexpr int kFakeLightBufferTemporary = 8;
-
-float PrePassViewExtent(const Matrix4x4f& view, const AABB& bounds)
-{
-    return std::fabs(view.Get(2, 0)) * bounds.m_Extent.x + std::fabs(view.Get(2, 1)) * bounds.m_Extent.y +
-           std::fabs(view.Get(2, 2)) * bounds.m_Extent.z;
-}
 
 void SetPrePassTexture(ShaderPassContext& context, const char* name, const Texture* texture)
 {
@@ -112,23 +105,12 @@ RenderTexture* RenderPrePassGeometry(DeferredRenderLoop& loop, DeferredGBuffer& 
     leftovers.reserve(leftovers.size() + loop.objects.size() / 16);
     loop.forwardFlags.resize_initialized(loop.objects.size(), 0);
     const RenderNodeQueue& nodes = *loop.context->queue;
-    const Matrix4x4f& view = loop.context->worldToCamera;
     for (size_t k = 0; k < loop.objects.size(); ++k)
     {
         RenderObjectEntry& entry = loop.objects[k];
         const RenderNode& node = nodes.GetNode(entry.nodeIndex);
-        const AABB& bounds = node.transformInfo.worldAABB;
-        const bool nearby = !(loop.shadowDistance < entry.viewDepth - PrePassViewExtent(view, bounds));
-        const bool needsShadows = nearby && (node.rendererData.flags & kRendererReceiveShadows) != 0;
-        if (needsShadows)
-        {
-            const Vector3f lo = bounds.GetMin(), hi = bounds.GetMax();
-            loop.receiverMin = Vector3f(std::min(loop.receiverMin.x, lo.x), std::min(loop.receiverMin.y, lo.y),
-                                        std::min(loop.receiverMin.z, lo.z));
-            loop.receiverMax = Vector3f(std::max(loop.receiverMax.x, hi.x), std::max(loop.receiverMax.y, hi.y),
-                                        std::max(loop.receiverMax.z, hi.z));
-        }
-        const int32_t subShader = FindPrePassSubShader(entry);
+        const bool needsShadows = AddDeferredShadowReceiver(loop, entry, node);
+        const int32_t subShader = FindDeferredSubShader(entry, kPassPrepassBase);
         if (subShader == -1)
         {
             leftovers.push_back(entry);
@@ -177,24 +159,9 @@ bool PrePassObjectLess(bool distanceSort, const RenderNodeQueue& nodes, const Re
         return false;
     const RenderNode& na = nodes.GetNode(a.nodeIndex);
     const RenderNode& nb = nodes.GetNode(b.nodeIndex);
-    const bool batched = na.rendererData.staticBatchInfo.subMeshCount != 0 || nb.rendererData.staticBatchInfo.subMeshCount != 0;
+    const bool batched =
+        na.rendererData.staticBatchInfo.subMeshCount != 0 || nb.rendererData.staticBatchInfo.subMeshCount != 0;
     return !batched && na.sortingSubOrder > nb.sortingSubOrder;
-}
-
-int32_t FindPrePassSubShader(const RenderObjectEntry& entry)
-{
-    const ShaderImpl* impl = entry.shader != nullptr ? entry.shader->GetShaderImpl() : nullptr;
-    if (impl == nullptr)
-        return -1;
-    const int32_t index =
-        entry.subShaderIndex != -1 ? entry.subShaderIndex : impl->GetRenderingPathSubShader(kPrePassRenderingPathSlot);
-    if (index < 0 || index >= impl->GetSubShaderCount())
-        return -1;
-    const SubShader& subShader = impl->GetSubShader(index);
-    for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
-        if (subShader.GetPass(i)->GetPassType() == kPassPrepassBase)
-            return index;
-    return -1;
 }
 
 void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& opaque,

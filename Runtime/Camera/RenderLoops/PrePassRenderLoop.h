@@ -15,8 +15,6 @@ class RenderTexture;
 // The deferred order with the nodes' sorting sub-order (descending) last.
 bool PrePassObjectLess(bool distanceSort, const RenderNodeQueue& nodes, const RenderObjectEntry& a,
                        const RenderObjectEntry& b);
-// The sub-shader whose "PREPASSBASE" pass draws the entry, or -1.
-int32_t FindPrePassSubShader(const RenderObjectEntry& entry);
 
 void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& opaque,
                          dynamic_array<RenderObjectEntry>& leftovers, CullResults& results,

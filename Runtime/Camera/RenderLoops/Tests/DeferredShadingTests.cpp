@@ -88,7 +88,7 @@ TEST(DeferredStencil, TheReferenceMarksObjectsUnlightmappedPixelsAndLightLayers)
     }
 }
 
-struct LightCase
+struct DeferredLightCase
 {
     const char* name;
     int32_t type;
@@ -107,7 +107,7 @@ struct LightCase
 
 TEST(DeferredLightDraws, EachLightIsDrawnByHowItMeetsTheDepthRange)
 {
-    const LightCase cases[] = {
+    const DeferredLightCase cases[] = {
         // Crossing the near plane only: the back faces behind the scene, no two-pass stencil.
         {"near", kLightPoint, true, false, 0, ~0u, false, false, false, 1, 5, 0x80, 0xFF, 0x80, 2, 0},
         {"both", kLightPoint, true, true, 0, ~0u, false, true, false, 2, 4, 0x80, 0xFF, 0x80, 2, 0},
@@ -121,7 +121,7 @@ TEST(DeferredLightDraws, EachLightIsDrawnByHowItMeetsTheDepthRange)
     };
     LightLayerStencilTable table;
     AssignLightLayerStencilBits(table, 1u << 3);
-    for (const LightCase& c : cases)
+    for (const DeferredLightCase& c : cases)
     {
         SharedLightData light(kMemTempAlloc);
         light.type = c.type;
