@@ -649,7 +649,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     gbuffer.cameraTarget = camera.GetCurrentTargetTexture();
     if (gbuffer.cameraTarget != nullptr && !gbuffer.cameraTarget->IsCreated())
         gbuffer.cameraTarget->Create();
-    gbuffer.hdr = camera.GetHDR() && gbuffer.cameraTarget != nullptr;
+    // HDR when the stack gave the camera a float target: a tier without HDR leaves it an 8-bit one.
+    gbuffer.hdr = camera.GetHDR() && gbuffer.cameraTarget != nullptr &&
+                  IsFloatFormat(gbuffer.cameraTarget->GetColorFormat());
     Material* reflections = RefreshDeferredReflectionsMaterial();
     if (reflections != nullptr)
         loop->flags |= kDeferredLoopReflections;

@@ -215,7 +215,9 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
     gbuffer.cameraTarget = camera.GetCurrentTargetTexture();
     if (gbuffer.cameraTarget != nullptr && !gbuffer.cameraTarget->IsCreated())
         gbuffer.cameraTarget->Create();
-    gbuffer.hdr = camera.GetHDR() && gbuffer.cameraTarget != nullptr;
+    // HDR when the stack gave the camera a float target: a tier without HDR leaves it an 8-bit one.
+    gbuffer.hdr = camera.GetHDR() && gbuffer.cameraTarget != nullptr &&
+                  IsFloatFormat(gbuffer.cameraTarget->GetColorFormat());
     gbuffer.depth = gbuffer.cameraTarget != nullptr ? gbuffer.cameraTarget->GetDepthSurface()
                                                     : device.GetBackBufferDepthSurface();
     RenderTexture* normals = RenderPrePassGeometry(*loop, gbuffer, passContext, device);

@@ -350,3 +350,47 @@ TEST_F(DeferredShadingPixelTest, PrepareHandsBackWhatTheGBufferCannotCarry)
     }
 }
 } // namespace
+
+namespace
+{
+// An HDR camera draws into a half-float target, which is deferred shading's light buffer: the lights add into
+// it and the final pass only runs its command buffers. Read back, the cubes show the forward path's colours.
+TEST_F(DeferredShadingPixelTest, AnHDRCameraLightsIntoItsOwnTargetAsTheForwardPathDoes)
+{
+    Camera& camera = MakeLitScene();
+    camera.SetHDR(true);
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    m_Objects.push_back(target);
+    RenderTextureDesc desc;
+    desc.width = desc.height = 64;
+    desc.colorFormat = kFormatRGBA16_SFloat;
+    desc.flags = kRenderTextureAllowVerticalFlip;
+    target->SetRenderTextureDesc(desc);
+    ASSERT_TRUE(target->Create());
+    camera.SetTargetTexture(target);
+    auto renderAndRead = [&](int32_t path)
+    {
+        camera.SetRenderingPath(path);
+        GetRendererScene().ApplyPendingChanges();
+        camera.StandaloneRenderDefault(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr);
+        RenderTexture::SetActive(target);
+        return CaptureAll();
+    };
+    const std::vector<Pixel> deferred = renderAndRead(3);
+    const std::vector<Pixel> forward = renderAndRead(1);
+    int lit = 0, failures = 0;
+    for (int y = 4; y < 64; y += 4)
+        for (int x = 4; x < 64; x += 4)
+        {
+            const Pixel& f = At(forward, x, y);
+            const Pixel& d = At(deferred, x, y);
+            lit += f[0] > 25 ? 1 : 0;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(f[c]) - int(d[c])) > 2 && ++failures <= 5)
+                    ADD_FAILURE() << "at " << x << ", " << y << ": forward " << int(f[0]) << " " << int(f[1]) << " "
+                                  << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1]) << " " << int(d[2]);
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(0, failures);
+}
+} // namespace
