@@ -946,8 +946,8 @@ int32_t Camera::GetRenderingPath() const
     int32_t path = m_RenderingPath != -1 ? m_RenderingPath : tier != nullptr ? tier->renderingPath : 1;
     if ((path == 2 || path == 3) && (m_Orthographic || IsObliqueProjection(GetProjectionMatrix())))
         path = 1;
-    // This device offers no deferred path.
-    if (path == 2 || path == 3)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if ((path == 2 && !caps.supportsDeferredLighting) || (path == 3 && !caps.supportsDeferredShading))
         path = 1;
     return path;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
@@ -257,6 +258,7 @@ void DestroyRenderManager()
     DestroyHaloManager();
     DestroyFlareManager();
     ReleaseScreenSpaceShadowMaterial();
+    ReleaseDeferredMaterials();
 }
 
 RenderManager& GetRenderManager()

@@ -1,9 +1,9 @@
 #pragma once
 // Seed objects for the targets that load scenes and settings: cameras at the edges of what their stored values
 // allow (planes tiny, huge, crossed or not numbers, viewports off the target or empty, physical lenses without a
-// sensor or focal length, degenerate orthographic sizes), each on its own game object with its transform, and
-// graphics settings with every tier and a few platform defines filled in, and shadowed lights of every type with
-// odd map resolutions, biases and near planes. The game objects are active, as a scene stores them, so that a
+// sensor or focal length, degenerate orthographic sizes) on every rendering path, each on its own game object
+// with its transform, and graphics settings with every tier and a few platform defines filled in, and shadowed
+// lights of every type with odd map resolutions, biases and near planes. The game objects are active, as a scene stores them, so that a
 // loaded seed renders its cameras and their lights' shadows.
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -73,6 +73,10 @@ inline std::vector<Object*> MakeExtremeCameras(std::vector<GameObject*>& gameObj
         camera->SetClearFlags(Camera::kSolidColor);
         camera->SetAllowMSAA(true);
         camera->SetForceIntoRT(objects.size() % 2 == 0);
+        // Every rendering path in turn, the deferred ones with depth and motion vectors asked for.
+        const int32_t path = int32_t(objects.size() / 3) % 4;
+        camera->SetRenderingPath(path);
+        camera->SetDepthTextureMode(path >= 2 ? 7u : 0u);
         objects.push_back(&go);
         objects.push_back(go.QueryComponent<Transform>());
         objects.push_back(camera);

@@ -334,6 +334,19 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         if (name == "Hidden/Internal-DepthNormalsTexture")
             graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader =
                 PPtr<Shader>(static_cast<Shader*>(shader.second));
+        // Deferred shading lights and reflects in screen space with these.
+        if (name == "Hidden/Internal-DeferredShading")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-DeferredReflections")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-MotionVectors")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
+        if (name == "Hidden/Internal-PrePassLighting")
+            graphics->GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferredLighting).m_Shader =
+                PPtr<Shader>(static_cast<Shader*>(shader.second));
     }
     graphics->SetSpritesDefaultMaterial(spritesDefault);
     // The built-in resources the managers refer to: the shaders and the default sprite material.

@@ -5,11 +5,15 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/Material.h"
@@ -26,6 +30,7 @@ namespace
 {
 ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeometry");
 ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
+ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
 
 constexpr uint32_t kNoSortingGroup = 0xFFFFF;
 constexpr int32_t kOpaqueQueueLast = 2500;
@@ -302,19 +307,43 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
     Camera& camera = *context.camera;
     context.cullingWorldToCamera = camera.GetWorldToCameraMatrix();
     context.cullingProjection = camera.GetProjectionMatrix();
+    const TimeManager* time = GetTimeManagerPtr();
+    context.frameCounter = time != nullptr ? uint32_t(time->GetFrameCount()) : 0u;
     GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
     const bool wireframe = device != nullptr && device->GetWireframe();
 
     SetupRenderLoopSorting(holder, results.replacementShader != nullptr);
     BuildRenderObjectLists(context, results);
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthHasOwnBuffer = false;
 
     {
         ProfilerMarkerScope scope(s_OpaqueGeometryMarker);
-        // The deferred paths draw their opaque objects forward until their loops exist.
-        (void)renderingPath;
-        DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+        if (renderingPath == 3)
+        {
+            dynamic_array<RenderObjectEntry> leftovers(kMemTempJobAlloc);
+            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture,
+                                 depthNormalsTexture, depthHasOwnBuffer);
+            RenderLeftoverForwardObjects(3, context, results, depthHasOwnBuffer, depthTexture, depthNormalsTexture,
+                                         leftovers);
+        }
+        else if (renderingPath == 2)
+        {
+            dynamic_array<RenderObjectEntry> leftovers(kMemTempAlloc);
+            DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormalsTexture,
+                                depthHasOwnBuffer);
+            RenderLeftoverForwardObjects(2, context, results, depthHasOwnBuffer, depthTexture, depthNormalsTexture,
+                                         leftovers);
+        }
+        else
+            DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
     }
     camera.RenderSkybox(GetCameraRenderPassContext());
+    {
+        ProfilerMarkerScope scope(s_MotionVectorsMarker);
+        RenderMotionVectors(context);
+    }
     RenderHalos(results, camera);
     RenderCameraImageEffects(holder, true);
     SetCameraViewProjection(camera, true);

@@ -88,6 +88,8 @@ struct RenderLoopContext
     // 1 perspective, 2 orthographic, 3 along sortAxis; never 0 after SetupRenderLoopSorting.
     int32_t sortMode = 1;
     bool hasReplacementShader = false;
+    // The frame the renderers stamp their transform changes with (motion vectors compare it).
+    uint32_t frameCounter = 0;
     // The CameraStackTargetType of the stack being rendered.
     int32_t stackTargetType = 2;
     // One reference held.

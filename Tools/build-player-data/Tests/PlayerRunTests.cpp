@@ -2233,3 +2233,43 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
         EXPECT_FALSE(shows(width / 2, height / 10, kLevelColours[level])) << "the background above the quad";
     }
 }
+
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+// The built-in shaders of the deferred paths and the setting of each (-1: none, found by name).
+const std::pair<const char*, int32_t> kDeferredBuiltinShaders[] = {
+    {"Hidden/Internal-DeferredShading", kBuiltinShaderDeferredShading},
+    {"Hidden/Internal-DeferredReflections", kBuiltinShaderDeferredReflections},
+    {"Hidden/Internal-PrePassLighting", kBuiltinShaderLegacyDeferredLighting},
+    {"Hidden/Internal-MotionVectors", kBuiltinShaderMotionVectors},
+    {"Hidden/Internal-CombineDepthNormals", -1},
+};
+
+// The deferred paths' built-in shaders load from the data and their programs run on the device; the graphics
+// settings name each for its pass, and the device set-up lets a camera take both deferred paths.
+TEST_F(PlayerRunTest, TheDeferredPathsBuiltinShadersLoadAndTheGraphicsSettingsNameThem)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            for (const auto& entry : kDeferredBuiltinShaders)
+            {
+                Shader* shader = GetScriptMapperPtr()->FindShader(entry.first);
+                Check(shader != nullptr, 2, entry.first);
+                SubProgram* variant = AppliedVertexVariant(*shader);
+                Check(variant != nullptr && variant->GetGpuProgram() != nullptr, 3, entry.first);
+                if (entry.second >= 0)
+                    Check(static_cast<Shader*>(GetGraphicsSettings().GetBuiltinShaderSettings(entry.second).m_Shader) ==
+                              shader,
+                          4, entry.first);
+            }
+            Check(GetGraphicsCaps().supportsDeferredShading && GetGraphicsCaps().supportsDeferredLighting, 5,
+                  "the device takes both deferred paths");
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

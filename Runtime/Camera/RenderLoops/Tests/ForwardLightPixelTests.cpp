@@ -37,24 +37,6 @@ protected:
         MeshRenderer& renderer = MakeQuad("Plane", Vector3f(0, 0, 0), {material});
         renderer.SetMeshID(mesh->GetInstanceID());
     }
-    Light& MakeLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
-                     float range = 10)
-    {
-        GameObject& go = NewGameObject("Light");
-        m_GameObjects.push_back(&go);
-        go.GetTransformPtr()->SetPosition(position);
-        go.GetTransformPtr()->SetRotation(rotation);
-        Light& light = AddComponent<Light>(go);
-        light.SetEnabled(false);
-        light.GetSharedLightData()->type = type;
-        light.GetSharedLightData()->shadows.m_Type = 0;
-        light.SetColor(color);
-        light.SetIntensity(1);
-        light.SetRange(range);
-        light.CheckConsistency();
-        light.SetEnabled(true);
-        return light;
-    }
     // The sun: its forward axis turned 60 degrees about y from +z, so it meets the plane's normal at 60 degrees.
     void MakeSun()
     {

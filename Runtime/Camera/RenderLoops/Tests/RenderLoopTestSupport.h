@@ -7,9 +7,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -254,6 +256,26 @@ protected:
         Shader* shader = shadertest::LoadBuilt(built);
         m_Objects.push_back(shader);
         return shader;
+    }
+
+    // A light without shadows, enabled once set up.
+    Light& MakeLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
+                     float range = 10)
+    {
+        GameObject& go = NewGameObject("Light");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        go.GetTransformPtr()->SetRotation(rotation);
+        Light& light = AddComponent<Light>(go);
+        light.SetEnabled(false);
+        light.GetSharedLightData()->type = type;
+        light.GetSharedLightData()->shadows.m_Type = 0;
+        light.SetColor(color);
+        light.SetIntensity(1);
+        light.SetRange(range);
+        light.CheckConsistency();
+        light.SetEnabled(true);
+        return light;
     }
 
     static const Pixel& At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y * 64 + x)]; }

@@ -1,0 +1,48 @@
+#pragma once
+// What the two deferred paths share: the camera's depth-normals texture combined from the G-buffer, and the
+// lights they draw (every directional and on-screen spot and point light, the main directional light kept
+// apart to be drawn last) with the shadow map each one will use, decided before the lights are drawn.
+
+#include "Runtime/Geometry/AABB.h"
+
+#include <cstdint>
+
+class Camera;
+class Material;
+class CullResults;
+class PersistentShadowMaps;
+class RenderTexture;
+class ShadowMapJobHeader;
+struct PersistentShadowMap;
+struct VisibleLight;
+struct VisibleLightSet;
+
+struct DeferredShadowLight
+{
+    const VisibleLight* light = nullptr;
+    // Prepared for this frame (one reference held), or null.
+    ShadowMapJobHeader* prepared = nullptr;
+    // Drawn earlier for the camera, or null.
+    PersistentShadowMap* cached = nullptr;
+};
+
+struct DeferredShadowLights
+{
+    int32_t count = 0;
+    DeferredShadowLight* entries = nullptr;
+    // Its light is null without a main directional light.
+    DeferredShadowLight main;
+};
+
+// Renders and returns the camera's depth-normals texture from the G-buffer; null without the combine shader
+// or a texture. Both depth-normals globals name it.
+RenderTexture* CombineDepthNormals(Camera& camera);
+void CollectDeferredShadowLights(DeferredShadowLights& out, const VisibleLightSet& lights, CullResults& results,
+                                 PersistentShadowMaps* cache, const MinMaxAABB& receiverBounds);
+// Waits for and drops the prepared maps, then frees the array.
+void ReleaseDeferredShadowLights(DeferredShadowLights& lights);
+// The material of a built-in pass shader setting (a BuiltinShaderKind), kept from frame to frame and retargeted
+// when the setting changes; null when the setting is off or its shader has fewer passes than asked.
+Material* RefreshBuiltinPassMaterial(int32_t kind, int32_t minimumPasses);
+// The deferred paths' materials (the built-in pass ones and the combine material) go with the render manager.
+void ReleaseDeferredMaterials();

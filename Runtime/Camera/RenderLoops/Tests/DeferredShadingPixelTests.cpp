@@ -1,0 +1,396 @@
+// Deferred shading and the light pre-pass through the camera on Mesa: three lit cubes under a directional and a
+// point light read the colours of the forward path; an object without a deferred pass is drawn forward
+// afterwards; a camera without opaque objects still runs the G-buffer, reflections, lighting and final pass
+// events; without lights nothing is lit; and the prepare step's split of the objects as a table.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class DeferredShadingPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        // What the device set-up decides from these caps; the test device skips it. Deferred passes are kept
+        // only on devices that take deferred shading, so this comes before any shader loads.
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedDeferredCaps[0] = caps.supportsDeferredLighting;
+        m_SavedDeferredCaps[1] = caps.supportsDeferredShading;
+        caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
+        CurrentQuality().pixelLightCount = 4;
+        CurrentQuality().shadows = 0;
+        if (GetGraphicsSettingsPtr() == nullptr)
+        {
+            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
+        }
+        for (int32_t kind : kKinds)
+            m_Saved[kind] = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
+        SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
+        SetBuiltinShader(kBuiltinShaderDeferredReflections,
+                         LoadPlayerDataShader("Internal-DeferredReflections.shader"));
+        SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
+    }
+    static constexpr int32_t kKinds[3] = {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections,
+                                          kBuiltinShaderLegacyDeferredLighting};
+    void TearDown() override
+    {
+        ReleaseDeferredMaterials();
+        RenderTexture::SetActive(nullptr);
+        GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
+        GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
+        if (m_MadeGraphics != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+            DestroyObjectHighLevel(m_MadeGraphics);
+        }
+        else
+            for (int32_t kind : kKinds)
+                GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
+        RenderLoopGLESTest::TearDown();
+    }
+    void SetBuiltinShader(int32_t kind, Shader* shader)
+    {
+        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
+        setting.m_Mode = 1;
+        setting.m_Shader = shader;
+    }
+    // A unit cube with a normal per face.
+    Mesh& CubeMesh()
+    {
+        if (m_Cube != nullptr)
+            return *m_Cube;
+        m_Cube = Track(CreateObjectFromCode<Mesh>());
+        std::vector<Vector3f> positions, normals;
+        std::vector<uint32_t> indices;
+        const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[axis] * sign;
+                const Vector3f u = axes[(axis + 1) % 3] * 0.5f, v = axes[(axis + 2) % 3] * 0.5f;
+                const uint32_t base = uint32_t(positions.size());
+                for (const Vector3f& corner : {n * 0.5f - u - v, n * 0.5f + u - v, n * 0.5f + u + v, n * 0.5f - u + v})
+                {
+                    positions.push_back(corner);
+                    normals.push_back(n);
+                }
+                for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                    indices.push_back(base + i);
+            }
+        m_Cube->SetVertices(positions.data(), int32_t(positions.size()));
+        m_Cube->SetNormals(normals.data(), int32_t(normals.size()));
+        EXPECT_TRUE(m_Cube->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles));
+        m_Cube->RecalculateBounds();
+        return *m_Cube;
+    }
+    MeshRenderer& MakeCube(const Vector3f& position, const Quaternionf& rotation, Material* material)
+    {
+        MeshRenderer& renderer = MakeQuad("Cube", position, {material}, 1.0f, rotation);
+        renderer.GetGameObject().GetTransformPtr()->SetLocalScale(Vector3f(1, 1, 1));
+        renderer.SetMeshID(CubeMesh().GetInstanceID());
+        return renderer;
+    }
+    static Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+    {
+        const float half = 0.5f * degrees * 3.14159265f / 180.0f;
+        const float s = std::sin(half);
+        return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
+    }
+    // Three cubes turned differently, a sun from the upper left and a reddish point light in front; the far plane
+    // lies within the point light's range.
+    Camera& MakeLitScene()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+        camera.SetOrthographic(false);
+        camera.SetFar(20);
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -3.5f));
+        Material* white = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1));
+        Material* green = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.3f, 0.8f, 0.4f, 1));
+        MakeCube(Vector3f(-1.6f, 0, 0), AxisAngle(Vector3f(0, 1, 0), 35), white);
+        MakeCube(Vector3f(0, 0, 0), AxisAngle(Normalize(Vector3f(1, 1, 0)), 40), green);
+        MakeCube(Vector3f(1.6f, 0, 0), AxisAngle(Vector3f(1, 0, 0), -30), white);
+        MakeLight(kLightDirectional, ColorRGBAf(0.7f, 0.7f, 0.6f, 1), Vector3f(0, 3, -3),
+                  AxisAngle(Normalize(Vector3f(1, 0.4f, 0)), 50), 10);
+        MakeLight(kLightPoint, ColorRGBAf(0.4f, 0.2f, 0.1f, 1), Vector3f(-0.5f, 1.5f, -3), Quaternionf::identity(), 40);
+        return camera;
+    }
+    // The camera draws into a texture of its own (its stack's target), read back from there.
+    std::vector<Pixel> RenderIntoTarget(Camera& camera)
+    {
+        if (m_Target == nullptr)
+        {
+            m_Target = CreateObjectFromCode<RenderTexture>();
+            m_Objects.push_back(m_Target);
+            RenderTextureDesc desc;
+            desc.width = desc.height = 64;
+            desc.flags = kRenderTextureAllowVerticalFlip;
+            m_Target->SetRenderTextureDesc(desc);
+            EXPECT_TRUE(m_Target->Create());
+            camera.SetTargetTexture(m_Target);
+        }
+        // Magenta left from before would show through anything a path does not draw.
+        RenderTexture::SetActive(m_Target);
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1, 0, 1, 1), 1.0f, 0, GetGlobalPassContext());
+        GetRendererScene().ApplyPendingChanges();
+        camera.StandaloneRenderDefault(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr);
+        RenderTexture::SetActive(m_Target);
+        return CaptureAll();
+    }
+    GraphicsSettings* m_MadeGraphics = nullptr;
+    RenderTexture* m_Target = nullptr;
+    bool m_SavedDeferredCaps[2] = {};
+    BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
+    Mesh* m_Cube = nullptr;
+};
+
+// Deferred shading (3) and the light pre-pass (2) against the forward path, every fourth pixel.
+TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColoursOnBothDeferredPaths)
+{
+    Camera& camera = MakeLitScene();
+    // Each path from a cleared target, the deferred ones first.
+    std::vector<Pixel> images[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        camera.SetRenderingPath(i == 0 ? 3 : 2);
+        ASSERT_EQ(i == 0 ? 3 : 2, camera.GetRenderingPath());
+        images[i] = RenderIntoTarget(camera);
+    }
+    camera.SetRenderingPath(1);
+    const std::vector<Pixel> forward = RenderIntoTarget(camera);
+    int lit = 0;
+    for (int y = 4; y < 64; y += 4)
+        for (int x = 4; x < 64; x += 4)
+            lit += At(forward, x, y)[0] > 25 ? 1 : 0;
+    EXPECT_GT(lit, 20) << "the cubes are lit";
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const int32_t path = i == 0 ? 3 : 2;
+        int failures = 0;
+        for (int y = 4; y < 64; y += 4)
+            for (int x = 4; x < 64; x += 4)
+            {
+                const Pixel& f = At(forward, x, y);
+                const Pixel& d = At(images[i], x, y);
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
+                if (difference > 2 && ++failures <= 5)
+                    ADD_FAILURE() << "path " << path << " at " << x << ", " << y << ": forward " << int(f[0]) << " "
+                                  << int(f[1]) << " " << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1])
+                                  << " " << int(d[2]);
+            }
+        EXPECT_EQ(0, failures) << "path " << path;
+    }
+}
+} // namespace
+
+namespace
+{
+// An object whose shader has no deferred pass goes to the leftovers and is drawn by the forward loop after the
+// lights: its flat colour shows beside a lit cube. Without the deferred shading material nothing opaque is
+// drawn at all, not even forward.
+TEST_F(DeferredShadingPixelTest, ObjectsWithoutADeferredPassAreDrawnForwardAndNothingWithoutTheMaterial)
+{
+    Camera& camera = MakeLitScene();
+    MakeQuad("Flat", Vector3f(0, -1.2f, -1), {Opaque(ColorRGBAf(0, 1, 0, 1))}, 0.8f);
+    camera.SetRenderingPath(3);
+    std::vector<Pixel> pixels = RenderIntoTarget(camera);
+    int flat = 0, lit = 0;
+    for (const Pixel& p : pixels)
+    {
+        flat += p[0] == 0 && p[1] == 255 && p[2] == 0 ? 1 : 0;
+        lit += p[0] > 25 && p[1] < 200 ? 1 : 0;
+    }
+    EXPECT_GT(flat, 50) << "the unlit quad, drawn forward";
+    EXPECT_GT(lit, 50) << "the cubes, lit deferred";
+
+    GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderDeferredShading).m_Mode = 0;
+    pixels = RenderIntoTarget(camera);
+    int objects = 0;
+    for (const Pixel& p : pixels)
+        objects += p[0] != 0 || p[1] != 0 || p[2] != 51 ? 1 : 0;
+    EXPECT_EQ(0, objects) << "only the background";
+}
+
+// With no opaque object at all every step still runs: the G-buffer, reflections, lighting and final-pass
+// events each fire once.
+TEST_F(DeferredShadingPixelTest, ACameraWithoutOpaqueObjectsStillRunsEveryStep)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+    camera.SetOrthographic(false);
+    camera.SetRenderingPath(3);
+    const int32_t events[] = {kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer, kCameraEventBeforeReflections,
+                              kCameraEventBeforeLighting, kCameraEventAfterLighting, kCameraEventBeforeFinalPass,
+                              kCameraEventAfterFinalPass};
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int32_t event : events)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc, "Step");
+        buffer->AddSetGlobalFloat(GetPropertyID(("_Step" + std::to_string(event)).c_str()), 1.0f);
+        camera.GetRenderingEvents().AddCommandBuffer(event, buffer, ~0u);
+        buffers.push_back(buffer);
+    }
+    RenderIntoTarget(camera);
+    const ShaderPropertySheet& globals = GetGlobalPassContext().m_Properties;
+    for (int32_t event : events)
+        EXPECT_GE(globals.FindPropertyIndex(GetPropertyID(("_Step" + std::to_string(event)).c_str()), kShaderPropFloat),
+                  0)
+            << "event " << event;
+    camera.GetRenderingEvents().RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
+}
+} // namespace
+
+namespace
+{
+// Without lights the light pre-pass draws no light buffer: the fake one stands in, cleared to white, which the
+// LDR encoding reads as no light (black would read as the brightest), so the cube is as black as deferred
+// shading leaves it without emission.
+TEST_F(DeferredShadingPixelTest, WithoutLightsThePrePassFakeLightBufferLightsNothing)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+    camera.SetOrthographic(false);
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -3.5f));
+    MakeCube(Vector3f(0, 0, 0), Quaternionf::identity(),
+             ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.6f, 0.8f, 0.4f, 1)));
+    for (int32_t path : {2, 3})
+    {
+        camera.SetRenderingPath(path);
+        const std::vector<Pixel> pixels = RenderIntoTarget(camera);
+        EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 32, 32)) << "path " << path;
+        EXPECT_EQ((Pixel{0, 0, 51, 255}), At(pixels, 4, 4)) << "path " << path;
+    }
+}
+} // namespace
+
+namespace
+{
+// The prepare step's split: objects without a deferred pass, lightmapped objects when the G-buffer cannot carry
+// the shadow mask (mode 2) or under a mixed main light, go back to the forward loop; the others stay, and only
+// their layers that some light excludes get stencil bits.
+TEST_F(DeferredShadingPixelTest, PrepareHandsBackWhatTheGBufferCannotCarry)
+{
+    Material* lit = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+    Material* flat = Opaque(ColorRGBAf(1, 1, 1, 1));
+    struct Case
+    {
+        Material* material;
+        uint16_t lightmapIndex;
+        int32_t shadowmaskMode;
+        bool mixedMainLight;
+        bool leftover;
+    } cases[] = {
+        {flat, 0xFFFF, kDeferredShadowmaskNone, false, true},
+        {lit, 0xFFFF, kDeferredShadowmaskNone, false, false},
+        {lit, 3, kDeferredShadowmaskForward, false, true},
+        {lit, 0xFFFE, kDeferredShadowmaskForward, false, true},
+        {lit, 3, kDeferredShadowmaskTarget4, false, false},
+        {lit, 3, kDeferredShadowmaskNone, true, true},
+        {lit, 0xFFFF, kDeferredShadowmaskNone, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        renderlooptest::RecordingNodes source({0, 0});
+        SharedMaterialData* shared = c.material->AcquireSharedMaterialData();
+        source.SetMaterial(shared);
+        RenderNodeQueue queue(kMemTempAlloc);
+        source.Build(queue);
+        shared->Release();
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            queue.GetNode(n).rendererData.lightmapIndex = c.lightmapIndex;
+            queue.GetNode(n).layer = n == 0 ? 4 : 6;
+        }
+        RenderLoopContext* context = ZORVA_NEW(RenderLoopContext, kMemTempAlloc)(kMemTempAlloc);
+        context->queue = &queue;
+        context->worldToCamera.SetIdentity();
+        dynamic_array<RenderObjectEntry> leftovers(kMemTempAlloc);
+        DeferredRenderLoop* loop =
+            SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create<DeferredRenderLoop>(kMemTempAlloc);
+        loop->context = context;
+        loop->leftovers = &leftovers;
+        loop->shadowmaskMode = c.shadowmaskMode;
+        loop->mainLightMixed = c.mixedMainLight;
+        // Layers 4 and 9 are left out by some light; only 4 has a deferred object.
+        loop->excludedLayers = (1u << 4) | (1u << 9);
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            RenderObjectEntry entry = {};
+            entry.shader = c.material->GetShader();
+            entry.nodeIndex = n;
+            entry.subShaderIndex = -1;
+            loop->objects.push_back(entry);
+        }
+        PrepareDeferredObjects(*loop);
+        EXPECT_EQ(c.leftover ? 2u : 0u, leftovers.size()) << c.lightmapIndex << " " << c.shadowmaskMode;
+        EXPECT_EQ(c.leftover ? 0 : 1, loop->lightLayers.layerCount) << c.lightmapIndex;
+        EXPECT_EQ(c.leftover ? -1 : 3, loop->lightLayers.bitOfLayer[4]);
+        EXPECT_EQ(-1, loop->lightLayers.bitOfLayer[6]);
+        loop->Release();
+        context->queue = nullptr;
+        context->Release();
+    }
+}
+} // namespace
+
+namespace
+{
+// An HDR camera draws into a half-float target, which is deferred shading's light buffer: the lights add into
+// it and the final pass only runs its command buffers. Read back, the cubes show the forward path's colours.
+TEST_F(DeferredShadingPixelTest, AnHDRCameraLightsIntoItsOwnTargetAsTheForwardPathDoes)
+{
+    Camera& camera = MakeLitScene();
+    camera.SetHDR(true);
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    m_Objects.push_back(target);
+    RenderTextureDesc desc;
+    desc.width = desc.height = 64;
+    desc.colorFormat = kFormatRGBA16_SFloat;
+    desc.flags = kRenderTextureAllowVerticalFlip;
+    target->SetRenderTextureDesc(desc);
+    ASSERT_TRUE(target->Create());
+    camera.SetTargetTexture(target);
+    auto renderAndRead = [&](int32_t path)
+    {
+        camera.SetRenderingPath(path);
+        GetRendererScene().ApplyPendingChanges();
+        camera.StandaloneRenderDefault(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr);
+        RenderTexture::SetActive(target);
+        return CaptureAll();
+    };
+    const std::vector<Pixel> deferred = renderAndRead(3);
+    const std::vector<Pixel> forward = renderAndRead(1);
+    int lit = 0, failures = 0;
+    for (int y = 4; y < 64; y += 4)
+        for (int x = 4; x < 64; x += 4)
+        {
+            const Pixel& f = At(forward, x, y);
+            const Pixel& d = At(deferred, x, y);
+            lit += f[0] > 25 ? 1 : 0;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(f[c]) - int(d[c])) > 2 && ++failures <= 5)
+                    ADD_FAILURE() << "at " << x << ", " << y << ": forward " << int(f[0]) << " " << int(f[1]) << " "
+                                  << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1]) << " " << int(d[2]);
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(0, failures);
+}
+} // namespace

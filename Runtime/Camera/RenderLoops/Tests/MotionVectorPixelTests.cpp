@@ -1,0 +1,92 @@
+// The motion-vector pass on Mesa: of two quads, the one moved right by a quarter unit between two frames writes
+// its motion (an eighth of the view, a quarter in clip units) and the static one none; a camera asking for
+// motion vectors without depth renders none.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class MotionVectorPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        if (GetGraphicsSettingsPtr() == nullptr)
+        {
+            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
+        }
+        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
+        m_Saved = setting;
+        setting.m_Mode = 1;
+        setting.m_Shader = LoadPlayerDataShader("Internal-MotionVectors.shader");
+    }
+    void TearDown() override
+    {
+        ReleaseDeferredMaterials();
+        if (m_MadeGraphics != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+            DestroyObjectHighLevel(m_MadeGraphics);
+        }
+        else
+            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors) = m_Saved;
+        RenderLoopGLESTest::TearDown();
+    }
+    Material* ShowMaterial()
+    {
+        Material* material = Material::CreateMaterial(
+            TestShader("shader Test/Show Motion\ncommon ../../../../content/player/shaders/ZorvaCommon.glsl\n"
+                       "subshader\ntag Queue Overlay\npass\nzwrite 0\nztest 8\ncull 0\nvariant ShowMotionVectors.glsl\n"),
+            0);
+        m_Objects.insert(m_Objects.begin(), material);
+        return material;
+    }
+    GraphicsSettings* m_MadeGraphics = nullptr;
+    BuiltinShaderSettings m_Saved;
+};
+
+TEST_F(MotionVectorPixelTest, AMovedQuadWritesItsMotionAndAStaticOneNone)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetDepthTextureMode(5);
+    Material* lit = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+    MeshRenderer& moving = MakeQuad("Moving", Vector3f(-0.5f, 0.5f, 0), {lit}, 0.5f);
+    MakeQuad("Static", Vector3f(0.5f, -0.5f, 0), {lit}, 0.5f);
+    MakeQuad("Show", Vector3f(0, 0, -5), {ShowMaterial()}, 2.0f);
+    Render(camera);
+    GetRenderManager().UpdatePreviousViewProjectionMatrices();
+    moving.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(-0.25f, 0.5f, 0));
+    const std::vector<Pixel> pixels = Render(camera);
+
+    // The moved quad now covers x 16..31 of the upper rows or lower ones, as the target's rows run.
+    const Pixel& movedTop = At(pixels, 24, 48);
+    const Pixel& movedBottom = At(pixels, 24, 16);
+    const Pixel& moved = movedTop[0] > movedBottom[0] ? movedTop : movedBottom;
+    EXPECT_NEAR(191, moved[0], 3) << "a quarter in clip units to the right";
+    EXPECT_NEAR(128, moved[1], 2);
+    for (int x : {48, 8})
+        for (int y : {16, 48, 4})
+        {
+            EXPECT_NEAR(128, At(pixels, x, y)[0], 2) << x << ", " << y;
+            EXPECT_NEAR(128, At(pixels, x, y)[1], 2) << x << ", " << y;
+        }
+
+    // Without depth asked for the pass does not run: the quad moves out of x 24, but the texture the global still
+    // names keeps the last motion there.
+    camera.SetDepthTextureMode(4);
+    moving.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(-0.75f, 0.5f, 0));
+    const std::vector<Pixel> none = Render(camera);
+    EXPECT_EQ(moved[0], (movedTop[0] > movedBottom[0] ? At(none, 24, 48) : At(none, 24, 16))[0])
+        << "the pass did not run";
+}
+} // namespace
