@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -552,15 +554,23 @@ void Camera::RestoreMatrices(const SavedMatrices& saved)
 
 Matrix4x4f Camera::GetStereoViewMatrix(int32_t eye) const
 {
-    if (m_StereoViewMode != 0 && (eye == kEyeLeft || eye == kEyeRight))
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetWorldToCameraMatrix();
+    if (m_StereoViewMode != 0)
         return m_StereoViewMatrices[eye];
+    if (IsStereoEnabled())
+        return GetIVRDevice()->GetEyeViewMatrix(*this, eye);
     return GetWorldToCameraMatrix();
 }
 
 Matrix4x4f Camera::GetStereoProjectionMatrix(int32_t eye) const
 {
-    if ((eye == kEyeLeft || eye == kEyeRight) && m_StereoProjectionExplicit[eye])
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetProjectionMatrix();
+    if (m_StereoProjectionExplicit[eye])
         return m_StereoProjectionMatrices[eye];
+    if (IsStereoEnabled())
+        return GetIVRDevice()->GetEyeProjectionMatrix(*this, eye);
     return GetProjectionMatrix();
 }
 

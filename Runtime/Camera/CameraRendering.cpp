@@ -503,7 +503,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     if (IsValidToRender())
     {
         ProfilerMarkerScope drawing(s_DrawingMarker);
+        SetupStereo(context, renderFlags);
         perform.Render(this, results.parameters.renderingPath, &results);
+        EndStereo(context, renderFlags);
         if ((renderFlags & kRenderFlagDontSendMessages) == 0)
             SendCameraMessage(*this, kPostRender, &CoreScriptingClasses::camera_FireOnPostRender);
         if (device != nullptr)

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -348,6 +349,19 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
             ErrorStringObject(Format("Unable to render to cubemap for camera with name '%s'. Make sure it's marked as "
                                      "'Readable'.",
                                      name)
+                                  .c_str(),
+                              GetInstanceID());
+            return false;
+        }
+        // The faces are read back into it: its format must be one the device reads pixels into.
+        const TextureFormat format = cubemap->GetTextureFormat() != 0 ? cubemap->GetTextureFormat() : TextureFormat(5);
+        const uint32_t readFormat = TextureFormatToGraphicsFormat(format, cubemap->GetActiveTextureColorSpace() == 1);
+        if (!caps.IsFormatSupported(readFormat, kUsageReadPixels, kFormatSupportExact))
+        {
+            ErrorStringObject(Format("Camera (%s): Unsupported texture format for ReadPixels (%s, %d). Use "
+                                     "SystemInfo.IsFormatSupported(format, FormatUsage.ReadPixels) to check supported "
+                                     "formats",
+                                     name, GetFormatString(readFormat).c_str(), int(format))
                                   .c_str(),
                               GetInstanceID());
             return false;

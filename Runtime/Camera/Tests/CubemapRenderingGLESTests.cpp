@@ -87,6 +87,11 @@ TEST_F(CubemapRenderingTest, TargetsItCannotTakeAreRefused)
     camera.GetGameObjectPtr()->SetName("Capture");
     RenderTexture& flat = New2D(16);
     Cubemap& locked = NewCubemap(16, false);
+    // Compressed faces cannot take read-back pixels.
+    Cubemap* compressed = CreateObjectFromCode<Cubemap>();
+    m_Objects.push_back(compressed);
+    ASSERT_TRUE(compressed->InitCubemap(16, 16, kFormatRGB_DXT1_UNorm, 0, 1, nullptr));
+    compressed->SetIsReadable(true);
     struct Case
     {
         Texture* target;
@@ -95,6 +100,8 @@ TEST_F(CubemapRenderingTest, TargetsItCannotTakeAreRefused)
     const Case cases[] = {
         {&locked, "Unable to render to cubemap for camera with name 'Capture'. Make sure it's marked as 'Readable'."},
         {&flat, "Render texture must be a cubemap for camera with name 'Capture'"},
+        {compressed, "Camera (Capture): Unsupported texture format for ReadPixels (RGB Compressed DXT1 UNorm, 10). Use "
+                     "SystemInfo.IsFormatSupported(format, FormatUsage.ReadPixels) to check supported formats"},
         {nullptr, "A valid cubemap texture or render texture must be provided for camera with name 'Capture'."},
     };
     for (const Case& c : cases)
