@@ -379,6 +379,10 @@ public:
     // face supersampling times as wide; eye 0 or 1 for a 360 stereo capture, kEyeMono else. False, with a
     // message, for a target it cannot take; every camera field it changes is put back.
     bool RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersampling = 1, int32_t eye = kEyeMono);
+    // The world position of every pixel the 360 capture draws, bound as "_CameraODSWorldTexture"; made by
+    // `Render` while the pass context's 360 keyword is on, released with the depth textures.
+    void UpdateODSWorldTexture(CullResults& results);
+    RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -482,6 +486,9 @@ private:
     uint64_t m_OverrideSceneCullingMask = 0;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_ODSWorldTexture = nullptr;
+    PPtr<Shader> m_ODSWorldShader;
+    bool m_ODSWorldShaderSearched = false;
     PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     int32_t m_CameraType = 1;
     bool m_CullingMatrixImplicit = true;

@@ -13,10 +13,10 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
@@ -32,6 +32,7 @@
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -52,6 +53,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -117,6 +119,7 @@ struct CameraShaderParams
     int32_t screenParams = BuiltinVector("_ScreenParams");
     int32_t zBufferParams = BuiltinVector("_ZBufferParams");
     int32_t orthoParams = BuiltinVector("zorva_OrthoParams");
+    int32_t halfStereoSeparation = BuiltinVector("zorva_HalfStereoSeparation");
     int32_t worldToCamera = BuiltinMatrix("zorva_WorldToCamera");
     int32_t cameraToWorld = BuiltinMatrix("zorva_CameraToWorld");
     int32_t cameraProjection = BuiltinMatrix("zorva_CameraProjection");
@@ -493,6 +496,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
 
     results.PrepareForRendering(results.parameters.renderingPath);
     UpdateDepthTextures(results, renderFlags);
+    if (context.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn) && device != nullptr)
+        UpdateODSWorldTexture(results);
 
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr)
@@ -634,6 +639,13 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     const CameraShaderParams& ids = GetCameraShaderParams();
     const Vector3f position = GetPosition();
     SetVector(values, ids.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+    // A 360 capture renders one eye: its offset from the camera, to the left for the first eye.
+    if (context.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn))
+    {
+        const float half = GetStereoSeparation() * 0.5f;
+        const bool left = values.vectors[kBuiltinVectorStereoEyeIndex][0] == 0.0f;
+        SetVector(values, ids.halfStereoSeparation, left ? -half : half, 0.0f, 0.0f, 0.0f);
+    }
 
     // Camera space with +z forward for the shaders.
     Matrix4x4f worldToCamera = matrices.worldToCamera;
@@ -907,6 +919,14 @@ void Camera::ReleaseTemporaryTextures()
             BindGlobalTexture(*context, "_LastCameraDepthNormalsTexture", nullptr);
         }
         m_DepthNormalsTexture = nullptr;
+    }
+    if (m_ODSWorldTexture != nullptr)
+    {
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(m_ODSWorldTexture);
+        if (context != nullptr)
+            BindGlobalTexture(*context, "_CameraODSWorldTexture", nullptr);
+        m_ODSWorldTexture = nullptr;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderTextureFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -43,6 +45,9 @@ namespace cubemap_rendering
 ProfilerMarker s_CaptureMarker(kProfilerCategoryRender, "Camera.RenderToCubemap");
 ProfilerMarker s_ConvolutionMarker(kProfilerCategoryRender, "ReflectionProbes.Convolution");
 ProfilerMarker s_BlendMarker(kProfilerCategoryRender, "BlendCubemap");
+ProfilerMarker s_ODSWorldMarker(kProfilerCategoryRender, "UpdateODSWorldTexture");
+// The four-float render-texture format.
+constexpr uint32_t kODSRenderTextureFormat = 11;
 
 const CubeFaceRotation kFaceRotations[6] = {
     {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}, {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
@@ -446,6 +451,12 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     if (cubeTexture != nullptr)
         cubeTexture->DiscardContents(true, true);
     m_IsStandaloneRender = true;
+    // A stereo camera captures as a plain game camera.
+    const int32_t savedCameraType = m_CameraType;
+    const bool savedStereoEyes = m_RenderingStereoEyes;
+    if (IsStereoEnabled())
+        m_CameraType = 1;
+    m_RenderingStereoEyes = false;
 
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
@@ -475,8 +486,12 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
             continue;
         m_CurrentTargetTexture = capture;
         ShaderPassContext& context = GetCameraRenderPassContext();
+        // One eye of a 360 capture: the keyword that offsets the eye and draws the world-position texture.
         if (eye != kEyeMono)
+        {
+            context.m_Keywords.Enable(kKeywordStereoCubemapRenderOn);
             device.SetStereoEyeFlag(eye == kEyeRight);
+        }
         SetWorldToCameraMatrix(FaceViewMatrix(face, position, eye != kEyeMono ? &inverseRotation : nullptr));
         {
             CullResults results;
@@ -490,7 +505,10 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                    DefaultPerformRenderFunction::Instance());
         }
         if (eye != kEyeMono)
+        {
+            context.m_Keywords.Disable(kKeywordStereoCubemapRenderOn);
             device.SetStereoEyeFlag(false);
+        }
         if (cubemap != nullptr)
         {
             RenderTexture* source = capture;
@@ -518,6 +536,8 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     }
 
     m_IsStandaloneRender = savedStandalone;
+    m_CameraType = savedCameraType;
+    m_RenderingStereoEyes = savedStereoEyes;
     m_WorldToCameraMatrix = savedWorldToCamera;
     m_WorldToCameraImplicit = savedWorldToCameraImplicit;
     m_RenderingPath = savedPath;
@@ -544,4 +564,51 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     if (beganFrame)
         device.EndFrame();
     return true;
+}
+
+void Camera::UpdateODSWorldTexture(CullResults& results)
+{
+    using namespace cubemap_rendering;
+    if (!HasGfxDevice())
+        return;
+    if (!m_ODSWorldShaderSearched)
+    {
+        m_ODSWorldShaderSearched = true;
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-ODSWorldTexture") : nullptr;
+        if (shader == nullptr)
+        {
+            ErrorStringObject("Unable to find ODSWorldTexture shader", GetInstanceID());
+            shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+        }
+        m_ODSWorldShader = shader;
+    }
+    ProfilerMarkerScope scope(s_ODSWorldMarker);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool == nullptr)
+        return;
+    if (m_ODSWorldTexture != nullptr)
+    {
+        pool->ReleaseTempBuffer(m_ODSWorldTexture);
+        m_ODSWorldTexture = nullptr;
+    }
+    // Sized like the depth texture; world positions need the linear float format.
+    const RectInt pixels = GetScreenViewportRectInt();
+    RenderTextureDesc desc;
+    desc.width = std::max(pixels.width, 1);
+    desc.height = std::max(pixels.height, 1);
+    desc.colorFormat = RenderTextureFormatToGraphicsFormat(kODSRenderTextureFormat, false);
+    desc.depthFormat = kDepthFormat24Stencil;
+    desc.flags = m_AllowDynamicResolution ? uint32_t(kRenderTextureDynamicScale) : 0u;
+    m_ODSWorldTexture = pool->GetTempBuffer(desc);
+    if (m_ODSWorldTexture == nullptr)
+        return;
+    m_ODSWorldTexture->SetName("Camera ODSWorldTexture");
+    if (!RenderTexture::SetActive(m_ODSWorldTexture))
+        return;
+    GetGfxDevice().SetViewport(RectInt(0, 0, desc.width, desc.height));
+    RenderWithReplacementIntoTarget(results, m_ODSWorldShader, m_ODSWorldTexture, "_CameraODSWorldTexture",
+                                    "_CameraODSWorldTexture", ColorRGBAf(0, 0, 0, 1),
+                                    kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture);
+    RenderTexture::SetActive(m_CurrentTargetTexture);
 }
