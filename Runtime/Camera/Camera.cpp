@@ -201,6 +201,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
             if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&m_GameObject->GetComponentAtIndex(i)))
                 if (behaviour->IsAddedToManager())
                     behaviour->AddImageEffectToCamera();
+    if (IVRDevice* xr = GetIVRDevice(); xr != nullptr && IsStereoEnabled())
+        xr->AddCamera(*this);
     SetDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -278,7 +280,15 @@ void Camera::SetOrthographic(bool value)
 
 void Camera::SetFieldOfView(float value)
 {
-    // No XR device drives the field of view on this platform.
+    IVRDevice* xr = GetIVRDevice();
+    if (xr != nullptr && xr->DrivesFieldOfView() && IsStereoEnabled() &&
+        (m_CameraType == 8 || (m_CameraType == 1 && IsWorldPlaying())))
+    {
+        ErrorStringObject(
+            Format("Cannot set field of view on camera with name '%s' while VR is enabled.", GetName()).c_str(),
+            GetInstanceID());
+        return;
+    }
     m_FieldOfView = ClampFieldOfView(value);
     SetDirty();
     if (m_ProjectionMatrixMode == kProjectionPhysical)
@@ -708,6 +718,9 @@ Vector2f Camera::GetRenderTargetSize() const
         }
         return Vector2f(float(buffer->width), float(buffer->height));
     }
+    RenderTextureDesc eye;
+    if (IsStereoEnabled() && GetIVRDevice()->GetEyeTextureDesc(eye))
+        return Vector2f(float(eye.width), float(eye.height));
     if (ScreenManager* screen = GetScreenManagerPtr())
         return Vector2f(float(screen->GetWidth()), float(screen->GetHeight()));
     return Vector2f(0, 0);

@@ -124,7 +124,8 @@ public:
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
+    // The XR device hears of a camera that starts or stops targeting eyes.
+    void SetTargetEye(int32_t eye);
     void SetHDR(bool value) { m_HDR = value; }
     void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
     void SetAllowDynamicResolution(bool value) { m_AllowDynamicResolution = value; }

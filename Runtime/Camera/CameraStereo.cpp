@@ -74,6 +74,18 @@ bool Camera::IsStereoEnabled() const
     return GetTargetTexture() == nullptr || m_RenderingStereoEyes;
 }
 
+void Camera::SetTargetEye(int32_t eye)
+{
+    if (eye == m_TargetEye)
+        return;
+    IVRDevice* device = GetIVRDevice();
+    if (device != nullptr && m_TargetEye != 0)
+        device->RemoveCamera(*this);
+    m_TargetEye = eye;
+    if (device != nullptr && eye != 0)
+        device->AddCamera(*this);
+}
+
 float Camera::GetStereoSeparation() const
 {
     float separation = m_StereoSeparation;

@@ -120,6 +120,16 @@ bool TestXRDevice::GetSeparation(float& value) const
     return true;
 }
 
+void TestXRDevice::AddCamera(Camera&)
+{
+    calls.push_back({"AddCamera", -1, 0});
+}
+
+void TestXRDevice::RemoveCamera(Camera&)
+{
+    calls.push_back({"RemoveCamera", -1, 0});
+}
+
 void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture&, bool resolve)
 {
     calls.push_back({"HandOver", -1, resolve ? 1u : 0u});

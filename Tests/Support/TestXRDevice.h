@@ -33,6 +33,7 @@ public:
     bool eyeTexturesPresent = true;
     float separation = 0.2f;
     int32_t furtherViews = 0;
+    bool drivesFieldOfView = false;
 
     // "BeginEye" / "EndEye" calls, in order, as eye numbers.
     std::vector<int32_t> EyesBegun() const;
@@ -41,6 +42,7 @@ public:
     bool OfferPauseChange(int32_t, int32_t) override { return true; }
     void SetPaused(bool) override {}
     bool IsActive() const override { return active; }
+    bool DrivesFieldOfView() const override { return drivesFieldOfView; }
     bool GetEyeTextureDesc(RenderTextureDesc& desc) const override;
     RenderTexture* GetEyeTexture(int32_t eye) const override;
     float GetEyeAspect(int32_t eye) const override;
@@ -53,6 +55,8 @@ public:
     void EndEye(Camera& camera, int32_t eye) override;
     int32_t GetFurtherViewCount(const Camera&) const override { return furtherViews; }
     bool GetSeparation(float& value) const override;
+    void AddCamera(Camera& camera) override;
+    void RemoveCamera(Camera& camera) override;
     void HandOverStereoTarget(const StereoRenderTexture& target, bool resolve) override;
     void CheckCameraAgainstEyeTextures(const Camera& camera) override;
     void OutputEyeTextures() override;

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GLESTestDevice.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TestXRDevice.h"
 
@@ -247,5 +248,44 @@ TEST_F(CameraStereoGLESTest, WithoutAnActiveDeviceOrATargetEyeTheCameraRendersMo
     EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(1, 1, 1, 1), pixel.data()));
     EXPECT_EQ(kStereoCyan, pixel);
     m_XR->active = true;
+}
+} // namespace camerastereotest
+
+namespace camerastereotest
+{
+TEST_F(CameraStereoGLESTest, TheDeviceHearsOfTargetEyeChangesAndDrivesTheStereoCamerasView)
+{
+    Camera& camera = MakeCamera(false, 3);
+    m_XR->calls.clear();
+    struct Step
+    {
+        int32_t eye;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {{3, {}}, {0, {"RemoveCamera"}}, {2, {"AddCamera"}}, {1, {"RemoveCamera", "AddCamera"}}};
+    for (const Step& step : steps)
+    {
+        m_XR->calls.clear();
+        camera.SetTargetEye(step.eye);
+        std::vector<std::string> kinds;
+        for (const TestXRDevice::Call& call : m_XR->calls)
+            kinds.push_back(call.kind);
+        EXPECT_EQ(step.calls, kinds) << step.eye;
+    }
+    // A stereo camera is as large as the eye textures.
+    EXPECT_EQ(Vector2f(16, 8), camera.GetRenderTargetSize());
+    // While the device drives the field of view a playing game camera's stays.
+    m_XR->drivesFieldOfView = true;
+    {
+        LogCapture log;
+        const float before = camera.GetFieldOfView();
+        camera.SetFieldOfView(30.0f);
+        EXPECT_EQ(before, camera.GetFieldOfView());
+        EXPECT_EQ(1, log.Count("Cannot set field of view on camera with name 'eyes' while VR is enabled."));
+    }
+    m_XR->drivesFieldOfView = false;
+    camera.SetFieldOfView(30.0f);
+    EXPECT_EQ(30.0f, camera.GetFieldOfView());
+    camera.SetEnabled(false);
 }
 } // namespace camerastereotest
