@@ -435,8 +435,22 @@ void RenderFlareLayer(Camera& camera)
 {
     GameObject* go = camera.GetGameObjectPtr();
     FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
-    if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
-        GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
+    if (layer == nullptr || !layer->GetEnabled() || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Both eyes in one target: each eye's flares through its own view, into its own half or slice.
+    if (device.GetSinglePassStereo() != 0 && camera.IsStereoEnabled())
+    {
+        const uint32_t previous = device.GetStereoActiveEye();
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+        {
+            device.SetStereoActiveEye(1u << eye);
+            GetFlareManager().RenderFlares(camera, camera.GetStereoViewMatrix(eye));
+        }
+        device.SetStereoActiveEye(previous);
+        return;
+    }
+    GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
 }
 } // namespace
 
