@@ -12,14 +12,15 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
-#include "Tools/build-player-data/SampleSkeletonSource.h"
-#include "Tools/build-player-data/LightmapSampleSceneSource.h"
-#include "Tools/build-player-data/SkinSampleSceneSource.h"
-#include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
+#include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -984,6 +985,30 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
     return written;
 }
 
+// The realtime reflection-probe sample at its build index, its shaders in the built-in resources; nothing to do
+// when the scene list has none.
+bool BuildReflectionProbeSampleScene(const std::string& content, const std::string& data,
+                                     const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace reflection_probe_sample_scene;
+    const size_t index = SceneIndex(content, kSceneName);
+    if (index == 0)
+        return true;
+    std::vector<Object*> objects;
+    std::vector<Object*> made;
+    std::string error;
+    bool written = MakeReflectionProbeSampleScene(FindBuiltinShader(shaders, kReflectiveShaderFileID),
+                                                  FindBuiltinShader(shaders, kWallShaderFileID), objects, made, error);
+    if (!written)
+        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
+                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
+    DestroyRoots(objects);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    return written;
+}
+
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
 {
     return BuildListedScene(content, data, scripts, battle_scene::kSceneName, &MakeBattleScene);
@@ -1125,6 +1150,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
+        ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1194,6 +1220,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, developer_scene::kSceneName) == i ||
               SceneIndex(content, board_views_scene::kSceneName) == i ||
               SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
+              SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

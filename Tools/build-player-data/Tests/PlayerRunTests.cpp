@@ -2193,3 +2193,116 @@ TEST_F(PlayerRunTest, TheLightmapSampleLoadedAdditivelyShowsItsTwoLightmapsAlsoA
         "The loaded level has a different lightmaps mode than the current one. Current: Directional. Loaded: "
         "Non-Directional. Will use: Directional.");
 }
+
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
+
+namespace
+{
+std::string s_ProbeScreenshot;
+
+// Whether the captured screen shows the probe sample's wall colour across the middle of its upper and lower half
+// (rows clear of the first scene's interface).
+bool ShowsTheReflectedWall(const std::string& png)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    for (uint32_t row : {height * 3 / 20, height * 3 / 5})
+    {
+        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(reflection_probe_sample_scene::kWallColor[i])) > 4)
+            {
+                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
+                return false;
+            }
+    }
+    return true;
+}
+
+// The realtime texture the sample's probe renders into, once it has rendered.
+Texture* ProbeSampleTexture(int32_t sceneHandle)
+{
+    ZorvaScene* scene = GetSceneManager().GetSceneByHandle(sceneHandle);
+    GameObject* root = scene != nullptr ? FindRoot(*scene, "ProbeSampleProbe") : nullptr;
+    ReflectionProbe* probe = root != nullptr ? root->QueryComponent<ReflectionProbe>() : nullptr;
+    return probe != nullptr ? probe->GetTexture() : nullptr;
+}
+
+// Between frames of the application: loads the probe sample additively, lets two frames render it and has the
+// next presented frame captured, reads that capture and ends the application.
+class ReflectionProbeSampleController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        ZorvaAppController::callbackPresent(stats);
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
+            return;
+        m_Busy = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
+    }
+
+private:
+    void Step()
+    {
+        m_Busy = false;
+        if (m_Step == 0)
+        {
+            LoadSceneParameters additive;
+            additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+            LoadSceneOperation* load =
+                GetSceneManager().LoadSceneAsync(reflection_probe_sample_scene::kSceneName, -1, additive, false);
+            Check(load != nullptr, 2, "the reflection-probe sample is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            m_Scene = load->GetScene().GetHandle();
+            load->Release();
+        }
+        else if (m_Step == 2)
+        {
+            Check(ProbeSampleTexture(m_Scene) != nullptr, 3, "the probe rendered its realtime texture");
+            RequestScreenshotCapture(s_ProbeScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 3)
+        {
+            Check(WaitForScreenshotStore(), 4, "the frame with the sample captured");
+            Check(ShowsTheReflectedWall(s_ProbeScreenshot), 5, "the mirror shows the wall behind the camera");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_Scene), 0), 6,
+                  "the sample unloaded");
+            ios::RequestTerminateApplication();
+        }
+        ++m_Step;
+    }
+
+    int m_Presents = 0;
+    int m_Step = 0;
+    bool m_Busy = false;
+    int32_t m_Scene = 0;
+};
+} // namespace
+
+// Loaded additively over the first scene in the running application, the sample's realtime probe renders every
+// frame through the hidden probe camera, and the mirror quad in front of the sample's camera shows, straight back
+// along the view, the wall behind that camera, which only the probe sees. The game does not start.
+TEST_F(PlayerRunTest, TheReflectionProbeSampleMirrorsTheWallOnlyItsRealtimeProbeSees)
+{
+    m_Content = ContentWithoutTheGameStart(m_Folder);
+    BuildSampleData();
+    s_ProbeScreenshot = m_Folder.Path("probes.png");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            Check(RunApplicationWith<ReflectionProbeSampleController>("ReflectionProbeSampleController") == 0, 13,
+                  "the application ends normally");
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
