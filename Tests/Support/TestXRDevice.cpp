@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -46,6 +48,29 @@ std::vector<int32_t> TestXRDevice::EyesBegun() const
 int32_t TestXRDevice::Count(const std::string& kind) const
 {
     return int32_t(std::count_if(calls.begin(), calls.end(), [&](const Call& call) { return call.kind == kind; }));
+}
+
+std::array<uint8_t, 4> TestXRDevice::EyePixel(int32_t eye, int32_t x, int32_t y) const
+{
+    std::array<uint8_t, 4> pixel = {};
+    if (RenderTexture::SetActive(GetEyeTexture(eye)))
+        GetGfxDevice().CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data());
+    return pixel;
+}
+
+float TestXRDevice::RedCentroid(int32_t eye, int32_t row) const
+{
+    std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(m_Width));
+    if (!RenderTexture::SetActive(GetEyeTexture(eye)) ||
+        !GetGfxDevice().CaptureScreenshot(RectInt(0, row, m_Width, 1), pixels[0].data()))
+        return -1.0f;
+    float weight = 0, sum = 0;
+    for (int32_t x = 0; x < m_Width; ++x)
+    {
+        weight += float(pixels[size_t(x)][0]);
+        sum += float(pixels[size_t(x)][0]) * float(x);
+    }
+    return weight > 0 ? sum / weight : -1.0f;
 }
 
 bool TestXRDevice::GetEyeTextureDesc(RenderTextureDesc& desc) const

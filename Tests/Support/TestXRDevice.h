@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,9 +36,13 @@ public:
     int32_t furtherViews = 0;
     bool drivesFieldOfView = false;
 
-    // "BeginEye" / "EndEye" calls, in order, as eye numbers.
+    // "BeginEye" calls, in order, as eye numbers.
     std::vector<int32_t> EyesBegun() const;
     int32_t Count(const std::string& kind) const;
+    // Read back from an eye texture (which is left active): one pixel, and the mean x of a row weighted by its
+    // red channel (-1 for a row without red).
+    std::array<uint8_t, 4> EyePixel(int32_t eye, int32_t x, int32_t y) const;
+    float RedCentroid(int32_t eye, int32_t row) const;
 
     bool OfferPauseChange(int32_t, int32_t) override { return true; }
     void SetPaused(bool) override {}

@@ -962,19 +962,20 @@ bool BuildListedScene(const std::string& content, const std::string& data, const
     return written;
 }
 
-// The baked-lighting sample at its build index, its shader in the built-in resources; nothing to do when the scene
-// list has none.
-bool BuildLightmapSampleScene(const std::string& content, const std::string& data,
-                              const std::vector<BuiltinShaderSource>& shaders)
+// A sample scene at its build index, made by `make` from the built-in shaders and referring to them in the
+// built-in resources; the objects `make` lists as made are destroyed after. Nothing to do when the scene list has
+// none.
+template <class Make>
+bool BuildBuiltinShaderSampleScene(const std::string& content, const std::string& data, const char* sceneName,
+                                   const std::vector<BuiltinShaderSource>& shaders, Make make)
 {
-    const size_t index = SceneIndex(content, lightmap_sample_scene::kSceneName);
+    const size_t index = SceneIndex(content, sceneName);
     if (index == 0)
         return true;
     std::vector<Object*> objects;
     std::vector<Object*> made;
     std::string error;
-    bool written = MakeLightmapSampleScene(FindBuiltinShader(shaders, lightmap_sample_scene::kShaderFileID), objects,
-                                           made, error);
+    bool written = make(objects, made, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
@@ -985,28 +986,29 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
     return written;
 }
 
-// The realtime reflection-probe sample at its build index, its shaders in the built-in resources; nothing to do
-// when the scene list has none.
+// The baked-lighting sample, its shader in the built-in resources.
+bool BuildLightmapSampleScene(const std::string& content, const std::string& data,
+                              const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace lightmap_sample_scene;
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        { return MakeLightmapSampleScene(FindBuiltinShader(shaders, kShaderFileID), objects, made, error); });
+}
+
+// The realtime reflection-probe sample, its shaders in the built-in resources.
 bool BuildReflectionProbeSampleScene(const std::string& content, const std::string& data,
                                      const std::vector<BuiltinShaderSource>& shaders)
 {
     using namespace reflection_probe_sample_scene;
-    const size_t index = SceneIndex(content, kSceneName);
-    if (index == 0)
-        return true;
-    std::vector<Object*> objects;
-    std::vector<Object*> made;
-    std::string error;
-    bool written = MakeReflectionProbeSampleScene(FindBuiltinShader(shaders, kReflectiveShaderFileID),
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        {
+            return MakeReflectionProbeSampleScene(FindBuiltinShader(shaders, kReflectiveShaderFileID),
                                                   FindBuiltinShader(shaders, kWallShaderFileID), objects, made, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    DestroyRoots(objects);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    return written;
+        });
 }
 
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)

@@ -84,13 +84,7 @@ protected:
         }
         RenderTexture::SetActive(nullptr);
     }
-    StereoPixel ReadEye(int32_t eye, int32_t x, int32_t y)
-    {
-        StereoPixel pixel = {};
-        EXPECT_TRUE(RenderTexture::SetActive(m_XR->GetEyeTexture(eye)));
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
-    }
+    StereoPixel ReadEye(int32_t eye, int32_t x, int32_t y) { return m_XR->EyePixel(eye, x, y); }
 
     std::unique_ptr<GLESTestDevice> m_Gles;
     GfxDeviceGLES* m_Device = nullptr;

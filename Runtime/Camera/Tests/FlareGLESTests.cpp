@@ -596,21 +596,14 @@ TEST_F(FlareGLESTest, AStereoCameraDrawsTheFlareIntoBothEyesFromEachEyesPlace)
     GetRenderManager().RenderCameras(0);
     camera.SetEnabled(false);
     EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun());
+    const Pixel kBackground = {0, 0, 255, 255};
     float centroid[2] = {};
     for (int32_t eye = 0; eye < 2; ++eye)
     {
-        ASSERT_TRUE(RenderTexture::SetActive(xr.GetEyeTexture(eye)));
-        std::vector<Pixel> row(32);
-        ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(0, 16, 32, 1), row[0].data()));
-        float weight = 0, sum = 0;
-        for (int x = 0; x < 32; ++x)
-        {
-            weight += float(row[size_t(x)][0]);
-            sum += float(row[size_t(x)][0]) * float(x);
-        }
-        ASSERT_GT(weight, 0.0f) << eye;
-        centroid[eye] = sum / weight;
-        EXPECT_EQ((Pixel{0, 0, 255, 255}), row[0]) << eye;
+        // White over the blue background: red measures it.
+        centroid[eye] = xr.RedCentroid(eye, 16);
+        EXPECT_GE(centroid[eye], 0.0f) << eye;
+        EXPECT_EQ(kBackground, xr.EyePixel(eye, 0, 16)) << eye;
     }
     RenderTexture::SetActive(nullptr);
     EXPECT_GT(centroid[0], centroid[1] + 1.0f);

@@ -2079,24 +2079,16 @@ int ActiveLightmapCount()
 // lightmap 0's left half and the lower quad's of lightmap 1's right half, each times the material's colour.
 bool ShowsBothLightmaps(const std::string& png)
 {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> pixels;
-    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
-    const auto shows = [&](uint32_t row, const uint8_t(&texel)[3])
+    using namespace lightmap_sample_scene;
+    const auto lit = [](const uint8_t(&texel)[3])
     {
-        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
+        std::array<int, 3> rgb = {};
         for (int i = 0; i < 3; ++i)
-            if (std::abs(int(p[i]) - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
-            {
-                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
-                return false;
-            }
-        return true;
+            rgb[size_t(i)] = int(std::lround(texel[i] * kAlbedo[i]));
+        return rgb;
     };
     // Rows clear of the first scene's screen-space interface, which draws over every camera.
-    return shows(height * 3 / 20, lightmap_sample_scene::kLightmapHalves[0][0]) &&
-           shows(height * 3 / 5, lightmap_sample_scene::kLightmapHalves[1][1]);
+    return ShowsAtCentreColumn(png, {{3, 20, lit(kLightmapHalves[0][0])}, {3, 5, lit(kLightmapHalves[1][1])}}, 3);
 }
 
 std::string s_LightmapScreenshot;
@@ -2205,21 +2197,9 @@ std::string s_ProbeScreenshot;
 // (rows clear of the first scene's interface).
 bool ShowsTheReflectedWall(const std::string& png)
 {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> pixels;
-    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
-    for (uint32_t row : {height * 3 / 20, height * 3 / 5})
-    {
-        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(int(p[i]) - int(reflection_probe_sample_scene::kWallColor[i])) > 4)
-            {
-                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
-                return false;
-            }
-    }
-    return true;
+    using reflection_probe_sample_scene::kWallColor;
+    const std::array<int, 3> wall = {kWallColor[0], kWallColor[1], kWallColor[2]};
+    return ShowsAtCentreColumn(png, {{3, 20, wall}, {3, 5, wall}}, 4);
 }
 
 // The realtime texture the sample's probe renders into, once it has rendered.
