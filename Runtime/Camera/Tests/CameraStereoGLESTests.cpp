@@ -283,3 +283,88 @@ TEST_F(CameraStereoGLESTest, TheDeviceHearsOfTargetEyeChangesAndDrivesTheStereoC
     camera.SetEnabled(false);
 }
 } // namespace camerastereotest
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace camerastereotest
+{
+// Where a stack of one stereo camera renders: straight into the eye textures when nothing needs its own target,
+// else into per-eye intermediates of the eye textures' size (times the viewport), multisampled ones the device
+// resolves when the eye textures cannot resolve by themselves; the image effects end in the eye texture.
+TEST_F(CameraStereoGLESTest, StereoStacksChooseTheirTargetAndEndAtTheDevice)
+{
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    SetManagerInSlot(ManagerContext::kQualitySettings, quality);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool multiSample = caps.hasMultiSample, autoResolve = caps.hasMultiSampleAutoResolve;
+    struct Case
+    {
+        bool hdr;
+        Rectf viewport;
+        bool eyeTextures;
+        int32_t samples;
+        CameraStackTargetType type;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {false, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoEye, 16, 8},
+        {true, Rectf(0, 0, 1, 1), true, 1, kStackTargetStereoIntermediate, 16, 8},
+        {false, Rectf(0, 0, 0.5f, 1), true, 1, kStackTargetStereoIntermediate, 8, 8},
+        {false, Rectf(0, 0, 1, 1), false, 1, kStackTargetStereoIntermediate, 0, 0},
+        {false, Rectf(0, 0, 1, 1), true, 4, kStackTargetStereoResolve, 16, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " hdr " << c.hdr);
+        quality->GetCurrent().antiAliasing = c.samples;
+        caps.hasMultiSample = true;
+        caps.hasMultiSampleAutoResolve = false;
+        m_XR->eyeTexturesPresent = c.eyeTextures;
+        Camera& camera = MakeCamera(c.hdr, 3);
+        camera.SetNormalizedViewportRect(c.viewport);
+        dynamic_array<InstanceID> list(kMemTempAlloc);
+        list.push_back(camera.GetInstanceID());
+        dynamic_array<CameraStack> stacks(kMemTempAlloc);
+        BuildCameraStacks(list, stacks);
+        ASSERT_EQ(1u, stacks.size());
+        {
+            CameraStackRenderingState state;
+            state.BeginStack(stacks[0], true);
+            state.SetCurrentCamera(&camera);
+            EXPECT_EQ(c.type, state.GetTargetType());
+            state.SetEyeIndex(1);
+            RenderTexture* target = state.GetCurrentTarget();
+            if (c.type == kStackTargetStereoEye)
+                EXPECT_EQ(m_XR->GetEyeTexture(1), target);
+            else if (c.eyeTextures)
+            {
+                ASSERT_NE(nullptr, target);
+                EXPECT_NE(m_XR->GetEyeTexture(1), target);
+                EXPECT_EQ(c.width, target->GetWidth());
+                EXPECT_EQ(c.height, target->GetHeight());
+                EXPECT_EQ(c.samples, target->GetAntiAliasing());
+                // The last camera's effects end in the eye texture, or, for the device to resolve, in the
+                // intermediate; their source is the intermediate.
+                EXPECT_EQ(c.type == kStackTargetStereoResolve ? target : m_XR->GetEyeTexture(1),
+                          state.GetFinalTarget());
+                EXPECT_EQ(target, state.GetIntermediateTarget());
+            }
+            EXPECT_EQ(m_XR->GetEyeTexture(1), state.GetLastEffectTarget());
+            m_XR->calls.clear();
+            state.EndStereo();
+            ASSERT_EQ(3u, m_XR->calls.size());
+            EXPECT_EQ("HandOver", m_XR->calls[0].kind);
+            EXPECT_EQ(c.type == kStackTargetStereoResolve ? 1u : 0u, m_XR->calls[0].mask);
+        }
+        camera.SetEnabled(false);
+    }
+    caps.hasMultiSample = multiSample;
+    caps.hasMultiSampleAutoResolve = autoResolve;
+    m_XR->eyeTexturesPresent = true;
+    SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+    DestroyObjectHighLevel(quality);
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+}
+} // namespace camerastereotest
