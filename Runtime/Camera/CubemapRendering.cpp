@@ -174,29 +174,10 @@ void DrawCubeFaceQuad(GfxDevice& device, Material& material, RenderTexture* targ
     device.ImmediateEnd();
 }
 
-void CopyTextureToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face)
+void CopyTextureToFace(Material& copy, Texture& source, RenderTexture* target, int32_t face)
 {
-    RenderTexture::SetActive(target, 0, face, 0);
-    Shader* shader = copy.GetShader();
-    if (shader == nullptr)
-        return;
-    const int32_t mainTex = GetPropertyID("_MainTex");
-    copy.SetTexture(mainTex, &source);
-    DeviceMatrixScope matrices(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
-    const int32_t channels = copy.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
-    if (channels >= 0)
-    {
-        device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
-        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (const float(&corner)[2] : corners)
-        {
-            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-            device.ImmediateVertex(corner[0], corner[1], 0.1f);
-        }
-        device.ImmediateEnd();
-    }
-    copy.SetTexture(mainTex, nullptr);
+    ImageFilters::Blit(GetGlobalPassContext(), &source, target, 0, &copy, 0, ImageFilters::kBlitSetRenderTarget, face,
+                       Vector2f(1, 1), Vector2f(0, 0));
 }
 
 bool CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float blend)
@@ -523,7 +504,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                                       GetInstanceID());
                     continue;
                 }
-                CopyTextureToFace(device, *copyMaterial, *capture, readback, -1);
+                CopyTextureToFace(*copyMaterial, *capture, readback, -1);
                 source = readback;
             }
             RenderTexture::SetActive(source);
@@ -531,7 +512,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
         }
         else
         {
-            CopyTextureToFace(device, *copyMaterial, *capture, cubeTexture, face);
+            CopyTextureToFace(*copyMaterial, *capture, cubeTexture, face);
         }
     }
 

@@ -576,7 +576,7 @@ void ReflectionProbes::Publish(ReflectionProbe& probe)
     else if (Material* copy = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
     {
         if (HasGfxDevice())
-            CopyTextureToFace(GetGfxDevice(), *copy, *set->a, destination, -1);
+            CopyTextureToFace(*copy, *set->a, destination, -1);
         RenderTexture::SetActive(nullptr);
     }
     destination->IncrementUpdateCount();
