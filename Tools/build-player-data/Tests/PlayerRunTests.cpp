@@ -126,7 +126,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 10 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 11 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -836,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 10, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 11, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -2096,25 +2096,11 @@ std::string s_LightmapScreenshot;
 // Between frames of the application: loads the sample additively and has the next presented frame captured,
 // reads that capture, loads a second copy, unloads the first and has the next frame captured, reads it, unloads
 // the second copy and ends the application.
-class LightmapSampleController : public ZorvaAppController
+class LightmapSampleController : public PresentSteppedController
 {
-public:
-    void callbackPresent(const ZorvaFrameStats* stats) override
-    {
-        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
-        // A pending capture is taken as the frame is presented.
-        ZorvaAppController::callbackPresent(stats);
-        ICaptureScreenshot* capture = GetICaptureScreenshot();
-        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
-            return;
-        m_Busy = true;
-        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
-    }
-
 private:
-    void Step()
+    void Step() override
     {
-        m_Busy = false;
         if (m_Step == 0)
         {
             Check(ActiveLightmapCount() == 0, 2, "the first scene bakes no lightmap");
@@ -2152,9 +2138,7 @@ private:
         ++m_Step;
     }
 
-    int m_Presents = 0;
     int m_Step = 0;
-    bool m_Busy = false;
     int32_t m_First = 0;
     int32_t m_Second = 0;
 };
@@ -2213,24 +2197,11 @@ Texture* ProbeSampleTexture(int32_t sceneHandle)
 
 // Between frames of the application: loads the probe sample additively, lets two frames render it and has the
 // next presented frame captured, reads that capture and ends the application.
-class ReflectionProbeSampleController : public ZorvaAppController
+class ReflectionProbeSampleController : public PresentSteppedController
 {
-public:
-    void callbackPresent(const ZorvaFrameStats* stats) override
-    {
-        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
-        ZorvaAppController::callbackPresent(stats);
-        ICaptureScreenshot* capture = GetICaptureScreenshot();
-        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
-            return;
-        m_Busy = true;
-        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
-    }
-
 private:
-    void Step()
+    void Step() override
     {
-        m_Busy = false;
         if (m_Step == 0)
         {
             LoadSceneParameters additive;
@@ -2258,9 +2229,7 @@ private:
         ++m_Step;
     }
 
-    int m_Presents = 0;
     int m_Step = 0;
-    bool m_Busy = false;
     int32_t m_Scene = 0;
 };
 } // namespace

@@ -1219,3 +1219,38 @@ inline bool ShowsAtCentreColumn(const std::string& png, const std::vector<Centre
     return true;
 }
 } // namespace PlayerRuns
+
+#include "Runtime/Interfaces/ICaptureScreenshot.h"
+
+namespace PlayerRuns
+{
+// An application controller that runs its test's next step between frames: after every shown frame from the
+// second one on that leaves no screen capture pending, once the step before has returned.
+class PresentSteppedController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        // A pending capture is taken as the frame is presented.
+        ZorvaAppController::callbackPresent(stats);
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
+            return;
+        m_Busy = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0,
+                                               [this]
+                                               {
+                                                   m_Busy = false;
+                                                   Step();
+                                               });
+    }
+
+protected:
+    virtual void Step() = 0;
+
+private:
+    int m_Presents = 0;
+    bool m_Busy = false;
+};
+} // namespace PlayerRuns
