@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -199,6 +201,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
             if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&m_GameObject->GetComponentAtIndex(i)))
                 if (behaviour->IsAddedToManager())
                     behaviour->AddImageEffectToCamera();
+    if (IVRDevice* xr = GetIVRDevice(); xr != nullptr && IsStereoEnabled())
+        xr->AddCamera(*this);
     SetDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -276,7 +280,15 @@ void Camera::SetOrthographic(bool value)
 
 void Camera::SetFieldOfView(float value)
 {
-    // No XR device drives the field of view on this platform.
+    IVRDevice* xr = GetIVRDevice();
+    if (xr != nullptr && xr->DrivesFieldOfView() && IsStereoEnabled() &&
+        (m_CameraType == 8 || (m_CameraType == 1 && IsWorldPlaying())))
+    {
+        ErrorStringObject(
+            Format("Cannot set field of view on camera with name '%s' while VR is enabled.", GetName()).c_str(),
+            GetInstanceID());
+        return;
+    }
     m_FieldOfView = ClampFieldOfView(value);
     SetDirty();
     if (m_ProjectionMatrixMode == kProjectionPhysical)
@@ -552,15 +564,23 @@ void Camera::RestoreMatrices(const SavedMatrices& saved)
 
 Matrix4x4f Camera::GetStereoViewMatrix(int32_t eye) const
 {
-    if (m_StereoViewMode != 0 && (eye == kEyeLeft || eye == kEyeRight))
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetWorldToCameraMatrix();
+    if (m_StereoViewMode != 0)
         return m_StereoViewMatrices[eye];
+    if (IsStereoEnabled())
+        return GetIVRDevice()->GetEyeViewMatrix(*this, eye);
     return GetWorldToCameraMatrix();
 }
 
 Matrix4x4f Camera::GetStereoProjectionMatrix(int32_t eye) const
 {
-    if ((eye == kEyeLeft || eye == kEyeRight) && m_StereoProjectionExplicit[eye])
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetProjectionMatrix();
+    if (m_StereoProjectionExplicit[eye])
         return m_StereoProjectionMatrices[eye];
+    if (IsStereoEnabled())
+        return GetIVRDevice()->GetEyeProjectionMatrix(*this, eye);
     return GetProjectionMatrix();
 }
 
@@ -698,6 +718,9 @@ Vector2f Camera::GetRenderTargetSize() const
         }
         return Vector2f(float(buffer->width), float(buffer->height));
     }
+    RenderTextureDesc eye;
+    if (IsStereoEnabled() && GetIVRDevice()->GetEyeTextureDesc(eye))
+        return Vector2f(float(eye.width), float(eye.height));
     if (ScreenManager* screen = GetScreenManagerPtr())
         return Vector2f(float(screen->GetWidth()), float(screen->GetHeight()));
     return Vector2f(0, 0);

@@ -124,7 +124,8 @@ public:
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
+    // The XR device hears of a camera that starts or stops targeting eyes.
+    void SetTargetEye(int32_t eye);
     void SetHDR(bool value) { m_HDR = value; }
     void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
     void SetAllowDynamicResolution(bool value) { m_AllowDynamicResolution = value; }
@@ -161,7 +162,7 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
     Matrix4x4f GetWorldToClipMatrix() const;
-    // Eye matrices: set explicitly, else the mono ones (no XR device supplies eye views here).
+    // Eye matrices: set explicitly; else, while the camera renders stereo, the XR device's; else the mono ones.
     Matrix4x4f GetStereoViewMatrix(int32_t eye) const;
     Matrix4x4f GetStereoProjectionMatrix(int32_t eye) const;
     Matrix4x4f GetStereoWorldToClipMatrix(int32_t eye) const;
@@ -170,7 +171,8 @@ public:
     void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
     void ResetStereoProjectionMatrices();
     int32_t GetStereoViewMode() const { return m_StereoViewMode; }
-    float GetStereoSeparation() const { return m_StereoSeparation; }
+    // The XR device's separation while the eye views are not set explicitly, else the camera's.
+    float GetStereoSeparation() const;
     float GetStereoConvergence() const { return m_StereoConvergence; }
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     void SetStereoConvergence(float value) { m_StereoConvergence = value; }
@@ -232,8 +234,11 @@ public:
     void ExecuteEventCommandBuffers(int32_t event);
 
     bool IsValidToRender() const;
-    // No stereo device exists on this platform.
-    bool IsStereoEnabled() const { return false; }
+    // With an active XR device and a target eye (a camera with a target texture only while it renders its
+    // eyes).
+    bool IsStereoEnabled() const;
+    // True while the stereo render draws the eyes into the XR device's eye textures.
+    bool IsRenderingStereoEyes() const { return m_RenderingStereoEyes; }
     // The resolved path: the tier value for -1, forward in place of a deferred path the camera cannot take.
     int32_t GetRenderingPath() const;
     void UpdateVelocity();
@@ -250,6 +255,10 @@ public:
         kRenderFlagDontRestoreRenderState = 1u << 4,
         // No "OnPreRender" and "OnPostRender" (replacement-shader renders).
         kRenderFlagDontSendMessages = 1u << 6,
+        // Both eyes in one render: side by side in one target, instanced, multiview.
+        kRenderFlagStereoSideBySide = 1u << 1,
+        kRenderFlagStereoInstancing = 1u << 8,
+        kRenderFlagStereoMultiview = 1u << 9,
     };
     struct CullingRequest
     {
@@ -280,6 +289,20 @@ public:
         void Render(Camera* camera, int32_t renderingPath, CullResults* results) const override;
     };
     typedef void (*RenderHook)(Camera& camera);
+    // What draws one eye (or both, single-pass) of a stereo camera with its culling results.
+    class PerformEyeRenderFunction
+    {
+    public:
+        virtual ~PerformEyeRenderFunction() = default;
+        virtual void Render(Camera* camera, CullResults* results, uint32_t renderFlags) const = 0;
+    };
+    // `Camera::Render` with the camera's current matrices and the default perform-render function.
+    class DefaultPerformEyeRenderFunction : public PerformEyeRenderFunction
+    {
+    public:
+        static const DefaultPerformEyeRenderFunction& Instance();
+        void Render(Camera* camera, CullResults* results, uint32_t renderFlags) const override;
+    };
 
     // Culls with flags 12 | extra (+2 with occlusion culling) and script messages.
     void Cull(CullResults& results, uint32_t extraCullingFlags = 0);
@@ -342,11 +365,25 @@ public:
     // The shadow maps this camera's loops drew in the current render, by light.
     PersistentShadowMaps* GetPersistentShadowMaps() const { return m_PersistentShadowMaps; }
 
+    // ---- Stereo (CameraStereo.cpp)
+    // Culls (once with combined culling, else per eye) and renders the targeted eyes through the XR device;
+    // every camera field it changes is put back.
+    void RenderStereo(uint32_t cullingFlags, const PerformEyeRenderFunction& perform);
+    bool UseCombinedStereoCulling() const;
+    // Around every draw: the graphics device's single-pass stereo mode for render flags 2, 0x100 or 0x200,
+    // with both eyes' matrices and viewports; off again after.
+    void SetupStereo(ShaderPassContext& context, uint32_t renderFlags);
+    void EndStereo(ShaderPassContext& context, uint32_t renderFlags);
+
     // ---- Cube captures (CubemapRendering.cpp)
     // Renders the faces of the mask around the camera into a readable Cubemap or a cube render texture, each
     // face supersampling times as wide; eye 0 or 1 for a 360 stereo capture, kEyeMono else. False, with a
     // message, for a target it cannot take; every camera field it changes is put back.
     bool RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersampling = 1, int32_t eye = kEyeMono);
+    // The world position of every pixel the 360 capture draws, bound as "_CameraODSWorldTexture"; made by
+    // `Render` while the pass context's 360 keyword is on, released with the depth textures.
+    void UpdateODSWorldTexture(CullResults& results);
+    RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -374,6 +411,10 @@ private:
     // The position and forward axis of an eye's view (the camera's own for kEyeMono).
     Vector3f GetEyePosition(int32_t eye) const;
     Vector3f GetEyeForward(int32_t eye) const;
+    // Both eyes' explicit views match the XR device's centre view within half the separation.
+    bool EyeViewsMatchDevice() const;
+    // The eye's view and projection become the camera's (explicit) matrices.
+    void SetEyeMatrices(int32_t eye);
 
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
@@ -432,6 +473,7 @@ private:
     int32_t m_TransparencySortMode = 0;
     Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);
     int32_t m_StereoViewMode = 0;
+    bool m_RenderingStereoEyes = false;
     bool m_StereoProjectionExplicit[2] = {false, false};
     Matrix4x4f m_StereoViewMatrices[2];
     Matrix4x4f m_StereoProjectionMatrices[2];
@@ -445,6 +487,9 @@ private:
     uint64_t m_OverrideSceneCullingMask = 0;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_ODSWorldTexture = nullptr;
+    PPtr<Shader> m_ODSWorldShader;
+    bool m_ODSWorldShaderSearched = false;
     PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     int32_t m_CameraType = 1;
     bool m_CullingMatrixImplicit = true;

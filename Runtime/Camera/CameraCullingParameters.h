@@ -66,5 +66,6 @@ struct CameraCullingParameters
 void GetProjectionNearFar(const Matrix4x4f& projection, float& nearPlane, float& farPlane);
 
 // False, leaving the parameters untouched, when the camera's normalized viewport is at most 1e-5 wide or
-// high. No stereo device exists on this platform: the stereo option changes nothing.
+// high. The stereo option changes nothing: a combined stereo cull sets the XR device's culling view and
+// projection as the camera's matrices first.
 bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCullingParameters& out);

@@ -15,10 +15,10 @@
 #include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
@@ -34,6 +34,7 @@
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -55,6 +56,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -120,6 +122,7 @@ struct CameraShaderParams
     int32_t screenParams = BuiltinVector("_ScreenParams");
     int32_t zBufferParams = BuiltinVector("_ZBufferParams");
     int32_t orthoParams = BuiltinVector("zorva_OrthoParams");
+    int32_t halfStereoSeparation = BuiltinVector("zorva_HalfStereoSeparation");
     int32_t worldToCamera = BuiltinMatrix("zorva_WorldToCamera");
     int32_t cameraToWorld = BuiltinMatrix("zorva_CameraToWorld");
     int32_t cameraProjection = BuiltinMatrix("zorva_CameraProjection");
@@ -449,8 +452,22 @@ void RenderFlareLayer(Camera& camera)
 {
     GameObject* go = camera.GetGameObjectPtr();
     FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
-    if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
-        GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
+    if (layer == nullptr || !layer->GetEnabled() || !HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Both eyes in one target: each eye's flares through its own view, into its own half or slice.
+    if (device.GetSinglePassStereo() != 0 && camera.IsStereoEnabled())
+    {
+        const uint32_t previous = device.GetStereoActiveEye();
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+        {
+            device.SetStereoActiveEye(1u << eye);
+            GetFlareManager().RenderFlares(camera, camera.GetStereoViewMatrix(eye));
+        }
+        device.SetStereoActiveEye(previous);
+        return;
+    }
+    GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
 }
 } // namespace
 
@@ -510,6 +527,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
 
     results.PrepareForRendering(results.parameters.renderingPath);
     UpdateDepthTextures(results, renderFlags);
+    if (context.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn) && device != nullptr)
+        UpdateODSWorldTexture(results);
 
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
     if (stack != nullptr)
@@ -520,7 +539,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     if (IsValidToRender())
     {
         ProfilerMarkerScope drawing(s_DrawingMarker);
+        SetupStereo(context, renderFlags);
         perform.Render(this, results.parameters.renderingPath, &results);
+        EndStereo(context, renderFlags);
         if ((renderFlags & kRenderFlagDontSendMessages) == 0)
             SendCameraMessage(*this, kPostRender, &CoreScriptingClasses::camera_FireOnPostRender);
         if (device != nullptr)
@@ -649,6 +670,13 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     const CameraShaderParams& ids = GetCameraShaderParams();
     const Vector3f position = GetPosition();
     SetVector(values, ids.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+    // A 360 capture renders one eye: its offset from the camera, to the left for the first eye.
+    if (context.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn))
+    {
+        const float half = GetStereoSeparation() * 0.5f;
+        const bool left = values.vectors[kBuiltinVectorStereoEyeIndex][0] == 0.0f;
+        SetVector(values, ids.halfStereoSeparation, left ? -half : half, 0.0f, 0.0f, 0.0f);
+    }
 
     // Camera space with +z forward for the shaders.
     Matrix4x4f worldToCamera = matrices.worldToCamera;
@@ -926,6 +954,14 @@ void Camera::ReleaseTemporaryTextures()
             BindGlobalTexture(*context, "_LastCameraDepthNormalsTexture", nullptr);
         }
         m_DepthNormalsTexture = nullptr;
+    }
+    if (m_ODSWorldTexture != nullptr)
+    {
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(m_ODSWorldTexture);
+        if (context != nullptr)
+            BindGlobalTexture(*context, "_CameraODSWorldTexture", nullptr);
+        m_ODSWorldTexture = nullptr;
     }
 }
 

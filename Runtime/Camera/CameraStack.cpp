@@ -11,10 +11,13 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -127,7 +130,7 @@ void CameraStackRenderingState::Reset()
 {
     ReleaseTemporaries();
     m_TargetType = kStackTargetIntermediate;
-    m_CurrentCamera = m_FirstCamera = m_LastCamera = nullptr;
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = m_LeftEyeCamera = m_RightEyeCamera = nullptr;
     m_Key = CameraStackTargetKey();
     m_NeedsIntermediate = m_HasCommandBufferEffects = m_Hdr = m_Deferred = m_Msaa = m_DynamicResolution = false;
     m_FirstStack = m_HasCommandBuffers = false;
@@ -147,6 +150,24 @@ void CameraStackRenderingState::BeginStack(const CameraStack& stack, bool isFirs
     m_FirstStack = isFirstStack;
     m_FirstCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.front());
     m_LastCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.back());
+    // A last camera of one eye pairs with a stereo camera before it, which then draws the other eye.
+    m_LeftEyeCamera = m_RightEyeCamera = nullptr;
+    if (m_LastCamera != nullptr)
+    {
+        if (m_LastCamera->GetTargetEye() == 2)
+            m_RightEyeCamera = m_LastCamera;
+        else if (m_LastCamera->GetTargetEye() == 1)
+            m_LeftEyeCamera = m_LastCamera;
+        Camera* before =
+            stack.cameras.size() >= 2 ? static_cast<Camera*>(stack.cameras[stack.cameras.size() - 2]) : nullptr;
+        if (before != nullptr && before->IsStereoEnabled())
+        {
+            if (m_LeftEyeCamera == m_LastCamera)
+                m_RightEyeCamera = before;
+            else if (m_RightEyeCamera == m_LastCamera)
+                m_LeftEyeCamera = before;
+        }
+    }
     m_TargetType = ComputeTargetType();
 }
 
@@ -161,15 +182,37 @@ RenderTexture* CameraStackRenderingState::BeginSingleCamera(Camera& camera)
     m_DynamicResolution = camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
     m_Key = CameraStackTargetKey::Of(camera);
     m_CurrentCamera = m_FirstCamera = m_LastCamera = &camera;
+    m_LeftEyeCamera = m_RightEyeCamera = nullptr;
     m_TargetType = ComputeTargetType();
     RenderTexture* target = GetCurrentTarget();
     camera.SetCurrentTargetTexture(target);
     return target;
 }
 
+CameraStackTargetType CameraStackRenderingState::ComputeStereoTargetType() const
+{
+    const Rectf& v = m_Key.viewport;
+    const bool full = std::fabs(v.x) <= 1e-6f && std::fabs(v.y) <= 1e-6f && std::fabs(v.width - 1) <= 1e-6f &&
+                      std::fabs(v.height - 1) <= 1e-6f;
+    IVRDevice* device = GetIVRDevice();
+    if (!full || device == nullptr || device->GetEyeTexture(0) == nullptr || m_NeedsIntermediate || m_Hdr ||
+        m_Deferred || m_HasCommandBuffers || !m_FirstStack)
+        return kStackTargetStereoIntermediate;
+    if (m_Msaa)
+    {
+        RenderTextureDesc desc;
+        const bool array = device->GetEyeTextureDesc(desc) && desc.dimension == kTexDim2DArray;
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        if (array ? !caps.hasMultiviewMultiSampleAutoResolve : !caps.hasMultiSampleAutoResolve)
+            return kStackTargetStereoResolve;
+    }
+    return kStackTargetStereoEye;
+}
+
 CameraStackTargetType CameraStackRenderingState::ComputeTargetType() const
 {
-    // No stereo device exists, so the stereo choice is never taken.
+    if (m_Key.stereoEnabled)
+        return ComputeStereoTargetType();
     if (RenderTexture* texture = m_Key.targetTexture)
     {
         if (m_HasCommandBufferEffects)
@@ -196,8 +239,9 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
     case kStackTargetCamera:
         return m_Key.targetTexture;
     case kStackTargetBackBuffer:
-    case kStackTargetStereoEye:
         return nullptr;
+    case kStackTargetStereoEye:
+        return GetEyeTexture();
     default:
         break;
     }
@@ -206,11 +250,26 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
         RenderTextureDesc desc;
         desc.width = -1;
         desc.height = -1;
+        IVRDevice* device = GetIVRDevice();
+        RenderTextureDesc eye;
+        const bool stereo =
+            m_TargetType != kStackTargetIntermediate && device != nullptr && device->GetEyeTextureDesc(eye);
+        if (stereo)
+        {
+            // Per eye, the key's viewport of the eye texture.
+            desc = eye;
+            desc.width = int32_t(std::floor(float(eye.width) * m_Key.viewport.width + 0.5f));
+            desc.height = int32_t(std::floor(float(eye.height) * m_Key.viewport.height + 0.5f));
+        }
         desc.antiAliasing = m_Msaa ? GetCameraMSAASamples() : 1;
         desc.colorFormat = GetCameraTargetFormat(m_Hdr);
         desc.depthFormat = kDepthFormat24Stencil;
-        desc.dimension = kTexDim2D;
-        desc.flags = IsDynamicallyScaled() ? 0x486u : 0x86u;
+        if (!stereo)
+            desc.dimension = kTexDim2D;
+        uint32_t flags = 0x86u;
+        if (stereo && m_TargetType == kStackTargetStereoResolve)
+            flags = GetGraphicsCaps().hasNoProjectionFlip ? 0x106u : 0x186u;
+        desc.flags = IsDynamicallyScaled() ? (flags | 0x400u) : flags;
         m_StereoTarget.Allocate(desc);
     }
     return m_StereoTarget.GetTexture(int32_t(m_EyeIndex));
@@ -228,6 +287,14 @@ RenderTexture* CameraStackRenderingState::GetTargetTexture(bool intermediate)
         if (!intermediate && IsLastCamera())
             return m_CurrentCamera != nullptr ? m_CurrentCamera->GetTargetTexture() : nullptr;
         return GetCurrentTarget();
+    case kStackTargetStereoEye:
+        return GetEyeTexture();
+    case kStackTargetStereoIntermediate:
+        // The eye cameras and the last one end in the eye texture; the others stay in the stack's target.
+        if (!intermediate && (m_CurrentCamera == m_LeftEyeCamera || m_CurrentCamera == m_RightEyeCamera ||
+                              m_CurrentCamera == m_LastCamera))
+            return GetEyeTexture();
+        return GetCurrentTarget();
     default:
         return GetCurrentTarget();
     }
@@ -237,7 +304,26 @@ RenderTexture* CameraStackRenderingState::GetLastEffectTarget() const
 {
     if (m_TargetType == kStackTargetBackBuffer)
         return nullptr;
+    if (m_TargetType >= kStackTargetStereoIntermediate)
+        return GetEyeTexture();
     return m_CurrentCamera != nullptr ? m_CurrentCamera->GetTargetTexture() : nullptr;
+}
+
+RenderTexture* CameraStackRenderingState::GetEyeTexture() const
+{
+    IVRDevice* device = GetIVRDevice();
+    return device != nullptr ? device->GetEyeTexture(int32_t(m_EyeIndex)) : nullptr;
+}
+
+void CameraStackRenderingState::EndStereo()
+{
+    IVRDevice* device = GetIVRDevice();
+    if (device == nullptr || m_TargetType < kStackTargetStereoIntermediate)
+        return;
+    device->HandOverStereoTarget(m_StereoTarget, m_TargetType == kStackTargetStereoResolve);
+    if (m_CurrentCamera != nullptr)
+        device->CheckCameraAgainstEyeTextures(*m_CurrentCamera);
+    device->OutputEyeTextures();
 }
 
 bool CameraStackRenderingState::FirstCameraKeepsPreviousContents() const

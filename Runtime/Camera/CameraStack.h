@@ -97,10 +97,15 @@ public:
     RenderTexture* GetOrCreateTemporary(int type, int32_t width, int32_t height, int32_t depthFormat,
                                         uint32_t colorFormat, uint32_t flags, int32_t samples, uint32_t memoryless);
     bool IsDynamicallyScaled() const;
+    // The end of a stereo stack (types 3 to 5): the XR device takes the stack's per-eye target, checks the
+    // current camera against its eye textures and outputs them.
+    void EndStereo();
     void ReleaseTemporaries();
 
 private:
     CameraStackTargetType ComputeTargetType() const;
+    CameraStackTargetType ComputeStereoTargetType() const;
+    RenderTexture* GetEyeTexture() const;
 
     RenderTexture* m_Temporaries[kStackTemporaryCount] = {};
     StereoRenderTexture m_StereoTarget;
@@ -108,6 +113,8 @@ private:
     Camera* m_CurrentCamera;
     Camera* m_FirstCamera;
     Camera* m_LastCamera;
+    Camera* m_LeftEyeCamera;
+    Camera* m_RightEyeCamera;
     CameraStackTargetKey m_Key;
     bool m_NeedsIntermediate, m_HasCommandBufferEffects, m_Hdr, m_Deferred, m_Msaa, m_DynamicResolution;
     bool m_FirstStack, m_HasCommandBuffers;

@@ -11,12 +11,14 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderTextureFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -42,6 +45,9 @@ namespace cubemap_rendering
 ProfilerMarker s_CaptureMarker(kProfilerCategoryRender, "Camera.RenderToCubemap");
 ProfilerMarker s_ConvolutionMarker(kProfilerCategoryRender, "ReflectionProbes.Convolution");
 ProfilerMarker s_BlendMarker(kProfilerCategoryRender, "BlendCubemap");
+ProfilerMarker s_ODSWorldMarker(kProfilerCategoryRender, "UpdateODSWorldTexture");
+// The four-float render-texture format.
+constexpr uint32_t kODSRenderTextureFormat = 11;
 
 const CubeFaceRotation kFaceRotations[6] = {
     {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}, {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
@@ -168,29 +174,10 @@ void DrawCubeFaceQuad(GfxDevice& device, Material& material, RenderTexture* targ
     device.ImmediateEnd();
 }
 
-void CopyTextureToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face)
+void CopyTextureToFace(Material& copy, Texture& source, RenderTexture* target, int32_t face)
 {
-    RenderTexture::SetActive(target, 0, face, 0);
-    Shader* shader = copy.GetShader();
-    if (shader == nullptr)
-        return;
-    const int32_t mainTex = GetPropertyID("_MainTex");
-    copy.SetTexture(mainTex, &source);
-    DeviceMatrixScope matrices(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
-    const int32_t channels = copy.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
-    if (channels >= 0)
-    {
-        device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
-        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        for (const float(&corner)[2] : corners)
-        {
-            device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-            device.ImmediateVertex(corner[0], corner[1], 0.1f);
-        }
-        device.ImmediateEnd();
-    }
-    copy.SetTexture(mainTex, nullptr);
+    ImageFilters::Blit(GetGlobalPassContext(), &source, target, 0, &copy, 0, ImageFilters::kBlitSetRenderTarget, face,
+                       Vector2f(1, 1), Vector2f(0, 0));
 }
 
 bool CubemapBlend(Texture* a, Texture* b, RenderTexture* destination, float blend)
@@ -352,6 +339,19 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                               GetInstanceID());
             return false;
         }
+        // The faces are read back into it: its format must be one the device reads pixels into.
+        const TextureFormat format = cubemap->GetTextureFormat() != 0 ? cubemap->GetTextureFormat() : TextureFormat(5);
+        const uint32_t readFormat = TextureFormatToGraphicsFormat(format, cubemap->GetActiveTextureColorSpace() == 1);
+        if (!caps.IsFormatSupported(readFormat, kUsageReadPixels, kFormatSupportExact))
+        {
+            ErrorStringObject(Format("Camera (%s): Unsupported texture format for ReadPixels (%s, %d). Use "
+                                     "SystemInfo.IsFormatSupported(format, FormatUsage.ReadPixels) to check supported "
+                                     "formats",
+                                     name, GetFormatString(readFormat).c_str(), int(format))
+                                  .c_str(),
+                              GetInstanceID());
+            return false;
+        }
         captureFormat = caps.GetDefaultFormat(kDefaultFormatLDR);
     }
     else if (cubeTexture != nullptr)
@@ -432,6 +432,12 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     if (cubeTexture != nullptr)
         cubeTexture->DiscardContents(true, true);
     m_IsStandaloneRender = true;
+    // A stereo camera captures as a plain game camera.
+    const int32_t savedCameraType = m_CameraType;
+    const bool savedStereoEyes = m_RenderingStereoEyes;
+    if (IsStereoEnabled())
+        m_CameraType = 1;
+    m_RenderingStereoEyes = false;
 
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
@@ -461,8 +467,12 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
             continue;
         m_CurrentTargetTexture = capture;
         ShaderPassContext& context = GetCameraRenderPassContext();
+        // One eye of a 360 capture: the keyword that offsets the eye and draws the world-position texture.
         if (eye != kEyeMono)
+        {
+            context.m_Keywords.Enable(kKeywordStereoCubemapRenderOn);
             device.SetStereoEyeFlag(eye == kEyeRight);
+        }
         SetWorldToCameraMatrix(FaceViewMatrix(face, position, eye != kEyeMono ? &inverseRotation : nullptr));
         {
             CullResults results;
@@ -476,7 +486,10 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                    DefaultPerformRenderFunction::Instance());
         }
         if (eye != kEyeMono)
+        {
+            context.m_Keywords.Disable(kKeywordStereoCubemapRenderOn);
             device.SetStereoEyeFlag(false);
+        }
         if (cubemap != nullptr)
         {
             RenderTexture* source = capture;
@@ -491,7 +504,7 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
                                       GetInstanceID());
                     continue;
                 }
-                CopyTextureToFace(device, *copyMaterial, *capture, readback, -1);
+                CopyTextureToFace(*copyMaterial, *capture, readback, -1);
                 source = readback;
             }
             RenderTexture::SetActive(source);
@@ -499,11 +512,13 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
         }
         else
         {
-            CopyTextureToFace(device, *copyMaterial, *capture, cubeTexture, face);
+            CopyTextureToFace(*copyMaterial, *capture, cubeTexture, face);
         }
     }
 
     m_IsStandaloneRender = savedStandalone;
+    m_CameraType = savedCameraType;
+    m_RenderingStereoEyes = savedStereoEyes;
     m_WorldToCameraMatrix = savedWorldToCamera;
     m_WorldToCameraImplicit = savedWorldToCameraImplicit;
     m_RenderingPath = savedPath;
@@ -530,4 +545,51 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, int32_t supersa
     if (beganFrame)
         device.EndFrame();
     return true;
+}
+
+void Camera::UpdateODSWorldTexture(CullResults& results)
+{
+    using namespace cubemap_rendering;
+    if (!HasGfxDevice())
+        return;
+    if (!m_ODSWorldShaderSearched)
+    {
+        m_ODSWorldShaderSearched = true;
+        ScriptMapper* mapper = GetScriptMapperPtr();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-ODSWorldTexture") : nullptr;
+        if (shader == nullptr)
+        {
+            ErrorStringObject("Unable to find ODSWorldTexture shader", GetInstanceID());
+            shader = mapper != nullptr ? mapper->FindShader("Diffuse") : nullptr;
+        }
+        m_ODSWorldShader = shader;
+    }
+    ProfilerMarkerScope scope(s_ODSWorldMarker);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool == nullptr)
+        return;
+    if (m_ODSWorldTexture != nullptr)
+    {
+        pool->ReleaseTempBuffer(m_ODSWorldTexture);
+        m_ODSWorldTexture = nullptr;
+    }
+    // Sized like the depth texture; world positions need the linear float format.
+    const RectInt pixels = GetScreenViewportRectInt();
+    RenderTextureDesc desc;
+    desc.width = std::max(pixels.width, 1);
+    desc.height = std::max(pixels.height, 1);
+    desc.colorFormat = RenderTextureFormatToGraphicsFormat(kODSRenderTextureFormat, false);
+    desc.depthFormat = kDepthFormat24Stencil;
+    desc.flags = m_AllowDynamicResolution ? uint32_t(kRenderTextureDynamicScale) : 0u;
+    m_ODSWorldTexture = pool->GetTempBuffer(desc);
+    if (m_ODSWorldTexture == nullptr)
+        return;
+    m_ODSWorldTexture->SetName("Camera ODSWorldTexture");
+    if (!RenderTexture::SetActive(m_ODSWorldTexture))
+        return;
+    GetGfxDevice().SetViewport(RectInt(0, 0, desc.width, desc.height));
+    RenderWithReplacementIntoTarget(results, m_ODSWorldShader, m_ODSWorldTexture, "_CameraODSWorldTexture",
+                                    "_CameraODSWorldTexture", ColorRGBAf(0, 0, 0, 1),
+                                    kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture);
+    RenderTexture::SetActive(m_CurrentTargetTexture);
 }

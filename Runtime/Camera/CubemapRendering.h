@@ -27,8 +27,8 @@ int32_t CubemapConvolve(RenderTexture* a, RenderTexture* b, uint32_t options, ui
 // Makes (target, mip, face) active and draws the material's first pass over it at the depth.
 void DrawCubeFaceQuad(GfxDevice& device, Material& material, RenderTexture* target, int32_t mip, int32_t face,
                       float depth);
-// The whole source over (target, mip 0, face) through the copy material; face -1 for a 2D target.
-void CopyTextureToFace(GfxDevice& device, Material& copy, Texture& source, RenderTexture* target, int32_t face);
+// The whole source over (target, mip 0, face) through the copy material's blit; face -1 for a 2D target.
+void CopyTextureToFace(Material& copy, Texture& source, RenderTexture* target, int32_t face);
 // The level that the high-quality finish samples to fill level u of a cube `width` texels wide; never below 0
 // (narrow cubes would otherwise ask for about -1).
 float ConvolveSamplingLevel(int32_t width, int32_t level, bool lastLevel);

@@ -217,6 +217,35 @@ void FlareImageUV(int32_t layout, uint32_t image, float halfTexelX, float halfTe
     uLeft = x0, uRight = x1, vTop = 1.0f - y0, vBottom = 1.0f - y1;
 }
 
+static Vector3f FlareStereoAxes(const Matrix4x4f& view, const Vector3f& centre, bool rotate, Vector3f& a, Vector3f& b)
+{
+    Matrix4x4f inverse;
+    view.InvertFull(inverse);
+    const Vector3f w = inverse.MultiplyPoint3(centre);
+    const Vector3f toCamera = inverse.GetPosition() - w;
+    const float distance = Magnitude(toCamera);
+    const Vector3f up(inverse.Get(0, 1), inverse.Get(1, 1), inverse.Get(2, 1));
+    auto attempt = [&](const Vector3f& hint)
+    {
+        if (distance < 1e-5f)
+            return false;
+        const Vector3f f = toCamera / distance;
+        const Vector3f side = Cross(hint, f);
+        const float length = Magnitude(side);
+        if (!(length > 1e-6f))
+            return false;
+        a = side / length;
+        b = Cross(f, a);
+        return std::fabs(Magnitude(b) - 1.0f) <= 1e-6f;
+    };
+    if (!attempt(rotate ? Vector3f(0, 1, 0) : up) && !attempt(rotate ? Vector3f(1, 0, 0) : up))
+    {
+        a = Vector3f(1, 0, 0);
+        b = Vector3f(0, 1, 0);
+    }
+    return w;
+}
+
 void BuildFlareGeometry(const FlareGeometryInput& input, FlareVertex* vertices, uint16_t* indices)
 {
     for (uint32_t q = 0; q < input.elementCount; ++q)
@@ -260,6 +289,16 @@ void BuildFlareGeometry(const FlareGeometryInput& input, FlareVertex* vertices, 
                             ToByte(GammaToLinearSpace(color.b / 255.0f)), color.a);
         const Vector3f centre(p.x * (1.0f - element.m_Position), p.y * (1.0f - element.m_Position), z);
         FlareVertex* out = vertices + 4 * q;
+        if (input.stereo)
+        {
+            Vector3f a, b;
+            const Vector3f w = FlareStereoAxes(input.view, centre, element.m_Rotate, a, b);
+            out[0] = FlareVertex{w - a * hx - b * hy, color, uL, vT};
+            out[1] = FlareVertex{w + a * hy - b * hx, color, uR, vT};
+            out[2] = FlareVertex{w + a * hx + b * hy, color, uR, vB};
+            out[3] = FlareVertex{w - a * hy + b * hx, color, uL, vB};
+            continue;
+        }
         out[0] = FlareVertex{centre + Vector3f(-hx, -hy, 0), color, uR, vT};
         out[1] = FlareVertex{centre + Vector3f(hy, -hx, 0), color, uL, vT};
         out[2] = FlareVertex{centre + Vector3f(hx, hy, 0), color, uL, vB};
@@ -539,6 +578,7 @@ int32_t FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& view)
     header->inputs = reinterpret_cast<FlareGeometryInput*>(records + count);
     FlareElement* elements = reinterpret_cast<FlareElement*>(header->inputs + count);
     const bool linear = GetActiveColorSpace() == 1;
+    const bool stereo = camera.IsStereoEnabled();
     for (size_t i = 0; i < count; ++i)
     {
         const Collected& c = collected[i];
@@ -546,11 +586,21 @@ int32_t FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& view)
         std::copy(source.begin(), source.end(), elements);
         const float width = float(std::max(c.texture->GetDataWidth(), 1));
         const float height = float(std::max(c.texture->GetDataHeight(), 1));
-        header->inputs[i] = FlareGeometryInput{
-            view,       c.record->brightness * c.fade, c.record->color,       c.flare->GetTextureLayout(),
-            fogDensity, directionalDistance,           c.record->directional, c.flare->GetUseFog(),
-            linear,     c.record->worldPoint,          0.5f / width,          0.5f / height,
-            elements,   uint32_t(source.size())};
+        header->inputs[i] = FlareGeometryInput{view,
+                                               c.record->brightness * c.fade,
+                                               c.record->color,
+                                               c.flare->GetTextureLayout(),
+                                               fogDensity,
+                                               directionalDistance,
+                                               c.record->directional,
+                                               c.flare->GetUseFog(),
+                                               linear,
+                                               c.record->worldPoint,
+                                               0.5f / width,
+                                               0.5f / height,
+                                               elements,
+                                               uint32_t(source.size()),
+                                               stereo};
         records[i] = DynamicVBOGeometryJobRecord{
             nullptr, nullptr, int32_t(4 * source.size()), int32_t(6 * source.size()), int32_t(sizeof(FlareVertex)), 2};
         elements += source.size();
@@ -572,7 +622,9 @@ int32_t FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& view)
 
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    device.SetViewMatrix(Matrix4x4f::identity);
+    // Camera-space quads draw through an identity view; a stereo camera's world-space ones through the eye's.
+    if (!stereo)
+        device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
     static const int32_t kFlareTexture = GetPropertyID("_FlareTexture");
     std::vector<DrawRange> ranges;

@@ -154,6 +154,8 @@ struct FlareGeometryInput
     float halfTexelX, halfTexelY;
     const FlareElement* elements;
     uint32_t elementCount;
+    // A stereo camera: the quads face the camera in world space, drawn through each eye's view.
+    bool stereo = false;
 };
 
 class FlareManager

@@ -82,16 +82,23 @@ void PrepareEffectTarget(RenderTexture* texture, bool keep)
         device.SetRenderSurfaceFlags(depth, flags);
 }
 
-// The effect overwrites every pixel: what the target held need not be kept. Never the back buffer's.
+// The effect overwrites every pixel: what the target held need not be kept. Never the back buffer's, and
+// never the bound target's: discarding a bound surface drops what is stored when it is left, and making it
+// active again changes nothing, so the effect's own pixels would be lost.
 void DiscardTargetContents(RenderTexture* texture)
 {
     if (texture == nullptr)
         return;
     if (!texture->IsCreated() && !texture->Create())
         return;
+    GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color = texture->GetColorSurface();
-    if (color != nullptr && color->backBuffer == 0)
-        GetGfxDevice().DiscardContents(color);
+    if (color == nullptr || color->backBuffer != 0)
+        return;
+    for (int32_t i = 0; i < device.GetActiveRenderTargetCount(); ++i)
+        if (device.GetActiveRenderColorSurface(i) == color)
+            return;
+    device.DiscardContents(color);
 }
 
 RenderTexture* LendTemporary(RenderTextureDesc desc)
@@ -426,17 +433,23 @@ void ImageFilters::RenderImageFilters(CameraStackRenderingState& state, RenderTe
         {
             const RectInt savedViewport = device.GetViewport();
             PrepareEffectTarget(destination, true);
-            DiscardTargetContents(destination);
             uint32_t flags = kBlitSetRenderTarget;
             if (destination != nullptr && camera != nullptr && state.IsLastCamera())
             {
-                RenderTexture::SetActive(destination);
                 const Rectf r = camera->GetCameraRect();
                 const int32_t x0 = int32_t(std::floor(r.x + 0.5f)), y0 = int32_t(std::floor(r.y + 0.5f));
-                device.SetViewport(
-                    RectInt(x0, y0, int32_t(r.x + r.width + 0.5f) - x0, int32_t(r.y + r.height + 0.5f) - y0));
+                const RectInt pixels(x0, y0, int32_t(r.x + r.width + 0.5f) - x0, int32_t(r.y + r.height + 0.5f) - y0);
+                // A camera over part of its target leaves the rest as the earlier cameras drew it.
+                const bool wholeTarget = pixels.x <= 0 && pixels.y <= 0 && pixels.x + pixels.width >= destination->GetWidth() &&
+                                         pixels.y + pixels.height >= destination->GetHeight();
+                if (wholeTarget)
+                    DiscardTargetContents(destination);
+                RenderTexture::SetActive(destination);
+                device.SetViewport(pixels);
                 flags |= kBlitKeepViewport;
             }
+            else
+                DiscardTargetContents(destination);
             BlitWithBuiltinMaterial(GetGlobalPassContext(), source, destination, -1, IsArray(destination) ? -1 : 0, one,
                                     zero, flags);
             device.SetViewport(savedViewport);

@@ -397,6 +397,8 @@ ReflectionProbeTargetSet* ReflectionProbes::AcquireTargetSet(ReflectionProbe& pr
     set->key = key;
     set->a = CreateProbeTexture(probe, hdr, "");
     set->b = CreateProbeTexture(probe, hdr, " scratch");
+    set->aID = set->a != nullptr ? set->a->GetInstanceID() : kInstanceIDNone;
+    set->bID = set->b != nullptr ? set->b->GetInstanceID() : kInstanceIDNone;
     m_TargetSets.push_back(set);
     state.targetSet = set;
     return set;
@@ -421,10 +423,9 @@ void ReflectionProbes::DeleteFreeTargetSets()
         }
         if (set->ownsTextures)
         {
-            if (set->a != nullptr)
-                DestroyObjectHighLevel(set->a);
-            if (set->b != nullptr)
-                DestroyObjectHighLevel(set->b);
+            for (InstanceID id : {set->aID, set->bID})
+                if (Object* texture = id != kInstanceIDNone ? Object::IDToPointer(id) : nullptr)
+                    DestroyObjectHighLevel(texture);
         }
         ZORVA_DELETE(set, kMemRenderer);
     }
@@ -583,7 +584,7 @@ void ReflectionProbes::Publish(ReflectionProbe& probe)
     else if (Material* copy = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
     {
         if (HasGfxDevice())
-            CopyTextureToFace(GetGfxDevice(), *copy, *set->a, destination, -1);
+            CopyTextureToFace(*copy, *set->a, destination, -1);
         RenderTexture::SetActive(nullptr);
     }
     destination->IncrementUpdateCount();

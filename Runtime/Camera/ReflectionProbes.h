@@ -27,6 +27,10 @@ struct ReflectionProbeTargetSet
     // A is rendered into; B is the convolution's scratch.
     RenderTexture* a = nullptr;
     RenderTexture* b = nullptr;
+    // The engine's shutdown destroys every object before this manager goes: by ID, a texture already gone
+    // is not destroyed again.
+    InstanceID aID = kInstanceIDNone;
+    InstanceID bID = kInstanceIDNone;
     bool ownsTextures = true;
 };
 

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Camera/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 
 #include <algorithm>
 
@@ -155,6 +158,14 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
             GetRendererScene().ApplyPendingChanges();
             state.SetCurrentCamera(camera);
             m_CurrentCamera = camera->GetInstanceID();
+            if (!offscreen && camera->IsStereoEnabled())
+            {
+                // The XR device's eyes; a stereo camera without an active device is not drawn at all.
+                IVRDevice* device = GetIVRDevice();
+                if (device != nullptr && device->IsActive())
+                    camera->RenderStereo(kCullFlagNeedsLighting, Camera::DefaultPerformEyeRenderFunction::Instance());
+                continue;
+            }
             CullResults results;
             if (camera->GetEnabled())
                 camera->Cull(results);
@@ -166,6 +177,7 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
                                Camera::DefaultPerformRenderFunction::Instance(), preRender, postRender);
             }
         }
+        state.EndStereo();
         state.ReleaseTemporaries();
         m_CurrentCameraStack = nullptr;
     }

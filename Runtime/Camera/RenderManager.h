@@ -99,5 +99,5 @@ bool GetCurrentCameraNormalizedViewport(Rectf& viewport);
 // textures are then refused).
 bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height);
 // The stereo mode the render-texture pool recorded for the current camera: 0 none, 1 multi-pass, 2 single-pass.
-// No stereo device exists here, so it is always 0.
+// The pool records no camera's stereo mode yet, so it is always 0.
 int32_t GetCurrentCameraStereoMode();

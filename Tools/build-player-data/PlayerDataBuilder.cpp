@@ -12,14 +12,15 @@
 // that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
-#include "Tools/build-player-data/SampleSkeletonSource.h"
-#include "Tools/build-player-data/LightmapSampleSceneSource.h"
-#include "Tools/build-player-data/SkinSampleSceneSource.h"
-#include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/EquipmentSampleSceneSource.h"
+#include "Tools/build-player-data/LightmapSampleSceneSource.h"
+#include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
+#include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -990,19 +991,20 @@ bool BuildListedScene(const std::string& content, const std::string& data, const
     return written;
 }
 
-// The baked-lighting sample at its build index, its shader in the built-in resources; nothing to do when the scene
-// list has none.
-bool BuildLightmapSampleScene(const std::string& content, const std::string& data,
-                              const std::vector<BuiltinShaderSource>& shaders)
+// A sample scene at its build index, made by `make` from the built-in shaders and referring to them in the
+// built-in resources; the objects `make` lists as made are destroyed after. Nothing to do when the scene list has
+// none.
+template <class Make>
+bool BuildBuiltinShaderSampleScene(const std::string& content, const std::string& data, const char* sceneName,
+                                   const std::vector<BuiltinShaderSource>& shaders, Make make)
 {
-    const size_t index = SceneIndex(content, lightmap_sample_scene::kSceneName);
+    const size_t index = SceneIndex(content, sceneName);
     if (index == 0)
         return true;
     std::vector<Object*> objects;
     std::vector<Object*> made;
     std::string error;
-    bool written = MakeLightmapSampleScene(FindBuiltinShader(shaders, lightmap_sample_scene::kShaderFileID), objects,
-                                           made, error);
+    bool written = make(objects, made, error);
     if (!written)
         std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
     written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
@@ -1013,38 +1015,53 @@ bool BuildLightmapSampleScene(const std::string& content, const std::string& dat
     return written;
 }
 
-// The mip-streaming sample at its build index, its shader in the built-in resources and its texture's levels in
-// the scene's stream file; nothing to do when the scene list has none.
+// The baked-lighting sample, its shader in the built-in resources.
+bool BuildLightmapSampleScene(const std::string& content, const std::string& data,
+                              const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace lightmap_sample_scene;
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        { return MakeLightmapSampleScene(FindBuiltinShader(shaders, kShaderFileID), objects, made, error); });
+}
+
+// The realtime reflection-probe sample, its shaders in the built-in resources.
+bool BuildReflectionProbeSampleScene(const std::string& content, const std::string& data,
+                                     const std::vector<BuiltinShaderSource>& shaders)
+{
+    using namespace reflection_probe_sample_scene;
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        {
+            return MakeReflectionProbeSampleScene(FindBuiltinShader(shaders, kReflectiveShaderFileID),
+                                                  FindBuiltinShader(shaders, kWallShaderFileID), objects, made, error);
+        });
+}
+
+// The mip-streaming sample, its shader in the built-in resources and its texture's levels in the scene's stream
+// file.
 bool BuildStreamingSampleScene(const std::string& content, const std::string& data,
                                const std::vector<BuiltinShaderSource>& shaders)
 {
-    const size_t index = SceneIndex(content, streaming_sample_scene::kSceneName);
-    if (index == 0)
-        return true;
-    const std::string streamFile = "sharedassets" + std::to_string(index) + ".assets.resS";
-    std::vector<Object*> objects;
-    std::vector<Object*> made;
-    Texture2D* texture = nullptr;
-    std::string error;
-    bool written = MakeStreamingSampleScene(FindBuiltinShader(shaders, streaming_sample_scene::kShaderFileID),
-                                            streamFile, objects, made, texture, error);
-    if (!written)
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-    if (written)
-    {
-        const SharedTextureData* pixels = texture->GetSharedTextureData();
-        std::ofstream stream(data + "/" + streamFile, std::ios::binary);
-        stream.write(reinterpret_cast<const char*>(pixels->GetData()), std::streamsize(pixels->GetDataSize()));
-        written = static_cast<bool>(stream);
-        if (!written)
-            std::fprintf(stderr, "zorva-build-player-data: cannot write %s/%s\n", data.c_str(), streamFile.c_str());
-    }
-    written = written && WriteObjects(objects, data + "/level" + std::to_string(index),
-                                      {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
-    DestroyRoots(objects);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DestroyObjectHighLevel(*it);
-    return written;
+    using namespace streaming_sample_scene;
+    const std::string streamFile = "sharedassets" + std::to_string(SceneIndex(content, kSceneName)) + ".assets.resS";
+    return BuildBuiltinShaderSampleScene(
+        content, data, kSceneName, shaders,
+        [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
+        {
+            Texture2D* texture = nullptr;
+            if (!MakeStreamingSampleScene(FindBuiltinShader(shaders, kShaderFileID), streamFile, objects, made,
+                                          texture, error))
+                return false;
+            const SharedTextureData* pixels = texture->GetSharedTextureData();
+            std::ofstream stream(data + "/" + streamFile, std::ios::binary);
+            stream.write(reinterpret_cast<const char*>(pixels->GetData()), std::streamsize(pixels->GetDataSize()));
+            if (!stream)
+                error = "cannot write " + data + "/" + streamFile;
+            return static_cast<bool>(stream);
+        });
 }
 
 bool BuildBattleScene(const std::string& content, const std::string& data, const NumberedObjects& scripts)
@@ -1189,6 +1206,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
+        ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
         // The scene's assets: its preload data lists the assets of the resources its objects use, which are
         // loaded before the scene.
         if (ok)
@@ -1259,6 +1277,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
               SceneIndex(content, board_views_scene::kSceneName) == i ||
               SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
               SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
+              SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
               WriteObjects({}, data + "/level" + std::to_string(i))) &&
              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

@@ -261,9 +261,22 @@ void RenderHalos(CullResults& results, Camera& camera)
     HaloManager* halos = GetHaloManagerPtr();
     if (halos == nullptr || !halos->HasVisibleHalos(results))
         return;
-    // No stereo or rotated-screen camera here draws its halos in world space.
-    halos->RenderHalos(results, camera.GetWorldToCameraMatrix(), camera.GetCullingMask(),
-                       camera.GetGameObject().GetTransformPtr()->GetPosition(), false);
+    // A stereo camera's halos face it in world space and are seen through each eye's view.
+    const bool worldSpace = camera.IsStereoEnabled();
+    const Vector3f position = camera.GetGameObject().GetTransformPtr()->GetPosition();
+    GfxDevice& device = GetGfxDevice();
+    if (device.GetSinglePassStereo() != 0 && worldSpace)
+    {
+        const uint32_t previous = device.GetStereoActiveEye();
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+        {
+            device.SetStereoActiveEye(1u << eye);
+            halos->RenderHalos(results, camera.GetStereoViewMatrix(eye), camera.GetCullingMask(), position, true);
+        }
+        device.SetStereoActiveEye(previous);
+        return;
+    }
+    halos->RenderHalos(results, camera.GetWorldToCameraMatrix(), camera.GetCullingMask(), position, worldSpace);
 }
 
 void RenderLeftoverForwardObjects(int32_t renderingPath, RenderLoopContext& context, CullResults& results,

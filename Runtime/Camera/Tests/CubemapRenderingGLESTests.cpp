@@ -2,9 +2,15 @@
 // face (into a cube render texture or a readable cube map, with face masks and supersampling), refusals of
 // targets it cannot take, the camera left as it was, and the blend of two cubes.
 
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Tests/ReflectionProbeGLES.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Support/LogCapture.h"
+
+#include <cstring>
 
 namespace
 {
@@ -87,6 +93,11 @@ TEST_F(CubemapRenderingTest, TargetsItCannotTakeAreRefused)
     camera.GetGameObjectPtr()->SetName("Capture");
     RenderTexture& flat = New2D(16);
     Cubemap& locked = NewCubemap(16, false);
+    // Compressed faces cannot take read-back pixels.
+    Cubemap* compressed = CreateObjectFromCode<Cubemap>();
+    m_Objects.push_back(compressed);
+    ASSERT_TRUE(compressed->InitCubemap(16, 16, kFormatRGB_DXT1_UNorm, 0, 1, nullptr));
+    compressed->SetIsReadable(true);
     struct Case
     {
         Texture* target;
@@ -95,6 +106,8 @@ TEST_F(CubemapRenderingTest, TargetsItCannotTakeAreRefused)
     const Case cases[] = {
         {&locked, "Unable to render to cubemap for camera with name 'Capture'. Make sure it's marked as 'Readable'."},
         {&flat, "Render texture must be a cubemap for camera with name 'Capture'"},
+        {compressed, "Camera (Capture): Unsupported texture format for ReadPixels (RGB Compressed DXT1 UNorm, 10). Use "
+                     "SystemInfo.IsFormatSupported(format, FormatUsage.ReadPixels) to check supported formats"},
         {nullptr, "A valid cubemap texture or render texture must be provided for camera with name 'Capture'."},
     };
     for (const Case& c : cases)
@@ -151,5 +164,70 @@ TEST_F(CubemapRenderingTest, NarrowCubesSampleNoLevelBelowTheTop)
     EXPECT_EQ(7.0f, ConvolveSamplingLevel(128, 7, true));
     // 2 x 128 x (1/6)^1.9 = 8.507: between 2^3 and 2^4.
     EXPECT_NEAR(2.0f + (8.507f - 8.0f) / 8.0f, ConvolveSamplingLevel(128, 1, false), 0.01f);
+}
+} // namespace
+
+namespace
+{
+int32_t CountODSWorldTextures()
+{
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<RenderTexture>(), textures, true);
+    return int32_t(std::count_if(textures.begin(), textures.end(),
+                                 [](Object* texture)
+                                 { return std::strcmp(texture->GetName(), "Camera ODSWorldTexture") == 0; }));
+}
+
+// One eye of a 360 capture draws the world-position texture as well; a plain capture does not. Without the
+// shader the first update says so, once, and draws with the fallback.
+TEST_F(CubemapRenderingTest, EyeCapturesDrawTheWorldPositionTexture)
+{
+    Material* opaque = Opaque(ColorRGBAf(1, 1, 1, 1));
+    opaque->SetTag("RenderType", "Opaque");
+    MakeQuad("Near", Vector3f(0, 0, 0.5f), {opaque}, 4.0f);
+    Camera& camera = MakeCaptureCamera(Vector3f(0, 0, 0));
+    GetRendererScene().ApplyPendingChanges();
+    RenderTexture& cube = NewCube(16);
+    {
+        LogCapture log;
+        ASSERT_TRUE(camera.RenderToCubemap(&cube, 1u << 4, 1, Camera::kEyeMono));
+        EXPECT_EQ(0, CountODSWorldTextures());
+        ASSERT_TRUE(camera.RenderToCubemap(&cube, 1u << 4, 1, Camera::kEyeLeft));
+        ASSERT_TRUE(camera.RenderToCubemap(&cube, 1u << 4, 1, Camera::kEyeRight));
+        EXPECT_EQ(1, log.Count("Unable to find ODSWorldTexture shader"));
+        // Drawn, given back to the pool after each render, and the keyword is off again.
+        EXPECT_EQ(1, CountODSWorldTextures());
+        EXPECT_EQ(nullptr, camera.GetODSWorldTexture());
+        EXPECT_FALSE(GetCameraRenderPassContext().m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn));
+    }
+
+    // The player data's shader: world x, y and z of the quad in red, green and blue (0.5 in blue).
+    m_Mapper->AddShader(*LoadPlayerDataShader("Internal-ODSWorldTexture.shader"));
+    Camera& other = MakeCaptureCamera(Vector3f(0, 0, 0));
+    CullResults results;
+    Camera::CullingRequest request;
+    request.camera = &other;
+    request.flags = kCullFlagForceEvenIfCameraIsNotActive;
+    Camera::CullWithParameters(other, request, results, false);
+    results.PrepareForRendering(results.parameters.renderingPath);
+    LogCapture log;
+    other.UpdateODSWorldTexture(results);
+    EXPECT_EQ(0, log.Count("Unable to find ODSWorldTexture shader"));
+    RenderTexture* world = other.GetODSWorldTexture();
+    ASSERT_NE(nullptr, world);
+    EXPECT_TRUE(IsFloatFormat(world->GetColorFormat()));
+    ASSERT_TRUE(RenderTexture::SetActive(world));
+    const int32_t w = world->GetWidth(), h = world->GetHeight();
+    Pixel centre = {}, right = {}, left = {};
+    ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(w / 2, h / 2, 1, 1), centre.data()));
+    ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(w - 2, h / 2, 1, 1), right.data()));
+    ASSERT_TRUE(m_Device->CaptureScreenshot(RectInt(1, h / 2, 1, 1), left.data()));
+    EXPECT_NEAR(128, centre[2], 2);
+    EXPECT_NEAR(0, centre[0], 8);
+    EXPECT_EQ(255, centre[3]);
+    EXPECT_GT(right[0], 40);
+    EXPECT_EQ(0, left[0]);
+    other.ReleaseTemporaryTextures();
+    EXPECT_EQ(nullptr, other.GetODSWorldTexture());
 }
 } // namespace

@@ -8,10 +8,12 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/TestXRDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -522,5 +525,87 @@ TEST_F(FlareGLESTest, ThePhysicsModulesSyncOnceBeforeTheRaysAndNotDuringThem)
         lens->SetEnabled(false);
     SetIPhysics2D(nullptr);
     SetIPhysics(nullptr);
+}
+// A stereo camera's element quads lie in world space, across the direction to the camera and as large as the
+// camera-space ones; for a source straight ahead an unrotated one is the camera-space quad carried into the
+// world, corner for corner with the same texture coordinates.
+TEST_F(FlareGLESTest, StereoQuadsFaceTheCameraInWorldSpace)
+{
+    const float angle = 30.0f * 3.14159265f / 180.0f;
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetTRS(Vector3f(1, 2, 3), Quaternionf(0, std::sin(angle / 2), 0, std::cos(angle / 2)),
+                         Vector3f(1, 1, -1));
+    Matrix4x4f view;
+    cameraToWorld.InvertFull(view);
+    const Vector3f forward = cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1));
+    for (bool rotate : {false, true})
+        for (float offAxis : {0.0f, 2.0f})
+        {
+            SCOPED_TRACE(testing::Message() << "rotate " << rotate << " off axis " << offAxis);
+            FlareElement element;
+            element.m_Position = 0.0f;
+            element.m_Size = 20.0f;
+            element.m_Rotate = rotate;
+            FlareGeometryInput input{};
+            input.view = view;
+            input.intensity = 1.0f;
+            input.color = ColorRGBAf(1, 1, 1, 1);
+            input.textureLayout = 2;
+            input.worldPoint =
+                Vector3f(1, 2, 3) + forward * 10.0f + cameraToWorld.MultiplyVector3(Vector3f(offAxis, 0, 0));
+            input.elements = &element;
+            input.elementCount = 1;
+            FlareVertex mono[4], stereo[4];
+            uint16_t indices[6];
+            BuildFlareGeometry(input, mono, indices);
+            input.stereo = true;
+            BuildFlareGeometry(input, stereo, indices);
+            const Vector3f centre = (stereo[0].position + stereo[2].position) * 0.5f;
+            const Vector3f toCamera = Normalize(Vector3f(1, 2, 3) - centre);
+            for (const FlareVertex& corner : stereo)
+                EXPECT_NEAR(0.0f, Dot(corner.position - centre, toCamera), 1e-4f);
+            EXPECT_NEAR(Magnitude(mono[2].position - mono[0].position),
+                        Magnitude(stereo[2].position - stereo[0].position), 1e-4f);
+            // Rotated elements turn the other way round in the world; unrotated ones match corner for corner.
+            if (offAxis != 0.0f || rotate)
+                continue;
+            for (const FlareVertex& m : mono)
+            {
+                int matches = 0;
+                for (const FlareVertex& st : stereo)
+                    matches +=
+                        Magnitude(view.MultiplyPoint3(st.position) - m.position) < 1e-4f && st.u == m.u && st.v == m.v;
+                EXPECT_EQ(1, matches);
+            }
+        }
+}
+// A stereo camera draws its flares once per eye into each eye's texture; the left eye, half the separation to
+// the left, sees the flare right of where the right eye sees it.
+TEST_F(FlareGLESTest, AStereoCameraDrawsTheFlareIntoBothEyesFromEachEyesPlace)
+{
+    TestXRDevice xr(32, 32);
+    xr.separation = 2.0f;
+    Camera& camera = FlareCamera();
+    camera.SetOrthographic(false);
+    camera.SetTargetEye(3);
+    ASSERT_TRUE(camera.IsStereoEnabled());
+    Flare* flare = MakeFlare(WhiteTexture(), {0.0f});
+    flare->GetElements()[0].m_Size = 20.0f;
+    MakeLensFlare(Vector3f(0, 0, 0), flare);
+    GetRendererScene().ApplyPendingChanges();
+    GetRenderManager().RenderCameras(0);
+    camera.SetEnabled(false);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun());
+    const Pixel kBackground = {0, 0, 255, 255};
+    float centroid[2] = {};
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        // White over the blue background: red measures it.
+        centroid[eye] = xr.RedCentroid(eye, 16);
+        EXPECT_GE(centroid[eye], 0.0f) << eye;
+        EXPECT_EQ(kBackground, xr.EyePixel(eye, 0, 16)) << eye;
+    }
+    RenderTexture::SetActive(nullptr);
+    EXPECT_GT(centroid[0], centroid[1] + 1.0f);
 }
 } // namespace

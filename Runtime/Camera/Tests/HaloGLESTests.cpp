@@ -7,13 +7,16 @@
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/TestXRDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -322,5 +325,32 @@ TEST_F(HaloGLESTest, EntriesFollowTheTransformThatReplacesTheirs)
     halo.SetEnabled(false);
     light.SetEnabled(false);
     ReleaseReplacement(replacement);
+}
+// A stereo camera draws its halos once per eye, facing it in world space, into each eye's texture; the left eye,
+// half the separation to the left, sees the halo right of where the right eye sees it.
+TEST_F(HaloGLESTest, AStereoCameraDrawsTheHaloIntoBothEyesFromEachEyesPlace)
+{
+    TestXRDevice xr(32, 32);
+    xr.separation = 2.0f;
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    camera.SetOrthographic(false);
+    camera.SetTargetEye(3);
+    ASSERT_TRUE(camera.IsStereoEnabled());
+    MakeHalo(Vector3f(0, 0, 0), 2.0f);
+    GetRendererScene().ApplyPendingChanges();
+    GetRenderManager().RenderCameras(0);
+    camera.SetEnabled(false);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun());
+    const Pixel kBackground = {0, 0, 255, 255};
+    float centroid[2] = {};
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        // White over the blue background: red measures it.
+        centroid[eye] = xr.RedCentroid(eye, 16);
+        EXPECT_GE(centroid[eye], 0.0f) << eye;
+        EXPECT_EQ(kBackground, xr.EyePixel(eye, 0, 16)) << eye;
+    }
+    RenderTexture::SetActive(nullptr);
+    EXPECT_GT(centroid[0], centroid[1] + 1.0f);
 }
 } // namespace

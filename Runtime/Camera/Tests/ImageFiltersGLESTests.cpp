@@ -232,6 +232,96 @@ TEST_F(ImageFiltersGLESTest, FinalChainCopiesTheIntermediateIntoTheCamerasPartOf
     EXPECT_EQ(kBlack, Read(20, 5));
     EXPECT_EQ(kBlack, Read(39, 29));
 }
+
+// Invalidated colour attachments turn magenta at once, as undefined contents may: a drawing that is
+// invalidated after it was made shows, however late the driver would otherwise have dropped it.
+class DestructiveInvalidate
+{
+public:
+    explicit DestructiveInvalidate(ApiGLES& api) : m_Api(api), m_Saved(api.gl.glInvalidateFramebuffer)
+    {
+        s_Api = &api;
+        s_Real = m_Saved;
+        api.gl.glInvalidateFramebuffer = &Invalidate;
+    }
+    ~DestructiveInvalidate()
+    {
+        m_Api.gl.glInvalidateFramebuffer = m_Saved;
+        s_Api = nullptr;
+    }
+    DestructiveInvalidate(const DestructiveInvalidate&) = delete;
+    DestructiveInvalidate& operator=(const DestructiveInvalidate&) = delete;
+
+private:
+    static void GL_APIENTRY Invalidate(GLenum target, GLsizei count, const GLenum* attachments)
+    {
+        s_Real(target, count, attachments);
+        bool color = false;
+        for (GLsizei i = 0; i < count; ++i)
+            color |= attachments[i] == GL_COLOR || attachments[i] == GL_COLOR_ATTACHMENT0;
+        if (!color)
+            return;
+        // The device caches these states: each goes back as it was.
+        const GLESEntryPoints& gl = s_Api->gl;
+        GLint clear[4] = {}, mask[4] = {};
+        gl.glGetIntegerv(GL_COLOR_CLEAR_VALUE, clear);
+        gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = gl.glIsEnabled(GL_SCISSOR_TEST);
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(1, 0, 1, 1);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        auto unit = [](GLint v) { return float(double(v) / 2147483647.0); };
+        gl.glClearColor(unit(clear[0]), unit(clear[1]), unit(clear[2]), unit(clear[3]));
+        gl.glColorMask(GLboolean(mask[0]), GLboolean(mask[1]), GLboolean(mask[2]), GLboolean(mask[3]));
+        if (scissor)
+            gl.glEnable(GL_SCISSOR_TEST);
+    }
+
+    ApiGLES& m_Api;
+    PFNGLINVALIDATEFRAMEBUFFERPROC m_Saved;
+    static inline ApiGLES* s_Api = nullptr;
+    static inline PFNGLINVALIDATEFRAMEBUFFERPROC s_Real = nullptr;
+};
+
+TEST_F(ImageFiltersGLESTest, AnHDRCameraFillsItsLDRTargetTextureThroughTheFinalCopy)
+{
+    LoadBlitShader();
+    DestructiveInvalidate invalidate(m_Device->GetApi());
+    // The camera draws into a float intermediate; the stack's last copy brings it into the 8-bit target.
+    struct Case
+    {
+        Rectf viewport;
+        bool standalone;
+    };
+    const Case cases[] = {{Rectf(0, 0, 1, 1), false}, {Rectf(0, 0, 1, 1), true}, {Rectf(0, 0, 0.5f, 1), false}};
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 1, 1, 1), c.viewport);
+        RenderTexture& target = NewTarget(16, 8);
+        ASSERT_TRUE(target.Create());
+        ASSERT_TRUE(RenderTexture::SetActive(&target));
+        Clear(ColorRGBAf(0, 0, 0, 1));
+        camera.SetTargetTexture(&target);
+        if (c.standalone)
+            camera.StandaloneRenderDefault(0, nullptr, "");
+        else
+            GetRenderManager().RenderOffscreenCameras();
+        camera.SetEnabled(false);
+        // Leaving the target stores it (or drops what it was told to drop).
+        RenderTexture::SetActive(nullptr);
+        ASSERT_TRUE(RenderTexture::SetActive(&target));
+        const Pixel cyan = {0, 255, 255, 255};
+        const int32_t right = c.viewport.width < 1 ? 7 : 15;
+        EXPECT_EQ(cyan, Read(0, 0)) << c.standalone;
+        EXPECT_EQ(cyan, Read(right, 7)) << c.standalone;
+        if (right == 7)
+        {
+            EXPECT_EQ(kBlack, Read(8, 4));
+        }
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+    }
+}
 } // namespace imagefilterstest
 
 namespace imageeffectstest

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -23,6 +24,8 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
+        // The blits' quad format, as the engine's start-up resolves it.
+        ResolveStaticMeshVertexFormats();
         FindObjectsOfType(TypeOf<Material>(), m_MaterialsAtStart, true);
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
         SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
@@ -52,6 +55,7 @@ protected:
                 DeleteObjectAndUnregister(material);
         SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
         DeleteObjectAndUnregister(m_Mapper);
+        ClearStaticMeshVertexFormats();
         RenderLoopGLESTest::TearDown();
     }
 

@@ -126,7 +126,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 11 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 12 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -836,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 11, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 12, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -2079,24 +2079,16 @@ int ActiveLightmapCount()
 // lightmap 0's left half and the lower quad's of lightmap 1's right half, each times the material's colour.
 bool ShowsBothLightmaps(const std::string& png)
 {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> pixels;
-    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
-    const auto shows = [&](uint32_t row, const uint8_t(&texel)[3])
+    using namespace lightmap_sample_scene;
+    const auto lit = [](const uint8_t(&texel)[3])
     {
-        const uint8_t* p = &pixels[(size_t(row) * width + width / 2) * 4];
+        std::array<int, 3> rgb = {};
         for (int i = 0; i < 3; ++i)
-            if (std::abs(int(p[i]) - int(std::lround(texel[i] * lightmap_sample_scene::kAlbedo[i]))) > 3)
-            {
-                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", row, height, p[0], p[1], p[2]);
-                return false;
-            }
-        return true;
+            rgb[size_t(i)] = int(std::lround(texel[i] * kAlbedo[i]));
+        return rgb;
     };
     // Rows clear of the first scene's screen-space interface, which draws over every camera.
-    return shows(height * 3 / 20, lightmap_sample_scene::kLightmapHalves[0][0]) &&
-           shows(height * 3 / 5, lightmap_sample_scene::kLightmapHalves[1][1]);
+    return ShowsAtCentreColumn(png, {{3, 20, lit(kLightmapHalves[0][0])}, {3, 5, lit(kLightmapHalves[1][1])}}, 3);
 }
 
 std::string s_LightmapScreenshot;
@@ -2104,25 +2096,11 @@ std::string s_LightmapScreenshot;
 // Between frames of the application: loads the sample additively and has the next presented frame captured,
 // reads that capture, loads a second copy, unloads the first and has the next frame captured, reads it, unloads
 // the second copy and ends the application.
-class LightmapSampleController : public ZorvaAppController
+class LightmapSampleController : public PresentSteppedController
 {
-public:
-    void callbackPresent(const ZorvaFrameStats* stats) override
-    {
-        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
-        // A pending capture is taken as the frame is presented.
-        ZorvaAppController::callbackPresent(stats);
-        ICaptureScreenshot* capture = GetICaptureScreenshot();
-        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
-            return;
-        m_Busy = true;
-        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { Step(); });
-    }
-
 private:
-    void Step()
+    void Step() override
     {
-        m_Busy = false;
         if (m_Step == 0)
         {
             Check(ActiveLightmapCount() == 0, 2, "the first scene bakes no lightmap");
@@ -2160,9 +2138,7 @@ private:
         ++m_Step;
     }
 
-    int m_Presents = 0;
     int m_Step = 0;
-    bool m_Busy = false;
     int32_t m_First = 0;
     int32_t m_Second = 0;
 };
@@ -2269,6 +2245,92 @@ TEST_F(PlayerRunTest, TheDeferredPathsBuiltinShadersLoadAndTheGraphicsSettingsNa
                   "the device takes both deferred paths");
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
+
+namespace
+{
+std::string s_ProbeScreenshot;
+
+// Whether the captured screen shows the probe sample's wall colour across the middle of its upper and lower half
+// (rows clear of the first scene's interface).
+bool ShowsTheReflectedWall(const std::string& png)
+{
+    using reflection_probe_sample_scene::kWallColor;
+    const std::array<int, 3> wall = {kWallColor[0], kWallColor[1], kWallColor[2]};
+    return ShowsAtCentreColumn(png, {{3, 20, wall}, {3, 5, wall}}, 4);
+}
+
+// The realtime texture the sample's probe renders into, once it has rendered.
+Texture* ProbeSampleTexture(int32_t sceneHandle)
+{
+    ZorvaScene* scene = GetSceneManager().GetSceneByHandle(sceneHandle);
+    GameObject* root = scene != nullptr ? FindRoot(*scene, "ProbeSampleProbe") : nullptr;
+    ReflectionProbe* probe = root != nullptr ? root->QueryComponent<ReflectionProbe>() : nullptr;
+    return probe != nullptr ? probe->GetTexture() : nullptr;
+}
+
+// Between frames of the application: loads the probe sample additively, lets two frames render it and has the
+// next presented frame captured, reads that capture and ends the application.
+class ReflectionProbeSampleController : public PresentSteppedController
+{
+private:
+    void Step() override
+    {
+        if (m_Step == 0)
+        {
+            LoadSceneParameters additive;
+            additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+            LoadSceneOperation* load =
+                GetSceneManager().LoadSceneAsync(reflection_probe_sample_scene::kSceneName, -1, additive, false);
+            Check(load != nullptr, 2, "the reflection-probe sample is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            m_Scene = load->GetScene().GetHandle();
+            load->Release();
+        }
+        else if (m_Step == 2)
+        {
+            Check(ProbeSampleTexture(m_Scene) != nullptr, 3, "the probe rendered its realtime texture");
+            RequestScreenshotCapture(s_ProbeScreenshot.c_str(), 1);
+        }
+        else if (m_Step == 3)
+        {
+            Check(WaitForScreenshotStore(), 4, "the frame with the sample captured");
+            Check(ShowsTheReflectedWall(s_ProbeScreenshot), 5, "the mirror shows the wall behind the camera");
+            Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_Scene), 0), 6,
+                  "the sample unloaded");
+            ios::RequestTerminateApplication();
+        }
+        ++m_Step;
+    }
+
+    int m_Step = 0;
+    int32_t m_Scene = 0;
+};
+} // namespace
+
+// Loaded additively over the first scene in the running application, the sample's realtime probe renders every
+// frame through the hidden probe camera, and the mirror quad in front of the sample's camera shows, straight back
+// along the view, the wall behind that camera, which only the probe sees. The game does not start.
+TEST_F(PlayerRunTest, TheReflectionProbeSampleMirrorsTheWallOnlyItsRealtimeProbeSees)
+{
+    m_Content = ContentWithoutTheGameStart(m_Folder);
+    BuildSampleData();
+    s_ProbeScreenshot = m_Folder.Path("probes.png");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            PrepareHost(Bundle());
+            ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+            Check(RunApplicationWith<ReflectionProbeSampleController>("ReflectionProbeSampleController") == 0, 13,
+                  "the application ends normally");
+            ZorvaReleaseRenderingAPI();
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

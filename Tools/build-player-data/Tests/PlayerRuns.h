@@ -1191,3 +1191,71 @@ inline std::string ContentWithoutTheGameStart(const TemporaryFolder& folder)
     return ContentWithFirstScene(folder, [](std::string& line) { return line.rfind("GameBootstrap ", 0) != 0; });
 }
 } // namespace PlayerRuns
+
+namespace PlayerRuns
+{
+// One row of a screen capture, as the numerator and denominator of its height, and the colour its centre
+// column must show.
+struct CentreRow
+{
+    uint32_t numerator, denominator;
+    std::array<int, 3> rgb;
+};
+
+// Whether the captured screen (PNG) shows each row's colour in its centre column within `tolerance` per channel;
+// a row that does not is reported on stderr.
+inline bool ShowsAtCentreColumn(const std::string& png, const std::vector<CentreRow>& rows, int tolerance)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    for (const CentreRow& row : rows)
+    {
+        const uint32_t y = height * row.numerator / row.denominator;
+        const uint8_t* p = &pixels[(size_t(y) * width + width / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - row.rgb[size_t(i)]) > tolerance)
+            {
+                std::fprintf(stderr, "row %u of %u shows (%d, %d, %d)\n", y, height, p[0], p[1], p[2]);
+                return false;
+            }
+    }
+    return true;
+}
+} // namespace PlayerRuns
+
+#include "Runtime/Interfaces/ICaptureScreenshot.h"
+
+namespace PlayerRuns
+{
+// An application controller that runs its test's next step between frames: after every shown frame from the
+// second one on that leaves no screen capture pending, once the step before has returned.
+class PresentSteppedController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        // A pending capture is taken as the frame is presented.
+        ZorvaAppController::callbackPresent(stats);
+        ICaptureScreenshot* capture = GetICaptureScreenshot();
+        if (!shown || m_Busy || capture == nullptr || capture->IsCapturePending() || ++m_Presents < 2)
+            return;
+        m_Busy = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0,
+                                               [this]
+                                               {
+                                                   m_Busy = false;
+                                                   Step();
+                                               });
+    }
+
+protected:
+    virtual void Step() = 0;
+
+private:
+    int m_Presents = 0;
+    bool m_Busy = false;
+};
+} // namespace PlayerRuns

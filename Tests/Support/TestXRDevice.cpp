@@ -1,0 +1,171 @@
+#include "Tests/Support/TestXRDevice.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/StereoRenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+
+TestXRDevice::TestXRDevice(int32_t eyeWidth, int32_t eyeHeight, bool arrayTexture)
+    : m_Width(eyeWidth), m_Height(eyeHeight), m_Array(arrayTexture), m_Previous(GetIVRDevice())
+{
+    for (int32_t eye = 0; eye < (arrayTexture ? 1 : 2); ++eye)
+    {
+        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+        texture->SetName(eye == 0 ? "XR Eye Left" : "XR Eye Right");
+        texture->SetWidth(eyeWidth);
+        texture->SetHeight(eyeHeight);
+        m_EyeTextures[eye] = texture;
+    }
+    if (arrayTexture)
+        m_EyeTextures[1] = m_EyeTextures[0];
+    SetIVRDevice(this);
+}
+
+TestXRDevice::~TestXRDevice()
+{
+    SetIVRDevice(m_Previous);
+    DestroyObjectHighLevel(m_EyeTextures[0]);
+    if (m_EyeTextures[1] != m_EyeTextures[0])
+        DestroyObjectHighLevel(m_EyeTextures[1]);
+}
+
+std::vector<int32_t> TestXRDevice::EyesBegun() const
+{
+    std::vector<int32_t> eyes;
+    for (const Call& call : calls)
+        if (call.kind == "BeginEye")
+            eyes.push_back(call.eye);
+    return eyes;
+}
+
+int32_t TestXRDevice::Count(const std::string& kind) const
+{
+    return int32_t(std::count_if(calls.begin(), calls.end(), [&](const Call& call) { return call.kind == kind; }));
+}
+
+std::array<uint8_t, 4> TestXRDevice::EyePixel(int32_t eye, int32_t x, int32_t y) const
+{
+    std::array<uint8_t, 4> pixel = {};
+    if (RenderTexture::SetActive(GetEyeTexture(eye)))
+        GetGfxDevice().CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data());
+    return pixel;
+}
+
+float TestXRDevice::RedCentroid(int32_t eye, int32_t row) const
+{
+    std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(m_Width));
+    if (!RenderTexture::SetActive(GetEyeTexture(eye)) ||
+        !GetGfxDevice().CaptureScreenshot(RectInt(0, row, m_Width, 1), pixels[0].data()))
+        return -1.0f;
+    float weight = 0, sum = 0;
+    for (int32_t x = 0; x < m_Width; ++x)
+    {
+        weight += float(pixels[size_t(x)][0]);
+        sum += float(pixels[size_t(x)][0]) * float(x);
+    }
+    return weight > 0 ? sum / weight : -1.0f;
+}
+
+bool TestXRDevice::GetEyeTextureDesc(RenderTextureDesc& desc) const
+{
+    if (!eyeTexturesPresent)
+        return false;
+    desc = RenderTextureDesc();
+    desc.width = m_Width;
+    desc.height = m_Height;
+    desc.flags &= ~uint32_t(kRenderTextureGenerateMips);
+    desc.dimension = m_Array ? kTexDim2DArray : kTexDim2D;
+    desc.volumeDepth = m_Array ? 2 : 1;
+    // Two textures, one per eye.
+    desc.vrUsage = m_Array ? 2 : 1;
+    return true;
+}
+
+RenderTexture* TestXRDevice::GetEyeTexture(int32_t eye) const
+{
+    if (!eyeTexturesPresent || eye < 0 || eye > 1)
+        return nullptr;
+    return m_EyeTextures[eye];
+}
+
+float TestXRDevice::GetEyeAspect(int32_t) const
+{
+    return float(m_Width) / float(m_Height);
+}
+
+Matrix4x4f TestXRDevice::GetEyeViewMatrix(const Camera& camera, int32_t eye) const
+{
+    // From the camera's transform, as a head pose would be, never from the camera's (explicit) view.
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    if (GameObject* go = camera.GetGameObjectPtr())
+        if (Transform* transform = go->GetTransformPtr())
+            MultiplyMatrices4x4InPlace(view, transform->GetWorldToLocalMatrixNoScale());
+    if (eye == 2)
+        return view;
+    // The left eye sits half the separation to the camera's left: the world moves right in its view.
+    Matrix4x4f offset;
+    offset.SetTranslate(Vector3f(eye == 0 ? separation * 0.5f : -separation * 0.5f, 0, 0));
+    MultiplyMatrices4x4InPlace(offset, view);
+    return offset;
+}
+
+Matrix4x4f TestXRDevice::GetEyeProjectionMatrix(const Camera& camera, int32_t eye) const
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(camera.GetFieldOfView(), GetEyeAspect(eye), camera.GetNear(), camera.GetFar());
+    return projection;
+}
+
+void TestXRDevice::SetUsesCombinedCulling(bool combined)
+{
+    calls.push_back({"CombinedCulling", combined ? 1 : 0, 0});
+}
+
+void TestXRDevice::BeginEye(Camera&, int32_t eye, uint32_t eyeMask)
+{
+    calls.push_back({"BeginEye", eye, eyeMask});
+}
+
+void TestXRDevice::EndEye(Camera&, int32_t eye)
+{
+    calls.push_back({"EndEye", eye, 0});
+}
+
+bool TestXRDevice::GetSeparation(float& value) const
+{
+    value = separation;
+    return true;
+}
+
+void TestXRDevice::AddCamera(Camera&)
+{
+    calls.push_back({"AddCamera", -1, 0});
+}
+
+void TestXRDevice::RemoveCamera(Camera&)
+{
+    calls.push_back({"RemoveCamera", -1, 0});
+}
+
+void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture&, bool resolve)
+{
+    calls.push_back({"HandOver", -1, resolve ? 1u : 0u});
+}
+
+void TestXRDevice::CheckCameraAgainstEyeTextures(const Camera&)
+{
+    calls.push_back({"CheckCamera", -1, 0});
+}
+
+void TestXRDevice::OutputEyeTextures()
+{
+    calls.push_back({"Output", -1, 0});
+}
