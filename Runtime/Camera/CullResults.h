@@ -67,8 +67,10 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // Resets the light state; without occlusion data there is no occlusion visibility.
+    // Resets the light state. With occlusion data (and the occlusion module) list 0 gets room for the data's
+    // static objects and the occlusion visibility lives on it; without, there is none.
     void InitCullingOutput(const void* occlusionData);
+    void ReleaseOcclusionVisibility();
     // Frees the visible lists and makes `count` empty records.
     void ResetVisibleLists(int32_t count);
     // Lists of ranges 1 .. count-1 sized by their ranges, list 0 too while there is no occlusion visibility.

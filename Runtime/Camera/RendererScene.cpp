@@ -1,8 +1,13 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/OcclusionCullingData.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -273,11 +278,54 @@ void RendererScene::BindStaticRenderers(const void* occlusionData, Renderer* con
 void RendererScene::BindOcclusionData()
 {
     UnbindOcclusionData();
+    IUmbra* umbra = GetIUmbra();
+    OcclusionCullingSettings* current = GetOcclusionCullingSettingsPtr();
+    OcclusionCullingData* data = current != nullptr ? current->GetOcclusionCullingData() : nullptr;
+    const umbra::Tome* tome = data != nullptr ? data->GetTome() : nullptr;
+    if (umbra == nullptr || tome == nullptr)
+        return;
+
+    // Renderer instance IDs by user index: each sharing scene's static renderers at its offset. The table needs
+    // no slot past the largest user index the tome asks for.
+    const int32_t objectCount = umbra->GetStaticObjectCount(tome);
+    int64_t needed = 0;
+    for (int32_t i = 0; i < objectCount; ++i)
+        needed = std::max<int64_t>(needed, int64_t(umbra->GetObjectUserIndex(tome, i)) + 1);
+    needed = std::min<int64_t>(needed, data->GetStaticRendererCount());
+    dynamic_array<InstanceID> table(kMemTempAlloc);
+    table.resize_initialized(size_t(std::max<int64_t>(needed, 0)), kInstanceIDNone);
+    dynamic_array<OcclusionCullingSettings*> sharing(kMemTempAlloc);
+    GetOcclusionCullingSettingsOf(*data, sharing);
+    for (OcclusionCullingSettings* settings : sharing)
+    {
+        const OcclusionScene* scene = data->FindScene(settings->GetSceneGUID());
+        if (scene == nullptr || scene->indexRenderers < 0)
+            continue;
+        const dynamic_array<PPtr<Renderer>>& renderers = settings->GetStaticRenderers();
+        for (size_t r = 0; r < renderers.size() && int64_t(scene->indexRenderers) + int64_t(r) < needed; ++r)
+            table[size_t(scene->indexRenderers) + r] = renderers[r].GetInstanceID();
+    }
+
+    // An object whose renderer is missing (not loaded, not in the scene, outside the table) gets a placeholder.
+    dynamic_array<Renderer*> byObject(kMemTempAlloc);
+    byObject.resize_initialized(size_t(objectCount), nullptr);
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        const int32_t j = umbra->GetObjectUserIndex(tome, i);
+        if (j >= 0 && size_t(j) < table.size())
+            byObject[size_t(i)] = object_cast<Renderer>(Object::IDToPointer(table[size_t(j)]));
+    }
+    BindStaticRenderers(tome, byObject.data(), byObject.size());
+    m_GateStates = umbra->CreateGateStates(tome);
 }
 
 void RendererScene::UnbindOcclusionData()
 {
     m_OcclusionData = nullptr;
+    if (m_GateStates != nullptr)
+        ZORVA_FREE(kMemCulling, m_GateStates);
+    m_GateStates = nullptr;
+    OcclusionPortal::ResetPortalIndices();
     m_StaticNodeCount = 0;
     for (SceneNode& node : m_Nodes)
         node.rebindTarget = -1;
