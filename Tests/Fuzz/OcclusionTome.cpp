@@ -39,6 +39,10 @@ namespace
 {
 namespace tomefuzz
 {
+// Static, dynamic, the two intermediate lists and the terrain's two: the ranges a camera fills without batch
+// renderer groups.
+constexpr int32_t kRangeCount = kSceneRangeFirstBatchRendererGroup;
+
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
@@ -73,7 +77,7 @@ void Query(const umbra::Tome* tome, const Vector3f& position, int32_t parts)
 {
     IUmbra& umbra = *GetIUmbra();
     CullResults results;
-    results.ResetVisibleLists(kSceneRangeFixedCount);
+    results.ResetVisibleLists(kRangeCount);
     results.InitCullingOutput(tome);
     CullingParameters& parameters = results.parameters;
     const Vector3f forward(0, 0, 1);
@@ -90,12 +94,12 @@ void Query(const umbra::Tome* tome, const Vector3f& position, int32_t parts)
     parameters.occlusionJobCount = parts;
     parameters.visibilityOutput = &results.cullingOutput;
     SceneRange* ranges =
-        static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * kSceneRangeFixedCount));
-    for (int32_t i = 0; i < kSceneRangeFixedCount; ++i)
+        static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * kRangeCount));
+    for (int32_t i = 0; i < kRangeCount; ++i)
         new (&ranges[i]) SceneRange();
     GetRendererScene().GetSceneRanges(ranges);
-    results.SetSceneRanges(ranges, kSceneRangeFixedCount);
-    results.AllocateSceneVisibleLists(ranges, kSceneRangeFixedCount);
+    results.SetSceneRanges(ranges, kRangeCount);
+    results.AllocateSceneVisibleLists(ranges, kRangeCount);
     ScheduleStaticOcclusionCulling(results.staticOcclusionFence, parameters, results.cullingOutput);
     ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters,
                              results.cullingOutput);
