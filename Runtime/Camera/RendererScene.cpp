@@ -285,35 +285,32 @@ void RendererScene::BindOcclusionData()
     if (umbra == nullptr || tome == nullptr)
         return;
 
-    // Renderer instance IDs by user index: each sharing scene's static renderers at its offset. The table needs
-    // no slot past the largest user index the tome asks for.
-    const int32_t objectCount = umbra->GetStaticObjectCount(tome);
-    int64_t needed = 0;
-    for (int32_t i = 0; i < objectCount; ++i)
-        needed = std::max<int64_t>(needed, int64_t(umbra->GetObjectUserIndex(tome, i)) + 1);
-    needed = std::min<int64_t>(needed, data->GetStaticRendererCount());
-    dynamic_array<InstanceID> table(kMemTempAlloc);
-    table.resize_initialized(size_t(std::max<int64_t>(needed, 0)), kInstanceIDNone);
+    // Each sharing scene's static renderers stand at its offset in the data's numbering; a later scene's entry
+    // replaces an earlier one's. Looked up per object, so that offsets from the file never size a table.
     dynamic_array<OcclusionCullingSettings*> sharing(kMemTempAlloc);
     GetOcclusionCullingSettingsOf(*data, sharing);
+    dynamic_array<const OcclusionScene*> scenes(kMemTempAlloc);
     for (OcclusionCullingSettings* settings : sharing)
-    {
-        const OcclusionScene* scene = data->FindScene(settings->GetSceneGUID());
-        if (scene == nullptr || scene->indexRenderers < 0)
-            continue;
-        const dynamic_array<PPtr<Renderer>>& renderers = settings->GetStaticRenderers();
-        for (size_t r = 0; r < renderers.size() && int64_t(scene->indexRenderers) + int64_t(r) < needed; ++r)
-            table[size_t(scene->indexRenderers) + r] = renderers[r].GetInstanceID();
-    }
-
-    // An object whose renderer is missing (not loaded, not in the scene, outside the table) gets a placeholder.
+        scenes.push_back(data->FindScene(settings->GetSceneGUID()));
+    const int64_t staticCount = data->GetStaticRendererCount();
+    const int32_t objectCount = umbra->GetStaticObjectCount(tome);
+    // An object whose renderer is missing (not loaded, not in the scene, outside every scene) gets a placeholder.
     dynamic_array<Renderer*> byObject(kMemTempAlloc);
     byObject.resize_initialized(size_t(objectCount), nullptr);
     for (int32_t i = 0; i < objectCount; ++i)
     {
-        const int32_t j = umbra->GetObjectUserIndex(tome, i);
-        if (j >= 0 && size_t(j) < table.size())
-            byObject[size_t(i)] = object_cast<Renderer>(Object::IDToPointer(table[size_t(j)]));
+        const int64_t j = umbra->GetObjectUserIndex(tome, i);
+        if (j < 0 || j >= staticCount)
+            continue;
+        InstanceID id = kInstanceIDNone;
+        for (size_t s = 0; s < sharing.size(); ++s)
+        {
+            const dynamic_array<PPtr<Renderer>>& renderers = sharing[s]->GetStaticRenderers();
+            if (scenes[s] != nullptr && j >= scenes[s]->indexRenderers &&
+                j - scenes[s]->indexRenderers < int64_t(renderers.size()))
+                id = renderers[size_t(j - scenes[s]->indexRenderers)].GetInstanceID();
+        }
+        byObject[size_t(i)] = object_cast<Renderer>(Object::IDToPointer(id));
     }
     BindStaticRenderers(tome, byObject.data(), byObject.size());
     m_GateStates = umbra->CreateGateStates(tome);

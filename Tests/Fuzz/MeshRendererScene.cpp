@@ -10,13 +10,16 @@
 // file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
 // queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
 // layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
-// on game objects of their own, the file's LOD groups select the levels of the file's renderers, and the
-// reflection probes (each on a game object of its own) run their schedule before the cameras; then all is unloaded.
+// on game objects of their own, the file's LOD groups select the levels of the file's renderers, the
+// reflection probes (each on a game object of its own) run their schedule before the cameras, and the file's
+// first occlusion settings, made current with the file's occlusion data and its renderers and portals in order,
+// have the renderer scene bind the baked tome before the cameras cull; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
 // projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, a LOD group of
-// nine levels, and reflection probes of every mode and odd sizes with the renderer anchored at a missing object.
+// nine levels, reflection probes of every mode and odd sizes with the renderer anchored at a missing object, and
+// occlusion settings with the door room's tome, a closed door portal and an occlusion area.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -25,6 +28,10 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionCullingData.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes.h"
@@ -58,6 +65,7 @@
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/TomeBuilder.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
@@ -95,6 +103,10 @@ struct Loaded
     std::vector<GUITexture*> guiTextures;
     std::vector<LODGroup*> lodGroups;
     std::vector<ReflectionProbe*> probes;
+    std::vector<OcclusionCullingData*> occlusionData;
+    std::vector<OcclusionCullingSettings*> occlusionSettings;
+    std::vector<OcclusionPortal*> portals;
+    std::vector<OcclusionArea*> areas;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -121,7 +133,12 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<LensFlare>() && loaded.lensFlares.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionCullingData>() && loaded.occlusionData.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionCullingSettings>() &&
+                             loaded.occlusionSettings.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionPortal>() && loaded.portals.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionArea>() && loaded.areas.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -155,6 +172,14 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.lodGroups.push_back(static_cast<LODGroup*>(object));
         else if (type == TypeOf<ReflectionProbe>())
             loaded.probes.push_back(static_cast<ReflectionProbe*>(object));
+        else if (type == TypeOf<OcclusionCullingData>())
+            loaded.occlusionData.push_back(static_cast<OcclusionCullingData*>(object));
+        else if (type == TypeOf<OcclusionCullingSettings>())
+            loaded.occlusionSettings.push_back(static_cast<OcclusionCullingSettings*>(object));
+        else if (type == TypeOf<OcclusionPortal>())
+            loaded.portals.push_back(static_cast<OcclusionPortal*>(object));
+        else if (type == TypeOf<OcclusionArea>())
+            loaded.areas.push_back(static_cast<OcclusionArea*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -282,6 +307,37 @@ void Assemble(Loaded& loaded)
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
+    // Portals and areas on game objects of their own; the settings reference the file's first occlusion data, its
+    // renderers and its portals in order, as the scene's loader would resolve them.
+    std::vector<Component*> occlusionParts(loaded.portals.begin(), loaded.portals.end());
+    occlusionParts.insert(occlusionParts.end(), loaded.areas.begin(), loaded.areas.end());
+    for (Component* part : occlusionParts)
+    {
+        GameObject& gameObject = CreateGameObject("Occlusion", "Transform", static_cast<const char*>(nullptr));
+        part->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(part);
+        part->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+    {
+        settings->SetOcclusionCullingData(loaded.occlusionData.empty() ? nullptr : loaded.occlusionData[0]);
+        dynamic_array<PPtr<Renderer>>& renderers = settings->GetStaticRenderers();
+        if (renderers.size() > 64)
+            renderers.resize_uninitialized(64);
+        for (size_t i = 0; i < renderers.size(); ++i)
+            renderers[i] = loaded.renderers.empty() ? PPtr<Renderer>()
+                                                    : PPtr<Renderer>(loaded.renderers[i % loaded.renderers.size()]);
+        dynamic_array<PPtr<OcclusionPortal>>& portals = settings->GetPortals();
+        if (portals.size() > 64)
+            portals.resize_uninitialized(64);
+        for (size_t i = 0; i < portals.size(); ++i)
+            portals[i] = loaded.portals.empty() ? PPtr<OcclusionPortal>()
+                                                : PPtr<OcclusionPortal>(loaded.portals[i % loaded.portals.size()]);
+    }
+    if (!loaded.occlusionSettings.empty())
+        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, loaded.occlusionSettings[0]);
     // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -441,7 +497,33 @@ void WriteSeeds(const std::string& folder)
         probe->SetBoxSize(seed.box);
         objects.emplace_back(int64_t(objects.size() + 1), probe);
     }
+    // The door room's tome with the renderer as all three static renderers, a closed door and an area.
+    const std::vector<uint8_t> tome = doorroom::Builder().Build();
+    OcclusionCullingData* occlusionData = CreateObjectFromCode<OcclusionCullingData>();
+    occlusionData->LoadTome(tome.data(), tome.size());
+    OcclusionScene occlusionScene;
+    occlusionScene.sizeRenderers = doorroom::kStaticRendererCount;
+    occlusionScene.sizePortals = 1;
+    occlusionScene.scene.data[0] = 5;
+    occlusionData->GetScenes().push_back(occlusionScene);
+    GameObject& door =
+        CreateGameObject("SeedDoor", "Transform", "OcclusionPortal", "OcclusionArea", static_cast<const char*>(nullptr));
+    OcclusionPortal* portal = door.QueryComponent<OcclusionPortal>();
+    portal->SetOpen(false);
+    OcclusionCullingSettings* occlusionSettings = CreateObjectFromCode<OcclusionCullingSettings>();
+    occlusionSettings->SetSceneGUID(occlusionScene.scene);
+    occlusionSettings->SetOcclusionCullingData(occlusionData);
+    for (int i = 0; i < doorroom::kStaticRendererCount; ++i)
+        occlusionSettings->GetStaticRenderers().push_back(PPtr<Renderer>(renderer));
+    occlusionSettings->GetPortals().push_back(PPtr<OcclusionPortal>(portal));
+    for (Object* object : {static_cast<Object*>(occlusionData), static_cast<Object*>(portal),
+                           static_cast<Object*>(door.QueryComponent<OcclusionArea>()),
+                           static_cast<Object*>(occlusionSettings)})
+        objects.emplace_back(int64_t(objects.size() + 1), object);
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
+    DestroyObjectHighLevel(occlusionSettings);
+    DestroyObjectHighLevel(&door);
+    DestroyObjectHighLevel(occlusionData);
     for (GameObject* holder : probeObjects)
         DestroyObjectHighLevel(holder);
     DestroyObjectHighLevel(&levels);
@@ -531,14 +613,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*group);
     for (ReflectionProbe* probe : loaded.probes)
         queue.Add(*probe);
+    for (OcclusionCullingData* occlusion : loaded.occlusionData)
+        queue.Add(*occlusion);
+    for (OcclusionPortal* portal : loaded.portals)
+        queue.Add(*portal);
+    for (OcclusionArea* area : loaded.areas)
+        queue.Add(*area);
+    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+        queue.Add(*settings);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
 
     DrawFrame(loaded);
 
+    if (!loaded.occlusionSettings.empty())
+        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, nullptr);
+    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+        DestroyObjectHighLevel(settings);
     for (GameObject* gameObject : loaded.gameObjects)
         DestroyObjectHighLevel(gameObject);
+    for (OcclusionCullingData* occlusion : loaded.occlusionData)
+        DestroyObjectHighLevel(occlusion);
+    GetRendererScene().ApplyPendingChanges();
     for (Material* material : loaded.materials)
         DeleteObjectAndUnregister(material);
     for (Mesh* mesh : loaded.meshes)

@@ -190,35 +190,20 @@ uint32_t* UmbraModule::CreateGateStates(const umbra::Tome* tome)
     if (data == nullptr || tome == nullptr || tome->header->gateCount == 0)
         return nullptr;
 
-    // Gates number their portals after the static renderers; the table needs no entry past the last gate's.
+    // Gates number their portals after the static renderers. Each sharing scene's portals stand at its offset; a
+    // later scene's entry replaces an earlier one's.
     const int64_t staticCount = data->GetStaticRendererCount();
-    int64_t needed = 0;
-    for (uint32_t i = 0; i < tome->header->gateCount; ++i)
-    {
-        const int64_t entry = int64_t(tome->gates[i].userIndex) - staticCount;
-        if (entry >= needed)
-            needed = entry + 1;
-    }
-    dynamic_array<InstanceID> table(kMemTempAlloc);
     dynamic_array<OcclusionCullingSettings*> sharing(kMemTempAlloc);
     GetOcclusionCullingSettingsOf(*data, sharing);
+    dynamic_array<const OcclusionScene*> scenes(kMemTempAlloc);
+    bool anyPortal = false;
     for (OcclusionCullingSettings* settings : sharing)
     {
         const OcclusionScene* scene = data->FindScene(settings->GetSceneGUID());
-        if (scene == nullptr || scene->indexPortals < 0)
-            continue;
-        const dynamic_array<PPtr<OcclusionPortal>>& portals = settings->GetPortals();
-        for (size_t p = 0; p < portals.size(); ++p)
-        {
-            const int64_t at = int64_t(scene->indexPortals) + int64_t(p);
-            if (at >= needed)
-                break;
-            if (size_t(at) >= table.size())
-                table.resize_initialized(size_t(at) + 1, kInstanceIDNone);
-            table[size_t(at)] = portals[p].GetInstanceID();
-        }
+        scenes.push_back(scene);
+        anyPortal = anyPortal || (scene != nullptr && !settings->GetPortals().empty());
     }
-    if (table.empty())
+    if (!anyPortal)
         return nullptr;
 
     const size_t size = umbra::GateStateSize(*tome);
@@ -228,10 +213,16 @@ uint32_t* UmbraModule::CreateGateStates(const umbra::Tome* tome)
     for (uint32_t i = 0; i < tome->header->gateCount; ++i)
     {
         const int64_t entry = int64_t(tome->gates[i].userIndex) - staticCount;
-        if (entry < 0 || size_t(entry) >= table.size())
-            continue;
+        InstanceID id = kInstanceIDNone;
+        for (size_t s = 0; s < sharing.size(); ++s)
+        {
+            const dynamic_array<PPtr<OcclusionPortal>>& portals = sharing[s]->GetPortals();
+            if (scenes[s] != nullptr && entry >= scenes[s]->indexPortals &&
+                entry - scenes[s]->indexPortals < int64_t(portals.size()))
+                id = portals[size_t(entry - scenes[s]->indexPortals)].GetInstanceID();
+        }
         // A portal that is not listed (its game object was inactive at load) keeps no index; its gate stays open.
-        OcclusionPortal* portal = object_cast<OcclusionPortal>(Object::IDToPointer(table[size_t(entry)]));
+        OcclusionPortal* portal = object_cast<OcclusionPortal>(Object::IDToPointer(id));
         if (portal == nullptr || !portal->IsInPortalList())
             continue;
         portal->SetPortalIndex(int32_t(i));
