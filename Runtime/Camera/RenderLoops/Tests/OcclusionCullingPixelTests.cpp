@@ -1,7 +1,8 @@
 // Baked occlusion culling through the camera on Mesa, in the door room: a red wall across the view with a
 // gap (the door) at its middle, a green cube behind it. The cube shows through the gap only while the door's
 // portal is open; with the portal closed the occlusion query drops it, so the gap shows the blue background.
-// A camera outside every baked cell gets no answer from the query and culls by the frustum alone.
+// A camera outside every baked cell gets no answer from the query and culls by the frustum alone; dynamic
+// renderers go through the occlusion buffer unless they are not dynamic occludees.
 
 #include "Runtime/Camera/OcclusionCullingData.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
@@ -82,8 +83,8 @@ protected:
         renderer.SetMaterial(Opaque(ColorRGBAf(0, 1, 0, 1))->GetInstanceID(), 0);
         return renderer;
     }
-    // The static range as the camera's culling left it.
-    std::vector<int32_t> CullStatic(bool& occlusionUsed)
+    // A range's visible list as the camera's culling left it.
+    std::vector<int32_t> CullStatic(bool& occlusionUsed, int32_t range = kSceneRangeStatic)
     {
         GetRendererScene().ApplyPendingChanges();
         if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
@@ -92,7 +93,7 @@ protected:
         m_Camera->Cull(results);
         CompleteFence(results.sceneCullingFence);
         occlusionUsed = results.cullingOutput.useOcclusionCulling;
-        const IndexList& list = results.cullingOutput.visible[kSceneRangeStatic];
+        const IndexList& list = results.cullingOutput.visible[range];
         return std::vector<int32_t>(list.indices, list.indices + list.size);
     }
 
@@ -140,5 +141,27 @@ TEST_F(OcclusionCullingPixelTest, ACameraOutsideTheCellsCullsByTheFrustumOnly)
               CullStatic(occlusionUsed));
     EXPECT_FALSE(occlusionUsed);
     EXPECT_EQ(kGreen, At(Render(*m_Camera), 32, 32));
+}
+
+TEST_F(OcclusionCullingPixelTest, DynamicRenderersThatAreNotOccludeesKeepOnlyTheFrustumTest)
+{
+    m_Door->SetOpen(false);
+    bool occlusionUsed = false;
+    CullStatic(occlusionUsed);
+    // Dynamic indices 0 to 3, in this order, after the bound static range.
+    MakeQuad("BehindTheWall", Vector3f(0.5f, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
+    MeshRenderer& notOccludee = MakeQuad("NotAnOccludee", Vector3f(-0.5f, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
+    MeshRenderer& outOfView = MakeQuad("OutOfView", Vector3f(30, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
+    MakeQuad("BeforeTheWall", Vector3f(0.5f, 0.5f, 0), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
+    for (MeshRenderer* renderer : {&notOccludee, &outOfView})
+    {
+        renderer->GetRendererData().flags &= ~kRendererDynamicOccludee;
+        renderer->ApplySceneState();
+    }
+    // The module keeps 3, the frustum 1; merged in ascending order.
+    EXPECT_EQ((std::vector<int32_t>{1, 3}), CullStatic(occlusionUsed, kSceneRangeDynamic));
+    EXPECT_TRUE(occlusionUsed);
+    m_Door->SetOpen(true);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), CullStatic(occlusionUsed, kSceneRangeDynamic));
 }
 } // namespace
