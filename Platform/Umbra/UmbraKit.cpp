@@ -125,8 +125,8 @@ void Mark(uint8_t* marks, uint32_t index)
 }
 
 // Appends the entries of `from` not yet marked, marking them; the list keeps its capacity.
-void UniteInto(int32_t* list, int32_t& count, int32_t capacity, const int32_t* from, int32_t fromCount,
-               uint8_t* marks, uint32_t limit)
+void UniteInto(int32_t* list, int32_t& count, int32_t capacity, const int32_t* from, int32_t fromCount, uint8_t* marks,
+               uint32_t limit)
 {
     for (int32_t i = 0; i < fromCount; ++i)
     {

@@ -7,13 +7,13 @@
 // Made on the stack for one camera and one frame; its arrays and lists live in temporary job memory, and
 // its destructor waits for every job that may still read them.
 
-#include "Runtime/Camera/LightProbeProxyVolumeRenderData.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbeProxyVolumeRenderData.h"
 #include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Geometry/AABB.h"

@@ -63,9 +63,10 @@ void SceneCullingJob(void* userData, unsigned index)
         // Renderers that are not dynamic occludees are only frustum-tested; the merged list stays ascending.
         BuildCandidateList(data.range.nodes, slice.startIndex, end, parameters, part);
         int32_t stackIndices[499];
-        int32_t* otherIndices = part.size <= 499 ? stackIndices
-                                                 : static_cast<int32_t*>(ZORVA_MALLOC(
-                                                       kMemTempJobAlloc, sizeof(int32_t) * size_t(part.size)));
+        int32_t* otherIndices =
+            part.size <= 499
+                ? stackIndices
+                : static_cast<int32_t*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(part.size)));
         IndexList other{otherIndices, 0, part.size};
         SplitByDynamicOccludee(data.range.nodes, part, other);
         occlusion.umbra->CullBounds(data.range.bounds, occlusion.buffer, part);
@@ -241,8 +242,7 @@ void StaticOcclusionCombine(void* userData)
     if (failed)
         data->output->useOcclusionCulling = false;
     else if (data->count > 1)
-        data->umbra->CombineVisibility(data->visibilities[0], data->view.tome, data->visibilities + 1,
-                                       data->count - 1);
+        data->umbra->CombineVisibility(data->visibilities[0], data->view.tome, data->visibilities + 1, data->count - 1);
     for (int32_t i = 1; i < data->count; ++i)
         data->umbra->DestroyVisibility(data->visibilities[i], true, kMemTempJobAlloc);
     ZORVA_DELETE(data, kMemTempJobAlloc);

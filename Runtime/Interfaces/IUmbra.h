@@ -95,12 +95,12 @@ public:
     // Keeps the listed lights that pass, flagged ones first; updates the count.
     virtual void CullLights(const UmbraLightCullingJob& job, int32_t* lights, int32_t& count) = 0;
     virtual int32_t CullShadowCasters(const UmbraShadowCasterJob& job, int32_t first, int32_t end) = 0;
-    virtual void CombineVisibility(UmbraVisibility* visibility, const umbra::Tome* tome,
-                                   UmbraVisibility* const* others, int32_t count) = 0;
+    virtual void CombineVisibility(UmbraVisibility* visibility, const umbra::Tome* tome, UmbraVisibility* const* others,
+                                   int32_t count) = 0;
     // True when the kit answers code 5: the camera is then culled without occlusion.
     virtual bool QueryView(const UmbraViewJobData& data, int32_t jobIndex, int32_t jobCount) = 0;
-    virtual void QueryShadowCuller(void* culler, const UmbraVisibility* cameraVisibility,
-                                   const UmbraShadowQuery& query, const Plane* splitPlanes, int32_t splitPlaneCount) = 0;
+    virtual void QueryShadowCuller(void* culler, const UmbraVisibility* cameraVisibility, const UmbraShadowQuery& query,
+                                   const Plane* splitPlanes, int32_t splitPlaneCount) = 0;
     virtual void CullBounds(const AABB* bounds, const void* occlusionBuffer, IndexList& list) = 0;
     virtual void CullSpheresToFlags(const Sphere* spheres, const void* occlusionBuffer, int32_t first, int32_t end,
                                     uint8_t* flags, uint8_t bit, bool clearWhenHidden) = 0;

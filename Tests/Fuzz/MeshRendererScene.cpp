@@ -103,8 +103,9 @@ struct Loaded
     std::vector<GUITexture*> guiTextures;
     std::vector<LODGroup*> lodGroups;
     std::vector<ReflectionProbe*> probes;
-    std::vector<OcclusionCullingData*> occlusionData;
-    std::vector<OcclusionCullingSettings*> occlusionSettings;
+    std::vector<OcclusionCullingData*> tomes;
+    // Occlusion settings: each links a scene to its baked data.
+    std::vector<OcclusionCullingSettings*> links;
     std::vector<OcclusionPortal*> portals;
     std::vector<OcclusionArea*> areas;
     std::vector<GameObject*> gameObjects;
@@ -134,9 +135,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<GUITexture>() && loaded.guiTextures.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<OcclusionCullingData>() && loaded.occlusionData.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<OcclusionCullingSettings>() &&
-                             loaded.occlusionSettings.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionCullingData>() && loaded.tomes.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<OcclusionCullingSettings>() && loaded.links.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<OcclusionPortal>() && loaded.portals.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<OcclusionArea>() && loaded.areas.size() < kMaxObjectsOfAKind);
         if (!wanted)
@@ -173,9 +173,9 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
         else if (type == TypeOf<ReflectionProbe>())
             loaded.probes.push_back(static_cast<ReflectionProbe*>(object));
         else if (type == TypeOf<OcclusionCullingData>())
-            loaded.occlusionData.push_back(static_cast<OcclusionCullingData*>(object));
+            loaded.tomes.push_back(static_cast<OcclusionCullingData*>(object));
         else if (type == TypeOf<OcclusionCullingSettings>())
-            loaded.occlusionSettings.push_back(static_cast<OcclusionCullingSettings*>(object));
+            loaded.links.push_back(static_cast<OcclusionCullingSettings*>(object));
         else if (type == TypeOf<OcclusionPortal>())
             loaded.portals.push_back(static_cast<OcclusionPortal*>(object));
         else if (type == TypeOf<OcclusionArea>())
@@ -320,9 +320,9 @@ void Assemble(Loaded& loaded)
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
-    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+    for (OcclusionCullingSettings* settings : loaded.links)
     {
-        settings->SetOcclusionCullingData(loaded.occlusionData.empty() ? nullptr : loaded.occlusionData[0]);
+        settings->SetOcclusionCullingData(loaded.tomes.empty() ? nullptr : loaded.tomes[0]);
         dynamic_array<PPtr<Renderer>>& renderers = settings->GetStaticRenderers();
         if (renderers.size() > 64)
             renderers.resize_uninitialized(64);
@@ -336,8 +336,8 @@ void Assemble(Loaded& loaded)
             portals[i] = loaded.portals.empty() ? PPtr<OcclusionPortal>()
                                                 : PPtr<OcclusionPortal>(loaded.portals[i % loaded.portals.size()]);
     }
-    if (!loaded.occlusionSettings.empty())
-        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, loaded.occlusionSettings[0]);
+    if (!loaded.links.empty())
+        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, loaded.links[0]);
     // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -506,8 +506,8 @@ void WriteSeeds(const std::string& folder)
     occlusionScene.sizePortals = 1;
     occlusionScene.scene.data[0] = 5;
     occlusionData->GetScenes().push_back(occlusionScene);
-    GameObject& door =
-        CreateGameObject("SeedDoor", "Transform", "OcclusionPortal", "OcclusionArea", static_cast<const char*>(nullptr));
+    GameObject& door = CreateGameObject("SeedDoor", "Transform", "OcclusionPortal", "OcclusionArea",
+                                        static_cast<const char*>(nullptr));
     OcclusionPortal* portal = door.QueryComponent<OcclusionPortal>();
     portal->SetOpen(false);
     OcclusionCullingSettings* occlusionSettings = CreateObjectFromCode<OcclusionCullingSettings>();
@@ -516,9 +516,9 @@ void WriteSeeds(const std::string& folder)
     for (int i = 0; i < doorroom::kStaticRendererCount; ++i)
         occlusionSettings->GetStaticRenderers().push_back(PPtr<Renderer>(renderer));
     occlusionSettings->GetPortals().push_back(PPtr<OcclusionPortal>(portal));
-    for (Object* object : {static_cast<Object*>(occlusionData), static_cast<Object*>(portal),
-                           static_cast<Object*>(door.QueryComponent<OcclusionArea>()),
-                           static_cast<Object*>(occlusionSettings)})
+    for (Object* object :
+         {static_cast<Object*>(occlusionData), static_cast<Object*>(portal),
+          static_cast<Object*>(door.QueryComponent<OcclusionArea>()), static_cast<Object*>(occlusionSettings)})
         objects.emplace_back(int64_t(objects.size() + 1), object);
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
     DestroyObjectHighLevel(occlusionSettings);
@@ -613,13 +613,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*group);
     for (ReflectionProbe* probe : loaded.probes)
         queue.Add(*probe);
-    for (OcclusionCullingData* occlusion : loaded.occlusionData)
+    for (OcclusionCullingData* occlusion : loaded.tomes)
         queue.Add(*occlusion);
     for (OcclusionPortal* portal : loaded.portals)
         queue.Add(*portal);
     for (OcclusionArea* area : loaded.areas)
         queue.Add(*area);
-    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+    for (OcclusionCullingSettings* settings : loaded.links)
         queue.Add(*settings);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
@@ -627,13 +627,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DrawFrame(loaded);
 
-    if (!loaded.occlusionSettings.empty())
+    if (!loaded.links.empty())
         SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, nullptr);
-    for (OcclusionCullingSettings* settings : loaded.occlusionSettings)
+    for (OcclusionCullingSettings* settings : loaded.links)
         DestroyObjectHighLevel(settings);
     for (GameObject* gameObject : loaded.gameObjects)
         DestroyObjectHighLevel(gameObject);
-    for (OcclusionCullingData* occlusion : loaded.occlusionData)
+    for (OcclusionCullingData* occlusion : loaded.tomes)
         DestroyObjectHighLevel(occlusion);
     GetRendererScene().ApplyPendingChanges();
     for (Material* material : loaded.materials)

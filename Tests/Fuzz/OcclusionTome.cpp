@@ -81,8 +81,9 @@ void Query(const umbra::Tome* tome, const Vector3f& position, int32_t parts)
     results.InitCullingOutput(tome);
     CullingParameters& parameters = results.parameters;
     const Vector3f forward(0, 0, 1);
-    Plane planes[6] = {Plane(Vector3f(1, 0, 1), 0),  Plane(Vector3f(-1, 0, 1), 0), Plane(Vector3f(0, 1, 1), 0),
-                       Plane(Vector3f(0, -1, 1), 0), Plane(forward, 0),            Plane(-forward, 0)};
+    Plane planes[6] = {Plane(Vector3f(1, 0, 1), 0), Plane(Vector3f(-1, 0, 1), 0),
+                       Plane(Vector3f(0, 1, 1), 0), Plane(Vector3f(0, -1, 1), 0),
+                       Plane(forward, 0),           Plane(-forward, 0)};
     for (int i = 0; i < 6; ++i)
         planes[i].distance = -Dot(planes[i].normal, position);
     planes[5].distance = Dot(forward, position) + 1000.0f;
@@ -93,8 +94,7 @@ void Query(const umbra::Tome* tome, const Vector3f& position, int32_t parts)
     parameters.occlusionData = tome;
     parameters.occlusionJobCount = parts;
     parameters.visibilityOutput = &results.cullingOutput;
-    SceneRange* ranges =
-        static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * kRangeCount));
+    SceneRange* ranges = static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * kRangeCount));
     for (int32_t i = 0; i < kRangeCount; ++i)
         new (&ranges[i]) SceneRange();
     GetRendererScene().GetSceneRanges(ranges);
@@ -114,7 +114,8 @@ void Query(const umbra::Tome* tome, const Vector3f& position, int32_t parts)
         return;
     const void* buffer = umbra.GetOcclusionBuffer(visibility);
     const AABB boxes[3] = {AABB(position + Vector3f(0, 0, 3), Vector3f(1, 1, 1)),
-                           AABB(Vector3f(0, 0, 8), Vector3f(0.5f, 0.5f, 0.5f)), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))};
+                           AABB(Vector3f(0, 0, 8), Vector3f(0.5f, 0.5f, 0.5f)),
+                           AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))};
     int32_t indices[3] = {0, 1, 2};
     IndexList list{indices, 3, 3};
     umbra.CullBounds(boxes, buffer, list);
@@ -180,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     asset->GetScenes().push_back(scene);
 
     GameObject& door = CreateGameObject("Door", "Transform", static_cast<const char*>(nullptr));
-    OcclusionPortal* portal = static_cast<OcclusionPortal*>(AddComponent(door, TypeOf<OcclusionPortal>(), nullptr, nullptr));
+    OcclusionPortal* portal =
+        static_cast<OcclusionPortal*>(AddComponent(door, TypeOf<OcclusionPortal>(), nullptr, nullptr));
     if (portal != nullptr)
         portal->SetOpen((options & 1) == 0);
     OcclusionCullingSettings* settings = CreateObjectFromCode<OcclusionCullingSettings>();

@@ -52,9 +52,14 @@ public:
                 cell.firstLink = uint32_t(i);
             ++cell.linkCount;
         }
-        umbra::TomeHeader header{umbra::kTomeMagic,         version, 0, uint32_t(m_Objects.size()),
-                                 uint32_t(cells.size()),    uint32_t(m_Gates.size()),
-                                 uint32_t(links.size()),    0};
+        umbra::TomeHeader header{umbra::kTomeMagic,
+                                 version,
+                                 0,
+                                 uint32_t(m_Objects.size()),
+                                 uint32_t(cells.size()),
+                                 uint32_t(m_Gates.size()),
+                                 uint32_t(links.size()),
+                                 0};
         std::vector<uint8_t> bytes;
         Append(bytes, &header, sizeof(header));
         Append(bytes, m_Objects.data(), m_Objects.size() * sizeof(umbra::TomeObject));
@@ -90,8 +95,9 @@ private:
 };
 
 // A room split by a wall at z = 2 with a door at its middle: the front cell (z below 2) holds the wall's two
-// halves (2 x 2 each, centred at x = -1.25 and 1.25), the back cell a cube (0.4 wide, centred at z = 5); each cell sees the other through the door's gate only. User indices: the
-// static renderers 0 (left wall), 1 (right wall), 2 (cube), then the door's portal 3.
+// halves (2 x 2 each, centred at x = -1.25 and 1.25), the back cell a cube (0.4 wide, centred at z = 5); each cell sees
+// the other through the door's gate only. User indices: the static renderers 0 (left wall), 1 (right wall), 2 (cube),
+// then the door's portal 3.
 namespace doorroom
 {
 constexpr float kWallZ = 2.0f;

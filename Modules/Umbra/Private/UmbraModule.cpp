@@ -92,7 +92,8 @@ const umbra::Tome* UmbraModule::LoadTome(const void* data, size_t size)
     if (status == umbra::kTomeOk)
         return tome;
     if (status == umbra::kTomeDeprecated)
-        WarningString("Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");
+        WarningString(
+            "Loading deprecated Occlusion Culling is not supported. Please rebake the occlusion culling data.");
     ZORVA_FREE(kMemCulling, block);
     return nullptr;
 }
@@ -145,10 +146,10 @@ UmbraVisibility* UmbraModule::CreateVisibility(const umbra::Tome* tome, int32_t*
     UmbraVisibility* visibility = ZORVA_NEW(UmbraVisibility, label)();
     visibility->objects = ZORVA_NEW(IndexList, label)();
     visibility->clusters = ZORVA_NEW(IndexList, label)();
-    visibility->objects->indices =
-        objectStorage != nullptr
-            ? objectStorage
-            : static_cast<int32_t*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(objects > 0 ? objects : 1)));
+    visibility->objects->indices = objectStorage != nullptr
+                                       ? objectStorage
+                                       : static_cast<int32_t*>(ZORVA_MALLOC(
+                                             kMemTempJobAlloc, sizeof(int32_t) * size_t(objects > 0 ? objects : 1)));
     visibility->objects->reservedSize = objects;
     visibility->clusters->indices =
         static_cast<int32_t*>(ZORVA_MALLOC(label, sizeof(int32_t) * size_t(cells > 0 ? cells : 1)));
@@ -308,9 +309,8 @@ bool UmbraModule::QueryView(const UmbraViewJobData& data, int32_t jobIndex, int3
     UmbraVisibility& visibility = *data.visibilities[jobIndex];
     void* context = ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, umbra::kQueryContextSize, 16);
     umbra::VisibilityLists lists = ListsOf(visibility);
-    const umbra::QueryResult result =
-        umbra::QueryView(*data.tome, data.gateStates, query, jobIndex, jobCount, lists, context,
-                         umbra::kQueryContextSize);
+    const umbra::QueryResult result = umbra::QueryView(*data.tome, data.gateStates, query, jobIndex, jobCount, lists,
+                                                       context, umbra::kQueryContextSize);
     ZORVA_FREE(kMemTempJobAlloc, context);
     StoreLists(lists, visibility);
     // Any answer but a full one leaves the camera to the frustum.

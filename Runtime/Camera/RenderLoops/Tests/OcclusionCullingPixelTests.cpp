@@ -26,8 +26,10 @@ protected:
         RenderLoopGLESTest::SetUp();
         m_Camera = &MakeCamera(ColorRGBAf(0, 0, 1, 1));
         m_Camera->SetOcclusionCulling(true);
-        MeshRenderer& left = MakeQuad("LeftWall", Vector3f(-1.25f, 0, doorroom::kWallZ), {Opaque(ColorRGBAf(1, 0, 0, 1))}, 2.0f);
-        MeshRenderer& right = MakeQuad("RightWall", Vector3f(1.25f, 0, doorroom::kWallZ), {Opaque(ColorRGBAf(1, 0, 0, 1))}, 2.0f);
+        MeshRenderer& left =
+            MakeQuad("LeftWall", Vector3f(-1.25f, 0, doorroom::kWallZ), {Opaque(ColorRGBAf(1, 0, 0, 1))}, 2.0f);
+        MeshRenderer& right =
+            MakeQuad("RightWall", Vector3f(1.25f, 0, doorroom::kWallZ), {Opaque(ColorRGBAf(1, 0, 0, 1))}, 2.0f);
         MeshRenderer& cube = MakeCube("Cube", Vector3f(0, 0, 5), 0.4f);
 
         GameObject& door = NewGameObject("Door");
@@ -46,8 +48,8 @@ protected:
         m_Settings = CreateObjectFromCode<OcclusionCullingSettings>();
         m_Settings->SetSceneGUID(scene.scene);
         m_Settings->SetOcclusionCullingData(m_Data);
-        for (Renderer* renderer : {static_cast<Renderer*>(&left), static_cast<Renderer*>(&right),
-                                   static_cast<Renderer*>(&cube)})
+        for (Renderer* renderer :
+             {static_cast<Renderer*>(&left), static_cast<Renderer*>(&right), static_cast<Renderer*>(&cube)})
             m_Settings->GetStaticRenderers().push_back(PPtr<Renderer>(renderer));
         m_Settings->GetPortals().push_back(PPtr<OcclusionPortal>(m_Door));
         m_PreviousSettings = GetManagerBySlot(ManagerContext::kOcclusionCullingSettings);
@@ -150,7 +152,8 @@ TEST_F(OcclusionCullingPixelTest, DynamicRenderersThatAreNotOccludeesKeepOnlyThe
     CullStatic(occlusionUsed);
     // Dynamic indices 0 to 3, in this order, after the bound static range.
     MakeQuad("BehindTheWall", Vector3f(0.5f, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
-    MeshRenderer& notOccludee = MakeQuad("NotAnOccludee", Vector3f(-0.5f, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
+    MeshRenderer& notOccludee =
+        MakeQuad("NotAnOccludee", Vector3f(-0.5f, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
     MeshRenderer& outOfView = MakeQuad("OutOfView", Vector3f(30, 0, 6), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
     MakeQuad("BeforeTheWall", Vector3f(0.5f, 0.5f, 0), {Opaque(ColorRGBAf(1, 1, 0, 1))}, 0.2f);
     for (MeshRenderer* renderer : {&notOccludee, &outOfView})
