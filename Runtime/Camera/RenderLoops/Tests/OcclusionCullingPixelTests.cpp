@@ -2,8 +2,11 @@
 // gap (the door) at its middle, a green cube behind it. The cube shows through the gap only while the door's
 // portal is open; with the portal closed the occlusion query drops it, so the gap shows the blue background.
 // A camera outside every baked cell gets no answer from the query and culls by the frustum alone; dynamic
-// renderers go through the occlusion buffer unless they are not dynamic occludees.
+// renderers go through the occlusion buffer unless they are not dynamic occludees. Lights and culling-group
+// spheres behind the closed door are culled with the same query.
 
+#include "Runtime/Camera/Culling/CullingGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionCullingData.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -166,5 +169,89 @@ TEST_F(OcclusionCullingPixelTest, DynamicRenderersThatAreNotOccludeesKeepOnlyThe
     EXPECT_TRUE(occlusionUsed);
     m_Door->SetOpen(true);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), CullStatic(occlusionUsed, kSceneRangeDynamic));
+}
+
+TEST_F(OcclusionCullingPixelTest, LightsBehindTheClosedDoorAreCulled)
+{
+    struct LightSpec
+    {
+        const char* name;
+        Vector3f position;
+        bool shadows;
+    };
+    // Two lights whose range lies wholly behind the wall (one shadowed, tested more closely), one before it.
+    const LightSpec specs[] = {
+        {"Behind", Vector3f(0, 0, 6), false}, {"BehindShadowed", Vector3f(0.5f, 0, 8), true},
+        {"Before", Vector3f(0.5f, 0.5f, 0), false}};
+    for (const LightSpec& spec : specs)
+    {
+        GameObject& go = NewGameObject(spec.name);
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(spec.position);
+        Light& light = AddComponent<Light>(go);
+        light.GetSharedLightData()->type = kLightPoint;
+        light.SetRange(0.5f);
+        if (spec.shadows)
+        {
+            light.GetSharedLightData()->shadows.m_Type = 1;
+            light.SetShadowStrength(1.0f);
+        }
+    }
+    struct Case
+    {
+        bool doorOpen;
+        bool cameraInCell;
+        std::vector<Vector3f> expected;
+    };
+    const Case cases[] = {
+        {false, true, {Vector3f(0.5f, 0.5f, 0)}},
+        {true, true, {Vector3f(0, 0, 6), Vector3f(0.5f, 0, 8), Vector3f(0.5f, 0.5f, 0)}},
+        // Outside every cell the query fails: the planes alone decide.
+        {false, false, {Vector3f(0, 0, 6), Vector3f(0.5f, 0, 8), Vector3f(0.5f, 0.5f, 0)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.doorOpen ? "open" : "closed") + (c.cameraInCell ? "" : ", camera outside"));
+        m_Door->SetOpen(c.doorOpen);
+        m_Camera->GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0, 0, c.cameraInCell ? -10 : -30));
+        GetRendererScene().ApplyPendingChanges();
+        CullResults results;
+        m_Camera->Cull(results);
+        EXPECT_EQ(c.cameraInCell, results.cullingOutput.useOcclusionCulling);
+        const VisibleLightSet& set = results.visibleLights;
+        ASSERT_EQ(int32_t(c.expected.size()), set.visibleCounts[1]);
+        EXPECT_EQ(0, set.fadingCounts[1]);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(c.expected[i], set.lights[size_t(set.directionalCount) + i].position) << i;
+    }
+}
+
+TEST_F(OcclusionCullingPixelTest, ACullingGroupSphereBehindTheClosedDoorIsInvisible)
+{
+    // Behind the door, and before the wall.
+    const Sphere spheres[2] = {Sphere(Vector3f(0, 0, 5), 0.3f), Sphere(Vector3f(0.5f, 0.5f, 0), 0.3f)};
+    CullingGroup* group = ZORVA_NEW(CullingGroup, kMemCulling)(nullptr);
+    group->SetBoundingSpheres(spheres, 2);
+    group->SetTargetCamera(m_Camera->GetInstanceID());
+    struct Case
+    {
+        bool doorOpen;
+        bool occlusion;
+        int behind;
+    };
+    // The camera without occlusion culling tests the planes only.
+    const Case cases[] = {{false, true, 0}, {true, true, 0x80}, {false, true, 0}, {false, false, 0x80}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.doorOpen ? "open" : "closed") + (c.occlusion ? "" : ", no occlusion"));
+        m_Door->SetOpen(c.doorOpen);
+        m_Camera->SetOcclusionCulling(c.occlusion);
+        GetRendererScene().ApplyPendingChanges();
+        CullResults results;
+        m_Camera->Cull(results);
+        EXPECT_EQ(c.behind, group->GetState(0));
+        EXPECT_EQ(0x80, group->GetState(1));
+    }
+    ZORVA_DELETE(group, kMemCulling);
 }
 } // namespace
