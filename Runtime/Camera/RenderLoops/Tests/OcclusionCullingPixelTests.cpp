@@ -2,18 +2,23 @@
 // gap (the door) at its middle, a green cube behind it. The cube shows through the gap only while the door's
 // portal is open; with the portal closed the occlusion query drops it, so the gap shows the blue background.
 // A camera outside every baked cell gets no answer from the query and culls by the frustum alone; dynamic
-// renderers go through the occlusion buffer unless they are not dynamic occludees. Lights and culling-group
-// spheres behind the closed door are culled with the same query.
+// renderers go through the occlusion buffer unless they are not dynamic occludees. Lights, culling-group
+// spheres and a sun's shadow casters behind the closed door are culled with the same query.
 
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionCullingData.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Tests/Support/TomeBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -253,5 +258,57 @@ TEST_F(OcclusionCullingPixelTest, ACullingGroupSphereBehindTheClosedDoorIsInvisi
         EXPECT_EQ(0x80, group->GetState(1));
     }
     ZORVA_DELETE(group, kMemCulling);
+}
+
+TEST_F(OcclusionCullingPixelTest, ASunDropsTheCastersWhoseShadowFallsOnlyBehindTheClosedDoor)
+{
+    CurrentQuality().shadows = 1;
+    // Travelling along +x: the cube's shadow stays in the back cell, the walls' in the front one.
+    GameObject& go = NewGameObject("Sun");
+    m_GameObjects.push_back(&go);
+    const float half = 0.25f * 3.14159265f;
+    go.GetTransformPtr()->SetRotation(Quaternionf(0, std::sin(half), 0, std::cos(half)));
+    Light& sun = AddComponent<Light>(go);
+    sun.SetEnabled(false);
+    sun.GetSharedLightData()->type = kLightDirectional;
+    sun.GetSharedLightData()->shadows.m_Type = 1;
+    sun.SetShadowStrength(1);
+    sun.CheckConsistency();
+    sun.SetEnabled(true);
+
+    struct Case
+    {
+        const char* name;
+        bool doorOpen;
+        bool occlusion;
+        std::vector<std::string> casters;
+    };
+    const Case cases[] = {
+        {"door closed", false, true, {"LeftWall", "RightWall"}},
+        {"door open", true, true, {"Cube", "LeftWall", "RightWall"}},
+        {"no occlusion: the planes keep the cube", false, false, {"Cube", "LeftWall", "RightWall"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Door->SetOpen(c.doorOpen);
+        m_Camera->SetOcclusionCulling(c.occlusion);
+        GetRendererScene().ApplyPendingChanges();
+        CullResults results;
+        m_Camera->Cull(results);
+        ASSERT_EQ(1u, results.shadowedLights.size());
+        ShadowedLight* record = GetShadowedLight(results, results.visibleLights.lights[0]);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(c.occlusion, record->occlusionShadowCuller != nullptr);
+        std::vector<std::string> names;
+        for (int32_t r = 0; r < record->visibleCount; ++r)
+            for (int32_t i = 0; i < record->visible[r].size; ++i)
+            {
+                const SceneNode& node = results.parameters.sceneRanges[r].nodes[record->visible[r].indices[i]];
+                names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
+            }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(c.casters, names);
+    }
 }
 } // namespace
