@@ -226,8 +226,14 @@ TEST_F(OcclusionCullingPixelTest, LightsBehindTheClosedDoorAreCulled)
         const VisibleLightSet& set = results.visibleLights;
         ASSERT_EQ(int32_t(c.expected.size()), set.visibleCounts[1]);
         EXPECT_EQ(0, set.fadingCounts[1]);
+        // The light manager's order is not the point: compare by depth.
+        std::vector<Vector3f> positions;
         for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(c.expected[i], set.lights[size_t(set.directionalCount) + i].position) << i;
+            positions.push_back(set.lights[size_t(set.directionalCount) + i].position);
+        std::sort(positions.begin(), positions.end(), [](const Vector3f& a, const Vector3f& b) { return a.z < b.z; });
+        std::vector<Vector3f> expected = c.expected;
+        std::sort(expected.begin(), expected.end(), [](const Vector3f& a, const Vector3f& b) { return a.z < b.z; });
+        EXPECT_EQ(expected, positions);
     }
 }
 
