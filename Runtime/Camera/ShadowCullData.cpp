@@ -270,8 +270,9 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
             UnionLightBoundsJob(&light);
         else
         {
+            // With no range to cull, the light's fence still covers its shadow culler's job.
             JobFence ranges =
-                fenceCount != 0 ? kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc) : JobFence();
+                fenceCount != 0 ? kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc) : culler;
             kick.ScheduleJobDepends(light.fence, &UnionLightBoundsJob, &light, ranges);
         }
     }

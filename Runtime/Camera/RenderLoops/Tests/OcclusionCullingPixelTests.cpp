@@ -288,17 +288,21 @@ TEST_F(OcclusionCullingPixelTest, ASunDropsTheCastersWhoseShadowFallsOnlyBehindT
         bool doorOpen;
         bool occlusion;
         std::vector<std::string> casters;
+        float cameraZ = -10.0f;
     };
     const Case cases[] = {
         {"door closed", false, true, {"LeftWall", "RightWall"}},
         {"door open", true, true, {"Cube", "LeftWall", "RightWall"}},
         {"no occlusion: the planes keep the cube", false, false, {"Cube", "LeftWall", "RightWall"}},
+        {"camera outside the cells: the query fails, the planes keep the cube", false, true,
+         {"Cube", "LeftWall", "RightWall"}, -30.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_Door->SetOpen(c.doorOpen);
         m_Camera->SetOcclusionCulling(c.occlusion);
+        m_Camera->GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0, 0, c.cameraZ));
         GetRendererScene().ApplyPendingChanges();
         CullResults results;
         m_Camera->Cull(results);
