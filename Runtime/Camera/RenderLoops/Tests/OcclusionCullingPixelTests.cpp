@@ -321,4 +321,53 @@ TEST_F(OcclusionCullingPixelTest, ASunDropsTheCastersWhoseShadowFallsOnlyBehindT
         EXPECT_EQ(c.casters, names);
     }
 }
+
+TEST_F(OcclusionCullingPixelTest, ACasterOutsideTheViewInTheSeenCellStillShadowsWithTheDoorClosed)
+{
+    CurrentQuality().shadows = 1;
+    CurrentQuality().shadowProjection = 0;
+    // A lit receiver across the view before the wall; left of the view, one unit in front of it, a caster whose
+    // shadow the sun (along (1, 0, 1)) moves one unit along +x, into the view at pixels 12 to 19.
+    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(normals, 4);
+    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+    mesh->RecalculateBounds();
+    MakeQuad("Receiver", Vector3f(0, 0, 1), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1))}, 2.0f)
+        .SetMeshID(mesh->GetInstanceID());
+    MakeQuad("Outside", Vector3f(-1.5f, 0.25f, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 0, 0, 1))},
+             0.25f)
+        .SetMeshID(mesh->GetInstanceID());
+    GameObject& go = NewGameObject("Sun");
+    m_GameObjects.push_back(&go);
+    const float half = 0.5f * 0.25f * 3.14159265f;
+    go.GetTransformPtr()->SetRotation(Quaternionf(0, std::sin(half), 0, std::cos(half)));
+    Light& sun = AddComponent<Light>(go);
+    sun.SetEnabled(false);
+    sun.GetSharedLightData()->type = kLightDirectional;
+    sun.GetSharedLightData()->shadows.m_Type = 1;
+    sun.SetColor(ColorRGBAf(1, 1, 1, 1));
+    sun.SetIntensity(1);
+    sun.SetShadowStrength(1);
+    sun.CheckConsistency();
+    sun.SetEnabled(true);
+
+    // With and without occlusion the same shadow: the close fit follows the casters' bounds (the cube behind
+    // the door leaves them with occlusion), so only its outline may move by a texel.
+    m_Door->SetOpen(false);
+    for (bool occlusion : {true, false})
+    {
+        m_Camera->SetOcclusionCulling(occlusion);
+        const std::vector<Pixel> pixels = Render(*m_Camera);
+        int darkRows = 0;
+        for (int y = 0; y < 64; ++y)
+            darkRows += At(pixels, 16, y)[1] < 30 ? 1 : 0;
+        EXPECT_GE(darkRows, 6) << "occlusion " << occlusion;
+        EXPECT_LE(darkRows, 9) << "occlusion " << occlusion;
+        EXPECT_NEAR(180, At(pixels, 48, 32)[1], 4) << "occlusion " << occlusion;
+    }
+}
 } // namespace
