@@ -203,7 +203,8 @@ void CullingGroupManager::ScheduleCulling(JobFence& fence, const CullingParamete
     if (occlusion != nullptr && occlusion->occlusionVisibility != nullptr && umbra != nullptr)
     {
         data->umbra = umbra;
-        data->occlusionBuffer = umbra->GetOcclusionBuffer(static_cast<const UmbraVisibility*>(occlusion->occlusionVisibility));
+        data->occlusionBuffer =
+            umbra->GetOcclusionBuffer(static_cast<const UmbraVisibility*>(occlusion->occlusionVisibility));
         data->occlusionActive = &occlusion->useOcclusionCulling;
     }
     data->items.resize_initialized(m_Groups.size());

@@ -10,8 +10,8 @@
 #include "Runtime/Camera/OcclusionCullingData.h"
 #include "Runtime/Camera/OcclusionCullingSettings.h"
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Tests/Support/TomeBuilder.h"
 
 #include <gtest/gtest.h>
@@ -185,9 +185,9 @@ TEST_F(OcclusionCullingPixelTest, LightsBehindTheClosedDoorAreCulled)
         bool shadows;
     };
     // Two lights whose range lies wholly behind the wall (one shadowed, tested more closely), one before it.
-    const LightSpec specs[] = {
-        {"Behind", Vector3f(0, 0, 6), false}, {"BehindShadowed", Vector3f(0.5f, 0, 8), true},
-        {"Before", Vector3f(0.5f, 0.5f, 0), false}};
+    const LightSpec specs[] = {{"Behind", Vector3f(0, 0, 6), false},
+                               {"BehindShadowed", Vector3f(0.5f, 0, 8), true},
+                               {"Before", Vector3f(0.5f, 0.5f, 0), false}};
     for (const LightSpec& spec : specs)
     {
         GameObject& go = NewGameObject(spec.name);
@@ -294,8 +294,8 @@ TEST_F(OcclusionCullingPixelTest, ASunDropsTheCastersWhoseShadowFallsOnlyBehindT
         {"door closed", false, true, {"LeftWall", "RightWall"}},
         {"door open", true, true, {"Cube", "LeftWall", "RightWall"}},
         {"no occlusion: the planes keep the cube", false, false, {"Cube", "LeftWall", "RightWall"}},
-        {"camera outside the cells: the query fails, the planes keep the cube", false, true,
-         {"Cube", "LeftWall", "RightWall"}, -30.0f},
+        // Outside every cell the query fails: the planes keep the cube.
+        {"camera outside the cells", false, true, {"Cube", "LeftWall", "RightWall"}, -30.0f},
     };
     for (const Case& c : cases)
     {
@@ -338,8 +338,7 @@ TEST_F(OcclusionCullingPixelTest, ACasterOutsideTheViewInTheSeenCellStillShadows
     mesh->RecalculateBounds();
     MakeQuad("Receiver", Vector3f(0, 0, 1), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1))}, 2.0f)
         .SetMeshID(mesh->GetInstanceID());
-    MakeQuad("Outside", Vector3f(-1.5f, 0.25f, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 0, 0, 1))},
-             0.25f)
+    MakeQuad("Outside", Vector3f(-1.5f, 0.25f, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 0, 0, 1))}, 0.25f)
         .SetMeshID(mesh->GetInstanceID());
     GameObject& go = NewGameObject("Sun");
     m_GameObjects.push_back(&go);
