@@ -142,7 +142,8 @@ void CullScene(CullResults& results)
             const int32_t first = CreateShadowCasterCullingRecords(results, 0, results.visibleLights.directionalCount);
             CullDirectionalShadowCasters(results, first, int32_t(results.shadowedLights.size()));
         }
-        lights.ScheduleJobs(results.lightCullingFence);
+        lights.SetOcclusion(output);
+        lights.ScheduleJobs(results.lightCullingFence, results.staticOcclusionFence);
     }
     results.visibleReflectionProbes.clear();
     if (parameters.cullReflectionProbes)

@@ -299,7 +299,7 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
     if (results.parameters.occlusionData != nullptr)
         ScheduleStaticOcclusionCulling(results.staticOcclusionFence, results.parameters, results.cullingOutput);
     if (CullingGroupManager* groups = GetCullingGroupManagerPtr())
-        groups->CullAndSendEvents(results.parameters, camera.GetInstanceID(), results.cullingOutput.occlusionVisibility,
+        groups->CullAndSendEvents(results.parameters, camera.GetInstanceID(), &results.cullingOutput,
                                   results.staticOcclusionFence);
     if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
         updates->UpdateAll(GetRendererScene());

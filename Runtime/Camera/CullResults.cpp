@@ -7,6 +7,8 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 
 #include <algorithm>
@@ -94,7 +96,8 @@ CullResults::~CullResults()
     // Its nodes are gone: the batch renderer groups' records may go too.
     ReleaseBatchCullingData(static_cast<BatchCullingData*>(batchRendererGroupCullingData));
     batchRendererGroupCullingData = nullptr;
-    // The occlusion visibility, extra sources and terrain data have no owners in this build: none is ever made.
+    ReleaseOcclusionVisibility();
+    // The extra sources and terrain data have no owners in this build: none is ever made.
     if (m_SceneRanges != nullptr)
         ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
     m_SceneRanges = nullptr;
@@ -120,9 +123,31 @@ void CullResults::InitCullingOutput(const void* occlusionData)
 {
     hasMainLight = false;
     hasShadowedLight = false;
-    // With occlusion data list 0 would be sized by the data's static count and hold the occlusion module's
-    // visibility; the module is absent, so the data never reaches here.
-    (void)occlusionData;
+    ReleaseOcclusionVisibility();
+    IUmbra* umbra = GetIUmbra();
+    if (occlusionData == nullptr || umbra == nullptr || cullingOutput.visible == nullptr)
+        return;
+    // List 0 holds the static renderers the data knows, and the visibility's seen objects live in it.
+    const umbra::Tome* tome = static_cast<const umbra::Tome*>(occlusionData);
+    IndexList& list = cullingOutput.visible[0];
+    if (list.indices != nullptr)
+        ZORVA_FREE(kMemTempJobAlloc, list.indices);
+    AllocateVisibleList(list, umbra->GetStaticObjectCount(tome));
+    cullingOutput.occlusionVisibility = umbra->CreateVisibility(tome, list.indices, kMemTempJobAlloc);
+    cullingOutput.useOcclusionCulling = true;
+}
+
+void CullResults::ReleaseOcclusionVisibility()
+{
+    if (cullingOutput.occlusionVisibility != nullptr)
+    {
+        // Finished with it: the query and the culling that read it are done.
+        CompleteFence(staticOcclusionFence);
+        CompleteFence(sceneCullingFence);
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyVisibility(static_cast<UmbraVisibility*>(cullingOutput.occlusionVisibility), false,
+                                     kMemTempJobAlloc);
+    }
     cullingOutput.occlusionVisibility = nullptr;
     cullingOutput.useOcclusionCulling = false;
 }
@@ -138,9 +163,17 @@ void CullResults::AllocateSceneVisibleLists(const SceneRange* ranges, int32_t co
 {
     if (cullingOutput.visible == nullptr || cullingOutput.totalVisibleListsCount != count)
     {
+        // List 0 stays with the occlusion visibility that lives on its storage.
+        IndexList kept;
+        if (cullingOutput.occlusionVisibility != nullptr && cullingOutput.visible != nullptr)
+            std::swap(kept, cullingOutput.visible[0]);
         FreeVisibleLists();
         cullingOutput.visible = count > 0 ? AllocateListArray(count) : nullptr;
         cullingOutput.totalVisibleListsCount = count;
+        if (count > 0)
+            cullingOutput.visible[0] = kept;
+        else if (kept.indices != nullptr)
+            ZORVA_FREE(kMemTempJobAlloc, kept.indices);
     }
     for (int32_t i = 0; i < count; ++i)
     {

@@ -7,13 +7,13 @@
 // Made on the stack for one camera and one frame; its arrays and lists live in temporary job memory, and
 // its destructor waits for every job that may still read them.
 
-#include "Runtime/Camera/LightProbeProxyVolumeRenderData.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbeProxyVolumeRenderData.h"
 #include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Geometry/AABB.h"
@@ -67,8 +67,10 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // Resets the light state; without occlusion data there is no occlusion visibility.
+    // Resets the light state. With occlusion data (and the occlusion module) list 0 gets room for the data's
+    // static objects and the occlusion visibility lives on it; without, there is none.
     void InitCullingOutput(const void* occlusionData);
+    void ReleaseOcclusionVisibility();
     // Frees the visible lists and makes `count` empty records.
     void ResetVisibleLists(int32_t count);
     // Lists of ranges 1 .. count-1 sized by their ranges, list 0 too while there is no occlusion visibility.

@@ -3,11 +3,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -259,6 +262,12 @@ struct LightCullingState
     JobRange ranges[kMaxJobRanges];
     int32_t rangeCount = 0;
     const CameraCullingParameters* camera = nullptr;
+    // Set while the camera culls with occlusion; the flag is read when the jobs run.
+    IUmbra* umbra = nullptr;
+    const UmbraVisibility* occlusionVisibility = nullptr;
+    const bool* occlusionActive = nullptr;
+    // Room for each job's lights on screen, at the job's own range.
+    dynamic_array<int32_t> occlusionLists{kMemTempJobAlloc};
     // The callbacks' spot and point lights.
     ExtraVisibleLights extras[2];
 };
@@ -305,6 +314,27 @@ void CullRange(LightCullingState& s, size_t first, size_t count)
         else
             s.verdicts[j] = kCulled;
     }
+    if (s.umbra == nullptr || !*s.occlusionActive)
+        return;
+    // The range's lights on screen go through the occlusion buffer; those it drops are culled.
+    int32_t* visible = s.occlusionLists.data() + first;
+    int32_t before = 0;
+    for (size_t j = first; j < first + count; ++j)
+        if (s.verdicts[j] == kVisible)
+            visible[before++] = int32_t(j);
+    if (before == 0)
+        return;
+    UmbraLightCullingJob job;
+    job.visibility = s.occlusionVisibility;
+    job.positions = s.centres.data();
+    job.ranges = s.radii.data();
+    job.flagged = s.shadowBytes.data();
+    int32_t kept = before;
+    s.umbra->CullLights(job, visible, kept);
+    for (int32_t i = 0; i < before; ++i)
+        s.verdicts[size_t(visible[i])] = kCulled;
+    for (int32_t i = 0; i < kept; ++i)
+        s.verdicts[size_t(visible[i])] = kVisible;
 }
 
 void CullJob(void* data, unsigned index)
@@ -432,7 +462,18 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
     callbacks.Invoke(int32_t(kLightPoint), *s.camera, s.extras[1]);
 }
 
-void LightCulling::ScheduleJobs(JobFence& fence)
+void LightCulling::SetOcclusion(const CullingOutput& output)
+{
+    LightCullingState& s = *m_State;
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || output.occlusionVisibility == nullptr)
+        return;
+    s.umbra = umbra;
+    s.occlusionVisibility = static_cast<const UmbraVisibility*>(output.occlusionVisibility);
+    s.occlusionActive = &output.useOcclusionCulling;
+}
+
+void LightCulling::ScheduleJobs(JobFence& fence, JobFence dependency)
 {
     LightCullingState& s = *m_State;
     const size_t n = s.candidates.size();
@@ -442,14 +483,17 @@ void LightCulling::ScheduleJobs(JobFence& fence)
     s.fades.resize_initialized(n, 0.0f);
     s.rects.resize_initialized(n * 4, 0.0f);
     s.eyeMasks.resize_initialized(n, 0);
+    if (s.umbra != nullptr)
+        s.occlusionLists.resize_uninitialized(n);
     s.rangeCount = ConfigureJobRanges(s.ranges, n, kMinLightsPerJob);
     if (!JobQueueExists())
     {
+        CompleteFence(dependency);
         CullRange(s, 0, n);
         return;
     }
     JobKickBatch kick;
-    kick.ScheduleJobForEachDepends(fence, &CullJob, m_State, unsigned(s.rangeCount), nullptr, JobFence());
+    kick.ScheduleJobForEachDepends(fence, &CullJob, m_State, unsigned(s.rangeCount), nullptr, dependency);
 }
 
 void LightCulling::Finish(VisibleLightSet& out)

@@ -17,6 +17,7 @@
 
 class Light;
 struct CameraCullingParameters;
+struct CullingOutput;
 
 struct VisibleLight
 {
@@ -103,8 +104,11 @@ public:
     // Main thread: brings the lights' data up to date, collects the candidates, adds the directional lights and
     // asks the light-culling callbacks for their spot and point lights.
     void CollectAndAddDirectional(VisibleLightSet& out);
-    // Schedules the sphere tests; the fence completes when they are done.
-    void ScheduleJobs(JobFence& fence);
+    // The camera's culling output: while its occlusion view query stands, the lights on screen are also tested
+    // against its occlusion buffer (shadowed ones more closely). The jobs then wait for the query's fence.
+    void SetOcclusion(const CullingOutput& output);
+    // Schedules the sphere tests after `dependency`; the fence completes when they are done.
+    void ScheduleJobs(JobFence& fence, JobFence dependency = JobFence());
     // After the fence: the records of the local lights.
     void Finish(VisibleLightSet& out);
 

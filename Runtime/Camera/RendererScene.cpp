@@ -1,8 +1,13 @@
 #include "Runtime/Camera/RendererScene.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/OcclusionCullingData.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -273,11 +278,51 @@ void RendererScene::BindStaticRenderers(const void* occlusionData, Renderer* con
 void RendererScene::BindOcclusionData()
 {
     UnbindOcclusionData();
+    IUmbra* umbra = GetIUmbra();
+    OcclusionCullingSettings* current = GetOcclusionCullingSettingsPtr();
+    OcclusionCullingData* data = current != nullptr ? current->GetOcclusionCullingData() : nullptr;
+    const umbra::Tome* tome = data != nullptr ? data->GetTome() : nullptr;
+    if (umbra == nullptr || tome == nullptr)
+        return;
+
+    // Each sharing scene's static renderers stand at its offset in the data's numbering; a later scene's entry
+    // replaces an earlier one's. Looked up per object, so that offsets from the file never size a table.
+    dynamic_array<OcclusionCullingSettings*> sharing(kMemTempAlloc);
+    GetOcclusionCullingSettingsOf(*data, sharing);
+    dynamic_array<const OcclusionScene*> scenes(kMemTempAlloc);
+    for (OcclusionCullingSettings* settings : sharing)
+        scenes.push_back(data->FindScene(settings->GetSceneGUID()));
+    const int64_t staticCount = data->GetStaticRendererCount();
+    const int32_t objectCount = umbra->GetStaticObjectCount(tome);
+    // An object whose renderer is missing (not loaded, not in the scene, outside every scene) gets a placeholder.
+    dynamic_array<Renderer*> byObject(kMemTempAlloc);
+    byObject.resize_initialized(size_t(objectCount), nullptr);
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        const int64_t j = umbra->GetObjectUserIndex(tome, i);
+        if (j < 0 || j >= staticCount)
+            continue;
+        InstanceID id = kInstanceIDNone;
+        for (size_t s = 0; s < sharing.size(); ++s)
+        {
+            const dynamic_array<PPtr<Renderer>>& renderers = sharing[s]->GetStaticRenderers();
+            if (scenes[s] != nullptr && j >= scenes[s]->indexRenderers &&
+                j - scenes[s]->indexRenderers < int64_t(renderers.size()))
+                id = renderers[size_t(j - scenes[s]->indexRenderers)].GetInstanceID();
+        }
+        byObject[size_t(i)] = object_cast<Renderer>(Object::IDToPointer(id));
+    }
+    BindStaticRenderers(tome, byObject.data(), byObject.size());
+    m_GateStates = umbra->CreateGateStates(tome);
 }
 
 void RendererScene::UnbindOcclusionData()
 {
     m_OcclusionData = nullptr;
+    if (m_GateStates != nullptr)
+        ZORVA_FREE(kMemCulling, m_GateStates);
+    m_GateStates = nullptr;
+    OcclusionPortal::ResetPortalIndices();
     m_StaticNodeCount = 0;
     for (SceneNode& node : m_Nodes)
         node.rebindTarget = -1;

@@ -20,6 +20,10 @@
 
 class MessageIdentifier;
 class Renderer;
+namespace umbra
+{
+struct Tome;
+}
 
 // Sent to the game objects of visible renderers while a camera culls; a renderer whose game object handles it
 // sets the flag on its scene node.
@@ -69,7 +73,9 @@ public:
     // object i, or null for one that is not loaded (a placeholder node, skipped by culling, stands for it).
     // Afterwards node i of the static range is that renderer's node.
     void BindStaticRenderers(const void* occlusionData, Renderer* const* renderersByObject, size_t count);
-    // Binds the current occlusion data. Without the occlusion module there is none: the scene stays unbound.
+    // Binds the tome of the current occlusion settings' data: the static renderers of every loaded scene that
+    // shares the data, in the tome's object order, and the gate-state buffer of its portals. Without the
+    // occlusion module or a tome the scene stays unbound.
     void BindOcclusionData();
     void UnbindOcclusionData();
     // Unbinds now and binds again at the next ApplyPendingChanges.
@@ -87,6 +93,9 @@ public:
     size_t GetDynamicNodeCount() const { return m_Nodes.size() - m_StaticNodeCount; }
     IntermediateRenderers& GetIntermediateRenderers() { return m_Intermediate; }
     const void* GetOcclusionData() const { return m_OcclusionData; }
+    const umbra::Tome* GetOcclusionTome() const { return static_cast<const umbra::Tome*>(m_OcclusionData); }
+    // One bit per gate of the bound tome, or null.
+    uint32_t* GetGateStates() const { return m_GateStates; }
     // Ranges 0 to 2 (static, dynamic, intermediate) as scene culling takes them.
     void GetSceneRanges(SceneRange ranges[3]) const;
 
@@ -119,6 +128,7 @@ private:
     dynamic_array<uint8_t> m_States;
     size_t m_StaticNodeCount = 0;
     const void* m_OcclusionData = nullptr;
+    uint32_t* m_GateStates = nullptr;
     int32_t m_LockCount = 0;
     bool m_OcclusionRebindRequested = false;
 };

@@ -3,11 +3,15 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/SceneNodeCulling.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -15,10 +19,18 @@ namespace
 {
 ProfilerMarker s_SceneCullingMarker(kProfilerCategoryRender, "SceneCulling");
 
+// What the jobs of one camera need of the occlusion module; null members without occlusion.
+struct SceneOcclusionContext
+{
+    IUmbra* umbra = nullptr;
+    const UmbraVisibility* visibility = nullptr;
+    const void* buffer = nullptr;
+};
+
 struct SceneCullingJobData
 {
     const CullingParameters* parameters;
-    void* occlusionContext;
+    SceneOcclusionContext occlusionContext;
     SceneRange range;
     // Read when the job runs: the static occlusion completion may clear it.
     const bool* occlusionActive;
@@ -34,10 +46,44 @@ void SceneCullingJob(void* userData, unsigned index)
     SceneCullingJobData& data = *static_cast<SceneCullingJobData*>(userData);
     JobRange& slice = data.slices[index];
     const CullingParameters& parameters = *data.parameters;
+    const SceneOcclusionContext& occlusion = data.occlusionContext;
+    const bool occluded = occlusion.umbra != nullptr && *data.occlusionActive;
+    // The static range's one slice: the completion filters the module's list.
+    if (occluded && data.rangeIndex == kSceneRangeStatic)
+    {
+        slice.count = 0;
+        return;
+    }
     IndexList part{data.visible->indices + slice.startIndex, 0, int32_t(slice.count)};
-    // Occlusion is never active without the occlusion module: every range takes the frustum test.
-    CullVisibleNodesByPlanes(data.range.bounds, data.range.nodes, slice.startIndex, slice.startIndex + slice.count,
-                             parameters, part);
+    const size_t end = slice.startIndex + slice.count;
+    if (!occluded)
+        CullVisibleNodesByPlanes(data.range.bounds, data.range.nodes, slice.startIndex, end, parameters, part);
+    else if (data.rangeIndex == kSceneRangeDynamic)
+    {
+        // Renderers that are not dynamic occludees are only frustum-tested; the merged list stays ascending.
+        BuildCandidateList(data.range.nodes, slice.startIndex, end, parameters, part);
+        int32_t stackIndices[499];
+        int32_t* otherIndices =
+            part.size <= 499
+                ? stackIndices
+                : static_cast<int32_t*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(part.size)));
+        IndexList other{otherIndices, 0, part.size};
+        SplitByDynamicOccludee(data.range.nodes, part, other);
+        occlusion.umbra->CullBounds(data.range.bounds, occlusion.buffer, part);
+        FilterByPlanes(data.range.bounds, parameters, other);
+        std::memcpy(part.indices + part.size, other.indices, sizeof(int32_t) * size_t(other.size));
+        part.size += other.size;
+        std::sort(part.indices, part.indices + part.size);
+        if (otherIndices != stackIndices)
+            ZORVA_FREE(kMemTempJobAlloc, otherIndices);
+        FilterByLayerCullDistance(data.range.bounds, data.range.nodes, parameters, part);
+    }
+    else
+    {
+        BuildCandidateList(data.range.nodes, slice.startIndex, end, parameters, part);
+        occlusion.umbra->CullBounds(data.range.bounds, occlusion.buffer, part);
+        FilterByLayerCullDistance(data.range.bounds, data.range.nodes, parameters, part);
+    }
     if (parameters.nodeFilter != nullptr)
         parameters.nodeFilter(data.range.bounds, data.range.nodes, part, parameters.nodeFilterData);
     slice.count = size_t(part.size);
@@ -46,6 +92,34 @@ void SceneCullingJob(void* userData, unsigned index)
 void SceneCullingCombine(void* userData)
 {
     SceneCullingJobData* data = static_cast<SceneCullingJobData*>(userData);
+    const SceneOcclusionContext& occlusion = data->occlusionContext;
+    if (occlusion.umbra != nullptr && *data->occlusionActive && data->rangeIndex == kSceneRangeStatic)
+    {
+        // The module's seen objects are node indices of the static range; the list may share their storage.
+        const IndexList& seen = *occlusion.visibility->objects;
+        const CullingParameters& parameters = *data->parameters;
+        int32_t* out = data->visible->indices;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < seen.size && kept < data->visible->reservedSize; ++i)
+        {
+            const int32_t index = seen.indices[i];
+            if (index < 0 || size_t(index) >= data->range.count)
+                continue;
+            const SceneNode& node = data->range.nodes[index];
+            if (node.flags < 0xC0000000u && CullingNodePasses(node, parameters) &&
+                PassesLayerCullDistance(data->range.bounds[index], node.layer, parameters))
+                out[kept++] = index;
+        }
+        if (parameters.nodeFilter != nullptr)
+        {
+            IndexList filtered{out, kept, data->visible->reservedSize};
+            parameters.nodeFilter(data->range.bounds, data->range.nodes, filtered, parameters.nodeFilterData);
+            kept = filtered.size;
+        }
+        data->visible->size = kept;
+        ZORVA_DELETE(data, kMemTempJobAlloc);
+        return;
+    }
     int32_t* indices = data->visible->indices;
     // Slices keep their order: each moves down behind the one before it.
     size_t size = data->sliceCount > 0 ? data->slices[0].count : 0;
@@ -81,6 +155,14 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
     const bool jobs = JobQueueExists();
     if (!jobs)
         CompleteFence(dependency);
+    SceneOcclusionContext occlusion;
+    IUmbra* umbra = GetIUmbra();
+    if (output.useOcclusionCulling && output.occlusionVisibility != nullptr && umbra != nullptr)
+    {
+        occlusion.umbra = umbra;
+        occlusion.visibility = static_cast<const UmbraVisibility*>(output.occlusionVisibility);
+        occlusion.buffer = umbra->GetOcclusionBuffer(occlusion.visibility);
+    }
 
     JobFenceArray fences(rangeCount);
     unsigned fenceCount = 0;
@@ -95,7 +177,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
                 continue;
             SceneCullingJobData* data = ZORVA_NEW(SceneCullingJobData, kMemTempJobAlloc)();
             data->parameters = &parameters;
-            data->occlusionContext = nullptr;
+            data->occlusionContext = occlusion;
             data->range = range;
             data->occlusionActive = &output.useOcclusionCulling;
             data->rangeIndex = i;
@@ -103,7 +185,13 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
             // The list has room for the whole range; never cull more nodes than it holds.
             const size_t count =
                 range.count < size_t(visible.reservedSize) ? range.count : size_t(visible.reservedSize);
-            data->sliceCount = ConfigureJobRanges(data->slices, count, kMinSceneNodesPerCullingJob);
+            if (occlusion.umbra != nullptr && i == kSceneRangeStatic)
+            {
+                data->slices[0] = JobRange{0, count, count};
+                data->sliceCount = count != 0 ? 1 : 0;
+            }
+            else
+                data->sliceCount = ConfigureJobRanges(data->slices, count, kMinSceneNodesPerCullingJob);
             if (data->sliceCount == 0)
             {
                 ZORVA_DELETE(data, kMemTempJobAlloc);
@@ -125,11 +213,78 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
     }
 }
 
+namespace
+{
+constexpr int32_t kMaxStaticOcclusionJobs = 16;
+
+struct StaticOcclusionJobData
+{
+    IUmbra* umbra;
+    CullingOutput* output;
+    UmbraViewJobData view;
+    UmbraVisibility* visibilities[kMaxStaticOcclusionJobs];
+    uint8_t failed[kMaxStaticOcclusionJobs];
+    int32_t count;
+};
+
+void StaticOcclusionJob(void* userData, unsigned index)
+{
+    StaticOcclusionJobData& data = *static_cast<StaticOcclusionJobData*>(userData);
+    data.failed[index] = data.umbra->QueryView(data.view, int32_t(index), data.count) ? 1 : 0;
+}
+
+void StaticOcclusionCombine(void* userData)
+{
+    StaticOcclusionJobData* data = static_cast<StaticOcclusionJobData*>(userData);
+    bool failed = false;
+    for (int32_t i = 0; i < data->count; ++i)
+        failed = failed || data->failed[i] != 0;
+    if (failed)
+        data->output->useOcclusionCulling = false;
+    else if (data->count > 1)
+        data->umbra->CombineVisibility(data->visibilities[0], data->view.tome, data->visibilities + 1, data->count - 1);
+    for (int32_t i = 1; i < data->count; ++i)
+        data->umbra->DestroyVisibility(data->visibilities[i], true, kMemTempJobAlloc);
+    ZORVA_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
 void ScheduleStaticOcclusionCulling(JobFence& fence, const CullingParameters& parameters, CullingOutput& output)
 {
     fence.Clear();
-    // No occlusion module exists in this build (GetIUmbra answers null), so nothing can query the data: the
-    // static range is culled with the frustum planes, as after a failed query.
-    (void)parameters;
-    output.useOcclusionCulling = false;
+    IUmbra* umbra = GetIUmbra();
+    UmbraVisibility* visibility = static_cast<UmbraVisibility*>(output.occlusionVisibility);
+    if (umbra == nullptr || parameters.occlusionData == nullptr || visibility == nullptr)
+    {
+        output.useOcclusionCulling = false;
+        return;
+    }
+    const bool jobs = JobQueueExists();
+    int32_t count = 1;
+    if (jobs && GetJobQueueThreadCount() > 2 && parameters.occlusionRequestHandle == 0)
+        count = std::clamp(parameters.occlusionJobCount, 1, kMaxStaticOcclusionJobs);
+
+    StaticOcclusionJobData* data = ZORVA_NEW(StaticOcclusionJobData, kMemTempJobAlloc)();
+    data->umbra = umbra;
+    data->output = &output;
+    data->count = count;
+    data->view.tome = static_cast<const umbra::Tome*>(parameters.occlusionData);
+    data->view.gateStates = GetRendererScene().GetGateStates();
+    data->view.visibilities = data->visibilities;
+    data->view.position = parameters.position;
+    data->view.planeCount = std::min(parameters.cullingPlaneCount, 6);
+    for (int32_t p = 0; p < data->view.planeCount; ++p)
+        data->view.planes[p] = parameters.cullingPlanes[p];
+    data->view.requestValue = parameters.occlusionRequestValue;
+    data->visibilities[0] = visibility;
+    for (int32_t i = 1; i < count; ++i)
+        data->visibilities[i] = umbra->CreateVisibility(data->view.tome, nullptr, kMemTempJobAlloc);
+    if (!jobs)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            StaticOcclusionJob(data, unsigned(i));
+        StaticOcclusionCombine(data);
+        return;
+    }
+    ScheduleJobForEach(fence, &StaticOcclusionJob, data, unsigned(count), &StaticOcclusionCombine);
 }

@@ -2,7 +2,9 @@
 // Scene culling of one camera: for every scene range with nodes, jobs of at least 256 nodes (at most 16)
 // test the nodes against the layer mask, the LOD selection, the frustum planes and the per-layer distances,
 // each writing the survivors of its slice into its part of the range's pre-sized visible list; a combine step
-// per range closes the gaps between the slices. Also the static occlusion query that must finish first.
+// per range closes the gaps between the slices. With occlusion the static range is the module's seen list,
+// filtered, and the other ranges test against its occlusion buffer. Also the static occlusion query that must
+// finish first.
 
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -18,7 +20,8 @@ constexpr size_t kMinSceneNodesPerCullingJob = 256;
 // `fence`. Without a job system the work is done before it returns.
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
                               CullingOutput& output);
-// The occlusion query of the static scene. The occlusion module is not part of this engine build: without it
-// there is no occlusion data and the static range is culled by the frustum planes.
+// The occlusion query of the static scene through the occlusion module, in parts over jobs (one part with two
+// workers or fewer, or a request handle); a part without an answer turns occlusion off for the camera, whose
+// static range is then culled by the frustum planes. Without the module or data there is no query.
 void ScheduleStaticOcclusionCulling(JobFence& fence, const CullingParameters& parameters, CullingOutput& output);
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count);

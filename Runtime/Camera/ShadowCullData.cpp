@@ -9,6 +9,8 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowMapSizes.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobFenceArray.h"
@@ -24,9 +26,13 @@ namespace
 {
 ProfilerMarker s_DirectionalMarker(kProfilerCategoryRender, "Shadows.CullShadowCastersDirectional");
 ProfilerMarker s_LocalMarker(kProfilerCategoryRender, "Shadows.CullShadowCastersLocal");
+ProfilerMarker s_CreateShadowCullerMarker(kProfilerCategoryRender, "Shadows.CreateUmbraShadowCuller");
+ProfilerMarker s_CastersUmbraMarker(kProfilerCategoryRender, "Shadows.CullShadowCastersDirectionalUmbra");
 
 // Jobs cut a range into slices of at least this many nodes.
 constexpr size_t kMinNodesPerCasterCullingJob = 4096;
+// How far towards a directional light a caster of a seen cell may stand: sunlight comes from beyond any scene.
+constexpr float kDirectionalCasterReach = 1e5f;
 
 MinMaxAABB EmptyBounds()
 {
@@ -46,6 +52,8 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
 struct CasterCullingJobData
 {
     ShadowedLight* light;
+    // Set when the light has a shadow culler.
+    IUmbra* umbra;
     ShadowCasterCullingContext context;
     SceneRange range;
     IndexList* visible;
@@ -67,7 +75,18 @@ void CasterCullingJob(void* userData, unsigned index)
     const ShadowedLight& light = *data.light;
     IndexList part{data.visible->indices + slice.startIndex, 0, int32_t(slice.count)};
     const size_t first = slice.startIndex, end = slice.startIndex + slice.count;
-    if (light.cullingParameters.cullingPlaneCount > 0)
+    if (data.umbra != nullptr && *light.occlusionActive)
+    {
+        ProfilerMarkerScope umbraScope(s_CastersUmbraMarker);
+        UmbraShadowCasterJob job;
+        job.lightSlot = 0;
+        job.shadowCullers = &light.occlusionShadowCuller;
+        job.bounds = data.range.bounds;
+        job.visible = part.indices;
+        part.size = data.umbra->CullShadowCasters(job, int32_t(first), int32_t(end));
+        FilterCastingNodes(data.range.bounds, data.range.nodes, light.cullingParameters, part);
+    }
+    else if (light.cullingParameters.cullingPlaneCount > 0)
         CullNodesByPlanes(data.range.bounds, data.range.nodes, first, end, light.cullingParameters, part);
     else
         for (size_t i = first; i < end; ++i)
@@ -102,6 +121,56 @@ void CasterCullingCombine(void* userData)
     data->visible->size = int32_t(size);
     *data->rangeBounds = bounds;
     ZORVA_DELETE(data, kMemTempJobAlloc);
+}
+
+// Fills a directional light's shadow culler from the camera's visibility, after the camera's view query.
+struct ShadowCullerJobData
+{
+    IUmbra* umbra;
+    const ShadowedLight* light;
+    const UmbraVisibility* cameraVisibility;
+    UmbraShadowQuery query;
+};
+
+void ShadowCullerJob(void* userData)
+{
+    ShadowCullerJobData* data = static_cast<ShadowCullerJobData*>(userData);
+    const ShadowedLight& light = *data->light;
+    if (*light.occlusionActive)
+        data->umbra->QueryShadowCuller(light.occlusionShadowCuller, data->cameraVisibility, data->query,
+                                       light.cullingParameters.cullingPlanes,
+                                       light.cullingParameters.cullingPlaneCount);
+    ZORVA_DELETE(data, kMemTempJobAlloc);
+}
+
+// The light's shadow culler and the fence its range jobs wait for; none without the module or the camera's
+// occlusion visibility.
+JobFence ScheduleShadowCuller(CullResults& results, ShadowedLight& light, const SharedLightData& data, bool jobs)
+{
+    IUmbra* umbra = GetIUmbra();
+    const UmbraVisibility* visibility = static_cast<const UmbraVisibility*>(results.cullingOutput.occlusionVisibility);
+    if (umbra == nullptr || visibility == nullptr)
+        return JobFence();
+    ProfilerMarkerScope scope(s_CreateShadowCullerMarker);
+    light.occlusionShadowCuller = umbra->CreateShadowCuller();
+    light.occlusionActive = &results.cullingOutput.useOcclusionCulling;
+    ShadowCullerJobData* job = ZORVA_NEW(ShadowCullerJobData, kMemTempJobAlloc)();
+    job->umbra = umbra;
+    job->light = &light;
+    job->cameraVisibility = visibility;
+    job->query.direction = Normalize(data.localToWorld.GetAxisZ());
+    job->query.position = data.localToWorld.GetPosition();
+    job->query.range = kDirectionalCasterReach;
+    job->query.directional = true;
+    JobFence fence;
+    if (!jobs)
+    {
+        CompleteFence(results.staticOcclusionFence);
+        ShadowCullerJob(job);
+        return fence;
+    }
+    ScheduleJobDepends(fence, &ShadowCullerJob, job, results.staticOcclusionFence);
+    return fence;
 }
 
 void UnionLightBoundsJob(void* userData)
@@ -152,6 +221,8 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
     const ShadowCullData& cullData = *results.shadowCullData;
     const int32_t rangeCount = light.visibleCount;
     const bool jobs = JobQueueExists();
+    // Local lights' casters meet the planes only.
+    const JobFence culler = directional ? ScheduleShadowCuller(results, light, *visible.light, jobs) : JobFence();
 
     JobFenceArray fences(rangeCount);
     unsigned fenceCount = 0;
@@ -168,6 +239,7 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
                 continue;
             CasterCullingJobData* data = ZORVA_NEW(CasterCullingJobData, kMemTempJobAlloc)();
             data->light = &light;
+            data->umbra = light.occlusionShadowCuller != nullptr ? GetIUmbra() : nullptr;
             data->context = MakeCasterContext(visible, cullData, parameters.shadowLightmap);
             data->range = range;
             data->visible = &list;
@@ -191,15 +263,16 @@ void ScheduleLightCasterCulling(CullResults& results, ShadowedLight& light, bool
                 continue;
             }
             kick.ScheduleJobForEachDepends(fences[fenceCount], &CasterCullingJob, data, unsigned(data->sliceCount),
-                                           &CasterCullingCombine, JobFence());
+                                           &CasterCullingCombine, culler);
             ++fenceCount;
         }
         if (!jobs)
             UnionLightBoundsJob(&light);
         else
         {
+            // With no range to cull, the light's fence still covers its shadow culler's job.
             JobFence ranges =
-                fenceCount != 0 ? kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc) : JobFence();
+                fenceCount != 0 ? kick.CombineFences(fences.data(), fenceCount, kMemTempJobAlloc) : culler;
             kick.ScheduleJobDepends(light.fence, &UnionLightBoundsJob, &light, ranges);
         }
     }
@@ -364,6 +437,9 @@ void DestroyShadowCasterCullingRecords(CullResults& results)
             ZORVA_FREE(kMemTempJobAlloc, light->visible);
         if (light->rangeBounds != nullptr)
             ZORVA_FREE(kMemTempJobAlloc, light->rangeBounds);
+        if (light->occlusionShadowCuller != nullptr)
+            if (IUmbra* umbra = GetIUmbra())
+                umbra->DestroyShadowCuller(light->occlusionShadowCuller);
         ZORVA_DELETE(light, kMemTempJobAlloc);
     }
     results.shadowedLights.clear();

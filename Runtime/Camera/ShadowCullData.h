@@ -83,6 +83,11 @@ struct ShadowedLight
     int32_t visibleCount = 0;
     MinMaxAABB* rangeBounds = nullptr;
     MinMaxAABB casterBounds;
+    // The light's occlusion: a directional light of a camera that culls with occlusion gets a shadow culler
+    // filled from the camera's visibility; its casters are tested against it while the camera's view query
+    // stands. Freed with the record.
+    void* occlusionShadowCuller = nullptr;
+    const bool* occlusionActive = nullptr;
     JobFence fence;
 };
 

@@ -53,6 +53,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
+ZORVA_DECLARE_CLASS_REGISTRATION(OcclusionPortal)
+ZORVA_DECLARE_CLASS_REGISTRATION(OcclusionArea)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUITexture)
@@ -87,6 +89,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
 void RegisterParticlesModule();
+// The "Umbra" module (Modules/Umbra).
+void RegisterUmbraClasses();
+void RegisterUmbraModule();
 // The "Animation" module (Modules/Animation).
 void RegisterAnimationClasses();
 // The "Audio" module (Modules/Audio).
@@ -174,6 +179,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_OcclusionPortal(kCoreModule);
+    RegisterClass_OcclusionArea(kCoreModule);
     RegisterClass_Flare(kCoreModule);
     RegisterClass_LensFlare(kCoreModule);
     RegisterClass_Projector(kCoreModule);
@@ -252,7 +259,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"TerrainPhysics", nullptr},
     {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", nullptr},
-    {"Umbra", nullptr},
+    {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", nullptr},
     {"VFX", nullptr},
     {"Vehicles", nullptr},
@@ -339,6 +346,7 @@ void RegisterModules()
     // Modules that add their own record.
     RegisterParticlesModule();
     RegisterStreamingModule();
+    RegisterUmbraModule();
 }
 
 void RegisterAllClasses()

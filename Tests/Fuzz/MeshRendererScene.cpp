@@ -10,17 +10,20 @@
 // file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
 // queues, clearing the back buffer by their clear flags and drawing their skyboxes, with a flare layer and a GUI
 // layer each for the file's halos, lens flares (the file's flare assets in order) and GUI textures, which stand
-// on game objects of their own, the file's LOD groups select the levels of the file's renderers, and the
-// reflection probes (each on a game object of its own) run their schedule before the cameras, and the file's
+// on game objects of their own, the file's LOD groups select the levels of the file's renderers, the
+// reflection probes (each on a game object of its own) run their schedule before the cameras, the file's
 // billboard renderers (each on a game object of its own, with the file's billboard assets in order, which take
-// the first material) are drawn by the cameras; then all is unloaded.
+// the first material) are drawn by the cameras, and the file's first occlusion settings, made current with the
+// file's occlusion data and its renderers and portals in order, have the renderer scene bind the baked tome
+// before the cameras cull; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
 // projectors and skybox cameras at their extremes, halos, flares and GUI textures at theirs, a LOD group of
-// nine levels, reflection probes of every mode and odd sizes with the renderer anchored at a missing object, and
+// nine levels, reflection probes of every mode and odd sizes with the renderer anchored at a missing object,
 // billboards whose arrays disagree (triangles over missing vertices or cut short, no images or more than the
-// shader holds, no vertices).
+// shader holds, no vertices), and occlusion settings with the door room's tome, a closed door portal and an
+// occlusion area.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -29,6 +32,10 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/OcclusionCullingData.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes.h"
@@ -64,6 +71,7 @@
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/TomeBuilder.h"
 // The data builder's sources are compiled into the target.
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
@@ -104,6 +112,11 @@ struct Loaded
     std::vector<ReflectionProbe*> probes;
     std::vector<BillboardAsset*> billboards;
     std::vector<BillboardRenderer*> billboardRenderers;
+    std::vector<OcclusionCullingData*> tomes;
+    // Occlusion settings: each links a scene to its baked data.
+    std::vector<OcclusionCullingSettings*> links;
+    std::vector<OcclusionPortal*> portals;
+    std::vector<OcclusionArea*> areas;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -133,7 +146,11 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             (type == TypeOf<LODGroup>() && loaded.lodGroups.size() < kMaxObjectsOfAKind) ||
             (type == TypeOf<ReflectionProbe>() && loaded.probes.size() < kMaxObjectsOfAKind) ||
             (type == TypeOf<BillboardAsset>() && loaded.billboards.size() < kMaxObjectsOfAKind) ||
-            (type == TypeOf<BillboardRenderer>() && loaded.billboardRenderers.size() < kMaxObjectsOfAKind);
+            (type == TypeOf<BillboardRenderer>() && loaded.billboardRenderers.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<OcclusionCullingData>() && loaded.tomes.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<OcclusionCullingSettings>() && loaded.links.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<OcclusionPortal>() && loaded.portals.size() < kMaxObjectsOfAKind) ||
+            (type == TypeOf<OcclusionArea>() && loaded.areas.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -171,6 +188,14 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.billboards.push_back(static_cast<BillboardAsset*>(object));
         else if (type == TypeOf<BillboardRenderer>())
             loaded.billboardRenderers.push_back(static_cast<BillboardRenderer*>(object));
+        else if (type == TypeOf<OcclusionCullingData>())
+            loaded.tomes.push_back(static_cast<OcclusionCullingData*>(object));
+        else if (type == TypeOf<OcclusionCullingSettings>())
+            loaded.links.push_back(static_cast<OcclusionCullingSettings*>(object));
+        else if (type == TypeOf<OcclusionPortal>())
+            loaded.portals.push_back(static_cast<OcclusionPortal*>(object));
+        else if (type == TypeOf<OcclusionArea>())
+            loaded.areas.push_back(static_cast<OcclusionArea*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -317,6 +342,37 @@ void Assemble(Loaded& loaded)
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
+    // Portals and areas on game objects of their own; the settings reference the file's first occlusion data, its
+    // renderers and its portals in order, as the scene's loader would resolve them.
+    std::vector<Component*> occlusionParts(loaded.portals.begin(), loaded.portals.end());
+    occlusionParts.insert(occlusionParts.end(), loaded.areas.begin(), loaded.areas.end());
+    for (Component* part : occlusionParts)
+    {
+        GameObject& gameObject = CreateGameObject("Occlusion", "Transform", static_cast<const char*>(nullptr));
+        part->SetGameObjectInternal(nullptr);
+        gameObject.AppendComponentNoSetup(part);
+        part->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    for (OcclusionCullingSettings* settings : loaded.links)
+    {
+        settings->SetOcclusionCullingData(loaded.tomes.empty() ? nullptr : loaded.tomes[0]);
+        dynamic_array<PPtr<Renderer>>& renderers = settings->GetStaticRenderers();
+        if (renderers.size() > 64)
+            renderers.resize_uninitialized(64);
+        for (size_t i = 0; i < renderers.size(); ++i)
+            renderers[i] = loaded.renderers.empty() ? PPtr<Renderer>()
+                                                    : PPtr<Renderer>(loaded.renderers[i % loaded.renderers.size()]);
+        dynamic_array<PPtr<OcclusionPortal>>& portals = settings->GetPortals();
+        if (portals.size() > 64)
+            portals.resize_uninitialized(64);
+        for (size_t i = 0; i < portals.size(); ++i)
+            portals[i] = loaded.portals.empty() ? PPtr<OcclusionPortal>()
+                                                : PPtr<OcclusionPortal>(loaded.portals[i % loaded.portals.size()]);
+    }
+    if (!loaded.links.empty())
+        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, loaded.links[0]);
     // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -511,11 +567,37 @@ void WriteSeeds(const std::string& folder)
         renderer->SetBillboard(static_cast<BillboardAsset*>(billboardObjects[i < 3 ? 0 : i - 3]));
         objects.emplace_back(int64_t(objects.size() + 1), renderer);
     }
+    // The door room's tome with the renderer as all three static renderers, a closed door and an area.
+    const std::vector<uint8_t> tome = doorroom::Builder().Build();
+    OcclusionCullingData* occlusionData = CreateObjectFromCode<OcclusionCullingData>();
+    occlusionData->LoadTome(tome.data(), tome.size());
+    OcclusionScene occlusionScene;
+    occlusionScene.sizeRenderers = doorroom::kStaticRendererCount;
+    occlusionScene.sizePortals = 1;
+    occlusionScene.scene.data[0] = 5;
+    occlusionData->GetScenes().push_back(occlusionScene);
+    GameObject& door = CreateGameObject("SeedDoor", "Transform", "OcclusionPortal", "OcclusionArea",
+                                        static_cast<const char*>(nullptr));
+    OcclusionPortal* portal = door.QueryComponent<OcclusionPortal>();
+    portal->SetOpen(false);
+    OcclusionCullingSettings* occlusionSettings = CreateObjectFromCode<OcclusionCullingSettings>();
+    occlusionSettings->SetSceneGUID(occlusionScene.scene);
+    occlusionSettings->SetOcclusionCullingData(occlusionData);
+    for (int i = 0; i < doorroom::kStaticRendererCount; ++i)
+        occlusionSettings->GetStaticRenderers().push_back(PPtr<Renderer>(renderer));
+    occlusionSettings->GetPortals().push_back(PPtr<OcclusionPortal>(portal));
+    for (Object* object :
+         {static_cast<Object*>(occlusionData), static_cast<Object*>(portal),
+          static_cast<Object*>(door.QueryComponent<OcclusionArea>()), static_cast<Object*>(occlusionSettings)})
+        objects.emplace_back(int64_t(objects.size() + 1), object);
     const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
     for (GameObject* holder : billboardHolders)
         DestroyObjectHighLevel(holder);
     for (Object* asset : billboardObjects)
         DestroyObjectHighLevel(asset);
+    DestroyObjectHighLevel(occlusionSettings);
+    DestroyObjectHighLevel(&door);
+    DestroyObjectHighLevel(occlusionData);
     for (GameObject* holder : probeObjects)
         DestroyObjectHighLevel(holder);
     DestroyObjectHighLevel(&levels);
@@ -609,14 +691,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*asset);
     for (BillboardRenderer* renderer : loaded.billboardRenderers)
         queue.Add(*renderer);
+    for (OcclusionCullingData* occlusion : loaded.tomes)
+        queue.Add(*occlusion);
+    for (OcclusionPortal* portal : loaded.portals)
+        queue.Add(*portal);
+    for (OcclusionArea* area : loaded.areas)
+        queue.Add(*area);
+    for (OcclusionCullingSettings* settings : loaded.links)
+        queue.Add(*settings);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
 
     DrawFrame(loaded);
 
+    if (!loaded.links.empty())
+        SetManagerInSlot(ManagerContext::kOcclusionCullingSettings, nullptr);
+    for (OcclusionCullingSettings* settings : loaded.links)
+        DestroyObjectHighLevel(settings);
     for (GameObject* gameObject : loaded.gameObjects)
         DestroyObjectHighLevel(gameObject);
+    for (OcclusionCullingData* occlusion : loaded.tomes)
+        DestroyObjectHighLevel(occlusion);
+    GetRendererScene().ApplyPendingChanges();
     for (Material* material : loaded.materials)
         DeleteObjectAndUnregister(material);
     for (Mesh* mesh : loaded.meshes)

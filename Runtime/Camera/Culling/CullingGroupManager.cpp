@@ -2,8 +2,11 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -66,6 +69,10 @@ struct CullingGroupJobData
     CullingGroupJobData() : items(kMemTempJobAlloc), subRanges(kMemTempJobAlloc), jobs(kMemTempJobAlloc) {}
     OptimizedPlanes planes[(kMaxCullingPlanes + 3) / 4] = {};
     int32_t planeCount = 0;
+    IUmbra* umbra = nullptr;
+    const void* occlusionBuffer = nullptr;
+    // Read when the jobs run: a view query that failed leaves the camera to its planes.
+    const bool* occlusionActive = nullptr;
     dynamic_array<CullingGroupWorkItem> items;
     dynamic_array<CullingGroupSubRange> subRanges;
     dynamic_array<CullingGroupJobRange> jobs;
@@ -73,6 +80,11 @@ struct CullingGroupJobData
 
 void CullSphereVisibility(const CullingGroupJobData& data, const Sphere* spheres, uint8_t* states, int32_t count)
 {
+    if (data.occlusionBuffer != nullptr && *data.occlusionActive)
+    {
+        data.umbra->CullSpheresToFlags(spheres, data.occlusionBuffer, 0, count, states, kCullingGroupVisibleBit, true);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         const bool visible = IntersectSphereOptimizedPlanes(spheres[i], data.planes, data.planeCount);
@@ -177,7 +189,7 @@ int32_t CullingGroupManager::JobCountFor(int32_t total, int32_t workerThreads)
 }
 
 void CullingGroupManager::ScheduleCulling(JobFence& fence, const CullingParameters& parameters, InstanceID camera,
-                                          const void* occlusionVisibility, JobFence dependency)
+                                          const CullingOutput* occlusion, JobFence dependency)
 {
     fence.Clear();
     m_LastJobCount = 0;
@@ -187,8 +199,14 @@ void CullingGroupManager::ScheduleCulling(JobFence& fence, const CullingParamete
     CullingGroupJobData* data = ZORVA_NEW(CullingGroupJobData, kMemTempJobAlloc)();
     data->planeCount = PrepareOptimizedPlanes(parameters.cullingPlanes,
                                               std::min(parameters.cullingPlaneCount, kMaxCullingPlanes), data->planes);
-    // No occlusion module answers for a camera's visibility in this build: spheres meet the planes only.
-    (void)occlusionVisibility;
+    IUmbra* umbra = GetIUmbra();
+    if (occlusion != nullptr && occlusion->occlusionVisibility != nullptr && umbra != nullptr)
+    {
+        data->umbra = umbra;
+        data->occlusionBuffer =
+            umbra->GetOcclusionBuffer(static_cast<const UmbraVisibility*>(occlusion->occlusionVisibility));
+        data->occlusionActive = &occlusion->useOcclusionCulling;
+    }
     data->items.resize_initialized(m_Groups.size());
     int32_t total = 0;
     for (size_t g = 0; g < m_Groups.size(); ++g)
@@ -255,12 +273,12 @@ void CullingGroupManager::ScheduleCulling(JobFence& fence, const CullingParamete
 }
 
 void CullingGroupManager::CullAndSendEvents(const CullingParameters& parameters, InstanceID camera,
-                                            const void* occlusionVisibility, JobFence dependency)
+                                            const CullingOutput* occlusion, JobFence dependency)
 {
     if (m_Groups.empty())
         return;
     JobFence fence;
-    ScheduleCulling(fence, parameters, camera, occlusionVisibility, dependency);
+    ScheduleCulling(fence, parameters, camera, occlusion, dependency);
     CompleteFence(fence);
     // A script handler may dispose groups: walk by index and re-read the list's size.
     for (size_t g = 0; g < m_Groups.size(); ++g)

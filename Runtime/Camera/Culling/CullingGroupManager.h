@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CullingGroup;
+struct CullingOutput;
 struct CullingParameters;
 
 constexpr int32_t kCullingGroupSpheresPerJob = 256;
@@ -26,12 +27,13 @@ public:
     const dynamic_array<CullingGroup*>& GetGroups() const { return m_Groups; }
 
     // Culls every group for the camera, waits, then sends the changes of the camera's target groups in list
-    // order. The occlusion visibility is the camera's when it culls with occlusion, else null.
-    void CullAndSendEvents(const CullingParameters& parameters, InstanceID camera, const void* occlusionVisibility,
+    // order. With the camera's culling output, spheres are tested against its occlusion buffer while its view
+    // query stands (the output's occlusion flag when the jobs run), else against the culling planes.
+    void CullAndSendEvents(const CullingParameters& parameters, InstanceID camera, const CullingOutput* occlusion,
                            JobFence dependency);
     // Nothing is scheduled when no group holds spheres.
     void ScheduleCulling(JobFence& fence, const CullingParameters& parameters, InstanceID camera,
-                         const void* occlusionVisibility, JobFence dependency);
+                         const CullingOutput* occlusion, JobFence dependency);
 
     // The cut of `total` spheres: min(workers x 2 + 2, ceil(total / 256), 16) jobs, or one without workers.
     static int32_t JobCountFor(int32_t total, int32_t workerThreads);

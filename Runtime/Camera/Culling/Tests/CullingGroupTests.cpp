@@ -1,15 +1,19 @@
 // Culling groups culled natively: the four passes (target or not, with or without distance bands), the
 // keep-beyond-last-band flag, spheres cut into jobs and packed across groups, groups without spheres, the
-// list's swap on removal and state arrays shorter than the sphere count.
+// list's swap on removal, state arrays shorter than the sphere count, and occlusion in the door room.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Camera/Culling/CullingGroupManager.h"
+#include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Interfaces/IUmbra.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/TomeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +53,10 @@ protected:
         m_Groups.push_back(group);
         return *group;
     }
-    void Cull(InstanceID camera)
+    void Cull(InstanceID camera, const CullingOutput* occlusion = nullptr)
     {
         JobFence fence;
-        GetCullingGroupManager().ScheduleCulling(fence, m_Parameters, camera, nullptr, JobFence());
+        GetCullingGroupManager().ScheduleCulling(fence, m_Parameters, camera, occlusion, JobFence());
         CompleteFence(fence);
     }
     static std::vector<int> States(const CullingGroup& group)
@@ -204,5 +208,57 @@ TEST_F(CullingGroupTest, ACountBeyondTheStateArraysIsCulledOverTheStatesOnly)
     EXPECT_EQ(1, GetCullingGroupManager().GetLastSubRangeCount());
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(0x80, group.GetState(i));
+}
+
+TEST_F(CullingGroupTest, TheCameraOcclusionHidesASphereBehindTheClosedDoor)
+{
+    IUmbra* umbra = GetIUmbra();
+    ASSERT_NE(nullptr, umbra);
+    const std::vector<uint8_t> bytes = doorroom::Builder().Build();
+    const umbra::Tome* tome = umbra->LoadTome(bytes.data(), bytes.size());
+    ASSERT_NE(nullptr, tome);
+    std::vector<uint32_t> gates(umbra::GateStateSize(*tome) / sizeof(uint32_t) + 1);
+    umbra::InitGateStates(*tome, gates.data(), false);
+    UmbraVisibility* visibility = umbra->CreateVisibility(tome, nullptr, kMemTempJobAlloc);
+
+    // A camera in the front cell looking along +z; the planes alone see every sphere in front of it.
+    const Vector3f camera(0, 0, -10);
+    m_Parameters.cullingPlanes[0] = Plane(Vector3f(0, 0, 1), -camera.z);
+    UmbraViewJobData view;
+    view.tome = tome;
+    view.gateStates = gates.data();
+    view.visibilities = &visibility;
+    view.position = camera;
+    view.planes[0] = m_Parameters.cullingPlanes[0];
+    view.planeCount = 1;
+    CullingOutput output;
+    output.occlusionVisibility = visibility;
+
+    // In the back cell behind the door, in the front cell, and behind the camera.
+    CullingGroup& group = NewGroup({{{0, 0, 5}, 0.5f}, {{0, 0, -2}, 0.5f}, {{0, 0, -15}, 0.5f}});
+    struct Case
+    {
+        const char* name;
+        bool doorOpen;
+        bool queryStands;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"door closed", false, true, {0, 0x80, 0}},
+        {"door open", true, true, {0x80, 0x80, 0}},
+        {"door closed again", false, true, {0, 0x80, 0}},
+        {"query failed: the planes decide", false, false, {0x80, 0x80, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        umbra::SetGate(gates.data(), doorroom::kDoorGate, c.doorOpen);
+        ASSERT_FALSE(umbra->QueryView(view, 0, 1));
+        output.useOcclusionCulling = c.queryStands;
+        Cull(kTargetCamera, &output);
+        EXPECT_EQ(c.expected, States(group));
+    }
+    umbra->DestroyVisibility(visibility, true, kMemTempJobAlloc);
+    umbra->UnloadTome(tome);
 }
 } // namespace
