@@ -178,25 +178,25 @@ TEST_F(OcclusionCullingPixelTest, DynamicRenderersThatAreNotOccludeesKeepOnlyThe
 
 TEST_F(OcclusionCullingPixelTest, LightsBehindTheClosedDoorAreCulled)
 {
-    struct LightSpec
+    struct PlacedLight
     {
         const char* name;
         Vector3f position;
         bool shadows;
     };
     // Two lights whose range lies wholly behind the wall (one shadowed, tested more closely), one before it.
-    const LightSpec specs[] = {{"Behind", Vector3f(0, 0, 6), false},
-                               {"BehindShadowed", Vector3f(0.5f, 0, 8), true},
-                               {"Before", Vector3f(0.5f, 0.5f, 0), false}};
-    for (const LightSpec& spec : specs)
+    const PlacedLight placed[] = {{"Behind", Vector3f(0, 0, 6), false},
+                                  {"BehindShadowed", Vector3f(0.5f, 0, 8), true},
+                                  {"Before", Vector3f(0.5f, 0.5f, 0), false}};
+    for (const PlacedLight& at : placed)
     {
-        GameObject& go = NewGameObject(spec.name);
+        GameObject& go = NewGameObject(at.name);
         m_GameObjects.push_back(&go);
-        go.GetTransformPtr()->SetPosition(spec.position);
+        go.GetTransformPtr()->SetPosition(at.position);
         Light& light = AddComponent<Light>(go);
         light.GetSharedLightData()->type = kLightPoint;
         light.SetRange(0.5f);
-        if (spec.shadows)
+        if (at.shadows)
         {
             light.GetSharedLightData()->shadows.m_Type = 1;
             light.SetShadowStrength(1.0f);
