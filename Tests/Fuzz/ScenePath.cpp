@@ -204,10 +204,10 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
-// Quads in front of the cameras for the deferred paths to split: lit ones with G-buffer and pre-pass passes (one
-// marked lightmapped, one forced to draw its motion), an unlit one without (a leftover drawn forward), and one with
-// a material of each kind. The shaders are the built-in ones, referred to in the built-in resources.
-std::vector<Object*> MakeDeferredSeedQuads(Shader* lit, Shader* unlit, std::vector<GameObject*>& gameObjects,
+// Quads before two cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
+// passes (one marked lightmapped, one forced to draw its motion), an unlit one without (a leftover drawn forward),
+// and one with a material of each kind. The shaders are the built-in ones, referred to in the built-in resources.
+std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::vector<GameObject*>& gameObjects,
                                            std::vector<Object*>& assets)
 {
     Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -251,6 +251,24 @@ std::vector<Object*> MakeDeferredSeedQuads(Shader* lit, Shader* unlit, std::vect
         for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), filter, renderer})
             objects.push_back(object);
     }
+    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): two plain perspective ones
+    // take the deferred paths, asking for depth and motion vectors (and depth-normals on path 2).
+    const std::pair<int32_t, uint32_t> viewers[] = {{3, 5u}, {2, 7u}};
+    for (const auto& viewer : viewers)
+    {
+        GameObject& go = CreateGameObject("DeferredSeedCamera", "Transform", nullptr);
+        gameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -2));
+        Camera* camera = static_cast<Camera*>(AddComponent(go, TypeOf<Camera>(), nullptr, nullptr));
+        if (camera == nullptr)
+            continue;
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetRenderingPath(viewer.first);
+        camera->SetDepthTextureMode(viewer.second);
+        camera->SetForceIntoRT(viewer.first == 2);
+        for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), camera})
+            objects.push_back(object);
+    }
     return objects;
 }
 
@@ -270,7 +288,7 @@ bool WriteCameraSeed(const std::string& seeds)
             for (Object* object : fuzzcameras::MakeShadowedLights(gameObjects))
                 objects.push_back(object);
             std::vector<Object*> assets;
-            for (Object* object : MakeDeferredSeedQuads(FindBuiltinShader(shaders, kSeedLitShaderFileID),
+            for (Object* object : MakeDeferredSeedObjects(FindBuiltinShader(shaders, kSeedLitShaderFileID),
                                                         FindBuiltinShader(shaders, kSeedUnlitShaderFileID),
                                                         gameObjects, assets))
                 objects.push_back(object);
