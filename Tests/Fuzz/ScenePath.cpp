@@ -21,10 +21,10 @@
 // the baked-lighting sample scene (two lightmaps over two quads), the mip-streaming sample scene (a streaming
 // controller's camera over a quad whose texture streams from the data folder's stream file), a scene of render
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
-// and sensors on every rendering path, of shadowed lights of every type (rendered by the frame's camera loop) and
-// of quads with and without deferred passes before them, and a scene of streaming controllers, light-probe groups
-// and lightmap settings with odd GI records, written at start-up and added after the corpus folders given. More
-// seeds can be given with ZORVA_FUZZ_SEEDS.
+// and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
+// passes before them (the player step presents no view, so its cameras do not render), and a scene of streaming
+// controllers, light-probe groups and lightmap settings with odd GI records, written at start-up and added after
+// the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
 #include <chrono>
