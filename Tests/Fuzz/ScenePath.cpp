@@ -21,7 +21,8 @@
 // the baked-lighting sample scene (two lightmaps over two quads), the mip-streaming sample scene (a streaming
 // controller's camera over a quad whose texture streams from the data folder's stream file), a scene of render
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
-// and sensors and of shadowed lights of every type (rendered by the frame's camera loop), and a scene of streaming
+// and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
+// passes before them (the player step presents no view, so its cameras do not render), and a scene of streaming
 // controllers, light-probe groups and lightmap settings with odd GI records, written at start-up and added after
 // the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -53,6 +55,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -63,6 +68,9 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/StreamingController.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -71,6 +79,7 @@
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -84,6 +93,10 @@ constexpr const char* kSceneFile = "/Data/level2";
 constexpr int kBootSeconds = 20;
 // Frames the booted game runs, collecting its garbage, before the first input.
 constexpr int kSettleFrames = 10;
+// "Lit-Diffuse.shader" (deferred and pre-pass passes) and "Unlit-Color.shader" (forward only) in the built-in
+// resources.
+constexpr int64_t kSeedLitShaderFileID = 7007;
+constexpr int64_t kSeedUnlitShaderFileID = 7005;
 
 std::string s_Bundle;
 std::string s_SceneFile;
@@ -191,23 +204,104 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
-// A scene of cameras with extreme planes, viewports, sensors and orthographic sizes, and shadowed lights of every
-// type with odd map resolutions, biases and near planes.
+// Quads before two cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
+// passes (one marked lightmapped, one forced to draw its motion), an unlit one without (a leftover drawn forward),
+// and one with a material of each kind. The shaders are the built-in ones, referred to in the built-in resources.
+std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::vector<GameObject*>& gameObjects,
+                                           std::vector<Object*>& assets)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const uint32_t indices[6] = {0, 2, 1, 1, 2, 3};
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    Material* litMaterial = Material::CreateMaterial(lit, 0);
+    Material* unlitMaterial = Material::CreateMaterial(unlit, 0);
+    assets = {mesh, litMaterial, unlitMaterial};
+    struct SeedQuad
+    {
+        Vector3f position;
+        std::vector<Material*> materials;
+        int32_t lightmapIndex;
+        uint32_t motion;
+    };
+    const SeedQuad quads[] = {
+        {Vector3f(0, 0, 4), {litMaterial}, -1, 1},
+        {Vector3f(1.5f, 0, 5), {litMaterial}, 0, 2},
+        {Vector3f(-1.5f, 0, 5), {unlitMaterial}, -1, 2},
+        {Vector3f(0, 1.5f, 3), {litMaterial, unlitMaterial}, 0xFFFE, 0},
+    };
+    std::vector<Object*> objects(assets.begin(), assets.end());
+    for (const SeedQuad& quad : quads)
+    {
+        GameObject& go =
+            CreateGameObject("DeferredSeedQuad", "Transform", "MeshFilter", "MeshRenderer", static_cast<const char*>(nullptr));
+        gameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(quad.position);
+        MeshFilter* filter = go.QueryComponent<MeshFilter>();
+        MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+        filter->SetSharedMesh(mesh);
+        renderer->SetMaterialCount(int32_t(quad.materials.size()));
+        for (size_t slot = 0; slot < quad.materials.size(); ++slot)
+            renderer->SetMaterial(quad.materials[slot]->GetInstanceID(), int32_t(slot));
+        renderer->SetLightmapIndex(quad.lightmapIndex, 0);
+        renderer->SetMotionVectorGenerationMode(quad.motion);
+        for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), filter, renderer})
+            objects.push_back(object);
+    }
+    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): two plain perspective ones
+    // take the deferred paths, asking for depth and motion vectors (and depth-normals on path 2).
+    const std::pair<int32_t, uint32_t> viewers[] = {{3, 5u}, {2, 7u}};
+    for (const auto& viewer : viewers)
+    {
+        GameObject& go = CreateGameObject("DeferredSeedCamera", "Transform", nullptr);
+        gameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -2));
+        Camera* camera = static_cast<Camera*>(AddComponent(go, TypeOf<Camera>(), nullptr, nullptr));
+        if (camera == nullptr)
+            continue;
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetRenderingPath(viewer.first);
+        camera->SetDepthTextureMode(viewer.second);
+        camera->SetForceIntoRT(viewer.first == 2);
+        for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), camera})
+            objects.push_back(object);
+    }
+    return objects;
+}
+
+// A scene of cameras with extreme planes, viewports, sensors and orthographic sizes on every rendering path, shadowed
+// lights of every type with odd map resolutions, biases and near planes, and quads with and without deferred passes.
 bool WriteCameraSeed(const std::string& seeds)
 {
     return InChild(
         [&]
         {
+            std::vector<BuiltinShaderSource> shaders;
+            std::string error;
+            if (!MakeBuiltinShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", shaders, error))
+                return false;
             std::vector<GameObject*> gameObjects;
             std::vector<Object*> objects = fuzzcameras::MakeExtremeCameras(gameObjects);
             for (Object* object : fuzzcameras::MakeShadowedLights(gameObjects))
                 objects.push_back(object);
+            std::vector<Object*> assets;
+            for (Object* object : MakeDeferredSeedObjects(FindBuiltinShader(shaders, kSeedLitShaderFileID),
+                                                        FindBuiltinShader(shaders, kSeedUnlitShaderFileID),
+                                                        gameObjects, assets))
+                objects.push_back(object);
             std::vector<std::pair<int64_t, Object*>> numbered;
             for (Object* object : objects)
                 numbered.emplace_back(int64_t(numbered.size() + 1), object);
-            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            const std::vector<uint8_t> data =
+                ObjectFileWriter(numbered, {{kDefaultResourcesPath, NumberBuiltinShaders(shaders)}}).Write();
             for (GameObject* go : gameObjects)
                 DestroyObjectHighLevel(go);
+            for (Object* asset : assets)
+                DestroyObjectHighLevel(asset);
+            DestroyBuiltinShaders(shaders);
             std::ofstream out(seeds + "/cameras", std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
             return static_cast<bool>(out);
