@@ -63,13 +63,20 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
     if (BoardQuery::IsBlocked(source))
         return false;
+    // Every way down needs a free cell there, and the questions below change nothing: answered at once. A cell
+    // with none below is settled.
+    if (IsSettled(level->get_Map(), source))
+        return false;
+    return FindOpenFallTarget(level, source, target);
+}
+
+bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCell*& target)
+{
+    target = nullptr;
     const Vector2Int gravity = source->Gravity;
     const Vector2Int below = source->Position + gravity;
     BoardCell* t = level->GetCellChecked(below);
     if (t == nullptr)
-        return false;
-    // Every way down needs a free cell there, and the questions below change nothing: answered at once.
-    if (IsSettled(level->get_Map(), source))
         return false;
 
     if (IsGap(t))

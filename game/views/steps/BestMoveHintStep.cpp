@@ -115,7 +115,7 @@ void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int
         return;
     // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
     // without measuring it.
-    if (!grid.MayChainAfterSwap(n, o))
+    if (!grid.MayChainAfterSwap(n, o, row, column))
         return;
     grid.SwapPieces(o, n);
     if (grid.HasRun(row, column))
