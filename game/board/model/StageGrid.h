@@ -147,8 +147,8 @@ public:
     {
         return MayChainAfterSwap(to, from, to / m_Width, to % m_Width);
     }
-    // The same, given the row and column of to, as a walk over the stage knows them.
-    bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
+    // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
+    [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
         const StagePiece* pieces = m_Pieces.data();
         const StagePiece& moved = pieces[from];
