@@ -40,6 +40,10 @@ BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gra
 {
     if (c == nullptr || !c->get_IsEmpty() || BoardQuery::IsBlocked(c) || c->Reserved || IsGap(c))
         return nullptr;
+    // Without barricades both paths are open: the four side tests below answer false.
+    const Tarvik::List<Barricade*>* barricades = board->Barricades;
+    if (barricades != nullptr && barricades->Count() == 0)
+        return c;
     // Closed when both L-shaped paths cross a barricade: the one through the cell below (below s, then c's
     // side towards s's column) and the one through the cell beside (s's side, then above c).
     const bool belowS = Barred(s, gravity, board);
@@ -59,13 +63,20 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
     if (BoardQuery::IsBlocked(source))
         return false;
+    // Every way down needs a free cell there, and the questions below change nothing: answered at once. A cell
+    // with none below is settled.
+    if (IsSettled(level->get_Map(), source))
+        return false;
+    return FindOpenFallTarget(level, source, target);
+}
+
+bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCell*& target)
+{
+    target = nullptr;
     const Vector2Int gravity = source->Gravity;
     const Vector2Int below = source->Position + gravity;
     BoardCell* t = level->GetCellChecked(below);
     if (t == nullptr)
-        return false;
-    // Every way down needs a free cell there, and the questions below change nothing: answered at once.
-    if (IsSettled(level->get_Map(), source))
         return false;
 
     if (IsGap(t))
@@ -164,21 +175,21 @@ bool FallRules::CanSlideInto(LevelData* board, BoardCell* t)
     const Vector2Int gravity = cell->Gravity;
     if (ClosedAbove(cell, gravity, level))
         return true;
-    bool answer = true;
+    // Up to a blocked cell or a closed upper side: an element standing free above, or the map's edge, may
+    // still fall in. The first such cell answers, as no later cell can make it true again.
     for (int32_t i = 1; i <= kSlideScan; ++i)
     {
         BoardCell* c = level->GetCellChecked(cell->Position - gravity * i);
-        if (c == nullptr || (!c->get_IsEmpty() && !BoardQuery::IsBlocked(c)))
-        {
-            answer = false;
-            continue;
-        }
+        if (c == nullptr)
+            return false;
         if (BoardQuery::IsBlocked(c))
             break;
+        if (!c->get_IsEmpty())
+            return false;
         if (ClosedAbove(c, gravity, level))
             break;
     }
-    return answer;
+    return true;
 }
 } // namespace Game
 

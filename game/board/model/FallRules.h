@@ -20,6 +20,9 @@ class FallRules final : public Tarvik::Object
 public:
     // True with the cell the element of s falls into; false when it stays this pass (target null).
     static bool FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& target);
+    // FindFallTarget of a cell already found neither blocked nor settled (the gravity pass asks both first);
+    // board and cell not null.
+    static bool FindOpenFallTarget(LevelData* board, BoardCell* s, BoardCell*& target);
     // The last gap of the chain that starts at the position (the cell itself when it is no gap); null when
     // a barricade closes a cell's upper side, a gap on the way holds an element or the chain leaves the map.
     static BoardCell* LastGapBelow(LevelData* board, ZorvaEngine::Vector2Int position);

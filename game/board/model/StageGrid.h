@@ -145,16 +145,21 @@ public:
     // false. A trial swap asks it first: most swaps are told without being made.
     bool MayChainAfterSwap(int32_t to, int32_t from) const
     {
-        const StagePiece& moved = m_Pieces[static_cast<std::size_t>(from)];
-        const int32_t row = to / m_Width;
-        const int32_t column = to % m_Width;
-        const auto piece = [&](int32_t at) -> const StagePiece&
-        { return m_Pieces[static_cast<std::size_t>(at == from ? to : at)]; };
+        return MayChainAfterSwap(to, from, to / m_Width, to % m_Width);
+    }
+    // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
+    [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
+    {
+        const StagePiece* pieces = m_Pieces.data();
+        const StagePiece& moved = pieces[from];
+        const int32_t colour = moved.colour;
+        const bool ownRule = moved.Has(StagePiece::kOwnRule);
+        const auto piece = [&](int32_t at) -> const StagePiece& { return pieces[at == from ? to : at]; };
         // The piece at `at` might chain with the moved one.
         const auto near = [&](int32_t at)
         {
             const StagePiece& other = piece(at);
-            return ((moved.flags | other.flags) & StagePiece::kOwnRule) != 0 || other.colour == moved.colour;
+            return ownRule || other.Has(StagePiece::kOwnRule) || other.colour == colour;
         };
         // The piece at `at`, past `inner` seen from to, might continue the line: by colour, or by the inner
         // piece's own rule.

@@ -54,12 +54,21 @@ bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
     return false;
 }
 
-bool AnyBlockingEffect(Tarvik::List<CellEffectBase*>* effects)
+// Out of line, as the cell test below is mostly answered without it.
+[[gnu::noinline]] bool AnyBlockingEffect(Tarvik::List<CellEffectBase*>* effects)
 {
     for (CellEffectBase* effect : *effects)
         if (BoardQuery::IsBlockingEffect(effect))
             return true;
     return false;
+}
+// IsBlocked of a cell whose class, or its element's, may block by a rule of its own.
+[[gnu::noinline]] bool BlockedByOwnRuleOrEffects(BoardCell* c)
+{
+    if (c->get_IsBlocked())
+        return true;
+    Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
+    return effects->Count() != 0 && AnyBlockingEffect(effects);
 }
 } // namespace
 
@@ -77,8 +86,8 @@ bool BoardQuery::IsBlocked(BoardCell* cell)
     static const Tarvik::Class* const s_ColouredPiece = ColouredElement::StaticClass();
     const bool plain =
         c->GetClass() == s_PlainCell && (c->Element == nullptr || c->Element->GetClass() == s_ColouredPiece);
-    if (!plain && c->get_IsBlocked())
-        return true;
+    if (!plain)
+        return BlockedByOwnRuleOrEffects(c);
     // Most cells carry no effect: the whole-stage reads ask this of every cell.
     Tarvik::List<CellEffectBase*>* effects = c->get_Effects();
     return effects->Count() != 0 && AnyBlockingEffect(effects);

@@ -63,6 +63,24 @@ void BestMoveHintStep::Clear()
     Computed = false;
 }
 
+// Inline in the cell walk: most neighbours are told apart here, without a call.
+[[gnu::always_inline]] inline void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row,
+                                                                  int32_t column, uint8_t side, LineRank& best)
+{
+    if (!grid.Inside(row, column))
+        return;
+    const int32_t n = grid.IndexOf(row, column);
+    const StagePiece& entered = grid.PieceAt(n);
+    if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
+        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
+        return;
+    // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
+    // without measuring it.
+    if (!grid.MayChainAfterSwap(n, o, row, column))
+        return;
+    TrySwap(grid, o, n, row, column, best);
+}
+
 void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
@@ -103,20 +121,8 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side,
-                                    LineRank& best)
+void BestMoveHintStep::TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best)
 {
-    if (!grid.Inside(row, column))
-        return;
-    const int32_t n = grid.IndexOf(row, column);
-    const StagePiece& entered = grid.PieceAt(n);
-    if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
-        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) || (grid.BarriersAt(o) & side) != 0)
-        return;
-    // The trial swap trades the records only. Most swaps make no run: those are told without making it, or
-    // without measuring it.
-    if (!grid.MayChainAfterSwap(n, o))
-        return;
     grid.SwapPieces(o, n);
     if (grid.HasRun(row, column))
     {

@@ -52,5 +52,7 @@ private:
     // The trial swap of record o with its neighbour at (row, column), which lies across the side of o given
     // (a BarrierSide bit).
     void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, uint8_t side, LineRank& best);
+    // The trial swap of o with n, at (row, column): made, measured against the best so far and undone.
+    void TrySwap(StageGrid& grid, int32_t o, int32_t n, int32_t row, int32_t column, LineRank& best);
 };
 } // namespace Game

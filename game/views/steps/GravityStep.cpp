@@ -158,6 +158,7 @@ bool GravityStep::FallPass()
 
 bool GravityStep::RunPass(const std::vector<PassCell>& cells)
 {
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     bool result = false;
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(cell);
@@ -165,10 +166,12 @@ bool GravityStep::RunPass(const std::vector<PassCell>& cells)
     {
         BoardCell* cell = entry.cell;
         // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
-        // cheapest questions and answer most cells.
+        // cheapest questions and answer most cells. The fall rules need not ask them again.
         if (cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(entry.below) || BoardQuery::IsBlocked(cell))
             continue;
-        result |= TryFall(cell);
+        BoardCell* target = nullptr;
+        if (FallRules::FindOpenFallTarget(level, cell, target))
+            result |= FallInto(cell, target);
     }
     return result;
 }
@@ -178,6 +181,11 @@ bool GravityStep::TryFall(BoardCell* cell)
     BoardCell* target = nullptr;
     if (cell->get_IsEmpty() || !FallRules::FindFallTarget(Board, cell, target))
         return false;
+    return FallInto(cell, target);
+}
+
+bool GravityStep::FallInto(BoardCell* cell, BoardCell* target)
+{
     // Nothing falls out of the stage in play: the stage below stays as it is until it is revealed.
     if (Board->ToStageLocal(target).m_Y >= Board->get_StageHeight())
     {

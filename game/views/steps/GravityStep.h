@@ -47,6 +47,9 @@ public:
 private:
     bool RunPass(const std::vector<PassCell>& cells);
     bool TryFall(BoardCell* cell);
+    // The element of cell moves into target, reserved for this pass; false, moving nothing, when target lies
+    // below the stage in play.
+    bool FallInto(BoardCell* cell, BoardCell* target);
     void Request(int32_t state);
 };
 } // namespace Game
