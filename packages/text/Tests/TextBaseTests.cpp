@@ -94,6 +94,9 @@ class TextBaseTest : public texttest::TextAssetTest
 protected:
     void TearDown() override
     {
+        // Collector memory runs no destructors: the recorders' strings are freed here, while their objects live.
+        for (RecordingBase* text : m_Texts)
+            std::string().swap(text->calls);
         for (InstanceID id : m_Made)
             if (Object* object = Object::IDToPointer(id))
                 DestroyObjectHighLevel(object);
@@ -115,10 +118,12 @@ protected:
             Wrap(object)->get_transform()->SetParent(Wrap(*parent)->get_transform(), false);
         auto* text = Wrap(object)->AddComponent<RecordingBase>();
         text->Clear();
+        m_Texts.push_back(text);
         return text;
     }
 
     std::vector<InstanceID> m_Made;
+    std::vector<RecordingBase*> m_Texts;
 };
 
 // One property: a change, then the same value again (an equal value for setters that always run).
