@@ -1812,9 +1812,11 @@ TEST_F(PlayerRunTest, AChapterShownWhileALevelsStarsGainIsPendingShowsThatLevelW
 TEST_F(GameRunTest, TheHomeScreensEnergyCountdownShowsOnceUnderTheBar)
 {
     using namespace game_ui;
-    m_Folder.WriteFile("home.txt", "200 screenshot home.png\n");
+    // At the fixed step the menu stands well inside these frames on a busy machine too.
+    m_Folder.WriteFile("home.txt", "110 screenshot home.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("home.txt")}, status, "210", false);
+    const std::string output =
+        PlayGame({"-input", m_Folder.Path("home.txt"), "-timestep", kFixedStep}, status, "120", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     ASSERT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Level buttons refreshed: "}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
