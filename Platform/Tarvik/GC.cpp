@@ -195,8 +195,10 @@ thread_local int t_gateDepth = 0;
 
 void PassGate()
 {
+    // Found before the annotation: the first threads to pass at once must see the semaphore's making ordered.
+    sem_t& gate = GateSemaphore();
     AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
-    while (sem_wait(&GateSemaphore()) != 0 && errno == EINTR)
+    while (sem_wait(&gate) != 0 && errno == EINTR)
     {
     }
     AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
@@ -204,8 +206,9 @@ void PassGate()
 
 void LeaveGate()
 {
+    sem_t& gate = GateSemaphore();
     AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
-    sem_post(&GateSemaphore());
+    sem_post(&gate);
     AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
 }
 #endif
