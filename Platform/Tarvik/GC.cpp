@@ -9,6 +9,7 @@
 
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
+#include <gc/gc_tiny_fl.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -194,8 +195,10 @@ thread_local int t_gateDepth = 0;
 
 void PassGate()
 {
+    // Found before the annotation: the first threads to pass at once must see the semaphore's making ordered.
+    sem_t& gate = GateSemaphore();
     AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
-    while (sem_wait(&GateSemaphore()) != 0 && errno == EINTR)
+    while (sem_wait(&gate) != 0 && errno == EINTR)
     {
     }
     AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
@@ -203,8 +206,9 @@ void PassGate()
 
 void LeaveGate()
 {
+    sem_t& gate = GateSemaphore();
     AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
-    sem_post(&GateSemaphore());
+    sem_post(&gate);
     AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
 }
 #endif
@@ -356,17 +360,6 @@ void* ThreadStackBase()
     return base;
 }
 
-void detail::UnregisterCurrentThreadFromCollector()
-{
-    if (!t_registered)
-        return;
-    {
-        detail::CollectorGate gate;
-        GC_unregister_my_thread();
-    }
-    t_registered = false;
-}
-
 namespace
 {
 void CheckAttached()
@@ -374,17 +367,109 @@ void CheckAttached()
     if (!t_registered)
         Fatal("script object allocated on a thread that is not attached to the runtime");
 }
-} // namespace
 
-void* detail::AllocateObject(Class* klass, std::size_t size)
+// Small scanned blocks come from the calling thread's own lists of cleared blocks, one list a size, which the
+// collector fills a heap block's worth at a time: most allocations are a pop, with no call into the
+// collector's library and no look-up of its thread record. The lists live in uncollectable memory, which the
+// collector scans, so the blocks on them stay reserved; marking and sweeping are the collector's own. A
+// thread leaving the collector hands its lists back, and the next collection reclaims what they held.
+constexpr std::size_t kGranuleBytes = GC_GRANULE_BYTES;
+constexpr std::size_t kListedGranules = 64;
+
+struct SmallBlockLists
+{
+    void* heads[kListedGranules + 1]; // by size in granules
+};
+
+// Set only while the thread is registered with the collector.
+thread_local SmallBlockLists* t_smallBlocks = nullptr;
+
+void ReturnSmallBlockLists()
+{
+    if (t_smallBlocks == nullptr)
+        return;
+    detail::CollectorGate gate;
+    GC_FREE(t_smallBlocks);
+    t_smallBlocks = nullptr;
+}
+
+// Hands the lists back when a registered thread ends without leaving the collector through the runtime.
+struct SmallBlockListsOwner
+{
+    ~SmallBlockListsOwner() { ReturnSmallBlockLists(); }
+};
+thread_local SmallBlockListsOwner t_smallBlocksOwner;
+
+// The collector's size for a request: with interior pointers on, one byte past the end belongs to the block.
+std::size_t GranulesFor(std::size_t bytes)
+{
+    return (bytes + kGranuleBytes) / kGranuleBytes;
+}
+
+[[gnu::noinline]] void* RefillSmallBlocks(std::size_t granules)
 {
     CheckAttached();
     detail::CollectorGate gate;
-    void* memory = GC_MALLOC(size);
+    if (t_smallBlocks == nullptr)
+    {
+        static_cast<void>(&t_smallBlocksOwner); // made with the thread's first lists
+        t_smallBlocks = static_cast<SmallBlockLists*>(GC_MALLOC_UNCOLLECTABLE(sizeof(SmallBlockLists)));
+        if (t_smallBlocks == nullptr)
+            Fatal("out of memory");
+    }
+    // Linked through their first word and cleared but for it.
+    void* batch = GC_malloc_many(granules * kGranuleBytes - 1);
+    if (batch == nullptr)
+        Fatal("out of memory");
+    t_smallBlocks->heads[granules] = GC_NEXT(batch);
+    GC_NEXT(batch) = nullptr;
+    return batch;
+}
+
+// Scanned, cleared collector memory.
+void* AllocateScanned(std::size_t bytes)
+{
+    if (bytes <= kListedGranules * kGranuleBytes - 1)
+    {
+        const std::size_t granules = GranulesFor(bytes);
+        if (SmallBlockLists* lists = t_smallBlocks; lists != nullptr)
+            if (void* block = lists->heads[granules]; block != nullptr)
+            {
+                lists->heads[granules] = GC_NEXT(block);
+                GC_NEXT(block) = nullptr;
+                return block;
+            }
+        return RefillSmallBlocks(granules);
+    }
+    CheckAttached();
+    detail::CollectorGate gate;
+    void* memory = GC_MALLOC(bytes);
     if (memory == nullptr)
         Fatal("out of memory");
+    return memory;
+}
+} // namespace
+
+void detail::UnregisterCurrentThreadFromCollector()
+{
+    if (!t_registered)
+        return;
+    ReturnSmallBlockLists();
+    {
+        detail::CollectorGate gate;
+        GC_unregister_my_thread();
+    }
+    t_registered = false;
+}
+
+void* detail::AllocateObject(Class* klass, std::size_t size)
+{
+    void* memory = AllocateScanned(size);
     if (klass != nullptr && klass->HasFinalizer())
+    {
+        detail::CollectorGate gate;
         GC_REGISTER_FINALIZER_NO_ORDER(memory, &RunFinalizer, nullptr, nullptr, nullptr);
+    }
     return memory;
 }
 
@@ -478,12 +563,7 @@ void GC::ReRegisterForFinalize(Object* object)
 
 void* GC::Alloc(std::size_t bytes)
 {
-    CheckAttached();
-    detail::CollectorGate gate;
-    void* memory = GC_MALLOC(bytes);
-    if (memory == nullptr)
-        Fatal("out of memory");
-    return memory;
+    return AllocateScanned(bytes);
 }
 
 void* GC::AllocAtomic(std::size_t bytes)

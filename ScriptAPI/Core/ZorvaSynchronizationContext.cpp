@@ -7,6 +7,8 @@
 #include "Tarvik/Liveness.h"
 #include "Tarvik/Registration.h"
 
+#include <atomic>
+
 namespace ZorvaEngine
 {
 using Tarvik::List;
@@ -23,6 +25,18 @@ WorkList* NewWorkList()
     static const bool guarded = (Tarvik::LivenessGuardWithMonitor(WorkList::StaticClass()), true);
     static_cast<void>(guarded);
     return Tarvik::New<WorkList>(ZorvaSynchronizationContext::kInitialCapacity);
+}
+
+// Posts to every context, counted under the queue's lock after the work is in: a drain that sees no post
+// since its last locked look finds the queue empty without taking the lock (most frames post nothing). A post
+// still adding during the check is left for the next drain, as one coming right after the check would be.
+std::atomic<uint64_t> s_PostsMade{0};
+
+void AddPending(WorkList* queue, const ZorvaSynchronizationContext::WorkRequest& work)
+{
+    Monitor::Lock lock(queue);
+    queue->Add(work);
+    s_PostsMade.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -50,17 +64,13 @@ void ZorvaSynchronizationContext::Send(Tarvik::SendOrPostCallback* callback, Tar
         Tarvik::ManualResetEvent* handle;
         ~DisposeOnExit() { handle->Dispose(); }
     } dispose{waitHandle};
-    {
-        Monitor::Lock lock(m_AsyncWorkQueue);
-        m_AsyncWorkQueue->Add(WorkRequest{callback, state, waitHandle});
-    }
+    AddPending(m_AsyncWorkQueue, WorkRequest{callback, state, waitHandle});
     waitHandle->WaitOne();
 }
 
 void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
 {
-    Monitor::Lock lock(m_AsyncWorkQueue);
-    m_AsyncWorkQueue->Add(WorkRequest{callback, state, nullptr});
+    AddPending(m_AsyncWorkQueue, WorkRequest{callback, state, nullptr});
 }
 
 Tarvik::SynchronizationContext* ZorvaSynchronizationContext::CreateCopy()
@@ -75,8 +85,13 @@ void ZorvaSynchronizationContext::Exec()
 
 int32_t ZorvaSynchronizationContext::ExecCounted()
 {
+    // Read before the lock: every post counted by then is in the queue when the lock is taken.
+    const uint64_t posts = s_PostsMade.load(std::memory_order_relaxed);
+    if (posts == m_postsSeenAtDrain && m_CurrentFrameWork->Count() == 0)
+        return 0;
     {
         Monitor::Lock lock(m_AsyncWorkQueue);
+        m_postsSeenAtDrain = posts;
         m_CurrentFrameWork->AddRange(m_AsyncWorkQueue);
         m_AsyncWorkQueue->Clear();
     }

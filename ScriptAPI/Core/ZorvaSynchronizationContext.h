@@ -53,5 +53,9 @@ public:
 
 private:
     int32_t ExecCounted();
+
+    // The count of posts (to any context) this context's last drain under the lock had seen: while no post
+    // came since, the queue holds nothing to run. Read and written by the draining thread only.
+    uint64_t m_postsSeenAtDrain = ~uint64_t{0};
 };
 } // namespace ZorvaEngine

@@ -520,3 +520,87 @@ TEST(Collector, TheLargeBlockNoticeIsDroppedAndOtherWarningsPrint)
     warn(other, 12);
     EXPECT_EQ("GC Warning: Out of Memory! Heap size: 12 MiB. Returning NULL!\n", testing::internal::GetCapturedStderr());
 }
+
+namespace
+{
+constexpr std::size_t kLargestSmallBlockProbed = 1100; // past the sizes the thread's own lists serve
+
+// Fills a block with a mark of its round and size, so that a block handed out twice shows in the other.
+void MarkBlock(unsigned char* block, std::size_t size, int round)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        block[i] = static_cast<unsigned char>(round * 31 + size + i);
+}
+
+bool BlockMarked(const unsigned char* block, std::size_t size, int round)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        if (block[i] != static_cast<unsigned char>(round * 31 + size + i))
+            return false;
+    return true;
+}
+
+bool BlockCleared(const unsigned char* block, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        if (block[i] != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// Every size, across collections that find blocks still waiting on the thread's lists: each block comes cleared,
+// holds its whole size, and is never one that is still held (which would change the held one's mark).
+TEST(Collector, SmallBlocksComeClearedWholeAndApartAcrossCollections)
+{
+    constexpr int kRounds = 3;
+    constexpr int kPerSize = 3;
+    constexpr std::size_t kSlots = (kLargestSmallBlockProbed + 1) * kPerSize;
+    // Scanned memory, held from this frame: the kept blocks of every round.
+    auto** kept = static_cast<unsigned char**>(GC::Alloc(kSlots * kRounds * sizeof(unsigned char*)));
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (std::size_t size = 0; size <= kLargestSmallBlockProbed; ++size)
+            for (int n = 0; n < 2 * kPerSize; ++n)
+            {
+                auto* block = static_cast<unsigned char*>(GC::Alloc(size));
+                ASSERT_TRUE(BlockCleared(block, size)) << "size " << size << ", round " << round;
+                MarkBlock(block, size, round);
+                if (n % 2 == 0) // the others are garbage by the next collection
+                    kept[static_cast<std::size_t>(round) * kSlots + size * kPerSize + n / 2] = block;
+            }
+        FullCollection();
+        for (int earlier = 0; earlier <= round; ++earlier)
+            for (std::size_t size = 0; size <= kLargestSmallBlockProbed; ++size)
+                for (int n = 0; n < kPerSize; ++n)
+                    ASSERT_TRUE(BlockMarked(kept[static_cast<std::size_t>(earlier) * kSlots + size * kPerSize + n],
+                                            size, earlier))
+                        << "size " << size << ", kept in round " << earlier << ", checked in round " << round;
+    }
+}
+
+// A thread that leaves the collector hands back the blocks its lists still hold: threads coming and going do not
+// keep the heap growing.
+TEST(Collector, ThreadsLeavingHandBackTheirWaitingBlocks)
+{
+    auto oneThread = []
+    {
+        std::thread(
+            []
+            {
+                ThreadAttach(nullptr);
+                for (std::size_t size = 0; size < 1024; size += 16)
+                    GC::Alloc(size); // each size leaves a heap block's worth on the thread's lists
+                ThreadDetach();
+            })
+            .join();
+    };
+    oneThread();
+    FullCollection();
+    const std::size_t before = GC::UsedSize();
+    constexpr int kThreads = 48; // lists kept would hold about 48 x 64 heap blocks of 4 KB: 12 MB
+    for (int i = 0; i < kThreads; ++i)
+        oneThread();
+    FullCollection();
+    EXPECT_LT(GC::UsedSize(), before + (4u << 20));
+}

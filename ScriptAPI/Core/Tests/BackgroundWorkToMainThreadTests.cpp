@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace scriptlogging
 {
@@ -206,6 +207,41 @@ TEST_F(SynchronizationContextTest, TheEngineReachesItThroughTheCoreTableAndThePl
     system();
     EXPECT_EQ(2, m_Runs->Count());
     CleanupPlayerLoopCallbacks();
+}
+
+// Drains that find nothing posted since their last look skip the queue's lock: posts racing them from other threads
+// (and through a copy) each run once, and a drain after the posters are done finds every one still waiting.
+TEST_F(SynchronizationContextTest, PostsRacingTheDrainsEachRunOnceAndNoneIsLeftBehind)
+{
+    constexpr int32_t kWorkers = 3;
+    constexpr int32_t kPostsEach = 2000;
+    auto* copy = Tarvik::As<ZorvaSynchronizationContext>(m_Context->CreateCopy());
+    std::atomic<int32_t> ran{0};
+    auto* counting = Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+        [&ran](Tarvik::Object*) { ran.fetch_add(1, std::memory_order_relaxed); });
+    std::atomic<int32_t> finished{0};
+    std::vector<std::thread> workers;
+    for (int32_t w = 0; w < kWorkers; ++w)
+        workers.emplace_back(
+            [&, w]
+            {
+                Tarvik::ThreadAttach(nullptr);
+                ZorvaSynchronizationContext* target = w == 0 ? copy : m_Context;
+                for (int32_t i = 0; i < kPostsEach; ++i)
+                    target->Post(counting, nullptr);
+                finished.fetch_add(1);
+                Tarvik::ThreadDetach();
+            });
+    int32_t drained = 0;
+    while (finished.load() < kWorkers) // drains race the posts all along
+        drained += ZorvaSynchronizationContext::ExecuteTasksCounted();
+    for (std::thread& worker : workers)
+        worker.join();
+    drained += ZorvaSynchronizationContext::ExecuteTasksCounted();
+    EXPECT_EQ(kWorkers * kPostsEach, ran.load());
+    EXPECT_EQ(kWorkers * kPostsEach, drained);
+    EXPECT_EQ(0, PendingWork(m_Context));
+    EXPECT_EQ(0, ZorvaSynchronizationContext::ExecuteTasksCounted());
 }
 } // namespace scriptlogging
 
