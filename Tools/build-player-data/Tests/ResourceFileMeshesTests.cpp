@@ -9,10 +9,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
-#include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 

@@ -1,4 +1,4 @@
-#include "Tools/build-player-data/BuiltinMeshesSource.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
