@@ -13,7 +13,12 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
+#include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -392,5 +397,228 @@ TEST_F(DeferredShadingPixelTest, AnHDRCameraLightsIntoItsOwnTargetAsTheForwardPa
         }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(0, failures);
+}
+} // namespace
+
+namespace
+{
+// The light shapes of the built-in resource file, written by the data builder's mesh code and loaded as the
+// player loads that file; the stencil-marking shader found by name. A wall of the built-in quad fills the view
+// of a camera five units before it. The lit shader has no falloff, so a light lights exactly what its volume
+// lets through: the forward path lights the whole wall alike.
+class DeferredLightShapePixelTest : public DeferredShadingPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredShadingPixelTest::SetUp();
+        // The meshes beside the error shader (file ID 17), which materials fall back to once the file is there.
+        BuiltShader error;
+        std::string message;
+        ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) +
+                                            "/content/player/shaders/Internal-ErrorShader.shader",
+                                        shadertest::Es3Targets(), error, message))
+            << message;
+        std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinMeshes();
+        objects.emplace_back(17, error.shader);
+        ObjectFileWriter writer(objects);
+        writer.objects.back().bytes = SpliceShaderBlobSection(*error.shader, writer.objects.back().bytes, error.blobs);
+        const std::vector<uint8_t> bytes = writer.Write();
+        DeleteObjectAndUnregister(error.shader);
+        objects.pop_back();
+        DestroyBuiltinMeshes(objects);
+        m_Folder.MakeFolder("Library");
+        m_Folder.WriteFile("Library/zorva default resources", std::string(bytes.begin(), bytes.end()));
+        InitBuiltinResources();
+        if (GetScriptMapperPtr() == nullptr)
+        {
+            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
+            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
+        }
+        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader("Internal-StencilWrite.shader"));
+    }
+    void TearDown() override
+    {
+        // The stencil-marking material is made on first use and kept; it goes with this test's shader.
+        if (Material* marker = Material::GetStencilWriteMaterial())
+            DestroyObjectHighLevel(marker);
+        if (m_MadeMapper != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+            DeleteObjectAndUnregister(m_MadeMapper);
+        }
+        DeferredShadingPixelTest::TearDown();
+    }
+    Camera& MakeWallScene()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+        camera.SetOrthographic(false);
+        camera.SetFieldOfView(60);
+        camera.SetNear(0.3f);
+        camera.SetFar(20);
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
+        Mesh* quad = GetBuiltinResourceStore().GetResource<Mesh>("Quad.fbx");
+        EXPECT_NE(nullptr, quad);
+        MeshRenderer& wall =
+            MakeQuad("Wall", Vector3f(0, 0, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1))}, 8);
+        if (quad != nullptr)
+            wall.SetMeshID(quad->GetInstanceID());
+        return camera;
+    }
+    // The wall's point under the centre of pixel (x, y).
+    static Vector3f WallPoint(int x, int y)
+    {
+        const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+        return Vector3f(5 * t * ((x + 0.5f) / 32 - 1), 5 * t * ((y + 0.5f) / 32 - 1), 0);
+    }
+    static int Difference(const Pixel& a, const Pixel& b)
+    {
+        int difference = 0;
+        for (int c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(a[c]) - int(b[c])));
+        return difference;
+    }
+    static int Brightest(const Pixel& p) { return std::max(int(p[0]), std::max(int(p[1]), int(p[2]))); }
+    ScriptMapper* m_MadeMapper = nullptr;
+};
+
+// Where a shape lights, on both deferred paths: inside the light's reach every pixel of the wall reads as the
+// forward path lights it (within 2), and beyond the shape's volume none is lit. A small point light draws the
+// icosahedron, a large one the icosphere; a point light around the camera crosses the near plane and draws
+// the sphere's back faces behind the wall (front faces culled, depth test Greater); spot lights draw the
+// pyramid, whose square holds the cone.
+TEST_F(DeferredLightShapePixelTest, EachLightShapeLightsItsReachAndNothingBeyondItsVolume)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        Vector3f position;
+        float yawDegrees;
+        float range;
+        float spotAngle;
+        // How far past the range a sphere's corners reach.
+        float corners;
+    } cases[] = {
+        {"small point light", kLightPoint, {1.2f, 0, -0.3f}, 0, 0.8f, 0, 1.27f},
+        {"large point light", kLightPoint, {-0.8f, 0, -1}, 0, 2, 0, 1.03f},
+        {"point light crossing the near plane", kLightPoint, {0.3f, 0, -4.6f}, 0, 5, 0, 1.03f},
+        {"spot light", kLightSpot, {0.5f, 0, -3}, 0, 4, 50, 1},
+        {"turned spot light", kLightSpot, {-0.6f, 0, -2.5f}, 25, 4, 40, 1},
+    };
+    const float margin = 0.12f; // more than a pixel on the wall
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeWallScene();
+        const Quaternionf rotation = AxisAngle(Vector3f(0, 1, 0), c.yawDegrees);
+        Light& light = MakeLight(c.type, ColorRGBAf(0.8f, 0.6f, 0.4f, 1), c.position, rotation, c.range);
+        if (c.type == kLightSpot)
+            light.SetSpotAngle(c.spotAngle);
+        Matrix4x4f lightToWorld, worldToLight;
+        lightToWorld.SetTRS(c.position, rotation, Vector3f(1, 1, 1));
+        lightToWorld.InvertAffine(worldToLight);
+        const float slope = std::tan(0.5f * c.spotAngle * 3.14159265f / 180.0f);
+        // Inside the reach: within the range and, for a spot, within its cone; outside the volume: beyond
+        // the sphere's corners (the icosahedron's reach 1.26 times the range, the icosphere's 1.01 times), or
+        // outside the spot's pyramid.
+        auto reached = [&](const Vector3f& point)
+        {
+            const Vector3f local = worldToLight.MultiplyPoint3(point);
+            const float distance = Magnitude(local);
+            if (distance > c.range - margin)
+                return false;
+            return c.type == kLightPoint ||
+                   std::sqrt(local.x * local.x + local.y * local.y) < local.z * slope - margin;
+        };
+        auto outside = [&](const Vector3f& point)
+        {
+            const Vector3f local = worldToLight.MultiplyPoint3(point);
+            if (c.type == kLightPoint)
+                return Magnitude(local) > c.corners * c.range + margin;
+            return local.z > c.range + margin || std::abs(local.x) > local.z * slope + margin ||
+                   std::abs(local.y) > local.z * slope + margin;
+        };
+        std::vector<Pixel> images[3];
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            camera.SetRenderingPath(i == 0 ? 3 : i == 1 ? 2 : 1);
+            images[i] = RenderIntoTarget(camera);
+        }
+        const std::vector<Pixel>& forward = images[2];
+        int inside = 0, beyond = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const Vector3f point = WallPoint(x, y);
+                const bool in = reached(point), out = outside(point);
+                inside += in ? 1 : 0;
+                beyond += out ? 1 : 0;
+                if (in)
+                {
+                    EXPECT_GT(Brightest(At(forward, x, y)), 25) << c.name << " at " << x << ", " << y;
+                }
+                for (int32_t i = 0; i < 2; ++i)
+                {
+                    const Pixel& d = At(images[i], x, y);
+                    if (in && Difference(d, At(forward, x, y)) > 2)
+                    {
+                        ADD_FAILURE() << c.name << ", path " << (i == 0 ? 3 : 2) << " at " << x << ", " << y
+                                      << ": unlit inside the reach (" << int(d[0]) << " " << int(d[1]) << " "
+                                      << int(d[2]) << ")";
+                        return;
+                    }
+                    if (out && Brightest(d) > 2)
+                    {
+                        ADD_FAILURE() << c.name << ", path " << (i == 0 ? 3 : 2) << " at " << x << ", " << y
+                                      << ": lit beyond the volume (" << int(d[0]) << " " << int(d[1]) << " "
+                                      << int(d[2]) << ")";
+                        return;
+                    }
+                }
+            }
+        EXPECT_GT(inside, 40) << c.name;
+        EXPECT_GT(beyond, 200) << c.name;
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        m_Target = nullptr;
+    }
+}
+
+// A point light floating between an object and the wall behind it, its volume touching neither: the volume's
+// front faces pass the depth test over the wall, and only the two-pass stencil keeps them from lighting it;
+// the object before the light is in front of the volume. Nothing is lit, as on the forward path. Reaching the
+// wall, the same light lights it.
+TEST_F(DeferredLightShapePixelTest, ALightOutOfReachOfTheSurfacesBehindAndBeforeItLightsNothing)
+{
+    Camera& camera = MakeWallScene();
+    MakeCube(Vector3f(0.6f, 0, -3), Quaternionf::identity(),
+             ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1)));
+    Light& light = MakeLight(kLightPoint, ColorRGBAf(0.8f, 0.6f, 0.4f, 1), Vector3f(0, 0, -1.5f),
+                             Quaternionf::identity(), 0.6f);
+    for (float range : {0.6f, 1.7f})
+    {
+        light.SetRange(range);
+        std::vector<Pixel> images[3];
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            camera.SetRenderingPath(i == 0 ? 3 : i == 1 ? 2 : 1);
+            images[i] = RenderIntoTarget(camera);
+        }
+        int lit = 0, failures = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int32_t i = 0; i < 3; ++i)
+                {
+                    const int brightest = Brightest(At(images[i], x, y));
+                    lit += i == 0 && brightest > 25 ? 1 : 0;
+                    if (range < 1 && brightest > 2 && ++failures <= 3)
+                        ADD_FAILURE() << "path " << (i == 0 ? 3 : i == 1 ? 2 : 1) << " lit at " << x << ", " << y;
+                }
+        if (range < 1)
+            EXPECT_EQ(0, failures);
+        else
+            EXPECT_GT(lit, 100) << "the light reaching the wall";
+    }
 }
 } // namespace
