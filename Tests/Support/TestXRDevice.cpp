@@ -155,9 +155,23 @@ void TestXRDevice::RemoveCamera(Camera&)
     calls.push_back({"RemoveCamera", -1, 0});
 }
 
-void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture&, bool resolve)
+void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture& target, bool resolve)
 {
     calls.push_back({"HandOver", -1, resolve ? 1u : 0u});
+    // The stack releases its intermediates right after: what they hold is copied into the eye textures, as a
+    // headset's compositor would take it.
+    if (target.IsEmpty() || !eyeTexturesPresent || !HasGfxDevice())
+        return;
+    RenderTexture* const previous = RenderTexture::GetActive();
+    for (int32_t eye = 0; eye < (m_Array ? 1 : 2); ++eye)
+    {
+        RenderTexture* source = target.GetTexture(eye);
+        if (source == nullptr || source == m_EyeTextures[eye] || !RenderTexture::SetActive(source))
+            continue;
+        m_EyeTextures[eye]->GrabPixels(0, 0, std::min(m_Width, source->GetWidth()),
+                                       std::min(m_Height, source->GetHeight()));
+    }
+    RenderTexture::SetActive(previous);
 }
 
 void TestXRDevice::CheckCameraAgainstEyeTextures(const Camera&)

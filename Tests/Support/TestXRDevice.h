@@ -1,7 +1,7 @@
 #pragma once
 // An XR device for tests: two eye textures of its own, eye views a separation apart around the camera, a
 // perspective projection from the camera's field of view at the eye aspect, and a record of every eye and
-// stack-end call. Installed as the engine's VR device for its lifetime; the previous device comes back after.
+// stack-end call. A handed-over stereo target is copied into the eye textures, so that they can be read back. Installed as the engine's VR device for its lifetime; the previous device comes back after.
 
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -19,6 +19,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -273,7 +275,8 @@ void CreatePrePassLightBuffer(DeferredGBuffer& gbuffer, Camera& camera, GfxDevic
         buffer->Create();
     gbuffer.lightBuffer = buffer;
     RenderSurfaceBase* color = buffer->GetColorSurface();
-    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1, 0, 0);
+    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1, DeferredStereoSlice(device, kDeferredStereoDoubleWide),
+                             0);
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     const float value = gbuffer.hdr ? 0.0f : 1.0f;
     GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0, passContext);
@@ -456,8 +459,22 @@ Matrix4x4f GetDeferredLightCookieMatrix(const VisibleLight& visible)
     return result;
 }
 
-void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect, float depth)
+void DrawFullScreenQuadForEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect,
+                              float depth, int32_t eye)
 {
+    const bool stereo = eye != Camera::kEyeMono;
+    uint32_t previousEye = 0;
+    if (stereo)
+    {
+        // The eye draws alone, through the same full-screen projection the mono quad has.
+        previousEye = device.GetStereoActiveEye();
+        device.SetStereoActiveEye(1u << eye);
+        device.PushStereoMatrices();
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+        device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f::identity);
+    }
     const float corners[4][2] = {{rect.x, rect.y},
                                  {rect.x, rect.y + rect.height},
                                  {rect.x + rect.width, rect.y + rect.height},
@@ -465,12 +482,34 @@ void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channel
     device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
     for (const auto& corner : corners)
     {
-        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], depth));
+        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], depth), eye);
         device.ImmediateNormal(world.x, world.y, world.z);
         device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
         device.ImmediateVertex(corner[0], corner[1], 0.1f);
     }
     device.ImmediateEnd();
+    if (stereo)
+    {
+        device.PopStereoMatrices();
+        device.SetStereoActiveEye(previousEye);
+    }
+}
+
+void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect, float depth)
+{
+    const Rectf rects[2] = {rect, rect};
+    DrawFullScreenQuadPerEye(device, camera, channels, rects, depth);
+}
+
+void DrawFullScreenQuadPerEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf rects[2],
+                              float depth)
+{
+    // Both eyes in one pass: each eye's quad with that eye's world points.
+    if (device.GetSinglePassStereo() != kSinglePassStereoNone && camera.IsStereoEnabled())
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+            DrawFullScreenQuadForEye(device, camera, channels, rects[eye], depth, eye);
+    else
+        DrawFullScreenQuadForEye(device, camera, channels, rects[0], depth, Camera::kEyeMono);
 }
 
 bool SetupVolumeStencilMark(GfxDevice& device, ShaderPassContext& context, uint32_t layerBits,
@@ -610,11 +649,16 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const VisibleLight&
         DrawUtil::DrawMesh(uint32_t(channels), *mesh, matrix, -1, 0);
         return;
     }
-    const float* rect = visible.screenRects[0];
-    const Rectf area = light.type == kLightDirectional || rect[2] <= 0 || rect[3] <= 0
-                           ? Rectf(0, 0, 1, 1)
-                           : Rectf(rect[0], rect[1], rect[2], rect[3]);
-    DrawFullScreenQuad(device, camera, channels, area, camera.GetNear() * 1.001f);
+    // Each eye's quad covers that eye's rectangle of the light.
+    Rectf areas[2];
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        const float* rect = visible.screenRects[eye];
+        areas[eye] = light.type == kLightDirectional || rect[2] <= 0 || rect[3] <= 0
+                         ? Rectf(0, 0, 1, 1)
+                         : Rectf(rect[0], rect[1], rect[2], rect[3]);
+    }
+    DrawFullScreenQuadPerEye(device, camera, channels, areas, camera.GetNear() * 1.001f);
 }
 
 void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, DeferredGBuffer& gbuffer,
