@@ -275,8 +275,8 @@ void CreatePrePassLightBuffer(DeferredGBuffer& gbuffer, Camera& camera, GfxDevic
         buffer->Create();
     gbuffer.lightBuffer = buffer;
     RenderSurfaceBase* color = buffer->GetColorSurface();
-    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1, DeferredStereoSlice(device, kDeferredStereoDoubleWide),
-                             0);
+    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1,
+                             DeferredStereoSlice(device, kDeferredStereoDoubleWide), 0);
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     const float value = gbuffer.hdr ? 0.0f : 1.0f;
     GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0, passContext);
@@ -464,12 +464,14 @@ void DrawFullScreenQuadForEye(GfxDevice& device, const Camera& camera, int32_t c
 {
     const bool stereo = eye != Camera::kEyeMono;
     uint32_t previousEye = 0;
+    Matrix4x4f previousProjection, previousView;
     if (stereo)
     {
         // The eye draws alone, through the same full-screen projection the mono quad has.
         previousEye = device.GetStereoActiveEye();
         device.SetStereoActiveEye(1u << eye);
-        device.PushStereoMatrices();
+        previousProjection = device.GetStereoMatrix(eye, kStereoMatrixProjection);
+        previousView = device.GetStereoMatrix(eye, kStereoMatrixView);
         Matrix4x4f ortho;
         ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
         device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
@@ -490,7 +492,9 @@ void DrawFullScreenQuadForEye(GfxDevice& device, const Camera& camera, int32_t c
     device.ImmediateEnd();
     if (stereo)
     {
-        device.PopStereoMatrices();
+        // The projection first: setting the view forms the eye's view-projection.
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, previousProjection);
+        device.SetStereoMatrix(eye, kStereoMatrixView, previousView);
         device.SetStereoActiveEye(previousEye);
     }
 }
