@@ -90,3 +90,89 @@ TEST_F(MotionVectorPixelTest, AMovedQuadWritesItsMotionAndAStaticOneNone)
         << "the pass did not run";
 }
 } // namespace
+
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Support/TestXRDevice.h"
+
+#include <cstring>
+
+namespace
+{
+// Clip x / w of a world point under a view-projection.
+float ClipX(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
+    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+    return x / w;
+}
+
+bool SameMotionMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
+}
+
+// The matrices motion is measured between: with single-pass stereo both eyes' (each eye's own view, which sees a
+// point ahead of the camera on its own side), kept per eye for the next frame and set as the stereo arrays;
+// otherwise the camera's one pair, set as the mono matrices.
+TEST_F(MotionVectorPixelTest, SinglePassStereoMeasuresEachEyeAndSetsTheStereoArrays)
+{
+    TestXRDevice xr(64, 64);
+    xr.separation = 0.5f;
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetOrthographic(false);
+    const int32_t previous = GetPropertyID("_PreviousVP"), stereoPrevious = GetPropertyID("_StereoPreviousVP"),
+                  stereoNonJittered = GetPropertyID("_StereoNonJitteredVP");
+    struct Case
+    {
+        int32_t mode;
+        int32_t targetEye;
+        bool stereoArrays;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 3, true}, {2, 3, true}};
+    GfxDevice& device = GetGfxDevice();
+    for (const Case& c : cases)
+    {
+        camera.SetTargetEye(c.targetEye);
+        camera.ResetPreviousViewProjectionMatrix();
+        device.SetSinglePassStereo(c.mode);
+        MotionVectorRecord record;
+        CaptureMotionMatrices(camera, record);
+        device.SetSinglePassStereo(0);
+        ASSERT_EQ(c.stereoArrays, record.singlePassStereo) << c.mode;
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        SetMotionMatrices(sheet, record);
+        if (!c.stereoArrays)
+        {
+            EXPECT_TRUE(SameMotionMatrix(camera.GetPreviousViewProjectionMatrix(Camera::kEyeMono),
+                                         record.previousViewProjection));
+            EXPECT_GE(sheet.FindPropertyOffset(previous, kShaderPropMatrix), 0);
+            EXPECT_TRUE(sheet.GetMatrixArray(stereoPrevious).empty());
+            continue;
+        }
+        // A point ahead on the camera's axis lies right of centre for the left eye, left of it for the right one.
+        const Vector3f ahead = camera.GetGameObject().GetTransformPtr()->GetPosition() + Vector3f(0, 0, 5);
+        EXPECT_GT(ClipX(record.stereoNonJitteredViewProjection[0], ahead), 0.01f) << c.mode;
+        EXPECT_LT(ClipX(record.stereoNonJitteredViewProjection[1], ahead), -0.01f) << c.mode;
+        for (int32_t eye = 0; eye < 2; ++eye)
+            EXPECT_TRUE(SameMotionMatrix(camera.GetPreviousViewProjectionMatrix(eye),
+                                         record.stereoPreviousViewProjection[eye]))
+                << eye;
+        ASSERT_EQ(2u, sheet.GetMatrixArray(stereoPrevious).size());
+        ASSERT_EQ(2u, sheet.GetMatrixArray(stereoNonJittered).size());
+        EXPECT_TRUE(SameMotionMatrix(record.stereoNonJitteredViewProjection[1],
+                                     sheet.GetMatrixArray(stereoNonJittered)[1]));
+        EXPECT_LT(sheet.FindPropertyOffset(previous, kShaderPropMatrix), 0);
+        // Kept per eye: they are the previous ones after the frame steps.
+        StoreMotionMatrices(camera, record);
+        camera.UpdatePreviousViewProjectionMatrix();
+        for (int32_t eye = 0; eye < 2; ++eye)
+            EXPECT_TRUE(SameMotionMatrix(record.stereoNonJitteredViewProjection[eye],
+                                         camera.GetPreviousViewProjectionMatrix(eye)))
+                << eye;
+    }
+    camera.SetEnabled(false);
+}
+} // namespace
