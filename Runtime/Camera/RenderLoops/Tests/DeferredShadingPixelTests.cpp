@@ -58,6 +58,11 @@ protected:
     void TearDown() override
     {
         ReleaseDeferredMaterials();
+        if (m_MadeMapper != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+            DeleteObjectAndUnregister(m_MadeMapper);
+        }
         RenderTexture::SetActive(nullptr);
         GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
         GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
@@ -70,6 +75,16 @@ protected:
             for (int32_t kind : kKinds)
                 GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
         RenderLoopGLESTest::TearDown();
+    }
+    // A player-data shader the script mapper finds by name (the mapper is made when there is none).
+    void AddMappedShader(const char* file)
+    {
+        if (GetScriptMapperPtr() == nullptr)
+        {
+            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
+            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
+        }
+        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader(file));
     }
     void SetBuiltinShader(int32_t kind, Shader* shader)
     {
@@ -180,6 +195,7 @@ protected:
         return failures;
     }
     GraphicsSettings* m_MadeGraphics = nullptr;
+    ScriptMapper* m_MadeMapper = nullptr;
     RenderTexture* m_Target = nullptr;
     bool m_SavedDeferredCaps[2] = {};
     BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
@@ -434,23 +450,13 @@ protected:
         m_Folder.MakeFolder("Library");
         m_Folder.WriteFile("Library/zorva default resources", std::string(bytes.begin(), bytes.end()));
         InitBuiltinResources();
-        if (GetScriptMapperPtr() == nullptr)
-        {
-            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
-            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
-        }
-        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader("Internal-StencilWrite.shader"));
+        AddMappedShader("Internal-StencilWrite.shader");
     }
     void TearDown() override
     {
         // The stencil-marking material is made on first use and kept; it goes with this test's shader.
         if (Material* marker = Material::GetStencilWriteMaterial())
             DestroyObjectHighLevel(marker);
-        if (m_MadeMapper != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-            DeleteObjectAndUnregister(m_MadeMapper);
-        }
         DeferredShadingPixelTest::TearDown();
     }
     Camera& MakeWallScene()
@@ -483,7 +489,6 @@ protected:
         return difference;
     }
     static int Brightest(const Pixel& p) { return std::max(int(p[0]), std::max(int(p[1]), int(p[2]))); }
-    ScriptMapper* m_MadeMapper = nullptr;
 };
 
 // Where a shape lights, on both deferred paths: inside the light's reach every pixel of the wall reads as the
@@ -677,27 +682,16 @@ protected:
         DeferredShadingPixelTest::SetUp();
         // The blit's quad.
         ResolveStaticMeshVertexFormats();
-        if (GetScriptMapperPtr() == nullptr)
-        {
-            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
-            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
-        }
-        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
+        AddMappedShader("BlitCopy.shader");
     }
     void TearDown() override
     {
         // The blit material is made on first use and kept; it goes with this test's shader.
         if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
             DestroyObjectHighLevel(blit);
-        if (m_MadeMapper != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-            DeleteObjectAndUnregister(m_MadeMapper);
-        }
         ClearStaticMeshVertexFormats();
         DeferredShadingPixelTest::TearDown();
     }
-    ScriptMapper* m_MadeMapper = nullptr;
 };
 
 // A stereo camera drawing its eyes one after the other: on both deferred paths each eye texture holds that eye's
