@@ -1,7 +1,8 @@
 // Deferred shading and the light pre-pass through the camera on Mesa: three lit cubes under a directional and a
 // point light read the colours of the forward path; an object without a deferred pass is drawn forward
 // afterwards; a camera without opaque objects still runs the G-buffer, reflections, lighting and final pass
-// events; without lights nothing is lit; and the prepare step's split of the objects as a table.
+// events; without lights nothing is lit; the prepare step's split of the objects as a table; and each eye of a
+// stereo camera on both paths, with the full-screen quads of single-pass stereo.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"

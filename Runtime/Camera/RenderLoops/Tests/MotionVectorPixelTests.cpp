@@ -1,6 +1,6 @@
 // The motion-vector pass on Mesa: of two quads, the one moved right by a quarter unit between two frames writes
 // its motion (an eighth of the view, a quarter in clip units) and the static one none; a camera asking for
-// motion vectors without depth renders none.
+// motion vectors without depth renders none; a stereo camera measures each eye against that eye's own views.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -173,6 +173,42 @@ TEST_F(MotionVectorPixelTest, SinglePassStereoMeasuresEachEyeAndSetsTheStereoArr
                                          camera.GetPreviousViewProjectionMatrix(eye)))
                 << eye;
     }
+    camera.SetEnabled(false);
+}
+} // namespace
+
+namespace
+{
+// A stereo camera drawing its eyes one after the other measures each eye against that eye's own previous view:
+// over a still scene neither eye shows motion, though the eyes sit apart from the camera's centre view.
+TEST_F(MotionVectorPixelTest, EachEyeOfAStereoCameraMeasuresAgainstItsOwnPreviousView)
+{
+    TestXRDevice xr(64, 64);
+    xr.separation = 1.0f;
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetOrthographic(false);
+    camera.SetTargetEye(3);
+    camera.SetDepthTextureMode(5);
+    ASSERT_TRUE(camera.IsStereoEnabled());
+    Material* lit = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+    MakeQuad("Static", Vector3f(0, 0, 0), {lit}, 3.0f);
+    MakeQuad("Show", Vector3f(0, 0, -5), {ShowMaterial()}, 20.0f);
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        GetRendererScene().ApplyPendingChanges();
+        GetRenderManager().RenderCameras(0);
+        GetRenderManager().UpdatePreviousViewProjectionMatrices();
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 0, 1}), xr.EyesBegun());
+    for (int32_t eye = 0; eye < 2; ++eye)
+        for (int x : {8, 32, 56})
+        {
+            // The quad in the middle, the camera's own motion at the sides.
+            const std::array<uint8_t, 4> pixel = xr.EyePixel(eye, x, 32);
+            EXPECT_NEAR(128, pixel[0], 2) << "eye " << eye << " x " << x;
+            EXPECT_NEAR(128, pixel[1], 2) << "eye " << eye << " x " << x;
+        }
+    RenderTexture::SetActive(nullptr);
     camera.SetEnabled(false);
 }
 } // namespace
