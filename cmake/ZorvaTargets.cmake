@@ -7,10 +7,12 @@
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
-# Data builders (and the fuzz targets that run them) write player data with the writers the tests use.
+# Data builders (and the fuzz targets that run them) write player data with the writers the tests use; the
+# built-in meshes are made by the same code for the player data and for the tests that load them.
 set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
   ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp
-  ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp)
+  ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp
+  ${PROJECT_SOURCE_DIR}/Tests/Support/BuiltinMeshesSource.cpp)
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
 

@@ -92,6 +92,7 @@ public:
     bool FirstCameraKeepsPreviousContents() const;
     void SetTargetTexture(RenderTexture* texture) { m_Key.targetTexture = texture; }
     void SetEyeIndex(uint32_t eye) { m_EyeIndex = eye; }
+    uint32_t GetEyeIndex() const { return m_EyeIndex; }
 
     RenderTexture* GetTemporary(int type) const;
     RenderTexture* GetOrCreateTemporary(int type, int32_t width, int32_t height, int32_t depthFormat,

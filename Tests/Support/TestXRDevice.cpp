@@ -132,6 +132,7 @@ void TestXRDevice::SetUsesCombinedCulling(bool combined)
 void TestXRDevice::BeginEye(Camera&, int32_t eye, uint32_t eyeMask)
 {
     calls.push_back({"BeginEye", eye, eyeMask});
+    m_EyesDrawn |= eye == 0 || eye == 1 ? (eyeMask != 0 ? eyeMask : 1u << eye) : 0u;
 }
 
 void TestXRDevice::EndEye(Camera&, int32_t eye)
@@ -155,9 +156,24 @@ void TestXRDevice::RemoveCamera(Camera&)
     calls.push_back({"RemoveCamera", -1, 0});
 }
 
-void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture&, bool resolve)
+void TestXRDevice::HandOverStereoTarget(const StereoRenderTexture& target, bool resolve)
 {
     calls.push_back({"HandOver", -1, resolve ? 1u : 0u});
+    // A multisampled target is resolved into the eye textures here, as a headset's compositor does; only the eyes
+    // drawn since the last hand-over, whose intermediates hold this frame.
+    const uint32_t drawn = m_EyesDrawn;
+    m_EyesDrawn = 0;
+    if (!resolve || target.IsEmpty() || !eyeTexturesPresent)
+        return;
+    for (int32_t eye = 0; eye < (m_Array ? 1 : 2); ++eye)
+        if ((drawn & (1u << eye)) != 0 || m_Array)
+            if (RenderTexture* source = target.GetTexture(eye);
+                source != nullptr && source != m_EyeTextures[eye] && m_EyeTextures[eye]->Create())
+            {
+                // Bound first: leaving a multisampled target resolves it into its own texture, not the eye's.
+                RenderTexture::SetActive(source);
+                source->ResolveAntiAliasedSurface(*m_EyeTextures[eye]);
+            }
 }
 
 void TestXRDevice::CheckCameraAgainstEyeTextures(const Camera&)

@@ -1,7 +1,8 @@
 #pragma once
 // An XR device for tests: two eye textures of its own, eye views a separation apart around the camera, a
 // perspective projection from the camera's field of view at the eye aspect, and a record of every eye and
-// stack-end call. Installed as the engine's VR device for its lifetime; the previous device comes back after.
+// stack-end call. A stereo target handed over for a resolve is resolved into the eye textures, so that they can be
+// read back. Installed as the engine's VR device for its lifetime; the previous device comes back after.
 
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -68,6 +69,8 @@ public:
 
 private:
     RenderTexture* m_EyeTextures[2] = {nullptr, nullptr};
+    // Eye bits begun since the last hand-over.
+    uint32_t m_EyesDrawn = 0;
     int32_t m_Width, m_Height;
     bool m_Array;
     IVRDevice* m_Previous;

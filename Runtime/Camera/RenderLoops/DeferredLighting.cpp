@@ -19,6 +19,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -40,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -52,6 +55,10 @@ constexpr int kPrePassLightBufferTemporary = 8;
 
 const char* const kLightShapeNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 PPtr<Mesh> s_LightShapes[3];
+// Each shape's mesh into its unit frame: a sphere whose flat faces lie at distance 1 or more from the centre,
+// so that the scaled volume holds the whole range; the pyramid with its apex at the origin and its base at
+// z = 1, one unit to every side.
+Matrix4x4f s_LightShapeFrames[3];
 
 constexpr uint8_t kLightCompareEqual = 3, kLightCompareLessEqual = 4, kLightCompareGreater = 5, kLightCompareNotEqual = 6,
                   kLightCompareAlways = 8;
@@ -268,7 +275,8 @@ void CreatePrePassLightBuffer(DeferredGBuffer& gbuffer, Camera& camera, GfxDevic
         buffer->Create();
     gbuffer.lightBuffer = buffer;
     RenderSurfaceBase* color = buffer->GetColorSurface();
-    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1, 0, 0);
+    RenderTexture::SetActive(1, &color, gbuffer.depth, buffer, 0, -1,
+                             DeferredStereoSlice(device, kDeferredStereoDoubleWide), 0);
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     const float value = gbuffer.hdr ? 0.0f : 1.0f;
     GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(value, value, value, value), 1.0f, 0, passContext);
@@ -451,8 +459,24 @@ Matrix4x4f GetDeferredLightCookieMatrix(const VisibleLight& visible)
     return result;
 }
 
-void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect, float depth)
+void DrawFullScreenQuadForEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect,
+                              float depth, int32_t eye)
 {
+    const bool stereo = eye != Camera::kEyeMono;
+    uint32_t previousEye = 0;
+    Matrix4x4f previousProjection, previousView;
+    if (stereo)
+    {
+        // The eye draws alone, through the same full-screen projection the mono quad has.
+        previousEye = device.GetStereoActiveEye();
+        device.SetStereoActiveEye(1u << eye);
+        previousProjection = device.GetStereoMatrix(eye, kStereoMatrixProjection);
+        previousView = device.GetStereoMatrix(eye, kStereoMatrixView);
+        Matrix4x4f ortho;
+        ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, ortho);
+        device.SetStereoMatrix(eye, kStereoMatrixView, Matrix4x4f::identity);
+    }
     const float corners[4][2] = {{rect.x, rect.y},
                                  {rect.x, rect.y + rect.height},
                                  {rect.x + rect.width, rect.y + rect.height},
@@ -460,12 +484,36 @@ void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channel
     device.ImmediateBegin(kDynamicVBOQuads, channels > 0 ? uint32_t(channels) : 1u);
     for (const auto& corner : corners)
     {
-        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], depth));
+        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], depth), eye);
         device.ImmediateNormal(world.x, world.y, world.z);
         device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
         device.ImmediateVertex(corner[0], corner[1], 0.1f);
     }
     device.ImmediateEnd();
+    if (stereo)
+    {
+        // The projection first: setting the view forms the eye's view-projection.
+        device.SetStereoMatrix(eye, kStereoMatrixProjection, previousProjection);
+        device.SetStereoMatrix(eye, kStereoMatrixView, previousView);
+        device.SetStereoActiveEye(previousEye);
+    }
+}
+
+void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect, float depth)
+{
+    const Rectf rects[2] = {rect, rect};
+    DrawFullScreenQuadPerEye(device, camera, channels, rects, depth);
+}
+
+void DrawFullScreenQuadPerEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf rects[2],
+                              float depth)
+{
+    // Both eyes in one pass: each eye's quad with that eye's world points.
+    if (device.GetSinglePassStereo() != kSinglePassStereoNone && camera.IsStereoEnabled())
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+            DrawFullScreenQuadForEye(device, camera, channels, rects[eye], depth, eye);
+    else
+        DrawFullScreenQuadForEye(device, camera, channels, rects[0], depth, Camera::kEyeMono);
 }
 
 bool SetupVolumeStencilMark(GfxDevice& device, ShaderPassContext& context, uint32_t layerBits,
@@ -510,6 +558,58 @@ void RestoreColorWrites(GfxDevice& device)
     device.SetBlendState(device.CreateBlendState(blend));
 }
 
+namespace
+{
+// The sphere meshes are polyhedra round their centre: the nearest face plane decides the scale.
+Matrix4x4f FitLightSphere(const Mesh& mesh)
+{
+    const Vector3f centre = mesh.GetLocalAABB().m_Center;
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    mesh.GetVertices(vertices);
+    mesh.GetTriangles(triangles, 0);
+    float inner = std::numeric_limits<float>::infinity();
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        if (triangles[t] >= vertices.size() || triangles[t + 1] >= vertices.size() || triangles[t + 2] >= vertices.size())
+            continue;
+        const Vector3f a = vertices[triangles[t]] - centre;
+        const Vector3f normal = Cross(vertices[triangles[t + 1]] - vertices[triangles[t]],
+                                      vertices[triangles[t + 2]] - vertices[triangles[t]]);
+        const float length = Magnitude(normal);
+        if (length > 1e-12f)
+            inner = std::min(inner, std::abs(Dot(normal, a)) / length);
+    }
+    // Without readable faces the box's inner sphere, cut down as far as an icosahedron's faces reach in.
+    if (!(inner > 1e-6f && inner < std::numeric_limits<float>::infinity()))
+    {
+        const Vector3f& extent = mesh.GetLocalAABB().m_Extent;
+        inner = std::max(1e-6f, 0.79f * std::min(extent.x, std::min(extent.y, extent.z)));
+    }
+    Matrix4x4f frame = LightAxisScale(Vector3f(1.0f / inner, 1.0f / inner, 1.0f / inner));
+    frame *= LightTranslation(-centre);
+    return frame;
+}
+
+// The built-in pyramid stands on its base with the apex up: the apex goes to the origin and down to +z.
+Matrix4x4f FitLightPyramid(const Mesh& mesh)
+{
+    const AABB& bounds = mesh.GetLocalAABB();
+    const Vector3f extent(std::max(1e-6f, bounds.m_Extent.x), std::max(1e-6f, bounds.m_Extent.y),
+                          std::max(1e-6f, bounds.m_Extent.z));
+    Matrix4x4f frame;
+    frame.SetIdentity();
+    // x stays, z becomes y, -y becomes z.
+    frame.Get(0, 0) = 1.0f / extent.x;
+    frame.Get(1, 1) = 0.0f;
+    frame.Get(1, 2) = 1.0f / extent.z;
+    frame.Get(2, 2) = 0.0f;
+    frame.Get(2, 1) = -0.5f / extent.y;
+    frame *= LightTranslation(-(bounds.m_Center + Vector3f(0, extent.y, 0)));
+    return frame;
+}
+} // namespace
+
 void LoadLightShapeMeshes()
 {
     for (int32_t i = 0; i < 3; ++i)
@@ -519,7 +619,10 @@ void LoadLightShapeMeshes()
         BuiltinResourceStore& store = GetBuiltinResourceStore();
         if (!store.IsInitialized() || store.GetResourceInstanceID(TypeOf<Mesh>(), kLightShapeNames[i]) == 0)
             continue;
-        s_LightShapes[i] = PPtr<Mesh>(store.GetResource<Mesh>(kLightShapeNames[i]));
+        Mesh* mesh = store.GetResource<Mesh>(kLightShapeNames[i]);
+        s_LightShapes[i] = PPtr<Mesh>(mesh);
+        if (mesh != nullptr)
+            s_LightShapeFrames[i] = i == 2 ? FitLightPyramid(*mesh) : FitLightSphere(*mesh);
     }
 }
 
@@ -528,11 +631,13 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const VisibleLight&
     const SharedLightData& light = *visible.light;
     if (!asQuad && light.type == kLightPoint)
     {
-        Mesh* mesh = s_LightShapes[visible.screenRects[0][3] > 0.25f ? 1 : 0];
+        const int32_t shape = visible.screenRects[0][3] > 0.25f ? 1 : 0;
+        Mesh* mesh = s_LightShapes[shape];
         if (mesh == nullptr)
             return;
         Matrix4x4f matrix;
         matrix.SetTRS(visible.position, Quaternionf::identity(), Vector3f(light.range, light.range, light.range));
+        matrix *= s_LightShapeFrames[shape];
         DrawUtil::DrawMesh(uint32_t(channels), *mesh, matrix, -1, 0);
         return;
     }
@@ -544,14 +649,20 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const VisibleLight&
         const float c = std::max(1e-6f, light.spotCotangent);
         Matrix4x4f matrix = light.localToWorld;
         matrix *= LightAxisScale(Vector3f(light.range / c, light.range / c, light.range));
+        matrix *= s_LightShapeFrames[2];
         DrawUtil::DrawMesh(uint32_t(channels), *mesh, matrix, -1, 0);
         return;
     }
-    const float* rect = visible.screenRects[0];
-    const Rectf area = light.type == kLightDirectional || rect[2] <= 0 || rect[3] <= 0
-                           ? Rectf(0, 0, 1, 1)
-                           : Rectf(rect[0], rect[1], rect[2], rect[3]);
-    DrawFullScreenQuad(device, camera, channels, area, camera.GetNear() * 1.001f);
+    // Each eye's quad covers that eye's rectangle of the light.
+    Rectf areas[2];
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        const float* rect = visible.screenRects[eye];
+        areas[eye] = light.type == kLightDirectional || rect[2] <= 0 || rect[3] <= 0
+                         ? Rectf(0, 0, 1, 1)
+                         : Rectf(rect[0], rect[1], rect[2], rect[3]);
+    }
+    DrawFullScreenQuadPerEye(device, camera, channels, areas, camera.GetNear() * 1.001f);
 }
 
 void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& lights, DeferredGBuffer& gbuffer,

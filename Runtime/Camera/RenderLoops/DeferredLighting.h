@@ -50,8 +50,15 @@ void RenderDeferredLighting(DeferredRenderLoop& loop, DeferredShadowLights& ligh
                             const Vector4f& lightShadowData, Material* material);
 
 // A quad per eye over the viewport rectangle at the given camera depth, with the pass already set: texture
-// coordinate 0 the viewport position, the normal the world point at that depth under it.
+// coordinate 0 the viewport position, the normal the world point at that depth under it. One quad unless the
+// device renders both eyes in one pass; then one for each eye, with its own rectangle in the per-eye form.
 void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect, float depth);
+void DrawFullScreenQuadPerEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf rects[2],
+                              float depth);
+// One quad: eye 0 or 1 drawn alone with the full-screen projection and identity view as its stereo matrices
+// (restored after) and that eye's world points; Camera::kEyeMono for the mono quad.
+void DrawFullScreenQuadForEye(GfxDevice& device, const Camera& camera, int32_t channels, const Rectf& rect,
+                              float depth, int32_t eye);
 // The two-pass stencil marking of a light or probe volume: the stencil-marking material's pass with colour
 // writes off; RestoreColorWrites turns them on again. False without the material.
 bool SetupVolumeStencilMark(GfxDevice& device, ShaderPassContext& context, uint32_t layerBits,

@@ -175,7 +175,8 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, const Deferre
     if (!texture->IsCreated())
         texture->Create();
     RenderSurfaceBase* color = texture->GetColorSurface();
-    RenderTexture::SetActive(1, &color, gbuffer.depth, texture, 0, -1, 0, 0);
+    RenderTexture::SetActive(1, &color, gbuffer.depth, texture, 0, -1,
+                             DeferredStereoSlice(device, kDeferredStereoSlices), 0);
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     GraphicsHelper::Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, passContext);
     device.SetBackfaceMode(false);
@@ -320,7 +321,8 @@ void RenderReflectionsToEmissive(DeferredRenderLoop& loop, const DeferredGBuffer
     passContext.m_Properties.SetFloat(GetPropertyID("_LightAsQuad"), 1.0f);
     RenderSurfaceBase* color = gbuffer.lightBuffer != nullptr ? gbuffer.lightBuffer->GetColorSurface()
                                                               : device.GetBackBufferColorSurface();
-    RenderTexture::SetActive(1, &color, gbuffer.depth, gbuffer.lightBuffer, 0, -1, 0, 0);
+    RenderTexture::SetActive(1, &color, gbuffer.depth, gbuffer.lightBuffer, 0, -1,
+                             DeferredStereoSlice(device, kDeferredStereoSlices), 0);
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     device.ResetActiveSurfacesState();
     DeviceMatrixScope matrices(device);

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -490,7 +491,17 @@ void RenderGBuffer(DeferredRenderLoop& loop, DeferredGBuffer& gbuffer)
     RenderSurfaceBase* colors[5] = {};
     for (int32_t i = 0; i < clearCount; ++i)
         colors[i] = ColorSurfaceOf(clearList[i], device);
-    if (clearCount > 0)
+    if (clearCount > 0 && device.GetSinglePassStereo() == kSinglePassStereoSideBySide)
+    {
+        // Double-wide: each target cleared alone across both eyes, then all of them bound together.
+        for (int32_t i = 0; i < clearCount; ++i)
+        {
+            RenderTexture::SetActive(1, &colors[i], gbuffer.depth, clearList[i], 0, -1, 0, 0);
+            GraphicsHelper::Clear(clearFlags, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, passContext);
+        }
+        RenderTexture::SetActive(clearCount, colors, gbuffer.depth, clearList[0], 0, -1, 0, 0);
+    }
+    else if (clearCount > 0)
     {
         RenderTexture::SetActive(clearCount, colors, gbuffer.depth, clearList[0], 0, -1, 0, 0);
         GraphicsHelper::Clear(clearFlags, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, passContext);
@@ -701,7 +712,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         ProfilerMarkerScope scope(s_CombineMarker);
         depthNormalsTexture = CombineDepthNormals(camera);
     }
-    RenderTexture::SetActive(gbuffer.cameraTarget);
+    RenderTexture::SetActive(gbuffer.cameraTarget, 0, -1, DeferredStereoSlice(device, kDeferredStereoSlices));
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     device.SetViewMatrix(context.worldToCamera);
     device.SetBackfaceMode(false);

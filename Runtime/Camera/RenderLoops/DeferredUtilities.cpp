@@ -14,6 +14,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -156,4 +157,13 @@ void ReleaseDeferredShadowLights(DeferredShadowLights& lights)
     if (lights.entries != nullptr)
         ZORVA_FREE(kMemTempAlloc, lights.entries);
     lights = DeferredShadowLights();
+}
+
+int32_t DeferredStereoSlice(const GfxDevice& device, DeferredStereoTargets modes)
+{
+    const int32_t mode = device.GetSinglePassStereo();
+    const bool stereo = modes == kDeferredStereoDoubleWide
+                            ? mode == kSinglePassStereoSideBySide
+                            : mode == kSinglePassStereoInstancing || mode == kSinglePassStereoMultiview;
+    return stereo ? -1 : 0;
 }

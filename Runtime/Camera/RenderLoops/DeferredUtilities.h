@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Camera;
+class GfxDevice;
 class Material;
 class CullResults;
 class PersistentShadowMaps;
@@ -46,3 +47,15 @@ void ReleaseDeferredShadowLights(DeferredShadowLights& lights);
 Material* RefreshBuiltinPassMaterial(int32_t kind, int32_t minimumPasses);
 // The deferred paths' materials (the built-in pass ones and the combine material) go with the render manager.
 void ReleaseDeferredMaterials();
+
+// Which single-pass stereo modes an activation binds every eye's slice for.
+enum DeferredStereoTargets : int32_t
+{
+    // Instancing and multiview (2, 3): both eyes are slices of one target.
+    kDeferredStereoSlices = 0,
+    // Double-wide (1).
+    kDeferredStereoDoubleWide = 1,
+};
+// The depth slice of an activation: -1 (every slice) while the device renders single-pass stereo in the modes
+// named, else 0.
+int32_t DeferredStereoSlice(const GfxDevice& device, DeferredStereoTargets modes);

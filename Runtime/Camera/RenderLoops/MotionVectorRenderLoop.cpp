@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <algorithm>
@@ -108,8 +110,7 @@ void MotionVectorJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAsy
     DrawBatcher batcher(device, nodes, false, false, false);
     ShaderPropertySheet& sheet = passContext.m_Properties;
     const int32_t hasLast = GetPropertyID("_HasLastPositionData"), forceNoMotion = GetPropertyID("_ForceNoMotion"),
-                  depthBias = GetPropertyID("_MotionVectorDepthBias"), nonJittered = GetPropertyID("_NonJitteredVP"),
-                  previous = GetPropertyID("_PreviousVP"), previousWorld = GetPropertyID("_PreviousM");
+                  depthBias = GetPropertyID("_MotionVectorDepthBias"), previousWorld = GetPropertyID("_PreviousM");
     for (int32_t k = scratch.firstItem; k < scratch.endItem; ++k)
     {
         const MotionVectorRecord& record = loop.records[size_t(k)];
@@ -122,8 +123,7 @@ void MotionVectorJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAsy
         sheet.SetFloat(hasLast, (node.rendererData.flags & kRendererDrawsOwnMotion) != 0 ? 1.0f : 0.0f);
         sheet.SetFloat(forceNoMotion, mode == 2 ? 1.0f : 0.0f);
         sheet.SetFloat(depthBias, loop.depthBias);
-        sheet.SetMatrix(nonJittered, record.nonJitteredViewProjection);
-        sheet.SetMatrix(previous, record.previousViewProjection);
+        SetMotionMatrices(sheet, record);
         sheet.SetMatrix(previousWorld, record.previousWorld);
         batcher.DrawSingle(passContext, *record.material, record.shader, *record.pass, entry.nodeIndex,
                            entry.subMeshIndex);
@@ -176,30 +176,76 @@ bool MotionVectorsSupported()
            GetGraphicsCaps().IsFormatSupported(kMotionVectorFormat, kMotionVectorRenderUsage, kFormatSupportExact);
 }
 
-Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera)
+Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera, int32_t eye)
 {
-    Matrix4x4f projection = camera.GetNonJitteredProjectionMatrix();
+    // The camera keeps no non-jittered projection per eye: an eye's is its stereo projection.
+    const bool mono = eye != Camera::kEyeLeft && eye != Camera::kEyeRight;
+    Matrix4x4f projection = mono ? camera.GetNonJitteredProjectionMatrix() : camera.GetStereoProjectionMatrix(eye);
     if (HasGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
         device.CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth,
                                                device.IsInvertProjectionMatrix());
     }
-    MultiplyMatrices4x4InPlace(projection, camera.GetWorldToCameraMatrix());
+    MultiplyMatrices4x4InPlace(projection, mono ? camera.GetWorldToCameraMatrix() : camera.GetStereoViewMatrix(eye));
     return projection;
 }
 
+namespace
+{
+// The eye a stereo camera renders one at a time now: the stack's eye index.
+int32_t CurrentMotionEye(const Camera& camera)
+{
+    if (!camera.IsStereoEnabled())
+        return Camera::kEyeMono;
+    const RenderManager* manager = GetRenderManagerPtr();
+    const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+    return stack != nullptr && stack->GetEyeIndex() == 1 ? Camera::kEyeRight : Camera::kEyeLeft;
+}
+} // namespace
+
 void CaptureMotionMatrices(const Camera& camera, MotionVectorRecord& record)
 {
-    // No stereo device exists here: the mono matrices only.
-    record.previousViewProjection = camera.GetPreviousViewProjectionMatrix(Camera::kEyeMono);
-    record.nonJitteredViewProjection = ComputeNonJitteredViewProjection(camera);
+    record.singlePassStereo = HasGfxDevice() && GetGfxDevice().GetSinglePassStereo() != kSinglePassStereoNone;
+    if (record.singlePassStereo)
+    {
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+        {
+            record.stereoPreviousViewProjection[eye] = camera.GetPreviousViewProjectionMatrix(eye);
+            record.stereoNonJitteredViewProjection[eye] = ComputeNonJitteredViewProjection(camera, eye);
+        }
+        return;
+    }
+    const int32_t eye = CurrentMotionEye(camera);
+    record.previousViewProjection = camera.GetPreviousViewProjectionMatrix(eye);
+    record.nonJitteredViewProjection = ComputeNonJitteredViewProjection(camera, eye);
 }
 
 void StoreMotionMatrices(Camera& camera, const MotionVectorRecord& record)
 {
-    // The render manager makes it the previous one when the next frame starts.
-    camera.SetNonJitteredViewProjection(record.nonJitteredViewProjection, Camera::kEyeMono);
+    // The render manager makes them the previous ones when the next frame starts.
+    if (record.singlePassStereo)
+    {
+        for (int32_t eye = Camera::kEyeLeft; eye <= Camera::kEyeRight; ++eye)
+            camera.SetNonJitteredViewProjection(record.stereoNonJitteredViewProjection[eye], eye);
+        return;
+    }
+    camera.SetNonJitteredViewProjection(record.nonJitteredViewProjection, CurrentMotionEye(camera));
+}
+
+void SetMotionMatrices(ShaderPropertySheet& sheet, const MotionVectorRecord& record)
+{
+    static const int32_t previous = GetPropertyID("_PreviousVP"), nonJittered = GetPropertyID("_NonJitteredVP"),
+                         stereoPrevious = GetPropertyID("_StereoPreviousVP"),
+                         stereoNonJittered = GetPropertyID("_StereoNonJitteredVP");
+    if (record.singlePassStereo)
+    {
+        sheet.SetArrayProperty(stereoNonJittered, kShaderPropMatrix, record.stereoNonJitteredViewProjection, 2);
+        sheet.SetArrayProperty(stereoPrevious, kShaderPropMatrix, record.stereoPreviousViewProjection, 2);
+        return;
+    }
+    sheet.SetMatrix(nonJittered, record.nonJitteredViewProjection);
+    sheet.SetMatrix(previous, record.previousViewProjection);
 }
 
 void RenderMotionVectors(RenderLoopContext& context)
@@ -255,8 +301,16 @@ void RenderMotionVectors(RenderLoopContext& context)
         DeviceViewMatrixScope matrices(device);
         LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetFar());
         device.SetWorldMatrix(Matrix4x4f::identity);
-        material->SetMatrix(GetPropertyID("_PreviousVP"), templ.previousViewProjection);
-        material->SetMatrix(GetPropertyID("_NonJitteredVP"), templ.nonJitteredViewProjection);
+        if (templ.singlePassStereo)
+        {
+            material->SetMatrixArray(GetPropertyID("_StereoPreviousVP"), templ.stereoPreviousViewProjection, 2);
+            material->SetMatrixArray(GetPropertyID("_StereoNonJitteredVP"), templ.stereoNonJitteredViewProjection, 2);
+        }
+        else
+        {
+            material->SetMatrix(GetPropertyID("_PreviousVP"), templ.previousViewProjection);
+            material->SetMatrix(GetPropertyID("_NonJitteredVP"), templ.nonJitteredViewProjection);
+        }
         const int32_t channels = material->SetPass(needsDepth ? 2 : 1, passContext, impl->GetActiveSubShaderIndex());
         if (channels >= 0)
             DrawFullScreenQuad(device, camera, channels, Rectf(0, 0, 1, 1), camera.GetNear());

@@ -15,6 +15,7 @@
 
 class Camera;
 class Shader;
+class ShaderPropertySheet;
 class ShaderPass;
 class SharedMaterialData;
 struct RenderNode;
@@ -29,6 +30,10 @@ struct MotionVectorRecord
     Matrix4x4f previousViewProjection;
     Matrix4x4f previousWorld;
     Matrix4x4f nonJitteredViewProjection;
+    // Both eyes' matrices, used instead of the two above while both eyes render in one pass.
+    bool singlePassStereo = false;
+    Matrix4x4f stereoPreviousViewProjection[2];
+    Matrix4x4f stereoNonJitteredViewProjection[2];
 };
 
 class MotionVectorRenderLoop : public GfxDeviceAsyncCommand::Arg
@@ -71,8 +76,15 @@ enum MotionVectorDraw : int32_t
 // must show no motion (mode 2).
 int32_t ChooseMotionVectorDraw(const RenderNode& node, uint32_t frame, bool hasOwnPass);
 bool MotionVectorsSupported();
-// The camera's non-jittered projection in the device's form times its view.
-Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera);
+// The camera's non-jittered projection in the device's form times its view; for eye 0 or 1 that eye's
+// projection and view (Camera::kEyeMono: the camera's own).
+Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera, int32_t eye);
+// The previous and current view-projections the motion is measured between: both eyes' while the device
+// renders single-pass stereo, else the eye being rendered (mono for a camera that is not stereo).
 void CaptureMotionMatrices(const Camera& camera, MotionVectorRecord& record);
+// The current ones kept to become the previous ones of the next frame, for the eyes they belong to.
 void StoreMotionMatrices(Camera& camera, const MotionVectorRecord& record);
+// The record's matrices as the motion-vector shaders read them: "_StereoPreviousVP" and "_StereoNonJitteredVP"
+// (two each) with single-pass stereo, else "_PreviousVP" and "_NonJitteredVP".
+void SetMotionMatrices(ShaderPropertySheet& sheet, const MotionVectorRecord& record);
 void RenderMotionVectors(RenderLoopContext& context);

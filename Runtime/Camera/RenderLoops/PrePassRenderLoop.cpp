@@ -91,9 +91,10 @@ RenderTexture* RenderPrePassGeometry(DeferredRenderLoop& loop, DeferredGBuffer& 
         if (!normals->IsCreated())
             normals->Create();
         RenderSurfaceBase* color = normals->GetColorSurface();
-        RenderTexture::SetActive(1, &color, gbuffer.depth, normals, 0, -1, 0, 0);
-        device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
         const bool keepDepth = camera.GetClearFlags() == Camera::kDontClear;
+        RenderTexture::SetActive(1, &color, gbuffer.depth, normals, 0, -1,
+                                 DeferredStereoSlice(device, kDeferredStereoSlices), 0);
+        device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
         GraphicsHelper::Clear(keepDepth ? kGfxClearColor : kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0,
                               passContext);
     }
@@ -133,7 +134,7 @@ void RenderPrePassFinalPass(DeferredRenderLoop& loop, const DeferredGBuffer& gbu
     ProfilerMarkerScope scope(s_PrePassFinalMarker);
     Camera& camera = *loop.context->camera;
     device.SetBackfaceMode(false);
-    RenderTexture::SetActive(gbuffer.cameraTarget);
+    RenderTexture::SetActive(gbuffer.cameraTarget, 0, -1, DeferredStereoSlice(device, kDeferredStereoSlices));
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     camera.ClearWithSkybox(false);
     const Texture* lightBuffer = gbuffer.lightBuffer;
@@ -263,7 +264,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
     {
         ProfilerMarkerScope scope(s_PrePassCombineMarker);
         depthNormalsTexture = CombineDepthNormals(camera);
-        RenderTexture::SetActive(gbuffer.cameraTarget);
+        RenderTexture::SetActive(gbuffer.cameraTarget, 0, -1, DeferredStereoSlice(device, kDeferredStereoDoubleWide));
     }
     device.SetViewport(RectToViewport(camera.GetScreenViewportRect()));
     device.SetViewMatrix(context.worldToCamera);

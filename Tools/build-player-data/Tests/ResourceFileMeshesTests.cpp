@@ -9,10 +9,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
-#include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 
@@ -217,5 +217,37 @@ TEST_F(BuiltinMeshesTest, TheSkinningComputeShadersLoadWithTheirKernelsInIndexOr
         const std::string code(variant.kernels[c.index].code.begin(), variant.kernels[c.index].code.end());
         EXPECT_EQ(0u, code.find("#version 310 es\n")) << c.name;
         EXPECT_EQ(std::string::npos, code.find("#pragma kernel")) << c.name;
+    }
+}
+
+// Every face is seen from outside, as the device's front faces are (clockwise on screen): its winding agrees with
+// its normals, which point away from the middle of the closed meshes. Culled back faces show nothing else.
+TEST_F(BuiltinMeshesTest, EveryBuiltinMeshFacesOutward)
+{
+    for (const char* name : kMeshNames)
+    {
+        const Mesh* mesh = GetBuiltinResourceStore().GetResource<Mesh>(name);
+        ASSERT_NE(nullptr, mesh) << name;
+        const std::string text(name);
+        const bool open = text == "Quad.fbx" || text == "Plane.fbx" || text == "New-Plane.fbx";
+        dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+        dynamic_array<uint32_t> triangles(kMemTempAlloc);
+        mesh->GetVertices(positions);
+        normals.resize_initialized(mesh->GetVertexCount(), Vector3f(0, 0, 0));
+        ExtractVertexChannel(mesh->GetVertexData(), kVertexChannelNormal, kVertexFormatFloat32, 3, normals.data());
+        mesh->GetTriangles(triangles, 0);
+        ASSERT_EQ(positions.size(), normals.size()) << name;
+        const Vector3f middle = mesh->GetLocalAABB().m_Center;
+        int wrong = 0;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f facing = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
+            if (Magnitude(facing) < 1e-7f)
+                continue;
+            const Vector3f centre = (a + positions[triangles[t + 1]] + positions[triangles[t + 2]]) / 3.0f;
+            wrong += Dot(facing, normals[triangles[t]]) <= 0 || (!open && Dot(facing, centre - middle) <= 0) ? 1 : 0;
+        }
+        EXPECT_EQ(0, wrong) << name << " of " << triangles.size() / 3;
     }
 }

@@ -1,7 +1,8 @@
 // Deferred shading and the light pre-pass through the camera on Mesa: three lit cubes under a directional and a
 // point light read the colours of the forward path; an object without a deferred pass is drawn forward
 // afterwards; a camera without opaque objects still runs the G-buffer, reflections, lighting and final pass
-// events; without lights nothing is lit; and the prepare step's split of the objects as a table.
+// events; without lights nothing is lit; the prepare step's split of the objects as a table; and each eye of a
+// stereo camera on both paths, with the full-screen quads of single-pass stereo.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -13,11 +14,17 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
+#include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/ShaderAssetWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -52,6 +59,11 @@ protected:
     void TearDown() override
     {
         ReleaseDeferredMaterials();
+        if (m_MadeMapper != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+            DeleteObjectAndUnregister(m_MadeMapper);
+        }
         RenderTexture::SetActive(nullptr);
         GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
         GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
@@ -64,6 +76,16 @@ protected:
             for (int32_t kind : kKinds)
                 GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
         RenderLoopGLESTest::TearDown();
+    }
+    // A player-data shader the script mapper finds by name (the mapper is made when there is none).
+    void AddMappedShader(const char* file)
+    {
+        if (GetScriptMapperPtr() == nullptr)
+        {
+            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
+            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
+        }
+        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader(file));
     }
     void SetBuiltinShader(int32_t kind, Shader* shader)
     {
@@ -153,7 +175,28 @@ protected:
         RenderTexture::SetActive(m_Target);
         return CaptureAll();
     }
+    // Sampled pixels (every fourth) of an image that differ from the other by more than the tolerance in a colour
+    // channel; the first few are reported.
+    static int CountUnlikePixels(const std::vector<Pixel>& expected, const std::vector<Pixel>& image,
+                                 const std::string& label, int tolerance = 2)
+    {
+        int failures = 0;
+        for (int y = 4; y < 64; y += 4)
+            for (int x = 4; x < 64; x += 4)
+            {
+                const Pixel& f = expected[size_t(y * 64 + x)];
+                const Pixel& d = image[size_t(y * 64 + x)];
+                int difference = 0;
+                for (int c = 0; c < 3; ++c)
+                    difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
+                if (difference > tolerance && ++failures <= 5)
+                    ADD_FAILURE() << label << " at " << x << ", " << y << ": expected " << int(f[0]) << " " << int(f[1])
+                                  << " " << int(f[2]) << ", got " << int(d[0]) << " " << int(d[1]) << " " << int(d[2]);
+            }
+        return failures;
+    }
     GraphicsSettings* m_MadeGraphics = nullptr;
+    ScriptMapper* m_MadeMapper = nullptr;
     RenderTexture* m_Target = nullptr;
     bool m_SavedDeferredCaps[2] = {};
     BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
@@ -180,24 +223,7 @@ TEST_F(DeferredShadingPixelTest, LitCubesReadTheForwardPathsColoursOnBothDeferre
             lit += At(forward, x, y)[0] > 25 ? 1 : 0;
     EXPECT_GT(lit, 20) << "the cubes are lit";
     for (int32_t i = 0; i < 2; ++i)
-    {
-        const int32_t path = i == 0 ? 3 : 2;
-        int failures = 0;
-        for (int y = 4; y < 64; y += 4)
-            for (int x = 4; x < 64; x += 4)
-            {
-                const Pixel& f = At(forward, x, y);
-                const Pixel& d = At(images[i], x, y);
-                int difference = 0;
-                for (int c = 0; c < 3; ++c)
-                    difference = std::max(difference, std::abs(int(f[c]) - int(d[c])));
-                if (difference > 2 && ++failures <= 5)
-                    ADD_FAILURE() << "path " << path << " at " << x << ", " << y << ": forward " << int(f[0]) << " "
-                                  << int(f[1]) << " " << int(f[2]) << ", deferred " << int(d[0]) << " " << int(d[1])
-                                  << " " << int(d[2]);
-            }
-        EXPECT_EQ(0, failures) << "path " << path;
-    }
+        EXPECT_EQ(0, CountUnlikePixels(forward, images[i], "path " + std::to_string(i == 0 ? 3 : 2)));
 }
 } // namespace
 
@@ -392,5 +418,441 @@ TEST_F(DeferredShadingPixelTest, AnHDRCameraLightsIntoItsOwnTargetAsTheForwardPa
         }
     EXPECT_GT(lit, 20);
     EXPECT_EQ(0, failures);
+}
+} // namespace
+
+namespace
+{
+// The light shapes of the built-in resource file, written by the data builder's mesh code and loaded as the
+// player loads that file; the stencil-marking shader found by name. A wall of the built-in quad fills the view
+// of a camera five units before it. The lit shader has no falloff, so a light lights exactly what its volume
+// lets through: the forward path lights the whole wall alike.
+class DeferredLightShapePixelTest : public DeferredShadingPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredShadingPixelTest::SetUp();
+        // The meshes beside the error shader (file ID 17), which materials fall back to once the file is there.
+        BuiltShader error;
+        std::string message;
+        ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) +
+                                            "/content/player/shaders/Internal-ErrorShader.shader",
+                                        shadertest::Es3Targets(), error, message))
+            << message;
+        std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinMeshes();
+        objects.emplace_back(17, error.shader);
+        ObjectFileWriter writer(objects);
+        writer.objects.back().bytes = SpliceShaderBlobSection(*error.shader, writer.objects.back().bytes, error.blobs);
+        const std::vector<uint8_t> bytes = writer.Write();
+        DeleteObjectAndUnregister(error.shader);
+        objects.pop_back();
+        DestroyBuiltinMeshes(objects);
+        m_Folder.MakeFolder("Library");
+        m_Folder.WriteFile("Library/zorva default resources", std::string(bytes.begin(), bytes.end()));
+        InitBuiltinResources();
+        AddMappedShader("Internal-StencilWrite.shader");
+    }
+    void TearDown() override
+    {
+        // The stencil-marking material is made on first use and kept; it goes with this test's shader.
+        if (Material* marker = Material::GetStencilWriteMaterial())
+            DestroyObjectHighLevel(marker);
+        DeferredShadingPixelTest::TearDown();
+    }
+    Camera& MakeWallScene()
+    {
+        Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0.2f, 1));
+        camera.SetOrthographic(false);
+        camera.SetFieldOfView(60);
+        camera.SetNear(0.3f);
+        camera.SetFar(20);
+        camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
+        Mesh* quad = GetBuiltinResourceStore().GetResource<Mesh>("Quad.fbx");
+        EXPECT_NE(nullptr, quad);
+        MeshRenderer& wall =
+            MakeQuad("Wall", Vector3f(0, 0, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1))}, 8);
+        if (quad != nullptr)
+            wall.SetMeshID(quad->GetInstanceID());
+        return camera;
+    }
+    // The wall's point under the centre of pixel (x, y).
+    static Vector3f WallPoint(int x, int y)
+    {
+        const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+        return Vector3f(5 * t * ((x + 0.5f) / 32 - 1), 5 * t * ((y + 0.5f) / 32 - 1), 0);
+    }
+    static int Difference(const Pixel& a, const Pixel& b)
+    {
+        int difference = 0;
+        for (int c = 0; c < 3; ++c)
+            difference = std::max(difference, std::abs(int(a[c]) - int(b[c])));
+        return difference;
+    }
+    static int Brightest(const Pixel& p) { return std::max(int(p[0]), std::max(int(p[1]), int(p[2]))); }
+};
+
+// Where a shape lights, on both deferred paths: inside the light's reach every pixel of the wall reads as the
+// forward path lights it (within 2), and beyond the shape's volume none is lit. A small point light draws the
+// icosahedron, a large one the icosphere; a point light around the camera crosses the near plane and draws
+// the sphere's back faces behind the wall (front faces culled, depth test Greater); spot lights draw the
+// pyramid, whose square holds the cone.
+TEST_F(DeferredLightShapePixelTest, EachLightShapeLightsItsReachAndNothingBeyondItsVolume)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        Vector3f position;
+        float yawDegrees;
+        float range;
+        float spotAngle;
+        // How far past the range a sphere's corners reach.
+        float corners;
+    } cases[] = {
+        {"small point light", kLightPoint, {1.2f, 0, -0.3f}, 0, 0.8f, 0, 1.27f},
+        {"large point light", kLightPoint, {-0.8f, 0, -1}, 0, 2, 0, 1.03f},
+        {"point light crossing the near plane", kLightPoint, {0.3f, 0, -4.6f}, 0, 5, 0, 1.03f},
+        {"spot light", kLightSpot, {0.5f, 0, -3}, 0, 4, 50, 1},
+        {"turned spot light", kLightSpot, {-0.6f, 0, -2.5f}, 25, 4, 40, 1},
+    };
+    const float margin = 0.12f; // more than a pixel on the wall
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeWallScene();
+        const Quaternionf rotation = AxisAngle(Vector3f(0, 1, 0), c.yawDegrees);
+        Light& light = MakeLight(c.type, ColorRGBAf(0.8f, 0.6f, 0.4f, 1), c.position, rotation, c.range);
+        if (c.type == kLightSpot)
+            light.SetSpotAngle(c.spotAngle);
+        Matrix4x4f lightToWorld, worldToLight;
+        lightToWorld.SetTRS(c.position, rotation, Vector3f(1, 1, 1));
+        lightToWorld.InvertAffine(worldToLight);
+        const float slope = std::tan(0.5f * c.spotAngle * 3.14159265f / 180.0f);
+        // Inside the reach: within the range and, for a spot, within its cone; outside the volume: beyond
+        // the sphere's corners (the icosahedron's reach 1.26 times the range, the icosphere's 1.01 times), or
+        // outside the spot's pyramid.
+        auto reached = [&](const Vector3f& point)
+        {
+            const Vector3f local = worldToLight.MultiplyPoint3(point);
+            const float distance = Magnitude(local);
+            if (distance > c.range - margin)
+                return false;
+            return c.type == kLightPoint ||
+                   std::sqrt(local.x * local.x + local.y * local.y) < local.z * slope - margin;
+        };
+        auto outside = [&](const Vector3f& point)
+        {
+            const Vector3f local = worldToLight.MultiplyPoint3(point);
+            if (c.type == kLightPoint)
+                return Magnitude(local) > c.corners * c.range + margin;
+            return local.z > c.range + margin || std::abs(local.x) > local.z * slope + margin ||
+                   std::abs(local.y) > local.z * slope + margin;
+        };
+        std::vector<Pixel> images[3];
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            camera.SetRenderingPath(i == 0 ? 3 : i == 1 ? 2 : 1);
+            images[i] = RenderIntoTarget(camera);
+        }
+        const std::vector<Pixel>& forward = images[2];
+        int inside = 0, beyond = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const Vector3f point = WallPoint(x, y);
+                const bool in = reached(point), out = outside(point);
+                inside += in ? 1 : 0;
+                beyond += out ? 1 : 0;
+                if (in)
+                {
+                    EXPECT_GT(Brightest(At(forward, x, y)), 25) << c.name << " at " << x << ", " << y;
+                }
+                for (int32_t i = 0; i < 2; ++i)
+                {
+                    const Pixel& d = At(images[i], x, y);
+                    if (in && Difference(d, At(forward, x, y)) > 2)
+                    {
+                        ADD_FAILURE() << c.name << ", path " << (i == 0 ? 3 : 2) << " at " << x << ", " << y
+                                      << ": unlit inside the reach (" << int(d[0]) << " " << int(d[1]) << " "
+                                      << int(d[2]) << ")";
+                        return;
+                    }
+                    if (out && Brightest(d) > 2)
+                    {
+                        ADD_FAILURE() << c.name << ", path " << (i == 0 ? 3 : 2) << " at " << x << ", " << y
+                                      << ": lit beyond the volume (" << int(d[0]) << " " << int(d[1]) << " "
+                                      << int(d[2]) << ")";
+                        return;
+                    }
+                }
+            }
+        EXPECT_GT(inside, 40) << c.name;
+        EXPECT_GT(beyond, 200) << c.name;
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        m_Target = nullptr;
+    }
+}
+
+// A point light floating between an object and the wall behind it, its volume touching neither: the volume's
+// front faces pass the depth test over the wall, and only the two-pass stencil keeps them from lighting it;
+// the object before the light is in front of the volume. Nothing is lit, as on the forward path. Reaching the
+// wall, the same light lights it.
+TEST_F(DeferredLightShapePixelTest, ALightOutOfReachOfTheSurfacesBehindAndBeforeItLightsNothing)
+{
+    Camera& camera = MakeWallScene();
+    MakeCube(Vector3f(0.6f, 0, -3), Quaternionf::identity(),
+             ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(0.9f, 0.9f, 0.9f, 1)));
+    Light& light = MakeLight(kLightPoint, ColorRGBAf(0.8f, 0.6f, 0.4f, 1), Vector3f(0, 0, -1.5f),
+                             Quaternionf::identity(), 0.6f);
+    for (float range : {0.6f, 1.7f})
+    {
+        light.SetRange(range);
+        std::vector<Pixel> images[3];
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            camera.SetRenderingPath(i == 0 ? 3 : i == 1 ? 2 : 1);
+            images[i] = RenderIntoTarget(camera);
+        }
+        int lit = 0, failures = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int32_t i = 0; i < 3; ++i)
+                {
+                    const int brightest = Brightest(At(images[i], x, y));
+                    lit += i == 0 && brightest > 25 ? 1 : 0;
+                    if (range < 1 && brightest > 2 && ++failures <= 3)
+                        ADD_FAILURE() << "path " << (i == 0 ? 3 : i == 1 ? 2 : 1) << " lit at " << x << ", " << y;
+                }
+        if (range < 1)
+            EXPECT_EQ(0, failures);
+        else
+            EXPECT_GT(lit, 100) << "the light reaching the wall";
+    }
+}
+} // namespace
+
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/TestXRDevice.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Stereo cameras: the stack's last blit carries a per-eye target into the device's eye texture.
+class DeferredStereoPixelTest : public DeferredShadingPixelTest
+{
+protected:
+    // The shift s (in pixels, within 16) for which a(x) best matches b(x - s) over the middle rows.
+    static int HorizontalShift(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
+    {
+        int best = 0;
+        double bestError = -1;
+        for (int shift = -16; shift <= 16; ++shift)
+        {
+            double error = 0;
+            int count = 0;
+            for (int y = 8; y < 56; ++y)
+                for (int x = std::max(0, shift); x < std::min(64, 64 + shift); ++x)
+                {
+                    const Pixel& p = a[size_t(y * 64 + x)];
+                    const Pixel& q = b[size_t(y * 64 + x - shift)];
+                    for (int c = 0; c < 3; ++c)
+                        error += std::abs(int(p[c]) - int(q[c]));
+                    ++count;
+                }
+            error /= count;
+            if (bestError < 0 || error < bestError)
+            {
+                bestError = error;
+                best = shift;
+            }
+        }
+        return best;
+    }
+    void SetUp() override
+    {
+        DeferredShadingPixelTest::SetUp();
+        // The blit's quad.
+        ResolveStaticMeshVertexFormats();
+        AddMappedShader("BlitCopy.shader");
+    }
+    void TearDown() override
+    {
+        // The blit material is made on first use and kept; it goes with this test's shader.
+        if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
+            DestroyObjectHighLevel(blit);
+        ClearStaticMeshVertexFormats();
+        DeferredShadingPixelTest::TearDown();
+    }
+};
+
+// A stereo camera drawing its eyes one after the other: on both deferred paths each eye texture holds that eye's
+// view of the lit cubes as the forward path draws it, though the deferred eyes reach the device through the
+// stack's per-eye target. The left eye, to the left, sees the cubes further right than the right eye does. With
+// multisampling the forward eyes are resolved by the device from the stack's multisampled targets.
+TEST_F(DeferredStereoPixelTest, EachEyeOfAStereoCameraSeesItsOwnViewOnEveryPath)
+{
+    TestXRDevice xr(64, 64);
+    xr.separation = 0.8f;
+    // Without multisampling forward draws straight into the eye textures.
+    CurrentQuality().antiAliasing = 0;
+    Camera& camera = MakeLitScene();
+    camera.SetTargetEye(3);
+    ASSERT_TRUE(camera.IsStereoEnabled());
+    const auto renderEyes = [&](int32_t path)
+    {
+        camera.SetRenderingPath(path);
+        EXPECT_EQ(path, camera.GetRenderingPath());
+        // Magenta would show through anything the path does not draw.
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            RenderTexture::SetActive(xr.GetEyeTexture(eye));
+            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(1, 0, 1, 1), 1.0f, 0, GetGlobalPassContext());
+        }
+        xr.calls.clear();
+        GetRendererScene().ApplyPendingChanges();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun()) << path;
+        std::array<std::vector<Pixel>, 2> eyes;
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            RenderTexture::SetActive(xr.GetEyeTexture(eye));
+            eyes[size_t(eye)] = CaptureAll();
+        }
+        EXPECT_GT(HorizontalShift(eyes[0], eyes[1]), 0) << "path " << path;
+        return eyes;
+    };
+    const std::array<std::vector<Pixel>, 2> deferred = renderEyes(3), prePass = renderEyes(2), forward = renderEyes(1);
+    CurrentQuality().antiAliasing = 4;
+    const std::array<std::vector<Pixel>, 2> resolved = renderEyes(1);
+    ASSERT_FALSE(xr.calls.empty());
+    EXPECT_EQ(1u, xr.calls[xr.calls.size() - 3].mask) << "the hand-over asks for a resolve";
+    RenderTexture::SetActive(nullptr);
+    camera.SetEnabled(false);
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        int lit = 0;
+        for (int y = 4; y < 64; y += 4)
+            for (int x = 4; x < 64; x += 4)
+                lit += At(forward[size_t(eye)], x, y)[0] > 25 ? 1 : 0;
+        EXPECT_GT(lit, 20) << "the cubes are lit in eye " << eye;
+        const std::string which = " eye " + std::to_string(eye);
+        EXPECT_EQ(0, CountUnlikePixels(forward[size_t(eye)], deferred[size_t(eye)], "path 3" + which));
+        // The pre-pass keeps its light in an 8-bit exponential buffer: a step of it is worth up to 3 here.
+        EXPECT_EQ(0, CountUnlikePixels(forward[size_t(eye)], prePass[size_t(eye)], "path 2" + which, 3));
+        // Multisampling moves only the cubes' edges.
+        int unlike = 0;
+        for (size_t i = 0; i < forward[size_t(eye)].size(); ++i)
+            unlike += forward[size_t(eye)][i] != resolved[size_t(eye)][i] ? 1 : 0;
+        EXPECT_LT(unlike, 64 * 64 / 8) << "resolved" << which;
+    }
+    // The eyes differ in more than a few pixels.
+    int apart = 0;
+    for (size_t i = 0; i < forward[0].size(); ++i)
+        apart += forward[0][i] != forward[1][i] ? 1 : 0;
+    EXPECT_GT(apart, 100);
+}
+
+// What a full-screen quad hands the device in each single-pass stereo mode: one quad for a mono camera or
+// without single-pass stereo; else one per eye, drawn alone with its own rectangle and world points and with the
+// full-screen projection and identity view as that eye's stereo matrices, all of which are put back after.
+TEST_F(DeferredShadingPixelTest, AFullScreenQuadIsDrawnOncePerEyeInSinglePassStereo)
+{
+    TestXRDevice xr(64, 64);
+    xr.separation = 0.8f;
+    Camera& camera = MakeLitScene();
+    const Rectf rects[2] = {Rectf(0, 0, 0.5f, 1), Rectf(0.25f, 0.5f, 0.75f, 0.5f)};
+    const float depth = 0.5f;
+    struct Case
+    {
+        int32_t mode;
+        int32_t targetEye;
+        bool perEye;
+    };
+    const Case cases[] = {{0, 3, false}, {1, 0, false}, {1, 3, true}, {2, 3, true}, {3, 3, true}};
+    Matrix4x4f sentinel;
+    sentinel.SetScale(Vector3f(2, 3, 4));
+    for (const Case& c : cases)
+    {
+        camera.SetTargetEye(c.targetEye);
+        RecordingGfxDevice device;
+        device.AttachStereoRecorder();
+        device.SetSinglePassStereo(c.mode);
+        for (int32_t eye = 0; eye < 2; ++eye)
+            device.SetStereoMatrix(eye, kStereoMatrixProjection, sentinel);
+        device.SetStereoActiveEye(3);
+        const StereoGlobals before = *device.GetStereoSupport().GetGlobals(1);
+        device.ClearCalls();
+        DrawFullScreenQuadPerEye(device, camera, 1, rects, depth);
+
+        const int32_t quads = c.perEye ? 2 : 1;
+        const std::string label = "mode " + std::to_string(c.mode) + " eye " + std::to_string(c.targetEye);
+        ASSERT_EQ(size_t(quads), device.CountCalls(kGfxOpImmediateBegin)) << label;
+        EXPECT_EQ(size_t(4 * quads), device.CountCalls(kGfxOpImmediateNormal)) << label;
+        // Each eye's projection and view are replaced and put back.
+        EXPECT_EQ(size_t(c.perEye ? 8 : 0), device.CountCalls(kGfxOpSetStereoMatrix)) << label;
+        // The eye active while each quad is drawn, the corners it has, the world points under them.
+        int32_t quad = -1, corner = 0;
+        uint32_t activeEye = 3;
+        for (const RecordingGfxDevice::Call& call : device.GetCalls())
+        {
+            float x = 0, y = 0, z = 0;
+            if (call.operation == kGfxOpSetStereoActiveEye)
+                activeEye = uint32_t(std::stoul(call.arguments));
+            else if (call.operation == kGfxOpImmediateBegin)
+            {
+                ++quad;
+                corner = 0;
+                EXPECT_EQ(c.perEye ? 1u << quad : 3u, activeEye) << label;
+            }
+            else if (call.operation == kGfxOpImmediateVertex || call.operation == kGfxOpImmediateNormal)
+            {
+                ASSERT_EQ(3, std::sscanf(call.arguments.c_str(), "%f, %f, %f", &x, &y, &z)) << call.arguments;
+                const Rectf& r = rects[quad];
+                const float corners[4][2] = {
+                    {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+                const Vector3f viewport(corners[corner][0], corners[corner][1], depth);
+                if (call.operation == kGfxOpImmediateVertex)
+                {
+                    EXPECT_NEAR(viewport.x, x, 1e-5f) << label;
+                    EXPECT_NEAR(viewport.y, y, 1e-5f) << label;
+                    ++corner;
+                    continue;
+                }
+                const Vector3f world =
+                    camera.ViewportToWorldPoint(viewport, c.perEye ? quad : int32_t(Camera::kEyeMono));
+                EXPECT_NEAR(world.x, x, 1e-4f) << label << " quad " << quad << " corner " << corner;
+                EXPECT_NEAR(world.y, y, 1e-4f) << label;
+                EXPECT_NEAR(world.z, z, 1e-4f) << label;
+            }
+            else if (call.operation == kGfxOpSetStereoMatrix && c.perEye)
+            {
+                // Only the drawing eye's own matrices change, while it is the active one.
+                ASSERT_NE(3u, activeEye) << label;
+                EXPECT_EQ(0u, call.arguments.find(activeEye == 2 ? "1, " : "0, ")) << call.arguments;
+            }
+        }
+        EXPECT_EQ(3u, device.GetStereoActiveEye()) << label;
+        for (int32_t eye = 0; eye < 2; ++eye)
+            EXPECT_EQ(0, std::memcmp(sentinel.GetPtr(), device.GetStereoMatrix(eye, kStereoMatrixProjection).GetPtr(),
+                                     sizeof(float) * 16))
+                << label << " eye " << eye;
+        EXPECT_EQ(0, std::memcmp(&before, device.GetStereoSupport().GetGlobals(1), sizeof(before))) << label;
+        // The two eyes of a stereo camera see the quad from two places.
+        if (c.perEye)
+            EXPECT_NE(camera.ViewportToWorldPoint(Vector3f(0, 0, depth), 0),
+                      camera.ViewportToWorldPoint(Vector3f(0, 0, depth), 1));
+        device.SetSinglePassStereo(0);
+    }
+    camera.SetEnabled(false);
 }
 } // namespace

@@ -1,8 +1,9 @@
-#include "Tools/build-player-data/BuiltinMeshesSource.h"
+#include "Tests/Support/BuiltinMeshesSource.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -27,6 +28,13 @@ struct Geometry
         return uint32_t(positions.size() - 1);
     }
     void Triangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+    // Seen clockwise from the side its first corner's normal points to.
+    void FacingTriangle(uint32_t a, uint32_t b, uint32_t c)
+    {
+        if (Dot(Cross(positions[b] - positions[a], positions[c] - positions[a]), normals[a]) < 0)
+            std::swap(b, c);
+        Triangle(a, b, c);
+    }
     // A flat face of three corners with its own normal.
     void FlatTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     {
@@ -36,7 +44,7 @@ struct Geometry
 };
 
 // A grid of (columns + 1) x (rows + 1) vertices over u, v in 0..1, placed by `at`; triangles wound so that the
-// side the normal points to sees them clockwise.
+// side the normal points to sees them clockwise, whichever way u and v run.
 void AddGrid(Geometry& geometry, int columns, int rows, const std::function<Vector3f(float, float)>& at,
              const std::function<Vector3f(float, float)>& normalAt)
 {
@@ -52,8 +60,8 @@ void AddGrid(Geometry& geometry, int columns, int rows, const std::function<Vect
         {
             const uint32_t a = first + uint32_t(r * (columns + 1) + c), b = a + 1;
             const uint32_t d = a + uint32_t(columns + 1), e = d + 1;
-            geometry.Triangle(a, d, e);
-            geometry.Triangle(a, e, b);
+            geometry.FacingTriangle(a, d, e);
+            geometry.FacingTriangle(a, e, b);
         }
 }
 
@@ -192,7 +200,7 @@ Geometry FlatIcosahedron()
     Icosahedron(corners, faces);
     Geometry g;
     for (size_t f = 0; f + 2 < faces.size(); f += 3)
-        g.FlatTriangle(corners[faces[f]], corners[faces[f + 2]], corners[faces[f + 1]]);
+        g.FlatTriangle(corners[faces[f]], corners[faces[f + 1]], corners[faces[f + 2]]);
     return g;
 }
 
@@ -232,7 +240,7 @@ Geometry Icosphere(int levels)
             Vector2f(float(0.5 + std::atan2(normal.x, -normal.z) / (2 * kPi)), float(0.5 + std::asin(normal.y) / kPi)));
     }
     for (size_t f = 0; f + 2 < faces.size(); f += 3)
-        g.Triangle(faces[f], faces[f + 2], faces[f + 1]);
+        g.Triangle(faces[f], faces[f + 1], faces[f + 2]);
     return g;
 }
 
@@ -244,8 +252,8 @@ Geometry Pyramid()
     const Vector3f base[4] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}};
     for (int i = 0; i < 4; ++i)
         g.FlatTriangle(base[i], apex, base[(i + 1) % 4]);
-    g.FlatTriangle(base[0], base[2], base[1]);
-    g.FlatTriangle(base[0], base[3], base[2]);
+    g.FlatTriangle(base[0], base[1], base[2]);
+    g.FlatTriangle(base[0], base[2], base[3]);
     return g;
 }
 
