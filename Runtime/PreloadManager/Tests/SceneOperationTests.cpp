@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -131,28 +132,64 @@ void CountLevelLoaded()
 {
     ++s_LevelLoadedCalls;
 }
+double s_SceneClock = 0.0;
+double SceneClock()
+{
+    return s_SceneClock;
+}
 
-// The first scene's load shares the single load's branch; the player runs cover it.
-TEST_F(SceneOperationTest, LevelLoadedCallbacksRunAfterSingleLoadsOnly)
+// Single and first-scene loads replace the scenes: the level-loaded callbacks run, and the time manager keeps the
+// frame after the load at its time and then takes the default step instead of the time the load took.
+TEST_F(SceneOperationTest, ScenesThatReplaceTheOthersRunTheLevelLoadedCallbacksAndRestartTheFrameTime)
 {
     struct Case
     {
         const char* file;
         int mode;
-        int calls;
+        bool replaces;
     };
-    const Case cases[] = {{"single.level", RuntimeSceneManager::kLoadSingle, 1},
-                          {"added.level", RuntimeSceneManager::kLoadAdditive, 0}};
+    const Case cases[] = {{"single.level", RuntimeSceneManager::kLoadSingle, true},
+                          {"added.level", RuntimeSceneManager::kLoadAdditive, false},
+                          {"first.level", RuntimeSceneManager::kLoadFirstScene, true}};
+    TimeManager::SetRealTimeSource(&SceneClock);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    auto frame = [time](double seconds) {
+        s_SceneClock += seconds;
+        time->Update();
+        return time->GetCurTime();
+    };
     GetModuleCallbackRecord().levelLoaded.Register(&CountLevelLoaded);
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.file);
+        // Past the reset's first frame and default step.
+        frame(0.01);
+        frame(0.01);
         WriteScene(c.file, 1);
         s_LevelLoadedCalls = 0;
         Load(c.file, "", c.mode);
         FinishAll();
-        EXPECT_EQ(c.calls, s_LevelLoadedCalls) << c.file;
+        EXPECT_EQ(c.replaces ? 1 : 0, s_LevelLoadedCalls);
+        const double before = time->GetCurTime();
+        const double kept = frame(0.25);
+        const double next = frame(0.25);
+        if (c.replaces)
+        {
+            EXPECT_EQ(before, kept);
+            EXPECT_NEAR(0.02, next - kept, 1e-6);
+        }
+        else
+        {
+            EXPECT_NEAR(0.25, kept - before, 1e-6);
+            EXPECT_NEAR(0.25, next - kept, 1e-6);
+        }
     }
     GetModuleCallbackRecord().levelLoaded.Unregister(&CountLevelLoaded);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 
 TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrameLaterAtTheEarliest)
