@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeManager.h"
@@ -169,8 +170,12 @@ TEST_F(SceneOperationTest, ScenesThatReplaceTheOthersRunTheLevelLoadedCallbacksA
         frame(0.01);
         WriteScene(c.file, 1);
         s_LevelLoadedCalls = 0;
-        Load(c.file, "", c.mode);
+        LoadSceneOperation& load = Load(c.file, "", c.mode);
         FinishAll();
+        // A replaced scene's records are no game objects: they are left to the unused-asset unload, which this
+        // fixture only counts.
+        for (InstanceID id : load.GetScene().GetOwnedObjects())
+            m_Loaded.push_back(id);
         EXPECT_EQ(c.replaces ? 1 : 0, s_LevelLoadedCalls);
         const double before = time->GetCurTime();
         const double kept = frame(0.25);
