@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <mutex>
 #include <vector>
 

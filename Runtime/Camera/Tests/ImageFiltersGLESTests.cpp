@@ -14,7 +14,6 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <array>
-#include <memory>
 
 namespace imagefilterstest
 {
