@@ -8,6 +8,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -347,8 +349,14 @@ TEST_F(SceneOperationTest, UnloadDestroysTheScenesObjectsAndRemovesIt)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
+void CollectUnusedSceneAssets(bool first, bool includeNonPersistentRoots)
+{
+    UnloadUnusedAssetsImmediate(first, includeNonPersistentRoots);
+}
+
 // A game object without a transform and a component without a game object hang under no root: the scene owns them,
-// so that its unload takes them as well and nothing of the scene stays loaded.
+// so that nothing of the scene stays loaded, whether the scene is unloaded with its objects or replaced by a single
+// load (whose unused-asset unload keeps every scene component as a root). An object kept across the load stays.
 TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
 {
     SerializedFileWriter writer;
@@ -367,29 +375,68 @@ TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
     Write("outside.level", writer);
     // The last loaded scene is never unloaded: another one stays.
     WriteScene("stays.level", 1);
-    Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
-    FinishAll();
-    LoadSceneOperation& load = Load("outside.level", "", RuntimeSceneManager::kLoadAdditive, 4);
-    FinishAll();
-    ZorvaScene& scene = load.GetScene();
-    dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
-    FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
-    // Game objects the engine keeps for its whole life (the renderers' identity transform) are not the scene's.
-    gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
-                                     [](InstanceID id) { return Object::IDToPointer(id)->GetTemporaryFlag(); }),
-                      gameObjects.end());
-    FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
-    ASSERT_EQ(1u, gameObjects.size());
-    ASSERT_EQ(1u, components.size());
-    const InstanceID bare = gameObjects[0];
-    const InstanceID orphan = components[0];
+    WriteScene("next.level", 1);
+    SetUnloadUnusedAssetsFunction(&CollectUnusedSceneAssets);
+    LogCapture log; // the collector prints its summary
 
-    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
-    ASSERT_NE(nullptr, unload);
-    m_Operations.push_back(unload);
-    FinishAll();
-    EXPECT_EQ(nullptr, Object::IDToPointer(bare));
-    EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
+    enum Way
+    {
+        kUnloadWithItsObjects,
+        kReplaceBySingleLoad,
+        kReplaceKeepingTheOrphan
+    };
+    struct Case
+    {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {{"unloaded with its objects", kUnloadWithItsObjects},
+                          {"replaced by a single load", kReplaceBySingleLoad},
+                          {"replaced, the orphan kept across the load", kReplaceKeepingTheOrphan}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
+        FinishAll();
+        LoadSceneOperation& load = Load("outside.level", "", RuntimeSceneManager::kLoadAdditive, 4);
+        FinishAll();
+        ZorvaScene& scene = load.GetScene();
+        dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
+        FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
+        // Game objects the engine keeps for its whole life (the renderers' identity transform) are not the scene's.
+        gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
+                                         [](InstanceID id) { return Object::IDToPointer(id)->GetTemporaryFlag(); }),
+                          gameObjects.end());
+        FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
+        ASSERT_EQ(1u, gameObjects.size());
+        ASSERT_EQ(1u, components.size());
+        const InstanceID bare = gameObjects[0];
+        const InstanceID orphan = components[0];
+
+        if (c.way == kUnloadWithItsObjects)
+        {
+            UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
+            ASSERT_NE(nullptr, unload);
+            m_Operations.push_back(unload);
+        }
+        else
+        {
+            if (c.way == kReplaceKeepingTheOrphan)
+                Object::IDToPointer(orphan)->SetTemporaryFlag(true);
+            Load("next.level", "", RuntimeSceneManager::kLoadSingle, 5);
+        }
+        FinishAll();
+        EXPECT_EQ(nullptr, Object::IDToPointer(bare));
+        if (c.way == kReplaceKeepingTheOrphan)
+        {
+            Object* kept = Object::IDToPointer(orphan);
+            ASSERT_NE(nullptr, kept);
+            kept->SetTemporaryFlag(false);
+            m_Loaded.push_back(orphan);
+        }
+        else
+            EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
+    }
 }
 
 TEST_F(SceneOperationTest, ScenesFoundByPathAndNameOnlyAsTheirOwnName)
