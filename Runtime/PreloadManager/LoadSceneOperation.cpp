@@ -246,13 +246,15 @@ void LoadSceneOperation::IntegrateMainThread()
             sceneOwned.push_back(object->GetInstanceID());
     }
 
-    // A scene that replaces the others: the level-loaded callbacks (the quality level is applied again, now that
-    // the device is there for the first scene).
+    // A scene that replaces the others, the first one too: the level-loaded callbacks (the quality level is
+    // applied again, now that the device is there for the first scene), and the time manager takes the next
+    // frame as a first one, so that the time spent loading is not played.
     if (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene)
+    {
         callbacks.levelLoaded.Invoke();
-    if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadScene();
+    }
     scenes.CompleteSceneLoad(*m_Scene, m_LoadMode);
     SetProgress(1.0f);
 }

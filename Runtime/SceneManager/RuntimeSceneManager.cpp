@@ -557,22 +557,37 @@ void RuntimeSceneManager::UnloadSceneInternal(ZorvaScene& scene, int32_t options
             ZorvaScene::RemoveRootFromScene(*root);
     }
 
-    if ((options & 1) != 0)
-        for (InstanceID id : scene.GetOwnedObjects())
-            if (Object* object = Object::IDToPointer(id))
-            {
-                if (Transform* transform = object_cast<Transform>(object);
-                    transform != nullptr && !HeldByItsGameObject(*transform))
-                    DestroyGameObjectsBelowLoneTransform(*transform);
-                if (Object::IDToPointer(id) != nullptr)
-                    DestroyObjectByInstanceID(id, false);
-            }
-    scene.GetOwnedObjects().clear();
+    DestroyOwnedObjects(scene, (options & 1) != 0 ? kAllOwnedObjects : kNoOwnedObjects);
 
     GetModuleCallbackRecord().sceneUnloaded.Invoke(&scene);
     scene.DestroyLevelManagers();
     scene.SetLoadingState(ZorvaScene::kNotLoaded);
     scene.Release();
+}
+
+void RuntimeSceneManager::DestroyOwnedObjects(ZorvaScene& scene, OwnedObjectsToDestroy which)
+{
+    if (which != kNoOwnedObjects)
+        for (InstanceID id : scene.GetOwnedObjects())
+        {
+            Object* object = Object::IDToPointer(id);
+            if (object == nullptr)
+                continue;
+            if (which == kOwnedComponentsWithoutGameObject)
+            {
+                // Objects kept across the load (or for the engine's life) and objects of a file stay.
+                const Component* component = object_cast<Component>(object);
+                if (component == nullptr || component->GetGameObjectPtr() != nullptr || object->IsPersistent() ||
+                    object->GetTemporaryFlag())
+                    continue;
+            }
+            if (Transform* transform = object_cast<Transform>(object);
+                transform != nullptr && !HeldByItsGameObject(*transform))
+                DestroyGameObjectsBelowLoneTransform(*transform);
+            if (Object::IDToPointer(id) != nullptr)
+                DestroyObjectByInstanceID(id, false);
+        }
+    scene.GetOwnedObjects().clear();
 }
 
 void RuntimeSceneManager::RemoveScene(ZorvaScene& scene)
@@ -612,6 +627,8 @@ void RuntimeSceneManager::UnloadAllScenes()
         }
         if (state == ZorvaScene::kUnloading)
         {
+            // The game objects went before; what the unused-asset unload keeps as a root goes here.
+            DestroyOwnedObjects(*scene, kOwnedComponentsWithoutGameObject);
             scene->DestroyLevelManagers();
             scene->DetachAllRoots();
             scene->SetLoadingState(ZorvaScene::kNotLoaded);

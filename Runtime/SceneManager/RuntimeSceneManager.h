@@ -101,6 +101,7 @@ public:
     UnloadSceneOperation* UnloadSceneAsync(ZorvaScene& scene, int32_t options);
     bool UnloadSceneSync(ZorvaScene& scene, int32_t options);
     // Unloads every loaded or unloading scene; scenes still loading stay listed. The active scene is cleared.
+    // Their game objects are gone already; their owned components without a game object go here.
     void UnloadAllScenes();
     // At quit: unloads and forgets the scenes whose load never completed.
     void ReleaseLoadingScenes();
@@ -120,6 +121,16 @@ public:
     void RemoveScene(ZorvaScene& scene);
 
 private:
+    enum OwnedObjectsToDestroy
+    {
+        kNoOwnedObjects,
+        kAllOwnedObjects,
+        // What no root's destruction reaches and the unused-asset unload keeps as a root (a scene object).
+        kOwnedComponentsWithoutGameObject
+    };
+    // Destroys the scene's owned objects that `which` names and forgets the list.
+    void DestroyOwnedObjects(ZorvaScene& scene, OwnedObjectsToDestroy which);
+
     static void MarkLevelManagerRoots(GenericSlowGarbageCollector* collector);
     static void OnSceneUnloaded(ZorvaScene* scene);
     static void OnActiveSceneChanged(ZorvaScene* previous, ZorvaScene* next);

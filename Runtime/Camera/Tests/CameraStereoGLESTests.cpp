@@ -1,21 +1,13 @@
 // Stereo cameras on Mesa with the test XR device: the targeted eyes drawn into their eye textures, straight
 // or through the stack's per-eye intermediate, the eye matrices the draws get, and what the camera keeps.
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TestXRDevice.h"
 
 #include <array>
@@ -23,48 +15,24 @@
 
 namespace camerastereotest
 {
-using namespace materialtest;
-typedef std::array<uint8_t, 4> StereoPixel;
+using namespace cameraglestest;
 
-const StereoPixel kStereoBlack = {0, 0, 0, 255}, kStereoCyan = {0, 255, 255, 255};
+const Pixel kStereoBlack = {0, 0, 0, 255}, kStereoCyan = {0, 255, 255, 255};
 
-class CameraStereoGLESTest : public MaterialTest
+class CameraStereoGLESTest : public CameraGLESTest
 {
 protected:
+    CameraStereoGLESTest() : CameraGLESTest(40, 30) {}
     void SetUp() override
     {
-        MaterialTest::SetUp();
-        m_Gles = std::make_unique<GLESTestDevice>(64, 64);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        InitializeRenderBufferManager();
-        ResolveStaticMeshVertexFormats();
-        m_PreviousScreen = GetScreenManagerPtr();
-        m_Screen.width = 40;
-        m_Screen.height = 30;
-        SetScreenManager(&m_Screen);
+        ASSERT_NO_FATAL_FAILURE(CameraGLESTest::SetUp());
         m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
         m_XR = std::make_unique<TestXRDevice>(16, 8);
     }
-    void TearDown() override
-    {
-        RenderTexture::SetActive(nullptr);
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        m_XR.reset();
-        CleanupRenderBufferManager();
-        ClearStaticMeshVertexFormats();
-        DestroyMaterialsAndShaders();
-        SetScreenManager(m_PreviousScreen);
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
-    }
+    void DestroyAfterGameObjects() override { m_XR.reset(); }
     Camera& MakeCamera(bool hdr, int32_t targetEye)
     {
-        GameObject& go = NewGameObject("eyes");
-        m_GameObjects.push_back(&go);
+        GameObject& go = NewTracked("eyes");
         go.GetTransformPtr()->SetPosition(Vector3f(1, 2, 3));
         Camera& camera = AddComponent<Camera>(go);
         camera.SetEnabled(false);
@@ -84,14 +52,9 @@ protected:
         }
         RenderTexture::SetActive(nullptr);
     }
-    StereoPixel ReadEye(int32_t eye, int32_t x, int32_t y) { return m_XR->EyePixel(eye, x, y); }
+    Pixel ReadEye(int32_t eye, int32_t x, int32_t y) { return m_XR->EyePixel(eye, x, y); }
 
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
     std::unique_ptr<TestXRDevice> m_XR;
-    std::vector<GameObject*> m_GameObjects;
 };
 
 TEST_F(CameraStereoGLESTest, TheTargetEyeMaskPicksTheEyesAndEachDrawsIntoItsOwnEyeTexture)
@@ -103,7 +66,7 @@ TEST_F(CameraStereoGLESTest, TheTargetEyeMaskPicksTheEyesAndEachDrawsIntoItsOwnE
         int32_t targetEye;
         bool hdr;
         std::vector<int32_t> eyes;
-        StereoPixel left, right;
+        Pixel left, right;
     };
     const Case cases[] = {
         {1, false, {0}, kStereoCyan, kStereoBlack},   {2, false, {1}, kStereoBlack, kStereoCyan},
@@ -237,10 +200,8 @@ TEST_F(CameraStereoGLESTest, WithoutAnActiveDeviceOrATargetEyeTheCameraRendersMo
     GetRenderManager().RenderCameras(0);
     EXPECT_TRUE(m_XR->EyesBegun().empty());
     // The mono render drew into the back buffer.
-    StereoPixel pixel = {};
     RenderTexture::SetActive(nullptr);
-    EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(1, 1, 1, 1), pixel.data()));
-    EXPECT_EQ(kStereoCyan, pixel);
+    EXPECT_EQ(kStereoCyan, Read(1, 1));
     m_XR->active = true;
 }
 } // namespace camerastereotest

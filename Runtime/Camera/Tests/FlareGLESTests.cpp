@@ -2,31 +2,21 @@
 // far distance and raycasts that skip the ignored layers, the texture layouts, the fog factor, draw calls per
 // run of flares sharing a texture, and a visible flare's quads along the line through the screen centre.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/BuiltinEffectGLESTestSupport.h"
 #include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/GfxDevice/GeometryJob.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
-#include "Tests/Support/GlobalJobQueueScope.h"
-#include "Tests/Support/TestXRDevice.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -54,21 +44,16 @@ struct RecordingRaycast : IRaycast
     std::vector<Cast> rays;
 };
 
-class FlareGLESTest : public RenderLoopGLESTest
+const BuiltinEffect kLensFlareEffect = {kBuiltinShaderLensFlare, "Internal-Flare.shader", &CreateFlareManager,
+                                        &DestroyFlareManager, [] { return GetFlareManager().GetFlareMaterial(); }};
+
+class FlareGLESTest : public BuiltinEffectGLESTest
 {
 protected:
+    FlareGLESTest() : BuiltinEffectGLESTest(kLensFlareEffect) {}
     void SetUp() override
     {
-        RenderLoopGLESTest::SetUp();
-        m_Jobs = std::make_unique<GlobalJobQueueScope>();
-        ResolveStaticMeshVertexFormats();
-        DestroyFlareManager();
-        CreateFlareManager();
-        m_Settings = CreateObjectFromCode<GraphicsSettings>();
-        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Mode = 1;
-        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader =
-            PPtr<Shader>(LoadPlayerDataShader("Internal-Flare.shader"));
-        SetManagerInSlot(ManagerContext::kGraphicsSettings, m_Settings);
+        BuiltinEffectGLESTest::SetUp();
         // Not playing: every pass moves a fade by the whole fade speed.
         SetIsWorldPlaying(false);
     }
@@ -76,16 +61,7 @@ protected:
     {
         SetIsWorldPlaying(true);
         SetIRaycast(nullptr);
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        m_GameObjects.clear();
-        if (m_Device != nullptr)
-            m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
-        DestroyFlareManager();
-        SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-        DestroyObjectHighLevel(m_Settings);
-        m_Jobs.reset();
-        RenderLoopGLESTest::TearDown();
+        BuiltinEffectGLESTest::TearDown();
     }
 
     Camera& FlareCamera()
@@ -138,9 +114,6 @@ protected:
         const std::vector<float>* fades = GetFlareManager().GetFades(camera);
         return fades != nullptr && index >= 0 && size_t(index) < fades->size() ? (*fades)[size_t(index)] : -1.0f;
     }
-
-    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
-    GraphicsSettings* m_Settings = nullptr;
 };
 
 TEST_F(FlareGLESTest, AReleasedRecordIsReusedWithItsFadesAtZero)
@@ -405,16 +378,9 @@ TEST_F(FlareGLESTest, OneDrawPerRunOfFlaresSharingATexture)
     }
 }
 
-// The shutdown destroys every object before the managers go: a material already gone is not destroyed again,
-// and a new manager makes its own.
 TEST_F(FlareGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
 {
-    Material* material = GetFlareManager().GetFlareMaterial();
-    ASSERT_NE(nullptr, material);
-    DestroyObjectHighLevel(material);
-    DestroyFlareManager();
-    CreateFlareManager();
-    EXPECT_NE(nullptr, GetFlareManager().GetFlareMaterial());
+    ExpectTheShutdownLeavesADestroyedMaterialAlone();
 }
 
 // Lens flares and lights' flares are watched by their own hierarchy systems while they hold a record; a
@@ -579,33 +545,14 @@ TEST_F(FlareGLESTest, StereoQuadsFaceTheCameraInWorldSpace)
             }
         }
 }
-// A stereo camera draws its flares once per eye into each eye's texture; the left eye, half the separation to
-// the left, sees the flare right of where the right eye sees it.
+// A stereo camera draws its flares once per eye into each eye's texture, each from its eye's place.
 TEST_F(FlareGLESTest, AStereoCameraDrawsTheFlareIntoBothEyesFromEachEyesPlace)
 {
     TestXRDevice xr(32, 32);
-    xr.separation = 2.0f;
     Camera& camera = FlareCamera();
-    camera.SetOrthographic(false);
-    camera.SetTargetEye(3);
-    ASSERT_TRUE(camera.IsStereoEnabled());
     Flare* flare = MakeFlare(WhiteTexture(), {0.0f});
     flare->GetElements()[0].m_Size = 20.0f;
     MakeLensFlare(Vector3f(0, 0, 0), flare);
-    GetRendererScene().ApplyPendingChanges();
-    GetRenderManager().RenderCameras(0);
-    camera.SetEnabled(false);
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun());
-    const Pixel kBackground = {0, 0, 255, 255};
-    float centroid[2] = {};
-    for (int32_t eye = 0; eye < 2; ++eye)
-    {
-        // White over the blue background: red measures it.
-        centroid[eye] = xr.RedCentroid(eye, 16);
-        EXPECT_GE(centroid[eye], 0.0f) << eye;
-        EXPECT_EQ(kBackground, xr.EyePixel(eye, 0, 16)) << eye;
-    }
-    RenderTexture::SetActive(nullptr);
-    EXPECT_GT(centroid[0], centroid[1] + 1.0f);
+    ExpectBothEyesDrawItFromTheirPlaces(xr, camera);
 }
 } // namespace

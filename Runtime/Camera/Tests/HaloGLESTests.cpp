@@ -2,61 +2,38 @@
 // its culling mask), 64 halos a batch, the strip geometry and depth fade of one halo, and a light's halo
 // brightening the pixels around the light over the opaque geometry behind it.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/BuiltinEffectGLESTestSupport.h"
 #include "Runtime/Camera/Tests/TransformReplacementTestSupport.h"
-#include "Runtime/GfxDevice/GeometryJob.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
-#include "Tests/Support/GlobalJobQueueScope.h"
-#include "Tests/Support/TestXRDevice.h"
-
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <vector>
 
 namespace
 {
-class HaloGLESTest : public RenderLoopGLESTest
+const BuiltinEffect kHaloEffect = {kBuiltinShaderLightHalo, "Internal-Halo.shader", &CreateHaloManager,
+                                   &DestroyHaloManager, [] { return GetHaloManager().GetHaloMaterial(); }};
+
+class HaloGLESTest : public BuiltinEffectGLESTest
 {
 protected:
+    HaloGLESTest() : BuiltinEffectGLESTest(kHaloEffect) {}
     void SetUp() override
     {
-        RenderLoopGLESTest::SetUp();
-        m_Jobs = std::make_unique<GlobalJobQueueScope>();
-        ResolveStaticMeshVertexFormats();
-        DestroyHaloManager();
-        CreateHaloManager();
-        m_Settings = CreateObjectFromCode<GraphicsSettings>();
-        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Mode = 1;
-        m_Settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader =
-            PPtr<Shader>(LoadPlayerDataShader("Internal-Halo.shader"));
-        SetManagerInSlot(ManagerContext::kGraphicsSettings, m_Settings);
+        BuiltinEffectGLESTest::SetUp();
         TexturePropertyKey key(GetPropertyID("_HaloFalloff"));
         GetGlobalPassContext().m_Properties.SetTexture(key, FalloffTexture());
     }
     void TearDown() override
     {
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        m_GameObjects.clear();
-        if (m_Device != nullptr)
-            m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
-        DestroyHaloManager();
         TexturePropertyKey key(GetPropertyID("_HaloFalloff"));
         GetGlobalPassContext().m_Properties.SetTexture(key, nullptr);
-        SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-        DestroyObjectHighLevel(m_Settings);
-        m_Jobs.reset();
-        RenderLoopGLESTest::TearDown();
+        BuiltinEffectGLESTest::TearDown();
     }
 
     // The halo falloff: alpha 1 - r * r over the texture, r the distance from the centre in half sizes.
@@ -102,9 +79,6 @@ protected:
                                      camera.GetGameObject().GetTransformPtr()->GetPosition(), false, &batches);
         return std::vector<uint32_t>(batches.begin(), batches.end());
     }
-
-    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
-    GraphicsSettings* m_Settings = nullptr;
 };
 
 std::vector<int32_t> Handles()
@@ -279,16 +253,9 @@ TEST_F(HaloGLESTest, ALightsHaloBrightensThePixelsAroundTheLightOverTheOpaqueGeo
     EXPECT_EQ((Pixel{255, 0, 0, 255}), At(Render(camera), 38, 32));
 }
 
-// The shutdown destroys every object before the managers go: a material already gone is not destroyed again,
-// and a new manager makes its own.
 TEST_F(HaloGLESTest, AMaterialTheShutdownDestroyedFirstIsLeftAlone)
 {
-    Material* material = GetHaloManager().GetHaloMaterial();
-    ASSERT_NE(nullptr, material);
-    DestroyObjectHighLevel(material);
-    DestroyHaloManager();
-    CreateHaloManager();
-    EXPECT_NE(nullptr, GetHaloManager().GetHaloMaterial());
+    ExpectTheShutdownLeavesADestroyedMaterialAlone();
 }
 
 // The halo component's entry and the light's are watched by their own hierarchy systems; a transform replaced
@@ -326,31 +293,13 @@ TEST_F(HaloGLESTest, EntriesFollowTheTransformThatReplacesTheirs)
     light.SetEnabled(false);
     ReleaseReplacement(replacement);
 }
-// A stereo camera draws its halos once per eye, facing it in world space, into each eye's texture; the left eye,
-// half the separation to the left, sees the halo right of where the right eye sees it.
+// A stereo camera draws its halos once per eye, facing it in world space, into each eye's texture, each from its
+// eye's place.
 TEST_F(HaloGLESTest, AStereoCameraDrawsTheHaloIntoBothEyesFromEachEyesPlace)
 {
     TestXRDevice xr(32, 32);
-    xr.separation = 2.0f;
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
-    camera.SetOrthographic(false);
-    camera.SetTargetEye(3);
-    ASSERT_TRUE(camera.IsStereoEnabled());
     MakeHalo(Vector3f(0, 0, 0), 2.0f);
-    GetRendererScene().ApplyPendingChanges();
-    GetRenderManager().RenderCameras(0);
-    camera.SetEnabled(false);
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), xr.EyesBegun());
-    const Pixel kBackground = {0, 0, 255, 255};
-    float centroid[2] = {};
-    for (int32_t eye = 0; eye < 2; ++eye)
-    {
-        // White over the blue background: red measures it.
-        centroid[eye] = xr.RedCentroid(eye, 16);
-        EXPECT_GE(centroid[eye], 0.0f) << eye;
-        EXPECT_EQ(kBackground, xr.EyePixel(eye, 0, 16)) << eye;
-    }
-    RenderTexture::SetActive(nullptr);
-    EXPECT_GT(centroid[0], centroid[1] + 1.0f);
+    ExpectBothEyesDrawItFromTheirPlaces(xr, camera);
 }
 } // namespace

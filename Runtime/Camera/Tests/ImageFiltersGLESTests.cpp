@@ -1,76 +1,37 @@
 // Blits on Mesa: the built-in copy of a texture into a render texture and into the back buffer as the final
 // chain of a camera stack, read back in pixels; pass ranges and a missing blit shader.
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Tests/Support/GLCallCounter.h"
-#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TestScreenManager.h"
 
 #include <array>
-#include <memory>
 
 namespace imagefilterstest
 {
-using namespace materialtest;
-typedef std::array<uint8_t, 4> Pixel;
+using namespace cameraglestest;
 
 const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255}, kWhite = {255, 255, 255, 255},
             kBlack = {0, 0, 0, 255};
 
-class ImageFiltersGLESTest : public MaterialTest
+class ImageFiltersGLESTest : public CameraGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        MaterialTest::SetUp();
-        m_Gles = std::make_unique<GLESTestDevice>(64, 64);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        InitializeRenderBufferManager();
-        ResolveStaticMeshVertexFormats();
-        m_PreviousScreen = GetScreenManagerPtr();
-        m_Screen.width = 40;
-        m_Screen.height = 30;
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        RenderTexture::SetActive(nullptr);
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        for (Object* object : m_Owned)
-            DestroyObjectHighLevel(object);
-        CleanupRenderBufferManager();
-        ClearStaticMeshVertexFormats();
-        DestroyMaterialsAndShaders();
-        SetScreenManager(m_PreviousScreen);
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
-    }
+    ImageFiltersGLESTest() : CameraGLESTest(40, 30) {}
     void LoadBlitShader() { m_Mapper->AddShader(*LoadPlayerDataShader("BlitCopy.shader")); }
 
     // Left column red (bottom) and green (top), right column blue and white; point-sampled, clamped.
     Texture2D& Checker()
     {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        m_Owned.push_back(texture);
+        Texture2D* texture = Own(CreateObjectFromCode<Texture2D>());
         texture->GetSettings().m_FilterMode = kTexFilterNearest;
         texture->GetSettings().m_WrapU = texture->GetSettings().m_WrapV = kTexWrapClamp;
         EXPECT_TRUE(texture->InitTexture(2, 2, 4, 0)); // RGBA32
@@ -105,24 +66,15 @@ protected:
     }
     RenderTexture& NewTarget(int32_t width, int32_t height)
     {
-        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-        m_Owned.push_back(texture);
+        RenderTexture* texture = Own(CreateObjectFromCode<RenderTexture>());
         texture->SetWidth(width);
         texture->SetHeight(height);
         return *texture;
     }
-    Pixel Read(int32_t x, int32_t y)
-    {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
-    }
     void Clear(const ColorRGBAf& color) { m_Device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0); }
     Camera& MakeCamera(const ColorRGBAf& background, const Rectf& viewport)
     {
-        GameObject& go = NewGameObject("cam");
-        m_GameObjects.push_back(&go);
-        Camera& camera = AddComponent<Camera>(go);
+        Camera& camera = AddComponent<Camera>(NewTracked("cam"));
         camera.SetEnabled(false);
         camera.SetHDR(true);
         camera.SetClearFlags(Camera::kSolidColor);
@@ -131,13 +83,6 @@ protected:
         camera.SetEnabled(true);
         return camera;
     }
-
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
-    std::vector<Object*> m_Owned;
-    std::vector<GameObject*> m_GameObjects;
 };
 
 TEST_F(ImageFiltersGLESTest, BuiltinCopyOfAPointFilteredTextureFillsFourQuadrantsUprightOrFlipped)
@@ -390,8 +335,7 @@ protected:
 
 TEST_F(ImageEffectsGLESTest, RecordsKeepEventThenComponentOrderAndAnEqualRecordOnce)
 {
-    GameObject& go = NewGameObject("effects");
-    m_GameObjects.push_back(&go);
+    GameObject& go = NewTracked("effects");
     Component& first = AddTarget(go);
     Component& second = AddTarget(go);
     ASSERT_LT(go.GetComponentIndex(&first), go.GetComponentIndex(&second));
@@ -554,8 +498,7 @@ using namespace imagefilterstest;
 
 TEST_F(ImageFiltersGLESTest, PlatformDefinesOfTheDevicesShaderPlatformAreSelected)
 {
-    GraphicsSettings* settings = CreateObjectFromCode<GraphicsSettings>();
-    m_Owned.push_back(settings);
+    GraphicsSettings* settings = Own(CreateObjectFromCode<GraphicsSettings>());
     const uint32_t platform = GetShaderCompilerPlatform(int32_t(GetGfxDevice().GetRenderer()));
     PlatformShaderDefines other;
     other.shaderPlatform = int32_t(platform + 1);

@@ -4,26 +4,19 @@
 // filled with quad receivers that draw through the mesh-node callback. Everything a test makes goes after it,
 // the skybox's shared buffers included, while the device still exists.
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/CameraGLESTestSupport.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
-#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
-#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/GLESTestDevice.h"
-#include "Tests/Support/TestScreenManager.h"
 
-#include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -31,8 +24,7 @@
 
 namespace projectorskyboxtest
 {
-using namespace materialtest;
-typedef std::array<uint8_t, 4> Pixel;
+using namespace cameraglestest;
 
 // Places the vertices with the world matrix and writes one colour (a GLSL expression).
 inline std::string FlatGlsl(const std::string& color)
@@ -92,42 +84,24 @@ private:
     std::vector<Receiver> m_Receivers;
 };
 
-class ProjectorSkyboxGLESTest : public MaterialTest
+class ProjectorSkyboxGLESTest : public CameraGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        MaterialTest::SetUp();
-        m_Gles = std::make_unique<GLESTestDevice>(64, 64);
-        ASSERT_TRUE(m_Gles->IsValid());
-        m_Device = &m_Gles->Device();
-        CreateRenderTextureMap();
-        ResolveStaticMeshVertexFormats();
-        m_PreviousScreen = GetScreenManagerPtr();
-        m_Screen.width = 64;
-        m_Screen.height = 64;
-        SetScreenManager(&m_Screen);
-    }
+    ProjectorSkyboxGLESTest() : CameraGLESTest(64, 64) {}
     void TearDown() override
     {
+        // The queue's nodes hold the quad mesh's data and their materials.
         m_Queue.reset();
+        CameraGLESTest::TearDown();
+    }
+    void DestroyAfterGameObjects() override
+    {
         if (m_Settings != nullptr)
         {
             SetManagerInSlot(ManagerContext::kRenderSettings, nullptr);
             DestroyObjectHighLevel(m_Settings);
         }
-        for (GameObject* go : m_GameObjects)
-            DestroyGameObject(*go);
-        if (m_Mesh != nullptr)
-            DestroyObjectHighLevel(m_Mesh);
         ReleaseSkyboxGeometry();
-        DestroyMaterialsAndShaders();
-        ForgetMeshVertexFormatDeclarations(*m_Device);
-        ClearStaticMeshVertexFormats();
-        SetScreenManager(m_PreviousScreen);
-        DestroyRenderTextureMap();
-        m_Gles.reset();
-        MaterialTest::TearDown();
     }
 
     // A shader of one sub-shader from pass blocks; each pass writes its colour expression with its state.
@@ -142,13 +116,6 @@ protected:
             source += "pass\n" + state + "variant " + file + "\n";
         }
         return Load(source);
-    }
-
-    GameObject& NewTracked(const char* name)
-    {
-        GameObject& go = NewGameObject(name);
-        m_GameObjects.push_back(&go);
-        return go;
     }
     // A perspective camera at the origin turned by the rotation, over the whole back buffer.
     Camera& MakeCamera(const Quaternionf& rotation, uint32_t clearFlags = Camera::kSkybox)
@@ -183,7 +150,7 @@ protected:
     {
         if (m_Mesh == nullptr)
         {
-            m_Mesh = CreateObjectFromCode<Mesh>();
+            m_Mesh = Own(CreateObjectFromCode<Mesh>());
             const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
             const uint32_t indices[6] = {0, 1, 2, 2, 1, 3};
             m_Mesh->SetVertices(positions, 4);
@@ -218,21 +185,10 @@ protected:
         return *m_Queue;
     }
 
-    Pixel Read(int32_t x, int32_t y)
-    {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
-    }
     // The pixel at a clip-space point of the back buffer.
     Pixel ReadAt(float x, float y) { return Read(int32_t((x + 1.0f) * 32.0f), int32_t((y + 1.0f) * 32.0f)); }
 
-    std::unique_ptr<GLESTestDevice> m_Gles;
-    GfxDeviceGLES* m_Device = nullptr;
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
     RenderSettings* m_Settings = nullptr;
-    std::vector<GameObject*> m_GameObjects;
     Mesh* m_Mesh = nullptr;
     renderertest::TestCulling m_Culling;
     std::unique_ptr<ReceiverNodes> m_Receivers;

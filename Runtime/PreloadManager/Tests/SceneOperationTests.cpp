@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -17,6 +20,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -131,28 +135,68 @@ void CountLevelLoaded()
 {
     ++s_LevelLoadedCalls;
 }
+double s_SceneClock = 0.0;
+double SceneClock()
+{
+    return s_SceneClock;
+}
 
-// The first scene's load shares the single load's branch; the player runs cover it.
-TEST_F(SceneOperationTest, LevelLoadedCallbacksRunAfterSingleLoadsOnly)
+// Single and first-scene loads replace the scenes: the level-loaded callbacks run, and the time manager keeps the
+// frame after the load at its time and then takes the default step instead of the time the load took.
+TEST_F(SceneOperationTest, ScenesThatReplaceTheOthersRunTheLevelLoadedCallbacksAndRestartTheFrameTime)
 {
     struct Case
     {
         const char* file;
         int mode;
-        int calls;
+        bool replaces;
     };
-    const Case cases[] = {{"single.level", RuntimeSceneManager::kLoadSingle, 1},
-                          {"added.level", RuntimeSceneManager::kLoadAdditive, 0}};
+    const Case cases[] = {{"single.level", RuntimeSceneManager::kLoadSingle, true},
+                          {"added.level", RuntimeSceneManager::kLoadAdditive, false},
+                          {"first.level", RuntimeSceneManager::kLoadFirstScene, true}};
+    TimeManager::SetRealTimeSource(&SceneClock);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    auto frame = [time](double seconds) {
+        s_SceneClock += seconds;
+        time->Update();
+        return time->GetCurTime();
+    };
     GetModuleCallbackRecord().levelLoaded.Register(&CountLevelLoaded);
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.file);
+        // Past the reset's first frame and default step.
+        frame(0.01);
+        frame(0.01);
         WriteScene(c.file, 1);
         s_LevelLoadedCalls = 0;
-        Load(c.file, "", c.mode);
+        LoadSceneOperation& load = Load(c.file, "", c.mode);
         FinishAll();
-        EXPECT_EQ(c.calls, s_LevelLoadedCalls) << c.file;
+        // A replaced scene's records are no game objects: they are left to the unused-asset unload, which this
+        // fixture only counts.
+        for (InstanceID id : load.GetScene().GetOwnedObjects())
+            m_Loaded.push_back(id);
+        EXPECT_EQ(c.replaces ? 1 : 0, s_LevelLoadedCalls);
+        const double before = time->GetCurTime();
+        const double kept = frame(0.25);
+        const double next = frame(0.25);
+        if (c.replaces)
+        {
+            EXPECT_EQ(before, kept);
+            EXPECT_NEAR(0.02, next - kept, 1e-6);
+        }
+        else
+        {
+            EXPECT_NEAR(0.25, kept - before, 1e-6);
+            EXPECT_NEAR(0.25, next - kept, 1e-6);
+        }
     }
     GetModuleCallbackRecord().levelLoaded.Unregister(&CountLevelLoaded);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 
 TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrameLaterAtTheEarliest)
@@ -305,8 +349,14 @@ TEST_F(SceneOperationTest, UnloadDestroysTheScenesObjectsAndRemovesIt)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
+void CollectUnusedSceneAssets(bool first, bool includeNonPersistentRoots)
+{
+    UnloadUnusedAssetsImmediate(first, includeNonPersistentRoots);
+}
+
 // A game object without a transform and a component without a game object hang under no root: the scene owns them,
-// so that its unload takes them as well and nothing of the scene stays loaded.
+// so that nothing of the scene stays loaded, whether the scene is unloaded with its objects or replaced by a single
+// load (whose unused-asset unload keeps every scene component as a root). An object kept across the load stays.
 TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
 {
     SerializedFileWriter writer;
@@ -325,29 +375,68 @@ TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
     Write("outside.level", writer);
     // The last loaded scene is never unloaded: another one stays.
     WriteScene("stays.level", 1);
-    Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
-    FinishAll();
-    LoadSceneOperation& load = Load("outside.level", "", RuntimeSceneManager::kLoadAdditive, 4);
-    FinishAll();
-    ZorvaScene& scene = load.GetScene();
-    dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
-    FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
-    // Game objects the engine keeps for its whole life (the renderers' identity transform) are not the scene's.
-    gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
-                                     [](InstanceID id) { return Object::IDToPointer(id)->GetTemporaryFlag(); }),
-                      gameObjects.end());
-    FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
-    ASSERT_EQ(1u, gameObjects.size());
-    ASSERT_EQ(1u, components.size());
-    const InstanceID bare = gameObjects[0];
-    const InstanceID orphan = components[0];
+    WriteScene("next.level", 1);
+    SetUnloadUnusedAssetsFunction(&CollectUnusedSceneAssets);
+    LogCapture log; // the collector prints its summary
 
-    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
-    ASSERT_NE(nullptr, unload);
-    m_Operations.push_back(unload);
-    FinishAll();
-    EXPECT_EQ(nullptr, Object::IDToPointer(bare));
-    EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
+    enum Way
+    {
+        kUnloadWithItsObjects,
+        kReplaceBySingleLoad,
+        kReplaceKeepingTheOrphan
+    };
+    struct Case
+    {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {{"unloaded with its objects", kUnloadWithItsObjects},
+                          {"replaced by a single load", kReplaceBySingleLoad},
+                          {"replaced, the orphan kept across the load", kReplaceKeepingTheOrphan}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
+        FinishAll();
+        LoadSceneOperation& load = Load("outside.level", "", RuntimeSceneManager::kLoadAdditive, 4);
+        FinishAll();
+        ZorvaScene& scene = load.GetScene();
+        dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
+        FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
+        // Game objects the engine keeps for its whole life (the renderers' identity transform) are not the scene's.
+        gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
+                                         [](InstanceID id) { return Object::IDToPointer(id)->GetTemporaryFlag(); }),
+                          gameObjects.end());
+        FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
+        ASSERT_EQ(1u, gameObjects.size());
+        ASSERT_EQ(1u, components.size());
+        const InstanceID bare = gameObjects[0];
+        const InstanceID orphan = components[0];
+
+        if (c.way == kUnloadWithItsObjects)
+        {
+            UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
+            ASSERT_NE(nullptr, unload);
+            m_Operations.push_back(unload);
+        }
+        else
+        {
+            if (c.way == kReplaceKeepingTheOrphan)
+                Object::IDToPointer(orphan)->SetTemporaryFlag(true);
+            Load("next.level", "", RuntimeSceneManager::kLoadSingle, 5);
+        }
+        FinishAll();
+        EXPECT_EQ(nullptr, Object::IDToPointer(bare));
+        if (c.way == kReplaceKeepingTheOrphan)
+        {
+            Object* kept = Object::IDToPointer(orphan);
+            ASSERT_NE(nullptr, kept);
+            kept->SetTemporaryFlag(false);
+            m_Loaded.push_back(orphan);
+        }
+        else
+            EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
+    }
 }
 
 TEST_F(SceneOperationTest, ScenesFoundByPathAndNameOnlyAsTheirOwnName)
