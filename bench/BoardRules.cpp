@@ -45,7 +45,7 @@ struct Boards
                 cell->Position = ZorvaEngine::Vector2Int(column, row);
                 auto* piece = Tarvik::New<Game::ColouredElement>();
                 piece->ColorId = colours[row * kSide + column];
-                cell->Element = piece;
+                cell->SetElement(piece);
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(

@@ -50,7 +50,7 @@ struct Board
                 auto* piece = Tarvik::New<Game::ColouredElement>();
                 piece->ColorId = ColourAt(row, column);
                 colours[row * kSide + column] = piece->ColorId;
-                cell->Element = piece;
+                cell->SetElement(piece);
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(

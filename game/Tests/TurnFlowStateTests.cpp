@@ -290,7 +290,7 @@ TEST_F(TurnFlowStateTest, AnUnreachedGoalWithACellThatCanMoveGoesBackToPlayWitho
             if (signal->State == 7 && ++closes == 1)
             {
                 m_Mission->Done = false;
-                level->GetCell(8, 0)->Element = nullptr;
+                level->GetCell(8, 0)->SetElement(nullptr);
             }
             else if (signal->State == 1 && closes == 1 && !m_Mission->Done)
             {

@@ -41,7 +41,7 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         BoardCell* holder = Tarvik::Ref<BoardCell>(level->GetCell(level->ToStageLocal(at))).operator->();
         if (boss != nullptr && holder->Element != nullptr)
             view = level->GetElementView<Tarvik::Object>(holder->Element->get_Uid());
-        holder->Element = nullptr;
+        holder->SetElement(nullptr);
         break;
     }
     case AttackTarget::kOverlay:

@@ -63,7 +63,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                         breaks->Add(effect);
                     }
                 }
-                cell->Element = nullptr;
+                cell->SetElement(nullptr);
             }
             if (decided || cell->get_Effects()->Count() == 0)
                 continue;

@@ -29,7 +29,7 @@ void MatchCleanupStep::ReleaseElement(LevelData* board, BoardCell* cell)
     if (element != nullptr)
         if (auto* view = Tarvik::Ref<LevelData>(board)->GetElementView<UnitView>(element->get_Uid()))
             ViewRegistry::Register(view);
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
 }
 
 Tarvik::Task* MatchCleanupStep::Execute()

@@ -146,7 +146,7 @@ void BoardStrikeStep::StrikeElement(BoardCell* cell, int32_t amount)
     HitDamageable(amount, element, view);
     if (element->get_Health() > 0)
         return;
-    c->Element = nullptr;
+    c->SetElement(nullptr);
     ViewRegistry::Register(view);
 }
 
@@ -289,7 +289,7 @@ void CellStrikeStep::KillElement()
     if (element->get_UnitId() == 5)
         RemoveStrikeableItem();
     damageable->TakeDamage(damageable->get_Health(), false);
-    MarkedCell->Element = nullptr;
+    MarkedCell->SetElement(nullptr);
     if (auto* view = Grid->GetElementView<UnitView>(element->get_Uid()))
         ViewRegistry::Register(view);
 }

@@ -192,9 +192,9 @@ bool GravityStep::FallInto(BoardCell* cell, BoardCell* target)
         target->HasFallOrigin = false;
         return false;
     }
-    target->Element = cell->Element;
+    target->SetElement(cell->Element);
     target->Reserved = true;
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
     Moved = true;
     return true;
 }

@@ -161,7 +161,7 @@ Tarvik::Task* SpreadStep::Execute()
         {
             auto* grown = Tarvik::New<ElementKind11>();
             grown->InitializeOverlays();
-            cell->Element = grown;
+            cell->SetElement(grown);
             ElementPlacement::ShowElement(grown, cell, level)->Setup(grown->GetState());
         }
         // A second spread onto the same element thickens the layer it already has.
@@ -266,7 +266,7 @@ Tarvik::Async<> GrowerStep::TransformElement(BoardCell* cell, OverlayKind1* feat
     co_await BoardDelay::Wait(kWaitMs);
     ElementPlacement::ReleaseElementView(cell->Element, Context);
     ElementBase* grown = BoardFactory::CreateElementAtTier(type, feature->Tier);
-    cell->Element = grown;
+    cell->SetElement(grown);
     ElementPlacement::ShowElement(grown, cell, Context);
     GameAudioManager::PlaySound(Tarvik::String::New(kGrowSound), 0, 1.0f);
     ViewRegistry::Register(effect);
