@@ -143,6 +143,7 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
             group[i]->SetElement(elements[i]);
             if (elements[i] != nullptr && overlays[i] != nullptr)
                 elements[i]->Overlays = overlays[i];
+            BoardCell::MarkBoardChanged();
         }
     }
 }
@@ -187,6 +188,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
     }
     if (kept != nullptr)
         target->Element->Overlays = kept;
+    BoardCell::MarkBoardChanged();
     return draws;
 }
 

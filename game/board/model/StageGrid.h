@@ -5,7 +5,8 @@
 // one cell, or from the grid: the whole current stage read once into flat arrays by a query that walks the
 // whole stage (the move search, the hint, the shape scan, the turn's run test). The grid's trial swaps trade
 // element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
-// cells only. Main thread only: there is one grid, refilled by each whole-stage query.
+// cells only. Main thread only: there is one grid, kept while the board's stamp stands (BoardCell::BoardStamp),
+// so that the several whole-stage queries of one turn read the stage once.
 
 #include "game/board/model/BoardCell.h"
 
@@ -20,6 +21,7 @@
 
 namespace Game
 {
+class BoardMap;
 class ElementBase;
 class LevelData;
 
@@ -98,8 +100,9 @@ public:
         kPlain = 4,   // a plain cell (kind 1)
     };
 
-    // The one grid, filled with the level's current stage. Raises as reading the stage's cells one by one
-    // would: outside the map IndexOutOfRangeException, a stage outside the list ArgumentOutOfRangeException.
+    // The one grid, filled with the level's current stage, or as it stands when nothing on the board changed
+    // since it was last filled with that stage. Raises as reading the stage's cells one by one would: outside
+    // the map IndexOutOfRangeException, a stage outside the list ArgumentOutOfRangeException.
     static StageGrid& Fill(LevelData* level);
 
     int32_t Width() const { return m_Width; }
@@ -204,9 +207,16 @@ public:
     void SwapPieces(int32_t a, int32_t b)
     {
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+        // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
+        m_Traded = !m_Traded;
     }
 
 private:
+    // Reads the stage's records from the cells.
+    void Read(LevelData* level, BoardMap* map);
+    // Whether the records are those of the stage as it is now.
+    bool Holds(LevelData* level, BoardMap* map) const;
+
     bool Links(int32_t a, int32_t b, uint8_t side) const
     {
         return (m_Barriers[static_cast<std::size_t>(a)] & side) == 0 &&
@@ -226,6 +236,13 @@ private:
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
     int32_t m_Absent = 0;
+    // What the records were read from: the board's stamp then, and the level and map as numbers, which the
+    // collector does not take for references (the grid must not keep a finished level alive).
+    bool m_Filled = false;
+    bool m_Traded = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
     // Not the only references: the map holds the cells and they hold the elements while a query runs.
     std::vector<BoardCell*> m_Cells;
     std::vector<StagePiece> m_Pieces;

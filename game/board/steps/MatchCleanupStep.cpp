@@ -83,6 +83,7 @@ void ZoneShiftCleanupStep::ClearCell(BoardCell* cell)
             if (view != nullptr)
                 view->RemovePart(overlay->get_TypeId());
             element->Overlays->RemoveAt(element->Overlays->Count() - 1);
+            BoardCell::MarkBoardChanged();
         }
         element->IsMarked = false;
         if (element->get_UnitId() != kKeptKind)

@@ -123,6 +123,7 @@ void BoardStrikeStep::StrikeTarget(int32_t amount, AttackTarget* record)
             return;
         ViewRegistry::Register(view);
         Grid->Barricades->Remove(barricade);
+        BoardCell::MarkBoardChanged();
         return;
     }
     default:
@@ -195,6 +196,7 @@ void BoardStrikeStep::StrikeItem(BoardCell* cell, int32_t amount)
         return;
     view->HideChild(item->get_PrefabId());
     c->get_Effects()->Remove(item);
+    BoardCell::MarkBoardChanged();
 }
 
 void BoardStrikeStep::RemoveOverlay(BoardCell* cell, BoardElementBase* overlay)
@@ -203,6 +205,7 @@ void BoardStrikeStep::RemoveOverlay(BoardCell* cell, BoardElementBase* overlay)
     if (auto* view = Grid->GetElementView<UnitView>(element->get_Uid()))
         view->HideChild(overlay->get_PrefabName());
     element->Overlays->Remove(overlay);
+    BoardCell::MarkBoardChanged();
 }
 
 void CellStrikeStep::OnActivated(AbilityActivated* message)
@@ -262,6 +265,7 @@ void CellStrikeStep::StripOverlays()
         if (view != nullptr)
             view->HideChild(overlay->get_PrefabName());
         element->Overlays->RemoveAt(i);
+        BoardCell::MarkBoardChanged();
     }
 }
 
@@ -277,6 +281,7 @@ void CellStrikeStep::BreakBarricadesAround()
         if (auto* view = Tarvik::As<UnitView>(Grid->GetBarricadeView(breakable->get_Id())))
             ViewRegistry::Register(view);
         Grid->Barricades->Remove(breakable);
+        BoardCell::MarkBoardChanged();
     }
 }
 
@@ -301,6 +306,7 @@ void CellStrikeStep::RemoveStrikeableItem()
         return;
     Grid->GetCellView<UnitView>(MarkedCell->get_Id())->HideChild(item->get_PrefabId());
     MarkedCell->get_Effects()->Remove(item);
+    BoardCell::MarkBoardChanged();
 }
 
 Tarvik::Task* CellStrikeStep::ExecuteAsync()

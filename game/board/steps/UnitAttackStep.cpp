@@ -233,6 +233,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
                     bus->Fire(signal);
                     if (owner != nullptr)
                         owner->Overlays->Remove(overlay);
+                    BoardCell::MarkBoardChanged();
                     if (view != nullptr)
                         view->RemovePart(signal->Kind);
                 }));
@@ -250,6 +251,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         if (subject->get_Health() <= 0)
         {
             targetCell->get_Effects()->Remove(effect);
+            BoardCell::MarkBoardChanged();
             auto* bus = SignalBus;
             const int32_t kind = effect->get_TypeId();
             const int32_t value = effect->Tier;
@@ -279,6 +281,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         {
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
             board->Barricades->Remove(barricade);
+            BoardCell::MarkBoardChanged();
         }
         return true;
     }

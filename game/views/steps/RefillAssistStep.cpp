@@ -151,10 +151,12 @@ bool RefillAssistStep::Recolour(BoardCell* cell, Tarvik::List<LevelChance*>* ent
         LevelChance* chosen = BoardFactory::DrawWeighted(choices);
         tried.push_back(chosen->ColorId);
         element->ColorId = chosen->ColorId;
+        BoardCell::MarkBoardChanged();
         if (OnLine(cell, Board) == wantLine)
             return true;
     }
     element->ColorId = tried.front();
+    BoardCell::MarkBoardChanged();
     return false;
 }
 

@@ -172,6 +172,7 @@ Tarvik::Task* SpreadStep::Execute()
             auto* spread = Tarvik::New<OverlayKind9>();
             spread->set_Level(1);
             cell->Element->Overlays->Add(spread);
+            BoardCell::MarkBoardChanged();
         }
         SpreadOf(cell)->Initialize();
         ShowLayer(cell);
@@ -286,6 +287,7 @@ void GrowerStep::Shoot(BoardCell* source, BoardCell* target)
         shot->set_Level(shooter->SpawnedTier);
         shot->Progress = static_cast<float>(shooter->Step);
         target->Element->Overlays->Add(shot);
+        BoardCell::MarkBoardChanged();
     }
     if (ElementView* view = ViewOf(Context, source->Element))
         view->PlayShot(ZorvaEngine::Vector2(target->Position), 0.3f, 1.0f);
