@@ -469,7 +469,11 @@ TEST_F(SettleTest, AMoveFoundStandsForTheRestOfTheInputVisitUntilItsExitOrARearm
 {
     // Swapping the 2 and the 1 of column 2 makes a line in row 0; with the 1 turned into a 6 no colour has
     // three pieces, so the dead board ends the level as out of moves once it is checked again.
-    const auto kill = [](LevelData* level) { level->GetCellAt(1, 2)->Element->ColorId = 6; };
+    const auto kill = [](LevelData* level)
+    {
+        level->GetCellAt(1, 2)->Element->ColorId = 6;
+        BoardCell::MarkBoardChanged();
+    };
     for (const bool byExit : {true, false})
     {
         LevelData* level = Board({"112", "451", "623"});

@@ -177,9 +177,12 @@ TEST_F(TurnFlowStateTest, AQuietTurnOnABeltCarriesEachElementOnceBeforeTheUnitPh
         [&](BoardStateSignal*)
         {
             if (++entered == 1)
+            {
                 for (int32_t r = 0; r < 9; ++r)
                     for (int32_t c = 0; c < 7; ++c)
                         level->GetCell(r, c)->Element->ColorId = (r + 2 * c) % 6 + 1;
+                BoardCell::MarkBoardChanged();
+            }
             if (entered != 7)
                 return;
             for (const auto& at : loop)
