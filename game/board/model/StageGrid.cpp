@@ -135,6 +135,7 @@ bool StageGrid::Holds(LevelData* level, BoardMap* map) const
 void StageGrid::Read(LevelData* l, BoardMap* map)
 {
     StageGrid& grid = *this;
+    grid.m_RunsSwept = false;
     grid.m_Width = std::max(0, l->get_StageWidth());
     grid.m_Height = std::max(0, l->get_StageHeight());
     grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
@@ -207,6 +208,8 @@ void StageGrid::RequireComplete() const
 const std::vector<int8_t>& StageGrid::Runs()
 {
     std::vector<int8_t>& runs = m_Runs;
+    if (m_RunsSwept)
+        return runs;
     runs.assign(m_Pieces.size(), 0);
     // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
     const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side)
@@ -227,6 +230,7 @@ const std::vector<int8_t>& StageGrid::Runs()
         sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight);
     for (int32_t column = 0; column < m_Width; ++column)
         sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp);
+    m_RunsSwept = true;
     return runs;
 }
 

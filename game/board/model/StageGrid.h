@@ -178,9 +178,10 @@ public:
         return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
                (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
     }
-    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill: a record
-    // has a run exactly where it lies in an unbroken line of three chained records or more along its row or
-    // its column, so one sweep of the links along the rows and one along the columns answer for every record.
+    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill or trade:
+    // a record has a run exactly where it lies in an unbroken line of three chained records or more along its
+    // row or its column, so one sweep of the links along the rows and one along the columns answer for every
+    // record. Swept once for records that stay as they are.
     const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column.
     void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
@@ -209,6 +210,7 @@ public:
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
+        m_RunsSwept = false;
     }
 
 private:
@@ -240,6 +242,7 @@ private:
     // collector does not take for references (the grid must not keep a finished level alive).
     bool m_Filled = false;
     bool m_Traded = false;
+    bool m_RunsSwept = false;
     uint64_t m_Stamp = 0;
     uintptr_t m_LevelKey = 0;
     uintptr_t m_MapKey = 0;
