@@ -56,10 +56,10 @@ struct Boards
                 {
                     auto* enemy = Tarvik::New<Game::ElementKind2>();
                     enemy->m_MaxHealth = enemy->m_Health = health[row * kSide + column];
-                    cell->Element = enemy;
+                    cell->SetElement(enemy);
                 }
                 else
-                    cell->Element = Tarvik::New<Game::ColouredElement>();
+                    cell->SetElement(Tarvik::New<Game::ColouredElement>());
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(

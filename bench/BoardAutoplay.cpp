@@ -13,6 +13,7 @@
 #include "bench/BenchmarkMain.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/MoveFinder.h"
@@ -277,6 +278,8 @@ void BM_MoveSearchPerTurn(benchmark::State& state)
         for (std::size_t g = 0; g < boards.size(); ++g)
             for (int32_t t = 0; t < turnsOf[g]; ++t)
             {
+                // Every turn's search reads a board that the turn changed: the kept grid is not reused.
+                Game::BoardCell::MarkBoardChanged();
                 Keep(Game::MoveFinder::FindMoves(Opaque(boards[g]), moves));
                 ++turns;
             }

@@ -5,6 +5,7 @@
 
 #include "bench/BenchmarkMain.h"
 
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/views/ColouredElement.h"
@@ -45,7 +46,7 @@ struct Boards
                 cell->Position = ZorvaEngine::Vector2Int(column, row);
                 auto* piece = Tarvik::New<Game::ColouredElement>();
                 piece->ColorId = colours[row * kSide + column];
-                cell->Element = piece;
+                cell->SetElement(piece);
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(
@@ -112,6 +113,8 @@ void BM_MoveFinderOnAFullStage(benchmark::State& state)
     Boards& boards = Shared();
     for (auto _ : state)
     {
+        // Each search reads the cells, as the game's searches do after a move: the kept grid is not reused.
+        Game::BoardCell::MarkBoardChanged();
         Game::MoveFinder::FindMoves(Opaque(boards.level), boards.moves);
         Keep(boards.moves->Count());
     }

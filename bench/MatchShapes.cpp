@@ -6,6 +6,7 @@
 #include "bench/BenchmarkMain.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/views/ColouredElement.h"
@@ -50,7 +51,7 @@ struct Board
                 auto* piece = Tarvik::New<Game::ColouredElement>();
                 piece->ColorId = ColourAt(row, column);
                 colours[row * kSide + column] = piece->ColorId;
-                cell->Element = piece;
+                cell->SetElement(piece);
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(
@@ -102,6 +103,8 @@ void BM_MatchShapeStepOnAFullBoard(benchmark::State& state)
     for (auto _ : state)
     {
         groups->Clear();
+        // Each scan reads the cells, as the game's scans do after a move: the kept grid is not reused.
+        Game::BoardCell::MarkBoardChanged();
         Opaque(board.finder)->FindGroups();
         Keep(groups->Count());
     }

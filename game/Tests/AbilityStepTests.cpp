@@ -134,7 +134,7 @@ protected:
     static ElementBase* Put(LevelData* level, int32_t row, int32_t column, ElementBase* element,
                             const char* name = "piece")
     {
-        level->GetCell(row, column)->Element = element;
+        level->GetCell(row, column)->SetElement(element);
         if (element != nullptr)
         {
             auto* view = Tarvik::New<ElementView>(name);
@@ -348,7 +348,7 @@ TEST_F(AbilityStepTest, DamageRemovesOnlyWhatIsUsedUp)
     boss->m_MaxHealth = boss->m_Health = 5;
     boss->Anchor = Vector2Int(3, 3);
     Put(level, 3, 3, boss, "boss");
-    level->GetCell(4, 4)->Element = boss;
+    level->GetCell(4, 4)->SetElement(boss);
     AbilityDamage::ApplyTargetDamage(
         level, level->GetCell(4, 4),
         Tarvik::New<AttackTarget>(boss, level->GetCell(4, 4), 0.0f, AttackTarget::kElement), 9);
@@ -510,7 +510,7 @@ TEST_F(AbilityStepTest, TheCellStrikesLastChargeDisarmsItAndAnEmptyCellLosesOnly
 
     // An empty cell with an item and a barricade: only the item goes.
     BoardCell* cell = level->GetCell(2, 2);
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
     auto* item = Tarvik::New<CellEffectKind5>();
     cell->get_Effects()->Add(item);
     auto* barricade = Tarvik::New<BreakableBarricade>();

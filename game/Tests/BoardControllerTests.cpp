@@ -385,7 +385,7 @@ ElementView* PutPiece(LevelData* level, int32_t row, int32_t column, std::initia
         overlay->set_ColorId(colour);
         element->Overlays->Add(overlay);
     }
-    cell->Element = element;
+    cell->SetElement(element);
     auto* view = Tarvik::New<ElementView>("piece");
     view->SetPosition(
         ZorvaEngine::Vector3(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y), 0.0f));
@@ -509,8 +509,8 @@ TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilT
     LevelData* board = m_Controller->Board;
     auto* swiped = Tarvik::New<ColouredElement>();
     auto* other = Tarvik::New<ColouredElement>();
-    board->GetCell(1, 0)->Element = other;
-    board->GetCell(0, 1)->Element = swiped; // column 1, row 0
+    board->GetCell(1, 0)->SetElement(other);
+    board->GetCell(0, 1)->SetElement(swiped); // column 1, row 0
     struct Case
     {
         Tarvik::Object* model;

@@ -232,9 +232,9 @@ TEST_F(BoardElementTest, CellsBlockByKindAndElementAndGapDirectionsPair)
     EXPECT_TRUE(wall->get_IsBlocked()) << "a wall is blocked even when empty";
     EXPECT_FALSE(gap->get_IsBlocked());
     EXPECT_FALSE(plain->get_IsBlocked());
-    plain->Element = Tarvik::New<ColouredElement>();
+    plain->SetElement(Tarvik::New<ColouredElement>());
     EXPECT_FALSE(plain->get_IsBlocked());
-    plain->Element = Tarvik::New<ElementKind2>();
+    plain->SetElement(Tarvik::New<ElementKind2>());
     EXPECT_TRUE(plain->get_IsBlocked()) << "units hold their cell";
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}),
               (std::vector<int32_t>{plain->get_Kind(), wall->get_Kind(), gap->get_Kind()}));
@@ -252,7 +252,7 @@ TEST_F(BoardElementTest, AnElementFallsIntoAnEmptyUnobstructedCellInsideTheStage
 {
     LevelData* level = Level(4, 2, {0, 0}, {2, 3});
     BoardCell* top = level->GetCellAt(0, 0);
-    top->Element = Tarvik::New<ColouredElement>();
+    top->SetElement(Tarvik::New<ColouredElement>());
     EXPECT_TRUE(level->CanFall(top));
     EXPECT_FALSE(level->CanFall(level->GetCellAt(1, 0))) << "an empty cell has nothing to fall";
 
@@ -264,15 +264,15 @@ TEST_F(BoardElementTest, AnElementFallsIntoAnEmptyUnobstructedCellInsideTheStage
     PutCell(level, 1, 0, Tarvik::New<WallCell>());
     EXPECT_FALSE(level->CanFall(top));
     PutCell(level, 1, 0, Tarvik::New<BoardCell>());
-    level->GetCellAt(1, 0)->Element = Tarvik::New<ColouredElement>();
+    level->GetCellAt(1, 0)->SetElement(Tarvik::New<ColouredElement>());
     EXPECT_FALSE(level->CanFall(top)) << "the cell below is taken";
 
     BoardCell* last = level->GetCellAt(2, 1);
-    last->Element = Tarvik::New<ColouredElement>();
+    last->SetElement(Tarvik::New<ColouredElement>());
     EXPECT_FALSE(level->CanFall(last)) << "the stage ends here, though the map goes on";
     last->Gravity = Vector2Int(0, -1);
     EXPECT_TRUE(level->CanFall(last)) << "the cell's own gravity";
-    last->Element = Tarvik::New<ElementKind2>();
+    last->SetElement(Tarvik::New<ElementKind2>());
     EXPECT_FALSE(level->CanFall(last)) << "a unit holds its cell";
     EXPECT_EQ("NullReferenceException", RaisedBy([] { BoardQuery::IsBlocked(nullptr); }).substr(0, 22));
 }

@@ -92,11 +92,11 @@ protected:
                     cell = PutCell(level, row, column, Tarvik::New<GapCell>());
                 cell->Gravity = gravity;
                 if (c >= '0' && c <= 'D')
-                    cell->Element = Piece(c - '0');
+                    cell->SetElement(Piece(c - '0'));
                 else if (c == 'G')
-                    cell->Element = Piece(1);
+                    cell->SetElement(Piece(1));
                 else if (c == 'E')
-                    cell->Element = Tarvik::New<ElementKind2>();
+                    cell->SetElement(Tarvik::New<ElementKind2>());
             }
         return level;
     }
@@ -264,24 +264,24 @@ TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
                 if (draw == 0)
                     cell = PutCell(level, row, column, Tarvik::New<WallCell>());
                 else if (draw == 1)
-                    cell->Element = nullptr;
+                    cell->SetElement(nullptr);
                 else if (draw == 2)
-                    cell->Element = Tarvik::New<ElementKind2>();
+                    cell->SetElement(Tarvik::New<ElementKind2>());
                 else if (draw == 3)
                 {
                     auto* special = Tarvik::New<ElementKind9>();
                     special->ColorId = 1 + static_cast<int32_t>(random() % 3);
-                    cell->Element = special;
+                    cell->SetElement(special);
                 }
                 else if (draw == 6)
                 {
                     auto* wild = Tarvik::New<ruletest::WildPiece>();
                     wild->ColorId = 1 + static_cast<int32_t>(random() % 3);
-                    cell->Element = wild;
+                    cell->SetElement(wild);
                 }
                 else
                 {
-                    cell->Element = Piece(1 + static_cast<int32_t>(random() % 3));
+                    cell->SetElement(Piece(1 + static_cast<int32_t>(random() % 3)));
                     if (draw == 4)
                         cell->Element->Overlays->Add(Tarvik::New<OverlayKind9>());
                     else if (draw == 5)
@@ -365,7 +365,8 @@ TEST_F(BoardRuleTest, ACheckedSwapPutsTheElementsBackWhenAQueryRaises)
     // Three wide: the trial swap's pieces could stand in a run, so the raising rule is asked.
     LevelData* level = Board({"123"});
     ElementBase* left = At(level, {0, 0})->Element;
-    ElementBase* raising = At(level, {1, 0})->Element = Tarvik::New<ruletest::RaisingPiece>();
+    ElementBase* raising = Tarvik::New<ruletest::RaisingPiece>();
+    At(level, {1, 0})->SetElement(raising);
     auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
     EXPECT_EQ("InvalidOperationException", RaisedBy([&] { MoveFinder::FindMoves(level, moves); }).substr(0, 25));
     EXPECT_EQ(left, At(level, {0, 0})->Element);
@@ -557,7 +558,7 @@ TEST_F(BoardRuleTest, APlainCellIsABareStandardPieceInTheReferenceZone)
     }
     EXPECT_EQ(only, BoardQuery::FindFirstPlainCell(level, reference));
 
-    At(level, {2, 1})->Element = Piece(3);
+    At(level, {2, 1})->SetElement(Piece(3));
     At(level, {2, 1})->get_Effects()->Add(Tarvik::New<CellEffectKind9>());
     EXPECT_EQ(only, BoardQuery::FindFirstPlainCell(level, reference)) << "a kind-9 effect";
 

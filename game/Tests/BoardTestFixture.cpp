@@ -116,7 +116,7 @@ Game::LevelData* BoardTest::PlaceholderLevel(int32_t turns)
     Game::LevelData* level = Level(9, 7, {0, 0}, {7, 9});
     for (int32_t r = 0; r < 9; ++r)
         for (int32_t c = 0; c < 7; ++c)
-            level->GetCell(r, c)->Element = Tarvik::New<Game::ColouredElement>();
+            level->GetCell(r, c)->SetElement(Tarvik::New<Game::ColouredElement>());
     for (int32_t colour = 1; colour <= 6; ++colour)
     {
         auto* chance = Tarvik::New<Game::LevelChance>();

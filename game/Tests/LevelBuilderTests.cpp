@@ -80,7 +80,7 @@ protected:
         LevelData* level = Level(rows, columns, {0, 0}, {columns, rows});
         for (int32_t r = 0; r < rows; ++r)
             for (int32_t c = 0; c < columns; ++c)
-                level->GetCell(r, c)->Element = Piece(0);
+                level->GetCell(r, c)->SetElement(Piece(0));
         Colours(level, {1, 2, 3, 4, 5, 6});
         return level;
     }
@@ -302,8 +302,8 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
         SCOPED_TRACE("seed " + std::to_string(seed));
         BoardRandom::InitState(seed);
         LevelData* level = Level(1, 3, {0, 0}, {3, 1});
-        level->GetCell(0, 0)->Element = Piece(1);
-        level->GetCell(0, 1)->Element = Piece(1);
+        level->GetCell(0, 0)->SetElement(Piece(1));
+        level->GetCell(0, 1)->SetElement(Piece(1));
         BoardCell* cell = level->GetCell(0, 2);
         Colours(level, {1, 2});
         const int32_t draws = LevelBuilder::FillCell(cell, level);
@@ -317,11 +317,11 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     EXPECT_LT(lines, 10);
     // One candidate that always makes a line: kept after two draws, with the cell's overlays.
     LevelData* level = Level(1, 3, {0, 0}, {3, 1});
-    level->GetCell(0, 0)->Element = Piece(1);
-    level->GetCell(0, 1)->Element = Piece(1);
+    level->GetCell(0, 0)->SetElement(Piece(1));
+    level->GetCell(0, 1)->SetElement(Piece(1));
     BoardCell* cell = level->GetCell(0, 2);
     ColouredElement* placeholder = Piece(0);
-    cell->Element = placeholder;
+    cell->SetElement(placeholder);
     Colours(level, {1});
     EXPECT_EQ(2, LevelBuilder::FillCell(cell, level));
     EXPECT_NE(placeholder, cell->Element);
@@ -333,8 +333,8 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
 TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
 {
     LevelData* level = Level(1, 2, {0, 0}, {2, 1});
-    level->GetCell(0, 0)->Element = Piece(0);
-    level->GetCell(0, 1)->Element = Piece(0);
+    level->GetCell(0, 0)->SetElement(Piece(0));
+    level->GetCell(0, 1)->SetElement(Piece(0));
     Colours(level, {1});
     auto* positions = Tarvik::New<Tarvik::List<Vector2Int>>();
     positions->Add(Vector2Int(0, 0));

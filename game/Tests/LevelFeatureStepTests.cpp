@@ -81,7 +81,7 @@ protected:
     {
         auto* element = Tarvik::New<T>();
         element->InitializeOverlays();
-        level->GetCell(row, column)->Element = element;
+        level->GetCell(row, column)->SetElement(element);
         return element;
     }
     static ColouredElement* Piece(LevelData* level, int32_t row, int32_t column, int32_t colour = 1)
@@ -624,11 +624,11 @@ TEST_F(LevelFeatureTest, OfTwoEntrancesOnOneChannelTheFirstTransfersAndTheSecond
     EXPECT_EQ((std::vector<int32_t>{1}), TakeReports());
     EXPECT_EQ(-150, ViewOf(level, first)->QueuedMillis());
 
-    level->GetCellAt(1, 2)->Element = nullptr;
+    level->GetCellAt(1, 2)->SetElement(nullptr);
     step->Execute();
     EXPECT_EQ(second, level->GetCellAt(1, 2)->Element);
     step->Disable();
-    level->GetCellAt(1, 2)->Element = nullptr;
+    level->GetCellAt(1, 2)->SetElement(nullptr);
     Piece(level, 0, 0);
     step->Execute();
     EXPECT_EQ((std::vector<int32_t>{1}), TakeReports()) << "a disabled step transfers nothing";
@@ -715,7 +715,7 @@ TEST_F(LevelFeatureTest, TheLimitedSpawnerDropsKind4PiecesWithinItsLimits)
     EXPECT_EQ(ZorvaEngine::Vector3(0.0f, -1.0f, 0.0f), record->Target);
 
     // The piece leaves; the actors' turn recounts and holds drops back until the player's turn.
-    level->GetCellAt(0, 0)->Element = nullptr;
+    level->GetCellAt(0, 0)->SetElement(nullptr);
     auto* state = Tarvik::New<BoardStateSignal>();
     state->State = 4;
     Bus()->Fire(state);

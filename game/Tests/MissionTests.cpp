@@ -284,13 +284,13 @@ TEST_F(MissionTest, BoardScanningKindsFollowWhatIsLeftOnTheBoardNotTheSignals)
     Bus()->Fire(Tarvik::New<FlagSetSignal>(2, false, 1));
     EXPECT_EQ(0, remaining->get_Count()) << "remaining mode takes no signal";
     EXPECT_FALSE(remaining->get_IsCompleted());
-    level->GetCellAt(0, 0)->Element = nullptr;
-    level->GetCellAt(1, 0)->Element = nullptr;
+    level->GetCellAt(0, 0)->SetElement(nullptr);
+    level->GetCellAt(1, 0)->SetElement(nullptr);
     EXPECT_TRUE(remaining->get_IsCompleted());
     EXPECT_EQ((std::vector<std::string>{"2", "0"}), texts) << "each question raises the number left";
 
     EXPECT_TRUE(cleared->get_IsCompleted()) << "the moving element stands outside the current stage";
-    level->GetCellAt(1, 1)->Element = level->GetCellAt(2, 0)->Element;
+    level->GetCellAt(1, 1)->SetElement(level->GetCellAt(2, 0)->Element);
     EXPECT_FALSE(cleared->get_IsCompleted());
 
     EXPECT_EQ(0, counted->get_Target()) << "the variant reads no target";

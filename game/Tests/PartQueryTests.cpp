@@ -105,7 +105,7 @@ TEST_F(PartQueryTest, TheEarlierPartOfAClassIsFoundAndDerivedClassesMatch)
     element->Overlays->Add(chain);
     element->Overlays->Add(thick);
     element->Overlays->Add(shield);
-    cell->Element = element;
+    cell->SetElement(element);
     const struct
     {
         const char* query;

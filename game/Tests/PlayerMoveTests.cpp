@@ -128,7 +128,7 @@ protected:
         LevelData* level = Level(size, size, {0, 0}, {size, size});
         for (int32_t y = 0; y < size; ++y)
             for (int32_t x = 0; x < size; ++x)
-                level->GetCell(y, x)->Element = Piece(2 + (x + y) % 3);
+                level->GetCell(y, x)->SetElement(Piece(2 + (x + y) % 3));
         return level;
     }
     static ColouredElement* Piece(int32_t colour)
@@ -140,7 +140,7 @@ protected:
     static void Paint(LevelData* level, const Positions& cells, int32_t colour)
     {
         for (const auto& [x, y] : cells)
-            level->GetCell(y, x)->Element = Piece(colour);
+            level->GetCell(y, x)->SetElement(Piece(colour));
     }
     static Positions Where(Tarvik::List<BoardCell*>* cells)
     {
@@ -423,7 +423,7 @@ TEST_F(SwapStepTest, RefusedSwapsEndAtOnceWithoutAnyChange)
         LevelData* level = Fixture(c.file);
         ASSERT_NE(nullptr, level);
         if (c.emptySource)
-            level->GetCell(c.position.m_Y, c.position.m_X)->Element = nullptr;
+            level->GetCell(c.position.m_Y, c.position.m_X)->SetElement(nullptr);
         SwapStep* step = Make(level);
         const std::string before = BoardDriver::PrintBoard(level);
         Request(c.position, c.direction);
@@ -630,7 +630,7 @@ TEST_F(PlayerMoveTest, TheSpecialStrikeStartsItsEffects300MsApart)
     Paint(level, {{0, 0}, {1, 0}, {2, 0}}, 5); // a colour that never strikes critically
     auto* enemy = Tarvik::New<ElementKind2>();
     enemy->m_MaxHealth = enemy->m_Health = 1000;
-    level->GetCell(4, 4)->Element = enemy;
+    level->GetCell(4, 4)->SetElement(enemy);
     level->BuildMissions();
     LevelBuilder::CreateViews(level);
     Group(level, {{0, 0}, {1, 0}, {2, 0}}, {0, 0});
@@ -657,10 +657,10 @@ TEST_F(PlayerMoveTest, SpecialTargetsFollowTheLevelsWeightsAndFallBackToTheNeare
     LevelData* level = Quiet(5);
     auto* near = Tarvik::New<ElementKind3>();
     near->m_MaxHealth = near->m_Health = 50;
-    level->GetCell(1, 1)->Element = near;
+    level->GetCell(1, 1)->SetElement(near);
     auto* far = Tarvik::New<ElementKind2>();
     far->m_MaxHealth = far->m_Health = 50;
-    level->GetCell(4, 4)->Element = far;
+    level->GetCell(4, 4)->SetElement(far);
     level->BuildMissions();
     auto* step = Tarvik::New<SpecialStrikeStep>(level);
     const auto chooseFromCorner = [&] { return step->ChooseTarget({0, 0}, 1); };
@@ -695,12 +695,12 @@ TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCa
         LevelData* level = Quiet(9);
         auto* enemy = Tarvik::New<ElementKind2>();
         enemy->m_MaxHealth = enemy->m_Health = 1000;
-        level->GetCell(8, 8)->Element = enemy;
+        level->GetCell(8, 8)->SetElement(enemy);
         for (int32_t g = 0; g < 4; ++g)
         {
             Positions cells{{0, 2 * g}, {1, 2 * g}, {2, 2 * g}, {3, 2 * g}};
             for (const auto& [x, y] : cells)
-                level->GetCell(y, x)->Element = nullptr;
+                level->GetCell(y, x)->SetElement(nullptr);
             Group(level, cells, cells[0])->Colour = 6;
         }
         auto* step = Tarvik::New<BonusStrikeStep>(level);
@@ -725,10 +725,10 @@ TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCa
         LevelData* level = Quiet(9);
         auto* enemy = Tarvik::New<ElementKind2>();
         enemy->m_MaxHealth = enemy->m_Health = 10000;
-        level->GetCell(8, 8)->Element = enemy;
+        level->GetCell(8, 8)->SetElement(enemy);
         Positions cells{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}};
         for (const auto& [x, y] : cells)
-            level->GetCell(y, x)->Element = nullptr;
+            level->GetCell(y, x)->SetElement(nullptr);
         Paint(level, {{0, 0}, {5, 0}, {3, 1}}, 6); // candidates in row order: (0,0), (5,0), (3,1)
         LevelBuilder::CreateViews(level);
         Group(level, cells, {3, 4})->Colour = 6;
@@ -752,11 +752,11 @@ TEST_F(PlayerMoveTest, SeveralFallenPartsOfOneUnitBreakItOnce)
     {
         auto* part = Tarvik::New<ElementKind6>();
         part->Owner = owner;
-        level->GetCell(2, x)->Element = part;
+        level->GetCell(2, x)->SetElement(part);
     }
     auto* alive = Tarvik::New<ElementKind2>();
     alive->m_MaxHealth = alive->m_Health = 5;
-    level->GetCell(4, 4)->Element = alive;
+    level->GetCell(4, 4)->SetElement(alive);
     LevelBuilder::CreateViews(level);
     Finish(Tarvik::New<DefeatedUnitSweepStep>(level)->Execute());
     EXPECT_EQ(1u, Lines(std::string(DefeatedUnitSweepStep::kBreakPrefix) + "ElementKind2 play Break").size());
@@ -828,9 +828,9 @@ TEST_F(PlayerMoveTest, TheZoneCleanUpClearsOnlyWhatTheZoneLeftBehind)
     LevelData* level = Level(6, 5, {0, 0}, {5, 6});
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 5; ++x)
-            level->GetCellAt(y, x)->Element = Piece(2 + (x + y) % 3);
+            level->GetCellAt(y, x)->SetElement(Piece(2 + (x + y) % 3));
     auto* kept = Tarvik::New<ElementKind8>();
-    level->GetCellAt(0, 4)->Element = kept;
+    level->GetCellAt(0, 4)->SetElement(kept);
     (*level->Stages)[0]->Set({1, 2}, {4, 6});
     LevelBuilder::CreateViews(level);
     std::vector<int32_t> heard;

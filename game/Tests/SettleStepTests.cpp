@@ -67,7 +67,7 @@ protected:
                     continue;
                 auto* piece = Tarvik::New<ColouredElement>();
                 piece->ColorId = at - '0';
-                level->GetCell(r, c)->Element = piece;
+                level->GetCell(r, c)->SetElement(piece);
             }
         if (views)
             LevelBuilder::CreateViews(level);
@@ -221,7 +221,7 @@ TEST_F(SettleTest, TheSpecialSpawnerKeepsToTheLevelsLimits)
         limits->MaxOnBoard = c.maxOnBoard;
         limits->Total = c.total;
         for (int32_t k = 0; k < c.onBoard; ++k)
-            level->GetCellAt(1, k)->Element = SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2);
+            level->GetCellAt(1, k)->SetElement(SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2));
         AddChance(level->Chances, 3, 1.0f, SpawnerStep::kSpecialUnit);
         auto* step = Tarvik::New<SpecialSpawnerStep>(level);
         step->Enable();
@@ -324,7 +324,7 @@ TEST_F(SettleTest, AWaveLengthensOnlyTheFirstLegAndAnIdleBoardWaits151Ms)
     LevelData* level = Board({".", "1"});
     auto* step = Tarvik::New<FallAnimationStep>(level);
     BoardCell* top = level->GetCellAt(0, 0);
-    top->Element = SpawnerStep::CreateElement(1, 3);
+    top->SetElement(SpawnerStep::CreateElement(1, 3));
     auto* record = Tarvik::New<DropRecord>();
     record->Order = 2;
     level->get_Runtime()->PendingFalls->Set(top->Element->get_Uid(), record);
@@ -388,7 +388,7 @@ TEST_F(SettleTest, AtZeroTheAssistBreaksASpawnedLineAndAboveAHundredMakesOne)
     AddChance(record->Entries, 1, 1.0f);
     AddChance(record->Entries, 5, 1.0f);
     BoardCell* spawned = level->GetCellAt(0, 2);
-    spawned->Element = SpawnerStep::CreateElement(1, 1);
+    spawned->SetElement(SpawnerStep::CreateElement(1, 1));
     level->get_Runtime()->PendingFalls->Set(spawned->Element->get_Uid(), record);
     assist->Execute();
     EXPECT_EQ(5, spawned->Element->ColorId);
@@ -469,7 +469,11 @@ TEST_F(SettleTest, AMoveFoundStandsForTheRestOfTheInputVisitUntilItsExitOrARearm
 {
     // Swapping the 2 and the 1 of column 2 makes a line in row 0; with the 1 turned into a 6 no colour has
     // three pieces, so the dead board ends the level as out of moves once it is checked again.
-    const auto kill = [](LevelData* level) { level->GetCellAt(1, 2)->Element->ColorId = 6; };
+    const auto kill = [](LevelData* level)
+    {
+        level->GetCellAt(1, 2)->Element->ColorId = 6;
+        BoardCell::MarkBoardChanged();
+    };
     for (const bool byExit : {true, false})
     {
         LevelData* level = Board({"112", "451", "623"});
@@ -645,7 +649,7 @@ TEST_F(SettleTest, ALevelStartsBySettlingTheCellsItLeftEmpty)
     for (int32_t r = 0; r < 5; ++r)
         for (int32_t c = 0; c < 5; ++c)
             if (r != 0 || c != 2)
-                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
+                level->GetCell(r, c)->SetElement(Tarvik::New<ColouredElement>());
     for (int32_t colour = 1; colour <= 4; ++colour)
         AddChance(level->Chances, colour, 1.0f);
     auto* spawner = Tarvik::New<SpawnerEffect>();

@@ -99,12 +99,12 @@ TEST_F(TargetTest, FirstGroupOrdersByDistanceWithTheCellBiases)
     // (2.98) and an element under a cover at 3 (the cover, 2.99), a breakable barricade next to the attacker.
     auto* shielded = Piece(2);
     shielded->Overlays->Add(Tarvik::New<OverlayKind4>());
-    level->GetCell(0, 2)->Element = shielded;
+    level->GetCell(0, 2)->SetElement(shielded);
     level->GetCell(2, 0)->get_Effects()->Add(Cover(3));
-    level->GetCell(0, 3)->Element = Enemy(5);
-    level->GetCell(3, 0)->Element = Enemy(5);
+    level->GetCell(0, 3)->SetElement(Enemy(5));
+    level->GetCell(3, 0)->SetElement(Enemy(5));
     level->GetCell(3, 0)->get_Effects()->Add(Cover(3));
-    level->GetCell(4, 4)->Element = Enemy(0); // dead: never listed
+    level->GetCell(4, 4)->SetElement(Enemy(0)); // dead: never listed
     level->Barricades->Add(Breakable(Vector2Int(0, 0), Vector2Int(1, 0), 2));
 
     for (int32_t colour : {1, 2, 6})
@@ -128,7 +128,7 @@ TEST_F(TargetTest, AnAdjacentEnemyBehindABarricadeIsOutOfReachOfTheFirstGroupOnl
     LevelData* level = Stage(3);
     auto* enemy = Enemy(5);
     enemy->Verdict.Set(false);
-    level->GetCell(2, 1)->Element = enemy;
+    level->GetCell(2, 1)->SetElement(enemy);
     auto* wall = Tarvik::New<Barricade>(); // not damageable: never a target itself
     wall->From = Vector2Int(1, 2);
     wall->To = Vector2Int(1, 1);
@@ -140,8 +140,8 @@ TEST_F(TargetTest, AnAdjacentEnemyBehindABarricadeIsOutOfReachOfTheFirstGroupOnl
                   Describe(TargetFinder::FindTargets(level, Vector2Int(1, 1), colour, false)))
             << colour;
     // Further away the barricade does not matter.
-    level->GetCell(2, 1)->Element = nullptr;
-    level->GetCell(0, 1)->Element = enemy;
+    level->GetCell(2, 1)->SetElement(nullptr);
+    level->GetCell(0, 1)->SetElement(enemy);
     wall->From = Vector2Int(1, 0);
     wall->To = Vector2Int(1, 1);
     EXPECT_EQ(std::vector<std::string>{"0 1.98"},
@@ -153,10 +153,10 @@ TEST_F(TargetTest, ZonesLimitTheSearchUnlessIgnoredOrInFastMode)
     LevelData* level = Stage(3);
     level->GetCell(0, 0)->get_Effects()->Add(Zone(1));
     level->GetCell(0, 2)->get_Effects()->Add(Zone(2));
-    level->GetCell(0, 2)->Element = Enemy(5);
+    level->GetCell(0, 2)->SetElement(Enemy(5));
     level->GetCell(2, 0)->get_Effects()->Add(Zone(1));
-    level->GetCell(2, 0)->Element = Enemy(5);
-    level->GetCell(2, 2)->Element = Enemy(5); // no zone
+    level->GetCell(2, 0)->SetElement(Enemy(5));
+    level->GetCell(2, 2)->SetElement(Enemy(5)); // no zone
     // A barricade counts when either of its ends is in the attacker's zone.
     level->Barricades->Add(Breakable(Vector2Int(0, 2), Vector2Int(1, 2), 1));
 
@@ -171,7 +171,7 @@ TEST_F(TargetTest, ResolveFindsTheRegisteredViewOfEachKind)
 {
     LevelData* level = Stage(2);
     auto* enemy = Enemy(5);
-    level->GetCell(0, 1)->Element = enemy;
+    level->GetCell(0, 1)->SetElement(enemy);
     auto* cover = Cover(2);
     level->GetCell(1, 1)->get_Effects()->Add(cover);
     auto* barricade = Breakable(Vector2Int(0, 0), Vector2Int(0, 1), 1);
@@ -200,9 +200,9 @@ TEST_F(BarricadePlacerTest, OnlyACellWithAStandardPieceIsChosen)
     for (int32_t seed : {1, 2, 3, 4, 5, 6, 7, 8})
     {
         LevelData* level = Stage(3);
-        level->GetCell(0, 0)->Element = Enemy(3); // another group
-        level->GetCell(2, 2)->Element = Tarvik::New<MovingElement>();
-        level->GetCell(1, 1)->Element = Piece(1);
+        level->GetCell(0, 0)->SetElement(Enemy(3)); // another group
+        level->GetCell(2, 2)->SetElement(Tarvik::New<MovingElement>());
+        level->GetCell(1, 1)->SetElement(Piece(1));
         BoardRandom::InitState(seed);
         Barricade* placed = BarricadePlacer::PlaceRandom(2, level, nullptr);
         ASSERT_NE(nullptr, placed) << seed;
@@ -219,7 +219,7 @@ TEST_F(BarricadePlacerTest, NoEdgeIsDoubledInEitherOrder)
     LevelData* level = Stage(3);
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 3; ++column)
-            level->GetCell(row, column)->Element = Piece(1);
+            level->GetCell(row, column)->SetElement(Piece(1));
     BoardRandom::InitState(11);
     std::set<std::pair<int32_t, int32_t>> edges;
     for (int i = 0; i < 60; ++i)
@@ -248,7 +248,7 @@ TEST_F(BarricadePlacerTest, NoEdgeIsDoubledInEitherOrder)
 TEST_F(BarricadePlacerTest, WithEveryCandidateRefusedNothingIsCreated)
 {
     LevelData* level = Stage(3);
-    level->GetCell(1, 1)->Element = Piece(1);
+    level->GetCell(1, 1)->SetElement(Piece(1));
     level->GetCell(1, 1)->get_Effects()->Add(Zone(1));
     auto* reference = level->GetCell(0, 0);
     reference->get_Effects()->Add(Zone(2));

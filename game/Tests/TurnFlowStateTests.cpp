@@ -177,9 +177,12 @@ TEST_F(TurnFlowStateTest, AQuietTurnOnABeltCarriesEachElementOnceBeforeTheUnitPh
         [&](BoardStateSignal*)
         {
             if (++entered == 1)
+            {
                 for (int32_t r = 0; r < 9; ++r)
                     for (int32_t c = 0; c < 7; ++c)
                         level->GetCell(r, c)->Element->ColorId = (r + 2 * c) % 6 + 1;
+                BoardCell::MarkBoardChanged();
+            }
             if (entered != 7)
                 return;
             for (const auto& at : loop)
@@ -290,7 +293,7 @@ TEST_F(TurnFlowStateTest, AnUnreachedGoalWithACellThatCanMoveGoesBackToPlayWitho
             if (signal->State == 7 && ++closes == 1)
             {
                 m_Mission->Done = false;
-                level->GetCell(8, 0)->Element = nullptr;
+                level->GetCell(8, 0)->SetElement(nullptr);
             }
             else if (signal->State == 1 && closes == 1 && !m_Mission->Done)
             {

@@ -448,7 +448,7 @@ protected:
                 const std::string name(1, static_cast<char>('a' + row * 3 + column));
                 level->SetCellView(cell->get_Id(), Tarvik::New<turnflowtest::CellView>(name));
                 auto* piece = Tarvik::New<ColouredElement>();
-                cell->Element = piece;
+                cell->SetElement(piece);
                 auto* view = Tarvik::New<ElementView>(name.c_str());
                 view->Point = ZorvaEngine::Vector2(static_cast<float>(column), static_cast<float>(row));
                 level->SetElementView(piece->get_Uid(), view);
@@ -622,11 +622,11 @@ protected:
             {
                 auto* piece = Tarvik::New<ColouredElement>();
                 piece->ColorId = (row + 2 * column) % 4 + 1;
-                level->GetCell(row, column)->Element = piece;
+                level->GetCell(row, column)->SetElement(piece);
             }
         auto* collector = Tarvik::New<ElementKind15>();
         collector->Amount = amount;
-        level->GetCell(1, 1)->Element = collector;
+        level->GetCell(1, 1)->SetElement(collector);
         gametest::ScriptedMission::AddTo(level)->Done = goalReached;
         BattleProgress* session = level->get_Runtime();
         session->LevelId = 1004;
@@ -674,7 +674,7 @@ TEST_F(LevelEndTest, AWonLevelAnnouncesItsResultAndEndsOnceTheScreensFinish)
 TEST_F(LevelEndTest, AnUnreachedGoalWithACellThatCanStillMoveGoesBackToPlay)
 {
     LevelData* level = Board(5, false);
-    level->GetCell(2, 0)->Element = nullptr; // (1, 0) can fall
+    level->GetCell(2, 0)->SetElement(nullptr); // (1, 0) can fall
     const int32_t coinsBefore = m_Profile->get_Coins();
     EXPECT_TRUE(Step(level)->Execute()->get_IsCompletedSuccessfully());
     EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());

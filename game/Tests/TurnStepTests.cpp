@@ -159,7 +159,7 @@ protected:
     template <class V = ElementView>
     static V* Place(LevelData* level, int32_t row, int32_t column, ElementBase* element, const char* name)
     {
-        level->GetCell(row, column)->Element = element;
+        level->GetCell(row, column)->SetElement(element);
         auto* view = Tarvik::New<V>(name);
         view->Point = ZorvaEngine::Vector2(static_cast<float>(column), static_cast<float>(row));
         level->SetElementView(element->get_Uid(), view);
@@ -188,7 +188,7 @@ protected:
         LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
         for (int32_t row = 0; row < 3; ++row)
             for (int32_t column = 0; column < 3; ++column)
-                level->GetCell(row, column)->Element = Piece((row + 2 * column) % 4 + 1);
+                level->GetCell(row, column)->SetElement(Piece((row + 2 * column) % 4 + 1));
         auto* economy = Tarvik::New<LevelEconomy>();
         economy->CoinReward = 250;
         level->get_Runtime()->Economy = economy;
@@ -214,7 +214,7 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
 
     // The last column becomes a run of three.
     for (int32_t row = 0; row < 3; ++row)
-        level->GetCell(row, 2)->Element = Piece(5);
+        level->GetCell(row, 2)->SetElement(Piece(5));
     EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
     EXPECT_EQ(std::vector<int32_t>{2}, TakeReports()) << "a cascade wins over a decided battle";
     EXPECT_EQ(0, spawner->Spawned->Count()) << "cells before the run had their per-turn marks cleared";
@@ -470,8 +470,8 @@ protected:
 TEST_F(UnitAttackTest, AGroupOfNonAttackersEmptiesItsCellsAndCompletesAtOnce)
 {
     LevelData* level = Board();
-    level->GetCell(0, 0)->Element = Enemy(3);
-    level->GetCell(0, 1)->Element = Tarvik::New<MovingElement>();
+    level->GetCell(0, 0)->SetElement(Enemy(3));
+    level->GetCell(0, 1)->SetElement(Tarvik::New<MovingElement>());
     Place(level, 2, 3, Enemy(9), "target");
     Group(level, {{0, 0}, {0, 1}, {1, 1}}, 10);
     UnitAttackStep* step = Step(level, 2);
@@ -727,11 +727,11 @@ TEST_F(MovingElementTest, ItSwapsWithADisplaceablePieceBelowAndAWallStopsIt)
 
     // An enemy that cannot be displaced holds it as well; so does a barricade under it.
     LevelData* other = Level(2, 1, Vector2Int(0, 0), Vector2Int(1, 2));
-    other->GetCell(0, 0)->Element = Tarvik::New<MovingElement>();
-    other->GetCell(1, 0)->Element = Enemy(3);
+    other->GetCell(0, 0)->SetElement(Tarvik::New<MovingElement>());
+    other->GetCell(1, 0)->SetElement(Enemy(3));
     MovingElementStep* held = Step(other);
     EXPECT_EQ(nullptr, (Bus()->Fire<MoveMadeSignal>(), held->TryGetMoveTarget(other->GetCell(0, 0))));
-    other->GetCell(1, 0)->Element = nullptr;
+    other->GetCell(1, 0)->SetElement(nullptr);
     EXPECT_EQ(other->GetCell(1, 0), held->TryGetMoveTarget(other->GetCell(0, 0)));
     auto* wall = Tarvik::New<Barricade>();
     wall->From = Vector2Int(0, 0);
@@ -746,7 +746,7 @@ TEST_F(MovingElementTest, ItPassesAGapColumnOrStaysWhenTheGapsLeadOffTheStage)
     PutCell(level, 1, 0, Tarvik::New<GapCell>());
     PutCell(level, 2, 0, Tarvik::New<GapCell>());
     auto* walker = Tarvik::New<MovingElement>();
-    level->GetCell(0, 0)->Element = walker;
+    level->GetCell(0, 0)->SetElement(walker);
     MovingElementStep* step = Step(level);
     Run(step, true);
     EXPECT_EQ(walker, level->GetCell(3, 0)->Element);
@@ -756,7 +756,7 @@ TEST_F(MovingElementTest, ItPassesAGapColumnOrStaysWhenTheGapsLeadOffTheStage)
     PutCell(open, 1, 0, Tarvik::New<GapCell>());
     PutCell(open, 2, 0, Tarvik::New<GapCell>());
     auto* stays = Tarvik::New<MovingElement>();
-    open->GetCell(0, 0)->Element = stays;
+    open->GetCell(0, 0)->SetElement(stays);
     EXPECT_TRUE(Run(Step(open), true)->get_IsCompletedSuccessfully());
     EXPECT_EQ(stays, open->GetCell(0, 0)->Element);
 }
@@ -797,7 +797,7 @@ TEST_F(MovingElementTest, APausedBoardKeepsTheLeavingElementLonger)
 {
     LevelData* level = Level(1, 1, Vector2Int(0, 0), Vector2Int(1, 1));
     level->GetCell(0, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind2>());
-    level->GetCell(0, 0)->Element = Tarvik::New<MovingElement>();
+    level->GetCell(0, 0)->SetElement(Tarvik::New<MovingElement>());
     MovingElementStep* step = Step(level);
     BoardDelay::SetPaused(true);
     Run(step, false);
@@ -812,9 +812,9 @@ TEST_F(MovingElementTest, WithoutAMoveNothingMovesButExitsStart)
 {
     LevelData* level = Level(3, 2, Vector2Int(0, 0), Vector2Int(2, 3));
     auto* walker = Tarvik::New<MovingElement>();
-    level->GetCell(0, 0)->Element = walker;
+    level->GetCell(0, 0)->SetElement(walker);
     auto* leaving = Tarvik::New<MovingElement>();
-    level->GetCell(2, 1)->Element = leaving;
+    level->GetCell(2, 1)->SetElement(leaving);
     level->GetCell(2, 1)->get_Effects()->Add(Tarvik::New<CellEffectKind2>());
     auto* entry = Tarvik::New<CellEffectKind6>();
     entry->PortalId = 4;
@@ -841,8 +841,8 @@ TEST_F(MovingElementTest, APortalCarriesTheElementToEachQualifyingExitInScanOrde
 {
     LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
     auto* walker = Tarvik::New<MovingElement>();
-    level->GetCell(0, 1)->Element = walker;
-    level->GetCell(1, 1)->Element = Enemy(3); // below: cannot be displaced
+    level->GetCell(0, 1)->SetElement(walker);
+    level->GetCell(1, 1)->SetElement(Enemy(3)); // below: cannot be displaced
     auto* entry = Tarvik::New<CellEffectKind6>();
     entry->PortalId = 7;
     level->GetCell(0, 1)->get_Effects()->Add(entry);
@@ -853,7 +853,7 @@ TEST_F(MovingElementTest, APortalCarriesTheElementToEachQualifyingExitInScanOrde
         exit->PortalId = 7;
         level->GetCell(row, column)->get_Effects()->Add(exit);
     }
-    level->GetCell(2, 0)->Element = piece;
+    level->GetCell(2, 0)->SetElement(piece);
     MovingElementStep* step = Step(level);
     Run(step, true);
     // Scanned from the last cell: (2, 2) first, then (2, 0).

@@ -110,7 +110,7 @@ protected:
         T* unit = Tarvik::New<T>();
         unit->BigId = bigId;
         unit->InitializeOverlays();
-        level->GetCell(row, column)->Element = unit;
+        level->GetCell(row, column)->SetElement(unit);
         return unit;
     }
     // Gives the unit a headless view of the name, so that its calls land in the journal.
@@ -257,7 +257,7 @@ TEST_F(UnitStepTest, UnitsActInRowMajorOrderAndOnlyUnitElementsAreCollected)
         int32_t get_KindValue() override { return 0; }
     };
     auto* impostor = Tarvik::New<Impostor>();
-    level->GetCell(8, 6)->Element = impostor;
+    level->GetCell(8, 6)->SetElement(impostor);
 
     auto* step = Tarvik::Cast<ElementKindStep>(BoardStateTable::StepAt(4, 8)(level));
     EXPECT_TRUE(step->AcceptsCell(level->GetCell(8, 6)));
@@ -374,7 +374,7 @@ TEST_F(UnitStepTest, WithOnePlainPieceLeftTheSpawnerConvertsItAndSpendsItsSecond
         for (int32_t r = 0; r < 9; ++r)
             for (int32_t c = 0; c < 7; ++c)
                 if (level->GetCell(r, c)->Element->get_UnitId() == 1 && !(r == 0 && c == 0))
-                    level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+                    level->GetCell(r, c)->SetElement(Tarvik::New<ElementKind11>());
     };
     Play(level, 1);
     EXPECT_EQ(1, Count(level, 2));
@@ -399,7 +399,7 @@ TEST_F(UnitStepTest, TheSummonerKeepsASquadAndWaitsAPassAfterAFailedSummon)
             for (int32_t r = 0; r < 9; ++r)
                 for (int32_t c = 0; c < 7; ++c)
                     if (level->GetCell(r, c)->Element->get_UnitId() == 1)
-                        level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+                        level->GetCell(r, c)->SetElement(Tarvik::New<ElementKind11>());
         }
     };
     m_AfterPass = [&](int32_t pass)
@@ -413,7 +413,7 @@ TEST_F(UnitStepTest, TheSummonerKeepsASquadAndWaitsAPassAfterAFailedSummon)
         {
             auto* piece = Tarvik::New<ColouredElement>();
             piece->ColorId = colours[c];
-            level->GetCell(0, c)->Element = piece;
+            level->GetCell(0, c)->SetElement(piece);
         }
     };
     Play(level, 3);
@@ -468,7 +468,7 @@ protected:
         {
             auto* part = Tarvik::New<ElementKind6>();
             part->Owner = unit;
-            level->GetCell(p[0], p[1])->Element = part;
+            level->GetCell(p[0], p[1])->SetElement(part);
         }
         return unit;
     }
@@ -722,8 +722,8 @@ TEST_F(BossTest, AStrikingMarkerDropsOnlyIntoAnEmptyCellOrAFreePiece)
         bool drops;
     } cases[] = {
         {"held piece", [](BoardCell* cell) { cell->Element->IsMarked = true; }, false},
-        {"blocked cell", [](BoardCell* cell) { cell->Element = Tarvik::New<ElementKind11>(); }, false},
-        {"empty cell", [](BoardCell* cell) { cell->Element = nullptr; }, true},
+        {"blocked cell", [](BoardCell* cell) { cell->SetElement(Tarvik::New<ElementKind11>()); }, false},
+        {"empty cell", [](BoardCell* cell) { cell->SetElement(nullptr); }, true},
         {"free piece", [](BoardCell*) {}, true},
     };
     for (const auto& c : cases)
@@ -989,7 +989,7 @@ TEST_F(UnitStepTest, FiveHatchlingsFreezeEveryCountdown)
             auto* hatchling = Tarvik::New<ElementKind113>();
             hatchling->SetMaxHealth(10);
             hatchling->set_Health(10);
-            level->GetCell(8, i)->Element = hatchling;
+            level->GetCell(8, i)->SetElement(hatchling);
         }
         m_Pass = 0;
         m_BeforePass = [&](int32_t pass)
@@ -1085,7 +1085,7 @@ TEST_F(UnitStepTest, ALaunchWithoutAStrikeCostsNoWait)
             for (int32_t r = 0; r < 9 && !plainLeft; ++r)
                 for (int32_t c = 0; c < 7; ++c)
                     if (level->GetCell(r, c)->Element->get_UnitId() == 1)
-                        level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+                        level->GetCell(r, c)->SetElement(Tarvik::New<ElementKind11>());
         };
         Play(level, 1);
         Bus()->Unsubscribe<BoardStateSignal>(entered);

@@ -24,7 +24,7 @@ ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, Bo
     if (target->Element != nullptr)
         if (auto* old = level->GetElementView<ElementView>(target->Element->get_Uid()))
             old->Detach();
-    target->Element = element;
+    target->SetElement(element);
     ElementView* view =
         SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
                   {static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y), 0.0f});

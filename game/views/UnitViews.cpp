@@ -1110,21 +1110,29 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Method("ClearWaypoints", &UnitView::ClearWaypoints);
 }
 
-void ElementView::ListenToSwipes()
+void ElementView::MakeAttachedGroup()
 {
     Attached = Tarvik::New<ViewGroup>(this);
-    Swipe = Tarvik::New<SwipeTracker>();
-    Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::Create(this, &ElementView::OnSwipe));
+}
+
+SwipeTracker* ElementView::get_Swipe()
+{
+    if (Swipe == nullptr)
+    {
+        Swipe = Tarvik::New<SwipeTracker>();
+        Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::Create(this, &ElementView::OnSwipe));
+    }
+    return Swipe;
 }
 
 void ElementView::OnPress(ZorvaEngine::UI::PointerEventData* eventData)
 {
-    Swipe->Press(eventData);
+    get_Swipe()->Press(eventData);
 }
 
 void ElementView::OnDrag(ZorvaEngine::UI::PointerEventData* eventData)
 {
-    Swipe->Drag(eventData);
+    get_Swipe()->Drag(eventData);
 }
 
 void ElementView::OnSwipe(ZorvaEngine::Vector2Int direction)

@@ -242,9 +242,9 @@ class ElementView : public UnitView, public ZorvaEngine::UI::IPointerDownHandler
     TARVIK_CLASS(ElementView, UnitView)
 
 public:
-    ElementView() { ListenToSwipes(); }
-    explicit ElementView(const char* name) : UnitView(name) { ListenToSwipes(); }
-    explicit ElementView(Tarvik::String* name) : UnitView(name) { ListenToSwipes(); }
+    ElementView() { MakeAttachedGroup(); }
+    explicit ElementView(const char* name) : UnitView(name) { MakeAttachedGroup(); }
+    explicit ElementView(Tarvik::String* name) : UnitView(name) { MakeAttachedGroup(); }
 
     // Fixed names of the skeleton data and the sorting layers.
     static constexpr const char* kBaseAnimation = "base";
@@ -353,6 +353,9 @@ public:
     void OnDrag(ZorvaEngine::UI::PointerEventData* eventData) override;
     // Each direction the tracker raises goes to the board as a UnitSwipedSignal with the view's element.
     void OnSwipe(ZorvaEngine::Vector2Int direction);
+    // The view's tracker, made at its first press: a level builds a hundred views or so, and most are never
+    // touched.
+    SwipeTracker* get_Swipe();
 
     // The element the view shows (set where the view is placed for it); a swipe names it.
     Tarvik::Object* Model = nullptr;
@@ -381,7 +384,7 @@ public:
     ViewGroup* Attached = nullptr;
 
 private:
-    void ListenToSwipes();
+    void MakeAttachedGroup();
     void ResumeIdle();
     void ResetAim();
     void SetSkeletonMaterial(ZorvaEngine::Material* material);

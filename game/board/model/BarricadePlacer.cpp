@@ -90,6 +90,7 @@ void BarricadePlacer::Register(LevelData* board, Barricade* barricade)
     Barricade* b = Tarvik::Ref<Barricade>(barricade).operator->();
     b->Initialize();
     level->Barricades->Add(b);
+    BoardCell::MarkBoardChanged();
 
     auto* breakable = Tarvik::As<BreakableBarricade>(b);
     Tarvik::String* prefab = breakable != nullptr ? breakable->BreakablePrefabId : b->PrefabId;

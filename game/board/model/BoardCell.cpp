@@ -12,10 +12,13 @@
 namespace Game
 {
 int32_t BoardCell::s_NextId = 0;
+uint64_t BoardCell::s_BoardStamp = 0;
 
 BoardCell::BoardCell()
     : PrefabId(Tarvik::String::New("Cell")), m_Effects(Tarvik::New<Tarvik::List<CellEffectBase*>>()), m_Id(s_NextId++)
 {
+    // A new board is a change: its loader fills the fields directly.
+    ++s_BoardStamp;
 }
 
 Tarvik::String* BoardCell::get_PrefabFolder()
@@ -31,8 +34,8 @@ bool BoardCell::get_IsBlocked()
 void BoardCell::SwapElements(BoardCell* a, BoardCell* b)
 {
     ElementBase* held = Tarvik::Ref<BoardCell>(a)->Element;
-    a->Element = Tarvik::Ref<BoardCell>(b)->Element;
-    b->Element = held;
+    a->SetElement(Tarvik::Ref<BoardCell>(b)->Element);
+    b->SetElement(held);
 }
 
 void BoardCell::Tick()

@@ -46,8 +46,21 @@ public:
     // The two cells trade elements (either may be empty); effects stay.
     static void SwapElements(BoardCell* a, BoardCell* b);
 
+    // Puts the element in the cell (null empties it). Every change goes through here, so that the board's
+    // stamp moves with it.
+    void SetElement(ElementBase* element)
+    {
+        Element = element;
+        ++s_BoardStamp;
+    }
+    // What the whole-stage reads take from the board changed in place: an element's colour or kind, its
+    // overlays, a cell's effects, the barricades. Those reads keep their snapshot while the stamp stands.
+    static void MarkBoardChanged() { ++s_BoardStamp; }
+    static uint64_t BoardStamp() { return s_BoardStamp; }
+
     Tarvik::String* PrefabId = nullptr;
     ZorvaEngine::Vector2Int Gravity{0, 1};
+    // Written through SetElement; the field stays public for the loaders and the reflection.
     ElementBase* Element = nullptr;
     ZorvaEngine::Vector2Int Position{0, 0};
     // Gravity pass state: the cell received a falling element; where that element came from; the side
@@ -62,6 +75,7 @@ private:
     int32_t m_Id = 0;
 
     static int32_t s_NextId;
+    static uint64_t s_BoardStamp;
 };
 
 class WallCell final : public BoardCell

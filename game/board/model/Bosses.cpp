@@ -1,5 +1,6 @@
 #include "game/board/model/Bosses.h"
 
+#include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/BoardRandom.h"
 #include "game/board/model/EditorAttributes.h"
@@ -82,6 +83,7 @@ Tarvik::Object* BossKind103::NextColour()
                 colour = (*group)[BoardRandom::Range(0, group->Count())];
             while (colour == current);
             ColorId = colour;
+            BoardCell::MarkBoardChanged();
         }
     }
     return Tarvik::Box(ColorId);

@@ -59,7 +59,7 @@ void Draw(BoardCell* cell, LevelData* board)
 {
     auto* piece = Tarvik::New<ColouredElement>();
     piece->ColorId = BoardFactory::PickWeighted(board->Chances);
-    cell->Element = piece;
+    cell->SetElement(piece);
 }
 
 } // namespace
@@ -140,9 +140,10 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
         std::shuffle(elements.begin(), elements.end(), random);
         for (std::size_t i = 0; i < group.size(); ++i)
         {
-            group[i]->Element = elements[i];
+            group[i]->SetElement(elements[i]);
             if (elements[i] != nullptr && overlays[i] != nullptr)
                 elements[i]->Overlays = overlays[i];
+            BoardCell::MarkBoardChanged();
         }
     }
 }
@@ -187,6 +188,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
     }
     if (kept != nullptr)
         target->Element->Overlays = kept;
+    BoardCell::MarkBoardChanged();
     return draws;
 }
 

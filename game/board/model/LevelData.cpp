@@ -62,6 +62,7 @@ void BoardMap::ThrowOutOfRange()
 void BoardMap::Set(int32_t row, int32_t column, BoardCell* cell)
 {
     (*m_Cells)[Index(row, column)] = cell;
+    BoardCell::MarkBoardChanged();
 }
 
 LevelData::LevelData()

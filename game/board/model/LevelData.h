@@ -95,6 +95,9 @@ public:
         return m_Cells->Items()[position.m_Y * m_Columns + position.m_X];
     }
     void Set(int32_t row, int32_t column, BoardCell* cell);
+    // The cells in index order (row * columns + column), rows * columns of them: for a check of the whole
+    // map in one sweep.
+    BoardCell* const* Cells() const { return m_Cells == nullptr ? nullptr : m_Cells->Items(); }
 
 private:
     // The cells array holds rows * columns cells: an index inside both dimensions is inside it.

@@ -1,6 +1,7 @@
 #include "game/board/model/MultiplierElement.h"
 
 #include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -37,6 +38,7 @@ void MultiplierElement::ApplyMultiplier()
 {
     Mode = 1;
     ColorId = static_cast<int32_t>(Factor * static_cast<float>(ColorId));
+    BoardCell::MarkBoardChanged();
     auto* signal = Tarvik::New<ElementValueSignal>();
     signal->Element = this;
     signal->Value = ColorId;

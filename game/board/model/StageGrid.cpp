@@ -11,6 +11,7 @@
 #include "Tarvik/Exception.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace Game
 {
@@ -79,10 +80,62 @@ bool OwnRuleChain(const StagePiece& a, const StagePiece& b)
     return Accepts(a, b) || Accepts(b, a);
 }
 
+namespace
+{
+uintptr_t StageGridKey(const void* object)
+{
+    return ~reinterpret_cast<uintptr_t>(object);
+}
+} // namespace
+
 StageGrid& StageGrid::Fill(LevelData* level)
 {
     static StageGrid grid;
     LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
+    BoardMap* map = Tarvik::Ref<BoardMap>(l->get_Map()).operator->();
+    if (grid.Holds(l, map))
+    {
+        std::fill(grid.m_Marks.begin(), grid.m_Marks.end(), 0);
+#ifndef NDEBUG
+        // Every change of what the records hold must move the stamp: a change that did not reads as a stale board.
+        static StageGrid fresh;
+        fresh.Read(l, map);
+        bool same = fresh.m_Absent == grid.m_Absent && fresh.m_Cells == grid.m_Cells &&
+                    fresh.m_Spots == grid.m_Spots && fresh.m_Barriers == grid.m_Barriers;
+        for (std::size_t i = 0; same && i < grid.m_Pieces.size(); ++i)
+        {
+            const StagePiece& a = grid.m_Pieces[i];
+            const StagePiece& b = fresh.m_Pieces[i];
+            same = a.element == b.element && a.kind == b.kind && a.colour == b.colour && a.flags == b.flags;
+        }
+        assert(same && "the board changed without moving its stamp");
+#endif
+        return grid;
+    }
+    grid.m_Filled = false;
+    const uint64_t stamp = BoardCell::BoardStamp();
+    grid.Read(l, map);
+    grid.m_Stamp = stamp;
+    grid.m_LevelKey = StageGridKey(l);
+    grid.m_MapKey = StageGridKey(map);
+    grid.m_Traded = false;
+    grid.m_Filled = true;
+    return grid;
+}
+
+bool StageGrid::Holds(LevelData* level, BoardMap* map) const
+{
+    if (!m_Filled || m_Traded || m_Stamp != BoardCell::BoardStamp() || m_LevelKey != StageGridKey(level) ||
+        m_MapKey != StageGridKey(map))
+        return false;
+    return m_Width == std::max(0, level->get_StageWidth()) && m_Height == std::max(0, level->get_StageHeight()) &&
+           m_From == Vector2Int(0, 0) - level->ToStageLocal(Vector2Int(0, 0));
+}
+
+void StageGrid::Read(LevelData* l, BoardMap* map)
+{
+    StageGrid& grid = *this;
+    grid.m_RunsSwept = false;
     grid.m_Width = std::max(0, l->get_StageWidth());
     grid.m_Height = std::max(0, l->get_StageHeight());
     grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
@@ -93,7 +146,6 @@ StageGrid& StageGrid::Fill(LevelData* level)
     grid.m_Spots.resize(count);
     grid.m_Barriers.assign(count, 0);
     grid.m_Marks.assign(count, 0);
-    BoardMap* map = Tarvik::Ref<BoardMap>(l->get_Map()).operator->();
     // Most cells are plain board cells holding coloured pieces: for those classes exactly, what their
     // virtual queries answer is known here (an empty or coloured cell is blocked by its effects alone).
     const Tarvik::Class* plainCell = BoardCell::StaticClass();
@@ -145,7 +197,6 @@ StageGrid& StageGrid::Fill(LevelData* level)
             grid.m_Barriers[static_cast<std::size_t>(grid.IndexOf(to.m_Y, to.m_X))] |=
                 BarrierSideOf(bar->From - bar->To);
     }
-    return grid;
 }
 
 void StageGrid::RequireComplete() const
@@ -157,6 +208,8 @@ void StageGrid::RequireComplete() const
 const std::vector<int8_t>& StageGrid::Runs()
 {
     std::vector<int8_t>& runs = m_Runs;
+    if (m_RunsSwept)
+        return runs;
     runs.assign(m_Pieces.size(), 0);
     // A line of the records from first on, stride apart: every stretch of three or more linked ones is marked.
     const auto sweep = [this, &runs](int32_t first, int32_t stride, int32_t length, uint8_t side)
@@ -177,6 +230,7 @@ const std::vector<int8_t>& StageGrid::Runs()
         sweep(IndexOf(row, 0), 1, m_Width, kBarrierRight);
     for (int32_t column = 0; column < m_Width; ++column)
         sweep(IndexOf(0, column), m_Width, m_Height, kBarrierUp);
+    m_RunsSwept = true;
     return runs;
 }
 

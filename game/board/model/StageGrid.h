@@ -5,7 +5,8 @@
 // one cell, or from the grid: the whole current stage read once into flat arrays by a query that walks the
 // whole stage (the move search, the hint, the shape scan, the turn's run test). The grid's trial swaps trade
 // element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
-// cells only. Main thread only: there is one grid, refilled by each whole-stage query.
+// cells only. Main thread only: there is one grid, kept while the board's stamp stands (BoardCell::BoardStamp),
+// so that the several whole-stage queries of one turn read the stage once.
 
 #include "game/board/model/BoardCell.h"
 
@@ -20,6 +21,7 @@
 
 namespace Game
 {
+class BoardMap;
 class ElementBase;
 class LevelData;
 
@@ -98,8 +100,9 @@ public:
         kPlain = 4,   // a plain cell (kind 1)
     };
 
-    // The one grid, filled with the level's current stage. Raises as reading the stage's cells one by one
-    // would: outside the map IndexOutOfRangeException, a stage outside the list ArgumentOutOfRangeException.
+    // The one grid, filled with the level's current stage, or as it stands when nothing on the board changed
+    // since it was last filled with that stage. Raises as reading the stage's cells one by one would: outside
+    // the map IndexOutOfRangeException, a stage outside the list ArgumentOutOfRangeException.
     static StageGrid& Fill(LevelData* level);
 
     int32_t Width() const { return m_Width; }
@@ -175,9 +178,10 @@ public:
         return (below && above) || (below && row > 1 && further(to - 2 * m_Width, to - m_Width)) ||
                (above && row < m_Height - 2 && further(to + 2 * m_Width, to + m_Width));
     }
-    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill: a record
-    // has a run exactly where it lies in an unbroken line of three chained records or more along its row or
-    // its column, so one sweep of the links along the rows and one along the columns answer for every record.
+    // HasRun of every record at once, in record order (1 where it holds), valid until the next Fill or trade:
+    // a record has a run exactly where it lies in an unbroken line of three chained records or more along its
+    // row or its column, so one sweep of the links along the rows and one along the columns answer for every
+    // record. Swept once for records that stay as they are.
     const std::vector<int8_t>& Runs();
     // The chained records on either side of (row, column) along the row (horizontal) or the column.
     void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
@@ -204,9 +208,17 @@ public:
     void SwapPieces(int32_t a, int32_t b)
     {
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+        // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
+        m_Traded = !m_Traded;
+        m_RunsSwept = false;
     }
 
 private:
+    // Reads the stage's records from the cells.
+    void Read(LevelData* level, BoardMap* map);
+    // Whether the records are those of the stage as it is now.
+    bool Holds(LevelData* level, BoardMap* map) const;
+
     bool Links(int32_t a, int32_t b, uint8_t side) const
     {
         return (m_Barriers[static_cast<std::size_t>(a)] & side) == 0 &&
@@ -226,6 +238,14 @@ private:
     int32_t m_Height = 0;
     ZorvaEngine::Vector2Int m_From{0, 0};
     int32_t m_Absent = 0;
+    // What the records were read from: the board's stamp then, and the level and map as numbers, which the
+    // collector does not take for references (the grid must not keep a finished level alive).
+    bool m_Filled = false;
+    bool m_Traded = false;
+    bool m_RunsSwept = false;
+    uint64_t m_Stamp = 0;
+    uintptr_t m_LevelKey = 0;
+    uintptr_t m_MapKey = 0;
     // Not the only references: the map holds the cells and they hold the elements while a query runs.
     std::vector<BoardCell*> m_Cells;
     std::vector<StagePiece> m_Pieces;

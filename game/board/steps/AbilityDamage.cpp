@@ -41,7 +41,7 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         BoardCell* holder = Tarvik::Ref<BoardCell>(level->GetCell(level->ToStageLocal(at))).operator->();
         if (boss != nullptr && holder->Element != nullptr)
             view = level->GetElementView<Tarvik::Object>(holder->Element->get_Uid());
-        holder->Element = nullptr;
+        holder->SetElement(nullptr);
         break;
     }
     case AttackTarget::kOverlay:
@@ -51,6 +51,7 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         if (auto* elementView = level->GetElementView<UnitView>(element->get_Uid()))
             elementView->HideChild(overlay->get_PrefabName());
         element->Overlays->Remove(overlay);
+        BoardCell::MarkBoardChanged();
         auto* destroyed = Tarvik::New<OverlayDestroyedSignal>();
         destroyed->Kind = overlay->get_TypeId();
         destroyed->Value = overlay->get_Uid(); // the overlay's serial
@@ -65,6 +66,7 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         if (auto* cellView = Tarvik::As<UnitView>(view))
             cellView->HideChild(item->get_PrefabId());
         holder->get_Effects()->Remove(item);
+        BoardCell::MarkBoardChanged();
         auto* destroyed = Tarvik::New<LayerDestroyedSignal>();
         destroyed->Kind = item->get_TypeId();
         destroyed->Value = item->Tier;
@@ -73,6 +75,7 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
     }
     case AttackTarget::kBarricade:
         level->Barricades->Remove(Tarvik::Cast<Barricade>(target->Subject));
+        BoardCell::MarkBoardChanged();
         break;
     default:
         return;

@@ -136,12 +136,12 @@ void BigUnitMoveStep::MoveAnchor(UnitElement* unit, BigEffectBase* marker, Zorva
     BoardCell* to = Tarvik::Ref<BoardCell>(CellOf(marker->Position)).operator->();
     if (ElementView* view = ViewOf(from->Element))
         view->MoveTo(nullptr, Point(marker->Position), kMoveSeconds);
-    to->Element = from->Element;
+    to->SetElement(from->Element);
     Tarvik::Cast<BossBase>(unit)->Anchor = to->Position;
     if (ElementView* view = ViewOf(to->Element))
         view->SetGridPosition(to->Position);
     Moved->Set(unit, to->Position);
-    from->Element = nullptr;
+    from->SetElement(nullptr);
     if (unitView != nullptr)
         unitView->PlayAnimation(Tarvik::String::New("pose_leave"), false, 1.0f);
 }
@@ -157,10 +157,10 @@ void BigUnitMoveStep::MoveParts(BigEffectBase* marker, ZorvaEngine::Vector2Int p
         ElementView* view = ViewOf(from->Element);
         if (view != nullptr)
             view->MoveTo(nullptr, Point(to->Position), kMoveSeconds);
-        to->Element = from->Element;
+        to->SetElement(from->Element);
         if (view != nullptr)
             view->SetGridPosition(to->Position);
-        from->Element = nullptr;
+        from->SetElement(nullptr);
     }
 }
 

@@ -63,7 +63,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                         breaks->Add(effect);
                     }
                 }
-                cell->Element = nullptr;
+                cell->SetElement(nullptr);
             }
             if (decided || cell->get_Effects()->Count() == 0)
                 continue;
@@ -75,6 +75,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                 if (cover->get_Health() < 1)
                 {
                     cell->get_Effects()->Remove(cover);
+                    BoardCell::MarkBoardChanged();
                     if (auto* layers = board->GetCellView<UnitView>(cell->get_Id()))
                         layers->RemovePart(cover->get_TypeId());
                 }

@@ -123,6 +123,7 @@ BoardElementBase* ElementKindStep::AddOverlay(ElementBase* element, BoardElement
         if (present->GetClass() == overlay->GetClass())
             return present;
     overlays->Add(overlay);
+    BoardCell::MarkBoardChanged();
     return overlay;
 }
 

@@ -104,7 +104,7 @@ Tarvik::Async<> MarkStrikeBossStep::Withdraw(BossKind104* boss)
             continue;
         if (ElementView* view = ViewOf(cell->Element))
             view->Detach();
-        cell->Element = nullptr;
+        cell->SetElement(nullptr);
     }
     Markers->Clear();
     ShowArmed(boss, false);
@@ -204,7 +204,7 @@ void MarkStrikeBossStep::OnElementDestroyed(FlagSetSignal* signal)
             continue;
         boss->set_Health(0);
         LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-        Tarvik::Ref<BoardCell>(board->GetCell((*entries.Positions)[0]))->Element = nullptr;
+        Tarvik::Ref<BoardCell>(board->GetCell((*entries.Positions)[0]))->SetElement(nullptr);
         if (ElementView* view = ViewOf(boss))
         {
             board->RemoveElementView(boss->get_Uid());

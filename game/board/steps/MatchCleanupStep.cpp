@@ -29,7 +29,7 @@ void MatchCleanupStep::ReleaseElement(LevelData* board, BoardCell* cell)
     if (element != nullptr)
         if (auto* view = Tarvik::Ref<LevelData>(board)->GetElementView<UnitView>(element->get_Uid()))
             ViewRegistry::Register(view);
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
 }
 
 Tarvik::Task* MatchCleanupStep::Execute()
@@ -83,6 +83,7 @@ void ZoneShiftCleanupStep::ClearCell(BoardCell* cell)
             if (view != nullptr)
                 view->RemovePart(overlay->get_TypeId());
             element->Overlays->RemoveAt(element->Overlays->Count() - 1);
+            BoardCell::MarkBoardChanged();
         }
         element->IsMarked = false;
         if (element->get_UnitId() != kKeptKind)

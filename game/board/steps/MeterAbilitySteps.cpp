@@ -116,6 +116,7 @@ void StatusSweepAbilityStep::ApplyStatus(BoardCell* cell)
     auto* status = Tarvik::New<StatusOverlay>();
     status->TurnsLeft = kStatusTurns;
     element->Overlays->Add(status);
+    BoardCell::MarkBoardChanged();
     auto* view = Tarvik::Cast<UnitView>(
         Tarvik::Ref<Tarvik::Object>(Grid->GetElementView<Tarvik::Object>(element->get_Uid())).operator->());
     view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));

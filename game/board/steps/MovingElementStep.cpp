@@ -198,7 +198,7 @@ Tarvik::Async<> MovingElementStep::ExitAsync(BoardCell* cell, MovingElementView*
 {
     co_await BoardDelay::Wait(kExitMs);
     ExitPending = true;
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
     if (view != nullptr)
         ViewRegistry::Register(view);
     Exiting->Remove(cell);

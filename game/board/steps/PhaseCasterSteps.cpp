@@ -179,6 +179,7 @@ void PhaseCasterStep::OnUnitFallen(BossSignal* signal)
                 if ((*victim->Overlays)[i]->get_TypeId() == kHexKind)
                 {
                     victim->Overlays->RemoveAt(i);
+                    BoardCell::MarkBoardChanged();
                     if (ElementView* view = ViewOf(victim))
                         view->Setup(victim->GetState());
                     break;

@@ -225,6 +225,7 @@ void ColorSweepStep::AnimateCell(BoardCell* cell)
 {
     ElementBase* element = Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(cell)->Element).operator->();
     element->Overlays->Add(Tarvik::New<SweepOverlay>(0));
+    BoardCell::MarkBoardChanged();
     auto* view = Tarvik::Cast<UnitView>(
         Tarvik::Ref<Tarvik::Object>(Grid->GetElementView<Tarvik::Object>(element->get_Uid())).operator->());
     Grid->SetElementView(element->get_Uid(), view);

@@ -38,7 +38,8 @@ void SpecialSpawnStep::CreateSpecial(BoardCell* cell, SpecialSpawn* spawn)
     if (element == nullptr)
         return;
     element->Overlays->Add(Tarvik::New<SpecialFeature>(spawn->Kind));
-    cell->Element = element;
+    BoardCell::MarkBoardChanged();
+    cell->SetElement(element);
     Tarvik::Object* view = LevelBuilder::CreateElementView(Board, element, cell->Position);
     if (auto* piece = Tarvik::As<ElementView>(view))
     {

@@ -123,6 +123,7 @@ void BoardStrikeStep::StrikeTarget(int32_t amount, AttackTarget* record)
             return;
         ViewRegistry::Register(view);
         Grid->Barricades->Remove(barricade);
+        BoardCell::MarkBoardChanged();
         return;
     }
     default:
@@ -146,7 +147,7 @@ void BoardStrikeStep::StrikeElement(BoardCell* cell, int32_t amount)
     HitDamageable(amount, element, view);
     if (element->get_Health() > 0)
         return;
-    c->Element = nullptr;
+    c->SetElement(nullptr);
     ViewRegistry::Register(view);
 }
 
@@ -195,6 +196,7 @@ void BoardStrikeStep::StrikeItem(BoardCell* cell, int32_t amount)
         return;
     view->HideChild(item->get_PrefabId());
     c->get_Effects()->Remove(item);
+    BoardCell::MarkBoardChanged();
 }
 
 void BoardStrikeStep::RemoveOverlay(BoardCell* cell, BoardElementBase* overlay)
@@ -203,6 +205,7 @@ void BoardStrikeStep::RemoveOverlay(BoardCell* cell, BoardElementBase* overlay)
     if (auto* view = Grid->GetElementView<UnitView>(element->get_Uid()))
         view->HideChild(overlay->get_PrefabName());
     element->Overlays->Remove(overlay);
+    BoardCell::MarkBoardChanged();
 }
 
 void CellStrikeStep::OnActivated(AbilityActivated* message)
@@ -262,6 +265,7 @@ void CellStrikeStep::StripOverlays()
         if (view != nullptr)
             view->HideChild(overlay->get_PrefabName());
         element->Overlays->RemoveAt(i);
+        BoardCell::MarkBoardChanged();
     }
 }
 
@@ -277,6 +281,7 @@ void CellStrikeStep::BreakBarricadesAround()
         if (auto* view = Tarvik::As<UnitView>(Grid->GetBarricadeView(breakable->get_Id())))
             ViewRegistry::Register(view);
         Grid->Barricades->Remove(breakable);
+        BoardCell::MarkBoardChanged();
     }
 }
 
@@ -289,7 +294,7 @@ void CellStrikeStep::KillElement()
     if (element->get_UnitId() == 5)
         RemoveStrikeableItem();
     damageable->TakeDamage(damageable->get_Health(), false);
-    MarkedCell->Element = nullptr;
+    MarkedCell->SetElement(nullptr);
     if (auto* view = Grid->GetElementView<UnitView>(element->get_Uid()))
         ViewRegistry::Register(view);
 }
@@ -301,6 +306,7 @@ void CellStrikeStep::RemoveStrikeableItem()
         return;
     Grid->GetCellView<UnitView>(MarkedCell->get_Id())->HideChild(item->get_PrefabId());
     MarkedCell->get_Effects()->Remove(item);
+    BoardCell::MarkBoardChanged();
 }
 
 Tarvik::Task* CellStrikeStep::ExecuteAsync()

@@ -215,6 +215,7 @@ void TargetedAbilityStep::RemoveMarker(BoardCell* cell)
             Tarvik::Ref<UnitView>(Grid->GetCellView<UnitView>(c->get_Id()))
                 ->HideChild(Tarvik::String::New(std::string(kMarkerFolder) + "/" + marker->get_PrefabId()->ToUtf8()));
             c->get_Effects()->Remove(marker);
+            BoardCell::MarkBoardChanged();
             return;
         }
 }
@@ -223,6 +224,7 @@ void TargetedAbilityStep::MarkCell(BoardCell* cell, TargetMarker* marker)
 {
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     c->get_Effects()->Add(marker);
+    BoardCell::MarkBoardChanged();
     const float nudge = HitNudge(c);
     Tarvik::String* path = Tarvik::String::New(std::string(kMarkerFolder) + "/" +
                                                Tarvik::Ref<TargetMarker>(marker)->get_PrefabId()->ToUtf8());

@@ -174,7 +174,7 @@ Tarvik::Async<> TerritoryStep::Act(UnitPositions* units)
                 continue;
             view->PlayAnimation(Tarvik::String::New("vanish"), false, 1.0f);
             ReturnView(cell->Element); // headless views end their clip at once
-            cell->Element = nullptr;
+            cell->SetElement(nullptr);
         }
         co_await BoardDelay::Wait(kSweepMs);
         // With no empty cell left after the sweep the unit stays home.
@@ -188,8 +188,8 @@ Tarvik::Async<> TerritoryStep::Act(UnitPositions* units)
             while (dest->Element != nullptr);
         if (dest != home)
         {
-            dest->Element = home->Element;
-            home->Element = nullptr;
+            dest->SetElement(home->Element);
+            home->SetElement(nullptr);
         }
         if (unitView != nullptr)
         {
@@ -231,7 +231,7 @@ Tarvik::Async<> TerritoryStep::Sweep(int32_t owner)
         if (ViewOf(cell->Element) == nullptr || HoldsOwner(cell))
             continue;
         ReturnView(cell->Element);
-        cell->Element = nullptr;
+        cell->SetElement(nullptr);
     }
 }
 

@@ -129,7 +129,7 @@ void UnitAttackStep::QueueRelease(BoardCell* cell, int32_t index)
         UnitView* view = Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(c->Element->get_Uid());
         (*Tracks)[index]->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
         ElementBase* taken = c->Element;
-        c->Element = nullptr;
+        c->SetElement(nullptr);
         taken->ReportTaken();
     }
 }
@@ -206,7 +206,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         }
         else
         {
-            targetCell->Element = nullptr;
+            targetCell->SetElement(nullptr);
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
         }
         const ZorvaEngine::Vector2 at = BoardUnitContract::PointOf(view, ZorvaEngine::Vector2(cellX, cellY));
@@ -233,6 +233,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
                     bus->Fire(signal);
                     if (owner != nullptr)
                         owner->Overlays->Remove(overlay);
+                    BoardCell::MarkBoardChanged();
                     if (view != nullptr)
                         view->RemovePart(signal->Kind);
                 }));
@@ -250,6 +251,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         if (subject->get_Health() <= 0)
         {
             targetCell->get_Effects()->Remove(effect);
+            BoardCell::MarkBoardChanged();
             auto* bus = SignalBus;
             const int32_t kind = effect->get_TypeId();
             const int32_t value = effect->Tier;
@@ -279,6 +281,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         {
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
             board->Barricades->Remove(barricade);
+            BoardCell::MarkBoardChanged();
         }
         return true;
     }

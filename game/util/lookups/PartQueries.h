@@ -69,6 +69,7 @@ public:
             return held;
         }
         holder->Overlays->Add(item);
+        BoardCell::MarkBoardChanged();
         return Tarvik::As<T>(item);
     }
     // Takes the amount off the first overlay of class T; at 0 or below it comes off the element.
@@ -86,15 +87,18 @@ public:
         Tarvik::Ref<ElementBase> holder(element);
         if (holder->Overlays != nullptr)
             holder->Overlays->Remove(item);
+        BoardCell::MarkBoardChanged();
         if (Tarvik::Action<int32_t>* handlers = SubItemRemoved)
             handlers->Invoke(Tarvik::Ref<BoardElementBase>(item)->get_Uid());
     }
     template <class T> static void AddItem(BoardCell* cell, CellEffectBase* item)
     {
         Tarvik::Ref<BoardCell>(cell)->get_Effects()->Add(item);
+        BoardCell::MarkBoardChanged();
     }
     template <class T> static bool RemoveItem(BoardCell* cell, CellEffectBase* item)
     {
+        BoardCell::MarkBoardChanged();
         return Tarvik::Ref<BoardCell>(cell)->get_Effects()->Remove(item);
     }
 

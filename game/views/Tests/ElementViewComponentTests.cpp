@@ -283,7 +283,7 @@ TEST_F(ElementViewComponentTest, APressAndDragOnTheViewsColliderReachItsSwipeTra
     GameObject& unit = *static_cast<::Component*>(view->GetCachedPtr())->GetGameObjectPtr();
     AddComponent<::BoxCollider2D>(unit).SetSize(Vector2f(0.5f, 0.5f));
     std::vector<ZorvaEngine::Vector2Int> raised;
-    view->Swipe->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::FromLambda(
+    view->get_Swipe()->add_DirectionChanged(Tarvik::Action<ZorvaEngine::Vector2Int>::FromLambda(
         [&raised](ZorvaEngine::Vector2Int d) { raised.push_back(d); }));
 
     auto* pointer = Tarvik::New<PointerEventData>(nullptr);

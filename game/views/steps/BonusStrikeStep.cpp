@@ -167,7 +167,7 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
     {
         view = board->GetElementView<ElementView>(cell->Element->get_Uid());
         ElementBase* taken = cell->Element;
-        cell->Element = nullptr;
+        cell->SetElement(nullptr);
         taken->ReportTaken();
         auto* effect =
             Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &ElementView::Make));

@@ -118,10 +118,10 @@ bool WanderStep::MoveAll()
         auto* view = Context->GetElementView<ElementView>(wanderer->get_Uid());
         if (view != nullptr)
             view->MoveTo(nullptr, BoardQuery::DisplayPoint(destination), kMoveSeconds);
-        destination->Element = wanderer;
+        destination->SetElement(wanderer);
         if (view != nullptr)
             view->SetGridPosition(destination->Position);
-        cell->Element = nullptr;
+        cell->SetElement(nullptr);
         result = true;
     }
     return result;

@@ -5,6 +5,7 @@
 #include "game/board/model/FallRules.h"
 #include "game/board/model/LevelData.h"
 #include "game/util/GameImage.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -32,10 +33,10 @@ namespace
 // and gravities, and lists them again only when it does not.
 struct PassList
 {
-    // A listed cell's place in the map, position and gravity when it was listed.
+    // A map place's cell (null where there is none), and its position and gravity when it was listed.
     struct Placed
     {
-        int32_t index;
+        BoardCell* cell;
         ZorvaEngine::Vector2Int position;
         ZorvaEngine::Vector2Int gravity;
     };
@@ -43,7 +44,7 @@ struct PassList
     int32_t rows = 0;
     int32_t columns = 0;
     std::vector<GravityStep::PassCell> cells;
-    std::vector<Placed> placed; // in the order of cells
+    std::vector<Placed> placed; // in the map's index order, one for every place
 };
 thread_local PassList t_PassList;
 
@@ -52,18 +53,22 @@ void ListPassCells(BoardMap* map, std::vector<GravityStep::PassCell>& cells,
                    std::vector<PassList::Placed>* placed = nullptr)
 {
     cells.clear();
-    if (placed != nullptr)
-        placed->clear();
     const int32_t rows = map->GetLength(0);
     const int32_t columns = map->GetLength(1);
     for (int32_t row = rows - 1; row >= 0; --row)
         for (int32_t column = 0; column < columns; ++column)
             if (BoardCell* cell = map->Get(row, column))
-            {
                 cells.push_back({cell, FallRules::CellsBelow(map, cell)});
-                if (placed != nullptr)
-                    placed->push_back({row * columns + column, cell->Position, cell->Gravity});
-            }
+    if (placed == nullptr)
+        return;
+    placed->clear();
+    BoardCell* const* items = map->Cells();
+    for (int32_t i = 0; i < rows * columns; ++i)
+    {
+        BoardCell* cell = items[i];
+        placed->push_back(cell == nullptr ? PassList::Placed{nullptr, {0, 0}, {0, 0}}
+                                          : PassList::Placed{cell, cell->Position, cell->Gravity});
+    }
 }
 
 // The listed cells are the map's as it stands: the same cell at every place (none where there is none), each
@@ -75,22 +80,18 @@ bool StillListed(const PassList& list, const BoardMap* map)
     const int32_t columns = map->GetLength(1);
     if (list.map != map || list.rows != rows || list.columns != columns)
         return false;
-    std::size_t k = 0;
-    for (int32_t row = rows - 1; row >= 0; --row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            BoardCell* cell = map->Get(row, column);
-            if (cell == nullptr)
-                continue;
-            if (k == list.cells.size() || list.cells[k].cell != cell)
-                return false;
-            const PassList::Placed& placed = list.placed[k];
-            if (placed.index != row * columns + column || placed.position != cell->Position ||
-                placed.gravity != cell->Gravity)
-                return false;
-            ++k;
-        }
-    return k == list.cells.size();
+    // One sweep of the places in index order: the pass order follows from them.
+    BoardCell* const* items = map->Cells();
+    const PassList::Placed* placed = list.placed.data();
+    for (int32_t i = 0; i < rows * columns; ++i)
+    {
+        BoardCell* cell = items[i];
+        if (cell != placed[i].cell)
+            return false;
+        if (cell != nullptr && (placed[i].position != cell->Position || placed[i].gravity != cell->Gravity))
+            return false;
+    }
+    return true;
 }
 
 const std::vector<GravityStep::PassCell>& PassCellsOf(BoardMap* map)
@@ -118,11 +119,13 @@ Tarvik::Task* GravityStep::Execute()
     HeavyCells->Clear();
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     const std::vector<PassCell>& cells = PassCellsOf(map);
+    // Most cells hold coloured pieces, which are never heavy: their kind is not asked.
+    const Tarvik::Class* coloured = ColouredElement::StaticClass();
     for (const PassCell& entry : cells)
     {
         BoardCell* cell = entry.cell;
         cell->Reserved = false;
-        if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kHeavyUnit)
+        if (!cell->get_IsEmpty() && cell->Element->GetClass() != coloured && cell->Element->get_UnitId() == kHeavyUnit)
             HeavyCells->Add(cell);
     }
     Moved = false;
@@ -192,9 +195,9 @@ bool GravityStep::FallInto(BoardCell* cell, BoardCell* target)
         target->HasFallOrigin = false;
         return false;
     }
-    target->Element = cell->Element;
+    target->SetElement(cell->Element);
     target->Reserved = true;
-    cell->Element = nullptr;
+    cell->SetElement(nullptr);
     Moved = true;
     return true;
 }

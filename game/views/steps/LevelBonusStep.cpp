@@ -84,7 +84,7 @@ void LevelBonusStep::PlaceCarrier(Tarvik::List<BoardCell*>* candidates)
     if (auto* old = Board->GetElementView<UnitView>(CarrierCell->Element->get_Uid()))
         ViewRegistry::Register(old);
     auto* carrier = Tarvik::New<BonusCarrier>();
-    CarrierCell->Element = carrier;
+    CarrierCell->SetElement(carrier);
     if (auto* view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(carrier)))
     {
         Board->SetElementView(carrier->get_Uid(), view);
@@ -160,7 +160,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
                         ViewRegistry::Register(view);
                 }));
             ElementBase* taken = cell->Element;
-            cell->Element = nullptr;
+            cell->SetElement(nullptr);
             taken->ReportTaken();
         }
         co_await RunAttacks();
@@ -230,8 +230,8 @@ void LevelBonusStep::Hop()
         return;
     BoardCell* target = (*targets)[BoardRandom::Range(0, targets->Count())];
     ElementBase* carrier = CarrierCell->Element;
-    target->Element = carrier;
-    CarrierCell->Element = nullptr;
+    target->SetElement(carrier);
+    CarrierCell->SetElement(nullptr);
     if (carrier != nullptr)
         if (auto* view = level->GetElementView<ElementView>(carrier->get_Uid()))
         {

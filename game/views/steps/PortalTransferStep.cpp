@@ -68,8 +68,8 @@ void PortalTransferStep::Transfer()
             continue;
         ElementBase* element = from->Element;
         auto* view = Context->GetElementView<ElementView>(element->get_Uid());
-        to->Element = element;
-        from->Element = nullptr;
+        to->SetElement(element);
+        from->SetElement(nullptr);
         const ZorvaEngine::Vector2 point = BoardQuery::DisplayPoint(to);
         if (view != nullptr)
         {

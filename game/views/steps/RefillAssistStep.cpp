@@ -82,7 +82,7 @@ void RefillAssistStep::Renew(BoardCell* cell, DropRecord* record)
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Board->get_Runtime()->PendingFalls;
     ElementBase* old = cell->Element;
     pending->Remove(old->get_Uid());
-    cell->Element = SpawnerStep::CreateElement(old->get_UnitId(), old->ColorId);
+    cell->SetElement(SpawnerStep::CreateElement(old->get_UnitId(), old->ColorId));
     pending->Set(cell->Element->get_Uid(), record);
 }
 
@@ -151,10 +151,12 @@ bool RefillAssistStep::Recolour(BoardCell* cell, Tarvik::List<LevelChance*>* ent
         LevelChance* chosen = BoardFactory::DrawWeighted(choices);
         tried.push_back(chosen->ColorId);
         element->ColorId = chosen->ColorId;
+        BoardCell::MarkBoardChanged();
         if (OnLine(cell, Board) == wantLine)
             return true;
     }
     element->ColorId = tried.front();
+    BoardCell::MarkBoardChanged();
     return false;
 }
 

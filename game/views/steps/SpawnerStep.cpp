@@ -205,7 +205,7 @@ void SpawnerStep::Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* en
 
 void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spawner)
 {
-    cell->Element = element;
+    cell->SetElement(element);
     auto* record = Tarvik::New<DropRecord>();
     record->Order = SpawnIndex;
     const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);

@@ -161,7 +161,7 @@ Tarvik::Task* SpreadStep::Execute()
         {
             auto* grown = Tarvik::New<ElementKind11>();
             grown->InitializeOverlays();
-            cell->Element = grown;
+            cell->SetElement(grown);
             ElementPlacement::ShowElement(grown, cell, level)->Setup(grown->GetState());
         }
         // A second spread onto the same element thickens the layer it already has.
@@ -172,6 +172,7 @@ Tarvik::Task* SpreadStep::Execute()
             auto* spread = Tarvik::New<OverlayKind9>();
             spread->set_Level(1);
             cell->Element->Overlays->Add(spread);
+            BoardCell::MarkBoardChanged();
         }
         SpreadOf(cell)->Initialize();
         ShowLayer(cell);
@@ -266,7 +267,7 @@ Tarvik::Async<> GrowerStep::TransformElement(BoardCell* cell, OverlayKind1* feat
     co_await BoardDelay::Wait(kWaitMs);
     ElementPlacement::ReleaseElementView(cell->Element, Context);
     ElementBase* grown = BoardFactory::CreateElementAtTier(type, feature->Tier);
-    cell->Element = grown;
+    cell->SetElement(grown);
     ElementPlacement::ShowElement(grown, cell, Context);
     GameAudioManager::PlaySound(Tarvik::String::New(kGrowSound), 0, 1.0f);
     ViewRegistry::Register(effect);
@@ -286,6 +287,7 @@ void GrowerStep::Shoot(BoardCell* source, BoardCell* target)
         shot->set_Level(shooter->SpawnedTier);
         shot->Progress = static_cast<float>(shooter->Step);
         target->Element->Overlays->Add(shot);
+        BoardCell::MarkBoardChanged();
     }
     if (ElementView* view = ViewOf(Context, source->Element))
         view->PlayShot(ZorvaEngine::Vector2(target->Position), 0.3f, 1.0f);

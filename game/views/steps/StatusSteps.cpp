@@ -63,6 +63,7 @@ void StatusApplyStep::Apply(ElementBase* target)
         auto* status = Tarvik::New<OverlayKind6>();
         status->Value = kTicks;
         target->Overlays->Add(status);
+        BoardCell::MarkBoardChanged();
     }
     if (auto* view = Context->GetElementView<ElementView>(target->get_Uid()))
         view->ShowChild(Tarvik::String::New(kDamageOverTimeKey), {0.0f, 0.0f, 0.0f});
@@ -125,6 +126,7 @@ void StatusTickStep::TickDamage(ElementBase* element)
     if (--status->Value <= 0)
     {
         element->Overlays->Remove(status);
+        BoardCell::MarkBoardChanged();
         if (view != nullptr)
             view->HideChild(Tarvik::String::New(StatusApplyStep::kDamageOverTimeKey));
     }
@@ -144,6 +146,7 @@ void StatusTickStep::TickCountdown(ElementBase* element)
     if (status == nullptr || --status->Countdown > 0)
         return;
     element->Overlays->Remove(status);
+    BoardCell::MarkBoardChanged();
     if (auto* view = Context->GetElementView<ElementView>(element->get_Uid()))
         view->HideChild(Tarvik::String::New(kCountdownKey));
 }

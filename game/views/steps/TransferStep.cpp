@@ -302,7 +302,7 @@ Tarvik::Async<> TransferStep::Run()
                 saved->RemoveAt(s);
                 break;
             }
-        target->Element = carried;
+        target->SetElement(carried);
         targetSegment->Rider = rider;
         Carry(source, target, carried, rider);
     }

@@ -200,6 +200,7 @@ void TutorialStep::MarkBoard()
                     if (element->Overlays == nullptr)
                         element->Overlays = Tarvik::New<Tarvik::List<BoardElementBase*>>();
                     element->Overlays->Add(marker);
+                    BoardCell::MarkBoardChanged();
                 }
             }
             ShowShade(cell, true);
@@ -222,6 +223,7 @@ void TutorialStep::ShowCurrentStep()
         if (Lists(entry->Number, CurrentStep))
         {
             element->Overlays->Remove(marker);
+            BoardCell::MarkBoardChanged();
             ShowShade(cell, false);
             if (auto* view = level->GetElementView<UnitView>(element->get_Uid()))
             {
@@ -253,6 +255,7 @@ void TutorialStep::WithdrawHints(bool withStep, int32_t stepNumber, bool whole)
                 {
                     marker->Flag = false;
                     cell->Element->Overlays->Remove(marker);
+                    BoardCell::MarkBoardChanged();
                 }
             // The plain look on every cell: an element swapped in from a step's cell carries no marker, but
             // its new cell was shaded.
@@ -263,6 +266,7 @@ void TutorialStep::WithdrawHints(bool withStep, int32_t stepNumber, bool whole)
             if (hint == nullptr || (withStep && !Lists(hint->Number, stepNumber - 1)))
                 continue;
             cell->Element->Overlays->Remove(hint);
+            BoardCell::MarkBoardChanged();
             DropHand(cell->Element);
         }
 }

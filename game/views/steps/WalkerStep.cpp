@@ -152,8 +152,8 @@ bool WalkerStep::TryWalk(BoardCell* from, BoardCell* to)
             open = !BoardQuery::IsBlocked(to) && to->get_IsEmpty();
         if (open)
         {
-            to->Element = from->Element;
-            from->Element = nullptr;
+            to->SetElement(from->Element);
+            from->SetElement(nullptr);
             LeaveTrail(from, Tarvik::Cast<ElementKind3>(to->Element));
             moved = true;
         }
@@ -206,7 +206,7 @@ bool WalkerStep::LeaveTrail(BoardCell* from, ElementKind3* walker)
     }
     // The walker has just left the cell, so it is empty.
     ElementBase* trail = BoardFactory::CreateElementAtTier(walker->SpawnedUnit, walker->SpawnedTier);
-    from->Element = trail;
+    from->SetElement(trail);
     ElementPlacement::ShowElement(trail, from, Context);
     return true;
 }
@@ -233,7 +233,7 @@ void WalkerStep::OnReply(ViewReplySignal* reply)
             if (cell->get_IsEmpty())
                 continue;
             ElementPlacement::ReleaseElementView(cell->Element, Context);
-            cell->Element = nullptr;
+            cell->SetElement(nullptr);
             ++progress->WalkerCounter;
             Report(1);
         }

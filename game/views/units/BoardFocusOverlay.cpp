@@ -70,6 +70,7 @@ void BoardFocusOverlay::Lift(BoardCell* cell, bool addMarker)
         auto* marker = Tarvik::New<FocusMarkerEffect>();
         Tarvik::Ref<ViewContainer>(provider->CellContainer(target->get_Id()))->Add(MarkerKey(marker));
         target->get_Effects()->Add(marker);
+        BoardCell::MarkBoardChanged();
         RecordedItems(cell)->Add(marker);
     }
     if (Tarvik::Ref<Tarvik::List<WideItem*>>(provider->WideItemsAt(cell))->Count() > 0)
@@ -135,6 +136,7 @@ void BoardFocusOverlay::RestoreAll()
                     {
                         container->Remove(MarkerKey((*effects)[i]));
                         effects->RemoveAt(i);
+                        BoardCell::MarkBoardChanged();
                         break;
                     }
                 continue;

@@ -132,7 +132,7 @@ TEST_F(FocusOverlayTest, ALiftedCellRisesWithItsItemsAndMarkerAndRestoreAllPutsE
     auto* cell = Tarvik::New<BoardCell>();
     auto* element = Tarvik::New<ColouredElement>();
     element->Overlays = Tarvik::New<Tarvik::List<BoardElementBase*>>();
-    cell->Element = element;
+    cell->SetElement(element);
     TypedEffect* shown = Typed<TypedEffect>(5);
     TypedEffect* unseen = Typed<TypedEffect>(7); // no view: nothing lifted, nothing recorded
     TypedEffect* transient = Typed<TypedEffect>(BoardFocusOverlay::kTransientTypeId);
