@@ -456,9 +456,12 @@ constexpr int32_t kMaxFrameCubeSide = 512;
 
 // As the player's frame renders the input scene's cameras (in batch mode it renders none): each enabled one is
 // culled and, when its culling leaves it enabled, rendered into its target or the back buffer. A camera whose
-// target texture the frame would not make stays dark. The temporaries the frame lent go when it ends, as a scene
-// load collects them, so that the next input starts from an empty pool.
-void RenderSceneCameras(ZorvaScene& scene)
+// target texture the frame would not make stays dark. A scene file does not store what its cameras ask of the
+// depth pass, so they ask in turn for each mix of depth, depth-normals and motion vectors, as image effects
+// would; with `everything`, each asks for all three (the warm-up's, so that it makes every pass material). The
+// temporaries the frame lent go when it ends, as a scene load collects them, so that the next input starts from
+// an empty pool.
+void RenderSceneCameras(ZorvaScene& scene, bool everything)
 {
     if (!HasGfxDevice())
         return;
@@ -479,8 +482,10 @@ void RenderSceneCameras(ZorvaScene& scene)
                 if (Camera* camera = object_cast<Camera>(&go->GetComponentAtIndex(i)))
                 {
                     const RenderTexture* target = camera->GetTargetTexture();
-                    if (target == nullptr || FitsTheFrame(*target))
-                        cameras.push_back(camera->GetInstanceID());
+                    if (target != nullptr && !FitsTheFrame(*target))
+                        continue;
+                    camera->SetDepthTextureMode(everything ? 7u : uint32_t(cameras.size() % 8));
+                    cameras.push_back(camera->GetInstanceID());
                 }
     }
     RenderManager* manager = GetRenderManagerPtr();
@@ -676,7 +681,7 @@ void Unload(ZorvaScene& scene)
 
 // One scene file through the player's path: loaded additively and made active (a second time beside itself when it
 // brings lightmaps), one player step with its cameras' frame, unloaded with the scenes its scripts loaded; with
-// `check`, it must leave the engine as it found it.
+// `check`, it must leave the engine as it found it (without, it is the warm-up).
 void RunSceneFile(bool check)
 {
     SettleRunningGame();
@@ -710,7 +715,7 @@ void RunSceneFile(bool check)
     ZorvaRunPlayerLoopStep();
     if (scene != nullptr)
     {
-        RenderSceneCameras(*scene);
+        RenderSceneCameras(*scene, !check);
         RenderIntoSceneTextures(*scene);
     }
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
