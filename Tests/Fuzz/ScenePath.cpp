@@ -219,7 +219,7 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
-// Quads before two cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
+// Quads before three cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
 // passes (one marked lightmapped, one forced to draw its motion), an unlit one without (a leftover drawn forward),
 // and one with a material of each kind. The shaders are the built-in ones, referred to in the built-in resources.
 std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::vector<GameObject*>& gameObjects,
@@ -266,10 +266,16 @@ std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::ve
         for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), filter, renderer})
             objects.push_back(object);
     }
-    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): two plain perspective ones
-    // take the deferred paths, asking for depth and motion vectors (and depth-normals on path 2).
-    const std::pair<int32_t, uint32_t> viewers[] = {{3, 5u}, {2, 7u}};
-    for (const auto& viewer : viewers)
+    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): plain perspective ones take
+    // the deferred paths, one of them without HDR (its G-buffer lights into a target 3 of its own and the final
+    // pass draws). What they ask of the depth pass is not stored: the frame asks it.
+    struct SeedViewer
+    {
+        int32_t path;
+        bool hdr;
+    };
+    const SeedViewer viewers[] = {{3, true}, {2, true}, {3, false}};
+    for (const SeedViewer& viewer : viewers)
     {
         GameObject& go = CreateGameObject("DeferredSeedCamera", "Transform", nullptr);
         gameObjects.push_back(&go);
@@ -278,9 +284,9 @@ std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::ve
         if (camera == nullptr)
             continue;
         camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetRenderingPath(viewer.first);
-        camera->SetDepthTextureMode(viewer.second);
-        camera->SetForceIntoRT(viewer.first == 2);
+        camera->SetRenderingPath(viewer.path);
+        camera->SetHDR(viewer.hdr);
+        camera->SetForceIntoRT(viewer.path == 2);
         for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), camera})
             objects.push_back(object);
     }
