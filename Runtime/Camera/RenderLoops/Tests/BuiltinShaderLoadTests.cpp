@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(nullptr, Object::IDToPointer(id));
         BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
         setting.m_Mode = 1;
-        setting.m_Shader = PPtr<Shader>(id);
+        setting.m_Shader = PPtr<Shader>::FromInstanceID(id);
     }
     Material* ShowMaterial(const char* glsl)
     {
