@@ -21,17 +21,6 @@ namespace
 class BuiltinShaderLoadTest : public RenderLoopGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderLoopGLESTest::SetUp();
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
-        for (int32_t kind : kKinds)
-            m_Saved.push_back(GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind));
-    }
     void TearDown() override
     {
         ReleaseDeferredMaterials();
@@ -39,14 +28,6 @@ protected:
         for (InstanceID id : m_OnFile)
             if (Object* shader = Object::IDToPointer(id))
                 DeleteObjectAndUnregister(shader);
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
-        else
-            for (size_t i = 0; i < m_Saved.size(); ++i)
-                GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kKinds[i]) = m_Saved[i];
         RenderLoopGLESTest::TearDown();
     }
 
@@ -64,9 +45,7 @@ protected:
         const InstanceID id = GetPersistentManager().InstanceIDForPathAndLocalID(core::string(shaderFile), 1);
         m_OnFile.push_back(id);
         ASSERT_EQ(nullptr, Object::IDToPointer(id));
-        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
-        setting.m_Mode = 1;
-        setting.m_Shader = PPtr<Shader>::FromInstanceID(id);
+        SetBuiltinShader(kind, PPtr<Shader>::FromInstanceID(id));
     }
     Material* ShowMaterial(const char* glsl)
     {
@@ -79,9 +58,6 @@ protected:
         return material;
     }
 
-    static constexpr int32_t kKinds[2] = {kBuiltinShaderMotionVectors, kBuiltinShaderDepthNormals};
-    GraphicsSettings* m_MadeGraphics = nullptr;
-    std::vector<BuiltinShaderSettings> m_Saved;
     std::vector<InstanceID> m_OnFile;
 };
 
@@ -122,17 +98,9 @@ TEST_F(BuiltinShaderLoadTest, TheDepthNormalsTextureLoadsItsShaderFromItsFile)
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
     camera.SetFar(100);
     camera.SetDepthTextureMode(2);
-    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetNormals(normals, 4);
-    EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
-    mesh->RecalculateBounds();
     Material* opaque = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
     opaque->SetTag("RenderType", "Opaque");
-    MakeQuad("Facing", Vector3f(-0.5f, 0, 0), {opaque}, 1.0f).SetMeshID(mesh->GetInstanceID());
+    MakeFacingQuad("Facing", Vector3f(-0.5f, 0, 0), {opaque}, 1.0f);
     MakeQuad("Show", Vector3f(0, 0, -5), {ShowMaterial("ShowDepthNormals.glsl")}, 2.0f);
     const std::vector<Pixel> pixels = Render(camera);
 

@@ -20,26 +20,11 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
-        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
-        m_Saved = setting;
-        setting.m_Mode = 1;
-        setting.m_Shader = LoadPlayerDataShader("Internal-MotionVectors.shader");
+        SetBuiltinShader(kBuiltinShaderMotionVectors, LoadPlayerDataShader("Internal-MotionVectors.shader"));
     }
     void TearDown() override
     {
         ReleaseDeferredMaterials();
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
-        else
-            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors) = m_Saved;
         RenderLoopGLESTest::TearDown();
     }
     Material* ShowMaterial()
@@ -51,8 +36,6 @@ protected:
         m_Objects.insert(m_Objects.begin(), material);
         return material;
     }
-    GraphicsSettings* m_MadeGraphics = nullptr;
-    BuiltinShaderSettings m_Saved;
 };
 
 TEST_F(MotionVectorPixelTest, AMovedQuadWritesItsMotionAndAStaticOneNone)
