@@ -2,7 +2,6 @@
 // own and not in memory until a pass asks for it. The motion-vector pass and the depth-normals texture load
 // theirs and draw with it (read back on Mesa).
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"

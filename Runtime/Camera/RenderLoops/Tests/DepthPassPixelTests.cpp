@@ -4,7 +4,6 @@
 // what is behind it. The replacement pass draws the depth-normals texture with the sub-shader of the
 // graphics settings' shader that matches each material's "RenderType".
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"

@@ -4,7 +4,6 @@
 // camera's view still throws its shadow into it, and the sun's caster list keeps only the renderers that can
 // darken something in view.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"

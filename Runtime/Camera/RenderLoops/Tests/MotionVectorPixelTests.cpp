@@ -2,7 +2,6 @@
 // its motion (an eighth of the view, a quarter in clip units) and the static one none; a camera asking for
 // motion vectors without depth renders none; a stereo camera measures each eye against that eye's own views.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
