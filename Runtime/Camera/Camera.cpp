@@ -731,10 +731,12 @@ Rectf Camera::GetScreenViewportRect() const
     const Vector2f size = GetRenderTargetSize();
     const Rectf& r = m_NormalizedViewPortRect;
     float x = size.x * r.x, y = size.y * r.y, w = size.x * r.width, h = size.y * r.height;
-    // Clamp to the target (0, 0, size).
-    const float x1 = std::clamp(x + w, 0.0f, size.x), y1 = std::clamp(y + h, 0.0f, size.y);
-    x = std::clamp(x, 0.0f, size.x);
-    y = std::clamp(y, 0.0f, size.y);
+    // Clamp to the target (0, 0, size); a value that is not a number (from data) clamps to 0, so that the rect
+    // always converts to pixels.
+    const auto clampTo = [](float value, float side) { return value > 0.0f ? std::min(value, side) : 0.0f; };
+    const float x1 = clampTo(x + w, size.x), y1 = clampTo(y + h, size.y);
+    x = clampTo(x, size.x);
+    y = clampTo(y, size.y);
     return Rectf(x, y, std::max(x1 - x, 0.0f), std::max(y1 - y, 0.0f));
 }
 

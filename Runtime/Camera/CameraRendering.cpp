@@ -897,11 +897,12 @@ void Camera::RenderDepthNormalsTexture(CullResults& results)
 {
     ProfilerMarkerScope scope(s_DepthNormalsTextureMarker);
     GraphicsSettings* graphics = GetGraphicsSettingsPtr();
-    Shader* shader =
-        graphics != nullptr ? graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader : nullptr;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    if (shader == nullptr || graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Mode == 0 ||
-        pool == nullptr)
+    if (graphics == nullptr || pool == nullptr)
+        return;
+    const BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+    Shader* shader = setting.m_Mode != 0 ? GraphicsSettings::LoadBuiltinShader(setting.m_Shader) : nullptr;
+    if (shader == nullptr)
         return;
     if (AcquireScreenTarget(*pool, m_DepthNormalsTexture, GetScreenViewportRectInt(), kFormatRGBA8_UNorm,
                             "Camera DepthNormalsTexture") == nullptr)

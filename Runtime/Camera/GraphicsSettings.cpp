@@ -166,10 +166,7 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t kind)
 void GraphicsSettings::PrepareBuiltinShaderMaterial(const PPtr<Shader>& reference, Material*& slot,
                                                     int32_t minimumPasses)
 {
-    // Loaded on demand when it is not in memory yet.
-    Shader* shader = reference;
-    if (shader == nullptr)
-        shader = object_cast<Shader>(LoadObjectByInstanceID(reference.GetInstanceID()));
+    Shader* shader = LoadBuiltinShader(reference);
     if (shader == nullptr)
         return;
     ShaderImpl* impl = shader->GetShaderImpl();
@@ -187,6 +184,14 @@ void GraphicsSettings::PrepareBuiltinShaderMaterial(const PPtr<Shader>& referenc
         return;
     }
     slot = Material::CreateMaterial(shader, graphics_settings::kBuiltinMaterialHideFlags);
+}
+
+Shader* GraphicsSettings::LoadBuiltinShader(const PPtr<Shader>& reference)
+{
+    Shader* shader = reference;
+    if (shader == nullptr && reference.GetInstanceID() != kInstanceIDNone)
+        shader = object_cast<Shader>(LoadObjectByInstanceID(reference.GetInstanceID()));
+    return shader;
 }
 
 InstanceID GraphicsSettings::GetDefaultSpriteMaterial(bool noDefault) const

@@ -100,6 +100,9 @@ public:
     // Makes the material in `slot` use the referenced shader: retargeted when it has another one, made when
     // there is none. A shader with fewer than `minimumPasses` passes in its active sub-shader leaves the slot.
     static void PrepareBuiltinShaderMaterial(const PPtr<Shader>& shader, Material*& slot, int32_t minimumPasses);
+    // The referenced shader, loaded from its file when it is not in memory yet: the built-in shaders the
+    // settings name stay on file until a pass asks for one. Null when there is none.
+    static Shader* LoadBuiltinShader(const PPtr<Shader>& shader);
 
     // 0 when `noDefault` is set, else the default sprite material's instance ID.
     InstanceID GetDefaultSpriteMaterial(bool noDefault) const;

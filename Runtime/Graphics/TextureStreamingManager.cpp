@@ -79,10 +79,7 @@ StreamingCameraRecord StreamingCameraRecordOf(Camera& camera)
     if (Transform* transform = camera.GetGameObject().GetTransformPtr())
         record.position = transform->GetPosition();
     record.fieldOfView = camera.GetFieldOfView();
-    // A camera whose rectangle is not a number (from data) measures nothing rather than a height it cannot have.
-    const Rectf rect = camera.GetScreenViewportRect();
-    if (std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height))
-        record.pixelHeight = camera.GetScreenViewportRectInt().height;
+    record.pixelHeight = camera.GetScreenViewportRectInt().height;
     return record;
 }
 

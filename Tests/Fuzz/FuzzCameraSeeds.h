@@ -73,10 +73,8 @@ inline std::vector<Object*> MakeExtremeCameras(std::vector<GameObject*>& gameObj
         camera->SetClearFlags(Camera::kSolidColor);
         camera->SetAllowMSAA(true);
         camera->SetForceIntoRT(objects.size() % 2 == 0);
-        // Every rendering path in turn, the deferred ones with depth and motion vectors asked for.
-        const int32_t path = int32_t(objects.size() / 3) % 4;
-        camera->SetRenderingPath(path);
-        camera->SetDepthTextureMode(path >= 2 ? 7u : 0u);
+        // Every rendering path in turn (what a camera asks of the depth pass is not stored).
+        camera->SetRenderingPath(int32_t(objects.size() / 3) % 4);
         objects.push_back(&go);
         objects.push_back(go.QueryComponent<Transform>());
         objects.push_back(camera);

@@ -10,8 +10,11 @@
 // leak check after each input sees what is really lost), and the objects still loaded must be those loaded
 // before it.
 //
-// The frame also renders into the scene's render textures on the OpenGL ES device (Mesa), as cameras would:
-// each is made, bound at its last mip, cleared, resolved and grabbed into, then the back buffer is bound again.
+// The frame renders the scene's cameras on the OpenGL ES device (Mesa), as a player's frame would outside batch
+// mode, to a small view the shell reports; the cameras seed renders once before the first input, so that the
+// built-in materials a first render keeps count as loaded before it. It also renders into the scene's render
+// textures as cameras would: each is made, bound at its last mip, cleared, resolved and grabbed into, then the
+// back buffer is bound again.
 //
 // A scene that brings lightmaps is loaded a second time beside itself once it is active, so that the second
 // copy's lightmaps and indices go behind the first's; the first copy unloads before the second, which moves
@@ -22,9 +25,9 @@
 // controller's camera over a quad whose texture streams from the data folder's stream file), a scene of render
 // textures of odd sizes, formats, dimensions and sample counts, a scene of cameras with extreme planes, viewports
 // and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
-// passes before them (the player step presents no view, so its cameras do not render), and a scene of streaming
-// controllers, light-probe groups and lightmap settings with odd GI records, written at start-up and added after
-// the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
+// passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
+// records, written at start-up and added after the corpus folders given. More seeds can be given with
+// ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
 #include <chrono>
@@ -47,10 +50,16 @@
 #include "Classes/RenderingAPISelection.h"
 #include "Platform/Tarvik/GC.h"
 #include "Platform/iOS/UserDefaults.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
@@ -58,6 +67,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -69,6 +79,7 @@
 #include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/StreamingController.h"
@@ -91,6 +102,10 @@ constexpr int32_t kSceneIndex = 2;
 constexpr const char* kSceneFile = "/Data/level2";
 // Time the booted game gets to reach its menu before the first input.
 constexpr int kBootSeconds = 20;
+// The view the frame's cameras render to (landscape).
+constexpr uint32_t kViewWidth = 96;
+constexpr uint32_t kViewHeight = 64;
+constexpr int32_t kViewOrientation = 3;
 // Frames the booted game runs, collecting its garbage, before the first input.
 constexpr int kSettleFrames = 10;
 // "Lit-Diffuse.shader" (deferred and pre-pass passes) and "Unlit-Color.shader" (forward only) in the built-in
@@ -204,7 +219,7 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
-// Quads before two cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
+// Quads before three cameras on the deferred paths, for those paths to split: lit ones with G-buffer and pre-pass
 // passes (one marked lightmapped, one forced to draw its motion), an unlit one without (a leftover drawn forward),
 // and one with a material of each kind. The shaders are the built-in ones, referred to in the built-in resources.
 std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::vector<GameObject*>& gameObjects,
@@ -251,10 +266,16 @@ std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::ve
         for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), filter, renderer})
             objects.push_back(object);
     }
-    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): two plain perspective ones
-    // take the deferred paths, asking for depth and motion vectors (and depth-normals on path 2).
-    const std::pair<int32_t, uint32_t> viewers[] = {{3, 5u}, {2, 7u}};
-    for (const auto& viewer : viewers)
+    // The extreme cameras fall back to forward (orthographic, oblique or not numbers): plain perspective ones take
+    // the deferred paths, one of them without HDR (its G-buffer lights into a target 3 of its own and the final
+    // pass draws). What they ask of the depth pass is not stored: the frame asks it.
+    struct SeedViewer
+    {
+        int32_t path;
+        bool hdr;
+    };
+    const SeedViewer viewers[] = {{3, true}, {2, true}, {3, false}};
+    for (const SeedViewer& viewer : viewers)
     {
         GameObject& go = CreateGameObject("DeferredSeedCamera", "Transform", nullptr);
         gameObjects.push_back(&go);
@@ -263,9 +284,9 @@ std::vector<Object*> MakeDeferredSeedObjects(Shader* lit, Shader* unlit, std::ve
         if (camera == nullptr)
             continue;
         camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetRenderingPath(viewer.first);
-        camera->SetDepthTextureMode(viewer.second);
-        camera->SetForceIntoRT(viewer.first == 2);
+        camera->SetRenderingPath(viewer.path);
+        camera->SetHDR(viewer.hdr);
+        camera->SetForceIntoRT(viewer.path == 2);
         for (Object* object : std::initializer_list<Object*>{&go, go.GetTransformPtr(), camera})
             objects.push_back(object);
     }
@@ -435,6 +456,99 @@ void RenderIntoSceneTextures(ZorvaScene& scene)
     }
 }
 
+// Cameras the frame renders of one input, past which the rest stay dark; the side of its cube targets.
+constexpr size_t kMaxFrameCameras = 16;
+constexpr int32_t kMaxFrameCubeSide = 512;
+
+// As the player's frame renders the input scene's cameras (in batch mode it renders none): each enabled one is
+// culled and, when its culling leaves it enabled, rendered into its target or the back buffer. A camera whose
+// target texture the frame would not make stays dark. A scene file does not store what its cameras ask of the
+// depth pass, so they ask in turn for each mix of depth, depth-normals and motion vectors, as image effects
+// would; with `everything`, each asks for all three (the warm-up's, so that it makes every pass material). The
+// temporaries the frame lent go when it ends, as a scene load collects them, so that the next input starts from
+// an empty pool.
+void RenderSceneCameras(ZorvaScene& scene, bool everything)
+{
+    if (!HasGfxDevice())
+        return;
+    dynamic_array<InstanceID> cameras(kMemTempAlloc);
+    std::vector<Transform*> pending;
+    IntrusiveList<Transform>& roots = scene.GetRoots();
+    for (IntrusiveListNode<Transform>* node = roots.front(); node != nullptr && node != roots.end();
+         node = node->GetNext())
+        pending.push_back(node->GetData());
+    while (!pending.empty() && cameras.size() < kMaxFrameCameras)
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        for (int child = 0; child < transform->GetChildrenCount(); ++child)
+            pending.push_back(transform->GetChild(child));
+        if (const GameObject* go = transform->GetGameObjectPtr())
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                if (Camera* camera = object_cast<Camera>(&go->GetComponentAtIndex(i)))
+                {
+                    const RenderTexture* target = camera->GetTargetTexture();
+                    if (target != nullptr && !FitsTheFrame(*target))
+                        continue;
+                    camera->SetDepthTextureMode(everything ? 7u : uint32_t(cameras.size() % 8));
+                    cameras.push_back(camera->GetInstanceID());
+                }
+    }
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || cameras.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Shadow maps take the device's largest targets for custom resolutions: the frame's device offers smaller.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t deviceTargetSide = caps.maxRenderTextureSize, deviceCubeSide = caps.maxCubeMapSize;
+    caps.maxRenderTextureSize = std::min(caps.maxRenderTextureSize, kMaxFrameTextureSide);
+    caps.maxCubeMapSize = std::min(caps.maxCubeMapSize, kMaxFrameCubeSide);
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    if (!device.GetFrameStats().IsInsideFrame())
+        device.BeginFrame();
+    if (manager->HasCameraWithMotionVectors())
+        manager->UpdatePreviousViewProjectionMatrices();
+    // In stacks by target, as the render manager walks its lists; each camera resolved again before it renders
+    // (the one before may have destroyed it in its scripts' render callbacks).
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(cameras, stacks);
+    for (size_t i = 0; i < stacks.size(); ++i)
+    {
+        CameraStackRenderingState state;
+        manager->SetCurrentCameraStack(&state);
+        state.BeginStack(stacks[i], i == 0);
+        for (const PPtr<Camera>& reference : stacks[i].cameras)
+        {
+            Camera* camera = reference;
+            // A stereo camera draws only through an active XR device, which the frame has not.
+            if (camera == nullptr || !camera->IsActiveAndEnabled() || camera->IsStereoEnabled())
+                continue;
+            GetRendererScene().ApplyPendingChanges();
+            state.SetCurrentCamera(camera);
+            manager->SetCurrentCamera(camera);
+            CullResults results;
+            camera->Cull(results);
+            if (!camera->GetEnabled())
+                continue;
+            camera->UpdateVelocity();
+            camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget,
+                           Camera::DefaultPerformRenderFunction::Instance());
+        }
+        state.EndStereo();
+        state.ReleaseTemporaries();
+        manager->SetCurrentCameraStack(nullptr);
+    }
+    manager->SetCurrentCamera(nullptr);
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    device.EndFrame();
+    GetRendererScene().EndFrame();
+    if (RenderBufferManager* temporaries = GetRenderBufferManagerPtr())
+        temporaries->GarbageCollect(0);
+    caps.maxRenderTextureSize = deviceTargetSide;
+    caps.maxCubeMapSize = deviceCubeSide;
+}
+
 bool WriteSceneFile(const uint8_t* data, size_t size)
 {
     FILE* file = std::fopen(s_SceneFile.c_str(), "wb");
@@ -570,6 +684,65 @@ void Unload(ZorvaScene& scene)
         operation->Release();
     }
 }
+
+// One scene file through the player's path: loaded additively and made active (a second time beside itself when it
+// brings lightmaps), one player step with its cameras' frame, unloaded with the scenes its scripts loaded; with
+// `check`, it must leave the engine as it found it (without, it is the warm-up).
+void RunSceneFile(bool check)
+{
+    SettleRunningGame();
+    const LoadedObjects objectsBefore = ListLoadedObjects();
+    const std::vector<ZorvaScene*> before = ListedScenes();
+    LoadSceneParameters parameters;
+    parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+    // As the game's scene loader: an additive load, followed to its end.
+    ZorvaScene* scene = nullptr;
+    if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
+    {
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        const int32_t handle = operation->GetScene().GetHandle();
+        operation->Release();
+        scene = GetSceneManager().GetSceneByHandle(handle);
+    }
+    // The game makes the scene it loaded the active one, so what its scripts make goes with it.
+    ZorvaScene* const wasActive = GetSceneManager().GetActiveScene();
+    const int32_t activeHandle = wasActive != nullptr ? wasActive->GetHandle() : -1;
+    if (scene != nullptr)
+        GetSceneManager().SetActiveScene(*scene);
+    ZorvaScene* copy = nullptr;
+    if (scene != nullptr && BroughtLightmaps(*scene))
+        if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
+        {
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            const int32_t handle = operation->GetScene().GetHandle();
+            operation->Release();
+            copy = GetSceneManager().GetSceneByHandle(handle);
+        }
+    ZorvaRunPlayerLoopStep();
+    if (scene != nullptr)
+    {
+        RenderSceneCameras(*scene, !check);
+        RenderIntoSceneTextures(*scene);
+    }
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    if (ZorvaScene* active = GetSceneManager().GetSceneByHandle(activeHandle))
+        GetSceneManager().SetActiveScene(*active);
+    // The copy goes with the scenes the input's scripts loaded, after the first copy.
+    if (copy != nullptr)
+    {
+        Unload(*scene);
+        scene = nullptr;
+    }
+    // Scenes the input's scripts loaded go with the input's scene, so that inputs do not pile scenes up.
+    for (ZorvaScene* loaded : ListedScenes())
+        if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
+            Unload(*loaded);
+    if (scene != nullptr)
+        Unload(*scene);
+    ReleaseScriptGarbage();
+    if (check)
+        CheckNothingLeftBehind(objectsBefore);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -610,6 +783,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ZorvaStartEngineNoGraphics(s_Bundle.c_str());
     ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
+    // The view the shell reports, small: the cameras of an input render at its size.
+    ZorvaReportViewSize(kViewWidth, kViewHeight, kViewOrientation);
     ZorvaLoadFirstScene();
     // The start-up waits on the clock: frames run until the menu scene is the active one, or for long enough.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBootSeconds);
@@ -629,60 +804,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         SettleRunningGame();
     }
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    // A first render makes the built-in materials the render loops keep for good (the error shader's, the deferred
+    // passes'): the cameras seed renders once before the first input, so that they count as loaded before it.
+    std::error_code copied;
+    std::filesystem::copy_file(s_Bundle + "/seeds/cameras", s_SceneFile, std::filesystem::copy_options::overwrite_existing,
+                               copied);
+    if (copied)
+    {
+        std::fprintf(stderr, "fuzz_ScenePath: the warm-up scene could not be written\n");
+        std::abort();
+    }
+    RunSceneFile(false);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!WriteSceneFile(data, size))
-        return 0;
-    SettleRunningGame();
-    const LoadedObjects objectsBefore = ListLoadedObjects();
-    const std::vector<ZorvaScene*> before = ListedScenes();
-    LoadSceneParameters parameters;
-    parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-    // As the game's scene loader: an additive load, followed to its end.
-    ZorvaScene* scene = nullptr;
-    if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
-    {
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        const int32_t handle = operation->GetScene().GetHandle();
-        operation->Release();
-        scene = GetSceneManager().GetSceneByHandle(handle);
-    }
-    // The game makes the scene it loaded the active one, so what its scripts make goes with it.
-    ZorvaScene* const wasActive = GetSceneManager().GetActiveScene();
-    const int32_t activeHandle = wasActive != nullptr ? wasActive->GetHandle() : -1;
-    if (scene != nullptr)
-        GetSceneManager().SetActiveScene(*scene);
-    ZorvaScene* copy = nullptr;
-    if (scene != nullptr && BroughtLightmaps(*scene))
-        if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
-        {
-            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-            const int32_t handle = operation->GetScene().GetHandle();
-            operation->Release();
-            copy = GetSceneManager().GetSceneByHandle(handle);
-        }
-    ZorvaRunPlayerLoopStep();
-    if (scene != nullptr)
-        RenderIntoSceneTextures(*scene);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    if (ZorvaScene* active = GetSceneManager().GetSceneByHandle(activeHandle))
-        GetSceneManager().SetActiveScene(*active);
-    // The copy goes with the scenes the input's scripts loaded, after the first copy.
-    if (copy != nullptr)
-    {
-        Unload(*scene);
-        scene = nullptr;
-    }
-    // Scenes the input's scripts loaded go with the input's scene, so that inputs do not pile scenes up.
-    for (ZorvaScene* loaded : ListedScenes())
-        if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
-            Unload(*loaded);
-    if (scene != nullptr)
-        Unload(*scene);
-    ReleaseScriptGarbage();
-    CheckNothingLeftBehind(objectsBefore);
+    if (WriteSceneFile(data, size))
+        RunSceneFile(true);
     return 0;
 }

@@ -171,8 +171,10 @@ bool MotionVectorsSupported()
     if (settings == nullptr)
         return false;
     const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
-    Shader* shader = setting.m_Shader;
-    return setting.m_Mode != 0 && shader != nullptr && shader->IsSupported() &&
+    if (setting.m_Mode == 0)
+        return false;
+    Shader* shader = GraphicsSettings::LoadBuiltinShader(setting.m_Shader);
+    return shader != nullptr && shader->IsSupported() &&
            GetGraphicsCaps().IsFormatSupported(kMotionVectorFormat, kMotionVectorRenderUsage, kFormatSupportExact);
 }
 

@@ -514,6 +514,46 @@ TEST_F(CameraTest, ReleasingAnEnabledCamerasTargetTextureLogsAndRendersToTheScre
     EXPECT_EQ((std::vector<Camera*>{&camera}), Resolve(manager.GetOnScreenCameras()));
 }
 
+// Stored viewports of every kind become pixels inside the screen (200 x 100): values that are not numbers count
+// as 0, infinite and huge ones stop at the edges.
+TEST_F(CameraTest, ScreenViewportStaysInsideTheTarget)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+        RectInt pixels;
+    };
+    const Case cases[] = {
+        {"whole", Rectf(0, 0, 1, 1), RectInt(0, 0, 200, 100)},
+        {"right half", Rectf(0.5f, 0, 0.5f, 1), RectInt(100, 0, 100, 100)},
+        {"past the edges", Rectf(-1e9f, 0.5f, 3e9f, 1e9f), RectInt(0, 50, 200, 50)},
+        {"NaN x", Rectf(nan, 0, 0.5f, 1), RectInt(0, 0, 0, 100)},
+        {"NaN y", Rectf(0, nan, 1, 1), RectInt(0, 0, 200, 0)},
+        {"NaN width", Rectf(0.25f, 0, nan, 1), RectInt(50, 0, 0, 100)},
+        {"NaN height", Rectf(0, 0.5f, 1, nan), RectInt(0, 50, 200, 0)},
+        {"infinite size", Rectf(0.5f, 0.5f, inf, inf), RectInt(100, 50, 100, 50)},
+        {"infinite start", Rectf(-inf, inf, 1, 1), RectInt(0, 100, 0, 0)},
+        {"huge", Rectf(3e38f, -3e38f, 3e38f, 3e38f), RectInt(200, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& camera = Make(0.0f, false);
+        camera.SetNormalizedViewportRect(c.viewport);
+        const Rectf rect = camera.GetScreenViewportRect();
+        EXPECT_TRUE(rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 && rect.x + rect.width <= 200 &&
+                    rect.y + rect.height <= 100)
+            << c.name;
+        const RectInt pixels = camera.GetScreenViewportRectInt();
+        EXPECT_EQ(c.pixels.x, pixels.x) << c.name;
+        EXPECT_EQ(c.pixels.y, pixels.y) << c.name;
+        EXPECT_EQ(c.pixels.width, pixels.width) << c.name;
+        EXPECT_EQ(c.pixels.height, pixels.height) << c.name;
+    }
+}
+
 TEST_F(CameraTest, ImplicitAspectFollowsTheScreen)
 {
     Camera& camera = Make();

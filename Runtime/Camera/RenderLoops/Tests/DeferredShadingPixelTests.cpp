@@ -42,20 +42,11 @@ protected:
         caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
         CurrentQuality().pixelLightCount = 4;
         CurrentQuality().shadows = 0;
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
-        for (int32_t kind : kKinds)
-            m_Saved[kind] = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
         SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
         SetBuiltinShader(kBuiltinShaderDeferredReflections,
                          LoadPlayerDataShader("Internal-DeferredReflections.shader"));
         SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
     }
-    static constexpr int32_t kKinds[3] = {kBuiltinShaderDeferredShading, kBuiltinShaderDeferredReflections,
-                                          kBuiltinShaderLegacyDeferredLighting};
     void TearDown() override
     {
         ReleaseDeferredMaterials();
@@ -67,14 +58,6 @@ protected:
         RenderTexture::SetActive(nullptr);
         GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
         GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
-        else
-            for (int32_t kind : kKinds)
-                GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind) = m_Saved[kind];
         RenderLoopGLESTest::TearDown();
     }
     // A player-data shader the script mapper finds by name (the mapper is made when there is none).
@@ -86,12 +69,6 @@ protected:
             SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
         }
         GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader(file));
-    }
-    void SetBuiltinShader(int32_t kind, Shader* shader)
-    {
-        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kind);
-        setting.m_Mode = 1;
-        setting.m_Shader = shader;
     }
     // A unit cube with a normal per face.
     Mesh& CubeMesh()
@@ -195,11 +172,9 @@ protected:
             }
         return failures;
     }
-    GraphicsSettings* m_MadeGraphics = nullptr;
     ScriptMapper* m_MadeMapper = nullptr;
     RenderTexture* m_Target = nullptr;
     bool m_SavedDeferredCaps[2] = {};
-    BuiltinShaderSettings m_Saved[kBuiltinShaderKindCount];
     Mesh* m_Cube = nullptr;
 };
 

@@ -4,7 +4,6 @@
 // what is behind it. The replacement pass draws the depth-normals texture with the sub-shader of the
 // graphics settings' shader that matches each material's "RenderType".
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -19,17 +18,6 @@ namespace
 class DepthPassPixelTest : public RenderLoopGLESTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
-        else if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
-            graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals) = m_SavedDepthNormals;
-        RenderLoopGLESTest::TearDown();
-    }
     Material* ShowMaterial(const char* glsl)
     {
         Material* material =
@@ -41,23 +29,7 @@ protected:
         m_Objects.insert(m_Objects.begin(), material);
         return material;
     }
-    // The graphics settings' depth-normals shader for the test, put back at tear-down.
-    void SetDepthNormalsShader(Shader* shader)
-    {
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
-        BuiltinShaderSettings& settings =
-            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
-        m_SavedDepthNormals = settings;
-        settings.m_Mode = 1;
-        settings.m_Shader = shader;
-    }
     static constexpr const char* kCommon = "common ../../../../content/player/shaders/ZorvaCommon.glsl\n";
-    GraphicsSettings* m_MadeGraphics = nullptr;
-    BuiltinShaderSettings m_SavedDepthNormals;
 };
 
 TEST_F(DepthPassPixelTest, TheCamerasDepthTextureHoldsEachOpaqueCastersDepth)
@@ -111,7 +83,7 @@ TEST_F(DepthPassPixelTest, TheDepthNormalsTextureDrawsEachObjectWithTheSubShader
                                      "variant ReplaceOpaque.glsl\n"
                                      "subshader\ntag RenderType Cutout\npass\nzwrite 1\nztest 4\ncull 0\n"
                                      "variant ReplaceCutout.glsl\n");
-    SetDepthNormalsShader(replacement);
+    SetBuiltinShader(kBuiltinShaderDepthNormals, replacement);
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
     camera.SetDepthTextureMode(2);
     auto tagged = [&](const char* type)
@@ -162,24 +134,15 @@ TEST_F(DepthPassPixelTest, TheDepthNormalsTextureDrawsEachObjectWithTheSubShader
 // (-0.866, stored 0.5 - 0.866 / 1.5 / 1.7777 / 2) and the larger depth.
 TEST_F(DepthPassPixelTest, ThePlayerDataDepthNormalsShaderStoresViewNormalsAndLinearDepth)
 {
-    SetDepthNormalsShader(LoadPlayerDataShader("Internal-DepthNormalsTexture.shader"));
+    SetBuiltinShader(kBuiltinShaderDepthNormals, LoadPlayerDataShader("Internal-DepthNormalsTexture.shader"));
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
     camera.SetFar(100);
     camera.SetDepthTextureMode(2);
-    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetNormals(normals, 4);
-    EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
-    mesh->RecalculateBounds();
     Material* opaque = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
     opaque->SetTag("RenderType", "Opaque");
     const float half = 0.5f * 60.0f * 3.14159265f / 180.0f;
-    MakeQuad("Facing", Vector3f(-0.5f, 0, 0), {opaque}, 1.0f).SetMeshID(mesh->GetInstanceID());
-    MakeQuad("Turned", Vector3f(0.5f, 0, 10), {opaque}, 1.0f, Quaternionf(0, std::sin(half), 0, std::cos(half)))
-        .SetMeshID(mesh->GetInstanceID());
+    MakeFacingQuad("Facing", Vector3f(-0.5f, 0, 0), {opaque}, 1.0f);
+    MakeFacingQuad("Turned", Vector3f(0.5f, 0, 10), {opaque}, 1.0f, Quaternionf(0, std::sin(half), 0, std::cos(half)));
     MakeQuad("Show", Vector3f(0, 0, -5), {ShowMaterial("ShowDepthNormals.glsl")}, 2.0f);
     const std::vector<Pixel> pixels = Render(camera);
 

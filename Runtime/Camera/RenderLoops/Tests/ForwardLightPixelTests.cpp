@@ -25,17 +25,8 @@ protected:
     // A unit plane facing the camera (normal -z) with the lit diffuse material.
     void MakeLitPlane()
     {
-        Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-        const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-        const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-        mesh->SetVertices(corners, 4);
-        mesh->SetNormals(normals, 4);
-        EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
-        mesh->RecalculateBounds();
         Material* material = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
-        MeshRenderer& renderer = MakeQuad("Plane", Vector3f(0, 0, 0), {material});
-        renderer.SetMeshID(mesh->GetInstanceID());
+        MakeFacingQuad("Plane", Vector3f(0, 0, 0), {material});
     }
     // The sun: its forward axis turned 60 degrees about y from +z, so it meets the plane's normal at 60 degrees.
     void MakeSun()

@@ -4,7 +4,6 @@
 // camera's view still throws its shadow into it, and the sun's caster list keeps only the renderers that can
 // darken something in view.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
@@ -56,24 +55,13 @@ protected:
     {
         if (m_Tier != nullptr)
             *m_Tier = m_SavedTier;
-        if (m_CollectSaved)
-            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows) = m_SavedCollect;
         ReleaseScreenSpaceShadowMaterial();
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
         RenderLoopGLESTest::TearDown();
     }
     // The active tier's settings, put back at tear-down (the graphics settings are made when there are none).
     TierGraphicsSettings& Tier()
     {
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
+        Graphics();
         if (m_Tier == nullptr)
         {
             m_Tier = const_cast<TierGraphicsSettings*>(GetActiveTierGraphicsSettings());
@@ -114,37 +102,18 @@ protected:
     {
         Tier().useCascadedShadowMaps = true;
         Tier().renderingPath = 1;
-        BuiltinShaderSettings& setting =
-            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
-        if (!m_CollectSaved)
-        {
-            m_SavedCollect = setting;
-            m_CollectSaved = true;
-        }
+        BuiltinShaderSettings& setting = BuiltinShaderSetting(kBuiltinShaderScreenSpaceShadows);
         setting.m_Mode = mode;
         setting.m_Shader.SetInstanceID(LoadPlayerDataShader("Internal-ScreenSpaceShadows.shader")->GetInstanceID());
     }
 
-    GraphicsSettings* m_MadeGraphics = nullptr;
-    BuiltinShaderSettings m_SavedCollect;
-    bool m_CollectSaved = false;
     TierGraphicsSettings* m_Tier = nullptr;
     TierGraphicsSettings m_SavedTier;
     // A quad facing the camera (normal -z) with the lit diffuse material.
     void MakeLitQuad(const char* name, const Vector3f& position, float scale, const ColorRGBAf& color,
                      const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
     {
-        Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-        const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-        const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-        mesh->SetVertices(corners, 4);
-        mesh->SetNormals(normals, 4);
-        EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
-        mesh->RecalculateBounds();
-        MeshRenderer& renderer =
-            MakeQuad(name, position, {ColorMaterial("Lit-Diffuse.shader", color)}, scale, rotation);
-        renderer.SetMeshID(mesh->GetInstanceID());
+        MakeFacingQuad(name, position, {ColorMaterial("Lit-Diffuse.shader", color)}, scale, rotation);
     }
     // Travelling along (1, 0, 1), or along (1, -1, 0) over a floor: a caster's shadow lies as far along +x as the
     // caster stands before its receiver (in z on the plane z = 0, in y above the floor).
@@ -309,15 +278,7 @@ TEST_F(ForwardShadowPixelTest, TheSunsCastersAreThoseThatCanDarkenTheViewAndThei
     ASSERT_EQ(0, results.visibleLights.lights[0].shadowSlot);
     ShadowedLight* sun = GetShadowedLight(results, results.visibleLights.lights[0]);
     ASSERT_NE(nullptr, sun);
-    std::vector<std::string> names;
-    for (int32_t r = 0; r < sun->visibleCount; ++r)
-        for (int32_t i = 0; i < sun->visible[r].size; ++i)
-        {
-            const SceneNode& node = results.parameters.sceneRanges[r].nodes[sun->visible[r].indices[i]];
-            names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
-        }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"Plane", "Upstream"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Plane", "Upstream"}), ShadowCasterNames(results, *sun));
     // The plane spans -1..1 in x and y at z 0; the upstream quad -3.25..-2.75 at z -2.5.
     EXPECT_NEAR(-3.25f, sun->casterBounds.m_Min.x, 1e-4f);
     EXPECT_NEAR(1.0f, sun->casterBounds.m_Max.x, 1e-4f);

@@ -2,7 +2,6 @@
 // its motion (an eighth of the view, a quarter in clip units) and the static one none; a camera asking for
 // motion vectors without depth renders none; a stereo camera measures each eye against that eye's own views.
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -20,26 +19,11 @@ protected:
     void SetUp() override
     {
         RenderLoopGLESTest::SetUp();
-        if (GetGraphicsSettingsPtr() == nullptr)
-        {
-            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
-        }
-        BuiltinShaderSettings& setting = GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
-        m_Saved = setting;
-        setting.m_Mode = 1;
-        setting.m_Shader = LoadPlayerDataShader("Internal-MotionVectors.shader");
+        SetBuiltinShader(kBuiltinShaderMotionVectors, LoadPlayerDataShader("Internal-MotionVectors.shader"));
     }
     void TearDown() override
     {
         ReleaseDeferredMaterials();
-        if (m_MadeGraphics != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
-            DestroyObjectHighLevel(m_MadeGraphics);
-        }
-        else
-            GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors) = m_Saved;
         RenderLoopGLESTest::TearDown();
     }
     Material* ShowMaterial()
@@ -51,8 +35,6 @@ protected:
         m_Objects.insert(m_Objects.begin(), material);
         return material;
     }
-    GraphicsSettings* m_MadeGraphics = nullptr;
-    BuiltinShaderSettings m_Saved;
 };
 
 TEST_F(MotionVectorPixelTest, AMovedQuadWritesItsMotionAndAStaticOneNone)

@@ -310,15 +310,7 @@ TEST_F(OcclusionCullingPixelTest, ASunDropsTheCastersWhoseShadowFallsOnlyBehindT
         ShadowedLight* record = GetShadowedLight(results, results.visibleLights.lights[0]);
         ASSERT_NE(nullptr, record);
         EXPECT_EQ(c.occlusion, record->occlusionShadowCuller != nullptr);
-        std::vector<std::string> names;
-        for (int32_t r = 0; r < record->visibleCount; ++r)
-            for (int32_t i = 0; i < record->visible[r].size; ++i)
-            {
-                const SceneNode& node = results.parameters.sceneRanges[r].nodes[record->visible[r].indices[i]];
-                names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
-            }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(c.casters, names);
+        EXPECT_EQ(c.casters, ShadowCasterNames(results, *record));
     }
 }
 
@@ -328,18 +320,9 @@ TEST_F(OcclusionCullingPixelTest, ACasterOutsideTheViewInTheSeenCellStillShadows
     CurrentQuality().shadowProjection = 0;
     // A lit receiver across the view before the wall; left of the view, one unit in front of it, a caster whose
     // shadow the sun (along (1, 0, 1)) moves one unit along +x, into the view at pixels 12 to 19.
-    Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
-    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
-    mesh->SetVertices(corners, 4);
-    mesh->SetNormals(normals, 4);
-    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
-    mesh->RecalculateBounds();
-    MakeQuad("Receiver", Vector3f(0, 0, 1), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1))}, 2.0f)
-        .SetMeshID(mesh->GetInstanceID());
-    MakeQuad("Outside", Vector3f(-1.5f, 0.25f, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 0, 0, 1))}, 0.25f)
-        .SetMeshID(mesh->GetInstanceID());
+    MakeFacingQuad("Receiver", Vector3f(0, 0, 1), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1))}, 2.0f);
+    MakeFacingQuad("Outside", Vector3f(-1.5f, 0.25f, 0), {ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 0, 0, 1))},
+                   0.25f);
     GameObject& go = NewGameObject("Sun");
     m_GameObjects.push_back(&go);
     const float half = 0.5f * 0.25f * 3.14159265f;

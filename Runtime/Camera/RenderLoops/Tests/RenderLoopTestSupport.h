@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
@@ -22,7 +25,9 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TestScreenManager.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace renderlooptest
@@ -134,6 +139,16 @@ protected:
     }
     void TearDown() override
     {
+        if (m_MadeGraphics != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, nullptr);
+            DestroyObjectHighLevel(m_MadeGraphics);
+            m_MadeGraphics = nullptr;
+        }
+        else
+            for (const std::pair<int32_t, BuiltinShaderSettings>& saved : m_SavedBuiltinShaders)
+                GetGraphicsSettingsPtr()->GetBuiltinShaderSettings(saved.first) = saved.second;
+        m_SavedBuiltinShaders.clear();
         if (m_QualitySaved)
         {
             GetQualitySettings().GetCurrent() = m_SavedQuality;
@@ -172,6 +187,33 @@ protected:
         return GetQualitySettings().GetCurrent();
     }
 
+    // The graphics settings, made when there are none (and then destroyed at tear-down).
+    GraphicsSettings& Graphics()
+    {
+        if (GetGraphicsSettingsPtr() == nullptr)
+        {
+            m_MadeGraphics = CreateObjectFromCode<GraphicsSettings>();
+            SetManagerInSlot(ManagerContext::kGraphicsSettings, m_MadeGraphics);
+        }
+        return *GetGraphicsSettingsPtr();
+    }
+    // The built-in shader setting of the kind, for a test that changes it: put back at tear-down as it was first.
+    BuiltinShaderSettings& BuiltinShaderSetting(int32_t kind)
+    {
+        BuiltinShaderSettings& setting = Graphics().GetBuiltinShaderSettings(kind);
+        if (std::none_of(m_SavedBuiltinShaders.begin(), m_SavedBuiltinShaders.end(),
+                         [kind](const std::pair<int32_t, BuiltinShaderSettings>& saved) { return saved.first == kind; }))
+            m_SavedBuiltinShaders.emplace_back(kind, setting);
+        return setting;
+    }
+    // The kind's built-in shader set to the one given.
+    void SetBuiltinShader(int32_t kind, PPtr<Shader> shader)
+    {
+        BuiltinShaderSettings& setting = BuiltinShaderSetting(kind);
+        setting.m_Mode = 1;
+        setting.m_Shader = shader;
+    }
+
     Camera& MakeCamera(const ColorRGBAf& background)
     {
         GameObject& go = NewGameObject("Camera");
@@ -200,6 +242,22 @@ protected:
         }
         return *m_Quad;
     }
+    // The unit quad with normals facing the camera (-z), for lit materials.
+    Mesh& FacingQuadMesh()
+    {
+        if (m_FacingQuad == nullptr)
+        {
+            m_FacingQuad = Track(CreateObjectFromCode<Mesh>());
+            const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+            const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+            m_FacingQuad->SetVertices(corners, 4);
+            m_FacingQuad->SetNormals(normals, 4);
+            EXPECT_TRUE(m_FacingQuad->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+            m_FacingQuad->RecalculateBounds();
+        }
+        return *m_FacingQuad;
+    }
     Material* ColorMaterial(const char* shaderFile, const ColorRGBAf& color)
     {
         Material* material = Material::CreateMaterial(LoadPlayerDataShader(shaderFile), 0);
@@ -223,6 +281,14 @@ protected:
         renderer.SetMaterialCount(int32_t(materials.size()));
         for (size_t i = 0; i < materials.size(); ++i)
             renderer.SetMaterial(materials[i] != nullptr ? materials[i]->GetInstanceID() : kInstanceIDNone, int32_t(i));
+        return renderer;
+    }
+    // A quad as MakeQuad makes it, on the mesh with normals.
+    MeshRenderer& MakeFacingQuad(const char* name, const Vector3f& position, const std::vector<Material*>& materials,
+                                 float scale = 1.0f, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1))
+    {
+        MeshRenderer& renderer = MakeQuad(name, position, materials, scale, rotation);
+        renderer.SetMeshID(FacingQuadMesh().GetInstanceID());
         return renderer;
     }
     // One frame of the camera through the built-in render loop, read back.
@@ -278,13 +344,30 @@ protected:
         return light;
     }
 
+    // The names of the light's shadow casters, sorted.
+    static std::vector<std::string> ShadowCasterNames(const CullResults& results, const ShadowedLight& light)
+    {
+        std::vector<std::string> names;
+        for (int32_t r = 0; r < light.visibleCount; ++r)
+            for (int32_t i = 0; i < light.visible[r].size; ++i)
+            {
+                const SceneNode& node = results.parameters.sceneRanges[r].nodes[light.visible[r].indices[i]];
+                names.push_back(static_cast<Renderer*>(node.renderer)->GetGameObject().GetName());
+            }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static const Pixel& At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y * 64 + x)]; }
 
     TestScreenManager m_Screen;
     ScreenManager* m_PreviousScreen = nullptr;
     std::vector<GameObject*> m_GameObjects;
     Mesh* m_Quad = nullptr;
+    Mesh* m_FacingQuad = nullptr;
     Material* m_DefaultMaterial = nullptr;
+    GraphicsSettings* m_MadeGraphics = nullptr;
+    std::vector<std::pair<int32_t, BuiltinShaderSettings>> m_SavedBuiltinShaders;
     QualitySettings* m_MadeQuality = nullptr;
     QualitySetting m_SavedQuality;
     bool m_QualitySaved = false;
