@@ -48,6 +48,7 @@ namespace
 ProfilerMarker s_PrePassGeometryMarker(kProfilerCategoryRender, "RenderPrePass.GeometryPass");
 ProfilerMarker s_PrePassFinalMarker(kProfilerCategoryRender, "RenderPrePass.FinalPass");
 ProfilerMarker s_PrePassCombineMarker(kProfilerCategoryRender, "RenderPrePass.CombineDepthNormals");
+ProfilerMarker s_PrePassForwardToDepthMarker(kProfilerCategoryRender, "RenderPrePass.ForwardObjectsToDepth");
 
 constexpr int kNormalsTemporary = 7;
 constexpr int kFakeLightBufferTemporary = 8;
@@ -237,6 +238,12 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
     {
         SetPrePassTexture(passContext, "_CameraDepthTexture", depthTexture);
         SetPrePassTexture(passContext, "_LastCameraDepthTexture", depthTexture);
+    }
+    if (ForwardObjectsNeedDepth(camera, results.visibleLights) && normals != nullptr)
+    {
+        ProfilerMarkerScope scope(s_PrePassForwardToDepthMarker);
+        RenderForwardObjectsIntoDepth(context, leftovers, normals->GetColorSurface(), gbuffer.depth, normals,
+                                      (camera.GetDepthTextureMode() & 1u) != 0, passContext);
     }
     if (Material* lighting = RefreshBuiltinPassMaterial(kBuiltinShaderLegacyDeferredLighting, 2))
     {
