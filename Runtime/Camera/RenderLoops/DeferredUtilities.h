@@ -5,6 +5,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -19,8 +20,6 @@ class RenderTexture;
 class ShaderPassContext;
 class ShadowMapJobHeader;
 struct PersistentShadowMap;
-struct RenderLoopContext;
-struct RenderObjectEntry;
 struct VisibleLight;
 struct VisibleLightSet;
 
