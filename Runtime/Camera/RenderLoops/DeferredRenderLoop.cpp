@@ -689,6 +689,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 
     // The camera's depth pass ran before the loop: its texture is the one the deferred passes read.
     depthTexture = camera.GetBuiltinRenderTarget(3);
+    // A depth texture of its own, with its own depth buffer.
+    depthMade = depthTexture != nullptr;
     if (depthTexture != nullptr && GetGraphicsCaps().hasDepthTextures)
     {
         SetPassTexture(passContext, "_CameraDepthTexture", depthTexture);

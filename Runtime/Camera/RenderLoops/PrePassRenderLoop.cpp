@@ -234,6 +234,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
                                 MinMaxAABB(loop->receiverMin, loop->receiverMax));
     // The camera's depth pass ran before the loop.
     depthTexture = camera.GetBuiltinRenderTarget(3);
+    // A depth texture of its own, with its own depth buffer.
+    depthMade = depthTexture != nullptr;
     if (depthTexture != nullptr && GetGraphicsCaps().hasDepthTextures)
     {
         SetPrePassTexture(passContext, "_CameraDepthTexture", depthTexture);

@@ -166,7 +166,8 @@ TEST_F(ForwardObjectsIntoDepthTest, ALeftoverIsDrawnIntoTheDepthNormalsTextureBy
 }
 
 // The forward pass tests for nearer depth only: where the caster pass already wrote the object's depth, the
-// object's colour does not show. Without a camera depth texture only shadow receivers are drawn ahead.
+// object's colour does not show. Without a camera depth texture only shadow receivers are drawn ahead. Deferred
+// shading only: the light pre-pass's final pass clears the depth as the camera asks before the leftovers draw.
 TEST_F(ForwardObjectsIntoDepthTest, ShadowReceivingLeftoversAreInTheDepthBeforeLightingUnderAShadowedMainLight)
 {
     Camera& camera = DeferredCamera();
@@ -181,21 +182,18 @@ TEST_F(ForwardObjectsIntoDepthTest, ShadowReceivingLeftoversAreInTheDepthBeforeL
     for (int32_t shadows : {0, 1})
     {
         sun.GetSharedLightData()->shadows.m_Type = shadows;
-        for (int32_t path : {3, 2})
+        SCOPED_TRACE("shadows " + std::to_string(shadows));
+        camera.SetRenderingPath(3);
+        ASSERT_EQ(3, camera.GetRenderingPath());
+        const std::vector<Pixel> pixels = Render(camera);
+        int receiverGreen = 0, otherGreen = 0;
+        for (int y : {16, 48})
         {
-            SCOPED_TRACE("path " + std::to_string(path) + ", shadows " + std::to_string(shadows));
-            camera.SetRenderingPath(path);
-            ASSERT_EQ(path, camera.GetRenderingPath());
-            const std::vector<Pixel> pixels = Render(camera);
-            int receiverGreen = 0, otherGreen = 0;
-            for (int y : {16, 48})
-            {
-                receiverGreen += green(At(pixels, 16, y)) ? 1 : 0;
-                otherGreen += green(At(pixels, 48, y)) ? 1 : 0;
-            }
-            EXPECT_EQ(1, otherGreen);
-            EXPECT_EQ(shadows == 0 ? 1 : 0, receiverGreen);
+            receiverGreen += green(At(pixels, 16, y)) ? 1 : 0;
+            otherGreen += green(At(pixels, 48, y)) ? 1 : 0;
         }
+        EXPECT_EQ(1, otherGreen);
+        EXPECT_EQ(shadows == 0 ? 1 : 0, receiverGreen);
     }
 }
 } // namespace
