@@ -4,8 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -16,9 +16,9 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -37,7 +37,8 @@ ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeo
 ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
 ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
 ProfilerMarker s_ForwardIntoDepthMarker(kProfilerCategoryRender, "RenderDeferred.ForwardObjectsIntoDepth");
-ProfilerMarker s_ForwardIntoDepthNormalsMarker(kProfilerCategoryRender, "RenderDeferred.ForwardObjectsIntoDepthNormals");
+ProfilerMarker s_ForwardIntoDepthNormalsMarker(kProfilerCategoryRender,
+                                               "RenderDeferred.ForwardObjectsIntoDepthNormals");
 
 constexpr uint32_t kNoSortingGroup = 0xFFFFF;
 constexpr int32_t kOpaqueQueueLast = 2500;
@@ -314,8 +315,8 @@ void RenderForwardObjectsIntoDepthTextures(RenderLoopContext& context, RenderTex
         return;
     Camera& camera = *context.camera;
     RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
-    RenderSurfaceBase* cameraDepth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface()
-                                                             : GetGfxDevice().GetBackBufferDepthSurface();
+    RenderSurfaceBase* cameraDepth =
+        cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : GetGfxDevice().GetBackBufferDepthSurface();
     if (!skipDepth && GetGraphicsCaps().hasDeferredDepthCopy && (camera.GetDepthTextureMode() & 1u) != 0)
     {
         ProfilerMarkerScope scope(s_ForwardIntoDepthMarker);
@@ -369,8 +370,8 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
         if (renderingPath == 3)
         {
             dynamic_array<RenderObjectEntry> leftovers(kMemTempJobAlloc);
-            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture,
-                                 depthNormalsTexture, depthHasOwnBuffer);
+            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormalsTexture,
+                                 depthHasOwnBuffer);
             RenderLeftoverForwardObjects(3, context, results, depthHasOwnBuffer, depthTexture, depthNormalsTexture,
                                          leftovers);
         }

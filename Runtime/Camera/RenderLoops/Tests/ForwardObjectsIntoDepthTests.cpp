@@ -92,7 +92,8 @@ protected:
     {
         Shader* shader = TestShader(std::string("shader Test/Forward Caster ") + queue + std::to_string(ztest) +
                                         "\ncommon ZorvaCommon.glsl\nproperty _Color color 1 1 1 1\nsubshader\n"
-                                        "tag Queue " + queue + "\npass\nzwrite 1\nztest " + std::to_string(ztest) +
+                                        "tag Queue " +
+                                        queue + "\npass\nzwrite 1\nztest " + std::to_string(ztest) +
                                         "\ncull 0\nvariant UnlitColor.glsl\n"
                                         "pass SHADOWCASTER\ntag LightMode ShadowCaster\nzwrite 1\nztest 4\ncull 0\n"
                                         "variant ShadowCasterDepth.glsl\n",
@@ -159,8 +160,8 @@ TEST_F(ForwardObjectsIntoDepthTest, ALeftoverIsDrawnIntoTheDepthNormalsTextureBy
         camera.SetRenderingPath(path);
         ASSERT_EQ(path, camera.GetRenderingPath());
         const std::vector<Pixel> pixels = Render(camera);
-        EXPECT_TRUE(green(At(pixels, 48, 32))) << int(At(pixels, 48, 32)[0]) << " " << int(At(pixels, 48, 32)[1])
-                                               << " " << int(At(pixels, 48, 32)[2]);
+        EXPECT_TRUE(green(At(pixels, 48, 32)))
+            << int(At(pixels, 48, 32)[0]) << " " << int(At(pixels, 48, 32)[1]) << " " << int(At(pixels, 48, 32)[2]);
         EXPECT_FALSE(green(At(pixels, 16, 32)));
     }
 }
