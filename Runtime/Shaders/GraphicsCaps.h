@@ -133,6 +133,11 @@ struct GraphicsCaps
     bool hasNativeShadowMap = true;
     bool hasTiledGPU = false;
     bool hasHiddenSurfaceRemoval = false;
+    // The deferred paths' depth texture is a copy of their depth buffer: forward objects drawn after it are
+    // added to it by hand.
+    bool hasDeferredDepthCopy = false;
+    // Depth drawn again over the same geometry needs a bias to pass its own depth test.
+    bool needsRedrawnDepthBias = false;
     uint32_t vertexFormatDimensionMasks[kVertexFormatCount] = {};
     // Position, normal and tangent may stay in non-float formats on vertices with blend indices.
     bool hasNonFloatPositionsWithBlendIndices = false;

@@ -55,6 +55,7 @@ ProfilerMarker s_GBufferMarker(kProfilerCategoryRender, "RenderDeferred.GBuffer"
 ProfilerMarker s_GBufferJobMarker(kProfilerCategoryRender, "RenderDeferred.GBufferJob");
 ProfilerMarker s_FinalPassMarker(kProfilerCategoryRender, "RenderDeferred.FinalPass");
 ProfilerMarker s_CombineMarker(kProfilerCategoryRender, "RenderDeferred.CombineDepthNormals");
+ProfilerMarker s_ForwardToDepthMarker(kProfilerCategoryRender, "RenderDeferred.ForwardObjectsToDepth");
 
 constexpr uint16_t kDeferredNoLightmap = 0xFFFE;
 constexpr int32_t kDeferredMinJobBatch = 128;
@@ -677,9 +678,19 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     DeferredShadowLights shadowLights;
     CollectDeferredShadowLights(shadowLights, lights, results, camera.GetPersistentShadowMaps(),
                                 MinMaxAABB(loop->receiverMin, loop->receiverMax));
+    if (ForwardObjectsNeedDepth(camera, lights) && gbuffer.targets[0] != nullptr)
+    {
+        ProfilerMarkerScope scope(s_ForwardToDepthMarker);
+        RenderForwardObjectsIntoDepth(context, leftovers, gbuffer.targets[0]->GetColorSurface(), gbuffer.depth,
+                                      gbuffer.targets[0], (camera.GetDepthTextureMode() & 1u) != 0, passContext);
+        if (gbuffer.hdr)
+            RenderTexture::SetActive(gbuffer.cameraTarget);
+    }
 
     // The camera's depth pass ran before the loop: its texture is the one the deferred passes read.
     depthTexture = camera.GetBuiltinRenderTarget(3);
+    // A depth texture of its own, with its own depth buffer.
+    depthMade = depthTexture != nullptr;
     if (depthTexture != nullptr && GetGraphicsCaps().hasDepthTextures)
     {
         SetPassTexture(passContext, "_CameraDepthTexture", depthTexture);

@@ -8,8 +8,10 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ShadowMapJobHeader.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -166,4 +169,44 @@ int32_t DeferredStereoSlice(const GfxDevice& device, DeferredStereoTargets modes
                             ? mode == kSinglePassStereoSideBySide
                             : mode == kSinglePassStereoInstancing || mode == kSinglePassStereoMultiview;
     return stereo ? -1 : 0;
+}
+
+bool ForwardObjectsNeedDepth(const Camera& camera, const VisibleLightSet& lights)
+{
+    if (!GetGraphicsCaps().hasDepthTextures)
+        return false;
+    const bool mainShadows = lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light != nullptr &&
+                             lights.lights[0].light->shadows.m_Type != 0;
+    return mainShadows || (camera.GetDepthTextureMode() & 1u) != 0;
+}
+
+void RenderForwardObjectsIntoDepth(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& leftovers,
+                                   RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderTexture* target,
+                                   bool drawAll, ShaderPassContext& passContext)
+{
+    if (leftovers.empty() || context.preparedRenderData == nullptr)
+        return;
+    dynamic_array<RenderObjectEntry> receivers(kMemTempAlloc);
+    const dynamic_array<RenderObjectEntry>* list = &leftovers;
+    if (!drawAll)
+    {
+        const RenderNodeQueue& nodes = *context.queue;
+        for (const RenderObjectEntry& entry : leftovers)
+            if ((nodes.GetNode(entry.nodeIndex).rendererData.flags & kRendererReceiveShadows) != 0 &&
+                entry.shader != nullptr && entry.shader->GetShadowCasterPass() != nullptr)
+                receivers.push_back(entry);
+        if (receivers.empty())
+            return;
+        list = &receivers;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(1, &color, depth, target, 0, -1, DeferredStereoSlice(device, kDeferredStereoDoubleWide),
+                             0);
+    const bool bias = GetGraphicsCaps().needsRedrawnDepthBias;
+    if (bias)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
+    RenderDepthPassFromList(*list, *context.preparedRenderData, ReplacementPair{}, false, passContext,
+                            context.worldToCamera);
+    if (bias)
+        device.SetGlobalDepthBias(0.0f, 0.0f);
 }

@@ -5,6 +5,9 @@
 
 #include "Runtime/Geometry/AABB.h"
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstdint>
 
 class Camera;
@@ -12,7 +15,9 @@ class GfxDevice;
 class Material;
 class CullResults;
 class PersistentShadowMaps;
+class RenderSurfaceBase;
 class RenderTexture;
+class ShaderPassContext;
 class ShadowMapJobHeader;
 struct PersistentShadowMap;
 struct VisibleLight;
@@ -59,3 +64,12 @@ enum DeferredStereoTargets : int32_t
 // The depth slice of an activation: -1 (every slice) while the device renders single-pass stereo in the modes
 // named, else 0.
 int32_t DeferredStereoSlice(const GfxDevice& device, DeferredStereoTargets modes);
+
+// Whether the leftovers' depth goes into the G-buffer depth before lighting: the device samples depth textures
+// and the camera asks for its depth texture or the main directional light casts shadows.
+bool ForwardObjectsNeedDepth(const Camera& camera, const VisibleLightSet& lights);
+// The leftovers' shadow-caster passes into the surfaces given (target the texture's), so the lights and
+// screen-space shadows see them; unless drawAll, only the ones that receive shadows.
+void RenderForwardObjectsIntoDepth(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& leftovers,
+                                   RenderSurfaceBase* color, RenderSurfaceBase* depth, RenderTexture* target,
+                                   bool drawAll, ShaderPassContext& passContext);

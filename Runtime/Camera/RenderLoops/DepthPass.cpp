@@ -102,7 +102,7 @@ void DepthPassJob(GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsy
 }
 
 void AddItem(DepthPass& pass, const RenderNode& node, int32_t nodeIndex, int32_t slot, float depth,
-             const ReplacementPair& replacement)
+             const ReplacementPair& replacement, bool opaqueOnly)
 {
     const RenderNodeMaterial& slotData = node.materials[slot];
     const SharedMaterialData* material = slotData.sharedMaterialData;
@@ -111,7 +111,7 @@ void AddItem(DepthPass& pass, const RenderNode& node, int32_t nodeIndex, int32_t
         return;
     const int32_t queue =
         slotData.customRenderQueue >= 0 ? slotData.customRenderQueue : shader->GetShaderImpl()->GetQueue();
-    if (queue > 2500)
+    if (opaqueOnly && queue > 2500)
         return;
     const int32_t subShader = FindReplacementSubShader(shader, replacement, *material);
     if (subShader < 0)
@@ -211,7 +211,7 @@ void RenderDepthPassFromQueue(PreparedRenderData& data, const ReplacementPair& r
             continue;
         const float depth = worldToCamera.MultiplyPoint3(node.transformInfo.worldAABB.m_Center).z;
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
-            AddItem(*pass, node, n, slot, depth, replacement);
+            AddItem(*pass, node, n, slot, depth, replacement, true);
     }
     RunDepthPass(pass, passContext);
 }
@@ -226,6 +226,6 @@ void RenderDepthPassFromList(const dynamic_array<RenderObjectEntry>& list, Prepa
     const RenderNodeQueue& queue = data.renderNodeQueue;
     for (const RenderObjectEntry& entry : list)
         AddItem(*pass, queue.GetNode(entry.nodeIndex), int32_t(entry.nodeIndex), int32_t(entry.GetMaterialIndex()),
-                entry.sortDistance, replacement);
+                entry.sortDistance, replacement, false);
     RunDepthPass(pass, passContext);
 }

@@ -48,6 +48,7 @@ namespace
 ProfilerMarker s_PrePassGeometryMarker(kProfilerCategoryRender, "RenderPrePass.GeometryPass");
 ProfilerMarker s_PrePassFinalMarker(kProfilerCategoryRender, "RenderPrePass.FinalPass");
 ProfilerMarker s_PrePassCombineMarker(kProfilerCategoryRender, "RenderPrePass.CombineDepthNormals");
+ProfilerMarker s_PrePassForwardToDepthMarker(kProfilerCategoryRender, "RenderPrePass.ForwardObjectsToDepth");
 
 constexpr int kNormalsTemporary = 7;
 constexpr int kFakeLightBufferTemporary = 8;
@@ -233,10 +234,18 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderO
                                 MinMaxAABB(loop->receiverMin, loop->receiverMax));
     // The camera's depth pass ran before the loop.
     depthTexture = camera.GetBuiltinRenderTarget(3);
+    // A depth texture of its own, with its own depth buffer.
+    depthMade = depthTexture != nullptr;
     if (depthTexture != nullptr && GetGraphicsCaps().hasDepthTextures)
     {
         SetPrePassTexture(passContext, "_CameraDepthTexture", depthTexture);
         SetPrePassTexture(passContext, "_LastCameraDepthTexture", depthTexture);
+    }
+    if (ForwardObjectsNeedDepth(camera, results.visibleLights) && normals != nullptr)
+    {
+        ProfilerMarkerScope scope(s_PrePassForwardToDepthMarker);
+        RenderForwardObjectsIntoDepth(context, leftovers, normals->GetColorSurface(), gbuffer.depth, normals,
+                                      (camera.GetDepthTextureMode() & 1u) != 0, passContext);
     }
     if (Material* lighting = RefreshBuiltinPassMaterial(kBuiltinShaderLegacyDeferredLighting, 2))
     {

@@ -4,18 +4,23 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPass.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -31,6 +36,9 @@ namespace
 ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeometry");
 ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
 ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
+ProfilerMarker s_ForwardIntoDepthMarker(kProfilerCategoryRender, "RenderDeferred.ForwardObjectsIntoDepth");
+ProfilerMarker s_ForwardIntoDepthNormalsMarker(kProfilerCategoryRender,
+                                               "RenderDeferred.ForwardObjectsIntoDepthNormals");
 
 constexpr uint32_t kNoSortingGroup = 0xFFFFF;
 constexpr int32_t kOpaqueQueueLast = 2500;
@@ -302,16 +310,42 @@ void RenderForwardObjectsIntoDepthTextures(RenderLoopContext& context, RenderTex
                                            const dynamic_array<RenderObjectEntry>& list, bool depthHasOwnBuffer,
                                            bool skipDepth, bool leftoverCall, ShaderPassContext& passContext)
 {
-    // The depth and depth-normals passes over a list come with the depth passes; only the deferred paths
-    // produce these textures.
-    (void)context;
-    (void)depthTexture;
-    (void)depthNormalsTexture;
-    (void)list;
-    (void)depthHasOwnBuffer;
-    (void)skipDepth;
     (void)leftoverCall;
-    (void)passContext;
+    if (depthTexture == nullptr || list.empty() || context.preparedRenderData == nullptr)
+        return;
+    Camera& camera = *context.camera;
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    RenderSurfaceBase* cameraDepth =
+        cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : GetGfxDevice().GetBackBufferDepthSurface();
+    if (!skipDepth && GetGraphicsCaps().hasDeferredDepthCopy && (camera.GetDepthTextureMode() & 1u) != 0)
+    {
+        ProfilerMarkerScope scope(s_ForwardIntoDepthMarker);
+        if (depthHasOwnBuffer)
+            RenderTexture::SetActive(depthTexture);
+        else
+        {
+            RenderSurfaceBase* color = depthTexture->GetColorSurface();
+            RenderTexture::SetActive(1, &color, cameraDepth, depthTexture, 0, -1, 0, 0);
+        }
+        RenderDepthPassFromList(list, *context.preparedRenderData, ReplacementPair{}, false, passContext,
+                                context.worldToCamera);
+        camera.SetupRender(passContext, nullptr, Camera::kRenderFlagSetRenderTarget);
+    }
+    if (depthNormalsTexture == nullptr || (camera.GetDepthTextureMode() & 2u) == 0)
+        return;
+    GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    if (graphics == nullptr)
+        return;
+    const BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+    Shader* shader = setting.m_Mode != 0 ? GraphicsSettings::LoadBuiltinShader(setting.m_Shader) : nullptr;
+    if (shader == nullptr)
+        return;
+    ProfilerMarkerScope scope(s_ForwardIntoDepthNormalsMarker);
+    RenderSurfaceBase* color = depthNormalsTexture->GetColorSurface();
+    RenderTexture::SetActive(1, &color, cameraDepth, depthNormalsTexture, 0, -1, 0, 0);
+    RenderReplacementPassFromList(list, *context.preparedRenderData, *shader, "RenderType", passContext,
+                                  context.worldToCamera);
+    camera.SetupRender(passContext, nullptr, Camera::kRenderFlagSetRenderTarget);
 }
 
 void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& results)
@@ -336,8 +370,8 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
         if (renderingPath == 3)
         {
             dynamic_array<RenderObjectEntry> leftovers(kMemTempJobAlloc);
-            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture,
-                                 depthNormalsTexture, depthHasOwnBuffer);
+            DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormalsTexture,
+                                 depthHasOwnBuffer);
             RenderLeftoverForwardObjects(3, context, results, depthHasOwnBuffer, depthTexture, depthNormalsTexture,
                                          leftovers);
         }
@@ -363,6 +397,8 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
     {
         ProfilerMarkerScope scope(s_TransparentGeometryMarker);
         DoForwardShaderRenderLoop(context, context.transparentObjects, results, false, false, false, 0);
+        RenderForwardObjectsIntoDepthTextures(context, depthTexture, depthNormalsTexture, context.transparentObjects,
+                                              depthHasOwnBuffer, false, false, GetCameraRenderPassContext());
     }
     SetCameraViewProjection(camera, true);
     if (device != nullptr)
