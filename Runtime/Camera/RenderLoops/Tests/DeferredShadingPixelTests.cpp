@@ -28,47 +28,14 @@
 
 namespace
 {
-class DeferredShadingPixelTest : public RenderLoopGLESTest
+class DeferredShadingPixelTest : public DeferredGLESTest
 {
 protected:
     void SetUp() override
     {
-        RenderLoopGLESTest::SetUp();
-        // What the device set-up decides from these caps; the test device skips it. Deferred passes are kept
-        // only on devices that take deferred shading, so this comes before any shader loads.
-        GraphicsCaps& caps = GetGraphicsCaps();
-        m_SavedDeferredCaps[0] = caps.supportsDeferredLighting;
-        m_SavedDeferredCaps[1] = caps.supportsDeferredShading;
-        caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
-        CurrentQuality().pixelLightCount = 4;
-        CurrentQuality().shadows = 0;
-        SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
+        DeferredGLESTest::SetUp();
         SetBuiltinShader(kBuiltinShaderDeferredReflections,
                          LoadPlayerDataShader("Internal-DeferredReflections.shader"));
-        SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
-    }
-    void TearDown() override
-    {
-        ReleaseDeferredMaterials();
-        if (m_MadeMapper != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-            DeleteObjectAndUnregister(m_MadeMapper);
-        }
-        RenderTexture::SetActive(nullptr);
-        GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
-        GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
-        RenderLoopGLESTest::TearDown();
-    }
-    // A player-data shader the script mapper finds by name (the mapper is made when there is none).
-    void AddMappedShader(const char* file)
-    {
-        if (GetScriptMapperPtr() == nullptr)
-        {
-            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
-            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
-        }
-        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader(file));
     }
     // A unit cube with a normal per face.
     Mesh& CubeMesh()
@@ -172,9 +139,7 @@ protected:
             }
         return failures;
     }
-    ScriptMapper* m_MadeMapper = nullptr;
     RenderTexture* m_Target = nullptr;
-    bool m_SavedDeferredCaps[2] = {};
     Mesh* m_Cube = nullptr;
 };
 

@@ -23,51 +23,28 @@
 
 namespace
 {
-class ForwardObjectsIntoDepthTest : public RenderLoopGLESTest
+class ForwardObjectsIntoDepthTest : public DeferredGLESTest
 {
 protected:
     void SetUp() override
     {
-        RenderLoopGLESTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        m_SavedCaps[0] = caps.supportsDeferredLighting;
-        m_SavedCaps[1] = caps.supportsDeferredShading;
-        m_SavedCaps[2] = caps.hasDeferredDepthCopy;
-        caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
-        CurrentQuality().pixelLightCount = 4;
-        CurrentQuality().shadows = 0;
-        SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
-        SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
+        DeferredGLESTest::SetUp();
+        m_SavedDepthCopy = GetGraphicsCaps().hasDeferredDepthCopy;
         BuiltinShaderSetting(kBuiltinShaderDeferredReflections).m_Mode = 0;
         // The deferred paths draw into a target of the camera's stack, copied to the screen at its end, and
         // combine their depth-normals texture from the G-buffer.
-        if (GetScriptMapperPtr() == nullptr)
-        {
-            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
-            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
-        }
-        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader("BlitCopy.shader"));
-        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader("Internal-CombineDepthNormals.shader"));
+        AddMappedShader("BlitCopy.shader");
+        AddMappedShader("Internal-CombineDepthNormals.shader");
         ResolveStaticMeshVertexFormats();
     }
     void TearDown() override
     {
-        ReleaseDeferredMaterials();
         // The blit material is made on first use and kept; it goes with this test's shader.
         if (Material* blit = ImageFilters::GetBlitMaterial(ImageFilters::kBlitMaterialCopy))
             DestroyObjectHighLevel(blit);
         ClearStaticMeshVertexFormats();
-        if (m_MadeMapper != nullptr)
-        {
-            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-            DeleteObjectAndUnregister(m_MadeMapper);
-        }
-        RenderTexture::SetActive(nullptr);
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.supportsDeferredLighting = m_SavedCaps[0];
-        caps.supportsDeferredShading = m_SavedCaps[1];
-        caps.hasDeferredDepthCopy = m_SavedCaps[2];
-        RenderLoopGLESTest::TearDown();
+        GetGraphicsCaps().hasDeferredDepthCopy = m_SavedDepthCopy;
+        DeferredGLESTest::TearDown();
     }
     // Deferred paths need a perspective camera: 1.5 before the quads, seeing 0.87 to every side of them.
     Camera& DeferredCamera()
@@ -104,8 +81,7 @@ protected:
         return material;
     }
     static constexpr const char* kCommon = "common ../../../../content/player/shaders/ZorvaCommon.glsl\n";
-    ScriptMapper* m_MadeMapper = nullptr;
-    bool m_SavedCaps[3] = {};
+    bool m_SavedDepthCopy = false;
 };
 
 // The show quad samples the depth texture after the transparent pass, from the camera's last event.

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TestScreenManager.h"
 
@@ -371,4 +374,49 @@ protected:
     QualitySettings* m_MadeQuality = nullptr;
     QualitySetting m_SavedQuality;
     bool m_QualitySaved = false;
+};
+
+// The deferred paths on Mesa: the caps the device set-up would decide (the test device skips it; deferred passes
+// are kept only on devices that take deferred shading, so this comes before any shader loads), four pixel lights,
+// no shadows, the deferred shading and pre-pass lighting shaders, and a script mapper for shaders found by name.
+class DeferredGLESTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedDeferredCaps[0] = caps.supportsDeferredLighting;
+        m_SavedDeferredCaps[1] = caps.supportsDeferredShading;
+        caps.supportsDeferredLighting = caps.supportsDeferredShading = caps.hasDepthTextures && caps.maxMRTs >= 4;
+        CurrentQuality().pixelLightCount = 4;
+        CurrentQuality().shadows = 0;
+        SetBuiltinShader(kBuiltinShaderDeferredShading, LoadPlayerDataShader("Internal-DeferredShading.shader"));
+        SetBuiltinShader(kBuiltinShaderLegacyDeferredLighting, LoadPlayerDataShader("Internal-PrePassLighting.shader"));
+    }
+    void TearDown() override
+    {
+        ReleaseDeferredMaterials();
+        if (m_MadeMapper != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+            DeleteObjectAndUnregister(m_MadeMapper);
+        }
+        RenderTexture::SetActive(nullptr);
+        GetGraphicsCaps().supportsDeferredLighting = m_SavedDeferredCaps[0];
+        GetGraphicsCaps().supportsDeferredShading = m_SavedDeferredCaps[1];
+        RenderLoopGLESTest::TearDown();
+    }
+    // A player-data shader the script mapper finds by name (the mapper is made when there is none).
+    void AddMappedShader(const char* file)
+    {
+        if (GetScriptMapperPtr() == nullptr)
+        {
+            m_MadeMapper = CreateObjectFromCode<ScriptMapper>();
+            SetManagerInSlot(ManagerContext::kScriptMapper, m_MadeMapper);
+        }
+        GetScriptMapperPtr()->AddShader(*LoadPlayerDataShader(file));
+    }
+    ScriptMapper* m_MadeMapper = nullptr;
+    bool m_SavedDeferredCaps[2] = {};
 };
