@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/GLTestContext.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -95,3 +98,12 @@ private:
     GfxDevice* m_PreviousDevice = nullptr;
     GfxDeviceGLES* m_Device = nullptr;
 };
+
+// One RGBA8 pixel of the device's current render target (rows from the bottom); a failed read fails the test
+// and reads as zero.
+inline std::array<uint8_t, 4> ReadTargetPixel(GfxDevice& device, int32_t x, int32_t y)
+{
+    std::array<uint8_t, 4> pixel = {};
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
+    return pixel;
+}

@@ -141,9 +141,7 @@ protected:
     }
     std::array<uint8_t, 4> Pixel(int32_t x, int32_t y)
     {
-        std::array<uint8_t, 4> pixel = {};
-        EXPECT_TRUE(m_Gles->Device().CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(m_Gles->Device(), x, y);
     }
 
     std::unique_ptr<GLESTestDevice> m_Gles;

@@ -79,9 +79,7 @@ protected:
     }
     Pixel Read(int32_t x, int32_t y)
     {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(*m_Device, x, y);
     }
 
     std::unique_ptr<GLESTestDevice> m_Gles;

@@ -68,9 +68,7 @@ protected:
     Pixel Read(RenderTexture& texture, int32_t x, int32_t y)
     {
         RenderTexture::SetActive(&texture);
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(*m_Device, x, y);
     }
 
     std::unique_ptr<GLESTestDevice> m_Gles;

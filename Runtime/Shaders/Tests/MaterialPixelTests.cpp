@@ -87,9 +87,7 @@ protected:
     }
     Pixel Capture(int32_t x = 32, int32_t y = 32)
     {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(*m_Device, x, y);
     }
 
     std::unique_ptr<GLESTestDevice> m_Gles;

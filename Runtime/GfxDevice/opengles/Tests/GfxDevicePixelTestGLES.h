@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GLCallCounter.h"
+#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/UnitQuadGLES.h"
@@ -181,9 +182,7 @@ protected:
 
     Pixel Capture(int32_t x, int32_t y)
     {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(*m_Device, x, y);
     }
     bool NoGLError() { return m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__); }
 

@@ -237,9 +237,7 @@ TEST_F(CommandBufferGLESTest, MultipleTargetsClearTogetherAndCopiesMoveWholeText
             if (pair.nameID == name)
             {
                 RenderTexture::SetActive(pair.texture);
-                Pixel pixel{};
-                EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-                return pixel;
+                return ReadTargetPixel(*m_Device, x, y);
             }
         return Pixel{};
     };

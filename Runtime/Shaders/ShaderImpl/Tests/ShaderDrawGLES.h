@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
@@ -239,9 +240,7 @@ protected:
 
     Pixel Capture(int32_t x = 32, int32_t y = 32)
     {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
+        return ReadTargetPixel(*m_Device, x, y);
     }
 
     GLTestContext m_Context{3};
