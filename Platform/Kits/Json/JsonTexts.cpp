@@ -74,13 +74,33 @@ bool Fraction(std::string_view text, std::size_t& at, int64_t& ticks)
     return at > start;
 }
 
+// The value in decimal, zero-padded to `width` digits as "%0*lld" writes it (the sign counts in the width).
+void AppendPadded(std::string& out, int64_t value, int width)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do
+    {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int used = static_cast<int>(end - at) + (value < 0 ? 1 : 0);
+    if (value < 0)
+        out += '-';
+    if (used < width)
+        out.append(static_cast<std::size_t>(width - used), '0');
+    out.append(at, end);
+}
+
 void AppendFraction(std::string& out, int64_t ticks, bool trim)
 {
     if (ticks == 0 && trim)
         return;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%07lld", static_cast<long long>(ticks));
-    std::string_view view(digits, 7);
+    std::string digits;
+    AppendPadded(digits, ticks, 7);
+    std::string_view view(digits.data(), 7);
     if (trim)
         view = view.substr(0, view.find_last_not_of('0') + 1);
     out += '.';
@@ -94,22 +114,30 @@ std::string FormatDateTime(Tarvik::DateTime value)
     const int64_t y = value.Year(), m = value.Month(), d = value.Day();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    char head[96]; // room for any int64 field, so the text is never cut
-    std::snprintf(head, sizeof head, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    std::string out = head;
+    std::string out;
+    out.reserve(40);
+    AppendPadded(out, y, 4);
+    out += '-';
+    AppendPadded(out, m, 2);
+    out += '-';
+    AppendPadded(out, d, 2);
+    out += 'T';
+    AppendPadded(out, seconds / 3600, 2);
+    out += ':';
+    AppendPadded(out, seconds / 60 % 60, 2);
+    out += ':';
+    AppendPadded(out, seconds % 60, 2);
     AppendFraction(out, inDay % kTicksPerSecond, true);
     if (value.GetKind() == Tarvik::DateTime::kUtc)
         out += 'Z';
     else if (value.GetKind() == Tarvik::DateTime::kLocal)
     {
         int64_t offset = LocalOffsetSeconds(UnixSecondsOf(ticks));
-        char zone[48];
         int64_t magnitude = offset < 0 ? -offset : offset;
-        std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
-                      static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
-        out += zone;
+        out += offset < 0 ? '-' : '+';
+        AppendPadded(out, magnitude / 3600, 2);
+        out += ':';
+        AppendPadded(out, magnitude / 60 % 60, 2);
     }
     return out;
 }

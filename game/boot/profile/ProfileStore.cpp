@@ -6,9 +6,13 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 
 #include "Tarvik/Directory.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/File.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace Game;
 
@@ -37,29 +41,31 @@ Tarvik::String* FileProfileStore::Read(SavedDocument document)
 
 void FileProfileStore::Write(SavedDocument document, const std::string& text)
 {
-    GameFiles::WriteReplacing(document == SavedDocument::Profile ? GameFiles::ProfilePath()
-                                                                 : GameFiles::ClientStatePath(),
-                              text);
+    GameFiles::WriteReplacing(
+        document == SavedDocument::Profile ? GameFiles::ProfilePath() : GameFiles::ClientStatePath(), text);
 }
 
 Tarvik::String* MemoryProfileStore::Read(SavedDocument document)
 {
-    return document == SavedDocument::Profile ? Text : ClientStateText;
+    const auto at = static_cast<std::size_t>(document);
+    if (Lengths[at] < 0)
+        return nullptr;
+    return Tarvik::String::NewLen(reinterpret_cast<const char*>(Bytes[at]->Items()),
+                                  static_cast<std::size_t>(Lengths[at]));
 }
 
 void MemoryProfileStore::Write(SavedDocument document, const std::string& text)
 {
-    Tarvik::String* kept = Tarvik::String::New(std::string_view(text));
-    if (document == SavedDocument::Profile)
-    {
-        Text = kept;
-        ++Writes;
-    }
-    else
-    {
-        ClientStateText = kept;
-        ++ClientStateWrites;
-    }
+    const auto at = static_cast<std::size_t>(document);
+    if (text.size() > static_cast<std::size_t>(INT32_MAX))
+        Tarvik::Throw<Tarvik::OutOfMemoryException>();
+    const auto length = static_cast<int32_t>(text.size());
+    if (Bytes[at] == nullptr || Bytes[at]->Length() < length)
+        Bytes[at] = Tarvik::Array<uint8_t>::New(
+            std::max<int32_t>(length, 2 * (Bytes[at] != nullptr ? Bytes[at]->Length() : 0)));
+    std::memcpy(Bytes[at]->Items(), text.data(), text.size());
+    Lengths[at] = length;
+    ++(document == SavedDocument::Profile ? Writes : ClientStateWrites);
 }
 
 TARVIK_REGISTER_ENUM(Game::SavedDocument, kGameImage, "Game", "SavedDocument");
@@ -75,8 +81,6 @@ TARVIK_REGISTER(FileProfileStore, kGameImage, "Game", "FileProfileStore")
 TARVIK_REGISTER(MemoryProfileStore, kGameImage, "Game", "MemoryProfileStore")
 {
     r.Constructor<>();
-    r.Field("Text", &MemoryProfileStore::Text);
     r.Field("Writes", &MemoryProfileStore::Writes);
-    r.Field("ClientStateText", &MemoryProfileStore::ClientStateText);
     r.Field("ClientStateWrites", &MemoryProfileStore::ClientStateWrites);
 }

@@ -5,6 +5,7 @@
 // store of its own in the project container, and the profile and the client state resolve it when they are
 // made.
 
+#include "Tarvik/Array.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
@@ -56,12 +57,13 @@ public:
     Tarvik::String* Read(SavedDocument document) override;
     void Write(SavedDocument document, const std::string& text) override;
 
-    // The profile's document and the profile's writes so far.
-    Tarvik::String* Text = nullptr;
+    // The profile's documents written so far, and the client state's records.
     int32_t Writes = 0;
-    // The client state's record and its writes so far.
-    Tarvik::String* ClientStateText = nullptr;
     int32_t ClientStateWrites = 0;
+    // Each document's UTF-8 bytes, in a buffer kept from one write to the next (a write allocates only when
+    // the text outgrows it); a length of -1 when nothing is stored.
+    Tarvik::Array<uint8_t>* Bytes[kSavedDocumentCount] = {};
+    int32_t Lengths[kSavedDocumentCount] = {-1, -1};
 };
 } // namespace Game
 

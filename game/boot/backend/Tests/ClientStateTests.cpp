@@ -395,9 +395,9 @@ TEST_F(ClientStateTest, TheRecordIsTheSameTextInItsFileAndInABoundStoreAndTheSto
     auto* store = Tarvik::Cast<Game::MemoryProfileStore>(container->Resolve<Game::ProfileStore>());
     Game::ClientStateData* fromStore = runOfOneLevel();
     EXPECT_FALSE(DataExists("state/client.json"));
-    ASSERT_NE(nullptr, store->ClientStateText);
-    EXPECT_EQ(expected, masked(store->ClientStateText->ToUtf8()));
-    EXPECT_EQ(nullptr, store->Text) << "the profile of the fixture keeps its own store";
+    ASSERT_NE(nullptr, store->Read(Game::SavedDocument::ClientState));
+    EXPECT_EQ(expected, masked(store->Read(Game::SavedDocument::ClientState)->ToUtf8()));
+    EXPECT_EQ(nullptr, store->Read(Game::SavedDocument::Profile)) << "the fixture's profile keeps its own store";
     EXPECT_EQ(1, fromStore->AttemptsOf(1002)) << "read back from the store";
     ASSERT_NE(nullptr, fromStore->pendingLevelEvent);
     EXPECT_EQ(fromFile->pendingLevelEvent->get_createdAt()->ToUtf8(),
