@@ -99,6 +99,8 @@ std::string_view TextOf(const JValue& v)
 class PathTrack
 {
 public:
+    // Room for the depth of most documents, so that a walk does not grow it step by step.
+    PathTrack() { m_segments.reserve(32); }
     void PushKey(std::string_view key) { m_segments.push_back({key, -1}); }
     void PushIndex(int64_t index) { m_segments.push_back({{}, index}); }
     void Pop() { m_segments.pop_back(); }
@@ -795,6 +797,7 @@ namespace
 class TextOut
 {
 public:
+    TextOut() { m_contexts.reserve(32); }
     virtual ~TextOut() = default;
 
     void StartObject()
@@ -954,6 +957,7 @@ public:
         : m_settings(settings), m_scope(scope), m_out(out),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth)
     {
+        m_open.reserve(16);
     }
 
     TextOut& Out() { return m_out; }

@@ -4,6 +4,7 @@
 
 #include "Platform/Kits/Json/JsonInternal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -74,72 +75,71 @@ bool Fraction(std::string_view text, std::size_t& at, int64_t& ticks)
     return at > start;
 }
 
-// The value in decimal, zero-padded to `width` digits as "%0*lld" writes it (the sign counts in the width).
-void AppendPadded(std::string& out, int64_t value, int width)
+// The value in decimal at `at`, zero-padded to `width` digits as "%0*lld" writes it (the sign counts in the
+// width); the end of what was written. `at` has room for 21 characters, or `width` if more.
+char* WritePadded(char* at, int64_t value, int width)
 {
     char digits[24];
     char* end = digits + sizeof digits;
-    char* at = end;
+    char* first = end;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     do
     {
-        *--at = static_cast<char>('0' + magnitude % 10);
+        *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    const int used = static_cast<int>(end - at) + (value < 0 ? 1 : 0);
+    const int used = static_cast<int>(end - first) + (value < 0 ? 1 : 0);
     if (value < 0)
-        out += '-';
-    if (used < width)
-        out.append(static_cast<std::size_t>(width - used), '0');
-    out.append(at, end);
+        *at++ = '-';
+    for (int i = used; i < width; ++i)
+        *at++ = '0';
+    return std::copy(first, end, at);
 }
 
-void AppendFraction(std::string& out, int64_t ticks, bool trim)
+// ".f" to ".fffffff" for the ticks of a second (1 to 9999999), trailing zeros dropped when `trim`.
+char* WriteFraction(char* at, int64_t ticks, bool trim)
 {
-    if (ticks == 0 && trim)
-        return;
-    std::string digits;
-    AppendPadded(digits, ticks, 7);
-    std::string_view view(digits.data(), 7);
+    *at++ = '.';
+    char* end = WritePadded(at, ticks, 7);
     if (trim)
-        view = view.substr(0, view.find_last_not_of('0') + 1);
-    out += '.';
-    out += view;
+        while (end > at + 1 && end[-1] == '0')
+            --end;
+    return end;
 }
 } // namespace
 
 std::string FormatDateTime(Tarvik::DateTime value)
 {
     const int64_t ticks = value.Ticks();
-    const int64_t y = value.Year(), m = value.Month(), d = value.Day();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    std::string out;
-    out.reserve(40);
-    AppendPadded(out, y, 4);
-    out += '-';
-    AppendPadded(out, m, 2);
-    out += '-';
-    AppendPadded(out, d, 2);
-    out += 'T';
-    AppendPadded(out, seconds / 3600, 2);
-    out += ':';
-    AppendPadded(out, seconds / 60 % 60, 2);
-    out += ':';
-    AppendPadded(out, seconds % 60, 2);
-    AppendFraction(out, inDay % kTicksPerSecond, true);
+    // Room for any int64 field, so the text is never cut.
+    char text[256];
+    char* at = WritePadded(text, value.Year(), 4);
+    *at++ = '-';
+    at = WritePadded(at, value.Month(), 2);
+    *at++ = '-';
+    at = WritePadded(at, value.Day(), 2);
+    *at++ = 'T';
+    at = WritePadded(at, seconds / 3600, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds / 60 % 60, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds % 60, 2);
+    if (inDay % kTicksPerSecond != 0)
+        at = WriteFraction(at, inDay % kTicksPerSecond, true);
     if (value.GetKind() == Tarvik::DateTime::kUtc)
-        out += 'Z';
+        *at++ = 'Z';
     else if (value.GetKind() == Tarvik::DateTime::kLocal)
     {
         int64_t offset = LocalOffsetSeconds(UnixSecondsOf(ticks));
         int64_t magnitude = offset < 0 ? -offset : offset;
-        out += offset < 0 ? '-' : '+';
-        AppendPadded(out, magnitude / 3600, 2);
-        out += ':';
-        AppendPadded(out, magnitude / 60 % 60, 2);
+        *at++ = offset < 0 ? '-' : '+';
+        at = WritePadded(at, magnitude / 3600, 2);
+        *at++ = ':';
+        at = WritePadded(at, magnitude / 60 % 60, 2);
     }
-    return out;
+    return std::string(text, at);
 }
 
 std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
@@ -196,7 +196,10 @@ std::string FormatTimeSpan(Tarvik::TimeSpan value)
                   static_cast<unsigned long long>(seconds % 60));
     std::string out = text;
     if (magnitude % kTicksPerSecond != 0)
-        AppendFraction(out, static_cast<int64_t>(magnitude % kTicksPerSecond), false);
+    {
+        char fraction[24];
+        out.append(fraction, WriteFraction(fraction, static_cast<int64_t>(magnitude % kTicksPerSecond), false));
+    }
     return out;
 }
 

@@ -16,6 +16,18 @@
 
 using namespace Game;
 
+namespace
+{
+// The document's place in a store's tables; a value that names no document raises.
+std::size_t SlotOf(SavedDocument document)
+{
+    const auto at = static_cast<int32_t>(document);
+    if (at < 0 || at >= kSavedDocumentCount)
+        Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>("document");
+    return static_cast<std::size_t>(at);
+}
+} // namespace
+
 ProfileStore* ProfileStore::Resolve()
 {
     if (Zorva::Kits::ProjectContext::HasInstance())
@@ -29,6 +41,7 @@ ProfileStore* ProfileStore::Resolve()
 
 Tarvik::String* FileProfileStore::Read(SavedDocument document)
 {
+    SlotOf(document);
     if (document == SavedDocument::ClientState)
     {
         Tarvik::String* folder = GameFiles::StateFolder();
@@ -41,13 +54,14 @@ Tarvik::String* FileProfileStore::Read(SavedDocument document)
 
 void FileProfileStore::Write(SavedDocument document, const std::string& text)
 {
+    SlotOf(document);
     GameFiles::WriteReplacing(
         document == SavedDocument::Profile ? GameFiles::ProfilePath() : GameFiles::ClientStatePath(), text);
 }
 
 Tarvik::String* MemoryProfileStore::Read(SavedDocument document)
 {
-    const auto at = static_cast<std::size_t>(document);
+    const std::size_t at = SlotOf(document);
     if (Lengths[at] < 0)
         return nullptr;
     return Tarvik::String::NewLen(reinterpret_cast<const char*>(Bytes[at]->Items()),
@@ -56,13 +70,16 @@ Tarvik::String* MemoryProfileStore::Read(SavedDocument document)
 
 void MemoryProfileStore::Write(SavedDocument document, const std::string& text)
 {
-    const auto at = static_cast<std::size_t>(document);
+    const std::size_t at = SlotOf(document);
     if (text.size() > static_cast<std::size_t>(INT32_MAX))
         Tarvik::Throw<Tarvik::OutOfMemoryException>();
     const auto length = static_cast<int32_t>(text.size());
     if (Bytes[at] == nullptr || Bytes[at]->Length() < length)
-        Bytes[at] = Tarvik::Array<uint8_t>::New(
-            std::max<int32_t>(length, 2 * (Bytes[at] != nullptr ? Bytes[at]->Length() : 0)));
+    {
+        // Twice the old room, so that a document that keeps growing is copied into a new buffer rarely.
+        const int64_t doubled = 2 * static_cast<int64_t>(Bytes[at] != nullptr ? Bytes[at]->Length() : 0);
+        Bytes[at] = Tarvik::Array<uint8_t>::New(std::clamp<int64_t>(doubled, length, INT32_MAX));
+    }
     std::memcpy(Bytes[at]->Items(), text.data(), text.size());
     Lengths[at] = length;
     ++(document == SavedDocument::Profile ? Writes : ClientStateWrites);

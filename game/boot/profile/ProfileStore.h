@@ -27,7 +27,8 @@ class ProfileStore : public Tarvik::Object
     TARVIK_CLASS(ProfileStore, Tarvik::Object)
 
 public:
-    // The stored document, or null when there is none yet. Read errors reach the caller.
+    // The stored document, or null when there is none yet. Read errors reach the caller; a value that names no
+    // document raises ArgumentOutOfRangeException.
     virtual Tarvik::String* Read(SavedDocument document) = 0;
     // Replaces the stored document. Write errors reach the caller.
     virtual void Write(SavedDocument document, const std::string& text) = 0;
@@ -37,8 +38,8 @@ public:
     static ProfileStore* Resolve();
 };
 
-// Each document in its file under the persistent data path; the client state's folder is made when the
-// record is first read.
+// Each document in its file under the persistent data path; the client state's folder is made when its
+// record is read.
 class FileProfileStore final : public ProfileStore
 {
     TARVIK_CLASS(FileProfileStore, ProfileStore)
