@@ -107,13 +107,14 @@ struct Games
         // No audio database is loaded here: the games play with the sound muted, as a player may set it, so
         // that no sound the board asks for is looked up (and warned about as missing) in an empty list.
         Game::GameAudioManager::set_IsSoundMuted(true);
-        // The level end pays into a profile kept in memory.
+        // The level end pays into a profile kept in memory, and the level start counts its attempt in a client
+        // state record kept in the same store.
         Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
         container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
         container->Bind<Game::PlayerProfile>()->AsSingle();
-        // The client state keeps its record under the persistent data path: a folder of this run's own, gone
-        // when the run ends, not the working folder. It is saved, flushed to disk, at every level start; a
-        // folder in memory (when the host has one) keeps the disk's flush time out of the board's figures.
+        // The persistent data path is a folder of this run's own, gone when the run ends, not the working
+        // folder: the games save nothing there, but the backend client makes its state folder in it (in
+        // memory when the host has such a folder).
         std::error_code ignored;
         const std::filesystem::path memory("/dev/shm");
         const std::filesystem::path parent =

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
     container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
     container->Bind<Game::PlayerProfile>()->AsSingle();
-    // The client state keeps its record under the persistent data path: a folder of this run's own.
+    // The persistent data path is a folder of this run's own: the client state keeps its record in the store
+    // above, but the backend client makes its state folder there.
     std::error_code ignored;
     const std::filesystem::path documents =
         std::filesystem::temp_directory_path() / ("zorva-board-play-" + std::to_string(getpid()));

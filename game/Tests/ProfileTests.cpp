@@ -8,6 +8,7 @@
 #include "game/boot/ServerTime.h"
 #include "game/boot/profile/GameFiles.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/GameTime.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -263,6 +264,45 @@ TEST_F(ProfileTest, ASaveIsFlushedToTheDiskBeforeItsRenameAndItsFolderAfter)
               seen);
     EXPECT_EQ(900, Tarvik::New<PlayerProfile>()->get_Coins());
     EXPECT_FALSE(Tarvik::File::Exists(Tarvik::String::New(path + ".tmp")));
+}
+
+TEST_F(ProfileTest, AMemoryStoreKeepsEachDocumentApartAndGivesBackTheLastTextWhole)
+{
+    auto* store = Tarvik::New<MemoryProfileStore>();
+    EXPECT_EQ(nullptr, store->Read(SavedDocument::Profile));
+    EXPECT_EQ(nullptr, store->Read(SavedDocument::ClientState));
+    const auto read = [&](SavedDocument document)
+    {
+        Tarvik::String* text = store->Read(document);
+        return text != nullptr ? text->ToUtf8() : "<none>";
+    };
+    // Shorter, longer and empty texts after one another: each read gives the last one, no more, no less.
+    const std::string texts[] = {R"({"Coins":2500,"Name":"Łódź"})", "{}", std::string(3000, 'x'), ""};
+    for (const std::string& text : texts)
+    {
+        store->Write(SavedDocument::Profile, text);
+        EXPECT_EQ(text, read(SavedDocument::Profile));
+    }
+    store->Write(SavedDocument::ClientState, "{\"sessionCount\": 1}");
+    EXPECT_EQ("", read(SavedDocument::Profile));
+    EXPECT_EQ("{\"sessionCount\": 1}", read(SavedDocument::ClientState));
+    EXPECT_EQ(4, store->Writes);
+    EXPECT_EQ(1, store->ClientStateWrites);
+    for (const int32_t value : {-1, 2})
+    {
+        const auto document = static_cast<SavedDocument>(value);
+        EXPECT_EQ(0u, RaisedBy([&] { store->Read(document); }).find("ArgumentOutOfRangeException")) << value;
+        EXPECT_EQ(0u, RaisedBy([&] { store->Write(document, "{}"); }).find("ArgumentOutOfRangeException")) << value;
+    }
+
+    // A profile given a store loads from it and saves into it; no file is written.
+    store = Tarvik::New<MemoryProfileStore>();
+    auto* profile = Tarvik::New<PlayerProfile>(store);
+    EXPECT_NE(std::string::npos, read(SavedDocument::Profile).find("\"Coins\""));
+    profile->SetCoins(777);
+    EXPECT_EQ(777, Tarvik::New<PlayerProfile>(store)->get_Coins());
+    EXPECT_EQ(nullptr, store->Read(SavedDocument::ClientState));
+    EXPECT_FALSE(DataExists(m_ProfileFile));
 }
 
 TEST_F(ProfileTest, AnUnreadableFileRaisesAndIsLeftAsItIs)

@@ -99,6 +99,8 @@ std::string_view TextOf(const JValue& v)
 class PathTrack
 {
 public:
+    // Room for the depth of most documents, so that a walk does not grow it step by step.
+    PathTrack() { m_segments.reserve(32); }
     void PushKey(std::string_view key) { m_segments.push_back({key, -1}); }
     void PushIndex(int64_t index) { m_segments.push_back({{}, index}); }
     void Pop() { m_segments.pop_back(); }
@@ -795,6 +797,7 @@ namespace
 class TextOut
 {
 public:
+    TextOut() { m_contexts.reserve(32); }
     virtual ~TextOut() = default;
 
     void StartObject()
@@ -954,6 +957,7 @@ public:
         : m_settings(settings), m_scope(scope), m_out(out),
           m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth)
     {
+        m_open.reserve(16);
     }
 
     TextOut& Out() { return m_out; }
@@ -1200,15 +1204,16 @@ private:
         Class* keyClass;
         Class* keyNumber;
         Class* valueClass;
+        Kind keyKind;
     };
 
     void WriteDictionary(Object* dictionary)
     {
         Class* klass = dictionary->GetClass();
-        DictionaryWalk walk{this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1]};
+        DictionaryWalk walk{this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1], Kind::String};
         walk.keyNumber = walk.keyClass->IsEnum() ? walk.keyClass->GetEnumUnderlying() : walk.keyClass;
-        Kind keyKind = KindOf(walk.keyNumber);
-        if (keyKind != Kind::String && keyKind != Kind::Signed && keyKind != Kind::Unsigned)
+        walk.keyKind = KindOf(walk.keyNumber);
+        if (walk.keyKind != Kind::String && walk.keyKind != Kind::Signed && walk.keyKind != Kind::Unsigned)
             Fail("Dictionaries with keys of type " + ClassName(walk.keyClass) + " cannot be written.");
         Enter();
         m_out.StartObject();
@@ -1224,22 +1229,25 @@ private:
 
     void WriteEntry(const DictionaryWalk& walk, const void* key, const void* value)
     {
-        std::string name;
-        switch (KindOf(walk.keyNumber))
+        if (walk.keyKind == Kind::String)
         {
-        case Kind::String:
-            name = (*static_cast<String* const*>(key))->ToUtf8();
-            break;
-        case Kind::Signed:
-            name = std::to_string(LoadSigned(key, walk.keyNumber->ValueSize()));
-            break;
-        default:
-            name = std::to_string(LoadUnsigned(key, walk.keyNumber->ValueSize()));
-            break;
+            const Tarvik::Utf8Text name(*static_cast<String* const*>(key));
+            WriteEntryNamed(name.View(), walk.valueClass, value);
+            return;
         }
+        char digits[24];
+        const std::to_chars_result r =
+            walk.keyKind == Kind::Signed
+                ? std::to_chars(digits, digits + sizeof digits, LoadSigned(key, walk.keyNumber->ValueSize()))
+                : std::to_chars(digits, digits + sizeof digits, LoadUnsigned(key, walk.keyNumber->ValueSize()));
+        WriteEntryNamed({digits, static_cast<std::size_t>(r.ptr - digits)}, walk.valueClass, value);
+    }
+
+    void WriteEntryNamed(std::string_view name, Class* valueClass, const void* value)
+    {
         m_path.PushKey(name);
         m_out.Name(name);
-        WriteValue(walk.valueClass, value);
+        WriteValue(valueClass, value);
         m_path.Pop();
     }
 

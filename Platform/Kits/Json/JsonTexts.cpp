@@ -4,6 +4,7 @@
 
 #include "Platform/Kits/Json/JsonInternal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -74,44 +75,71 @@ bool Fraction(std::string_view text, std::size_t& at, int64_t& ticks)
     return at > start;
 }
 
-void AppendFraction(std::string& out, int64_t ticks, bool trim)
+// The value in decimal at `at`, zero-padded to `width` digits as "%0*lld" writes it (the sign counts in the
+// width); the end of what was written. `at` has room for 21 characters, or `width` if more.
+char* WritePadded(char* at, int64_t value, int width)
 {
-    if (ticks == 0 && trim)
-        return;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%07lld", static_cast<long long>(ticks));
-    std::string_view view(digits, 7);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do
+    {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int used = static_cast<int>(end - first) + (value < 0 ? 1 : 0);
+    if (value < 0)
+        *at++ = '-';
+    for (int i = used; i < width; ++i)
+        *at++ = '0';
+    return std::copy(first, end, at);
+}
+
+// ".f" to ".fffffff" for the ticks of a second (1 to 9999999), trailing zeros dropped when `trim`.
+char* WriteFraction(char* at, int64_t ticks, bool trim)
+{
+    *at++ = '.';
+    char* end = WritePadded(at, ticks, 7);
     if (trim)
-        view = view.substr(0, view.find_last_not_of('0') + 1);
-    out += '.';
-    out += view;
+        while (end > at + 1 && end[-1] == '0')
+            --end;
+    return end;
 }
 } // namespace
 
 std::string FormatDateTime(Tarvik::DateTime value)
 {
     const int64_t ticks = value.Ticks();
-    const int64_t y = value.Year(), m = value.Month(), d = value.Day();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    char head[96]; // room for any int64 field, so the text is never cut
-    std::snprintf(head, sizeof head, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    std::string out = head;
-    AppendFraction(out, inDay % kTicksPerSecond, true);
+    // Room for any int64 field, so the text is never cut.
+    char text[256];
+    char* at = WritePadded(text, value.Year(), 4);
+    *at++ = '-';
+    at = WritePadded(at, value.Month(), 2);
+    *at++ = '-';
+    at = WritePadded(at, value.Day(), 2);
+    *at++ = 'T';
+    at = WritePadded(at, seconds / 3600, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds / 60 % 60, 2);
+    *at++ = ':';
+    at = WritePadded(at, seconds % 60, 2);
+    if (inDay % kTicksPerSecond != 0)
+        at = WriteFraction(at, inDay % kTicksPerSecond, true);
     if (value.GetKind() == Tarvik::DateTime::kUtc)
-        out += 'Z';
+        *at++ = 'Z';
     else if (value.GetKind() == Tarvik::DateTime::kLocal)
     {
         int64_t offset = LocalOffsetSeconds(UnixSecondsOf(ticks));
-        char zone[48];
         int64_t magnitude = offset < 0 ? -offset : offset;
-        std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
-                      static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
-        out += zone;
+        *at++ = offset < 0 ? '-' : '+';
+        at = WritePadded(at, magnitude / 3600, 2);
+        *at++ = ':';
+        at = WritePadded(at, magnitude / 60 % 60, 2);
     }
-    return out;
+    return std::string(text, at);
 }
 
 std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
@@ -168,7 +196,10 @@ std::string FormatTimeSpan(Tarvik::TimeSpan value)
                   static_cast<unsigned long long>(seconds % 60));
     std::string out = text;
     if (magnitude % kTicksPerSecond != 0)
-        AppendFraction(out, static_cast<int64_t>(magnitude % kTicksPerSecond), false);
+    {
+        char fraction[24];
+        out.append(fraction, WriteFraction(fraction, static_cast<int64_t>(magnitude % kTicksPerSecond), false));
+    }
     return out;
 }
 

@@ -74,7 +74,8 @@ protected:
             container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
             container->Bind<Game::PlayerProfile>()->AsSingle();
         }
-        // The client state keeps its record under the persistent data path: this test's own folder.
+        // The persistent data path is this test's own folder: the client state keeps its record in the store
+        // above, but the backend client makes its state folder there.
         if (GetVirtualFileSystem() == nullptr)
         {
             CreateVirtualFileSystem();

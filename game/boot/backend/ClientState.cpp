@@ -9,9 +9,7 @@
 
 #include "ScriptAPI/Core/Debug.h"
 
-#include "Tarvik/Directory.h"
 #include "Tarvik/Exception.h"
-#include "Tarvik/File.h"
 #include "Tarvik/Format.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
@@ -107,31 +105,30 @@ int32_t ClientStateData::AttemptsOf(int32_t levelId) const
 
 ClientStateData* ClientStateData::Load()
 {
-    if (!Tarvik::Directory::Exists(GameFiles::StateFolder()))
-        Tarvik::Directory::CreateDirectory(GameFiles::StateFolder());
-    Tarvik::String* path = GameFiles::ClientStatePath();
-    if (Tarvik::File::Exists(path))
+    ProfileStore* store = ProfileStore::Resolve();
+    try
     {
-        try
+        if (Tarvik::String* text = store->Read(SavedDocument::ClientState))
         {
-            Tarvik::String* text = Tarvik::File::ReadAllText(path);
             auto* record = Tarvik::Cast<ClientStateData>(Zorva::Kits::JsonConvert::DeserializeObject(
                 text, Tarvik::TypeOf<ClientStateData>(),
                 EventPropertiesConverter::AddTo(GameFiles::CreateJsonSettings())));
             if (record != nullptr)
             {
+                record->store = store;
                 if (record->attemptsByLevel == nullptr)
                     record->attemptsByLevel = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
                 record->MigrateLevelIds();
                 return record;
             }
         }
-        catch (const Tarvik::ThrownException&)
-        {
-            // Unreadable or malformed: a fresh record replaces it below.
-        }
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+        // Unreadable or malformed: a fresh record replaces it below.
     }
     auto* fresh = Tarvik::New<ClientStateData>();
+    fresh->store = store;
     fresh->levelIdsMigrated = true;
     fresh->Save();
     return fresh;
@@ -139,15 +136,16 @@ ClientStateData* ClientStateData::Load()
 
 void ClientStateData::Save()
 {
+    if (store == nullptr)
+        store = ProfileStore::Resolve();
     if (s_SaveLock == nullptr)
         s_SaveLock = Tarvik::New<Tarvik::SemaphoreSlim>(1, 1);
     Tarvik::SemaphoreSlim* saving = s_SaveLock;
     saving->Wait();
     try
     {
-        GameFiles::WriteReplacing(
-            GameFiles::ClientStatePath(),
-            Zorva::Kits::JsonConvert::SerializeObject(this, GameFiles::CreateJsonSettings())->ToUtf8());
+        store->Write(SavedDocument::ClientState,
+                     Zorva::Kits::JsonConvert::SerializeUtf8(this, nullptr, GameFiles::CreateJsonSettings()));
     }
     catch (...)
     {

@@ -12,6 +12,7 @@
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/BackendEvent.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Dictionary.h"
@@ -97,7 +98,8 @@ public:
     bool shopFlag = false;
 };
 
-// The persisted record, one indented JSON object in the state folder, saved after every change made here.
+// The persisted record, one indented JSON object kept in the profile's store (the game's: a file in the state
+// folder), saved after every change made here.
 class ClientStateData final : public Tarvik::Object
 {
     TARVIK_CLASS(ClientStateData, Tarvik::Object)
@@ -114,10 +116,10 @@ public:
     // The level's starts; 0 when it was never started.
     int32_t AttemptsOf(int32_t levelId) const;
 
-    // The record of the file (its level keys migrated once), or a new one saved in its place when the file
-    // is missing, unreadable, malformed or empty.
+    // The record of the store (its level keys migrated once), or a new one saved in its place when the
+    // stored text is missing, unreadable, malformed or empty.
     static ClientStateData* Load();
-    // Replaces the file; write errors reach the caller.
+    // Replaces the stored record; write errors reach the caller.
     void Save();
     // One more start of the level; the level-abandoned event of it becomes pending; saved.
     void IncrementAttempts(int32_t levelId);
@@ -131,6 +133,9 @@ public:
     bool levelIdsMigrated = false;
     int32_t launchCount = 0;
     Tarvik::Dictionary<int32_t, int32_t>* attemptsByLevel = nullptr;
+    // Where the record is kept; not a member of the record. Resolved on the first save of a record made
+    // elsewhere.
+    ProfileStore* store = nullptr;
 
     static Tarvik::SemaphoreSlim* s_SaveLock;
 };

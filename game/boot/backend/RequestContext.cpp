@@ -13,6 +13,8 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -108,8 +110,21 @@ BackendEvent* RequestContext::BuildEvent(Tarvik::String* name)
 
 Tarvik::String* RequestContext::UnitsText()
 {
-    auto* units = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, EventDictionary*>>();
     UnitUpgradeProgress* upgrades = Tarvik::Ref<UnitUpgradeProgress>(profile->get_UnitUpgrades());
+    const int32_t kinds = std::clamp<int32_t>(unitKindCount, 1, kUnitKindCount);
+    int32_t levels[kUnitKindCount] = {};
+    float cards[kUnitKindCount] = {};
+    for (int32_t kind = 1; kind < kinds; ++kind)
+    {
+        levels[kind] = upgrades->GetLevel(kind);
+        cards[kind] = upgrades->GetCards(kind);
+    }
+    // Compared bit for bit: a card count that reads back equal is written the same.
+    if (unitsText != nullptr && unitsTextKinds == unitKindCount &&
+        std::memcmp(levels, unitsTextLevels, sizeof levels) == 0 &&
+        std::memcmp(cards, unitsTextCards, sizeof cards) == 0)
+        return unitsText;
+    auto* units = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, EventDictionary*>>();
     for (int32_t kind = 1; kind < unitKindCount; ++kind)
     {
         auto* entry = Tarvik::New<EventDictionary>();
@@ -117,7 +132,11 @@ Tarvik::String* RequestContext::UnitsText()
         entry->Set(Text(kUnitCardsKey), Tarvik::Box(upgrades->GetCards(kind)));
         units->Set(UnitKindName(kind), entry);
     }
-    return Zorva::Kits::JsonConvert::SerializeObject(units);
+    unitsText = Zorva::Kits::JsonConvert::SerializeObject(units);
+    unitsTextKinds = unitKindCount;
+    std::memcpy(unitsTextLevels, levels, sizeof levels);
+    std::memcpy(unitsTextCards, cards, sizeof cards);
+    return unitsText;
 }
 
 Tarvik::String* RequestContext::UnitKindName(int32_t kind)

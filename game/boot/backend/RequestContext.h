@@ -74,5 +74,12 @@ public:
 
 private:
     Tarvik::String* UnitsText();
+
+    // The last units text and the levels and cards it was written from: a text is shared by the events
+    // until one of them changes.
+    Tarvik::String* unitsText = nullptr;
+    int32_t unitsTextKinds = 0;
+    int32_t unitsTextLevels[kUnitKindCount] = {};
+    float unitsTextCards[kUnitKindCount] = {};
 };
 } // namespace Game

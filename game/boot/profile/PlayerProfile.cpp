@@ -7,8 +7,6 @@
 #include "game/ui/shop/GameItem.h"
 #include "game/util/GameImage.h"
 
-#include "Platform/Kits/Injection/DiContainer.h"
-#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -17,7 +15,6 @@
 #include "Tarvik/Equality.h"
 #include "Tarvik/Guid.h"
 #include "Tarvik/Registration.h"
-#include "Tarvik/TypeOf.h"
 
 #include <algorithm>
 #include <climits>
@@ -80,20 +77,15 @@ PlayerProfile::PlayerProfile() : PlayerProfile(nullptr) {}
 
 PlayerProfile::PlayerProfile(ProfileStore* store) : Data(Tarvik::New<PlayerProfileData>()), Store(store)
 {
-    // Without a store given, the project's when one is bound, else the profile's file.
     if (Store == nullptr)
-    {
-        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
-        Store = container->HasBinding(Tarvik::TypeOf<ProfileStore>()) ? container->Resolve<ProfileStore>()
-                                                                        : Tarvik::New<FileProfileStore>();
-    }
+        Store = ProfileStore::Resolve();
     Load();
     Data->CurrentChapter = Data->MaxChapter;
 }
 
 void PlayerProfile::Load()
 {
-    if (Tarvik::String* text = Tarvik::Ref<ProfileStore>(Store)->Read())
+    if (Tarvik::String* text = Tarvik::Ref<ProfileStore>(Store)->Read(SavedDocument::Profile))
     {
         auto* loaded = Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(text, ProfileSettings());
         if (loaded == nullptr)
@@ -112,7 +104,7 @@ void PlayerProfile::Load()
 void PlayerProfile::Save()
 {
     const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
-    Tarvik::Ref<ProfileStore>(Store)->Write(text);
+    Tarvik::Ref<ProfileStore>(Store)->Write(SavedDocument::Profile, text);
 }
 
 void PlayerProfile::Migrate()

@@ -159,23 +159,45 @@ TEST(JsonOptInRead, WritesOnlyKeyedMembersAndReadsThemBack)
 
 TEST(JsonValues, DateTimesAndTimeSpansRoundTrip)
 {
-    const Tarvik::DateTime dates[] = {
-        Tarvik::DateTime::FromTicks(
-            Tarvik::DateTime::FromParts(2023, 12, 31, 23, 59, 58, Tarvik::DateTime::kUtc).Ticks() + 1,
-            Tarvik::DateTime::kUtc),
-        Tarvik::DateTime::FromParts(1, 1, 1, 0, 0, 0, Tarvik::DateTime::kUnspecified),
-        Tarvik::DateTime::FromTicks(3155378975999999999, Tarvik::DateTime::kUnspecified),
-        Tarvik::DateTime::FromParts(2000, 2, 29, 12, 0, 0, Tarvik::DateTime::kLocal),
-    };
-    const int64_t spans[] = {0, 1, -1, 10000000, 864000000000ll * 3 + 7, INT64_MAX, INT64_MIN};
-    for (const Tarvik::DateTime& d : dates)
+    struct DateCase
     {
+        Tarvik::DateTime date;
+        const char* text; // the local one: its offset is the machine's
+    } const dates[] = {
+        {Tarvik::DateTime::FromTicks(
+             Tarvik::DateTime::FromParts(2023, 12, 31, 23, 59, 58, Tarvik::DateTime::kUtc).Ticks() + 1,
+             Tarvik::DateTime::kUtc),
+         "2023-12-31T23:59:58.0000001Z"},
+        {Tarvik::DateTime::FromTicks(Tarvik::DateTime::FromParts(2024, 3, 5, 7, 8, 9, Tarvik::DateTime::kUtc).Ticks() +
+                                         5000000,
+                                     Tarvik::DateTime::kUtc),
+         "2024-03-05T07:08:09.5Z"},
+        {Tarvik::DateTime::FromParts(1, 1, 1, 0, 0, 0, Tarvik::DateTime::kUnspecified), "0001-01-01T00:00:00"},
+        {Tarvik::DateTime::FromTicks(3155378975999999999, Tarvik::DateTime::kUnspecified),
+         "9999-12-31T23:59:59.9999999"},
+        {Tarvik::DateTime::FromParts(2000, 2, 29, 12, 0, 0, Tarvik::DateTime::kLocal), "2000-02-29T12:00:00"},
+    };
+    for (const DateCase& c : dates)
+    {
+        const Tarvik::DateTime& d = c.date;
         Board* board = Tarvik::New<Board>();
         board->when = d;
-        auto* back = Tarvik::Cast<Board>(JsonConvert::DeserializeUtf8(
-            JsonConvert::SerializeUtf8(board, nullptr, nullptr), Board::StaticClass(), nullptr));
-        EXPECT_EQ(back->when.m_dateData, d.m_dateData);
+        const std::string written = JsonConvert::SerializeUtf8(board, nullptr, nullptr);
+        const std::string key = R"("when":")";
+        const std::size_t at = written.find(key) + key.size();
+        const std::string text = written.substr(at, written.find('"', at) - at);
+        if (d.GetKind() == Tarvik::DateTime::kLocal)
+        {
+            EXPECT_EQ(c.text, text.substr(0, 19));
+            ASSERT_EQ(25u, text.size()) << text;
+            EXPECT_TRUE((text[19] == '+' || text[19] == '-') && text[22] == ':') << text;
+        }
+        else
+            EXPECT_EQ(c.text, text);
+        auto* back = Tarvik::Cast<Board>(JsonConvert::DeserializeUtf8(written, Board::StaticClass(), nullptr));
+        EXPECT_EQ(back->when.m_dateData, d.m_dateData) << c.text;
     }
+    const int64_t spans[] = {0, 1, -1, 10000000, 864000000000ll * 3 + 7, INT64_MAX, INT64_MIN};
     for (int64_t ticks : spans)
     {
         Board* board = Tarvik::New<Board>();

@@ -287,6 +287,29 @@ TEST_F(BackendClientTest, EachBodyIsTheBase64OfTheCompactEventWithTheCommonParam
     EXPECT_TRUE(units["red"]["cards"].IsNumber());
 }
 
+TEST_F(BackendClientTest, TheUnitsOfEachEventAreTheProfilesUpgradesAtItsMaking)
+{
+    BackendClient* client = NewClient();
+    const auto units = [&]
+    {
+        auto* text = Tarvik::As<Tarvik::String>(
+            Parameter(client->CreateEvent(Tarvik::String::New("e"), nullptr), Game::RequestContext::kUnitsKey));
+        return text != nullptr ? text->ToUtf8() : "<no text>";
+    };
+    const std::string before = units();
+    EXPECT_EQ(before, units()) << "nothing changed";
+    Game::UnitUpgradeEntry* green = m_Profile->get_UnitUpgrades()->GetEntry(2);
+    green->Level = 3;
+    const std::string leveled = units();
+    EXPECT_NE(before, leveled);
+    EXPECT_NE(std::string::npos, leveled.find(R"("green":{"level":3,"cards":0.0})")) << leveled;
+    green->Cards = 7;
+    EXPECT_NE(std::string::npos, units().find(R"("green":{"level":3,"cards":7.0})"));
+    green->Level = 1;
+    green->Cards = 0;
+    EXPECT_EQ(before, units()) << "back as it was";
+}
+
 TEST_F(BackendClientTest, TheStoreFileCarriesTheQueueAcrossRunsAndAnUnreadableOneStartsEmpty)
 {
     BackendClient* first = NewClient();

@@ -9,16 +9,20 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/boot/backend/ReportedEvents.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/timedquests/TimedQuest.h"
 #include "game/meta/timedquests/TimedQuestFactory.h"
 #include "game/meta/timedquests/TimedQuestState.h"
 
 #include "Tests/Support/LoopbackBackendServer.h"
 
+#include "Platform/Kits/Injection/ProjectContext.h"
+
 #include "Tarvik/Registration.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -300,6 +304,104 @@ TEST_F(ClientStateTest, CountersResetForALevelAndCountUsesWithoutAnEntryForMinus
     counters->Increment(3);
     EXPECT_EQ(3, counters->get_incrementCount());
     EXPECT_EQ("{\"3\":2}", JsonOf(counters->get_countsById()));
+}
+
+// The record's text, the event's own GUID put aside: the same in the file as in a bound store, and the same
+// as the files older runs wrote.
+TEST_F(ClientStateTest, TheRecordIsTheSameTextInItsFileAndInABoundStoreAndTheStoreKeepsItAlone)
+{
+    const auto runOfOneLevel = [this]
+    {
+        ClientState* state = Initialized();
+        state->OnFocusChanged(true);
+        state->OnLevelStarted(1002, nullptr);
+        Restart();
+        Game::ClientStateData* readBack = ClientState::get_Instance()->get_Data();
+        Restart();
+        return readBack;
+    };
+    // The values that differ between runs and hosts.
+    const auto masked = [](std::string text)
+    {
+        for (const char* key : {"guid", "user_id", "device", "os", "ip"})
+        {
+            const std::string name = std::string("\"") + key + "\": \"";
+            const std::size_t at = text.find(name);
+            if (at != std::string::npos)
+                text.replace(at + name.size(), text.find('"', at + name.size()) - at - name.size(), "*");
+        }
+        return text;
+    };
+    const std::string expected = R"({
+  "pendingLevelEvent": {
+    "event": "level_abandoned",
+    "time": "2030-05-06 12:00:00",
+    "guid": "*",
+    "properties": {
+      "device_id": "device-7",
+      "device": "*",
+      "platform": "iOS",
+      "os": "*",
+      "ip": "*",
+      "app_version": "1.0",
+      "session_count": 1,
+      "launch_count": 1,
+      "coins": 2500,
+      "last_level_unlocked": -1,
+      "user_id": "*",
+      "test_group": 1,
+      "energy": 15,
+      "days_played": 1,
+      "units": "{\"red\":{\"level\":1,\"cards\":0.0},\"green\":{\"level\":1,\"cards\":0.0},\"blue\":{\"level\":1,\"cards\":0.0},\"yellow\":{\"level\":1,\"cards\":0.0},\"purple\":{\"level\":1,\"cards\":0.0},\"orange\":{\"level\":1,\"cards\":0.0}}",
+      "attribution_id": "",
+      "advertising_id": "",
+      "level": 1002,
+      "score": 0,
+      "attempts": 1,
+      "item_counts": {},
+      "increments": 0,
+      "latest": {}
+    }
+  },
+  "pendingSessionEnd": null,
+  "sessionCount": 1,
+  "levelIdsMigrated": true,
+  "launchCount": 1,
+  "attemptsByLevel": {
+    "1002": 1
+  }
+})";
+
+    Game::ClientStateData* fromFile = runOfOneLevel();
+    EXPECT_EQ(expected, masked(ReadData("state/client.json")));
+    EXPECT_EQ(1, fromFile->AttemptsOf(1002));
+    ASSERT_NE(nullptr, fromFile->pendingLevelEvent);
+
+    // A project context of this test's own, with the store bound in memory: no file is read or written.
+    std::filesystem::remove_all(m_Folder.Path("Documents/state"));
+    ASSERT_FALSE(Zorva::Kits::ProjectContext::HasInstance()) << "the fixture makes no project context";
+    struct OwnContext
+    {
+        ~OwnContext()
+        {
+            ZorvaEngine::GameObject* holder = Zorva::Kits::ProjectContext::Get()->get_GameObject();
+            Zorva::Kits::ProjectContext::Shutdown();
+            if (ZorvaEngine::Object::op_Implicit(holder))
+                ZorvaEngine::Object::DestroyImmediate(holder);
+        }
+    } own;
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
+    auto* store = Tarvik::Cast<Game::MemoryProfileStore>(container->Resolve<Game::ProfileStore>());
+    Game::ClientStateData* fromStore = runOfOneLevel();
+    EXPECT_FALSE(DataExists("state/client.json"));
+    ASSERT_NE(nullptr, store->Read(Game::SavedDocument::ClientState));
+    EXPECT_EQ(expected, masked(store->Read(Game::SavedDocument::ClientState)->ToUtf8()));
+    EXPECT_EQ(nullptr, store->Read(Game::SavedDocument::Profile)) << "the fixture's profile keeps its own store";
+    EXPECT_EQ(1, fromStore->AttemptsOf(1002)) << "read back from the store";
+    ASSERT_NE(nullptr, fromStore->pendingLevelEvent);
+    EXPECT_EQ(fromFile->pendingLevelEvent->get_createdAt()->ToUtf8(),
+              fromStore->pendingLevelEvent->get_createdAt()->ToUtf8());
 }
 
 // ---- the reported events ----
