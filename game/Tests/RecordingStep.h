@@ -49,6 +49,11 @@ public:
         BoardStep::CleanUp();
         Journal().push_back(std::string(Name) + " cleanup");
     }
+    void BeginLevel(Game::LevelData* board) override
+    {
+        BoardStep::BeginLevel(board);
+        Journal().push_back(std::string(Name) + " begin");
+    }
     // Every cell, unless the step is set to accept only the one at (AcceptRow, AcceptColumn) or none (-2).
     bool AcceptsCell(Game::BoardCell* cell) override
     {
@@ -80,6 +85,11 @@ public:
     int32_t get_StateId() override { return 4; }
     int32_t get_NextState() override { return Next; }
     void set_NextState(int32_t state) override { Next = state; }
+    void BeginLevel(Tarvik::List<Game::BoardStep*>* steps) override
+    {
+        Next = 3;
+        BoardStepSequence::BeginLevel(steps);
+    }
     int32_t Next = 3;
 };
 } // namespace steptest

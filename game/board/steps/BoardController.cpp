@@ -33,12 +33,23 @@ BoardController::BoardController()
 {
     Bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     LevelCancellation::Current = Cancellation;
-    // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
-    m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
-    Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
-    m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
-    Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
+    Subscribe();
     Builder = Tarvik::New<LevelBuilder>();
+}
+
+void BoardController::Subscribe()
+{
+    // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
+    if (m_WaitHandler == nullptr)
+    {
+        m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
+        Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+    }
+    if (m_SwipeHandler == nullptr)
+    {
+        m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
+        Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
+    }
 }
 
 Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
@@ -48,24 +59,80 @@ Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
 
 Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
 {
-    // No view of an earlier level is handed out again.
+    // Read before this start's own loop replaces it.
+    Tarvik::Task* previous = m_Loop;
     ViewRegistry::NewPool();
-    Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    LevelData* board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
     // With the project's profile: the level's tutorial counts as done when the player's quests are off or
     // this level's quest was completed.
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
     if (container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
     {
         QuestProgress* quests = Tarvik::Ref<QuestProgress>(container->Resolve<PlayerProfile>()->get_QuestProgress());
-        Board->get_Runtime()->LevelQuestDone = quests->Flag || quests->LevelIds->Contains(levelNumber);
+        board->get_Runtime()->LevelQuestDone = quests->Flag || quests->LevelIds->Contains(levelNumber);
     }
     // The turn's outcome and the level's end ask the missions; a level whose caller built them keeps those.
-    if (Board->get_ActiveMissions() == nullptr)
-        Board->BuildMissions();
-    BuildStateTable(Board);
+    if (board->get_ActiveMissions() == nullptr)
+        board->BuildMissions();
+    // The steps are the last level's too: a torn-down loop still unwinding may run one of them up to its next
+    // wait, where its own (cancelled) level stops it. Only then are they readied for this board.
+    if (previous != nullptr && !previous->get_IsCompleted())
+        co_await Stopped(previous);
+    Board = board;
+    Cancellation = Tarvik::New<LevelCancellation>();
+    LevelCancellation::Current = Cancellation;
+    Subscribe();
+    if (StateTable->Count() == 0)
+        BuildStateTable(Board);
+    else
+        ReadySteps(Board);
     AttachCellSteps();
     EnableSteps();
-    co_await PlayStates();
+    co_await Play();
+}
+
+Tarvik::Async<> BoardController::Stopped(Tarvik::Task* loop)
+{
+    try
+    {
+        co_await loop;
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+    }
+}
+
+Tarvik::List<BoardStep*>* BoardController::AllStepsOf(int32_t state, BoardStepSequence* sequence)
+{
+    Tarvik::List<BoardStep*>* all = nullptr;
+    if (AllSteps->TryGetValue(state, all))
+        return all;
+    all = Tarvik::New<Tarvik::List<BoardStep*>>();
+    for (BoardStep* step : *sequence->get_Steps())
+        all->Add(step);
+    AllSteps->Add(state, all);
+    return all;
+}
+
+void BoardController::ReadySteps(LevelData* board)
+{
+    // All cleaned up before any is readied: each subscribes again in the order the table first made them.
+    for (auto& entry : *StateTable)
+        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
+            Tarvik::Ref<BoardStep>(step)->CleanUp();
+    for (auto& entry : *StateTable)
+    {
+        Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
+        for (BoardStep* step : *all)
+            step->BeginLevel(board);
+        entry.value->BeginLevel(all);
+    }
+    DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+}
+
+bool BoardController::get_IsRunning() const
+{
+    return m_Loop != nullptr && !m_Loop->get_IsCompleted();
 }
 
 void BoardController::BuildStateTable(LevelData* board)
@@ -98,7 +165,7 @@ void BoardController::AttachCellSteps()
     std::vector<BoardStep*> asked;
     std::vector<BoardStep*> accepting;
     for (auto& entry : *StateTable)
-        for (BoardStep* step : *entry.value->get_Steps())
+        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             const auto place = std::lower_bound(asked.begin(), asked.end(), step);
             if (place != asked.end() && *place == step)
@@ -115,7 +182,7 @@ void BoardController::AttachCellSteps()
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
-        for (BoardStep* step : *entry.value->get_Steps())
+        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             if (std::binary_search(accepting.begin(), accepting.end(), step))
                 kept->Add(step);
@@ -180,11 +247,15 @@ Tarvik::Async<> BoardController::RunStates()
 
 Tarvik::Task* BoardController::Play()
 {
-    return PlayStates();
+    m_Loop = PlayStates();
+    return m_Loop;
 }
 
 Tarvik::Async<> BoardController::PlayStates()
 {
+    // No step of this loop runs any more once it has ended: its board's views go back to the pool, for the
+    // next level's pool to hand out again.
+    LevelData* board = Board;
     try
     {
         co_await RunStates();
@@ -192,12 +263,16 @@ Tarvik::Async<> BoardController::PlayStates()
     catch (const Tarvik::ThrownException& e)
     {
         Unsubscribe();
+        if (board != nullptr)
+            board->ReleaseViews();
         if (e.As<LevelCancelledException>() == nullptr)
             throw;
         ZorvaEngine::Debug::Log(Tarvik::String::New(kCancelledLine));
     }
     // A loop that ended must not stop the waits of the next level.
     Unsubscribe();
+    if (board != nullptr)
+        board->ReleaseViews();
 }
 
 void BoardController::ThrowIfLevelCancelled()
@@ -242,7 +317,9 @@ void BoardController::Teardown()
     if (Board != nullptr)
     {
         Board->ReleaseMissions();
-        Board->ReleaseViews();
+        // A loop still unwinding may still touch its views: it hands them back itself once it has stopped.
+        if (!get_IsRunning())
+            Board->ReleaseViews();
     }
     // A swipe after the level's end swaps nothing.
     if (m_SwipeHandler != nullptr)
@@ -262,6 +339,7 @@ TARVIK_REGISTER(LevelCancellation, kGameImage, "Game", "LevelCancellation")
 TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
 {
     r.Field("StateTable", &BoardController::StateTable);
+    r.Field("AllSteps", &BoardController::AllSteps);
     r.Field("DroppedSteps", &BoardController::DroppedSteps);
     r.Field("Bus", &BoardController::Bus);
     r.Field("Builder", &BoardController::Builder);
@@ -269,13 +347,16 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("Cancellation", &BoardController::Cancellation);
     r.Field("waitHandler", &BoardController::m_WaitHandler);
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
+    r.Field("loop", &BoardController::m_Loop);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);
+    r.Method("ReadySteps", &BoardController::ReadySteps);
     r.Method("AttachCellSteps", &BoardController::AttachCellSteps);
     r.Method("EnableSteps", &BoardController::EnableSteps);
     r.Method("Run", &BoardController::Run);
     r.Method("Play", &BoardController::Play);
     r.Method("ThrowIfLevelCancelled", &BoardController::ThrowIfLevelCancelled);
     r.Method("Teardown", &BoardController::Teardown);
+    r.Method("get_IsRunning", &BoardController::get_IsRunning);
 }

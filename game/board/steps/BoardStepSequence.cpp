@@ -178,6 +178,12 @@ void BoardStepSequence::Clear()
     m_Armed = false;
 }
 
+void BoardStepSequence::BeginLevel(Tarvik::List<BoardStep*>* steps)
+{
+    m_Steps = steps;
+    m_Armed = true;
+}
+
 TARVIK_REGISTER(BoardStepSequence, kGameImage, "Game", "BoardStepSequence")
 {
     r.Field("signalBus", &BoardStepSequence::m_SignalBus);
@@ -195,4 +201,5 @@ TARVIK_REGISTER(BoardStepSequence, kGameImage, "Game", "BoardStepSequence")
     r.Method("OnStepCompleted", &BoardStepSequence::OnStepCompleted);
     r.Method("FireStateSignal", &BoardStepSequence::FireStateSignal);
     r.Method("Clear", &BoardStepSequence::Clear);
+    r.Method("BeginLevel", &BoardStepSequence::BeginLevel);
 }

@@ -36,6 +36,16 @@ UnitEntries::UnitEntries(UnitPositions* units)
 
 ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik::New<UnitPositions>()) {}
 
+void ElementKindStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Units->Clear();
+    ResetKind();
+    Collect();
+    SetUp();
+}
+
 void ElementKindStep::Collect()
 {
     Units->Clear();
