@@ -27,6 +27,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/BoardDriver.h"
 
 #include "Tarvik/Registration.h"
 
@@ -531,5 +532,57 @@ TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilT
     Bus()->Fire(Tarvik::New<UnitSwipedSignal>(swiped, ZorvaEngine::Vector2Int(1, 0)));
     EXPECT_TRUE(requests.empty()) << "a torn-down level takes no swipes";
     Bus()->Unsubscribe<SwapRequestSignal>(heard);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BoardControllerTest, ALevelStartedWhileTheLastOneUnwindsWaitsForItsLoopBeforeReadyingTheSteps)
+{
+    ViewRegistry::NewPool();
+    auto* pieceKey = Tarvik::String::New("Board/Elements/ColouredElement2");
+    LevelData* last = m_Controller->Board;
+    last->SetElementView(7, Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
+                                pieceKey, [](Tarvik::String* key) -> Tarvik::Object*
+                                { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); })));
+    auto* waiting = Step("waiting");
+    waiting->WaitMs = 100;
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({waiting, Step("after")})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+    Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
+    Tarvik::Task* first = m_Controller->Play();
+    AdvanceTo(50);
+    ASSERT_EQ(1, waiting->Executions);
+    m_Controller->Teardown();
+    EXPECT_NE(nullptr, last->GetElementView<ElementView>(7)) << "its loop may still run a step";
+
+    // The sample level's enemy and pieces.
+    Stats()->DefaultHealth = Ints({60});
+    for (int32_t colour = 1; colour <= 6; ++colour)
+        Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({3})});
+    std::string error;
+    LevelData* next = BoardDriver::ReadLevel(
+        std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", error);
+    ASSERT_NE(nullptr, next) << error;
+    Tarvik::Task* second = m_Controller->StartLevel(next, 1);
+    const auto at = [](const char* line) { return std::find(Journal().begin(), Journal().end(), line) - Journal().begin(); };
+    const auto end = Journal().end() - Journal().begin();
+    EXPECT_EQ(end, at("waiting begin")) << "no step is readied while the last loop runs";
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
+
+    AdvanceTo(120);
+    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine)) << "stopped by its own level's cancellation";
+    EXPECT_EQ(nullptr, last->GetElementView<ElementView>(7)) << "its views went back once it stopped";
+    EXPECT_LT(at("waiting done"), at("waiting begin"));
+    EXPECT_EQ(Journal().end() - Journal().begin(), at("after execute"));
+    ASSERT_GE(m_States.size(), 3u);
+    EXPECT_EQ(0, m_States[2]) << "the next level starts";
+    AdvanceTo(600);
+    EXPECT_FALSE(second->get_IsCompleted()) << "and runs on undisturbed";
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
+    EXPECT_EQ(2, waiting->Executions);
+    EXPECT_LT(at("waiting begin"), at("after execute")) << "the readied steps run the new level";
 }
 } // namespace

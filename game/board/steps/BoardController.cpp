@@ -139,7 +139,10 @@ void BoardController::BuildStateTable(LevelData* board)
 {
     for (int32_t state : BoardStateTable::kBuildOrder)
         if (BoardStepSequence* sequence = BoardStateTable::BuildState(state, board))
+        {
             StateTable->Add(state, sequence);
+            AllStepsOf(state, sequence);
+        }
 }
 
 Tarvik::List<BoardCell*>* BoardController::Cells()
@@ -309,8 +312,12 @@ void BoardController::OnUnitSwiped(UnitSwipedSignal* signal)
 
 void BoardController::Teardown()
 {
+    // The states forget their steps here; the controller keeps them for the next level.
     for (auto& entry : *StateTable)
+    {
+        AllStepsOf(entry.key, entry.value);
         entry.value->Clear();
+    }
     for (BoardStep* step : *DroppedSteps)
         step->CleanUp();
     DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
