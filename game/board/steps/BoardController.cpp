@@ -116,10 +116,13 @@ Tarvik::List<BoardStep*>* BoardController::AllStepsOf(int32_t state, BoardStepSe
 
 void BoardController::ReadySteps(LevelData* board)
 {
-    // All cleaned up before any is readied: each subscribes again in the order the table first made them.
-    for (auto& entry : *StateTable)
-        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
-            Tarvik::Ref<BoardStep>(step)->CleanUp();
+    // All cleaned up before any is readied (unless the teardown of a stopped loop just did): each subscribes
+    // again in the order the table first made them.
+    if (!m_StepsCleaned)
+        for (auto& entry : *StateTable)
+            for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
+                Tarvik::Ref<BoardStep>(step)->CleanUp();
+    m_StepsCleaned = false;
     for (auto& entry : *StateTable)
     {
         Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
@@ -333,6 +336,8 @@ void BoardController::Teardown()
         Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
     m_SwipeHandler = nullptr;
     Cancellation->Cancel();
+    // A loop still unwinding may run a step on after its clean-up: the next level cleans up again.
+    m_StepsCleaned = !get_IsRunning();
 }
 
 TARVIK_REGISTER(LevelCancelledException, kGameImage, "Game", "LevelCancelledException") {}
@@ -355,6 +360,7 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("waitHandler", &BoardController::m_WaitHandler);
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
     r.Field("loop", &BoardController::m_Loop);
+    r.Field("stepsCleaned", &BoardController::m_StepsCleaned);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);

@@ -111,6 +111,8 @@ public:
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
     // The loop of the level played last (Play's task); null before the first.
     Tarvik::Task* m_Loop = nullptr;
+    // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.
+    bool m_StepsCleaned = false;
 
 private:
     Tarvik::Async<> RunStates();
