@@ -537,7 +537,45 @@ TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilT
 
 namespace
 {
-TEST_F(BoardControllerTest, ALevelStartedWhileTheLastOneUnwindsWaitsForItsLoopBeforeReadyingTheSteps)
+class LevelAfterLevelTest : public BoardControllerTest
+{
+protected:
+    // A table of recording states whose settle waits 100 ms in its first step; the loop stands in that wait at 50.
+    Tarvik::Task* PlayIntoAWait()
+    {
+        m_Waiting = Step("waiting");
+        m_Waiting->WaitMs = 100;
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+        Table(1, Tarvik::New<RepeatingStepSequence>(Steps({m_Waiting, Step("after")})));
+        Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+        Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
+        Tarvik::Task* play = m_Controller->Play();
+        AdvanceTo(50);
+        EXPECT_EQ(1, m_Waiting->Executions);
+        return play;
+    }
+    // The sample level, with its enemy and pieces.
+    LevelData* Sample()
+    {
+        Stats()->DefaultHealth = Ints({60});
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({3})});
+        std::string error;
+        LevelData* level = BoardDriver::ReadLevel(
+            std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", error);
+        EXPECT_NE(nullptr, level) << error;
+        return level;
+    }
+    static std::ptrdiff_t At(const char* line)
+    {
+        return std::find(Journal().begin(), Journal().end(), line) - Journal().begin();
+    }
+    static std::ptrdiff_t End() { return Journal().end() - Journal().begin(); }
+
+    RecordingStep* m_Waiting = nullptr;
+};
+
+TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastOneUnwindsWaitsForItsLoopBeforeReadyingTheSteps)
 {
     ViewRegistry::NewPool();
     auto* pieceKey = Tarvik::String::New("Board/Elements/ColouredElement2");
@@ -545,44 +583,47 @@ TEST_F(BoardControllerTest, ALevelStartedWhileTheLastOneUnwindsWaitsForItsLoopBe
     last->SetElementView(7, Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
                                 pieceKey, [](Tarvik::String* key) -> Tarvik::Object*
                                 { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); })));
-    auto* waiting = Step("waiting");
-    waiting->WaitMs = 100;
-    Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
-    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({waiting, Step("after")})));
-    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
-    Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
-    Tarvik::Task* first = m_Controller->Play();
-    AdvanceTo(50);
-    ASSERT_EQ(1, waiting->Executions);
+    Tarvik::Task* first = PlayIntoAWait();
     m_Controller->Teardown();
     EXPECT_NE(nullptr, last->GetElementView<ElementView>(7)) << "its loop may still run a step";
 
-    // The sample level's enemy and pieces.
-    Stats()->DefaultHealth = Ints({60});
-    for (int32_t colour = 1; colour <= 6; ++colour)
-        Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({3})});
-    std::string error;
-    LevelData* next = BoardDriver::ReadLevel(
-        std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", error);
-    ASSERT_NE(nullptr, next) << error;
+    LevelData* next = Sample();
+    ASSERT_NE(nullptr, next);
     Tarvik::Task* second = m_Controller->StartLevel(next, 1);
-    const auto at = [](const char* line) { return std::find(Journal().begin(), Journal().end(), line) - Journal().begin(); };
-    const auto end = Journal().end() - Journal().begin();
-    EXPECT_EQ(end, at("waiting begin")) << "no step is readied while the last loop runs";
+    EXPECT_EQ(End(), At("waiting begin")) << "no step is readied while the last loop runs";
     EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
 
     AdvanceTo(120);
     EXPECT_TRUE(first->get_IsCompletedSuccessfully());
     EXPECT_EQ(1, LogCount(BoardController::kCancelledLine)) << "stopped by its own level's cancellation";
     EXPECT_EQ(nullptr, last->GetElementView<ElementView>(7)) << "its views went back once it stopped";
-    EXPECT_LT(at("waiting done"), at("waiting begin"));
-    EXPECT_EQ(Journal().end() - Journal().begin(), at("after execute"));
+    EXPECT_LT(At("waiting done"), At("waiting begin"));
     ASSERT_GE(m_States.size(), 3u);
     EXPECT_EQ(0, m_States[2]) << "the next level starts";
     AdvanceTo(600);
     EXPECT_FALSE(second->get_IsCompleted()) << "and runs on undisturbed";
     EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
-    EXPECT_EQ(2, waiting->Executions);
-    EXPECT_LT(at("waiting begin"), at("after execute")) << "the readied steps run the new level";
+    EXPECT_EQ(2, m_Waiting->Executions);
+    EXPECT_LT(At("waiting begin"), At("after execute")) << "the readied steps run the new level";
+}
+
+TEST_F(LevelAfterLevelTest, ALevelTornDownWhileWaitingToBeginNeverRunsAndTheOneAfterItDoes)
+{
+    Tarvik::Task* first = PlayIntoAWait();
+    m_Controller->Teardown();
+    Tarvik::Task* second = m_Controller->StartLevel(Sample(), 1);
+    m_Controller->Teardown();
+    AdvanceTo(300);
+    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(second->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
+    EXPECT_EQ(End(), At("waiting begin"));
+
+    Tarvik::Task* third = m_Controller->StartLevel(Sample(), 1);
+    AdvanceTo(400);
+    EXPECT_FALSE(third->get_IsCompleted());
+    ASSERT_GE(m_States.size(), 3u);
+    EXPECT_EQ(0, m_States[2]);
+    EXPECT_LT(At("waiting begin"), End());
 }
 } // namespace

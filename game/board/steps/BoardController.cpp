@@ -54,13 +54,17 @@ void BoardController::Subscribe()
 
 Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
 {
-    return Start(level, levelNumber);
+    // The level before may still be unwinding, or itself waiting to begin: this one comes after it.
+    Tarvik::Task* previous = m_Loop;
+    m_Loop = Start(level, levelNumber, previous);
+    return m_Loop;
 }
 
-Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
+Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber, Tarvik::Task* previous)
 {
-    // Read before this start's own loop replaces it.
-    Tarvik::Task* previous = m_Loop;
+    // The level's own cancellation, which a teardown before the level has begun cancels too.
+    auto* cancellation = Tarvik::New<LevelCancellation>();
+    m_Starting = cancellation;
     ViewRegistry::NewPool();
     LevelData* board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
     // With the project's profile: the level's tutorial counts as done when the player's quests are off or
@@ -78,8 +82,17 @@ Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
     // wait, where its own (cancelled) level stops it. Only then are they readied for this board.
     if (previous != nullptr && !previous->get_IsCompleted())
         co_await Stopped(previous);
+    if (m_Starting == cancellation)
+        m_Starting = nullptr;
+    if (cancellation->Cancelled)
+    {
+        // Torn down before it began: it never runs, and its board gives back what it took.
+        board->ReleaseMissions();
+        board->ReleaseViews();
+        co_return;
+    }
     Board = board;
-    Cancellation = Tarvik::New<LevelCancellation>();
+    Cancellation = cancellation;
     LevelCancellation::Current = Cancellation;
     Subscribe();
     if (StateTable->Count() == 0)
@@ -336,6 +349,8 @@ void BoardController::Teardown()
         Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
     m_SwipeHandler = nullptr;
     Cancellation->Cancel();
+    if (m_Starting != nullptr)
+        m_Starting->Cancel();
     // A loop still unwinding may run a step on after its clean-up: the next level cleans up again.
     m_StepsCleaned = !get_IsRunning();
 }
@@ -361,6 +376,7 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
     r.Field("loop", &BoardController::m_Loop);
     r.Field("stepsCleaned", &BoardController::m_StepsCleaned);
+    r.Field("starting", &BoardController::m_Starting);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);

@@ -85,10 +85,10 @@ public:
     // At every wait of the level: once it is cancelled, stops listening and raises LevelCancelledException.
     void ThrowIfLevelCancelled();
     // Cleans up every step, disarms the states, disposes the board's mission handlers, hands the board's views
-    // back to the pool (or has the loop do it once it has stopped), stops listening and cancels the level; a
-    // second call changes nothing more. The next StartLevel readies the steps again.
+    // back to the pool (or has the loop do it once it has stopped), stops listening and cancels the level, and a
+    // level still waiting to begin; a second call changes nothing more. The next StartLevel readies the steps.
     void Teardown();
-    // The level's loop has begun and not yet stopped.
+    // The level played last is waiting to begin, or its loop has not yet stopped.
     bool get_IsRunning() const;
 
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
@@ -109,8 +109,10 @@ public:
 
     Tarvik::Action<>* m_WaitHandler = nullptr;
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
-    // The loop of the level played last (Play's task); null before the first.
+    // The level played last: its start (StartLevel), or its loop (Play); null before the first.
     Tarvik::Task* m_Loop = nullptr;
+    // The cancellation of a level that waits for the last loop to stop before it begins.
+    LevelCancellation* m_Starting = nullptr;
     // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.
     bool m_StepsCleaned = false;
 
@@ -118,7 +120,7 @@ private:
     Tarvik::Async<> RunStates();
     // Hands the loop's own board's views back once the loop has ended, however it ended.
     Tarvik::Async<> PlayStates();
-    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber);
+    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber, Tarvik::Task* previous);
     // Completes once the loop has ended, whether or not it failed (its failure is its own task's).
     static Tarvik::Async<> Stopped(Tarvik::Task* loop);
     // Every cell of the board, rows outer and columns inner; absent positions skipped.
