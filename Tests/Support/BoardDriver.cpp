@@ -43,8 +43,6 @@
 namespace
 {
 constexpr int kDrainPasses = 8;
-// Clock jumps after a teardown for the loop to reach its next wait.
-constexpr int kUnwindPasses = 16;
 constexpr int32_t kUnitPhaseState = 4;
 
 // Up to kDrainPasses passes; a pass that ran nothing changed nothing, so the passes after it would run
@@ -485,15 +483,12 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     s_Trace.level = nullptr;
     controller->Teardown();
     // The loop stops at its next wait.
-    for (int i = 0; i < kUnwindPasses && task != nullptr && !task->get_IsCompleted(); ++i)
+    for (int i = 0; i < 4 && task != nullptr && !task->get_IsCompleted(); ++i)
     {
         const int64_t due = Tarvik::NextDelayDue();
         clock.Advance(due > clock.NowMilliseconds() ? due - clock.NowMilliseconds() : 0);
         Drain();
     }
-    // A loop held past its clock would hold the next game's start for good: that game gets a new controller.
-    if (task != nullptr && !task->get_IsCompleted())
-        s_Controller = nullptr;
     Game::LevelSeed::Clear();
     Tarvik::SetTaskClock(nullptr);
     return run;

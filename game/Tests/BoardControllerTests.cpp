@@ -7,14 +7,17 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/LevelSeed.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/util/KeyedListMap.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
@@ -540,17 +543,19 @@ namespace
 class LevelAfterLevelTest : public BoardControllerTest
 {
 protected:
-    // A table of recording states whose settle waits 100 ms in its first step; the loop stands in that wait at 50.
-    Tarvik::Task* PlayIntoAWait()
+    // A table of recording states whose settle waits in its first step (100 ms, or until the task ends); the
+    // loop stands in that wait 50 ms on.
+    Tarvik::Task* PlayIntoAWait(Tarvik::Task* until = nullptr)
     {
         m_Waiting = Step("waiting");
         m_Waiting->WaitMs = 100;
+        m_Waiting->Until = until;
         Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
         Table(1, Tarvik::New<RepeatingStepSequence>(Steps({m_Waiting, Step("after")})));
         Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
         Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
         Tarvik::Task* play = m_Controller->Play();
-        AdvanceTo(50);
+        AdvanceTo(m_Now + 50);
         EXPECT_EQ(1, m_Waiting->Executions);
         return play;
     }
@@ -575,55 +580,118 @@ protected:
     RecordingStep* m_Waiting = nullptr;
 };
 
-TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastOneUnwindsWaitsForItsLoopBeforeReadyingTheSteps)
+// The sample level with seed 5 on a controller for 400 ms, from the board's first state: the states entered
+// and the board. The controller's loop keeps running.
+struct SampleRun
 {
-    ViewRegistry::NewPool();
-    auto* pieceKey = Tarvik::String::New("Board/Elements/ColouredElement2");
-    LevelData* last = m_Controller->Board;
-    last->SetElementView(7, Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-                                pieceKey, [](Tarvik::String* key) -> Tarvik::Object*
-                                { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); })));
-    Tarvik::Task* first = PlayIntoAWait();
-    m_Controller->Teardown();
-    EXPECT_NE(nullptr, last->GetElementView<ElementView>(7)) << "its loop may still run a step";
+    std::vector<int32_t> states;
+    std::string board;
+};
 
-    LevelData* next = Sample();
-    ASSERT_NE(nullptr, next);
-    Tarvik::Task* second = m_Controller->StartLevel(next, 1);
-    EXPECT_EQ(End(), At("waiting begin")) << "no step is readied while the last loop runs";
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
+TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOnceAndTheHeldLoopChangesNothing)
+{
+    const auto play = [this](BoardController* controller, Tarvik::Action<>* halfway)
+    {
+        LevelSeed::Set(5);
+        LevelData* level = Sample();
+        const std::size_t from = m_States.size();
+        Tarvik::Task* task = controller->StartLevel(level, 1);
+        LevelSeed::Clear();
+        EXPECT_LT(from, m_States.size()) << "the level starts at once";
+        AdvanceTo(m_Now + 200);
+        if (halfway != nullptr)
+            halfway->Invoke();
+        AdvanceTo(m_Now + 200);
+        EXPECT_FALSE(task->get_IsCompleted()) << "it waits for a move";
+        return SampleRun{{m_States.begin() + static_cast<std::ptrdiff_t>(from), m_States.end()},
+                         BoardDriver::PrintBoard(level)};
+    };
+    auto* reference = Tarvik::New<BoardController>();
+    const SampleRun fresh = play(reference, nullptr);
+    reference->Teardown();
+    AdvanceTo(m_Now + 200);
+    ASSERT_FALSE(reference->get_IsRunning());
+    ASSERT_EQ(1, LogCount(BoardController::kCancelledLine));
 
-    AdvanceTo(120);
-    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
-    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine)) << "stopped by its own level's cancellation";
-    EXPECT_EQ(nullptr, last->GetElementView<ElementView>(7)) << "its views went back once it stopped";
-    EXPECT_LT(At("waiting done"), At("waiting begin"));
-    ASSERT_GE(m_States.size(), 3u);
-    EXPECT_EQ(0, m_States[2]) << "the next level starts";
-    AdvanceTo(600);
-    EXPECT_FALSE(second->get_IsCompleted()) << "and runs on undisturbed";
-    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
-    EXPECT_EQ(2, m_Waiting->Executions);
-    EXPECT_LT(At("waiting begin"), At("after execute")) << "the readied steps run the new level";
+    for (const bool signalled : {true, false})
+    {
+        SCOPED_TRACE(signalled ? "the held wait ends in the middle of the next level" : "the held wait never ends");
+        Journal().clear();
+        const int logged = LogCount(BoardController::kCancelledLine);
+        ViewRegistry::NewPool();
+        auto* key = Tarvik::String::New("Board/Elements/ColouredElement2");
+        m_Controller = Tarvik::New<BoardController>();
+        LevelData* held = Level(2, 2, {0, 0}, {2, 2});
+        m_Controller->Board = held;
+        auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
+            key, [](Tarvik::String* k) -> Tarvik::Object* { return Tarvik::New<ElementView>(k->ToUtf8().c_str()); }));
+        held->SetElementView(7, view);
+        auto* never = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+        Tarvik::Task* first = PlayIntoAWait(never->get_Task());
+        m_Controller->Teardown();
+
+        auto* answer = Tarvik::Action<>::FromLambda([never] { never->TrySetResult(true); });
+        const SampleRun reused = play(m_Controller, signalled ? answer : nullptr);
+        EXPECT_EQ(fresh.states, reused.states);
+        EXPECT_EQ(fresh.board, reused.board);
+        EXPECT_EQ(End(), At("after execute")) << "the held loop runs no further step";
+        if (signalled)
+        {
+            EXPECT_LT(At("waiting done"), End()) << "its step ends its own work";
+            EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+            EXPECT_EQ(logged + 1, LogCount(BoardController::kCancelledLine)) << "stopped by its own cancellation";
+            EXPECT_EQ(nullptr, held->GetElementView<ElementView>(7)) << "its views went back once it stopped";
+        }
+        else
+        {
+            EXPECT_FALSE(first->get_IsCompleted());
+            EXPECT_EQ(logged, LogCount(BoardController::kCancelledLine));
+            EXPECT_EQ(view, held->GetElementView<ElementView>(7)) << "its loop may still run a step";
+        }
+        EXPECT_EQ(End(), At("waiting begin")) << "the held loop's steps are not readied for the next level";
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200);
+    }
 }
 
-TEST_F(LevelAfterLevelTest, ALevelTornDownWhileWaitingToBeginNeverRunsAndTheOneAfterItDoes)
+TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTeardown)
 {
-    Tarvik::Task* first = PlayIntoAWait();
-    m_Controller->Teardown();
-    Tarvik::Task* second = m_Controller->StartLevel(Sample(), 1);
-    m_Controller->Teardown();
-    AdvanceTo(300);
-    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
-    EXPECT_TRUE(second->get_IsCompletedSuccessfully());
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
-    EXPECT_EQ(End(), At("waiting begin"));
+    auto* key = Tarvik::String::New("Board/Elements/ColouredElement2");
+    for (const bool next : {true, false})
+    {
+        SCOPED_TRACE(next ? "the next level" : "the teardown");
+        ViewRegistry::NewPool();
+        m_Controller = Tarvik::New<BoardController>();
+        LevelData* ended = Level(2, 2, {0, 0}, {2, 2});
+        m_Controller->Board = ended;
+        auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
+            key, [](Tarvik::String* k) -> Tarvik::Object* { return Tarvik::New<ElementView>(k->ToUtf8().c_str()); }));
+        ended->SetElementView(7, view);
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Tarvik::New<RecordingStep>("s0", BoardController::kEnd)})));
+        Tarvik::Task* play = m_Controller->Play();
+        AdvanceTo(m_Now + 50);
+        ASSERT_TRUE(play->get_IsCompletedSuccessfully());
+        EXPECT_EQ(view, ended->GetElementView<ElementView>(7)) << "the ended board is still on show";
+        KeyedListMap* pool = ViewRegistry::get_Pool();
+        EXPECT_EQ(0, pool->CountOf(key));
 
-    Tarvik::Task* third = m_Controller->StartLevel(Sample(), 1);
-    AdvanceTo(400);
-    EXPECT_FALSE(third->get_IsCompleted());
-    ASSERT_GE(m_States.size(), 3u);
-    EXPECT_EQ(0, m_States[2]);
-    EXPECT_LT(At("waiting begin"), End());
+        LevelData* later = nullptr;
+        if (next)
+            m_Controller->StartLevel(later = Sample(), 1);
+        else
+            m_Controller->Teardown();
+        EXPECT_EQ(nullptr, ended->GetElementView<ElementView>(7));
+        // Handed back before the next level's pool and build: it waits in the pool of its time, or the next
+        // board took it.
+        bool taken = false;
+        if (later != nullptr)
+            for (int32_t row = 0; row < later->get_Map()->GetLength(0); ++row)
+                for (int32_t column = 0; column < later->get_Map()->GetLength(1); ++column)
+                    if (BoardCell* cell = later->get_Map()->Get(row, column); cell != nullptr && cell->Element)
+                        taken = taken || later->FindElementView(cell->Element->get_Uid()) == view;
+        EXPECT_TRUE(pool->CountOf(key) == 1 || taken);
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200);
+    }
 }
 } // namespace

@@ -35,7 +35,7 @@ public:
         Journal().push_back(std::string(Name) + " execute");
         if (Report >= 0)
             get_OnCompleted()->Invoke(Report);
-        if (WaitMs == 0)
+        if (WaitMs == 0 && Until == nullptr)
             return BoardStep::Execute();
         return FinishLater();
     }
@@ -66,11 +66,16 @@ public:
     int32_t Executions = 0;
     int32_t AcceptRow = -1;
     int32_t AcceptColumn = -1;
+    // When set, Execute ends once this task has, instead of after a board wait.
+    Tarvik::Task* Until = nullptr;
 
 private:
     Tarvik::Async<> FinishLater()
     {
-        co_await Game::BoardDelay::Wait(WaitMs);
+        if (Until != nullptr)
+            co_await Until;
+        else
+            co_await Game::BoardDelay::Wait(WaitMs);
         Journal().push_back(std::string(Name) + " done");
     }
 };

@@ -54,17 +54,14 @@ void BoardController::Subscribe()
 
 Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
 {
-    // The level before may still be unwinding, or itself waiting to begin: this one comes after it.
-    Tarvik::Task* previous = m_Loop;
-    m_Loop = Start(level, levelNumber, previous);
-    return m_Loop;
-}
-
-Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber, Tarvik::Task* previous)
-{
-    // The level's own cancellation, which a teardown before the level has begun cancels too.
-    auto* cancellation = Tarvik::New<LevelCancellation>();
-    m_Starting = cancellation;
+    // One level at a time: a level still playing is torn down first.
+    if (get_IsRunning() && !Cancellation->Cancelled)
+        Teardown();
+    const bool lastStopped = !get_IsRunning();
+    // The last board is no longer shown: a stopped loop's views go back before the pool and the build hand
+    // them out again. A loop still running keeps its own and hands them back once it stops.
+    if (lastStopped && Board != nullptr)
+        Board->ReleaseViews();
     ViewRegistry::NewPool();
     LevelData* board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
     // With the project's profile: the level's tutorial counts as done when the player's quests are off or
@@ -78,21 +75,17 @@ Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber, Ta
     // The turn's outcome and the level's end ask the missions; a level whose caller built them keeps those.
     if (board->get_ActiveMissions() == nullptr)
         board->BuildMissions();
-    // The steps are the last level's too: a torn-down loop still unwinding may run one of them up to its next
-    // wait, where its own (cancelled) level stops it. Only then are they readied for this board.
-    if (previous != nullptr && !previous->get_IsCompleted())
-        co_await Stopped(previous);
-    if (m_Starting == cancellation)
-        m_Starting = nullptr;
-    if (cancellation->Cancelled)
+    // A loop that has not stopped (held at a wait that may never end) keeps its table and steps, and stops at
+    // its next wait by its own cancellation; this level gets a table of its own.
+    if (!lastStopped)
     {
-        // Torn down before it began: it never runs, and its board gives back what it took.
-        board->ReleaseMissions();
-        board->ReleaseViews();
-        co_return;
+        StateTable = Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
+        AllSteps = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
+        DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+        m_StepsCleaned = false;
     }
     Board = board;
-    Cancellation = cancellation;
+    Cancellation = Tarvik::New<LevelCancellation>();
     LevelCancellation::Current = Cancellation;
     Subscribe();
     if (StateTable->Count() == 0)
@@ -101,18 +94,7 @@ Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber, Ta
         ReadySteps(Board);
     AttachCellSteps();
     EnableSteps();
-    co_await Play();
-}
-
-Tarvik::Async<> BoardController::Stopped(Tarvik::Task* loop)
-{
-    try
-    {
-        co_await loop;
-    }
-    catch (const Tarvik::ThrownException&)
-    {
-    }
+    return Play();
 }
 
 Tarvik::List<BoardStep*>* BoardController::AllStepsOf(int32_t state, BoardStepSequence* sequence)
@@ -244,23 +226,34 @@ void BoardController::EnableSteps()
 
 Tarvik::Task* BoardController::Run()
 {
-    return RunStates();
+    return RunStates(StateTable, Cancellation);
 }
 
-Tarvik::Async<> BoardController::RunStates()
+Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
+                                           LevelCancellation* cancellation)
 {
-    BoardStepSequence* state = (*StateTable)[0];
+    // Its own table and level: a later level may have a table of its own while this loop is still held.
+    const auto stopIfCancelled = [cancellation]
+    {
+        if (cancellation->Cancelled)
+            Tarvik::Throw<LevelCancelledException>();
+    };
+    BoardStepSequence* state = (*table)[0];
     while (true)
     {
         state->FireStateSignal();
         co_await state->EnterAsync();
+        stopIfCancelled();
         co_await state->ExecuteAsync();
+        stopIfCancelled();
         co_await state->ExitAsync();
+        stopIfCancelled();
         const int32_t next = state->get_NextState();
         if (next == kEnd)
             co_return;
-        state = (*StateTable)[next];
+        state = (*table)[next];
         co_await BoardDelay::Wait(1);
+        stopIfCancelled();
     }
 }
 
@@ -272,25 +265,31 @@ Tarvik::Task* BoardController::Play()
 
 Tarvik::Async<> BoardController::PlayStates()
 {
-    // No step of this loop runs any more once it has ended: its board's views go back to the pool, for the
-    // next level's pool to hand out again.
     LevelData* board = Board;
+    LevelCancellation* cancellation = Cancellation;
     try
     {
-        co_await RunStates();
+        co_await RunStates(StateTable, cancellation);
     }
     catch (const Tarvik::ThrownException& e)
     {
-        Unsubscribe();
-        if (board != nullptr)
-            board->ReleaseViews();
+        LoopStopped(board, cancellation);
         if (e.As<LevelCancelledException>() == nullptr)
             throw;
         ZorvaEngine::Debug::Log(Tarvik::String::New(kCancelledLine));
+        co_return;
     }
-    // A loop that ended must not stop the waits of the next level.
-    Unsubscribe();
-    if (board != nullptr)
+    LoopStopped(board, cancellation);
+}
+
+void BoardController::LoopStopped(LevelData* board, LevelCancellation* cancellation)
+{
+    // A loop that ended must not stop the waits of the level after it, nor take its input.
+    if (cancellation == Cancellation)
+        Unsubscribe();
+    // A torn-down board is no longer shown and none of its steps runs any more: its views go back. A board
+    // that played to its end stays on show (under the result screen) until the next level or the teardown.
+    if (cancellation->Cancelled && board != nullptr)
         board->ReleaseViews();
 }
 
@@ -349,8 +348,6 @@ void BoardController::Teardown()
         Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
     m_SwipeHandler = nullptr;
     Cancellation->Cancel();
-    if (m_Starting != nullptr)
-        m_Starting->Cancel();
     // A loop still unwinding may run a step on after its clean-up: the next level cleans up again.
     m_StepsCleaned = !get_IsRunning();
 }
@@ -376,7 +373,6 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
     r.Field("loop", &BoardController::m_Loop);
     r.Field("stepsCleaned", &BoardController::m_StepsCleaned);
-    r.Field("starting", &BoardController::m_Starting);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);

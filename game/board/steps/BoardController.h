@@ -2,9 +2,10 @@
 // Runs battle levels one after another: builds each board, builds the state table on the first level and
 // readies the same states and steps for every later one, leaves out the steps that have nothing to do on the
 // board and runs the state loop until a state names 9 or the level is torn down. The controller only
-// sequences the states; the steps do the work. One level runs at a time: each level has its own
-// cancellation, published in one static slot at its start, and a level starts only once the loop of the
-// level before has stopped. Main thread only.
+// sequences the states; the steps do the work. Each level has its own cancellation, published in one static
+// slot at its start. A level never waits for the last one's loop: while that loop has not stopped (held at a
+// wait that may never end), the new level gets a table of its own and the old loop stops at its next wait.
+// Main thread only.
 
 #include "game/board/steps/BoardStepSequence.h"
 
@@ -63,9 +64,10 @@ public:
     // for the waits of the level.
     BoardController();
 
-    // A fresh view pool, the board built by the builder, the profile's quest flag for the level, its missions
-    // (unless already built); once the loop of the level before has stopped, a new cancellation, the table
-    // built (first level) or its steps readied for this board, the steps this board needs, then Play.
+    // Tears down a level still playing; hands the last board's views back when its loop has stopped; a fresh
+    // view pool, the board built by the builder, the profile's quest flag for the level, its missions (unless
+    // already built); a new cancellation, the table built (first level, or a new one while the last loop has
+    // not stopped) or its steps readied for this board, the steps this board needs, then Play.
     Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
     // The states that have a class, in build order, each with its steps for the board.
     void BuildStateTable(LevelData* board);
@@ -85,10 +87,10 @@ public:
     // At every wait of the level: once it is cancelled, stops listening and raises LevelCancelledException.
     void ThrowIfLevelCancelled();
     // Cleans up every step, disarms the states, disposes the board's mission handlers, hands the board's views
-    // back to the pool (or has the loop do it once it has stopped), stops listening and cancels the level, and a
-    // level still waiting to begin; a second call changes nothing more. The next StartLevel readies the steps.
+    // back to the pool (or has the loop do it once it has stopped), stops listening and cancels the level; a
+    // second call changes nothing more. The next StartLevel readies the steps.
     void Teardown();
-    // The level played last is waiting to begin, or its loop has not yet stopped.
+    // The loop of the level played last has not yet stopped.
     bool get_IsRunning() const;
 
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
@@ -109,20 +111,19 @@ public:
 
     Tarvik::Action<>* m_WaitHandler = nullptr;
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
-    // The level played last: its start (StartLevel), or its loop (Play); null before the first.
+    // The loop of the level played last; null before the first.
     Tarvik::Task* m_Loop = nullptr;
-    // The cancellation of a level that waits for the last loop to stop before it begins.
-    LevelCancellation* m_Starting = nullptr;
     // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.
     bool m_StepsCleaned = false;
 
 private:
-    Tarvik::Async<> RunStates();
-    // Hands the loop's own board's views back once the loop has ended, however it ended.
+    // Raises LevelCancelledException after any of its waits once its level is cancelled.
+    Tarvik::Async<> RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
+                              LevelCancellation* cancellation);
     Tarvik::Async<> PlayStates();
-    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber, Tarvik::Task* previous);
-    // Completes once the loop has ended, whether or not it failed (its failure is its own task's).
-    static Tarvik::Async<> Stopped(Tarvik::Task* loop);
+    // Once a loop has ended, however it ended: the controller stops listening when it was the current level's,
+    // and a torn-down board hands its views back.
+    void LoopStopped(LevelData* board, LevelCancellation* cancellation);
     // Every cell of the board, rows outer and columns inner; absent positions skipped.
     Tarvik::List<BoardCell*>* Cells();
     // The state's steps as built; a state put in the table by hand keeps the steps it was given.

@@ -72,6 +72,9 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
     {
         if (cursor.stage == 0)
         {
+            // Cleared while the phase waited: a torn-down level runs none of the old steps after it.
+            if (!m_Armed)
+                return nullptr;
             cursor.step = *cursor.at;
             cursor.stage = 1;
             if (phase == Phase::Execute)

@@ -34,7 +34,8 @@ public:
     virtual void OnStepCompleted(int32_t state) { set_NextState(state); }
     // Fires a BoardStateSignal carrying the state's number.
     void FireStateSignal();
-    // Cleans up every step, forgets them and disarms the state: every phase completes at once afterwards.
+    // Cleans up every step, forgets them and disarms the state: every phase completes at once afterwards, and
+    // a phase that was waiting for a step goes on to no further step.
     void Clear();
     // A later level of the same controller: the state runs these steps (already wired to it), armed, and its
     // own values are back at a new state's. Derived states with values of their own reset them, then call
