@@ -17,6 +17,7 @@
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Random.h"
 #include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TurnFlowResponders.h"
 
 #include "Tarvik/TypeOf.h"
 
@@ -250,6 +251,25 @@ TEST_F(ControllerReuseTest, ALevelTornDownInTheMiddleOfATurnLeavesTheNextLevelUn
         ASSERT_FALSE(cut.ended);
         ASSERT_FALSE(cut.states.empty());
         EXPECT_NE(BoardDriver::kMoveState, cut.states.back()) << "torn down in the middle of the turn";
+        ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
+    }
+}
+
+TEST_F(ControllerReuseTest, ALevelAfterOneHeldForGoodAtItsIntroPlaysAsOnANewController)
+{
+    for (int32_t seed : {4, 9})
+    {
+        SCOPED_TRACE(seed);
+        const BoardRun fresh = Fresh(Sample(), seed);
+        {
+            // Nobody answers the intro: the loop stays in its intro's wait after the teardown.
+            gametest::TurnFlowResponders silent;
+            silent.AnswerIntro = false;
+            const BoardRun held = BoardDriver::Run(Sample(), 1, seed, 2000, &silent);
+            ASSERT_EQ(std::vector<int32_t>{0}, held.states);
+        }
+        ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
+        SCOPED_TRACE("the level after that one");
         ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
     }
 }

@@ -232,7 +232,8 @@ Tarvik::Task* BoardController::Run()
 Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
                                            LevelCancellation* cancellation)
 {
-    // Its own table and level: a later level may have a table of its own while this loop is still held.
+    // Its own table and level: a later level may have a table of its own while this loop is still held. Its
+    // own waits stop it once its level is cancelled, as the bus does at the waits inside its steps.
     const auto stopIfCancelled = [cancellation]
     {
         if (cancellation->Cancelled)
@@ -242,12 +243,17 @@ Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStep
     while (true)
     {
         state->FireStateSignal();
-        co_await state->EnterAsync();
-        stopIfCancelled();
-        co_await state->ExecuteAsync();
-        stopIfCancelled();
-        co_await state->ExitAsync();
-        stopIfCancelled();
+        for (int32_t phase = 0; phase < 3; ++phase)
+        {
+            Tarvik::Task* work = phase == 0   ? state->EnterAsync()
+                                 : phase == 1 ? state->ExecuteAsync()
+                                              : state->ExitAsync();
+            // A phase that finished at once was no wait.
+            const bool waits = !work->get_IsCompleted();
+            co_await work;
+            if (waits)
+                stopIfCancelled();
+        }
         const int32_t next = state->get_NextState();
         if (next == kEnd)
             co_return;
