@@ -571,6 +571,18 @@ protected:
         EXPECT_NE(nullptr, level) << error;
         return level;
     }
+    // A new controller on a fresh pool, whose board holds a piece's view under key 7.
+    LevelData* NewControllerWithABoard()
+    {
+        ViewRegistry::NewPool();
+        m_Controller = Tarvik::New<BoardController>();
+        LevelData* board = Level(2, 2, {0, 0}, {2, 2});
+        m_Controller->Board = board;
+        board->SetElementView(7, ViewRegistry::Spawn(Tarvik::String::New("Board/Elements/ColouredElement2"),
+                                                     [](Tarvik::String* key) -> Tarvik::Object*
+                                                     { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); }));
+        return board;
+    }
     static std::ptrdiff_t At(const char* line)
     {
         return std::find(Journal().begin(), Journal().end(), line) - Journal().begin();
@@ -618,14 +630,8 @@ TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOn
         SCOPED_TRACE(signalled ? "the held wait ends in the middle of the next level" : "the held wait never ends");
         Journal().clear();
         const int logged = LogCount(BoardController::kCancelledLine);
-        ViewRegistry::NewPool();
-        auto* key = Tarvik::String::New("Board/Elements/ColouredElement2");
-        m_Controller = Tarvik::New<BoardController>();
-        LevelData* held = Level(2, 2, {0, 0}, {2, 2});
-        m_Controller->Board = held;
-        auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-            key, [](Tarvik::String* k) -> Tarvik::Object* { return Tarvik::New<ElementView>(k->ToUtf8().c_str()); }));
-        held->SetElementView(7, view);
+        LevelData* held = NewControllerWithABoard();
+        ElementView* view = held->GetElementView<ElementView>(7);
         auto* never = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
         Tarvik::Task* first = PlayIntoAWait(never->get_Task());
         m_Controller->Teardown();
@@ -656,17 +662,12 @@ TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOn
 
 TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTeardown)
 {
-    auto* key = Tarvik::String::New("Board/Elements/ColouredElement2");
     for (const bool next : {true, false})
     {
         SCOPED_TRACE(next ? "the next level" : "the teardown");
-        ViewRegistry::NewPool();
-        m_Controller = Tarvik::New<BoardController>();
-        LevelData* ended = Level(2, 2, {0, 0}, {2, 2});
-        m_Controller->Board = ended;
-        auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-            key, [](Tarvik::String* k) -> Tarvik::Object* { return Tarvik::New<ElementView>(k->ToUtf8().c_str()); }));
-        ended->SetElementView(7, view);
+        LevelData* ended = NewControllerWithABoard();
+        ElementView* view = ended->GetElementView<ElementView>(7);
+        Tarvik::String* key = view->get_Key();
         Table(0, Tarvik::New<LevelStartSequence>(Steps({Tarvik::New<RecordingStep>("s0", BoardController::kEnd)})));
         Tarvik::Task* play = m_Controller->Play();
         AdvanceTo(m_Now + 50);
