@@ -137,6 +137,84 @@ std::string Describe(Tarvik::Exception* exception)
     return exception == nullptr ? "unknown error"
                                 : std::string(exception->GetClass()->Name()) + ": " + exception->GetMessage()->ToUtf8();
 }
+
+// One controller plays every game on the project's bus; its trace listeners write into the run being played.
+struct DriverTrace
+{
+    BoardRun* run = nullptr;
+    Game::LevelData* level = nullptr;
+    // The board as the unit phase of a played move found it; empty outside that phase.
+    std::vector<int64_t> phaseStart;
+};
+DriverTrace s_Trace;
+Game::BoardController* s_Controller = nullptr;
+// The bus the listeners are on: once per bus, whichever controller plays.
+Zorva::Kits::SignalBus* s_ListeningBus = nullptr;
+
+void CloseUnitPhase()
+{
+    if (!s_Trace.phaseStart.empty() && !s_Trace.run->turns.empty())
+        AppendChanges(s_Trace.level, s_Trace.phaseStart, s_Trace.run->turns.back().unitPhase);
+    s_Trace.phaseStart.clear();
+}
+
+void Listen(Zorva::Kits::SignalBus* bus)
+{
+    bus->Subscribe<Game::BoardStateSignal>(Tarvik::Action<Game::BoardStateSignal*>::FromLambda(
+        [](Game::BoardStateSignal* signal)
+        {
+            BoardRun* run = s_Trace.run;
+            if (run == nullptr)
+                return;
+            run->states.push_back(signal->State);
+            CloseUnitPhase();
+            if (!run->turns.empty())
+            {
+                run->turns.back().states.push_back(signal->State);
+                if (signal->State == kUnitPhaseState)
+                    Snapshot(s_Trace.level, s_Trace.phaseStart);
+            }
+        }));
+    bus->Subscribe<Game::AttackGroupSignal>(Tarvik::Action<Game::AttackGroupSignal*>::FromLambda(
+        [](Game::AttackGroupSignal* signal)
+        {
+            if (s_Trace.run != nullptr && !s_Trace.run->turns.empty())
+                s_Trace.run->turns.back().groups.push_back(signal->Count);
+        }));
+    bus->Subscribe<Game::LevelResultSignal>(Tarvik::Action<Game::LevelResultSignal*>::FromLambda(
+        [](Game::LevelResultSignal* signal)
+        {
+            if (s_Trace.run != nullptr)
+                s_Trace.run->won = s_Trace.run->won || signal->Won;
+        }));
+    bus->Subscribe<Game::OutOfTurnsSignal>(Tarvik::Action<Game::OutOfTurnsSignal*>::FromLambda(
+        [](Game::OutOfTurnsSignal*)
+        {
+            if (s_Trace.run != nullptr)
+                s_Trace.run->lost = true;
+        }));
+    bus->Subscribe<Game::IntroAnswerSignal>(Tarvik::Action<Game::IntroAnswerSignal*>::FromLambda(
+        [](Game::IntroAnswerSignal*)
+        {
+            if (s_Trace.run != nullptr && s_Trace.run->introAnsweredAt < 0)
+                s_Trace.run->introAnsweredAt = static_cast<int32_t>(s_Trace.run->states.size());
+        }));
+}
+
+// The project's controller, made with its listeners on the first game and again for a new project's bus.
+Game::BoardController* SharedController()
+{
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    if (s_Controller == nullptr || s_Controller->Bus != bus)
+        s_Controller = Tarvik::New<Game::BoardController>();
+    if (s_ListeningBus != bus)
+    {
+        Listen(bus);
+        s_ListeningBus = bus;
+    }
+    return s_Controller;
+}
 } // namespace
 
 Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& error)
@@ -189,6 +267,11 @@ Game::GlobalEconomy* BoardDriver::UseGameStats(const std::string& economyPath, s
         error = Describe(e.Get());
         return nullptr;
     }
+}
+
+void BoardDriver::NewController()
+{
+    s_Controller = nullptr;
 }
 
 BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
@@ -271,51 +354,10 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     if (level->Turns != nullptr && level->Turns->OfferValues == nullptr)
         level->Turns->OfferValues = Tarvik::Array<int32_t>::New(0);
 
-    auto* controller = Tarvik::New<Game::BoardController>();
-    std::vector<int32_t>* states = &run.states;
-    BoardRun* result = &run;
-    // The board as the unit phase of a played move found it; empty outside that phase.
-    std::vector<int64_t> unitPhaseStart;
-    std::vector<int64_t>* phaseStart = &unitPhaseStart;
-    const auto closeUnitPhase = [level, result, phaseStart]
-    {
-        if (!phaseStart->empty() && !result->turns.empty())
-            AppendChanges(level, *phaseStart, result->turns.back().unitPhase);
-        phaseStart->clear();
-    };
-    auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda(
-        [states, result, level, phaseStart, closeUnitPhase](Game::BoardStateSignal* signal)
-        {
-            states->push_back(signal->State);
-            closeUnitPhase();
-            if (!result->turns.empty())
-            {
-                result->turns.back().states.push_back(signal->State);
-                if (signal->State == kUnitPhaseState)
-                    Snapshot(level, *phaseStart);
-            }
-        });
-    controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
-    auto* grouped = Tarvik::Action<Game::AttackGroupSignal*>::FromLambda(
-        [result](Game::AttackGroupSignal* signal)
-        {
-            if (!result->turns.empty())
-                result->turns.back().groups.push_back(signal->Count);
-        });
-    controller->Bus->Subscribe<Game::AttackGroupSignal>(grouped);
-    auto* decided = Tarvik::Action<Game::LevelResultSignal*>::FromLambda([result](Game::LevelResultSignal* signal)
-                                                                         { result->won = result->won || signal->Won; });
-    controller->Bus->Subscribe<Game::LevelResultSignal>(decided);
-    auto* outOfTurns =
-        Tarvik::Action<Game::OutOfTurnsSignal*>::FromLambda([result](Game::OutOfTurnsSignal*) { result->lost = true; });
-    controller->Bus->Subscribe<Game::OutOfTurnsSignal>(outOfTurns);
-    auto* answered = Tarvik::Action<Game::IntroAnswerSignal*>::FromLambda(
-        [result](Game::IntroAnswerSignal*)
-        {
-            if (result->introAnsweredAt < 0)
-                result->introAnsweredAt = static_cast<int32_t>(result->states.size());
-        });
-    controller->Bus->Subscribe<Game::IntroAnswerSignal>(answered);
+    Game::BoardController* controller = SharedController();
+    s_Trace.run = &run;
+    s_Trace.level = level;
+    s_Trace.phaseStart.clear();
 
     Tarvik::Task* task = nullptr;
     std::size_t movedAt = 0; // the number of states entered at the last scripted move
@@ -430,17 +472,15 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     }
     run.boardMs = clock.NowMilliseconds();
     run.board = PrintBoard(level);
-    closeUnitPhase();
+    CloseUnitPhase();
     closeTurns();
     run.score = level->get_Runtime()->Score;
     run.stars = level->get_Runtime()->Stars;
     run.turnsLeft = level->Turns != nullptr ? level->Turns->Turns : 0;
 
-    controller->Bus->Unsubscribe<Game::BoardStateSignal>(listener);
-    controller->Bus->Unsubscribe<Game::AttackGroupSignal>(grouped);
-    controller->Bus->Unsubscribe<Game::LevelResultSignal>(decided);
-    controller->Bus->Unsubscribe<Game::OutOfTurnsSignal>(outOfTurns);
-    controller->Bus->Unsubscribe<Game::IntroAnswerSignal>(answered);
+    // The loop's unwinding is no part of the run.
+    s_Trace.run = nullptr;
+    s_Trace.level = nullptr;
     controller->Teardown();
     // The loop stops at its next wait.
     for (int i = 0; i < 4 && task != nullptr && !task->get_IsCompleted(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a level's board without drawing, for tests and the board-play tool: reads a level file through the
-// game's level reader, fixes the level seed, starts the board controller on a virtual task clock (when the
+// game's level reader, fixes the level seed, starts the project's board controller (the one that played the
+// games before, torn down after each) on a virtual task clock (when the
 // main thread has nothing left to do the clock jumps to the next due wait) and stops where the board waits
 // for the player's move, when the state loop ends, or after a bound of board time. A number of scripted moves
 // can be played first: each fires MoveMadeSignal and has the player's state report 2. The screens between
@@ -99,6 +100,9 @@ public:
     // Takes the units' stats table from a game-economy settings file (JSON) for runs without installed game
     // data: the economy asset made for it (the caller's to destroy), or null with the reason in error.
     static Game::GlobalEconomy* UseGameStats(const std::string& economyPath, std::string& error);
+    // One controller plays every game of a project, level after level; this drops it, and the next game is
+    // played on a new one.
+    static void NewController();
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
     static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
                         gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);

@@ -17,6 +17,7 @@
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Random.h"
 #include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TurnFlowResponders.h"
 
 #include "Tarvik/TypeOf.h"
 
@@ -163,5 +164,113 @@ TEST_F(AutoplayTest, WithTheShippedStatsTheSampleLevelTakesSeveralMovesAndEarnsS
     EXPECT_GE(starred, 3) << "most wins earn a star";
     UnitStatsTable::ResetInstance();
     ZorvaEngine::Object::DestroyImmediate(shipped);
+}
+} // namespace
+
+namespace
+{
+// One controller plays every game of the driver. A level played on it after another level comes out as the
+// same level and seed played on a new controller: the states, every turn's swap, groups, unit-phase changes
+// and board, and the outcome.
+class ControllerReuseTest : public AutoplayTest
+{
+protected:
+    static LevelData* Feature(const char* name)
+    {
+        std::string error;
+        LevelData* level = BoardDriver::ReadLevel(
+            std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/features/" + name + ".json", error);
+        EXPECT_NE(nullptr, level) << error;
+        return level;
+    }
+    static BoardRun Fresh(LevelData* level, int32_t seed)
+    {
+        BoardDriver::NewController();
+        return BoardDriver::Autoplay(level, 1, seed, kCap);
+    }
+    static void ExpectSameGame(const BoardRun& fresh, const BoardRun& reused)
+    {
+        EXPECT_EQ("", reused.error);
+        EXPECT_EQ(fresh.states, reused.states);
+        EXPECT_EQ(Trace(fresh), Trace(reused));
+        ASSERT_EQ(fresh.turns.size(), reused.turns.size());
+        for (std::size_t i = 0; i < fresh.turns.size(); ++i)
+            EXPECT_EQ(fresh.turns[i].unitPhase, reused.turns[i].unitPhase) << "turn " << i;
+        EXPECT_EQ(std::make_tuple(fresh.ended, fresh.won, fresh.lost, fresh.score, fresh.stars, fresh.turnsLeft,
+                                  fresh.board),
+                  std::make_tuple(reused.ended, reused.won, reused.lost, reused.score, reused.stars,
+                                  reused.turnsLeft, reused.board));
+    }
+};
+
+TEST_F(ControllerReuseTest, ALevelAfterAnotherLevelOrSeedPlaysAsOnANewController)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before; // a feature level, or null for the sample level
+        int32_t beforeSeed;
+        const char* level;
+        int32_t seed;
+    };
+    const Case cases[] = {
+        {"the sample level after a feature level", "walkers", 3, nullptr, 7},
+        {"the sample level after itself with another seed", nullptr, 2, nullptr, 9},
+        {"a feature level after the sample level", nullptr, 4, "spread", 5},
+        {"a feature level after another", "portal", 1, "limited-spawner", 2},
+        {"a feature level after another", "emitters", 6, "statuses", 3},
+        {"a feature level after another", "actors", 2, "switches", 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + ": " + (c.level != nullptr ? c.level : "sample"));
+        const auto level = [&c] { return c.level != nullptr ? Feature(c.level) : Sample(); };
+        const BoardRun fresh = Fresh(level(), c.seed);
+        ASSERT_EQ("", fresh.error);
+        ASSERT_FALSE(fresh.turns.empty());
+        BoardDriver::NewController();
+        const BoardRun before =
+            BoardDriver::Autoplay(c.before != nullptr ? Feature(c.before) : Sample(), 1, c.beforeSeed, kCap);
+        EXPECT_EQ("", before.error);
+        ExpectSameGame(fresh, BoardDriver::Autoplay(level(), 1, c.seed, kCap));
+    }
+}
+
+TEST_F(ControllerReuseTest, ALevelTornDownInTheMiddleOfATurnLeavesTheNextLevelUndisturbed)
+{
+    for (int32_t seed : {3, 11})
+    {
+        SCOPED_TRACE(seed);
+        const BoardRun fresh = Fresh(Sample(), seed);
+        // Board time at the first wait for a move, and at the second: half way is inside the first turn.
+        const int64_t firstWait = BoardDriver::Autoplay(Sample(), 1, seed, 0).boardMs;
+        const int64_t secondWait = BoardDriver::Autoplay(Sample(), 1, seed, 1).boardMs;
+        ASSERT_LT(firstWait + 2, secondWait);
+        const BoardRun cut = BoardDriver::Autoplay(Sample(), 1, seed, kCap, nullptr, (firstWait + secondWait) / 2);
+        ASSERT_EQ(1, cut.swapsRequested);
+        ASSERT_FALSE(cut.ended);
+        ASSERT_FALSE(cut.states.empty());
+        EXPECT_NE(BoardDriver::kMoveState, cut.states.back()) << "torn down in the middle of the turn";
+        ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
+    }
+}
+
+TEST_F(ControllerReuseTest, ALevelAfterOneHeldForGoodAtItsIntroPlaysAsOnANewController)
+{
+    for (int32_t seed : {4, 9})
+    {
+        SCOPED_TRACE(seed);
+        const BoardRun fresh = Fresh(Sample(), seed);
+        {
+            // Nobody answers the intro: the loop stays in its intro's wait after the teardown.
+            gametest::TurnFlowResponders silent;
+            silent.AnswerIntro = false;
+            const BoardRun held = BoardDriver::Run(Sample(), 1, seed, 2000, &silent);
+            ASSERT_EQ(std::vector<int32_t>{0}, held.states);
+        }
+        ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
+        SCOPED_TRACE("the level after that one");
+        ExpectSameGame(fresh, BoardDriver::Autoplay(Sample(), 1, seed, kCap));
+    }
 }
 } // namespace

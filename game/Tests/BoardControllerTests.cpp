@@ -7,14 +7,17 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/LevelSeed.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/util/KeyedListMap.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
@@ -27,6 +30,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/BoardDriver.h"
 
 #include "Tarvik/Registration.h"
 
@@ -531,5 +535,164 @@ TEST_F(BoardControllerTest, ASwipeOnAnElementsViewRequestsTheSwapAtItsCellUntilT
     Bus()->Fire(Tarvik::New<UnitSwipedSignal>(swiped, ZorvaEngine::Vector2Int(1, 0)));
     EXPECT_TRUE(requests.empty()) << "a torn-down level takes no swipes";
     Bus()->Unsubscribe<SwapRequestSignal>(heard);
+}
+} // namespace
+
+namespace
+{
+class LevelAfterLevelTest : public BoardControllerTest
+{
+protected:
+    // A table of recording states whose settle waits in its first step (100 ms, or until the task ends); the
+    // loop stands in that wait 50 ms on.
+    Tarvik::Task* PlayIntoAWait(Tarvik::Task* until = nullptr)
+    {
+        m_Waiting = Step("waiting");
+        m_Waiting->WaitMs = 100;
+        m_Waiting->Until = until;
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+        Table(1, Tarvik::New<RepeatingStepSequence>(Steps({m_Waiting, Step("after")})));
+        Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+        Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
+        Tarvik::Task* play = m_Controller->Play();
+        AdvanceTo(m_Now + 50);
+        EXPECT_EQ(1, m_Waiting->Executions);
+        return play;
+    }
+    // The sample level, with its enemy and pieces.
+    LevelData* Sample()
+    {
+        Stats()->DefaultHealth = Ints({60});
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({3})});
+        std::string error;
+        LevelData* level = BoardDriver::ReadLevel(
+            std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", error);
+        EXPECT_NE(nullptr, level) << error;
+        return level;
+    }
+    // A new controller on a fresh pool, whose board holds a piece's view under key 7.
+    LevelData* NewControllerWithABoard()
+    {
+        ViewRegistry::NewPool();
+        m_Controller = Tarvik::New<BoardController>();
+        LevelData* board = Level(2, 2, {0, 0}, {2, 2});
+        m_Controller->Board = board;
+        board->SetElementView(7, ViewRegistry::Spawn(Tarvik::String::New("Board/Elements/ColouredElement2"),
+                                                     [](Tarvik::String* key) -> Tarvik::Object*
+                                                     { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); }));
+        return board;
+    }
+    static std::ptrdiff_t At(const char* line)
+    {
+        return std::find(Journal().begin(), Journal().end(), line) - Journal().begin();
+    }
+    static std::ptrdiff_t End() { return Journal().end() - Journal().begin(); }
+
+    RecordingStep* m_Waiting = nullptr;
+};
+
+// The sample level with seed 5 on a controller for 400 ms, from the board's first state: the states entered
+// and the board. The controller's loop keeps running.
+struct SampleRun
+{
+    std::vector<int32_t> states;
+    std::string board;
+};
+
+TEST_F(LevelAfterLevelTest, ALevelStartedWhileTheLastLoopIsHeldForGoodStartsAtOnceAndTheHeldLoopChangesNothing)
+{
+    const auto play = [this](BoardController* controller, Tarvik::Action<>* halfway)
+    {
+        LevelSeed::Set(5);
+        LevelData* level = Sample();
+        const std::size_t from = m_States.size();
+        Tarvik::Task* task = controller->StartLevel(level, 1);
+        LevelSeed::Clear();
+        EXPECT_LT(from, m_States.size()) << "the level starts at once";
+        AdvanceTo(m_Now + 200);
+        if (halfway != nullptr)
+            halfway->Invoke();
+        AdvanceTo(m_Now + 200);
+        EXPECT_FALSE(task->get_IsCompleted()) << "it waits for a move";
+        return SampleRun{{m_States.begin() + static_cast<std::ptrdiff_t>(from), m_States.end()},
+                         BoardDriver::PrintBoard(level)};
+    };
+    auto* reference = Tarvik::New<BoardController>();
+    const SampleRun fresh = play(reference, nullptr);
+    reference->Teardown();
+    AdvanceTo(m_Now + 200);
+    ASSERT_FALSE(reference->get_IsRunning());
+    ASSERT_EQ(1, LogCount(BoardController::kCancelledLine));
+
+    for (const bool signalled : {true, false})
+    {
+        SCOPED_TRACE(signalled ? "the held wait ends in the middle of the next level" : "the held wait never ends");
+        Journal().clear();
+        const int logged = LogCount(BoardController::kCancelledLine);
+        LevelData* held = NewControllerWithABoard();
+        ElementView* view = held->GetElementView<ElementView>(7);
+        auto* never = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+        Tarvik::Task* first = PlayIntoAWait(never->get_Task());
+        m_Controller->Teardown();
+
+        auto* answer = Tarvik::Action<>::FromLambda([never] { never->TrySetResult(true); });
+        const SampleRun reused = play(m_Controller, signalled ? answer : nullptr);
+        EXPECT_EQ(fresh.states, reused.states);
+        EXPECT_EQ(fresh.board, reused.board);
+        EXPECT_EQ(End(), At("after execute")) << "the held loop runs no further step";
+        if (signalled)
+        {
+            EXPECT_LT(At("waiting done"), End()) << "its step ends its own work";
+            EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+            EXPECT_EQ(logged + 1, LogCount(BoardController::kCancelledLine)) << "stopped by its own cancellation";
+            EXPECT_EQ(nullptr, held->GetElementView<ElementView>(7)) << "its views went back once it stopped";
+        }
+        else
+        {
+            EXPECT_FALSE(first->get_IsCompleted());
+            EXPECT_EQ(logged, LogCount(BoardController::kCancelledLine));
+            EXPECT_EQ(view, held->GetElementView<ElementView>(7)) << "its loop may still run a step";
+        }
+        EXPECT_EQ(End(), At("waiting begin")) << "the held loop's steps are not readied for the next level";
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200);
+    }
+}
+
+TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTeardown)
+{
+    for (const bool next : {true, false})
+    {
+        SCOPED_TRACE(next ? "the next level" : "the teardown");
+        LevelData* ended = NewControllerWithABoard();
+        ElementView* view = ended->GetElementView<ElementView>(7);
+        Tarvik::String* key = view->get_Key();
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Tarvik::New<RecordingStep>("s0", BoardController::kEnd)})));
+        Tarvik::Task* play = m_Controller->Play();
+        AdvanceTo(m_Now + 50);
+        ASSERT_TRUE(play->get_IsCompletedSuccessfully());
+        EXPECT_EQ(view, ended->GetElementView<ElementView>(7)) << "the ended board is still on show";
+        KeyedListMap* pool = ViewRegistry::get_Pool();
+        EXPECT_EQ(0, pool->CountOf(key));
+
+        LevelData* later = nullptr;
+        if (next)
+            m_Controller->StartLevel(later = Sample(), 1);
+        else
+            m_Controller->Teardown();
+        EXPECT_EQ(nullptr, ended->GetElementView<ElementView>(7));
+        // Handed back before the next level's pool and build: it waits in the pool of its time, or the next
+        // board took it.
+        bool taken = false;
+        if (later != nullptr)
+            for (int32_t row = 0; row < later->get_Map()->GetLength(0); ++row)
+                for (int32_t column = 0; column < later->get_Map()->GetLength(1); ++column)
+                    if (BoardCell* cell = later->get_Map()->Get(row, column); cell != nullptr && cell->Element)
+                        taken = taken || later->FindElementView(cell->Element->get_Uid()) == view;
+        EXPECT_TRUE(pool->CountOf(key) == 1 || taken);
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200);
+    }
 }
 } // namespace

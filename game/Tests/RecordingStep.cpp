@@ -10,5 +10,8 @@ std::vector<std::string>& steptest::Journal()
     return s_Journal;
 }
 
-TARVIK_REGISTER(steptest::RecordingStep, kitstest::kTestImage, "GameTests", "RecordingStep") {}
+TARVIK_REGISTER(steptest::RecordingStep, kitstest::kTestImage, "GameTests", "RecordingStep")
+{
+    r.Field("Until", &steptest::RecordingStep::Until);
+}
 TARVIK_REGISTER(steptest::TestState, kitstest::kTestImage, "GameTests", "TestState") {}

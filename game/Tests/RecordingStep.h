@@ -35,7 +35,7 @@ public:
         Journal().push_back(std::string(Name) + " execute");
         if (Report >= 0)
             get_OnCompleted()->Invoke(Report);
-        if (WaitMs == 0)
+        if (WaitMs == 0 && Until == nullptr)
             return BoardStep::Execute();
         return FinishLater();
     }
@@ -49,6 +49,11 @@ public:
         BoardStep::CleanUp();
         Journal().push_back(std::string(Name) + " cleanup");
     }
+    void BeginLevel(Game::LevelData* board) override
+    {
+        BoardStep::BeginLevel(board);
+        Journal().push_back(std::string(Name) + " begin");
+    }
     // Every cell, unless the step is set to accept only the one at (AcceptRow, AcceptColumn) or none (-2).
     bool AcceptsCell(Game::BoardCell* cell) override
     {
@@ -61,11 +66,16 @@ public:
     int32_t Executions = 0;
     int32_t AcceptRow = -1;
     int32_t AcceptColumn = -1;
+    // When set, Execute ends once this task has, instead of after a board wait.
+    Tarvik::Task* Until = nullptr;
 
 private:
     Tarvik::Async<> FinishLater()
     {
-        co_await Game::BoardDelay::Wait(WaitMs);
+        if (Until != nullptr)
+            co_await Until;
+        else
+            co_await Game::BoardDelay::Wait(WaitMs);
         Journal().push_back(std::string(Name) + " done");
     }
 };
@@ -80,6 +90,11 @@ public:
     int32_t get_StateId() override { return 4; }
     int32_t get_NextState() override { return Next; }
     void set_NextState(int32_t state) override { Next = state; }
+    void BeginLevel(Tarvik::List<Game::BoardStep*>* steps) override
+    {
+        Next = 3;
+        BoardStepSequence::BeginLevel(steps);
+    }
     int32_t Next = 3;
 };
 } // namespace steptest

@@ -133,7 +133,9 @@ void BattleState::SetUpLevel()
     auto* started = Tarvik::New<LevelStartedSignal>();
     started->LevelId = args->level;
     Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire(started);
-    board = Tarvik::New<BoardController>();
+    // One controller plays every level and retry of the battle: its states and steps are made once.
+    if (board == nullptr)
+        board = Tarvik::New<BoardController>();
     board->StartLevel(level, args->level);
     boardView->Show(level);
     // The loading screen that the level's start or retry opened would otherwise cover the board for good.
@@ -200,7 +202,6 @@ void BattleState::DisposeBoard()
     presenter = nullptr;
     if (board != nullptr)
         board->Teardown();
-    board = nullptr;
 }
 
 void BattleState::Retry()

@@ -1,5 +1,5 @@
 #pragma once
-// The battle state: sets the level the menu chose up on a new board controller, records its result through
+// The battle state: sets the level the menu chose up on its board controller, records its result through
 // the level progress (the result recorder hears only results at the frontier), and lets the player retry,
 // spending the level's energy again each time, or go back to the menu.
 

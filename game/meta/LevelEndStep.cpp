@@ -19,6 +19,7 @@
 #include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,17 @@ LevelEndStep::LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::Lis
     : Board(board), Profile(profile), BonusTable(bonusTable)
 {
     m_Finished = Tarvik::Action<>::Create(this, &LevelEndStep::OnLevelFinished);
+    SignalBus->Subscribe<LevelFinishedSignal>(m_Finished);
+}
+
+void LevelEndStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    Profile = container->HasBinding(Tarvik::TypeOf<PlayerProfile>()) ? container->Resolve<PlayerProfile>() : nullptr;
+    BonusTable = nullptr;
+    Lock = Tarvik::New<LockCounter>();
     SignalBus->Subscribe<LevelFinishedSignal>(m_Finished);
 }
 

@@ -35,6 +35,8 @@ public:
     // Rows of the end-bonus table are tried in order; without a table the shared economy's is read when the
     // bonus is first paid. Without a profile the project's is resolved when the level closes.
     LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable = nullptr);
+    // The board, the project's profile when one is registered (as the table makes it) and no bonus table yet.
+    void BeginLevel(LevelData* board) override;
 
     // One row per entry of the economy's chance table. Columns of unequal length give the rows all three
     // hold, and missing ones none, with a log line: a downloaded table must not stop the level from ending.

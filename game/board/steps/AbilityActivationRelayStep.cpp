@@ -24,6 +24,13 @@ AbilityActivationRelayStep::AbilityActivationRelayStep(LevelData* grid) : Grid(g
     SignalBus->Subscribe<AbilityConfirmed>(m_OnConfirmed);
 }
 
+void AbilityActivationRelayStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
+    SignalBus->Subscribe<AbilityConfirmed>(m_OnConfirmed);
+}
+
 void AbilityActivationRelayStep::CleanUp()
 {
     SignalBus->Unsubscribe<AbilityConfirmed>(m_OnConfirmed);

@@ -17,6 +17,7 @@ class AbilityActivationRelayStep final : public BoardStep
 public:
     AbilityActivationRelayStep() = default;
     explicit AbilityActivationRelayStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     void OnConfirmed(AbilityConfirmed* message);

@@ -46,6 +46,13 @@ VolleyAbilityStep::VolleyAbilityStep(LevelData* grid)
     UnitPower = UnitColors::AverageDamage();
 }
 
+void VolleyAbilityStep::BeginLevel(LevelData* board)
+{
+    TargetedAbilityStep::BeginLevel(board);
+    ColumnTargets->Clear();
+    UnitPower = UnitColors::AverageDamage();
+}
+
 bool VolleyAbilityStep::IsValidTarget(ZorvaEngine::Vector2Int position)
 {
     BoardCell* cell = Grid->GetCell(position);

@@ -25,6 +25,7 @@ public:
 
     VolleyAbilityStep() = default;
     explicit VolleyAbilityStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     int32_t get_AbilityId() override { return 2; }
     float HitNudge(BoardCell* /*cell*/) override { return kSecondsPerCell; }

@@ -30,6 +30,18 @@ ArmedSwapStep::ArmedSwapStep(LevelData* board) : Board(board)
     SignalBus->Subscribe<SwapToggleSignal>(m_Toggle);
 }
 
+void ArmedSwapStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    Screens = container->HasBinding(Tarvik::TypeOf<PopupService>()) ? container->Resolve<PopupService>() : nullptr;
+    Reward = nullptr;
+    FirstCell = nullptr;
+    SecondCell = nullptr;
+    SignalBus->Subscribe<SwapToggleSignal>(m_Toggle);
+}
+
 void ArmedSwapStep::CleanUp()
 {
     BoardStep::CleanUp();

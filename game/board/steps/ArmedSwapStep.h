@@ -30,6 +30,7 @@ public:
     ArmedSwapStep() = default;
     // Listens for the input layer's toggle for the step's life.
     explicit ArmedSwapStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     void Disarm() override;

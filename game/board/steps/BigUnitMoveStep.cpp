@@ -36,6 +36,13 @@ BigUnitMoveStep::BigUnitMoveStep(LevelData* board)
 {
 }
 
+void BigUnitMoveStep::ResetKind()
+{
+    RouteMarkers->Clear();
+    Footprint->Clear();
+    Moved->Clear();
+}
+
 void BigUnitMoveStep::SetUp()
 {
     ForEachCell(

@@ -25,6 +25,7 @@ public:
 
     BigUnitMoveStep() = default;
     explicit BigUnitMoveStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 101; }
     void SetUp() override;

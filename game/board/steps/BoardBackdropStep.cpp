@@ -45,6 +45,13 @@ void BoardBackdropStep::CleanUp()
     Backdrop = nullptr;
 }
 
+void BoardBackdropStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Backdrop = nullptr;
+}
+
 TARVIK_REGISTER(BoardBackdropStep, kGameImage, "Game", "BoardBackdropStep")
 {
     r.Field("Board", &BoardBackdropStep::Board);

@@ -24,6 +24,8 @@ public:
 
     BoardBackdropStep() = default;
     explicit BoardBackdropStep(LevelData* board) : Board(board) {}
+    // The backdrop went back with the clean-up.
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // Hands the backdrop back; nothing before Execute made one.

@@ -33,46 +33,114 @@ BoardController::BoardController()
 {
     Bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     LevelCancellation::Current = Cancellation;
-    // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
-    m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
-    Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
-    m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
-    Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
+    Subscribe();
     Builder = Tarvik::New<LevelBuilder>();
+}
+
+void BoardController::Subscribe()
+{
+    // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
+    if (m_WaitHandler == nullptr)
+    {
+        m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
+        Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+    }
+    if (m_SwipeHandler == nullptr)
+    {
+        m_SwipeHandler = Tarvik::Action<UnitSwipedSignal*>::Create(this, &BoardController::OnUnitSwiped);
+        Bus->Subscribe<UnitSwipedSignal>(m_SwipeHandler);
+    }
 }
 
 Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
 {
-    return Start(level, levelNumber);
-}
-
-Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
-{
-    // No view of an earlier level is handed out again.
+    // One level at a time: a level still playing is torn down first.
+    if (get_IsRunning() && !Cancellation->Cancelled)
+        Teardown();
+    const bool lastStopped = !get_IsRunning();
+    // The last board is no longer shown: a stopped loop's views go back before the pool and the build hand
+    // them out again. A loop still running keeps its own and hands them back once it stops.
+    if (lastStopped && Board != nullptr)
+        Board->ReleaseViews();
     ViewRegistry::NewPool();
-    Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    LevelData* board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
     // With the project's profile: the level's tutorial counts as done when the player's quests are off or
     // this level's quest was completed.
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
     if (container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
     {
         QuestProgress* quests = Tarvik::Ref<QuestProgress>(container->Resolve<PlayerProfile>()->get_QuestProgress());
-        Board->get_Runtime()->LevelQuestDone = quests->Flag || quests->LevelIds->Contains(levelNumber);
+        board->get_Runtime()->LevelQuestDone = quests->Flag || quests->LevelIds->Contains(levelNumber);
     }
     // The turn's outcome and the level's end ask the missions; a level whose caller built them keeps those.
-    if (Board->get_ActiveMissions() == nullptr)
-        Board->BuildMissions();
-    BuildStateTable(Board);
+    if (board->get_ActiveMissions() == nullptr)
+        board->BuildMissions();
+    // A loop that has not stopped (held at a wait that may never end) keeps its table and steps, and stops at
+    // its next wait by its own cancellation; this level gets a table of its own.
+    if (!lastStopped)
+    {
+        StateTable = Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
+        AllSteps = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
+        DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+        m_StepsCleaned = false;
+    }
+    Board = board;
+    Cancellation = Tarvik::New<LevelCancellation>();
+    LevelCancellation::Current = Cancellation;
+    Subscribe();
+    if (StateTable->Count() == 0)
+        BuildStateTable(Board);
+    else
+        ReadySteps(Board);
     AttachCellSteps();
     EnableSteps();
-    co_await PlayStates();
+    return Play();
+}
+
+Tarvik::List<BoardStep*>* BoardController::AllStepsOf(int32_t state, BoardStepSequence* sequence)
+{
+    Tarvik::List<BoardStep*>* all = nullptr;
+    if (AllSteps->TryGetValue(state, all))
+        return all;
+    all = Tarvik::New<Tarvik::List<BoardStep*>>();
+    for (BoardStep* step : *sequence->get_Steps())
+        all->Add(step);
+    AllSteps->Add(state, all);
+    return all;
+}
+
+void BoardController::ReadySteps(LevelData* board)
+{
+    // All cleaned up before any is readied (unless the teardown of a stopped loop just did): each subscribes
+    // again in the order the table first made them.
+    if (!m_StepsCleaned)
+        for (auto& entry : *StateTable)
+            for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
+                Tarvik::Ref<BoardStep>(step)->CleanUp();
+    m_StepsCleaned = false;
+    for (auto& entry : *StateTable)
+    {
+        Tarvik::List<BoardStep*>* all = AllStepsOf(entry.key, entry.value);
+        for (BoardStep* step : *all)
+            step->BeginLevel(board);
+        entry.value->BeginLevel(all);
+    }
+    DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
+}
+
+bool BoardController::get_IsRunning() const
+{
+    return m_Loop != nullptr && !m_Loop->get_IsCompleted();
 }
 
 void BoardController::BuildStateTable(LevelData* board)
 {
     for (int32_t state : BoardStateTable::kBuildOrder)
         if (BoardStepSequence* sequence = BoardStateTable::BuildState(state, board))
+        {
             StateTable->Add(state, sequence);
+            AllStepsOf(state, sequence);
+        }
 }
 
 Tarvik::List<BoardCell*>* BoardController::Cells()
@@ -98,7 +166,7 @@ void BoardController::AttachCellSteps()
     std::vector<BoardStep*> asked;
     std::vector<BoardStep*> accepting;
     for (auto& entry : *StateTable)
-        for (BoardStep* step : *entry.value->get_Steps())
+        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             const auto place = std::lower_bound(asked.begin(), asked.end(), step);
             if (place != asked.end() && *place == step)
@@ -115,7 +183,7 @@ void BoardController::AttachCellSteps()
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
-        for (BoardStep* step : *entry.value->get_Steps())
+        for (BoardStep* step : *AllStepsOf(entry.key, entry.value))
         {
             if (std::binary_search(accepting.begin(), accepting.end(), step))
                 kept->Add(step);
@@ -158,46 +226,77 @@ void BoardController::EnableSteps()
 
 Tarvik::Task* BoardController::Run()
 {
-    return RunStates();
+    return RunStates(StateTable, Cancellation);
 }
 
-Tarvik::Async<> BoardController::RunStates()
+Tarvik::Async<> BoardController::RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
+                                           LevelCancellation* cancellation)
 {
-    BoardStepSequence* state = (*StateTable)[0];
+    // Its own table and level: a later level may have a table of its own while this loop is still held. Its
+    // own waits stop it once its level is cancelled, as the bus does at the waits inside its steps.
+    const auto stopIfCancelled = [cancellation]
+    {
+        if (cancellation->Cancelled)
+            Tarvik::Throw<LevelCancelledException>();
+    };
+    BoardStepSequence* state = (*table)[0];
     while (true)
     {
         state->FireStateSignal();
-        co_await state->EnterAsync();
-        co_await state->ExecuteAsync();
-        co_await state->ExitAsync();
+        for (int32_t phase = 0; phase < 3; ++phase)
+        {
+            Tarvik::Task* work = phase == 0   ? state->EnterAsync()
+                                 : phase == 1 ? state->ExecuteAsync()
+                                              : state->ExitAsync();
+            // A phase that finished at once was no wait.
+            const bool waits = !work->get_IsCompleted();
+            co_await work;
+            if (waits)
+                stopIfCancelled();
+        }
         const int32_t next = state->get_NextState();
         if (next == kEnd)
             co_return;
-        state = (*StateTable)[next];
+        state = (*table)[next];
         co_await BoardDelay::Wait(1);
+        stopIfCancelled();
     }
 }
 
 Tarvik::Task* BoardController::Play()
 {
-    return PlayStates();
+    m_Loop = PlayStates();
+    return m_Loop;
 }
 
 Tarvik::Async<> BoardController::PlayStates()
 {
+    LevelData* board = Board;
+    LevelCancellation* cancellation = Cancellation;
     try
     {
-        co_await RunStates();
+        co_await RunStates(StateTable, cancellation);
     }
     catch (const Tarvik::ThrownException& e)
     {
-        Unsubscribe();
+        LoopStopped(board, cancellation);
         if (e.As<LevelCancelledException>() == nullptr)
             throw;
         ZorvaEngine::Debug::Log(Tarvik::String::New(kCancelledLine));
+        co_return;
     }
-    // A loop that ended must not stop the waits of the next level.
-    Unsubscribe();
+    LoopStopped(board, cancellation);
+}
+
+void BoardController::LoopStopped(LevelData* board, LevelCancellation* cancellation)
+{
+    // A loop that ended must not stop the waits of the level after it, nor take its input.
+    if (cancellation == Cancellation)
+        Unsubscribe();
+    // A torn-down board is no longer shown and none of its steps runs any more: its views go back. A board
+    // that played to its end stays on show (under the result screen) until the next level or the teardown.
+    if (cancellation->Cancelled && board != nullptr)
+        board->ReleaseViews();
 }
 
 void BoardController::ThrowIfLevelCancelled()
@@ -234,21 +333,29 @@ void BoardController::OnUnitSwiped(UnitSwipedSignal* signal)
 
 void BoardController::Teardown()
 {
+    // The states forget their steps here; the controller keeps them for the next level.
     for (auto& entry : *StateTable)
+    {
+        AllStepsOf(entry.key, entry.value);
         entry.value->Clear();
+    }
     for (BoardStep* step : *DroppedSteps)
         step->CleanUp();
     DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
     if (Board != nullptr)
     {
         Board->ReleaseMissions();
-        Board->ReleaseViews();
+        // A loop still unwinding may still touch its views: it hands them back itself once it has stopped.
+        if (!get_IsRunning())
+            Board->ReleaseViews();
     }
     // A swipe after the level's end swaps nothing.
     if (m_SwipeHandler != nullptr)
         Bus->Unsubscribe<UnitSwipedSignal>(m_SwipeHandler);
     m_SwipeHandler = nullptr;
     Cancellation->Cancel();
+    // A loop still unwinding may run a step on after its clean-up: the next level cleans up again.
+    m_StepsCleaned = !get_IsRunning();
 }
 
 TARVIK_REGISTER(LevelCancelledException, kGameImage, "Game", "LevelCancelledException") {}
@@ -262,6 +369,7 @@ TARVIK_REGISTER(LevelCancellation, kGameImage, "Game", "LevelCancellation")
 TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
 {
     r.Field("StateTable", &BoardController::StateTable);
+    r.Field("AllSteps", &BoardController::AllSteps);
     r.Field("DroppedSteps", &BoardController::DroppedSteps);
     r.Field("Bus", &BoardController::Bus);
     r.Field("Builder", &BoardController::Builder);
@@ -269,13 +377,17 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
     r.Field("Cancellation", &BoardController::Cancellation);
     r.Field("waitHandler", &BoardController::m_WaitHandler);
     r.Field("swipeHandler", &BoardController::m_SwipeHandler);
+    r.Field("loop", &BoardController::m_Loop);
+    r.Field("stepsCleaned", &BoardController::m_StepsCleaned);
     r.Method("OnUnitSwiped", &BoardController::OnUnitSwiped);
     r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);
+    r.Method("ReadySteps", &BoardController::ReadySteps);
     r.Method("AttachCellSteps", &BoardController::AttachCellSteps);
     r.Method("EnableSteps", &BoardController::EnableSteps);
     r.Method("Run", &BoardController::Run);
     r.Method("Play", &BoardController::Play);
     r.Method("ThrowIfLevelCancelled", &BoardController::ThrowIfLevelCancelled);
     r.Method("Teardown", &BoardController::Teardown);
+    r.Method("get_IsRunning", &BoardController::get_IsRunning);
 }

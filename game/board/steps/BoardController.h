@@ -1,8 +1,11 @@
 #pragma once
-// Runs one battle level: builds the board, builds the state table, drops the steps that have nothing to do
-// on this board and runs the state loop until a state names 9 or the level is torn down. The controller only
-// sequences the states; the steps do the work. One level runs at a time: the cancellation of the running
-// level sits in one static slot. Main thread only.
+// Runs battle levels one after another: builds each board, builds the state table on the first level and
+// readies the same states and steps for every later one, leaves out the steps that have nothing to do on the
+// board and runs the state loop until a state names 9 or the level is torn down. The controller only
+// sequences the states; the steps do the work. Each level has its own cancellation, published in one static
+// slot at its start. A level never waits for the last one's loop: while that loop has not stopped (held at a
+// wait that may never end), the new level gets a table of its own and the old loop stops at its next wait.
+// Main thread only.
 
 #include "game/board/steps/BoardStepSequence.h"
 
@@ -61,13 +64,18 @@ public:
     // for the waits of the level.
     BoardController();
 
-    // A fresh view pool, the board built by the builder, the profile's quest flag for the level, its missions
-    // (unless already built), the table with the steps this board needs, then Play.
+    // Tears down a level still playing; hands the last board's views back when its loop has stopped; a fresh
+    // view pool, the board built by the builder, the profile's quest flag for the level, its missions (unless
+    // already built); a new cancellation, the table built (first level, or a new one while the last loop has
+    // not stopped) or its steps readied for this board, the steps this board needs, then Play.
     Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
     // The states that have a class, in build order, each with its steps for the board.
     void BuildStateTable(LevelData* board);
-    // Takes out of every state the steps that no cell of the board accepts, disabling them; Teardown cleans
-    // them up with the rest.
+    // Every step of the table, cleaned up, then readied for the board in build order, and every state back at
+    // its start with all of its steps.
+    void ReadySteps(LevelData* board);
+    // Leaves out of every state the steps that no cell of the board accepts, disabling them; the state keeps
+    // them for later boards. Teardown cleans them up with the rest.
     void AttachCellSteps();
     // Enables every step that some cell accepts and disables the rest.
     void EnableSteps();
@@ -78,13 +86,19 @@ public:
     Tarvik::Task* Play();
     // At every wait of the level: once it is cancelled, stops listening and raises LevelCancelledException.
     void ThrowIfLevelCancelled();
-    // Disposes the states and the board's mission handlers, hands the board's views back to the pool, stops
-    // listening and cancels the level; a second call changes nothing more.
+    // Cleans up every step, disarms the states, disposes the board's mission handlers, hands the board's views
+    // back to the pool (or has the loop do it once it has stopped), stops listening and cancels the level; a
+    // second call changes nothing more. The next StartLevel readies the steps.
     void Teardown();
+    // The loop of the level played last has not yet stopped.
+    bool get_IsRunning() const;
 
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
         Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
-    // The steps taken out of the states: they listen on the bus from their construction, so they stop at the
+    // Every state's steps as built, in slot order: what the states run is the part of them this board needs.
+    Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>* AllSteps =
+        Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<BoardStep*>*>>();
+    // The steps left out on this board: they listen on the bus from their construction, so they stop at the
     // level's end like the others instead of hearing every later level.
     Tarvik::List<BoardStep*>* DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
     Zorva::Kits::SignalBus* Bus = nullptr;
@@ -97,13 +111,24 @@ public:
 
     Tarvik::Action<>* m_WaitHandler = nullptr;
     Tarvik::Action<UnitSwipedSignal*>* m_SwipeHandler = nullptr;
+    // The loop of the level played last; null before the first.
+    Tarvik::Task* m_Loop = nullptr;
+    // Every step was cleaned up by a teardown after its loop had stopped, and none has been readied since.
+    bool m_StepsCleaned = false;
 
 private:
-    Tarvik::Async<> RunStates();
+    // Raises LevelCancelledException after any of its waits once its level is cancelled.
+    Tarvik::Async<> RunStates(Tarvik::Dictionary<int32_t, BoardStepSequence*>* table,
+                              LevelCancellation* cancellation);
     Tarvik::Async<> PlayStates();
-    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber);
+    // Once a loop has ended, however it ended: the controller stops listening when it was the current level's,
+    // and a torn-down board hands its views back.
+    void LoopStopped(LevelData* board, LevelCancellation* cancellation);
     // Every cell of the board, rows outer and columns inner; absent positions skipped.
     Tarvik::List<BoardCell*>* Cells();
+    // The state's steps as built; a state put in the table by hand keeps the steps it was given.
+    Tarvik::List<BoardStep*>* AllStepsOf(int32_t state, BoardStepSequence* sequence);
+    void Subscribe();
     void Unsubscribe();
 };
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "game/board/steps/BoardStep.h"
 
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelData.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -15,6 +16,13 @@ BoardStep::BoardStep()
 {
     // Resolve raises when the container has no bus.
     SignalBus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+}
+
+void BoardStep::BeginLevel(LevelData* /*board*/)
+{
+    Active = false;
+    Armed = false;
+    Enabled = false;
 }
 
 Tarvik::Task* BoardStep::Enter()
@@ -53,4 +61,5 @@ TARVIK_REGISTER(BoardStep, kGameImage, "Game", "BoardStep")
     r.Method("Enable", &BoardStep::Enable);
     r.Method("Disable", &BoardStep::Disable);
     r.Method("AcceptsCell", &BoardStep::AcceptsCell);
+    r.Method("BeginLevel", &BoardStep::BeginLevel);
 }

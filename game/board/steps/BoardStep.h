@@ -24,6 +24,7 @@ class SignalBus;
 namespace Game
 {
 class BoardCell;
+class LevelData;
 
 class BoardStep : public Tarvik::Object
 {
@@ -49,6 +50,11 @@ public:
     // Whether the step has work on a board holding this cell. Asked many times per cell at level start, so it
     // must change nothing.
     virtual bool AcceptsCell(BoardCell* /*cell*/) { return true; }
+    // A controller runs level after level on the same steps. Before each level after its first it cleans every
+    // step up, then readies it for the new board here: afterwards the step is what a step newly made for that
+    // board would be, its subscriptions again in the order of construction. The base clears its own flags
+    // (it holds no board); a class with a board or state of its own calls it first, then re-binds and resets.
+    virtual void BeginLevel(LevelData* board);
 
     Zorva::Kits::SignalBus* SignalBus = nullptr;
     bool Active = false;

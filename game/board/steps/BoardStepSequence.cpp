@@ -72,6 +72,9 @@ Tarvik::Task* BoardStepSequence::Advance(Phase phase, PhaseCursor& cursor)
     {
         if (cursor.stage == 0)
         {
+            // Cleared while the phase waited: a torn-down level runs none of the old steps after it.
+            if (!m_Armed)
+                return nullptr;
             cursor.step = *cursor.at;
             cursor.stage = 1;
             if (phase == Phase::Execute)
@@ -178,6 +181,12 @@ void BoardStepSequence::Clear()
     m_Armed = false;
 }
 
+void BoardStepSequence::BeginLevel(Tarvik::List<BoardStep*>* steps)
+{
+    m_Steps = steps;
+    m_Armed = true;
+}
+
 TARVIK_REGISTER(BoardStepSequence, kGameImage, "Game", "BoardStepSequence")
 {
     r.Field("signalBus", &BoardStepSequence::m_SignalBus);
@@ -195,4 +204,5 @@ TARVIK_REGISTER(BoardStepSequence, kGameImage, "Game", "BoardStepSequence")
     r.Method("OnStepCompleted", &BoardStepSequence::OnStepCompleted);
     r.Method("FireStateSignal", &BoardStepSequence::FireStateSignal);
     r.Method("Clear", &BoardStepSequence::Clear);
+    r.Method("BeginLevel", &BoardStepSequence::BeginLevel);
 }

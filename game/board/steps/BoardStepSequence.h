@@ -34,8 +34,13 @@ public:
     virtual void OnStepCompleted(int32_t state) { set_NextState(state); }
     // Fires a BoardStateSignal carrying the state's number.
     void FireStateSignal();
-    // Cleans up every step, forgets them and disarms the state: every phase completes at once afterwards.
+    // Cleans up every step, forgets them and disarms the state: every phase completes at once afterwards, and
+    // a phase that was waiting for a step goes on to no further step.
     void Clear();
+    // A later level of the same controller: the state runs these steps (already wired to it), armed, and its
+    // own values are back at a new state's. Derived states with values of their own reset them, then call
+    // the base.
+    virtual void BeginLevel(Tarvik::List<BoardStep*>* steps);
 
     Tarvik::List<BoardStep*>* get_Steps() { return m_Steps; }
     void set_Steps(Tarvik::List<BoardStep*>* steps) { m_Steps = steps; }
@@ -92,5 +97,10 @@ private:
         int32_t get_StateId() override { return Id; }                                                                  \
         int32_t get_NextState() override { return m_NextState; }                                                       \
         void set_NextState(int32_t state) override { m_NextState = state; }                                            \
+        void BeginLevel(Tarvik::List<BoardStep*>* steps) override                                                      \
+        {                                                                                                              \
+            m_NextState = Next;                                                                                        \
+            BoardStepSequence::BeginLevel(steps);                                                                      \
+        }                                                                                                              \
         int32_t m_NextState = Next;                                                                                    \
     };

@@ -16,6 +16,15 @@ CellTapRelayStep::CellTapRelayStep(LevelData* board) : Board(board)
     SignalBus->Subscribe<PieceTappedSignal>(m_Tapped);
 }
 
+void CellTapRelayStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Pending = false;
+    LastTap = nullptr;
+    SignalBus->Subscribe<PieceTappedSignal>(m_Tapped);
+}
+
 void CellTapRelayStep::CleanUp()
 {
     BoardStep::CleanUp();

@@ -21,6 +21,7 @@ public:
     CellTapRelayStep() = default;
     // Listens for piece taps for the step's life.
     explicit CellTapRelayStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;

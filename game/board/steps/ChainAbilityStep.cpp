@@ -50,6 +50,14 @@ ChainAbilityStep::ChainAbilityStep(LevelData* grid)
     UnitPower = UnitColors::AverageDamage();
 }
 
+void ChainAbilityStep::BeginLevel(LevelData* board)
+{
+    TargetedAbilityStep::BeginLevel(board);
+    ChainTargets->Clear();
+    UnitPower = UnitColors::AverageDamage();
+    Bolt = nullptr;
+}
+
 void ChainAbilityStep::OnActivated(AbilityActivated* message)
 {
     AbilityActivated* m = Tarvik::Ref<AbilityActivated>(message).operator->();

@@ -24,6 +24,7 @@ public:
 
     ChainAbilityStep() = default;
     explicit ChainAbilityStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     int32_t get_AbilityId() override { return 4; }
     float HitNudge(BoardCell* /*cell*/) override { return kSecondsPerCell; }

@@ -88,6 +88,12 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
         ViewRegistry::Register(effect);
 }
 
+void DefeatedUnitSweepStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+}
+
 TARVIK_REGISTER(DefeatedUnitSweepStep, kGameImage, "Game", "DefeatedUnitSweepStep")
 {
     r.Field("Board", &DefeatedUnitSweepStep::Board);

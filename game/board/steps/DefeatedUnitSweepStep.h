@@ -23,6 +23,7 @@ public:
 
     DefeatedUnitSweepStep() = default;
     explicit DefeatedUnitSweepStep(LevelData* board) : Board(board) {}
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
 

@@ -36,14 +36,28 @@ UnitEntries::UnitEntries(UnitPositions* units)
 
 ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik::New<UnitPositions>()) {}
 
+void ElementKindStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Units->Clear();
+    ResetKind();
+    Collect();
+    SetUp();
+}
+
 void ElementKindStep::Collect()
 {
     Units->Clear();
+    // The kind is asked of the element first: a cast per cell and kind would cost more than the scan.
+    const int32_t kind = get_Kind();
     ForEachCell(
-        [this](BoardCell* cell)
+        [this, kind](BoardCell* cell)
         {
-            if (auto* unit = Tarvik::As<UnitElement>(cell->Element);
-                unit != nullptr && unit->get_UnitId() == get_Kind())
+            ElementBase* element = cell->Element;
+            if (element == nullptr || element->get_UnitId() != kind)
+                return;
+            if (auto* unit = Tarvik::As<UnitElement>(element))
                 Units->Set(unit, cell->Position);
         });
 }

@@ -66,6 +66,11 @@ public:
     virtual Tarvik::Task* ActAsync(UnitPositions* units) = 0;
     // The subclass's set-up that needs the units (scans, subscriptions, guards).
     virtual void SetUp() {}
+    // Re-binds the board, empties the units and resets the kind's own state, then collects and sets up as
+    // Make does.
+    void BeginLevel(LevelData* board) final;
+    // The kind's own state as a new step has it, before Collect and SetUp run again; none by default.
+    virtual void ResetKind() {}
 
     // A cell whose element is of the kind, a unit or not.
     bool AcceptsCell(BoardCell* cell) override;

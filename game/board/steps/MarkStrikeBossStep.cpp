@@ -41,6 +41,12 @@ MarkStrikeBossStep::MarkStrikeBossStep(LevelData* board) : ElementKindStep(board
 {
 }
 
+void MarkStrikeBossStep::ResetKind()
+{
+    Markers->Clear();
+    PassCount = 0;
+}
+
 void MarkStrikeBossStep::SetUp()
 {
     m_Destroyed = Tarvik::Action<FlagSetSignal*>::Create(this, &MarkStrikeBossStep::OnElementDestroyed);

@@ -27,6 +27,7 @@ public:
 
     MarkStrikeBossStep() = default;
     explicit MarkStrikeBossStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 104; }
     void SetUp() override;

@@ -119,6 +119,18 @@ Tarvik::Task* ZoneShiftCleanupStep::Exit()
     return BoardStep::Exit();
 }
 
+void MatchCleanupStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+}
+
+void ZoneShiftCleanupStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+}
+
 TARVIK_REGISTER(MatchCleanupStep, kGameImage, "Game", "MatchCleanupStep")
 {
     r.Field("Grid", &MatchCleanupStep::Board);

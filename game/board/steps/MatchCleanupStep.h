@@ -22,6 +22,7 @@ class MatchCleanupStep final : public BoardStep
 public:
     MatchCleanupStep() = default;
     explicit MatchCleanupStep(LevelData* board) : Board(board) {}
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // Hands the cell's element view back to the pool and empties the cell.
@@ -39,6 +40,7 @@ public:
 
     ZoneShiftCleanupStep() = default;
     explicit ZoneShiftCleanupStep(LevelData* board) : Board(board) {}
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Exit() override;
 

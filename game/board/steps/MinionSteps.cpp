@@ -65,6 +65,12 @@ MinionSummonerStep::MinionSummonerStep(LevelData* board)
 {
 }
 
+void MinionSummonerStep::ResetKind()
+{
+    Squads->Clear();
+    Cooldown->Clear();
+}
+
 void MinionSummonerStep::ShowSquad(UnitElement* unit, bool hasSquad)
 {
     Tarvik::Cast<BossKind102>(unit)->HasSquad = hasSquad;
@@ -137,6 +143,11 @@ Tarvik::Task* MinionSummonerStep::Exit()
 StatusThrowerStep::StatusThrowerStep(LevelData* board)
     : ElementKindStep(board), Cooldown(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>())
 {
+}
+
+void StatusThrowerStep::ResetKind()
+{
+    Cooldown->Clear();
 }
 
 Tarvik::Task* StatusThrowerStep::ActAsync(UnitPositions* units)

@@ -42,6 +42,7 @@ public:
 
     MinionSummonerStep() = default;
     explicit MinionSummonerStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 102; }
     Tarvik::Task* ActAsync(UnitPositions* units) override;
@@ -69,6 +70,7 @@ public:
 
     StatusThrowerStep() = default;
     explicit StatusThrowerStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 103; }
     Tarvik::Task* ActAsync(UnitPositions* units) override;

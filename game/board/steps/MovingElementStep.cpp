@@ -41,6 +41,17 @@ MovingElementStep::MovingElementStep(LevelData* board) : Board(board)
     SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
 }
 
+void MovingElementStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    ExitCells->Clear();
+    ExitPending = false;
+    MovesEnabled = false;
+    Exiting->Clear();
+    SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
+}
+
 void MovingElementStep::CleanUp()
 {
     BoardStep::CleanUp();

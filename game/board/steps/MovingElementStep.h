@@ -30,6 +30,7 @@ public:
 
     MovingElementStep() = default;
     explicit MovingElementStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void CleanUp() override;

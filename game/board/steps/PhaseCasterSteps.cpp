@@ -28,6 +28,14 @@ PhaseCasterStep::PhaseCasterStep(LevelData* board)
 {
 }
 
+void PhaseCasterStep::ResetKind()
+{
+    TaggedCells->Clear();
+    PassCounter->Clear();
+    Victims->Clear();
+    Fallen->Clear();
+}
+
 void PhaseCasterStep::SetUp()
 {
     MapPhaseTags(TaggedCells);

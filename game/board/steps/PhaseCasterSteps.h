@@ -31,6 +31,7 @@ public:
 
     PhaseCasterStep() = default;
     explicit PhaseCasterStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 107; }
     void SetUp() override;

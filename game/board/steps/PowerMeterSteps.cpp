@@ -119,6 +119,13 @@ ColorSweepStep::ColorSweepStep(LevelData* grid)
     Ability = Tarvik::New<BoosterNone>(1);
 }
 
+void ColorSweepStep::BeginLevel(LevelData* board)
+{
+    TargetedAbilityStep::BeginLevel(board);
+    Selection->Clear();
+    Ability = Tarvik::New<BoosterNone>(1);
+}
+
 CbSettings* ColorSweepStep::Meter()
 {
     return MeterOf(Grid);
@@ -255,6 +262,18 @@ Tarvik::Async<> ColorSweepStep::Sweep()
     group->FromSpecial = true;
     ProgressOf(Grid)->AttackGroups->Add(group);
     meter->Sources->Clear();
+}
+
+void ChargeGroupQueueStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
+}
+
+void ChargeEffectStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
 }
 
 TARVIK_REGISTER(ChargeGroupQueueStep, kGameImage, "Game", "ChargeGroupQueueStep")

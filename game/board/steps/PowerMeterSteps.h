@@ -21,6 +21,7 @@ class ChargeGroupQueueStep final : public BoardStep
 public:
     ChargeGroupQueueStep() = default;
     explicit ChargeGroupQueueStep(LevelData* grid) : Grid(grid) {}
+    void BeginLevel(LevelData* board) override;
 
     // Queues the groups as the meter's items: kind the cell count, power the tier.
     Tarvik::Task* Execute() override;
@@ -37,6 +38,7 @@ public:
 
     ChargeEffectStep() = default;
     explicit ChargeEffectStep(LevelData* grid) : Grid(grid) {}
+    void BeginLevel(LevelData* board) override;
 
     // Unless the sweep plays or the battle is decided: the effects, 400 ms, the charge and its signals. The
     // queue is emptied in any case, so a move's groups never charge a later move.
@@ -61,6 +63,7 @@ public:
 
     ColorSweepStep() = default;
     explicit ColorSweepStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     int32_t get_AbilityId() override { return kAbilityId; }
     // Selects the colour of the first plain piece without overlays; with none, a hidden, inapplicable preview.

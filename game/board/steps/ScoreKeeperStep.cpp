@@ -27,11 +27,24 @@ constexpr int32_t kAbilityPoints = 30;
 
 ScoreKeeperStep::ScoreKeeperStep(LevelData* grid) : Grid(grid)
 {
-    ProgressOf(Grid)->Score = 0;
-    AddScore(0);
     m_GroupResolved = Tarvik::Action<AttackGroupSignal*>::Create(this, &ScoreKeeperStep::OnGroupResolved);
     m_ElementDestroyed = Tarvik::Action<FlagSetSignal*>::Create(this, &ScoreKeeperStep::OnElementDestroyed);
     m_AbilityActivated = Tarvik::Action<AbilityActivated*>::Create(this, &ScoreKeeperStep::OnAbilityActivated);
+    Start();
+}
+
+void ScoreKeeperStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
+    TopStarsAnnounced = false;
+    Start();
+}
+
+void ScoreKeeperStep::Start()
+{
+    ProgressOf(Grid)->Score = 0;
+    AddScore(0);
     SignalBus->Subscribe<AttackGroupSignal>(m_GroupResolved);
     SignalBus->Subscribe<FlagSetSignal>(m_ElementDestroyed);
     SignalBus->Subscribe<AbilityActivated>(m_AbilityActivated);
@@ -84,6 +97,13 @@ void ScoreKeeperStep::OnAbilityActivated(AbilityActivated* signal)
 
 ColorTallyStep::ColorTallyStep(LevelData* grid) : Grid(grid)
 {
+    Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>>(ProgressOf(Grid)->ColorTally)->Clear();
+}
+
+void ColorTallyStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
     Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>>(ProgressOf(Grid)->ColorTally)->Clear();
 }
 

@@ -23,6 +23,7 @@ public:
     ScoreKeeperStep() = default;
     // Starts the score at 0 (announced) and subscribes to the scoring signals.
     explicit ScoreKeeperStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     void AddScore(int32_t delta);
@@ -36,6 +37,10 @@ public:
     Tarvik::Action<AttackGroupSignal*>* m_GroupResolved = nullptr;
     Tarvik::Action<FlagSetSignal*>* m_ElementDestroyed = nullptr;
     Tarvik::Action<AbilityActivated*>* m_AbilityActivated = nullptr;
+
+private:
+    // The score at 0, announced, and the subscriptions.
+    void Start();
 };
 
 class ColorTallyStep final : public BoardStep
@@ -46,6 +51,7 @@ public:
     ColorTallyStep() = default;
     // Clears the level's colour tally.
     explicit ColorTallyStep(LevelData* grid);
+    void BeginLevel(LevelData* board) override;
 
     // Always already completed.
     Tarvik::Task* Execute() override;

@@ -145,6 +145,12 @@ AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List
     return (*matching)[BoardRandom::Range(0, matching->Count())];
 }
 
+void SpecialStrikeStep::BeginLevel(LevelData* board)
+{
+    UnitAttackStep::BeginLevel(board);
+    Struck = false;
+}
+
 TARVIK_REGISTER(SpecialStrikeStep, kGameImage, "Game", "SpecialStrikeStep")
 {
     r.Field("Struck", &SpecialStrikeStep::Struck);

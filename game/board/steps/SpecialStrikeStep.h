@@ -39,6 +39,7 @@ public:
 
     SpecialStrikeStep() = default;
     explicit SpecialStrikeStep(LevelData* board) : UnitAttackStep(board) {}
+    void BeginLevel(LevelData* board) override;
 
     int32_t AttackDurationMs() override { return kStepDelayMs; }
     Tarvik::Task* Execute() override;

@@ -23,6 +23,14 @@ public:
     int32_t get_NextState() override { return m_NextState; }
     void set_NextState(int32_t state) override { m_NextState = state; }
 
+    // The resolver and the spawner are made again for the next board, on first use.
+    void BeginLevel(Tarvik::List<BoardStep*>* steps) override
+    {
+        m_NextState = 1;
+        Resolver = nullptr;
+        Spawner = nullptr;
+        BoardStepSequence::BeginLevel(steps);
+    }
     int32_t m_NextState = 1;
     BoardResolver* Resolver = nullptr;
     SpecialSpawnStep* Spawner = nullptr;

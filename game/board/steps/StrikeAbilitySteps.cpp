@@ -339,6 +339,13 @@ Tarvik::Async<> CellStrikeStep::Strike()
     co_await BoardDelay::Wait(10);
 }
 
+void CellStrikeStep::BeginLevel(LevelData* board)
+{
+    TargetedAbilityStep::BeginLevel(board);
+    StrikeArmed = false;
+    MarkedCell = nullptr;
+}
+
 TARVIK_REGISTER(BoardStrikeStep, kGameImage, "Game", "BoardStrikeStep")
 {
     r.Field("HitEffectName", &BoardStrikeStep::HitEffectName);

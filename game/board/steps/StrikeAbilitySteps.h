@@ -49,6 +49,7 @@ class CellStrikeStep final : public TargetedAbilityStep
 public:
     CellStrikeStep() = default;
     explicit CellStrikeStep(LevelData* grid) : TargetedAbilityStep(grid) {}
+    void BeginLevel(LevelData* board) override;
 
     int32_t get_AbilityId() override { return 102; }
     Tarvik::Object* BlockReason(ZorvaEngine::Vector2Int /*position*/) override { return nullptr; }

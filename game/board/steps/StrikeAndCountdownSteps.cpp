@@ -104,6 +104,13 @@ CountdownSpawnerStep::CountdownSpawnerStep(LevelData* board)
 {
 }
 
+void CountdownSpawnerStep::ResetKind()
+{
+    Countdown->Clear();
+    TaggedCells->Clear();
+    FirstPass = false;
+}
+
 void CountdownSpawnerStep::SetUp()
 {
     MapPhaseTags(TaggedCells);

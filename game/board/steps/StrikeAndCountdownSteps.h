@@ -26,6 +26,7 @@ public:
 
     LineStrikeStep() = default;
     explicit LineStrikeStep(LevelData* board) : ElementKindStep(board) {}
+    void ResetKind() override { Ready = true; }
 
     int32_t get_Kind() override { return 111; }
     void SetUp() override;
@@ -57,6 +58,7 @@ public:
 
     CountdownSpawnerStep() = default;
     explicit CountdownSpawnerStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 112; }
     void SetUp() override;

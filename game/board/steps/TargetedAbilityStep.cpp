@@ -37,6 +37,19 @@ TargetedAbilityStep::TargetedAbilityStep(LevelData* grid) : Grid(grid)
     SignalBus->Subscribe<BoardPointer>(m_OnPointer);
 }
 
+void TargetedAbilityStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
+    Ability = nullptr;
+    Selected = false;
+    Aimed = false;
+    m_Charges = 0;
+    SignalBus->Subscribe<AbilitySelection>(m_OnSelection);
+    SignalBus->Subscribe<AbilityActivated>(m_OnActivated);
+    SignalBus->Subscribe<BoardPointer>(m_OnPointer);
+}
+
 void TargetedAbilityStep::CleanUp()
 {
     BoardStep::CleanUp();

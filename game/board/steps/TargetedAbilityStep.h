@@ -34,6 +34,8 @@ public:
     TargetedAbilityStep() = default;
     // Keeps the grid and subscribes to selection, activation and pointer input; CleanUp unsubscribes.
     explicit TargetedAbilityStep(LevelData* grid);
+    // The grid, no ability, selection, aim or charge, and the three subscriptions again.
+    void BeginLevel(LevelData* board) override;
 
     int32_t get_Charges() const { return m_Charges; }
     // Never below 0.

@@ -45,6 +45,13 @@ TerritoryStep::TerritoryStep(LevelData* board)
 {
 }
 
+void TerritoryStep::ResetKind()
+{
+    Territories->Clear();
+    PassCounter->Clear();
+    Homeless->Clear();
+}
+
 void TerritoryStep::Collect()
 {
     Territories->Clear();

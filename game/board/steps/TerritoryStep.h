@@ -28,6 +28,7 @@ public:
 
     TerritoryStep() = default;
     explicit TerritoryStep(LevelData* board);
+    void ResetKind() override;
 
     int32_t get_Kind() override { return 108; }
     // Also maps every territory cell under its owner's id.

@@ -33,6 +33,13 @@ public:
         m_NextState = state;
         m_NextRead = false;
     }
+    void BeginLevel(Tarvik::List<BoardStep*>* steps) override
+    {
+        m_NextState = kDefaultNext;
+        m_NextRead = false;
+        m_Setting = 3;
+        BoardStepSequence::BeginLevel(steps);
+    }
     int32_t get_Setting() { return m_Setting; }
     void set_Setting(int32_t value) { m_Setting = value; }
 

@@ -32,6 +32,16 @@ OutOfTurnsStep::OutOfTurnsStep(LevelData* board) : Board(board)
     SignalBus->Subscribe<TurnsGrantedSignal>(m_Granted);
 }
 
+void OutOfTurnsStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Lock = Tarvik::New<LockCounter>();
+    Board = board;
+    SignalBus->Subscribe<ScreenNoticeSignal>(m_Release);
+    SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
+    SignalBus->Subscribe<TurnsGrantedSignal>(m_Granted);
+}
+
 void OutOfTurnsStep::CleanUp()
 {
     BoardStep::CleanUp();
@@ -108,6 +118,12 @@ Tarvik::Async<> OutOfTurnsStep::Run()
 
     co_await Lock->get_Notifier();
     Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(kLevelOverState);
+}
+
+void TurnsLeftStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Limit = Tarvik::Ref<LevelData>(board)->Turns;
 }
 
 TARVIK_REGISTER(TurnsLeftStep, kGameImage, "Game", "TurnsLeftStep")

@@ -23,6 +23,8 @@ class TurnsLeftStep final : public BoardStep
 public:
     TurnsLeftStep() = default;
     explicit TurnsLeftStep(TurnLimit* limit) : Limit(limit) {}
+    // The board's turn limit.
+    void BeginLevel(LevelData* board) override;
 
     // Reports 8 when no turn is left; always completed.
     Tarvik::Task* Execute() override;
@@ -39,6 +41,7 @@ public:
 
     OutOfTurnsStep() = default;
     explicit OutOfTurnsStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void CleanUp() override;

@@ -33,6 +33,19 @@ TurnOutcomeStep::TurnOutcomeStep(LevelData* board, IBattleSide* side) : Board(bo
     SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
 }
 
+void TurnOutcomeStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    FollowUp = true;
+    Board = board;
+    if (auto* missions = Tarvik::As<LevelMissionSide>(SideObject))
+        missions->Board = board;
+    SignalBus->Subscribe<BoosterChosenSignal>(m_KeepTurn);
+    SignalBus->Subscribe<BoosterSignal>(m_KeepTurn);
+    SignalBus->Subscribe<TurnsChangedSignal>(m_TurnsChanged);
+    SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
+}
+
 void TurnOutcomeStep::CleanUp()
 {
     BoardStep::CleanUp();

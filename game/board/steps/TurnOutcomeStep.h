@@ -72,6 +72,8 @@ public:
     TurnOutcomeStep() = default;
     // The side is the board logic's; without one nothing is pending and the battle is never decided.
     explicit TurnOutcomeStep(LevelData* board, IBattleSide* side = nullptr);
+    // The board, for the side too when it is the level's missions.
+    void BeginLevel(LevelData* board) override;
 
     // Always already completed.
     Tarvik::Task* Execute() override;
@@ -119,6 +121,11 @@ public:
     Tarvik::Task* EnterAsync() override;
     Tarvik::Task* ExecuteAsync() override;
     void OnReport(int32_t state) { set_NextState(state); }
+    void BeginLevel(Tarvik::List<BoardStep*>* steps) override
+    {
+        m_NextState = 2;
+        BoardStepSequence::BeginLevel(steps);
+    }
 
     int32_t m_NextState = 2;
 

@@ -66,6 +66,18 @@ UnitAttackStep::UnitAttackStep(LevelData* board) : Board(board)
     CritCountdown = DrawCountdown();
 }
 
+void UnitAttackStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Tracks->Clear();
+    SpareTracks->Clear();
+    CritCountdown = DrawCountdown();
+    GroupSize = 0;
+    CritCount = -1;
+    Attacked = false;
+}
+
 BattleProgress* UnitAttackStep::Progress()
 {
     return Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime()).operator->();

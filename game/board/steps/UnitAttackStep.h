@@ -34,6 +34,8 @@ class UnitAttackStep : public BoardStep
 public:
     UnitAttackStep() = default;
     explicit UnitAttackStep(LevelData* board);
+    // The board, no track, and a new critical countdown drawn as the constructor draws it.
+    void BeginLevel(LevelData* board) override;
 
     // Announces every group, then the attack pass.
     Tarvik::Task* Execute() override;

@@ -36,6 +36,17 @@ BestMoveHintStep::BestMoveHintStep(LevelData* board)
     SignalBus->Subscribe<RearmSignal>(m_OnRearm);
 }
 
+void BestMoveHintStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    MarkedViews->Clear();
+    GroupElements->Clear();
+    Board = board;
+    Computed = false;
+    Move = HintMove{};
+    SignalBus->Subscribe<RearmSignal>(m_OnRearm);
+}
+
 void BestMoveHintStep::CleanUp()
 {
     BoardStep::CleanUp();

@@ -32,6 +32,7 @@ class BestMoveHintStep final : public BoardStep
 public:
     BestMoveHintStep() = default;
     explicit BestMoveHintStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;

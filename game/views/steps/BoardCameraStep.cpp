@@ -41,6 +41,16 @@ BoardCameraStep::BoardCameraStep(LevelData* context) : Context(context)
     m_PanEnded = Tarvik::Action<>::Create(this, &BoardCameraStep::OnPanEnded);
 }
 
+void BoardCameraStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    PanSequence = nullptr;
+    PanLock = nullptr;
+    Path = nullptr;
+    Skipped = false;
+}
+
 float BoardCameraStep::FittedSize(int32_t width, int32_t height)
 {
     const float aspect = static_cast<float>(height) / static_cast<float>(width);

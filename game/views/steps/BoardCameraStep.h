@@ -42,6 +42,7 @@ public:
 
     BoardCameraStep() = default;
     explicit BoardCameraStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     // The orthographic size for a screen of these pixels.
     static float FittedSize(int32_t width, int32_t height);

@@ -206,6 +206,15 @@ ZorvaEngine::Vector3 BonusStrikeStep::ConjurePoint()
     return {x, y, 0.0f};
 }
 
+void BonusStrikeStep::BeginLevel(LevelData* board)
+{
+    UnitAttackStep::BeginLevel(board);
+    StrikeRecords->Clear();
+    ChosenCells->Clear();
+    CurrentGroup = nullptr;
+    LaunchCount = 0;
+}
+
 TARVIK_REGISTER(StrikeRecord, kGameImage, "Game", "StrikeRecord")
 {
     r.Field("target", &StrikeRecord::Target);

@@ -51,6 +51,7 @@ public:
 
     BonusStrikeStep() = default;
     explicit BonusStrikeStep(LevelData* board) : UnitAttackStep(board) {}
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // The launch hook of every strike: records the throw and queues it at the strike's launch.

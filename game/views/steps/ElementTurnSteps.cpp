@@ -31,7 +31,19 @@ bool IsRoam(BoardCell* cell)
 
 ToggleStep::ToggleStep(LevelData* context) : Grid(context)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(context).operator->();
+    ShowStates();
+}
+
+void ToggleStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Grid = board;
+    ShowStates();
+}
+
+void ToggleStep::ShowStates()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Grid).operator->();
     for (int32_t row = 0; row < level->get_RowCount(); ++row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
             if (BoardCell* cell = level->GetCellAt(row, column); cell != nullptr && !cell->get_IsEmpty())
@@ -79,6 +91,14 @@ Tarvik::Async<> ToggleStep::AfterFlip()
 }
 
 WanderStep::WanderStep(LevelData* context) : Context(context) {}
+
+void WanderStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Wanderers = nullptr;
+    HasWanderers = false;
+}
 
 bool WanderStep::AcceptsCell(BoardCell* cell)
 {
@@ -156,6 +176,13 @@ Tarvik::Async<> WanderStep::Run()
 }
 
 ElementEffectStep::ElementEffectStep(LevelData* context) : Context(context) {}
+
+void ElementEffectStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Current = nullptr;
+}
 
 Tarvik::Task* ElementEffectStep::Execute()
 {

@@ -29,6 +29,7 @@ public:
     ToggleStep() = default;
     // Draws every switch's state, so that the board shows the level's states before the first turn.
     explicit ToggleStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void ShowState(ElementKind13* element);
@@ -36,6 +37,7 @@ public:
     LevelData* Grid = nullptr;
 
 private:
+    void ShowStates();
     // After switches flipped: the board changed, and the flip is waited for.
     Tarvik::Async<> AfterFlip();
 };
@@ -50,6 +52,7 @@ public:
 
     WanderStep() = default;
     explicit WanderStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
     Tarvik::Task* Execute() override;
@@ -76,6 +79,7 @@ public:
 
     ElementEffectStep() = default;
     explicit ElementEffectStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
 

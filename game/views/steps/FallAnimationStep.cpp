@@ -35,6 +35,13 @@ Vector2 ShownPoint(BoardCell* cell)
 
 FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
 
+void FallAnimationStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Record = nullptr;
+}
+
 Tarvik::Task* FallAnimationStep::Execute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();

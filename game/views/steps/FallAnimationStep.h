@@ -25,6 +25,7 @@ public:
 
     FallAnimationStep() = default;
     explicit FallAnimationStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     Tarvik::Task* Exit() override;

@@ -19,6 +19,15 @@ using namespace Game;
 
 GravityStep::GravityStep(LevelData* board) : Board(board), HeavyCells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
 
+void GravityStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    HeavyCells->Clear();
+    Moved = false;
+    MovingRuns = 0;
+}
+
 void GravityStep::Request(int32_t state)
 {
     if (Tarvik::Action<int32_t>* report = get_OnCompleted())

@@ -26,6 +26,7 @@ public:
 
     GravityStep() = default;
     explicit GravityStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Enter() override;
     Tarvik::Task* Execute() override;

@@ -22,6 +22,15 @@ IntroWaitStep::IntroWaitStep(LevelData* context, Tarvik::Object* levelSource)
     LevelSource = levelSource;
 }
 
+void IntroWaitStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Gate = Tarvik::New<LockCounter>();
+    SignalBus->Subscribe<IntroAnswerSignal>(m_Answer);
+    Context = board;
+    LevelSource = nullptr;
+}
+
 void IntroWaitStep::CleanUp()
 {
     BoardStep::CleanUp();

@@ -22,6 +22,8 @@ public:
     IntroWaitStep() = default;
     // Subscribes to the intro answer for the step's life.
     IntroWaitStep(LevelData* context, Tarvik::Object* levelSource);
+    // The board as the context, no level source, as the table makes it.
+    void BeginLevel(LevelData* board) override;
 
     // Arms the gate once.
     Tarvik::Task* Enter() override;

@@ -46,6 +46,14 @@ LevelBonusStep::LevelBonusStep(TurnLimit* model, LevelData* board) : UnitAttackS
     SignalBus->Subscribe<LevelFinishedSignal>(m_OnLevelFinished);
 }
 
+void LevelBonusStep::BeginLevel(LevelData* board)
+{
+    UnitAttackStep::BeginLevel(board);
+    Model = Tarvik::Ref<LevelData>(board)->Turns;
+    CarrierCell = nullptr;
+    SignalBus->Subscribe<LevelFinishedSignal>(m_OnLevelFinished);
+}
+
 void LevelBonusStep::CleanUp()
 {
     SignalBus->Unsubscribe<LevelFinishedSignal>(m_OnLevelFinished);

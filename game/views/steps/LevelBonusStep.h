@@ -46,6 +46,8 @@ public:
 
     LevelBonusStep() = default;
     LevelBonusStep(TurnLimit* model, LevelData* board);
+    // The board's turn limit as the model.
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;

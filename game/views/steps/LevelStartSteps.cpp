@@ -46,6 +46,15 @@ ElementFlagSyncStep::ElementFlagSyncStep(LevelData* board) : Board(board)
     Refresh();
 }
 
+void ElementFlagSyncStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    SignalBus->Subscribe<OverlayDestroyedSignal>(m_OnOverlay);
+    SignalBus->Subscribe<LayerDestroyedSignal>(m_OnLayer);
+    Refresh();
+}
+
 void ElementFlagSyncStep::CleanUp()
 {
     BoardStep::CleanUp();
@@ -96,6 +105,19 @@ RaisedCellStep::RaisedCellStep(LevelData* board)
     : Board(board), RaisedCells(Tarvik::New<Tarvik::Dictionary<int32_t, BoardCell*>>())
 {
     m_OnChanged = Tarvik::Action<EffectDestroyedSignal*>::Create(this, &RaisedCellStep::OnFeatureChanged);
+    Raise();
+}
+
+void RaisedCellStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    RaisedCells->Clear();
+    Raise();
+}
+
+void RaisedCellStep::Raise()
+{
     SignalBus->Subscribe<EffectDestroyedSignal>(m_OnChanged);
     EachCell(Board,
              [this](BoardCell* cell)

@@ -28,6 +28,7 @@ class ElementFlagSyncStep final : public BoardStep
 public:
     ElementFlagSyncStep() = default;
     explicit ElementFlagSyncStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void Refresh();
     void ApplyFlag(BoardCell* cell, bool allowed);
@@ -54,6 +55,7 @@ public:
 
     RaisedCellStep() = default;
     explicit RaisedCellStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     // Moves the cell's element view to the cell's display point unless it stands there already; with the
     // effect, the raise effect appears at the point once the move ends.
@@ -68,6 +70,10 @@ public:
     void OnFeatureChanged(EffectDestroyedSignal* signal);
 
     Tarvik::Action<EffectDestroyedSignal*>* m_OnChanged = nullptr;
+
+private:
+    // Subscribes, then finds the raised cells and stands them raised.
+    void Raise();
 };
 class LevelStartSequence final : public BoardStepSequence
 {
@@ -79,6 +85,11 @@ public:
     int32_t get_StateId() override { return 0; }
     int32_t get_NextState() override { return Setting; }
     void set_NextState(int32_t state) override { Setting = state; }
+    void BeginLevel(Tarvik::List<BoardStep*>* steps) override
+    {
+        Setting = 1;
+        BoardStepSequence::BeginLevel(steps);
+    }
 
     int32_t Setting = 1;
 };
@@ -100,6 +111,11 @@ public:
     // Runs every step; once the sequence was released during a pass the level ends (9); another pass runs
     // while the steps ask for this state again.
     Tarvik::Task* ExecuteAsync() override;
+    void BeginLevel(Tarvik::List<BoardStep*>* steps) override
+    {
+        Setting = kDefaultNext;
+        BoardStepSequence::BeginLevel(steps);
+    }
 
     int32_t Setting = kDefaultNext;
 

@@ -28,11 +28,23 @@ constexpr int32_t kPlayerTurnState = 5;
 
 EmitterStep::EmitterStep(LevelData* context) : Context(context)
 {
-    RamSettings* limits = Tarvik::Ref<RamSettings>(Tarvik::Ref<LevelData>(context)->RamData).operator->();
-    const int32_t count = SpawnerStep::CountKind(context, kWalkerKind);
+    m_OnElement = Tarvik::Action<FlagSetSignal*>::Create(this, &EmitterStep::OnElementSignal);
+    Start();
+}
+
+void EmitterStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Start();
+}
+
+void EmitterStep::Start()
+{
+    RamSettings* limits = Tarvik::Ref<RamSettings>(Tarvik::Ref<LevelData>(Context)->RamData).operator->();
+    const int32_t count = SpawnerStep::CountKind(Context, kWalkerKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
-    m_OnElement = Tarvik::Action<FlagSetSignal*>::Create(this, &EmitterStep::OnElementSignal);
     SignalBus->Subscribe<FlagSetSignal>(m_OnElement);
 }
 
@@ -88,11 +100,24 @@ Tarvik::Task* EmitterStep::Execute()
 
 LimitedSpawnerStep::LimitedSpawnerStep(LevelData* context) : SpawnerStep(context), Context(context)
 {
-    SpawnLimit* limits = Tarvik::Ref<SpawnLimit>(Tarvik::Ref<LevelData>(context)->ScoutData).operator->();
-    const int32_t count = SpawnerStep::CountKind(context, kScoutKind);
+    m_OnState = Tarvik::Action<BoardStateSignal*>::Create(this, &LimitedSpawnerStep::OnState);
+    Start();
+}
+
+void LimitedSpawnerStep::BeginLevel(LevelData* board)
+{
+    SpawnerStep::BeginLevel(board);
+    Context = board;
+    BlockedThisTurn = false;
+    Start();
+}
+
+void LimitedSpawnerStep::Start()
+{
+    SpawnLimit* limits = Tarvik::Ref<SpawnLimit>(Tarvik::Ref<LevelData>(Context)->ScoutData).operator->();
+    const int32_t count = SpawnerStep::CountKind(Context, kScoutKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
-    m_OnState = Tarvik::Action<BoardStateSignal*>::Create(this, &LimitedSpawnerStep::OnState);
     SignalBus->Subscribe<BoardStateSignal>(m_OnState);
 }
 

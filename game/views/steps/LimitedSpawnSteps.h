@@ -29,6 +29,7 @@ public:
 
     EmitterStep() = default;
     explicit EmitterStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
@@ -38,6 +39,10 @@ public:
     LevelData* Context = nullptr;
     bool CanSpawn = false;
     Tarvik::Action<FlagSetSignal*>* m_OnElement = nullptr;
+
+private:
+    // Counts the emitted units of the board against its limit, then subscribes.
+    void Start();
 };
 
 class LimitedSpawnerStep final : public SpawnerStep
@@ -49,6 +54,7 @@ public:
 
     LimitedSpawnerStep() = default;
     explicit LimitedSpawnerStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
     void CleanUp() override;
@@ -64,6 +70,8 @@ public:
     Tarvik::Action<BoardStateSignal*>* m_OnState = nullptr;
 
 private:
+    // Counts the scouts of the board against its limit, then subscribes.
+    void Start();
     void OnState(BoardStateSignal* signal);
 };
 } // namespace Game

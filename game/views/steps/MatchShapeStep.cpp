@@ -469,6 +469,22 @@ void MatchShapeStep::ShowEffects()
         GameAudioManager::PlaySound(large ? s_LargeSound : s_Sound, 3, 1.0f);
 }
 
+void MatchShapeStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    // A list handed to a group is made again on use; a kept one is emptied.
+    for (Tarvik::List<BoardCell*>** cells : {&Primary, &Secondary})
+    {
+        if (*cells != nullptr)
+            (*cells)->Clear();
+        else
+            *cells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    }
+    Effects = nullptr;
+    m_Grid = nullptr;
+}
+
 TARVIK_REGISTER(MatchShapeStep, kGameImage, "Game", "MatchShapeStep")
 {
     r.Field("board", &MatchShapeStep::Board);

@@ -39,6 +39,7 @@ public:
 
     MatchShapeStep() = default;
     explicit MatchShapeStep(LevelData* board) : Board(board) {}
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // The resolution is over: the match effects go back to the pool.

@@ -18,6 +18,15 @@ PortalTransferStep::PortalTransferStep(LevelData* context) : Context(context)
     ScanPortals();
 }
 
+void PortalTransferStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Entrances->Clear();
+    Exits->Clear();
+    ScanPortals();
+}
+
 void PortalTransferStep::ScanPortals()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();

@@ -40,6 +40,7 @@ public:
 
     PortalTransferStep() = default;
     explicit PortalTransferStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void ScanPortals();

@@ -33,6 +33,20 @@ bool OnLine(BoardCell* cell, LevelData* board)
 RefillAssistStep::RefillAssistStep(LevelData* board) : Board(board)
 {
     m_OnGameEvent = Tarvik::Action<GameEventSignal*>::Create(this, &RefillAssistStep::OnGameEvent);
+    Start();
+}
+
+void RefillAssistStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    AssistLevel = -1.0f;
+    DecayCount = 0;
+    Start();
+}
+
+void RefillAssistStep::Start()
+{
     SignalBus->Subscribe<GameEventSignal>(m_OnGameEvent);
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     BattleProgress* progress = Tarvik::Ref<BattleProgress>(level->get_Runtime()).operator->();

@@ -27,6 +27,7 @@ public:
 
     RefillAssistStep() = default;
     explicit RefillAssistStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
@@ -42,6 +43,8 @@ public:
     Tarvik::Action<GameEventSignal*>* m_OnGameEvent = nullptr;
 
 private:
+    // Subscribes, then takes the board's assist level from its prediction and the player's bonus.
+    void Start();
     DropRecord* RecordOf(BoardCell* cell);
     // Draws untried colours of the record's entries into the cell until one gives the wanted answer to "a
     // line runs through the cell"; the starting colour comes back when none does. True on success.

@@ -29,6 +29,17 @@ ShuffleStep::ShuffleStep(LevelData* board, TurnLimit* model)
     SignalBus->Subscribe<RearmSignal>(m_OnRearm);
 }
 
+void ShuffleStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Model = Tarvik::Ref<LevelData>(board)->Turns;
+    FreeMatchPending = true;
+    MoveKnown = false;
+    PossibleMatches->Clear();
+    SignalBus->Subscribe<RearmSignal>(m_OnRearm);
+}
+
 void ShuffleStep::CleanUp()
 {
     BoardStep::CleanUp();

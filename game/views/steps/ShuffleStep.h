@@ -27,6 +27,8 @@ public:
 
     ShuffleStep() = default;
     ShuffleStep(LevelData* board, TurnLimit* model);
+    // The board and its turn limit, as the table makes it.
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;

@@ -81,6 +81,17 @@ SpawnerStep::SpawnerStep(LevelData* board)
     SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
 }
 
+void SpawnerStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    m_DefaultSpawner = nullptr;
+    SpawnIndex = 0;
+    Candidates->Clear();
+    CollectRefillCells();
+    SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
+}
+
 void SpawnerStep::CleanUp()
 {
     BoardStep::CleanUp();
@@ -242,11 +253,23 @@ Tarvik::Task* SpawnerStep::Execute()
 
 SpecialSpawnerStep::SpecialSpawnerStep(LevelData* board) : SpawnerStep(board)
 {
+    m_Refresh = Tarvik::Action<>::Create(this, &SpecialSpawnerStep::Refresh);
+    Start();
+}
+
+void SpecialSpawnerStep::BeginLevel(LevelData* board)
+{
+    SpawnerStep::BeginLevel(board);
+    CanSpawn = false;
+    Start();
+}
+
+void SpecialSpawnerStep::Start()
+{
     SpawnLimit* limits = Limits();
     limits->Spawned = CountKind9();
     limits->Cap = limits->Spawned + limits->Total;
     Refresh();
-    m_Refresh = Tarvik::Action<>::Create(this, &SpecialSpawnerStep::Refresh);
     SignalBus->Subscribe<BoardChangeSignal>(m_Refresh);
 }
 

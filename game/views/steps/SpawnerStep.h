@@ -28,6 +28,7 @@ public:
 
     SpawnerStep() = default;
     explicit SpawnerStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Enter() override;
@@ -75,6 +76,7 @@ class SpecialSpawnerStep final : public SpawnerStep
 public:
     SpecialSpawnerStep() = default;
     explicit SpecialSpawnerStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
@@ -86,5 +88,9 @@ public:
 
     bool CanSpawn = false;
     Tarvik::Action<>* m_Refresh = nullptr;
+
+private:
+    // The board's specials counted against the limit, the first refresh, then the subscription.
+    void Start();
 };
 } // namespace Game

@@ -59,6 +59,19 @@ ElementView* ViewOf(LevelData* level, ElementBase* element)
 
 SpreadStep::SpreadStep(LevelData* context) : Context(context)
 {
+    ReadWeights();
+}
+
+void SpreadStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    ActionWeights->Clear();
+    ReadWeights();
+}
+
+void SpreadStep::ReadWeights()
+{
     Tarvik::List<int32_t>* weights = UnitStatsTable::get_Instance()->SpreadActionWeights;
     if (weights != nullptr)
         for (int32_t weight : *weights)
@@ -183,6 +196,12 @@ Tarvik::Task* SpreadStep::Execute()
 }
 
 GrowerStep::GrowerStep(LevelData* context) : Context(context) {}
+
+void GrowerStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+}
 
 Tarvik::Task* GrowerStep::Execute()
 {

@@ -33,6 +33,7 @@ public:
 
     SpreadStep() = default;
     explicit SpreadStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     bool AcceptsCell(BoardCell* cell) override;
     Tarvik::Task* Execute() override;
@@ -44,6 +45,8 @@ public:
     Tarvik::List<int32_t>* ActionWeights = Tarvik::New<Tarvik::List<int32_t>>();
 
 private:
+    // The action weights of the units' stats table.
+    void ReadWeights();
     void ShowLayer(BoardCell* cell);
 };
 
@@ -61,6 +64,8 @@ public:
 
     GrowerStep() = default;
     explicit GrowerStep(LevelData* context);
+    // The lists stay: every pass empties them first.
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // The shooter in the source marks the target's element; nothing without a target.

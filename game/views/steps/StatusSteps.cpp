@@ -27,6 +27,15 @@ StatusApplyStep::StatusApplyStep(LevelData* context) : Context(context)
     SignalBus->Subscribe<UnitHitSignal>(m_OnHit);
 }
 
+void StatusApplyStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Attackers->Clear();
+    Hits->Clear();
+    SignalBus->Subscribe<UnitHitSignal>(m_OnHit);
+}
+
 void StatusApplyStep::CleanUp()
 {
     SignalBus->Unsubscribe<UnitHitSignal>(m_OnHit);
@@ -85,6 +94,15 @@ Tarvik::Async<> StatusApplyStep::Run()
 }
 
 StatusTickStep::StatusTickStep(LevelData* context) : Context(context) {}
+
+void StatusTickStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    SpentElements->Clear();
+    DamageHolders->Clear();
+    CountdownHolders->Clear();
+}
 
 void StatusTickStep::Collect()
 {

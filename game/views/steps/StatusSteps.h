@@ -33,6 +33,7 @@ public:
 
     StatusApplyStep() = default;
     explicit StatusApplyStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
@@ -61,6 +62,7 @@ public:
 
     StatusTickStep() = default;
     explicit StatusTickStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     // Each element joins the list of its first status.

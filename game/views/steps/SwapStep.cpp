@@ -40,6 +40,18 @@ SwapStep::SwapStep(LevelData* board) : Board(board)
     SignalBus->Subscribe<SwapRequestSignal>(m_Request);
 }
 
+void SwapStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Source = nullptr;
+    Target = nullptr;
+    Pending = false;
+    Request = nullptr;
+    SignalBus->Subscribe<BoardModeSignal>(m_Mode);
+    SignalBus->Subscribe<SwapRequestSignal>(m_Request);
+}
+
 void SwapStep::CleanUp()
 {
     BoardStep::CleanUp();

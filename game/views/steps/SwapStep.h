@@ -34,6 +34,7 @@ public:
     SwapStep() = default;
     // Listens for board modes and swap requests for the step's life.
     explicit SwapStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;

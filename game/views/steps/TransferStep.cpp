@@ -78,6 +78,17 @@ TransferStep::TransferStep(LevelData* context) : Context(context)
     ShapeSegments();
 }
 
+void TransferStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    DirectionCells->Clear();
+    Directions->Clear();
+    Context = board;
+    OwnSegments->Clear();
+    BuildLinks(Context, Sources, Targets);
+    ShapeSegments();
+}
+
 void TransferStep::BuildLinks(LevelData* context, Tarvik::List<BoardCell*>* sources, Tarvik::List<BoardCell*>* targets)
 {
     LevelData* board = Tarvik::Ref<LevelData>(context).operator->();

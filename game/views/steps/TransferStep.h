@@ -37,6 +37,7 @@ public:
 
     TransferStep() = default;
     explicit TransferStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     // Without links the phase is done before the turn's outcome is read, so a quiet turn goes on at once.
     Tarvik::Task* Enter() override;

@@ -55,7 +55,24 @@ bool Lists(Tarvik::List<int32_t>* steps, int32_t step)
 
 TutorialStep::TutorialStep(LevelData* board) : Board(board), Markers(Tarvik::New<Tarvik::List<TutorialCellSteps*>>())
 {
-    Tarvik::Ref<LevelData> level(board);
+    Start();
+}
+
+void TutorialStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Board = board;
+    Markers->Clear();
+    Overlay = nullptr;
+    CurrentStep = 0;
+    LastStep = 0;
+    m_OnGuide = nullptr;
+    Start();
+}
+
+void TutorialStep::Start()
+{
+    Tarvik::Ref<LevelData> level(Board);
     CollectMarkers();
     const bool done = Tarvik::Ref<BattleProgress>(level->get_Runtime())->LevelQuestDone;
     if (done)
@@ -65,7 +82,7 @@ TutorialStep::TutorialStep(LevelData* board) : Board(board), Markers(Tarvik::New
     }
     if (Markers->Count() == 0 || done)
         return;
-    Overlay = Tarvik::New<BoardFocusOverlay>(Tarvik::New<LevelViewProvider>(board, Tarvik::String::New(kFramePath)),
+    Overlay = Tarvik::New<BoardFocusOverlay>(Tarvik::New<LevelViewProvider>(Board, Tarvik::String::New(kFramePath)),
                                              kSortingLayer, kRestoreLayer);
     set_TutorialActive(true);
     m_OnGuide = Tarvik::Action<GuideSignal*>::Create(this, &TutorialStep::OnGuide);

@@ -60,6 +60,7 @@ public:
 
     TutorialStep() = default;
     explicit TutorialStep(LevelData* board);
+    void BeginLevel(LevelData* board) override;
 
     // Drops the turn-phase subscription.
     void CleanUp() override;
@@ -82,6 +83,9 @@ public:
     Tarvik::Action<GuideSignal*>* m_OnGuide = nullptr;
 
 private:
+    // The board's markers; unless the level's quest is done (the step then withdraws its hints and disables
+    // itself) or there are none, the overlay, the tutorial on and the guide subscription.
+    void Start();
     bool get_TutorialActive();
     void set_TutorialActive(bool value);
     void CollectMarkers();

@@ -21,6 +21,14 @@ constexpr int32_t kDisablingKind = 1;
 
 UnitTurnStep::UnitTurnStep(LevelData* context) : Context(context) {}
 
+void UnitTurnStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Actors->Clear();
+    Chargers->Clear();
+}
+
 void UnitTurnStep::Collect()
 {
     Actors->Clear();

@@ -26,6 +26,7 @@ public:
 
     UnitTurnStep() = default;
     explicit UnitTurnStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void Collect();

@@ -1,5 +1,6 @@
 #include "game/views/steps/ViewRequestStep.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/ui/BoardSignals.h"
@@ -32,6 +33,17 @@ ViewRequestStep::ViewRequestStep(TurnLimit* model, int32_t parameter)
     SignalBus->Subscribe<TurnOfferReplySignal>(m_Reply);
     Model = model;
     Parameter = parameter;
+}
+
+void ViewRequestStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    Lock = Tarvik::New<LockCounter>();
+    Model = level->Turns;
+    Pending = true;
+    Parameter = Tarvik::Ref<BattleProgress>(level->get_Runtime())->LevelId;
+    SignalBus->Subscribe<TurnOfferReplySignal>(m_Reply);
 }
 
 void ViewRequestStep::CleanUp()
@@ -72,6 +84,16 @@ CameraMoveStep::CameraMoveStep(IWorldPosition* target) : Target(Tarvik::AsObject
 {
     m_Skip = Tarvik::Action<>::Create(this, &CameraMoveStep::OnSkip);
     m_Arrived = Tarvik::Action<>::Create(this, &CameraMoveStep::OnArrived);
+}
+
+void CameraMoveStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    if (auto* focus = Tarvik::As<BoardFocus>(Target))
+        focus->Board = board;
+    Tween = nullptr;
+    Lock = Tarvik::New<LockCounter>();
+    Skipped = false;
 }
 
 Tarvik::Task* CameraMoveStep::Enter()

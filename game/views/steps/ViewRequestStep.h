@@ -32,6 +32,8 @@ public:
     ViewRequestStep() = default;
     // Listens for the reply for the step's whole life; the parameter travels in every request.
     ViewRequestStep(TurnLimit* model, int32_t parameter);
+    // The board's turn limit and level id, as the table makes it.
+    void BeginLevel(LevelData* board) override;
 
     Tarvik::Task* Execute() override;
     void CleanUp() override;
@@ -102,6 +104,8 @@ public:
 
     CameraMoveStep() = default;
     explicit CameraMoveStep(IWorldPosition* target);
+    // Its focus follows the new board.
+    void BeginLevel(LevelData* board) override;
 
     // Listens for the skip signal until Exit.
     Tarvik::Task* Enter() override;

@@ -42,6 +42,20 @@ WalkerStep::WalkerStep(LevelData* context)
     SignalBus->Subscribe<ViewReplySignal>(m_OnReply);
 }
 
+void WalkerStep::BeginLevel(LevelData* board)
+{
+    BoardStep::BeginLevel(board);
+    Context = board;
+    Request = Tarvik::Ref<LevelData>(board)->Turns;
+    ExitCells->Clear();
+    PortalArrivals->Clear();
+    PendingMoves->Clear();
+    Lock = Tarvik::New<LockCounter>();
+    ExitPending = false;
+    AwaitingReply = false;
+    SignalBus->Subscribe<ViewReplySignal>(m_OnReply);
+}
+
 void WalkerStep::CleanUp()
 {
     BoardStep::CleanUp();

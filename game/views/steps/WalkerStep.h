@@ -36,6 +36,7 @@ public:
     WalkerStep() = default;
     // The board's turn offer is the request the exits answer to.
     explicit WalkerStep(LevelData* context);
+    void BeginLevel(LevelData* board) override;
 
     void CleanUp() override;
     Tarvik::Task* Execute() override;
