@@ -14,9 +14,16 @@ constexpr int32_t kSlideScan = 4;
 
 using ZorvaEngine::Vector2Int;
 
+// The gap class is the only one of kind 3, and final: its record answers without the virtual question.
 bool IsGap(BoardCell* cell)
 {
-    return cell->get_Kind() == kCellGap;
+    return FallRules::IsGapCell(cell);
+}
+
+// No cell class has an emptiness rule of its own: an empty cell holds no element.
+bool Empty(BoardCell* cell)
+{
+    return cell->Element == nullptr;
 }
 
 // A barricade on the cell's side towards the direction. Most boards have none: the gravity pass asks this
@@ -38,7 +45,7 @@ bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 // One side of the diagonal rule: the candidate cell, or null when the side is closed.
 BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gravity, Vector2Int side)
 {
-    if (c == nullptr || !c->get_IsEmpty() || BoardQuery::IsBlocked(c) || c->Reserved || IsGap(c))
+    if (c == nullptr || !Empty(c) || BoardQuery::IsBlocked(c) || c->Reserved || IsGap(c))
         return nullptr;
     // Without barricades both paths are open: the four side tests below answer false.
     const Tarvik::List<Barricade*>* barricades = board->Barricades;
@@ -94,7 +101,7 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
 
     const bool bar = Barred(source, gravity, level);
     const bool open = !BoardQuery::IsBlocked(t) && !IsGap(t);
-    if (t->get_IsEmpty() && open && !bar)
+    if (Empty(t) && open && !bar)
     {
         if (t->Reserved)
             return false;
@@ -102,7 +109,7 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
         return true;
     }
     // The element below slides first; this one waits for the next pass.
-    if (!t->get_IsEmpty() && open && DiagonalTarget(level, t) != nullptr)
+    if (!Empty(t) && open && DiagonalTarget(level, t) != nullptr)
         return false;
 
     target = DiagonalTarget(level, source);
@@ -128,7 +135,7 @@ BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)
     // A chain of gaps whose gravities lead round in a circle would never end: no chain is longer than the map.
     for (int32_t steps = level->get_RowCount() * level->get_ColumnCount(); IsGap(c); --steps)
     {
-        if (!c->get_IsEmpty() || steps == 0)
+        if (!Empty(c) || steps == 0)
             return nullptr;
         BoardCell* n = level->GetCellChecked(c->Position + c->Gravity);
         if (n == nullptr || ClosedAbove(n, n->Gravity, level))
@@ -184,7 +191,7 @@ bool FallRules::CanSlideInto(LevelData* board, BoardCell* t)
             return false;
         if (BoardQuery::IsBlocked(c))
             break;
-        if (!c->get_IsEmpty())
+        if (!Empty(c))
             return false;
         if (ClosedAbove(c, gravity, level))
             break;
