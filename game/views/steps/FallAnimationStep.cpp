@@ -31,6 +31,15 @@ Vector2 ShownPoint(BoardCell* cell)
 {
     return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
 }
+// LevelData::GetElementView<ElementView>, with the class record read once per walk: most views are of that
+// class exactly.
+ElementView* ViewOf(LevelData* level, int32_t uid, const Tarvik::Class* elementView)
+{
+    Tarvik::Object* found = level->FindElementView(uid);
+    if (found != nullptr && found->GetClass() == elementView)
+        return static_cast<ElementView*>(found);
+    return Tarvik::As<ElementView>(found);
+}
 } // namespace
 
 FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
@@ -45,6 +54,7 @@ Tarvik::Task* FallAnimationStep::Execute()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     const bool anyPending = pending->Count() != 0;
+    const Tarvik::Class* elementView = ElementView::StaticClass();
     for (int32_t i = 0; i < count; ++i)
     {
         BoardCell* cell = cells[i];
@@ -53,7 +63,7 @@ Tarvik::Task* FallAnimationStep::Execute()
             continue;
         const int32_t uid = cell->Element->get_Uid();
         const Vector2 target = ShownPoint(cell);
-        if (auto* view = level->GetElementView<ElementView>(uid))
+        if (ElementView* view = ViewOf(level, uid, elementView))
         {
             // The view's point, read as its (never overridden) getter reads it.
             if (view->Point != target)
@@ -109,13 +119,14 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     bool stageRead = false;
     ZorvaEngine::Vector2Int stageFrom(0, 0);
     ZorvaEngine::Vector2Int stageSize(0, 0);
+    const Tarvik::Class* elementView = ElementView::StaticClass();
     for (int32_t i = 0; i < count; ++i)
     {
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             continue;
         ElementBase* element = cell->Element;
-        auto* view = level->GetElementView<ElementView>(element->get_Uid());
+        ElementView* view = ViewOf(level, element->get_Uid(), elementView);
         if (view == nullptr)
         {
             if (!pending->TryGetValue(element->get_Uid(), Record))
