@@ -31,15 +31,6 @@ Vector2 ShownPoint(BoardCell* cell)
 {
     return cell->get_Effects()->Count() == 0 ? Vector2(cell->Position) : BoardQuery::DisplayPoint(cell);
 }
-// LevelData::GetElementView<ElementView>, with the class record read once per walk: most views are of that
-// class exactly.
-ElementView* ViewOf(LevelData* level, int32_t uid, const Tarvik::Class* elementView)
-{
-    Tarvik::Object* found = level->FindElementView(uid);
-    if (found != nullptr && found->GetClass() == elementView)
-        return static_cast<ElementView*>(found);
-    return Tarvik::As<ElementView>(found);
-}
 } // namespace
 
 FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
@@ -54,7 +45,6 @@ Tarvik::Task* FallAnimationStep::Execute()
     const int32_t count = map->GetLength(0) * map->GetLength(1);
     BoardCell* const* cells = map->Cells();
     const bool anyPending = pending->Count() != 0;
-    const Tarvik::Class* elementView = ElementView::StaticClass();
     for (int32_t i = 0; i < count; ++i)
     {
         BoardCell* cell = cells[i];
@@ -63,7 +53,7 @@ Tarvik::Task* FallAnimationStep::Execute()
             continue;
         const int32_t uid = cell->Element->get_Uid();
         const Vector2 target = ShownPoint(cell);
-        if (ElementView* view = ViewOf(level, uid, elementView))
+        if (auto* view = level->GetElementView<ElementView>(uid))
         {
             // The view's point, read as its (never overridden) getter reads it.
             if (view->Point != target)
@@ -119,14 +109,13 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     bool stageRead = false;
     ZorvaEngine::Vector2Int stageFrom(0, 0);
     ZorvaEngine::Vector2Int stageSize(0, 0);
-    const Tarvik::Class* elementView = ElementView::StaticClass();
     for (int32_t i = 0; i < count; ++i)
     {
         BoardCell* cell = cells[i];
         if (cell == nullptr || cell->Element == nullptr)
             continue;
         ElementBase* element = cell->Element;
-        ElementView* view = ViewOf(level, element->get_Uid(), elementView);
+        auto* view = level->GetElementView<ElementView>(element->get_Uid());
         if (view == nullptr)
         {
             if (!pending->TryGetValue(element->get_Uid(), Record))
