@@ -281,8 +281,8 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
     // A stage inside the map (as every stage is) is read from the map's array row by row, unchecked; only one
     // reaching past the map is read cell by cell, raising where the map does.
     const int32_t mapColumns = map->GetLength(1);
-    const bool inside = from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) &&
-                        from.m_X + columns <= mapColumns;
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
     BoardCell* const* mapCells = map->Cells();
     for (int32_t row = 0; row < rows; ++row)
     {

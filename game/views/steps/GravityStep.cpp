@@ -125,7 +125,8 @@ Tarvik::Task* GravityStep::Execute()
     {
         BoardCell* cell = entry.cell;
         cell->Reserved = false;
-        if (cell->Element != nullptr && cell->Element->GetClass() != coloured && cell->Element->get_UnitId() == kHeavyUnit)
+        if (cell->Element != nullptr && cell->Element->GetClass() != coloured &&
+            cell->Element->get_UnitId() == kHeavyUnit)
             HeavyCells->Add(cell);
     }
     Moved = false;
