@@ -86,7 +86,9 @@ void SignalBus::Fire(Object* signal)
 {
     if (signal == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
-    Subscriptions* list = ListOf(signal->GetClass()->GetSystemType());
+    SystemType* type = signal->GetClass()->GetSystemType();
+    // The class fired last is asked here, without the call: a board fires runs of the same class.
+    Subscriptions* list = m_recentTypes[0] == type ? m_recentLists[0] : ListOf(type);
     if (list == nullptr)
         return;
     // Handlers added during this delivery lie beyond the count taken here.

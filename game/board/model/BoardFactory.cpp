@@ -23,16 +23,32 @@ KeyedListMap* BoardFactory::s_Registry = nullptr;
 
 int32_t BoardFactory::PickWeighted(Tarvik::List<LevelChance*>* entries)
 {
-    auto* eligible = Tarvik::New<Tarvik::List<LevelChance*>>();
-    for (LevelChance* entry : *Tarvik::Ref<Tarvik::List<LevelChance*>>(entries))
+    // DrawWeighted over the standard pieces' entries, in their order, without listing them: every filled cell
+    // draws once or more. The sums add the same chances in the same order.
+    Tarvik::List<LevelChance*>* list = Tarvik::Ref<Tarvik::List<LevelChance*>>(entries).operator->();
+    float sum = 0.0f;
+    LevelChance* last = nullptr;
+    for (LevelChance* entry : *list)
     {
         LevelChance* chance = Tarvik::Ref<LevelChance>(entry).operator->();
-        if (chance->UnitId == 1)
-            eligible->Add(chance);
+        if (chance->UnitId != 1)
+            continue;
+        sum += chance->Chance;
+        last = chance;
     }
-    if (eligible->Count() == 0)
+    if (last == nullptr)
         Tarvik::Throw<Tarvik::InvalidOperationException>("Sequence contains no elements");
-    return DrawWeighted(eligible)->ColorId;
+    const float draw = BoardRandom::Range(0.0f, sum);
+    float running = 0.0f;
+    for (LevelChance* chance : *list)
+    {
+        if (chance->UnitId != 1)
+            continue;
+        running += chance->Chance;
+        if (running >= draw)
+            return chance->ColorId;
+    }
+    return last->ColorId;
 }
 
 LevelChance* BoardFactory::DrawWeighted(Tarvik::List<LevelChance*>* candidates)

@@ -41,20 +41,39 @@ struct StageGrid
 };
 
 // The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
-// or the chain breaks: counted, and added to the run when one is given.
+// or the chain breaks: counted, and added to the run when one is given. Each step asks CanChain of the two
+// cells, with the earlier cell's piece read once for the two steps it takes part in.
 int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
              const StageGrid& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
 {
+    if (steps <= 0)
+        return 0;
+    const Tarvik::List<Barricade*>* barricades = Tarvik::Ref<LevelData>(board)->Barricades;
+    const bool barred = barricades == nullptr || barricades->Count() != 0;
     BoardCell* previous = start;
+    StagePiece previousPiece;
+    bool previousRead = false;
     int32_t count = 0;
     for (int32_t i = 1; i <= steps; ++i)
     {
         BoardCell* next = grid.At(local + step * i);
-        if (next == nullptr || !BoardQueries::CanChain(previous, next, board))
+        // CanChain(previous, next): no cell class has an emptiness rule of its own.
+        if (next == nullptr || Tarvik::Ref<BoardCell>(previous)->Element == nullptr || next->Element == nullptr)
+            break;
+        if (barred && BoardQuery::HasBarrierBetween(previous, next, board))
+            break;
+        if (!previousRead)
+        {
+            previousPiece = StagePiece::Read(previous->Element);
+            previousRead = true;
+        }
+        const StagePiece nextPiece = StagePiece::Read(next->Element);
+        if (!PiecesChain(previousPiece, nextPiece))
             break;
         if (run != nullptr)
             run->Add(next);
         previous = next;
+        previousPiece = nextPiece;
         ++count;
     }
     return count;

@@ -1,7 +1,9 @@
 #include "game/board/model/FallRules.h"
 
 #include "game/board/model/Barricade.h"
+#include "game/board/model/ElementBase.h"
 #include "game/util/GameImage.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Tarvik/Registration.h"
@@ -14,9 +16,29 @@ constexpr int32_t kSlideScan = 4;
 
 using ZorvaEngine::Vector2Int;
 
+// The gap class is the only one of kind 3, and final: its record answers without the virtual question.
 bool IsGap(BoardCell* cell)
 {
-    return cell->get_Kind() == kCellGap;
+    return FallRules::IsGapCell(cell);
+}
+
+// No cell class has an emptiness rule of its own: an empty cell holds no element.
+bool Empty(BoardCell* cell)
+{
+    return cell->Element == nullptr;
+}
+
+// BoardQuery::IsBlocked with its commonest answer inline: a plain cell, empty or holding a coloured piece, is
+// blocked by its effects alone (neither class has a blocking rule of its own), and most cells carry none. The
+// fall rules ask it of several cells around every cell that may fall.
+bool Blocked(BoardCell* cell)
+{
+    static const Tarvik::Class* const s_PlainCell = BoardCell::StaticClass();
+    static const Tarvik::Class* const s_ColouredPiece = ColouredElement::StaticClass();
+    if (cell->GetClass() == s_PlainCell && (cell->Element == nullptr || cell->Element->GetClass() == s_ColouredPiece) &&
+        cell->get_Effects()->Count() == 0)
+        return false;
+    return BoardQuery::IsBlocked(cell);
 }
 
 // A barricade on the cell's side towards the direction. Most boards have none: the gravity pass asks this
@@ -38,7 +60,7 @@ bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 // One side of the diagonal rule: the candidate cell, or null when the side is closed.
 BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gravity, Vector2Int side)
 {
-    if (c == nullptr || !c->get_IsEmpty() || BoardQuery::IsBlocked(c) || c->Reserved || IsGap(c))
+    if (c == nullptr || !Empty(c) || Blocked(c) || c->Reserved || IsGap(c))
         return nullptr;
     // Without barricades both paths are open: the four side tests below answer false.
     const Tarvik::List<Barricade*>* barricades = board->Barricades;
@@ -61,7 +83,7 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     target = nullptr;
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
-    if (BoardQuery::IsBlocked(source))
+    if (Blocked(source))
         return false;
     // Every way down needs a free cell there, and the questions below change nothing: answered at once. A cell
     // with none below is settled.
@@ -93,8 +115,8 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
     }
 
     const bool bar = Barred(source, gravity, level);
-    const bool open = !BoardQuery::IsBlocked(t) && !IsGap(t);
-    if (t->get_IsEmpty() && open && !bar)
+    const bool open = !Blocked(t) && !IsGap(t);
+    if (Empty(t) && open && !bar)
     {
         if (t->Reserved)
             return false;
@@ -102,7 +124,7 @@ bool FallRules::FindOpenFallTarget(LevelData* level, BoardCell* source, BoardCel
         return true;
     }
     // The element below slides first; this one waits for the next pass.
-    if (!t->get_IsEmpty() && open && DiagonalTarget(level, t) != nullptr)
+    if (!Empty(t) && open && DiagonalTarget(level, t) != nullptr)
         return false;
 
     target = DiagonalTarget(level, source);
@@ -128,7 +150,7 @@ BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)
     // A chain of gaps whose gravities lead round in a circle would never end: no chain is longer than the map.
     for (int32_t steps = level->get_RowCount() * level->get_ColumnCount(); IsGap(c); --steps)
     {
-        if (!c->get_IsEmpty() || steps == 0)
+        if (!Empty(c) || steps == 0)
             return nullptr;
         BoardCell* n = level->GetCellChecked(c->Position + c->Gravity);
         if (n == nullptr || ClosedAbove(n, n->Gravity, level))
@@ -182,9 +204,9 @@ bool FallRules::CanSlideInto(LevelData* board, BoardCell* t)
         BoardCell* c = level->GetCellChecked(cell->Position - gravity * i);
         if (c == nullptr)
             return false;
-        if (BoardQuery::IsBlocked(c))
+        if (Blocked(c))
             break;
-        if (!c->get_IsEmpty())
+        if (!Empty(c))
             return false;
         if (ClosedAbove(c, gravity, level))
             break;

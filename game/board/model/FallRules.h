@@ -57,16 +57,24 @@ public:
         cells.otherSide = map->Find(below - across);
         return cells;
     }
-    // IsSettled on the cells found by CellsBelow.
+    // IsSettled on the cells found by CellsBelow. Inline, with the cells' emptiness and kind read from their
+    // fields and class records: no cell class has an emptiness rule of its own, and the gap class (final) is the
+    // only one of kind 3.
     static bool IsSettled(const Below& below)
     {
         BoardCell* t = below.straight;
         if (t == nullptr)
             return true;
-        if (t->get_IsEmpty() || t->get_Kind() == kCellGap)
+        if (t->Element == nullptr || IsGapCell(t))
             return false;
-        const auto free = [](BoardCell* c) { return c != nullptr && c->get_IsEmpty(); };
+        const auto free = [](BoardCell* c) { return c != nullptr && c->Element == nullptr; };
         return !free(below.side) && !free(below.otherSide);
+    }
+    // The cell is a gap (kind 3).
+    static bool IsGapCell(const BoardCell* cell)
+    {
+        static const Tarvik::Class* const s_Gap = GapCell::StaticClass();
+        return cell->GetClass() == s_Gap;
     }
 };
 } // namespace Game

@@ -182,6 +182,13 @@ void StageGrid::Read(LevelData* l, BoardMap* map)
                 spot |= kPlain;
             grid.m_Spots[at] = spot;
         }
+    grid.m_Colours.resize(count);
+    grid.m_OwnRules = 0;
+    for (std::size_t at = 0; at < count; ++at)
+    {
+        grid.m_Colours[at] = grid.m_Pieces[at].colour;
+        grid.m_OwnRules += grid.m_Pieces[at].Has(StagePiece::kOwnRule) ? 1 : 0;
+    }
     // A barricade parts the two cells it joins, from either side.
     for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
     {

@@ -153,6 +153,22 @@ public:
     // The same, given the row and column of to, as a walk over the stage knows them. Inline in such walks.
     [[gnu::always_inline]] bool MayChainAfterSwap(int32_t to, int32_t from, int32_t row, int32_t column) const
     {
+        // Most stages hold no kind with a rule of its own: then colours alone tell, read from their own array.
+        if (m_OwnRules == 0)
+        {
+            const int32_t* colours = m_Colours.data();
+            const int32_t colour = colours[from];
+            const auto near = [&](int32_t at) { return colours[at == from ? to : at] == colour; };
+            const bool left = column > 0 && near(to - 1);
+            const bool right = column < m_Width - 1 && near(to + 1);
+            if ((left && right) || (left && column > 1 && near(to - 2)) ||
+                (right && column < m_Width - 2 && near(to + 2)))
+                return true;
+            const bool below = row > 0 && near(to - m_Width);
+            const bool above = row < m_Height - 1 && near(to + m_Width);
+            return (below && above) || (below && row > 1 && near(to - 2 * m_Width)) ||
+                   (above && row < m_Height - 2 && near(to + 2 * m_Width));
+        }
         const StagePiece* pieces = m_Pieces.data();
         const StagePiece& moved = pieces[from];
         const int32_t colour = moved.colour;
@@ -208,6 +224,7 @@ public:
     void SwapPieces(int32_t a, int32_t b)
     {
         std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+        std::swap(m_Colours[static_cast<std::size_t>(a)], m_Colours[static_cast<std::size_t>(b)]);
         // A trial left unfinished (a kind's own rule raised) is not the board: the next Fill reads it again.
         m_Traded = !m_Traded;
         m_RunsSwept = false;
@@ -249,6 +266,10 @@ private:
     // Not the only references: the map holds the cells and they hold the elements while a query runs.
     std::vector<BoardCell*> m_Cells;
     std::vector<StagePiece> m_Pieces;
+    // The pieces' colours again, side by side, and how many pieces match by a rule of their own: the trial
+    // swaps' colour test reads these.
+    std::vector<int32_t> m_Colours;
+    int32_t m_OwnRules = 0;
     std::vector<uint8_t> m_Spots;
     std::vector<uint8_t> m_Barriers;
     std::vector<uint8_t> m_Marks;

@@ -278,17 +278,25 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
         ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
     BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     const Tarvik::Class* coloured = ColouredElement::StaticClass();
+    // A stage inside the map (as every stage is) is read from the map's array row by row, unchecked; only one
+    // reaching past the map is read cell by cell, raising where the map does.
+    const int32_t mapColumns = map->GetLength(1);
+    const bool inside =
+        from.m_Y >= 0 && from.m_X >= 0 && from.m_Y + rows <= map->GetLength(0) && from.m_X + columns <= mapColumns;
+    BoardCell* const* mapCells = map->Cells();
     for (int32_t row = 0; row < rows; ++row)
+    {
+        BoardCell* const* line = inside ? mapCells + (row + from.m_Y) * mapColumns + from.m_X : nullptr;
         for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = map->Get(row + from.m_Y, column + from.m_X);
+            BoardCell* cell = line != nullptr ? line[column] : map->Get(row + from.m_Y, column + from.m_X);
             // Most cells offer nothing to strike: told before their zone and distance are asked. A missing
             // cell is asked in the full order, which raises where a walk over the cells would.
+            if (cell != nullptr && Bare(cell, coloured))
+                continue;
             CellParts parts;
             if (cell != nullptr)
             {
-                if (Bare(cell, coloured))
-                    continue;
                 parts = PartsOf(cell);
                 if (!parts.Any())
                     continue;
@@ -327,6 +335,7 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
                 targets->Add(Tarvik::New<AttackTarget>(choice.subject, old->Cell, choice.distance, choice.kind));
             }
         }
+    }
 
     // The kept targets in a list this thread reuses (the engine's heap takes a lock per allocation); a search
     // that runs inside another, through the event below, takes a list of its own.

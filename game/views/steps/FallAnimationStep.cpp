@@ -46,52 +46,55 @@ Tarvik::Task* FallAnimationStep::Execute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
-    // Nothing here changes the map: its size and cells are read once, not per cell.
+    // Nothing here changes the map, nor adds a record: its cells are swept once in index order (row by row,
+    // each from column 0), and whether any record waits is asked once.
     const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    const int32_t rows = map->GetLength(0);
-    const int32_t columns = map->GetLength(1);
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
+    const int32_t count = map->GetLength(0) * map->GetLength(1);
+    BoardCell* const* cells = map->Cells();
+    const bool anyPending = pending->Count() != 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BoardCell* cell = cells[i];
+        // No cell class has an emptiness rule of its own: an empty cell holds no element.
+        if (cell == nullptr || cell->Element == nullptr)
+            continue;
+        const int32_t uid = cell->Element->get_Uid();
+        const Vector2 target = ShownPoint(cell);
+        if (auto* view = level->GetElementView<ElementView>(uid))
         {
-            BoardCell* cell = map->Get(row, column);
-            if (cell == nullptr || cell->get_IsEmpty())
-                continue;
-            const int32_t uid = cell->Element->get_Uid();
-            const Vector2 target = ShownPoint(cell);
-            if (auto* view = level->GetElementView<ElementView>(uid))
+            // The view's point, read as its (never overridden) getter reads it.
+            if (view->Point != target)
             {
-                if (view->get_Point() != target)
-                {
-                    // Views keep no drop count here: every leg starts at the base length.
-                    float seconds = kLegSeconds;
-                    if (cell->HasFallOrigin)
-                    {
-                        seconds *= kEntryFactor;
-                        view->EnqueueMove(EntryPoint(cell), seconds);
-                    }
-                    view->EnqueueMove(target, seconds);
-                }
-                cell->HasFallOrigin = false;
-                view->SetGridPosition(cell->Position);
-                continue;
-            }
-            if (pending->Count() != 0 && pending->TryGetValue(uid, Record))
-            {
-                // The wave's number lengthens only the first leg of the record.
-                float seconds = static_cast<float>(Record->Order + 1) * kLegSeconds;
-                Record->Order = 0;
+                // Views keep no drop count here: every leg starts at the base length.
+                float seconds = kLegSeconds;
                 if (cell->HasFallOrigin)
                 {
                     seconds *= kEntryFactor;
-                    const Vector2 entry = EntryPoint(cell);
-                    Record->Cells->Add(Vector3(entry.x, entry.y, 0.0f));
-                    Record->Seconds->Add(seconds);
+                    view->EnqueueMove(EntryPoint(cell), seconds);
                 }
-                Record->Cells->Add(Vector3(target.x, target.y, 0.0f));
-                Record->Seconds->Add(seconds);
+                view->EnqueueMove(target, seconds);
             }
             cell->HasFallOrigin = false;
+            view->SetGridPosition(cell->Position);
+            continue;
         }
+        if (anyPending && pending->TryGetValue(uid, Record))
+        {
+            // The wave's number lengthens only the first leg of the record.
+            float seconds = static_cast<float>(Record->Order + 1) * kLegSeconds;
+            Record->Order = 0;
+            if (cell->HasFallOrigin)
+            {
+                seconds *= kEntryFactor;
+                const Vector2 entry = EntryPoint(cell);
+                Record->Cells->Add(Vector3(entry.x, entry.y, 0.0f));
+                Record->Seconds->Add(seconds);
+            }
+            Record->Cells->Add(Vector3(target.x, target.y, 0.0f));
+            Record->Seconds->Add(seconds);
+        }
+        cell->HasFallOrigin = false;
+    }
     return BoardStep::Execute();
 }
 
@@ -108,66 +111,65 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
     // Views are made here, but no cell: the map's size and cells are read once. So is the stage in play, on
     // the first cell that asks.
     const BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
-    const int32_t rows = map->GetLength(0);
-    const int32_t columns = map->GetLength(1);
+    const int32_t count = map->GetLength(0) * map->GetLength(1);
+    BoardCell* const* cells = map->Cells();
     bool stageRead = false;
     ZorvaEngine::Vector2Int stageFrom(0, 0);
     ZorvaEngine::Vector2Int stageSize(0, 0);
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BoardCell* cell = cells[i];
+        if (cell == nullptr || cell->Element == nullptr)
+            continue;
+        ElementBase* element = cell->Element;
+        auto* view = level->GetElementView<ElementView>(element->get_Uid());
+        if (view == nullptr)
         {
-            BoardCell* cell = map->Get(row, column);
-            if (cell == nullptr || cell->get_IsEmpty())
+            if (!pending->TryGetValue(element->get_Uid(), Record))
                 continue;
-            ElementBase* element = cell->Element;
-            auto* view = level->GetElementView<ElementView>(element->get_Uid());
+            view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
             if (view == nullptr)
+                continue;
+            view->Setup(element->GetState());
+            view->Model = element;
+            level->SetElementView(element->get_Uid(), view);
+            view->SetPosition(Vector3(Record->Target.x, Record->Target.y, Record->Target.y));
+            view->SetGridPosition(cell->Position);
+            for (int32_t k = 0; k < Record->Cells->Count(); ++k)
             {
-                if (!pending->TryGetValue(element->get_Uid(), Record))
-                    continue;
-                view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
-                if (view == nullptr)
-                    continue;
-                view->Setup(element->GetState());
-                view->Model = element;
-                level->SetElementView(element->get_Uid(), view);
-                view->SetPosition(Vector3(Record->Target.x, Record->Target.y, Record->Target.y));
-                view->SetGridPosition(cell->Position);
-                for (int32_t k = 0; k < Record->Cells->Count(); ++k)
-                {
-                    const Vector3 point = (*Record->Cells)[k];
-                    view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
-                }
-            }
-            const Vector2 display = ShownPoint(cell);
-            if (!stageRead)
-            {
-                stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
-                stageSize = ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight());
-                stageRead = true;
-            }
-            const ZorvaEngine::Vector2Int local = cell->Position - stageFrom;
-            if (local.m_X >= 0 && local.m_X < stageSize.m_X && local.m_Y >= 0 && local.m_Y < stageSize.m_Y)
-            {
-                const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
-                                                                     static_cast<float>(cell->FallOrigin.m_Y))
-                                                           : display;
-                if (view->get_Point() != target)
-                {
-                    longest = std::max(longest, view->QueuedMillis());
-                    view->PlayMoves();
-                }
-                // The headless path ends at once; the queue belongs to this pass only.
-                if (view->MovePoints->Count() != 0 || view->MoveSeconds->Count() != 0)
-                    view->ClearMoves();
-            }
-            else
-            {
-                // Outside the stage in play nothing is seen moving: the view stands on its cell.
-                view->ClearMoves();
-                view->SetPosition(Vector3(display.x, display.y, 0.0f));
+                const Vector3 point = (*Record->Cells)[k];
+                view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
             }
         }
+        const Vector2 display = ShownPoint(cell);
+        if (!stageRead)
+        {
+            stageFrom = ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+            stageSize = ZorvaEngine::Vector2Int(level->get_StageWidth(), level->get_StageHeight());
+            stageRead = true;
+        }
+        const ZorvaEngine::Vector2Int local = cell->Position - stageFrom;
+        if (local.m_X >= 0 && local.m_X < stageSize.m_X && local.m_Y >= 0 && local.m_Y < stageSize.m_Y)
+        {
+            const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
+                                                                 static_cast<float>(cell->FallOrigin.m_Y))
+                                                       : display;
+            if (view->Point != target)
+            {
+                longest = std::max(longest, view->QueuedMillis());
+                view->PlayMoves();
+            }
+            // The headless path ends at once; the queue belongs to this pass only.
+            if (view->MovePoints->Count() != 0 || view->MoveSeconds->Count() != 0)
+                view->ClearMoves();
+        }
+        else
+        {
+            // Outside the stage in play nothing is seen moving: the view stands on its cell.
+            view->ClearMoves();
+            view->SetPosition(Vector3(display.x, display.y, 0.0f));
+        }
+    }
     pending->Clear();
     Record = nullptr;
     static Tarvik::String* const s_FallSound = Tarvik::String::New(kFallSound);

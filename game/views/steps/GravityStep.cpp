@@ -134,7 +134,8 @@ Tarvik::Task* GravityStep::Execute()
     {
         BoardCell* cell = entry.cell;
         cell->Reserved = false;
-        if (!cell->get_IsEmpty() && cell->Element->GetClass() != coloured && cell->Element->get_UnitId() == kHeavyUnit)
+        if (cell->Element != nullptr && cell->Element->GetClass() != coloured &&
+            cell->Element->get_UnitId() == kHeavyUnit)
             HeavyCells->Add(cell);
     }
     Moved = false;
@@ -179,7 +180,8 @@ bool GravityStep::RunPass(const std::vector<PassCell>& cells)
         BoardCell* cell = entry.cell;
         // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
         // cheapest questions and answer most cells. The fall rules need not ask them again.
-        if (cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(entry.below) || BoardQuery::IsBlocked(cell))
+        if (cell->Reserved || cell->Element == nullptr || FallRules::IsSettled(entry.below) ||
+            BoardQuery::IsBlocked(cell))
             continue;
         BoardCell* target = nullptr;
         if (FallRules::FindOpenFallTarget(level, cell, target))

@@ -24,6 +24,9 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstddef>
+#include <vector>
+
 using namespace Game;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
@@ -224,19 +227,29 @@ Tarvik::Async<> LevelBonusStep::PlayAndHop()
 void LevelBonusStep::Hop()
 {
     LevelData* level = Board;
-    auto* targets = Tarvik::New<Tarvik::List<BoardCell*>>();
-    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+    // The free plain cells of the stage in row order, in a list this thread keeps for every hop: each strike
+    // of the bonus hops once. The stage's cells are read straight from the map.
+    thread_local std::vector<BoardCell*> t_HopTargets;
+    std::vector<BoardCell*>& targets = t_HopTargets;
+    targets.clear();
+    const int32_t rows = level->get_StageHeight();
+    const int32_t columns = level->get_StageWidth();
+    const ZorvaEngine::Vector2Int from =
+        ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
-            if (cell->get_IsEmpty() && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
+            BoardCell* cell = Tarvik::Ref<BoardCell>(map->Get(row + from.m_Y, column + from.m_X)).operator->();
+            // Most cells hold an element: no cell class has an emptiness rule of its own.
+            if (cell->Element == nullptr && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
                 cell->get_Kind() == kCellPlain && CarrierCell != nullptr && cell->Position != CarrierCell->Position)
-                targets->Add(cell);
+                targets.push_back(cell);
         }
     // Without a free cell the carrier stays where it is.
-    if (CarrierCell == nullptr || targets->Count() == 0)
+    if (CarrierCell == nullptr || targets.empty())
         return;
-    BoardCell* target = (*targets)[BoardRandom::Range(0, targets->Count())];
+    BoardCell* target = targets[static_cast<std::size_t>(BoardRandom::Range(0, static_cast<int32_t>(targets.size())))];
     ElementBase* carrier = CarrierCell->Element;
     target->SetElement(carrier);
     CarrierCell->SetElement(nullptr);

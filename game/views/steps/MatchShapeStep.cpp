@@ -147,22 +147,30 @@ void MatchShapeStep::FindGroups()
     // again only after a size has taken cells into groups.
     Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
     int32_t bound = ShapeCellBound(grid, inRun);
+    // Most cells are in no run, and every size skips them: the cells in runs are listed once, in scan order (row
+    // by row, each from column 0), and each size walks the list, asking the groups' marks first.
+    thread_local std::vector<int32_t> t_ShapeRunCells;
+    std::vector<int32_t>& inRunCells = t_ShapeRunCells;
+    inRunCells.clear();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const int32_t at = grid.IndexOf(row, column);
+            if (grid.CellAt(at) != nullptr && inRun[static_cast<std::size_t>(at)] != 0)
+                inRunCells.push_back(at);
+        }
     for (int32_t size = 7; size >= 3; --size)
     {
         if (bound < size)
             continue;
         const int32_t groupsBefore = groups->Count();
-        for (int32_t row = 0; row < rows; ++row)
-            for (int32_t column = 0; column < columns; ++column)
-            {
-                // Most cells are in no run: that is asked first, then the groups' marks.
-                const int32_t at = grid.IndexOf(row, column);
-                BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr || inRun[static_cast<std::size_t>(at)] == 0 || grid.Marked(at) ||
-                    !StartsLine(grid, cell))
-                    continue;
-                TryShape(size, cell);
-            }
+        for (const int32_t at : inRunCells)
+        {
+            BoardCell* cell = grid.CellAt(at);
+            if (grid.Marked(at) || !StartsLine(grid, cell))
+                continue;
+            TryShape(size, cell);
+        }
         if (groups->Count() != groupsBefore)
             bound = ShapeCellBound(grid, inRun);
     }
