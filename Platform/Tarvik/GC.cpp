@@ -6,7 +6,6 @@
 #include "Tarvik/Internal.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"
-#include "Tarvik/Task.h"
 
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
@@ -461,18 +460,6 @@ void detail::UnregisterCurrentThreadFromCollector()
         GC_unregister_my_thread();
     }
     t_registered = false;
-}
-
-void detail::FreeFrame(void* frame, std::size_t bytes) noexcept
-{
-    // A thread outside the collector has no lists; a block of the collector's own size class is of no list.
-    SmallBlockLists* lists = t_smallBlocks;
-    if (frame == nullptr || lists == nullptr || bytes > kListedGranules * kGranuleBytes - 1)
-        return;
-    const std::size_t granules = GranulesFor(bytes);
-    std::memset(frame, 0, granules * kGranuleBytes);
-    GC_NEXT(frame) = lists->heads[granules];
-    lists->heads[granules] = frame;
 }
 
 void* detail::AllocateObject(Class* klass, std::size_t size)

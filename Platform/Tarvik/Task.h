@@ -260,7 +260,7 @@ template <class TaskType> struct AsyncPromiseBase
     Exception* failure = nullptr;
 
     static void* operator new(std::size_t bytes);
-    static void operator delete(void* frame, std::size_t bytes) noexcept;
+    static void operator delete(void*) noexcept {}
 
     std::suspend_never initial_suspend() noexcept { return {}; }
     // The frame goes first; then the task completes and its waiters run.
@@ -317,16 +317,9 @@ template <class TaskType> struct AsyncPromiseBase
 };
 
 void* AllocateFrame(std::size_t bytes);
-// A frame that has ended: nothing refers to it any more, so its block is cleared and kept for the thread's
-// next allocation of that size (too large a block is left to the collector).
-void FreeFrame(void* frame, std::size_t bytes) noexcept;
 template <class TaskType> void* AsyncPromiseBase<TaskType>::operator new(std::size_t bytes)
 {
     return AllocateFrame(bytes);
-}
-template <class TaskType> void AsyncPromiseBase<TaskType>::operator delete(void* frame, std::size_t bytes) noexcept
-{
-    FreeFrame(frame, bytes);
 }
 } // namespace detail
 
