@@ -283,6 +283,27 @@ void UnitView::OnSpawn(int32_t argument)
         PooledView::OnSpawn(argument);
 }
 
+void UnitView::OnReuse()
+{
+    if (!get_IsHeadless())
+    {
+        // A tween of the earlier use would go on moving it.
+        Zorva::Kits::TweenKit::Kill(get_CachedTransform());
+        StopIdleRoutines();
+    }
+    idleRoutines->Clear();
+    attachments->ReleaseAll();
+    healthBar = nullptr;
+    mover->Clear();
+    Point = ZorvaEngine::Vector2(0.0f, 0.0f);
+    Scale = 1.0f;
+    cell = ZorvaEngine::Vector2Int(0, 0);
+    busy = false;
+    data = nullptr;
+    signals = nullptr;
+    cachedTransform = nullptr;
+}
+
 void UnitView::OnActivate(bool active)
 {
     Commit(Line(Name) << "activate " << active);
@@ -549,6 +570,41 @@ Tarvik::Async<> ElementView::AttentionRoutine(int32_t generation)
         PlayAnimation(Tarvik::String::New(kAttentionAnimation), false, 1.0f);
         co_await Tarvik::Task::Delay(2000);
     }
+}
+
+void ElementView::OnReuse()
+{
+    if (Attacking && !get_IsHeadless())
+    {
+        // Out of the attack's look, as a retired view is.
+        if (ZorvaEngine::Object::op_Implicit(SelectionMarker))
+            SelectionMarker->SetActive(false);
+        SetSkeletonMaterial(DefaultMaterial);
+        SetSorting(Tarvik::String::New(kNormalSortingLayer), 0);
+    }
+    UnitView::OnReuse();
+    Tarvik::Ref<ViewGroup>(Attached)->ReleaseAll();
+    Model = nullptr;
+    Swipe = nullptr;
+    IdleAllowed = true;
+    Leaving = false;
+    Moving = false;
+    Animating = false;
+    GridPosition = ZorvaEngine::Vector2Int(0, 0);
+    Position = ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f);
+    ClearMoves();
+    Tag = 0;
+    Attention = false;
+    Attacking = false;
+    m_AimBone = nullptr;
+    m_EffectBone = nullptr;
+    m_MoveDone = nullptr;
+    m_Idle = nullptr;
+    m_AttentionTask = nullptr;
+    // Never back to 0: a routine of the earlier use would wake at a generation it saw.
+    ++m_IdleGeneration;
+    ++m_AttentionGeneration;
+    m_Retired = false;
 }
 
 void ElementView::OnShown()
@@ -1089,6 +1145,11 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Field("skeletonRenderer", &UnitView::skeletonRenderer).Attribute<ZorvaEngine::SerializeField>();
     r.Field("basePath", &UnitView::basePath);
     r.Field("idleRoutines", &UnitView::idleRoutines);
+    using Tarvik::FieldAttributes::Private;
+    r.Field("m_Bound", &UnitView::m_Bound).Flags(Private);
+    r.Field("Point", &UnitView::Point).Flags(Private);
+    r.Field("Scale", &UnitView::Scale).Flags(Private);
+    r.Field("m_AnimationComplete", &UnitView::m_AnimationComplete).Flags(Private);
     r.Method("PlayAnimation", &UnitView::PlayAnimation);
     r.Method("SetHealthFraction", &UnitView::SetHealthFraction);
     r.Method("ShootProjectile", &UnitView::ShootProjectile);
@@ -1173,6 +1234,19 @@ TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
     r.Field("MovePoints", &ElementView::MovePoints);
     r.Field("Moving", &ElementView::Moving);
     r.Field("Animating", &ElementView::Animating);
+    using Tarvik::FieldAttributes::Private;
+    r.Field("GridPosition", &ElementView::GridPosition).Flags(Private);
+    r.Field("Position", &ElementView::Position).Flags(Private);
+    r.Field("m_AimBone", &ElementView::m_AimBone).Flags(Private);
+    r.Field("m_EffectBone", &ElementView::m_EffectBone).Flags(Private);
+    r.Field("m_TrackComplete", &ElementView::m_TrackComplete).Flags(Private);
+    r.Field("m_MoveEnded", &ElementView::m_MoveEnded).Flags(Private);
+    r.Field("m_MoveDone", &ElementView::m_MoveDone).Flags(Private);
+    r.Field("m_Idle", &ElementView::m_Idle).Flags(Private);
+    r.Field("m_AttentionTask", &ElementView::m_AttentionTask).Flags(Private);
+    r.Field("m_IdleGeneration", &ElementView::m_IdleGeneration).Flags(Private);
+    r.Field("m_AttentionGeneration", &ElementView::m_AttentionGeneration).Flags(Private);
+    r.Field("m_Retired", &ElementView::m_Retired).Flags(Private);
     r.Method("PlayAnimation",
              static_cast<Zorva::Kits::Skeletons::SkeletonAnimation* (ElementView::*)(Tarvik::String*, bool, float)>(
                  &ElementView::PlayAnimation));

@@ -94,6 +94,9 @@ public:
     void SetLocalPosition(ZorvaEngine::Vector3 position) override;
     void OnShown() override {}
     void OnHidden() override {}
+    // Back to as made for its next use: children and moves given up, idle routines and tweens stopped, its
+    // place and model forgotten. What the prefab set (skeleton, materials, kind) stays.
+    void OnReuse() override;
 
     // Moves to the grid point over the seconds, sped up by the factor; a component through its path mover.
     virtual void MoveTo(float x, float y, float seconds, float speed);
@@ -223,13 +226,13 @@ public:
     Tarvik::String* basePath = nullptr;
     // The routines StartIdleRoutine started.
     Tarvik::List<ZorvaEngine::Coroutine*>* idleRoutines = nullptr;
+    // Made on the first animation, bound to the view. Public for the class's registration.
+    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 
 private:
     void Construct();
     void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
     Tarvik::Enumerator IdleVariations();
-
-    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 };
 
 // The base view of board elements: animations, instant placement and three busy flags (the leaving flag
@@ -296,6 +299,9 @@ public:
     // up again, starts none.
     void OnShown() override;
     void OnHidden() override;
+    // Also out of attention and attack, its queued moves and attached views given up; routines of the earlier
+    // use end, as their generations move on.
+    void OnReuse() override;
     void StopMove();
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
@@ -383,15 +389,8 @@ public:
     // Views attached to this one (markers, bars), released when the unit retires.
     ViewGroup* Attached = nullptr;
 
-private:
-    void MakeAttachedGroup();
-    void ResumeIdle();
-    void ResetAim();
-    void SetSkeletonMaterial(ZorvaEngine::Material* material);
-    void MoveEnded();
-    Tarvik::Async<> BaseIdle(int32_t generation);
-    Tarvik::Async<> AttentionRoutine(int32_t generation);
-
+    // The state of the view's own routines and moves, public for the class's registration: use the members
+    // above.
     Zorva::Kits::Skeletons::Bone* m_AimBone = nullptr;
     Zorva::Kits::Skeletons::Bone* m_EffectBone = nullptr;
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_TrackComplete = nullptr;
@@ -404,6 +403,15 @@ private:
     int32_t m_IdleGeneration = 0;
     int32_t m_AttentionGeneration = 0;
     bool m_Retired = false;
+
+private:
+    void MakeAttachedGroup();
+    void ResumeIdle();
+    void ResetAim();
+    void SetSkeletonMaterial(ZorvaEngine::Material* material);
+    void MoveEnded();
+    Tarvik::Async<> BaseIdle(int32_t generation);
+    Tarvik::Async<> AttentionRoutine(int32_t generation);
 };
 
 class MovingElementView final : public ElementView

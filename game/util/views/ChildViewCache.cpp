@@ -54,7 +54,12 @@ void ChildViewCache::ReleaseAll()
         released->Add(entry.value);
     m_Views->Clear();
     for (Tarvik::Object* view : *released)
-        ViewRegistry::Register(Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->());
+    {
+        // Unparented, as Detach leaves it: a pooled view may next be used on its own.
+        IPooledView* pooled = Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->();
+        pooled->SetParent(nullptr);
+        ViewRegistry::Register(pooled);
+    }
 }
 
 Tarvik::Object* ViewLoader::InstantiateComponent(Tarvik::String* path, ZorvaEngine::Transform* parent,
