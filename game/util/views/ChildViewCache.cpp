@@ -48,6 +48,9 @@ bool ChildViewCache::Detach(Tarvik::String* key)
 
 void ChildViewCache::ReleaseAll()
 {
+    // Asked of every unit view handed out again, whose cache is mostly empty.
+    if (m_Views->Count() == 0)
+        return;
     // Released from a copy: a view's hidden hook may reach the cache.
     auto* released = Tarvik::New<Tarvik::List<Tarvik::Object*>>(m_Views->Count());
     for (auto& entry : *m_Views)

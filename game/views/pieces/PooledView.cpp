@@ -106,6 +106,9 @@ ViewGroup::ViewGroup(Tarvik::Object* owner)
 
 void ViewGroup::ReleaseAll()
 {
+    // Asked of every element view handed out again, whose group is mostly empty.
+    if (views->Count() == 0)
+        return;
     // Released from a copy: a view's hidden hook may touch the group.
     auto* released = Tarvik::New<Tarvik::List<PooledView*>>(views->Count());
     for (auto& entry : *views)
