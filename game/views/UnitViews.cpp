@@ -186,17 +186,23 @@ namespace
 // A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
 // (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path, a
 // missing prefab included.
+template <class T> Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* LoadedPrefabs()
+{
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
+        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    return s_Prefabs;
+}
+
 template <class T> T* CopyOfPrefab(Tarvik::String* key)
 {
     if (!ElementView::FromPrefabs())
         return nullptr;
-    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
-        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* prefabs = LoadedPrefabs<T>();
     ZorvaEngine::Object* prefab = nullptr;
-    if (!s_Prefabs->TryGetValue(key, prefab))
+    if (!prefabs->TryGetValue(key, prefab))
     {
         prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<T>());
-        s_Prefabs->Set(key, prefab);
+        prefabs->Set(key, prefab);
     }
     if (!ZorvaEngine::Object::op_Implicit(prefab))
         return nullptr;
@@ -211,6 +217,16 @@ UnitView* CopyOfUnitPrefab(Tarvik::String* key)
     return view;
 }
 } // namespace
+
+UnitView* UnitView::PrefabOf(Tarvik::String* key)
+{
+    // Loaded by this file's factories under the whole path, or by the registry's Create under the key.
+    ZorvaEngine::Object* prefab = nullptr;
+    if (key == nullptr ||
+        (!LoadedPrefabs<UnitView>()->TryGetValue(key, prefab) && !ViewRegistry::TryGetPrefab(key, prefab)))
+        return nullptr;
+    return ZorvaEngine::Object::op_Implicit(prefab) ? Tarvik::As<UnitView>(prefab) : nullptr;
+}
 
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
@@ -287,9 +303,11 @@ void UnitView::OnReuse()
 {
     if (!get_IsHeadless())
     {
-        // A tween of the earlier use would go on moving it.
-        Zorva::Kits::TweenKit::Kill(get_CachedTransform());
+        // The mover's paths and pauses go with the transform's tweens.
+        PooledView::OnReuse();
         StopIdleRoutines();
+        if (UnitView* made = PrefabOf(m_Key))
+            RestoreFrom(made);
     }
     idleRoutines->Clear();
     attachments->ReleaseAll();
@@ -302,6 +320,41 @@ void UnitView::OnReuse()
     data = nullptr;
     signals = nullptr;
     cachedTransform = nullptr;
+}
+
+void UnitView::RestoreFrom(UnitView* made)
+{
+    kind = made->kind;
+    m_FreezeWhenIdle = made->m_FreezeWhenIdle;
+    ZorvaEngine::Transform* own = get_CachedTransform();
+    ZorvaEngine::Transform* theirs = Tarvik::Ref<ZorvaEngine::Transform>(made->get_transform()).operator->();
+    own->set_localRotation(theirs->get_localRotation());
+    own->set_localScale(theirs->get_localScale());
+    // The prefab's own skeleton, not the cached look-up, which would write to the prefab.
+    Zorva::Kits::Skeletons::SkeletonAnimation* source =
+        ZorvaEngine::Object::op_Implicit(made->skeleton)
+            ? made->skeleton
+            : Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(made->GetComponentInChildren(
+                  Tarvik::TypeOf<Zorva::Kits::Skeletons::SkeletonAnimation>(), true));
+    Zorva::Kits::Skeletons::SkeletonAnimation* target = get_Skeleton();
+    if (target == nullptr || !ZorvaEngine::Object::op_Implicit(source))
+        return;
+    // Pose, skin and tracks start afresh from the prefab's settings, as the copy's first initialisation did.
+    target->AnimationName = source->AnimationName;
+    target->initialSkinName = source->initialSkinName;
+    target->loop = source->loop;
+    target->timeScale = source->timeScale;
+    target->freeze = source->freeze;
+    target->set_enabled(source->get_enabled());
+    target->Initialize(true);
+    ZorvaEngine::Renderer* drawn = get_SkeletonRenderer();
+    ZorvaEngine::Renderer* shipped = source->GetComponent<ZorvaEngine::Renderer>();
+    if (drawn != nullptr && ZorvaEngine::Object::op_Implicit(shipped))
+    {
+        drawn->set_enabled(shipped->get_enabled());
+        drawn->set_sortingLayerName(shipped->get_sortingLayerName());
+        drawn->set_sortingOrder(shipped->get_sortingOrder());
+    }
 }
 
 void UnitView::OnActivate(bool active)
@@ -607,6 +660,17 @@ void ElementView::OnReuse()
     m_Retired = false;
 }
 
+void ElementView::RestoreFrom(UnitView* made)
+{
+    UnitView::RestoreFrom(made);
+    auto* element = Tarvik::As<ElementView>(made);
+    if (element == nullptr)
+        return;
+    AutoUnfreeze = element->AutoUnfreeze;
+    if (ZorvaEngine::Object::op_Implicit(SelectionMarker) && ZorvaEngine::Object::op_Implicit(element->SelectionMarker))
+        SelectionMarker->SetActive(element->SelectionMarker->get_activeSelf());
+}
+
 void ElementView::OnShown()
 {
     ResumeIdle();
@@ -862,6 +926,8 @@ void ElementView::PlayMoves()
         m_MoveEnded = Tarvik::Action<>::Create(this, &ElementView::MoveEnded);
     m_MoveDone = nullptr;
     Moving = true;
+    // The transform's tween as a whole: killing the transform's tweens ends the path and its callback.
+    path->SetTarget(get_CachedTransform());
     path->OnComplete(m_MoveEnded);
 }
 

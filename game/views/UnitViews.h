@@ -94,9 +94,16 @@ public:
     void SetLocalPosition(ZorvaEngine::Vector3 position) override;
     void OnShown() override {}
     void OnHidden() override {}
-    // Back to as made for its next use: children and moves given up, idle routines and tweens stopped, its
-    // place and model forgotten. What the prefab set (skeleton, materials, kind) stays.
+    // Back to as made for its next use: children and moves given up, idle routines and tweens (the mover's
+    // pauses among them) stopped, its place and model forgotten; a copy of a prefab takes back what a level
+    // changes of the prefab's settings (RestoreFrom).
     void OnReuse() override;
+    // The prefab whose copy a pooled view under the key is: loaded by Make under the path, or by the view
+    // registry under the key; null for views made otherwise.
+    static UnitView* PrefabOf(Tarvik::String* key);
+    // The prefab's kind, idle freezing, the transform's rotation and scale, the skeleton started afresh from its
+    // settings (clip, skin, loop, time scale, freeze, enabled) and its renderer's visibility and sorting.
+    virtual void RestoreFrom(UnitView* made);
 
     // Moves to the grid point over the seconds, sped up by the factor; a component through its path mover.
     virtual void MoveTo(float x, float y, float seconds, float speed);
@@ -302,6 +309,8 @@ public:
     // Also out of attention and attack, its queued moves and attached views given up; routines of the earlier
     // use end, as their generations move on.
     void OnReuse() override;
+    // Also the prefab's AutoUnfreeze and its selection marker's active flag.
+    void RestoreFrom(UnitView* made) override;
     void StopMove();
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }

@@ -6,6 +6,7 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -58,6 +59,13 @@ void PooledView::SetParent(ZorvaEngine::Transform* parent)
 void PooledView::SetLocalPosition(ZorvaEngine::Vector3 position)
 {
     Tarvik::Ref<ZorvaEngine::Transform>(get_CachedTransform())->set_localPosition(position);
+}
+
+void PooledView::OnReuse()
+{
+    // A headless board view has no transform.
+    if (IsNativeObjectAlive())
+        Zorva::Kits::TweenKit::Kill(get_CachedTransform());
 }
 
 void PooledView::SetActive(bool active)
