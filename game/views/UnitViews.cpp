@@ -183,9 +183,7 @@ void UnitView::Construct()
 
 namespace
 {
-// A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
-// (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path, a
-// missing prefab included.
+// The prefabs loaded for views of class T by path, a missing prefab (null) included.
 template <class T> Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* LoadedPrefabs()
 {
     static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
@@ -193,6 +191,9 @@ template <class T> Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* Lo
     return s_Prefabs;
 }
 
+// A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
+// (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path, a
+// missing prefab included.
 template <class T> T* CopyOfPrefab(Tarvik::String* key)
 {
     if (!ElementView::FromPrefabs())
