@@ -330,7 +330,7 @@ TEST_F(BoardControllerTest, AMoveEndsAtOnceAndReportsAtTheNextDrain)
     EXPECT_EQ(1, done);
 }
 
-TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyUntilANewPool)
+TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyInTheLevelsAfterToo)
 {
     ViewRegistry::NewPool();
     auto make = [](Tarvik::String* key) -> Tarvik::Object* { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); };
@@ -341,7 +341,7 @@ TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyUntilANewPool)
     EXPECT_EQ(first, ViewRegistry::Spawn(key, make));
     ViewRegistry::Register(first);
     ViewRegistry::NewPool();
-    EXPECT_NE(first, ViewRegistry::Spawn(key, make)) << "a new level hands out no view of the old one";
+    EXPECT_EQ(first, ViewRegistry::Spawn(key, make)) << "a new level takes the views the old one handed back";
 }
 } // namespace
 

@@ -4,20 +4,27 @@
 #include "game/Tests/GameTestFixture.h"
 #include "game/Tests/SceneCleanup.h"
 
+#include "game/board/model/LevelData.h"
 #include "game/board/model/UnitElement.h"
 #include "game/util/KeyedObjectMap.h"
 #include "game/util/ViewRegistry.h"
 #include "game/util/views/ChildViewCache.h"
+#include "game/views/UnitViews.h"
 #include "game/views/pieces/PooledView.h"
 
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 
+#include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace viewtest
 {
@@ -267,3 +274,251 @@ TARVIK_REGISTER(viewtest::InfoModel, kitstest::kTestImage, "GameTests", "InfoMod
 {
     r.Implements<Game::IViewInfo>();
 }
+
+
+namespace
+{
+using Game::ElementView;
+using Game::LevelData;
+using Game::UnitView;
+
+// The registered fields (the class's and its bases') whose values differ between two objects of one class.
+// References are followed into their own fields; a string compares by its text, a list by its items, a
+// dictionary by its count, an engine object by being there; an empty list stands for none (views make some lists
+// on first use). An object met again must pair with the one it was paired with first, so a reference back to
+// the view itself matches.
+class ViewFieldDiff
+{
+public:
+    std::set<std::string> Of(Tarvik::Object* a, Tarvik::Object* b)
+    {
+        m_Paired.clear();
+        m_Differ.clear();
+        Objects("", a, b, 0);
+        return m_Differ;
+    }
+
+private:
+    static int32_t ListCount(Tarvik::Object* list)
+    {
+        int32_t count = 0;
+        std::memcpy(&count, reinterpret_cast<char*>(list) + Tarvik::List<Tarvik::Object*>::kSizeOffset, sizeof(count));
+        return count;
+    }
+    static bool IsList(const Tarvik::Class* klass)
+    {
+        return klass->GetGenericDefinition() == Tarvik::detail::ListDefinition();
+    }
+    static bool IsEmptyList(Tarvik::Object* object)
+    {
+        return object != nullptr && IsList(object->GetClass()) && ListCount(object) == 0;
+    }
+
+    void Objects(const std::string& path, Tarvik::Object* a, Tarvik::Object* b, int depth)
+    {
+        if (a == nullptr || b == nullptr)
+        {
+            if (a != b && !IsEmptyList(a) && !IsEmptyList(b))
+                m_Differ.insert(path);
+            return;
+        }
+        if (auto seen = m_Paired.find(a); seen != m_Paired.end())
+        {
+            if (seen->second != b)
+                m_Differ.insert(path);
+            return;
+        }
+        m_Paired[a] = b;
+        Tarvik::Class* klass = a->GetClass();
+        if (klass != b->GetClass())
+        {
+            m_Differ.insert(path);
+            return;
+        }
+        if (klass == Tarvik::String::StaticClass())
+        {
+            if (!Tarvik::String::Equals(static_cast<Tarvik::String*>(a), static_cast<Tarvik::String*>(b)))
+                m_Differ.insert(path);
+            return;
+        }
+        if (klass->DerivesFrom(ZorvaEngine::Object::StaticClass()) && depth > 0)
+            return;
+        if (const Tarvik::DictionaryOps* ops = Tarvik::DictionaryOpsOf(klass))
+        {
+            if (ops->count(a) != ops->count(b))
+                m_Differ.insert(path);
+            return;
+        }
+        if (IsList(klass))
+        {
+            const int32_t count = ListCount(a);
+            if (count != ListCount(b))
+            {
+                m_Differ.insert(path);
+                return;
+            }
+            const Tarvik::Class* element = klass->GenericArguments()[0];
+            auto* itemsA = *reinterpret_cast<char**>(reinterpret_cast<char*>(a) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
+            auto* itemsB = *reinterpret_cast<char**>(reinterpret_cast<char*>(b) + Tarvik::List<Tarvik::Object*>::kItemsOffset);
+            const auto size = static_cast<std::size_t>(element->ValueSize());
+            for (int32_t i = 0; i < count; ++i)
+                Value(path + "[" + std::to_string(i) + "]", element,
+                      itemsA + Tarvik::Array<Tarvik::Object*>::kDataOffset + i * size,
+                      itemsB + Tarvik::Array<Tarvik::Object*>::kDataOffset + i * size, depth + 1);
+            return;
+        }
+        if (depth > 6)
+            return;
+        for (const Tarvik::Class* c = klass; c != nullptr; c = c->GetParent())
+        {
+            c->EnsureDescribed();
+            for (const Tarvik::Field* field : c->Fields())
+                if (!field->IsStatic())
+                    Value(path + (path.empty() ? "" : ".") + field->Name(), field->GetType()->GetClass(),
+                          reinterpret_cast<char*>(a) + field->Offset(), reinterpret_cast<char*>(b) + field->Offset(),
+                          depth + 1);
+        }
+    }
+
+    void Value(const std::string& path, const Tarvik::Class* klass, char* a, char* b, int depth)
+    {
+        if (klass->IsValueType())
+        {
+            if (std::memcmp(a, b, static_cast<std::size_t>(klass->ValueSize())) != 0)
+                m_Differ.insert(path);
+            return;
+        }
+        Objects(path, *reinterpret_cast<Tarvik::Object**>(a), *reinterpret_cast<Tarvik::Object**>(b), depth);
+    }
+
+    std::map<Tarvik::Object*, Tarvik::Object*> m_Paired;
+    std::set<std::string> m_Differ;
+};
+
+// A level's calls on a view, every one that leaves state behind.
+void UseViewAsALevelDoes(UnitView* view)
+{
+    view->PlaceAt(3.0f, 4.0f);
+    view->MoveTo(5.0f, 6.0f, 0.2f, 2.0f);
+    view->QueueWaypoint(ZorvaEngine::Vector2(1.0f, 2.0f), 0.3f);
+    view->QueueWaypoint(ZorvaEngine::Vector2(2.0f, 2.0f), -50.0f);
+    view->set_Cell(ZorvaEngine::Vector2Int(2, 7));
+    view->Scale = 0.25f;
+    view->busy = true;
+    view->set_Data(Tarvik::New<Game::ColouredElement>());
+    view->ShowHit(3, 1, 0.5f);
+    view->ShowChild(S("Markers/Ring"), ZorvaEngine::Vector3(0.0f, 1.0f, 0.0f));
+    auto* element = Tarvik::As<ElementView>(view);
+    if (element == nullptr)
+        return;
+    element->Setup(Tarvik::Box(4));
+    element->Model = Tarvik::New<Game::ColouredElement>();
+    element->SetGridPosition(ZorvaEngine::Vector2Int(5, 1));
+    element->SetPosition(ZorvaEngine::Vector3(5.0f, 1.0f, 0.0f));
+    element->EnqueueMove(ZorvaEngine::Vector2(5.0f, 2.0f), 0.1f);
+    element->EnqueueMove(ZorvaEngine::Vector2(5.0f, 3.0f), 0.1f);
+    element->PlayMoves();
+    element->MoveTo(Tarvik::Action<>::FromLambda([] {}), ZorvaEngine::Vector2(1.0f, 1.0f), 0.1f);
+    element->SetIdleAllowed(false);
+    element->StartAttention();
+    element->StartIdle();
+    element->Attack(ZorvaEngine::Vector3(1.0f, 1.0f, 0.0f), 1.0f);
+    element->get_Swipe();
+    element->Tag = 9;
+    element->Leaving = true;
+    element->Moving = true;
+    element->Animating = true;
+    element->Attacking = true;
+    element->Retire();
+}
+
+// Views reused from level to level: handed out again as new ones, pooled once, dropped once destroyed.
+TEST_F(ViewRegistryTest, AViewHandedOutAgainIsTheSameAsANewOneButForTheGenerationsItsRoutinesRunUnder)
+{
+    struct Case
+    {
+        const char* key;
+        ViewRegistry::ViewFactory make;
+        std::set<std::string> differ; // fields that must differ
+    };
+    const Case cases[] = {
+        // Element and cell views, headless.
+        {"Board/Elements/ColouredElement1", &ElementView::Make, {"m_IdleGeneration", "m_AttentionGeneration"}},
+        // Effect and unit views, headless.
+        {"Effects/Blast", &UnitView::Make, {}},
+    };
+    ViewFieldDiff diff;
+    for (const Case& c : cases)
+    {
+        Tarvik::String* key = S(c.key);
+        auto* used = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(key, c.make));
+        UseViewAsALevelDoes(used);
+        EXPECT_FALSE(diff.Of(used, Tarvik::Cast<UnitView>(c.make(key))).empty()) << c.key << ": the use left nothing";
+        ViewRegistry::Register(used);
+        ViewRegistry::NewPool();
+        ASSERT_EQ(used, ViewRegistry::Spawn(key, c.make)) << c.key << ": handed out again in the next level";
+        auto* fresh = ViewRegistry::Spawn(key, c.make);
+        ASSERT_NE(used, fresh);
+        EXPECT_EQ(c.differ, diff.Of(used, fresh)) << c.key;
+    }
+}
+
+TEST_F(ViewRegistryTest, AViewReleasedTwiceIsPooledOnceAndALevelsLateReleaseLeavesALaterLevelsViews)
+{
+    Tarvik::String* key = S("Board/Elements/ColouredElement2");
+    auto spawn = [key] { return ViewRegistry::Spawn(key, &ElementView::Make); };
+    auto* level = Tarvik::New<LevelData>();
+    Tarvik::Object* view = spawn();
+    level->SetElementView(1, view);
+    level->SetCellView(2, spawn());
+
+    // Released within the level (the registry still holds it), then with the level's views, twice.
+    ViewRegistry::Register(Tarvik::Cast<ElementView>(view));
+    ViewRegistry::Register(Tarvik::Cast<ElementView>(view));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(key));
+    level->ReleaseViews();
+    level->ReleaseViews();
+    EXPECT_EQ(2, ViewRegistry::get_Pool()->CountOf(key)) << "each view once";
+    EXPECT_EQ(nullptr, level->FindElementView(1));
+
+    // Level 2 holds the view, released within level 2 but still held by its registry, and handed out to level 3.
+    ViewRegistry::NewPool();
+    auto* second = Tarvik::New<LevelData>();
+    EXPECT_EQ(view, spawn());
+    second->SetElementView(1, view);
+    second->SetElementView(2, spawn());
+    ViewRegistry::Register(Tarvik::Cast<ElementView>(view));
+    ViewRegistry::NewPool();
+    auto* third = Tarvik::New<LevelData>();
+    EXPECT_EQ(view, spawn());
+    third->SetElementView(5, view);
+    second->ReleaseViews();
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(key)) << "level 2's other view only";
+    EXPECT_EQ(view, third->FindElementView(5));
+    EXPECT_NE(view, spawn()) << "level 3 keeps its view";
+    third->ReleaseViews();
+    EXPECT_EQ(view, spawn());
+}
+
+TEST_F(ViewRegistryTest, ANewLevelKeepsThePooledViewsButThoseWhoseGameObjectIsGone)
+{
+    AddPrefab<CountingView>("Board/Effects/Smoke.prefab");
+    auto* kept = ViewRegistry::Create<CountingView>(S("Board/Effects/Smoke.prefab"), 1);
+    auto* gone = ViewRegistry::Create<CountingView>(S("Board/Effects/Smoke.prefab"), 1);
+    auto* headless = ViewRegistry::Spawn(S("Effects/Blast"), &UnitView::Make);
+    ViewRegistry::Register(kept);
+    ViewRegistry::Register(gone);
+    ViewRegistry::Register(Tarvik::Cast<UnitView>(headless));
+    ZorvaEngine::Object::DestroyImmediate(gone->get_gameObject());
+    ViewRegistry::NewPool();
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab")));
+    EXPECT_EQ(kept, ViewRegistry::Create<CountingView>(S("Board/Effects/Smoke.prefab"), 1));
+    EXPECT_EQ(headless, ViewRegistry::Spawn(S("Effects/Blast"), &UnitView::Make)) << "a headless view has no game object";
+
+    // A replaced pool lets go of its views: released again, they are pooled again.
+    ViewRegistry::Register(kept);
+    ViewRegistry::SetPool(nullptr);
+    ViewRegistry::Register(kept);
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(S("Smoke.prefab")));
+}
+} // namespace

@@ -52,6 +52,22 @@ int32_t KeyedListMap::CountOf(Tarvik::Object* key)
     Tarvik::List<Tarvik::Object*>* queue = key == nullptr ? nullptr : Find(key);
     return queue != nullptr ? queue->Count() : 0;
 }
+void KeyedListMap::RemoveWhere(bool (*picked)(Tarvik::Object* item))
+{
+    for (auto& entry : *m_Queues)
+    {
+        Tarvik::List<Tarvik::Object*>* queue = entry.value;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < queue->Count(); ++i)
+        {
+            Tarvik::Object* item = (*queue)[i];
+            if (!picked(item))
+                (*queue)[kept++] = item;
+        }
+        while (queue->Count() > kept)
+            queue->RemoveAt(queue->Count() - 1);
+    }
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::KeyedListMap, Game::kGameImage, "Game", "KeyedListMap")

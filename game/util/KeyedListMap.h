@@ -21,6 +21,9 @@ public:
     Tarvik::Object* Take(Tarvik::Object* key);
     // The items queued under the key (0 for an unknown key).
     int32_t CountOf(Tarvik::Object* key);
+    // Removes from every queue the items the test picks (each item is shown to it once); the others keep
+    // their order.
+    void RemoveWhere(bool (*picked)(Tarvik::Object* item));
 
 private:
     // The key's queue, null when it has none. Keys stay, so a key object once found keeps its queue: the last

@@ -19,6 +19,7 @@ namespace Game
 {
 KeyedListMap* ViewRegistry::s_Pool = nullptr;
 Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* ViewRegistry::s_Prefabs = nullptr;
+uint32_t ViewRegistry::s_Generation = 1;
 
 KeyedListMap* ViewRegistry::get_Pool()
 {
@@ -32,12 +33,76 @@ Tarvik::String* ViewRegistry::KeyOf(Tarvik::String* path)
     return Tarvik::Path::GetFileName(path);
 }
 
+namespace
+{
+bool DropFromPool(Tarvik::Object* view)
+{
+    if (!Tarvik::IsNullOrDestroyed(view))
+        return false;
+    if (IPooledView* pooled = ViewRegistry::AsPooled(view))
+        pooled->m_InPool = false;
+    return true;
+}
+
+bool UnmarkPooled(Tarvik::Object* view)
+{
+    if (IPooledView* pooled = ViewRegistry::AsPooled(view))
+        pooled->m_InPool = false;
+    return true;
+}
+} // namespace
+
+void ViewRegistry::NewPool()
+{
+    ++s_Generation;
+    if (s_Pool != nullptr)
+        s_Pool->RemoveWhere(&DropFromPool);
+}
+
+void ViewRegistry::SetPool(KeyedListMap* pool)
+{
+    if (s_Pool != nullptr && s_Pool != pool)
+        s_Pool->RemoveWhere(&UnmarkPooled);
+    s_Pool = pool;
+}
+
 void ViewRegistry::Register(IPooledView* view)
 {
     if (view == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
+    if (view->m_InPool)
+        return;
     get_Pool()->Add(view->get_Key(), Tarvik::AsObject(view));
+    view->m_InPool = true;
     view->OnSpawn(0);
+}
+
+bool ViewRegistry::ReleaseHeld(Tarvik::Object* view, uint32_t generation)
+{
+    IPooledView* pooled = AsPooled(view);
+    if (pooled == nullptr || pooled->m_InPool || Tarvik::IsNullOrDestroyed(view) ||
+        (pooled->m_Generation != 0 && pooled->m_Generation != generation))
+        return false;
+    Register(pooled);
+    return true;
+}
+
+void ViewRegistry::HandOut(IPooledView* view, bool pooled)
+{
+    view->m_Generation = s_Generation;
+    if (!pooled)
+        return;
+    view->m_InPool = false;
+    view->OnReuse();
+}
+
+Tarvik::Object* ViewRegistry::TakeFrom(KeyedListMap* pool, Tarvik::String* key)
+{
+    Tarvik::Object* view = pool == nullptr ? nullptr : pool->Take(key);
+    if (view != nullptr)
+        if (IPooledView* pooled = AsPooled(view))
+            HandOut(pooled, true);
+    return view;
 }
 
 IPooledView* ViewRegistry::AsPooled(Tarvik::Object* view)
@@ -68,10 +133,15 @@ Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
 {
     if (key == nullptr || make == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
-    Tarvik::Object* view = get_Pool()->CountOf(key) > 0 ? get_Pool()->Take(key) : make(key);
+    Tarvik::Object* view = TakeFrom(get_Pool(), key);
+    const bool reused = view != nullptr;
+    if (!reused)
+        view = make(key);
     IPooledView* pooled = AsPooled(view);
     if (pooled == nullptr)
         Tarvik::Throw<Tarvik::InvalidCastException>("A board view must be pooled.");
+    if (!reused)
+        HandOut(pooled, false);
     pooled->set_Key(key);
     pooled->OnSpawn(1);
     return view;
@@ -88,7 +158,7 @@ void* ViewRegistry::CreateObject(Tarvik::String* path, int32_t argument, ViewCas
     Tarvik::String* key = KeyOf(path);
     if (key == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("path");
-    if (Tarvik::Object* pooled = get_Pool()->Take(key))
+    if (Tarvik::Object* pooled = TakeFrom(get_Pool(), key))
     {
         void* view = cast(pooled);
         if (view == nullptr)
@@ -112,6 +182,7 @@ void* ViewRegistry::CreateObject(Tarvik::String* path, int32_t argument, ViewCas
     if (view == nullptr)
         Tarvik::Throw<Tarvik::InvalidCastException>();
     IPooledView* pooled = Tarvik::Ref<IPooledView>(AsPooled(copy)).operator->();
+    HandOut(pooled, false);
     pooled->set_Key(key);
     pooled->OnSpawn(argument);
     return view;

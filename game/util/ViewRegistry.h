@@ -38,6 +38,14 @@ public:
     virtual void OnActivate(bool active) = 0;
     virtual void SetParent(ZorvaEngine::Transform* parent) = 0;
     virtual void SetLocalPosition(ZorvaEngine::Vector3 position) = 0;
+    // The view leaves the pool for a new use, before it is keyed and spawned: what an earlier use left on it
+    // goes, so that it serves as a new one would. Nothing in the base.
+    virtual void OnReuse() {}
+
+    // Kept by the view registry alone: the view waits in the pool (so it is filed once, however often it is
+    // released), and the pool generation that handed it out last (0: never handed out by the registry).
+    bool m_InPool = false;
+    uint32_t m_Generation = 0;
 
 protected:
     ~IPooledView() = default;
@@ -78,14 +86,19 @@ public:
     {
         return Create<T>(InfoPath(model), argument);
     }
-    // Releases the view: queued in the pool under its key, then told it is spawned with 0.
+    // Releases the view: queued in the pool under its key, then told it is spawned with 0. A view already
+    // waiting in the pool is left as it is.
     template <class T> static void Register(T* view) { Register(static_cast<IPooledView*>(view)); }
     static void Register(IPooledView* view);
-    // The oldest view queued under the key, or null; one that is not a T raises InvalidCastException after
-    // it has left the queue.
+    // Releases a view that a holder of the generation keeps (a level's registries), unless it is not a pooled
+    // view, is destroyed, waits in the pool already, or was handed out since by another generation (a later
+    // level uses it now). Whether it went to the pool.
+    static bool ReleaseHeld(Tarvik::Object* view, uint32_t generation);
+    // The oldest view queued under the key, made ready for its new use, or null; one that is not a T raises
+    // InvalidCastException after it has left the queue.
     template <class T> static T* Take(KeyedListMap* pool, Tarvik::String* key)
     {
-        Tarvik::Object* view = pool == nullptr ? nullptr : pool->Take(key);
+        Tarvik::Object* view = TakeFrom(pool, key);
         return view == nullptr ? nullptr : Tarvik::Cast<T>(view);
     }
     // The oldest pooled view under the key, told it is active again; null when none is pooled.
@@ -121,12 +134,15 @@ public:
     // remembered (every object of a class has it at the same offset), as the C++ cast searches the whole
     // hierarchy of the object's class every time.
     static IPooledView* AsPooled(Tarvik::Object* view);
-    // A fresh, empty pool.
-    static void NewPool() { s_Pool = Tarvik::New<KeyedListMap>(); }
+    // A level's start: a new pool generation. The pooled views stay for the new level, but for those whose
+    // game object was destroyed (a scene change takes the drawn views with it).
+    static void NewPool();
+    // The generation of the level being set up or played; views handed out are stamped with it.
+    static uint32_t get_Generation() { return s_Generation; }
 
     static KeyedListMap* get_Pool();
-    // A level's set-up installs a new pool, so that views of an earlier level are not handed out.
-    static void SetPool(KeyedListMap* pool) { s_Pool = pool; }
+    // Replaces the pool (null: a new one on first use); the views of the old one are no longer pooled.
+    static void SetPool(KeyedListMap* pool);
     // The cached prefab view under the key; true when a load was tried (the prefab may be null).
     static bool TryGetPrefab(Tarvik::String* key, ZorvaEngine::Object*& prefab);
     // Forgets the cached prefabs: for tests, whose resources change between cases.
@@ -135,8 +151,12 @@ public:
     // Public for the class's registration (roots of the collector); use the accessors.
     static KeyedListMap* s_Pool;
     static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_Prefabs;
+    static uint32_t s_Generation;
 
 private:
+    static Tarvik::Object* TakeFrom(KeyedListMap* pool, Tarvik::String* key);
+    // Stamps a view being handed out; one from the pool is unmarked and made ready for its new use.
+    static void HandOut(IPooledView* view, bool pooled);
     // The view as the caller's class, null when it is not one.
     using ViewCast = void* (*)(Tarvik::Object* view);
     static void* CreateObject(Tarvik::String* path, int32_t argument, ViewCast cast);

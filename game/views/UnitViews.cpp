@@ -183,6 +183,14 @@ void UnitView::Construct()
 
 namespace
 {
+// The prefabs loaded for views of class T by path, a missing prefab (null) included.
+template <class T> Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* LoadedPrefabs()
+{
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
+        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    return s_Prefabs;
+}
+
 // A copy of the path's prefab, named by the key, where the resources hold one whose view is a T of any kind
 // (cells, the backdrop and units carry other views than elements); null otherwise. Loaded once per path, a
 // missing prefab included.
@@ -190,13 +198,12 @@ template <class T> T* CopyOfPrefab(Tarvik::String* key)
 {
     if (!ElementView::FromPrefabs())
         return nullptr;
-    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* const s_Prefabs =
-        Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* prefabs = LoadedPrefabs<T>();
     ZorvaEngine::Object* prefab = nullptr;
-    if (!s_Prefabs->TryGetValue(key, prefab))
+    if (!prefabs->TryGetValue(key, prefab))
     {
         prefab = ZorvaEngine::Resources::Load(key, Tarvik::TypeOf<T>());
-        s_Prefabs->Set(key, prefab);
+        prefabs->Set(key, prefab);
     }
     if (!ZorvaEngine::Object::op_Implicit(prefab))
         return nullptr;
@@ -211,6 +218,16 @@ UnitView* CopyOfUnitPrefab(Tarvik::String* key)
     return view;
 }
 } // namespace
+
+UnitView* UnitView::PrefabOf(Tarvik::String* key)
+{
+    // Loaded by this file's factories under the whole path, or by the registry's Create under the key.
+    ZorvaEngine::Object* prefab = nullptr;
+    if (key == nullptr ||
+        (!LoadedPrefabs<UnitView>()->TryGetValue(key, prefab) && !ViewRegistry::TryGetPrefab(key, prefab)))
+        return nullptr;
+    return ZorvaEngine::Object::op_Implicit(prefab) ? Tarvik::As<UnitView>(prefab) : nullptr;
+}
 
 Tarvik::Object* UnitView::Make(Tarvik::String* key)
 {
@@ -281,6 +298,64 @@ void UnitView::OnSpawn(int32_t argument)
     Commit(Line(Name) << "spawn " << argument);
     if (!get_IsHeadless())
         PooledView::OnSpawn(argument);
+}
+
+void UnitView::OnReuse()
+{
+    if (!get_IsHeadless())
+    {
+        // The mover's paths and pauses go with the transform's tweens.
+        PooledView::OnReuse();
+        StopIdleRoutines();
+        if (UnitView* made = PrefabOf(m_Key))
+            RestoreFrom(made);
+    }
+    idleRoutines->Clear();
+    attachments->ReleaseAll();
+    healthBar = nullptr;
+    mover->Clear();
+    Point = ZorvaEngine::Vector2(0.0f, 0.0f);
+    Scale = 1.0f;
+    cell = ZorvaEngine::Vector2Int(0, 0);
+    busy = false;
+    data = nullptr;
+    signals = nullptr;
+    cachedTransform = nullptr;
+}
+
+void UnitView::RestoreFrom(UnitView* made)
+{
+    kind = made->kind;
+    m_FreezeWhenIdle = made->m_FreezeWhenIdle;
+    ZorvaEngine::Transform* own = get_CachedTransform();
+    ZorvaEngine::Transform* theirs = Tarvik::Ref<ZorvaEngine::Transform>(made->get_transform()).operator->();
+    own->set_localRotation(theirs->get_localRotation());
+    own->set_localScale(theirs->get_localScale());
+    // The prefab's own skeleton, not the cached look-up, which would write to the prefab.
+    Zorva::Kits::Skeletons::SkeletonAnimation* source =
+        ZorvaEngine::Object::op_Implicit(made->skeleton)
+            ? made->skeleton
+            : Tarvik::As<Zorva::Kits::Skeletons::SkeletonAnimation>(made->GetComponentInChildren(
+                  Tarvik::TypeOf<Zorva::Kits::Skeletons::SkeletonAnimation>(), true));
+    Zorva::Kits::Skeletons::SkeletonAnimation* target = get_Skeleton();
+    if (target == nullptr || !ZorvaEngine::Object::op_Implicit(source))
+        return;
+    // Pose, skin and tracks start afresh from the prefab's settings, as the copy's first initialisation did.
+    target->AnimationName = source->AnimationName;
+    target->initialSkinName = source->initialSkinName;
+    target->loop = source->loop;
+    target->timeScale = source->timeScale;
+    target->freeze = source->freeze;
+    target->set_enabled(source->get_enabled());
+    target->Initialize(true);
+    ZorvaEngine::Renderer* drawn = get_SkeletonRenderer();
+    ZorvaEngine::Renderer* shipped = source->GetComponent<ZorvaEngine::Renderer>();
+    if (drawn != nullptr && ZorvaEngine::Object::op_Implicit(shipped))
+    {
+        drawn->set_enabled(shipped->get_enabled());
+        drawn->set_sortingLayerName(shipped->get_sortingLayerName());
+        drawn->set_sortingOrder(shipped->get_sortingOrder());
+    }
 }
 
 void UnitView::OnActivate(bool active)
@@ -551,6 +626,52 @@ Tarvik::Async<> ElementView::AttentionRoutine(int32_t generation)
     }
 }
 
+void ElementView::OnReuse()
+{
+    if (Attacking && !get_IsHeadless())
+    {
+        // Out of the attack's look, as a retired view is.
+        if (ZorvaEngine::Object::op_Implicit(SelectionMarker))
+            SelectionMarker->SetActive(false);
+        SetSkeletonMaterial(DefaultMaterial);
+        SetSorting(Tarvik::String::New(kNormalSortingLayer), 0);
+    }
+    UnitView::OnReuse();
+    Tarvik::Ref<ViewGroup>(Attached)->ReleaseAll();
+    Model = nullptr;
+    Swipe = nullptr;
+    IdleAllowed = true;
+    Leaving = false;
+    Moving = false;
+    Animating = false;
+    GridPosition = ZorvaEngine::Vector2Int(0, 0);
+    Position = ZorvaEngine::Vector3(0.0f, 0.0f, 0.0f);
+    ClearMoves();
+    Tag = 0;
+    Attention = false;
+    Attacking = false;
+    m_AimBone = nullptr;
+    m_EffectBone = nullptr;
+    m_MoveDone = nullptr;
+    m_Idle = nullptr;
+    m_AttentionTask = nullptr;
+    // Never back to 0: a routine of the earlier use would wake at a generation it saw.
+    ++m_IdleGeneration;
+    ++m_AttentionGeneration;
+    m_Retired = false;
+}
+
+void ElementView::RestoreFrom(UnitView* made)
+{
+    UnitView::RestoreFrom(made);
+    auto* element = Tarvik::As<ElementView>(made);
+    if (element == nullptr)
+        return;
+    AutoUnfreeze = element->AutoUnfreeze;
+    if (ZorvaEngine::Object::op_Implicit(SelectionMarker) && ZorvaEngine::Object::op_Implicit(element->SelectionMarker))
+        SelectionMarker->SetActive(element->SelectionMarker->get_activeSelf());
+}
+
 void ElementView::OnShown()
 {
     ResumeIdle();
@@ -806,6 +927,8 @@ void ElementView::PlayMoves()
         m_MoveEnded = Tarvik::Action<>::Create(this, &ElementView::MoveEnded);
     m_MoveDone = nullptr;
     Moving = true;
+    // The transform's tween as a whole: killing the transform's tweens ends the path and its callback.
+    path->SetTarget(get_CachedTransform());
     path->OnComplete(m_MoveEnded);
 }
 
@@ -1089,6 +1212,11 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
     r.Field("skeletonRenderer", &UnitView::skeletonRenderer).Attribute<ZorvaEngine::SerializeField>();
     r.Field("basePath", &UnitView::basePath);
     r.Field("idleRoutines", &UnitView::idleRoutines);
+    using Tarvik::FieldAttributes::Private;
+    r.Field("m_Bound", &UnitView::m_Bound).Flags(Private);
+    r.Field("Point", &UnitView::Point).Flags(Private);
+    r.Field("Scale", &UnitView::Scale).Flags(Private);
+    r.Field("m_AnimationComplete", &UnitView::m_AnimationComplete).Flags(Private);
     r.Method("PlayAnimation", &UnitView::PlayAnimation);
     r.Method("SetHealthFraction", &UnitView::SetHealthFraction);
     r.Method("ShootProjectile", &UnitView::ShootProjectile);
@@ -1173,6 +1301,19 @@ TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
     r.Field("MovePoints", &ElementView::MovePoints);
     r.Field("Moving", &ElementView::Moving);
     r.Field("Animating", &ElementView::Animating);
+    using Tarvik::FieldAttributes::Private;
+    r.Field("GridPosition", &ElementView::GridPosition).Flags(Private);
+    r.Field("Position", &ElementView::Position).Flags(Private);
+    r.Field("m_AimBone", &ElementView::m_AimBone).Flags(Private);
+    r.Field("m_EffectBone", &ElementView::m_EffectBone).Flags(Private);
+    r.Field("m_TrackComplete", &ElementView::m_TrackComplete).Flags(Private);
+    r.Field("m_MoveEnded", &ElementView::m_MoveEnded).Flags(Private);
+    r.Field("m_MoveDone", &ElementView::m_MoveDone).Flags(Private);
+    r.Field("m_Idle", &ElementView::m_Idle).Flags(Private);
+    r.Field("m_AttentionTask", &ElementView::m_AttentionTask).Flags(Private);
+    r.Field("m_IdleGeneration", &ElementView::m_IdleGeneration).Flags(Private);
+    r.Field("m_AttentionGeneration", &ElementView::m_AttentionGeneration).Flags(Private);
+    r.Field("m_Retired", &ElementView::m_Retired).Flags(Private);
     r.Method("PlayAnimation",
              static_cast<Zorva::Kits::Skeletons::SkeletonAnimation* (ElementView::*)(Tarvik::String*, bool, float)>(
                  &ElementView::PlayAnimation));

@@ -94,6 +94,16 @@ public:
     void SetLocalPosition(ZorvaEngine::Vector3 position) override;
     void OnShown() override {}
     void OnHidden() override {}
+    // Back to as made for its next use: children and moves given up, idle routines and tweens (the mover's
+    // pauses among them) stopped, its place and model forgotten; a copy of a prefab takes back what a level
+    // changes of the prefab's settings (RestoreFrom).
+    void OnReuse() override;
+    // The prefab whose copy a pooled view under the key is: loaded by Make under the path, or by the view
+    // registry under the key; null for views made otherwise.
+    static UnitView* PrefabOf(Tarvik::String* key);
+    // The prefab's kind, idle freezing, the transform's rotation and scale, the skeleton started afresh from its
+    // settings (clip, skin, loop, time scale, freeze, enabled) and its renderer's visibility and sorting.
+    virtual void RestoreFrom(UnitView* made);
 
     // Moves to the grid point over the seconds, sped up by the factor; a component through its path mover.
     virtual void MoveTo(float x, float y, float seconds, float speed);
@@ -223,13 +233,13 @@ public:
     Tarvik::String* basePath = nullptr;
     // The routines StartIdleRoutine started.
     Tarvik::List<ZorvaEngine::Coroutine*>* idleRoutines = nullptr;
+    // Made on the first animation, bound to the view. Public for the class's registration.
+    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 
 private:
     void Construct();
     void AnimationCompleted(Zorva::Kits::Skeletons::TrackEntry* entry) { OnAnimationComplete(entry); }
     Tarvik::Enumerator IdleVariations();
-
-    Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_AnimationComplete = nullptr;
 };
 
 // The base view of board elements: animations, instant placement and three busy flags (the leaving flag
@@ -296,6 +306,11 @@ public:
     // up again, starts none.
     void OnShown() override;
     void OnHidden() override;
+    // Also out of attention and attack, its queued moves and attached views given up; routines of the earlier
+    // use end, as their generations move on.
+    void OnReuse() override;
+    // Also the prefab's AutoUnfreeze and its selection marker's active flag.
+    void RestoreFrom(UnitView* made) override;
     void StopMove();
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
@@ -383,15 +398,8 @@ public:
     // Views attached to this one (markers, bars), released when the unit retires.
     ViewGroup* Attached = nullptr;
 
-private:
-    void MakeAttachedGroup();
-    void ResumeIdle();
-    void ResetAim();
-    void SetSkeletonMaterial(ZorvaEngine::Material* material);
-    void MoveEnded();
-    Tarvik::Async<> BaseIdle(int32_t generation);
-    Tarvik::Async<> AttentionRoutine(int32_t generation);
-
+    // The state of the view's own routines and moves, public for the class's registration: use the members
+    // above.
     Zorva::Kits::Skeletons::Bone* m_AimBone = nullptr;
     Zorva::Kits::Skeletons::Bone* m_EffectBone = nullptr;
     Tarvik::Action<Zorva::Kits::Skeletons::TrackEntry*>* m_TrackComplete = nullptr;
@@ -404,6 +412,15 @@ private:
     int32_t m_IdleGeneration = 0;
     int32_t m_AttentionGeneration = 0;
     bool m_Retired = false;
+
+private:
+    void MakeAttachedGroup();
+    void ResumeIdle();
+    void ResetAim();
+    void SetSkeletonMaterial(ZorvaEngine::Material* material);
+    void MoveEnded();
+    Tarvik::Async<> BaseIdle(int32_t generation);
+    Tarvik::Async<> AttentionRoutine(int32_t generation);
 };
 
 class MovingElementView final : public ElementView

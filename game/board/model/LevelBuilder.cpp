@@ -203,6 +203,40 @@ bool LevelBuilder::IsPlaceholder(ElementBase* element)
     return piece != nullptr && piece->ColorId == 0;
 }
 
+namespace
+{
+// The view key of a cell: "<folder>/<prefab id>", or "<folder>/Cell<kind>" without an id. Made once per cell
+// class, id and kind (the folder is the class's): every cell of every level asks for one, and the pool finds a
+// key it has seen by identity before hashing its text.
+Tarvik::String* CellViewKey(BoardCell* cell)
+{
+    struct Known
+    {
+        const Tarvik::Class* klass;
+        Tarvik::String* id;
+        int32_t kind;
+        Tarvik::String* key;
+    };
+    // The keys stay reachable through the list (collector memory); the vector only indexes them.
+    static Tarvik::List<Tarvik::String*>* const s_Kept = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+    static std::vector<Known> s_Known;
+    const Tarvik::Class* klass = cell->GetClass();
+    Tarvik::String* id = cell->PrefabId;
+    const int32_t kind = id == nullptr ? cell->get_Kind() : 0;
+    for (const Known& known : s_Known)
+        if (known.klass == klass && known.kind == kind &&
+            (known.id == id || (known.id != nullptr && id != nullptr && Tarvik::String::Equals(known.id, id))))
+            return known.key;
+    const std::string name = id != nullptr ? id->ToUtf8() : "Cell" + std::to_string(kind);
+    Tarvik::String* key = Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + name);
+    s_Kept->Add(key);
+    if (id != nullptr)
+        s_Kept->Add(id);
+    s_Known.push_back(Known{klass, id, kind, key});
+    return key;
+}
+} // namespace
+
 void LevelBuilder::CreateViews(LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
@@ -213,10 +247,7 @@ void LevelBuilder::CreateViews(LevelData* board)
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
-            const std::string cellName =
-                cell->PrefabId != nullptr ? cell->PrefabId->ToUtf8() : "Cell" + std::to_string(cell->get_Kind());
-            auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
-                Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + cellName), &ElementView::Make));
+            auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(CellViewKey(cell), &ElementView::Make));
             cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)

@@ -367,14 +367,22 @@ void LevelData::InitObjects()
 
 void LevelData::ReleaseViews()
 {
+    // A view under two keys (released within the level, then handed out again) goes back once: the pool
+    // marks what it holds.
     for (auto* views : {m_ElementViews, m_CellViews, m_BarricadeViews})
     {
         for (auto& entry : *views)
-            if (IPooledView* pooled = ViewRegistry::AsPooled(entry.value))
-                ViewRegistry::Register(pooled);
+            ViewRegistry::ReleaseHeld(entry.value, m_ViewGeneration);
         views->Clear();
     }
     m_FlatViews = nullptr;
+    m_ViewGeneration = 0;
+}
+
+void LevelData::HoldViews()
+{
+    if (m_ViewGeneration == 0)
+        m_ViewGeneration = ViewRegistry::get_Generation();
 }
 
 namespace
@@ -385,6 +393,7 @@ constexpr uint32_t kFlatViewReach = 1u << 16;
 
 void LevelData::SetElementView(int32_t key, Tarvik::Object* view)
 {
+    HoldViews();
     m_ElementViews->Set(key, view);
     SetFlatView(key, view);
 }

@@ -232,8 +232,16 @@ public:
 
     // View registries: keyed by element Uid, cell Id and barricade id; a set replaces the earlier entry.
     void SetElementView(int32_t key, Tarvik::Object* view);
-    void SetCellView(int32_t key, Tarvik::Object* view) { m_CellViews->Set(key, view); }
-    void SetBarricadeView(int32_t key, Tarvik::Object* view) { m_BarricadeViews->Set(key, view); }
+    void SetCellView(int32_t key, Tarvik::Object* view)
+    {
+        HoldViews();
+        m_CellViews->Set(key, view);
+    }
+    void SetBarricadeView(int32_t key, Tarvik::Object* view)
+    {
+        HoldViews();
+        m_BarricadeViews->Set(key, view);
+    }
     // Forgets the element's view, so that a view handed back to the pool is not handed back again.
     void RemoveElementView(int32_t key);
     // None for a missing key or a view of another class.
@@ -266,7 +274,9 @@ public:
     // element to the unit of its big id, every large-effect part to the large effect of its zone. A part
     // whose whole the file lacks stays unjoined.
     void LinkLargeParts();
-    // Hands every pooled view of the three registries back to the view pool and forgets them all.
+    // Hands every pooled view of the three registries back to the view pool and forgets them all; again,
+    // nothing. A view already back in the pool, destroyed, or handed out since to a later level stays where it
+    // is.
     void ReleaseViews();
     // Disposes every mission handler, level-wide and per stage.
     void ReleaseMissions();
@@ -321,5 +331,9 @@ private:
     void SetFlatView(int32_t key, Tarvik::Object* view);
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_CellViews = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_BarricadeViews = nullptr;
+    // The view pool's generation when the registries took their first view (0: they hold none): the level
+    // whose views they hold.
+    uint32_t m_ViewGeneration = 0;
+    void HoldViews();
 };
 } // namespace Game

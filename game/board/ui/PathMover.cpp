@@ -75,8 +75,11 @@ void PathMover::Next()
     }
     Waypoint* jump = TakeHead();
     Tarvik::Ref<ZorvaEngine::Transform>(get_Transform())->set_position(ZorvaEngine::Vector3(jump->X, jump->Y, jump->Z));
+    // The pause belongs to the transform's path: whoever kills the transform's tweens ends it with them, and a
+    // pooled view handed out again keeps no call of its earlier use.
     Zorva::Kits::TweenKit::DelayedCall(std::fabs(jump->Time / 1000.0f),
-                                       Tarvik::Action<>::Create(this, &PathMover::Next), true);
+                                       Tarvik::Action<>::Create(this, &PathMover::Next), true)
+        ->SetTarget(get_Transform());
 }
 
 void PathMover::RunPath()

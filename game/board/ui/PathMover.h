@@ -1,8 +1,8 @@
 #pragma once
 // Moves a board view's transform along a queue of timed waypoints with the tweening kit: each run of
 // waypoints with a time of 0 or more becomes one straight-segment path tween; a negative time is a jump to
-// the point followed by a pause of that many milliseconds, on unscaled time. Completed is raised every time
-// the queue is found empty. Points stand at (x, y, y): lower items are nearer to the camera. One per view.
+// the point followed by a pause of that many milliseconds, on unscaled time; the paths and pauses are tweens
+// of the transform, ended by killing its tweens. Completed is raised every time the queue is found empty. Points stand at (x, y, y): lower items are nearer to the camera. One per view.
 // Also the relay component that turns two engine-invoked calls into events. Main thread only.
 
 #include "ScriptAPI/Core/MonoBehaviour.h"

@@ -48,13 +48,21 @@ bool ChildViewCache::Detach(Tarvik::String* key)
 
 void ChildViewCache::ReleaseAll()
 {
+    // Asked of every unit view handed out again, whose cache is mostly empty.
+    if (m_Views->Count() == 0)
+        return;
     // Released from a copy: a view's hidden hook may reach the cache.
     auto* released = Tarvik::New<Tarvik::List<Tarvik::Object*>>(m_Views->Count());
     for (auto& entry : *m_Views)
         released->Add(entry.value);
     m_Views->Clear();
     for (Tarvik::Object* view : *released)
-        ViewRegistry::Register(Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->());
+    {
+        // Unparented, as Detach leaves it: a pooled view may next be used on its own.
+        IPooledView* pooled = Tarvik::Ref<IPooledView>(ViewRegistry::AsPooled(view)).operator->();
+        pooled->SetParent(nullptr);
+        ViewRegistry::Register(pooled);
+    }
 }
 
 Tarvik::Object* ViewLoader::InstantiateComponent(Tarvik::String* path, ZorvaEngine::Transform* parent,

@@ -43,7 +43,7 @@ public:
 
     // The view under the key, unparented and given back to the view registry; whether there was one.
     bool Detach(Tarvik::String* key);
-    // Every view given back to the view registry; the cache is empty afterwards.
+    // Every view unparented and given back to the view registry; the cache is empty afterwards.
     void ReleaseAll();
 
     using MakeView = Tarvik::Object* (*)(Tarvik::String* path);

@@ -3,8 +3,9 @@
 // the skeleton unless a later clip is current, the attack aims its bone and lifts the sorting, the attention
 // and idle routines keep to one running routine, a retired unit leaves its effect at the view or at its
 // effect bone by kind and leaves the board, a set-up without state keeps the kind, and the swap step's move
-// glides the drawn view to its new cell.
+// glides the drawn view to its new cell; a copy of a prefab handed out again is as a new copy is.
 
+#include "game/board/ui/PathMover.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
@@ -131,6 +132,7 @@ protected:
         DestroyObjectByInstanceID(m_EffectScript, false);
         for (InstanceID id : m_MoreScripts)
             DestroyObjectByInstanceID(id, false);
+        ViewRegistry::ClearPrefabs();
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
         DeleteObjectAndUnregister(m_Time);
         TimeManager::SetRealTimeSource(nullptr);
@@ -241,6 +243,41 @@ protected:
     static ColorRGBA32 ElementPageColour(int32_t colour)
     {
         return ColorRGBA32(uint8_t(40 * colour), uint8_t(250 - 30 * colour), uint8_t(colour % 2 == 0 ? 200 : 60), 255);
+    }
+    // An element view of kind 3 with AutoUnfreeze over the rig's skeleton, which waits frozen and disabled on
+    // "base" as the shipped ones do, and a hidden selection marker: as a prefab (inactive, never woken) or as
+    // a copy of it, active with its skeleton built, as a copy stands when made.
+    ElementView* PrefabLike(bool copy)
+    {
+        GameObject& go = NewGameObject("piece");
+        m_GameObjects.push_back(&go);
+        auto* host = skeletontest::ScriptOf<ZorvaEngine::GameObject>(go);
+        host->SetActive(false);
+        GameObject& rig = NewGameObject("skeleton");
+        SetParent(rig, &go);
+        AddComponent<::MeshRenderer>(rig);
+        auto* material = skeletontest::ScriptOf<ZorvaEngine::Material>(*Material::CreateMaterial(m_Shader, 0));
+        m_Made.push_back(static_cast<::Object*>(material->GetCachedPtr()));
+        auto* skeleton = skeletontest::ScriptOf<ZorvaEngine::GameObject>(rig)->AddComponent<SkeletonAnimation>();
+        skeleton->skeletonDataAsset = skeletontest::RigAsset(m_Made, material, ViewRig());
+        skeleton->AnimationName = Tarvik::String::New("base");
+        skeleton->loop = false;
+        skeleton->freeze = true;
+        GameObject& marker = NewGameObject("marker");
+        SetParent(marker, &go);
+        skeletontest::ScriptOf<ZorvaEngine::GameObject>(marker)->SetActive(false);
+        auto* view = host->AddComponent<ElementView>();
+        view->skeleton = skeleton;
+        view->kind = 3;
+        view->AutoUnfreeze = true;
+        view->SelectionMarker = skeletontest::ScriptOf<ZorvaEngine::GameObject>(marker);
+        if (copy)
+        {
+            host->SetActive(true);
+            skeleton->Initialize(false);
+        }
+        skeleton->set_enabled(false);
+        return view;
     }
     // A pooled effect view under the retire effect's key.
     AttachedView* PooledEffect()
@@ -560,5 +597,111 @@ TEST_F(ElementViewComponentTest, AShownElementIdlesUntilHiddenOrRetiredAndEachMo
     const int retired = idlePlays();
     Pass(60000);
     EXPECT_EQ(retired, idlePlays()) << "parked, shown, but not idling";
+}
+
+TEST_F(ElementViewComponentTest, APooledCopyOfAPrefabHandedBackMidMoveAndTakenAgainIsAsAFreshCopyAndItsPendingCallsNeverRun)
+{
+    // The prefab under its key, as the registry's Create loads it; the view and a fresh copy made alike.
+    const char* key = "ReusedPiece";
+    ViewRegistry::s_Prefabs = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    ViewRegistry::s_Prefabs->Add(S(key), PrefabLike(false));
+    ElementView* view = PrefabLike(true);
+    ElementView* fresh = PrefabLike(true);
+    view->set_Key(S(key));
+    view->OnSpawn(1);
+    m_Skeleton = view->get_Skeleton();
+
+    // A level's use: set up as kind 1, an attack and back to idling (the marker stays up), a clip playing
+    // thawed at another speed, lifted sorting, turned and scaled as the swap effect is, and three moves on
+    // their way: the mover's jump and pause, the queued path and a move with its callback.
+    view->Setup(Tarvik::Box(int32_t(1)));
+    view->SetPosition(Vector3(0, 0, 0));
+    view->Attack(Vector3(2, 1, 0), 2.0f);
+    view->StartIdle();
+    view->PlayAnimation(S("idle_2"), true, 0.5f);
+    view->SetSorting(S(ElementView::kAttackSortingLayer), 9);
+    view->get_transform()->set_localRotation(ZorvaEngine::Quaternion::Euler(0, 0, 90));
+    view->get_transform()->set_localScale(Vector3(2, 2, 2));
+    int completed = 0, arrived = 0;
+    view->mover->add_Completed(Tarvik::Action<>::FromLambda([&completed] { ++completed; }));
+    view->QueueWaypoint(ZorvaEngine::Vector2(1, 0), -400.0f);
+    view->QueueWaypoint(ZorvaEngine::Vector2(1, 1), 0.2f);
+    view->PlayQueuedPath();
+    view->EnqueueMove(ZorvaEngine::Vector2(0, 1), 0.3f);
+    view->PlayMoves();
+    view->MoveTo(Tarvik::Action<>::FromLambda([&arrived] { ++arrived; }), ZorvaEngine::Vector2(1, 0), 0.5f);
+    Zorva::Kits::TweenKit::Update(0.1f, 0.1f);
+    Frame();
+    ASSERT_TRUE(view->SelectionMarker->get_activeSelf());
+    ASSERT_FALSE(m_Skeleton->freeze);
+
+    // Handed back mid-move; the next level takes it again, placed at the origin.
+    ViewRegistry::Register(view);
+    ViewRegistry::NewPool();
+    ASSERT_EQ(view, ViewRegistry::Spawn(S(key), &ElementView::Make));
+    view->SetPosition(Vector3(0, 0, 0));
+    fresh->set_Key(S(key));
+    fresh->OnSpawn(1);
+
+    SkeletonAnimation* reused = view->get_Skeleton();
+    SkeletonAnimation* made = fresh->get_Skeleton();
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(m_Skeleton, reused);
+    const auto clip = [](SkeletonAnimation* s)
+    {
+        Zorva::Kits::Skeletons::TrackEntry* entry = s->get_AnimationState()->GetCurrent(0);
+        return entry == nullptr ? std::string("none")
+                                : entry->get_Animation()->get_Name()->ToUtf8() + (entry->get_Loop() ? " loop" : "");
+    };
+    const auto euler = [](ElementView* v) { return v->get_transform()->get_localRotation().get_eulerAngles(); };
+    const struct
+    {
+        const char* what;
+        std::string reused, fresh;
+    } compared[] = {
+        {"kind", std::to_string(view->kind), std::to_string(fresh->kind)},
+        {"auto unfreeze", std::to_string(view->AutoUnfreeze), std::to_string(fresh->AutoUnfreeze)},
+        {"marker shown", std::to_string(view->SelectionMarker->get_activeSelf()),
+         std::to_string(fresh->SelectionMarker->get_activeSelf())},
+        {"rotation z", std::to_string(euler(view).z), std::to_string(euler(fresh).z)},
+        {"scale", std::to_string(view->get_transform()->get_localScale().x),
+         std::to_string(fresh->get_transform()->get_localScale().x)},
+        {"clip", clip(reused), clip(made)},
+        {"frozen", std::to_string(reused->freeze), std::to_string(made->freeze)},
+        {"enabled", std::to_string(reused->get_enabled()), std::to_string(made->get_enabled())},
+        {"time scale", std::to_string(reused->timeScale), std::to_string(made->timeScale)},
+        {"sorting order", std::to_string(view->get_SkeletonRenderer()->get_sortingOrder()),
+         std::to_string(fresh->get_SkeletonRenderer()->get_sortingOrder())},
+        {"sorting layer", view->get_SkeletonRenderer()->get_sortingLayerName()->ToUtf8(),
+         fresh->get_SkeletonRenderer()->get_sortingLayerName()->ToUtf8()},
+        {"drawn", std::to_string(view->get_SkeletonRenderer()->get_enabled()),
+         std::to_string(fresh->get_SkeletonRenderer()->get_enabled())},
+        {"aim x", std::to_string(view->get_AimBone()->get_X()), std::to_string(fresh->get_AimBone()->get_X())},
+    };
+    for (const auto& c : compared)
+        EXPECT_EQ(c.fresh, c.reused) << c.what;
+    EXPECT_EQ("base", clip(made)) << "the prefab's clip, once";
+    EXPECT_EQ("1", std::to_string(made->freeze)) << "the prefab's freeze";
+
+    // The earlier use's pause, paths and callbacks never run: the view stays at the origin, idles as it did.
+    fresh->get_gameObject()->SetActive(false);
+    const int32_t idleGeneration = view->m_IdleGeneration;
+    for (int i = 0; i < 20; ++i)
+    {
+        Zorva::Kits::TweenKit::Update(0.1f, 0.1f);
+        Frame(0.1);
+    }
+    EXPECT_EQ(Vector3(0, 0, 0), view->get_transform()->get_position());
+    EXPECT_EQ(0, completed) << "the mover went on after its pause";
+    EXPECT_EQ(0, arrived) << "the move's callback ran";
+    EXPECT_EQ(idleGeneration, view->m_IdleGeneration) << "a move's end restarted the idle";
+    EXPECT_FALSE(view->Moving);
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    view->PlayAnimation(S("base"), true, 1.0f);
+    Frame();
+    const std::vector<Pixel> frame = Render(camera);
+    EXPECT_EQ((Pixel{255, 0, 0, 255}), At(frame, 32 - 16, 32)) << "drawn at the origin, unturned";
+    EXPECT_EQ((Pixel{0, 255, 0, 255}), At(frame, 32 + 16, 32)) << "the arm, not the body the old path took there";
+
 }
 } // namespace

@@ -68,6 +68,12 @@ Tarvik::Enumerator NumberPopupView::ReleaseLater()
 void BarView::Setup(Tarvik::Object* argument)
 {
     const bool normal = Tarvik::Unbox<bool>(argument);
+    // A bar handed back while it eased would go on to its earlier unit's value.
+    if (tween != nullptr)
+    {
+        tween->Kill(false);
+        tween = nullptr;
+    }
     ShowSprite(frameImage, frameSprite);
     ShowSprite(fillImage, normal ? fillSprite : fillSpriteAlt);
     Tarvik::Ref<ZorvaEngine::UI::Slider>(slider)->set_value(1.0f);

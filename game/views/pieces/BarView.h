@@ -61,7 +61,8 @@ class BarView : public AttachedView
     TARVIK_CLASS(BarView, AttachedView)
 
 public:
-    // The argument is a boxed bool: the normal fill when true, the other fill when false; the bar full.
+    // The argument is a boxed bool: the normal fill when true, the other fill when false; the bar full, an
+    // ease of its earlier use stopped.
     void Setup(Tarvik::Object* argument) override;
     // Tweens to the ratio over 0.4 s from where the bar visibly is; an amount of 1 or more raises a number.
     // Answers the popup's task when one was started, else the tween.

@@ -6,6 +6,7 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "Platform/Kits/Tweening/TweenKit.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -60,6 +61,13 @@ void PooledView::SetLocalPosition(ZorvaEngine::Vector3 position)
     Tarvik::Ref<ZorvaEngine::Transform>(get_CachedTransform())->set_localPosition(position);
 }
 
+void PooledView::OnReuse()
+{
+    // A headless board view has no transform.
+    if (IsNativeObjectAlive())
+        Zorva::Kits::TweenKit::Kill(get_CachedTransform());
+}
+
 void PooledView::SetActive(bool active)
 {
     Tarvik::Ref<ZorvaEngine::GameObject>(get_gameObject())->SetActive(active);
@@ -106,6 +114,9 @@ ViewGroup::ViewGroup(Tarvik::Object* owner)
 
 void ViewGroup::ReleaseAll()
 {
+    // Asked of every element view handed out again, whose group is mostly empty.
+    if (views->Count() == 0)
+        return;
     // Released from a copy: a view's hidden hook may touch the group.
     auto* released = Tarvik::New<Tarvik::List<PooledView*>>(views->Count());
     for (auto& entry : *views)

@@ -54,6 +54,9 @@ public:
     void OnSpawn(int32_t argument) override { SetActive(argument != 0); }
     void OnActivate(bool active) override { SetActive(active); }
     void SetLocalPosition(ZorvaEngine::Vector3 position) override;
+    // A drawn view's tweens of its earlier use end (paths, pauses and fades on its transform would go on
+    // moving it in the new one). What Setup prepares for each use is left to Setup.
+    void OnReuse() override;
 
     Zorva::Kits::SignalBus* signals = nullptr;
     ZorvaEngine::Transform* cachedTransform = nullptr;

@@ -223,6 +223,13 @@ TEST_F(PieceViewTest, ABarEasesFromWhereItVisiblyIsAndNumbersWaitForTheBoard)
     bar->Setup(Tarvik::Box(false));
     EXPECT_EQ(m_Sprites[3], bar->fillImage->get_sprite());
     EXPECT_EQ(1.0f, slider->get_value());
+
+    // Handed back mid-ease and set up for its next unit: full, and the earlier ease does not go on.
+    bar->SetValue(0, 0, 0.2f);
+    TweenKit::Update(0.1f, 0.1f);
+    bar->Setup(Tarvik::Box(true));
+    TweenKit::Update(0.4f, 0.4f);
+    EXPECT_EQ(1.0f, slider->get_value()) << "the earlier unit's ease went on";
 }
 
 // The special piece's one pool serves every colour: each set-up's colour becomes the view's kind and picks that

@@ -244,7 +244,7 @@ TEST_F(SpriteViewTest, AFlightLandsOnItsFourthFrameAndGoesBackToThePoolAMomentLa
         EXPECT_EQ(kBlack, CentreAt(c.duration > 0.0f ? 2.0f : -2.0f));
         EXPECT_EQ(flight, ViewRegistry::Activate<FlyingEffectView>(S("Spark"))) << "back in its pool";
         ViewRegistry::Register(flight);
-        ViewRegistry::NewPool();
+        ViewRegistry::SetPool(nullptr); // each case with a pool of its own
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(DragUnitViewTest, SpecialKindsStayAndSendAProjectileOthersLiftAboveTheBoa
     };
     for (const Case& c : {Case{1, true}, Case{3, false}, Case{4, false}, Case{5, false}, Case{6, true}})
     {
-        ViewRegistry::NewPool();
+        ViewRegistry::SetPool(nullptr); // each case with a pool of its own
         FlyingEffectView* projectile = Pooled<FlyingEffectView>(UnitView::kProjectileEffectName, 0);
         DragShooterUnitView* view = Shooter(-2.0f, 0.0f);
         view->Setup(Tarvik::Box(c.kind));

@@ -338,7 +338,7 @@ TEST_F(BarrierTest, ItsBarSpansARowOrSitsAboveAColumnAndClearGivesItBackOneCellW
     for (const Case& c :
          {Case{{{1, 0}, {2, 0}}, 3.0f, {1.0f, 0.5f, 0.0f}}, Case{{{0, 1}, {0, 2}}, 1.0f, {0.0f, 2.5f, 0.0f}}})
     {
-        ViewRegistry::NewPool();
+        ViewRegistry::SetPool(nullptr); // each case with a pool of its own
         BarView* bar = PoolHealthBar();
         bar->get_gameObject()->AddComponent<ZorvaEngine::RectTransform>();
         auto* rect = Tarvik::As<ZorvaEngine::RectTransform>(bar->get_transform());
