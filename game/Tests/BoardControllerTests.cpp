@@ -667,14 +667,14 @@ TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTea
         SCOPED_TRACE(next ? "the next level" : "the teardown");
         LevelData* ended = NewControllerWithABoard();
         ElementView* view = ended->GetElementView<ElementView>(7);
-        Tarvik::String* key = view->get_Key();
+        // The pool outlives levels: the view itself is asked, not the pool's count under its key.
+        const auto pooled = [view] { return static_cast<IPooledView*>(view)->m_InPool; };
         Table(0, Tarvik::New<LevelStartSequence>(Steps({Tarvik::New<RecordingStep>("s0", BoardController::kEnd)})));
         Tarvik::Task* play = m_Controller->Play();
         AdvanceTo(m_Now + 50);
         ASSERT_TRUE(play->get_IsCompletedSuccessfully());
         EXPECT_EQ(view, ended->GetElementView<ElementView>(7)) << "the ended board is still on show";
-        KeyedListMap* pool = ViewRegistry::get_Pool();
-        EXPECT_EQ(0, pool->CountOf(key));
+        EXPECT_FALSE(pooled());
 
         LevelData* later = nullptr;
         if (next)
@@ -682,15 +682,14 @@ TEST_F(LevelAfterLevelTest, AFinishedLevelKeepsItsViewsUntilTheNextLevelOrTheTea
         else
             m_Controller->Teardown();
         EXPECT_EQ(nullptr, ended->GetElementView<ElementView>(7));
-        // Handed back before the next level's pool and build: it waits in the pool of its time, or the next
-        // board took it.
+        // Handed back before the next level's pool and build: it waits in the pool, or the next board took it.
         bool taken = false;
         if (later != nullptr)
             for (int32_t row = 0; row < later->get_Map()->GetLength(0); ++row)
                 for (int32_t column = 0; column < later->get_Map()->GetLength(1); ++column)
                     if (BoardCell* cell = later->get_Map()->Get(row, column); cell != nullptr && cell->Element)
                         taken = taken || later->FindElementView(cell->Element->get_Uid()) == view;
-        EXPECT_TRUE(pool->CountOf(key) == 1 || taken);
+        EXPECT_TRUE(pooled() || taken);
         m_Controller->Teardown();
         AdvanceTo(m_Now + 200);
     }
