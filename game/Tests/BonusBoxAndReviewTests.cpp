@@ -24,6 +24,7 @@
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "iOS/Application.h"
 #include "packages/ui/Button.h"
