@@ -6,6 +6,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelSeed.h"

@@ -15,7 +15,7 @@ class GfxDevice;
 class Material;
 class CullResults;
 class PersistentShadowMaps;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 class ShaderPassContext;
 class ShadowMapJobHeader;

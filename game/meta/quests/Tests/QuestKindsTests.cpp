@@ -24,6 +24,7 @@
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "packages/ui/Button.h"
 
 #include <functional>

@@ -29,6 +29,7 @@
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "packages/text/components/RGX_TextBase.h"
