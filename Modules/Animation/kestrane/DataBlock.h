@@ -3,6 +3,7 @@
 // destroyed, only given back, and a destroy operation releases a record's arrays before the record itself.
 
 #include "Modules/Animation/kestrane/OffsetPtr.h"
+#include "Modules/Animation/kestrane/memory/InPlaceAllocator.h"
 #include "Modules/Animation/kestrane/memory/RuntimeBaseAllocator.h"
 
 #include <cstring>
@@ -42,6 +43,20 @@ OffsetPtr<T>* AllocateOffsetPtrArray(RuntimeBaseAllocator& allocator, uint32_t c
     OffsetPtr<T>* elements = AllocateArray<OffsetPtr<T>>(allocator, count, alignment);
     for (uint32_t i = 0; elements != nullptr && i < count; ++i)
         elements[i] = prototype;
+    return elements;
+}
+
+// Creation in one block: the builder adds up the record (its size a multiple of 16) and its arrays in falling
+// alignment, allocates the total once at alignment 64, wraps it in an InPlaceAllocator and carves the record,
+// then each array with this. The total being exact, no carve comes back null; a record made so is released
+// with one Deallocate of its address.
+template <class T> T* CarveArray(memory::InPlaceAllocator& block, uint32_t count, size_t alignment, const T& value)
+{
+    if (count == 0)
+        return nullptr;
+    T* elements = static_cast<T*>(block.Allocate((uint64_t)sizeof(T) * count, alignment));
+    for (uint32_t i = 0; elements != nullptr && i < count; ++i)
+        new (elements + i) T(value);
     return elements;
 }
 

@@ -31,7 +31,8 @@ template <class TransferFunction>
 constexpr bool kIsReadingPass =
     std::is_same_v<TransferFunction, FastBinaryRead> || std::is_same_v<TransferFunction, SafeBinaryRead>;
 
-// The least number of bytes one stored element takes, for the count checks.
+// The least number of bytes one stored element takes, for the count checks: a value element states it
+// (kStoredSize), a record reached through a pointer counts as one byte.
 template <class T> constexpr size_t StoredElementSize()
 {
     if constexpr (SerializeTraits<T>::kIsBasicType)

@@ -44,17 +44,6 @@ ValueKindCounts CountValueKinds(const ValueArrayConstant* constant, bool floatsO
     return counts;
 }
 
-// Carves count elements with the value from the one-block allocator; null for none.
-template <class T> T* CarveFilled(memory::InPlaceAllocator& carver, uint32_t count, size_t alignment, const T& value)
-{
-    if (count == 0)
-        return nullptr;
-    T* elements = static_cast<T*>(carver.Allocate((uint64_t)sizeof(T) * count, alignment));
-    for (uint32_t i = 0; elements != nullptr && i < count; ++i)
-        new (elements + i) T(value);
-    return elements;
-}
-
 template <class T>
 void CopyPrefix(uint32_t sourceCount, const OffsetPtr<T>& source, uint32_t destinationCount,
                 const OffsetPtr<T>& destination)
@@ -201,17 +190,17 @@ static ValueArray* CreateValueArrayForCounts(const ValueKindCounts& counts, Runt
         return nullptr;
     memory::InPlaceAllocator carver(block, total);
     ValueArray* values = new (carver.Allocate(sizeof(ValueArray), 8)) ValueArray();
-    values->m_PositionValues = CarveFilled(carver, counts.positions, 16, float3(0.0f, 0.0f, 0.0f, 0.0f));
+    values->m_PositionValues = CarveArray(carver, counts.positions, 16, float3(0.0f, 0.0f, 0.0f, 0.0f));
     values->m_PositionCount = counts.positions;
-    values->m_QuaternionValues = CarveFilled(carver, counts.quaternions, 16, float4(0.0f, 0.0f, 0.0f, 1.0f));
+    values->m_QuaternionValues = CarveArray(carver, counts.quaternions, 16, float4(0.0f, 0.0f, 0.0f, 1.0f));
     values->m_QuaternionCount = counts.quaternions;
-    values->m_ScaleValues = CarveFilled(carver, counts.scales, 16, float3(1.0f, 1.0f, 1.0f, 1.0f));
+    values->m_ScaleValues = CarveArray(carver, counts.scales, 16, float3(1.0f, 1.0f, 1.0f, 1.0f));
     values->m_ScaleCount = counts.scales;
-    values->m_FloatValues = CarveFilled(carver, counts.floats, 4, 0.0f);
+    values->m_FloatValues = CarveArray(carver, counts.floats, 4, 0.0f);
     values->m_FloatCount = counts.floats;
-    values->m_IntValues = CarveFilled(carver, counts.ints, 4, int32_t(0));
+    values->m_IntValues = CarveArray(carver, counts.ints, 4, int32_t(0));
     values->m_IntCount = counts.ints;
-    values->m_BoolValues = CarveFilled(carver, counts.bools, 1, false);
+    values->m_BoolValues = CarveArray(carver, counts.bools, 1, false);
     values->m_BoolCount = counts.bools;
     return values;
 }
@@ -248,15 +237,15 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, Runtime
             return nullptr;
         }
         memory::InPlaceAllocator carver(data, total);
-        mask->m_PositionValues = CarveFilled(carver, counts.positions, 1, false);
+        mask->m_PositionValues = CarveArray(carver, counts.positions, 1, false);
         mask->m_PositionCount = counts.positions;
-        mask->m_QuaternionValues = CarveFilled(carver, counts.quaternions, 1, false);
+        mask->m_QuaternionValues = CarveArray(carver, counts.quaternions, 1, false);
         mask->m_QuaternionCount = counts.quaternions;
-        mask->m_ScaleValues = CarveFilled(carver, counts.scales, 1, false);
+        mask->m_ScaleValues = CarveArray(carver, counts.scales, 1, false);
         mask->m_ScaleCount = counts.scales;
-        mask->m_FloatValues = CarveFilled(carver, counts.floats, 1, false);
+        mask->m_FloatValues = CarveArray(carver, counts.floats, 1, false);
         mask->m_FloatCount = counts.floats;
-        mask->m_IntValues = CarveFilled(carver, counts.ints, 1, false);
+        mask->m_IntValues = CarveArray(carver, counts.ints, 1, false);
         mask->m_IntCount = counts.ints;
     }
     return mask;
@@ -295,15 +284,15 @@ ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant* constant, Run
             return nullptr;
         }
         memory::InPlaceAllocator carver(data, 4 * total);
-        weight->m_PositionValues = CarveFilled(carver, counts.positions, 4, 0.0f);
+        weight->m_PositionValues = CarveArray(carver, counts.positions, 4, 0.0f);
         weight->m_PositionCount = counts.positions;
-        weight->m_QuaternionValues = CarveFilled(carver, counts.quaternions, 4, 0.0f);
+        weight->m_QuaternionValues = CarveArray(carver, counts.quaternions, 4, 0.0f);
         weight->m_QuaternionCount = counts.quaternions;
-        weight->m_ScaleValues = CarveFilled(carver, counts.scales, 4, 0.0f);
+        weight->m_ScaleValues = CarveArray(carver, counts.scales, 4, 0.0f);
         weight->m_ScaleCount = counts.scales;
-        weight->m_FloatValues = CarveFilled(carver, counts.floats, 4, 0.0f);
+        weight->m_FloatValues = CarveArray(carver, counts.floats, 4, 0.0f);
         weight->m_FloatCount = counts.floats;
-        weight->m_IntValues = CarveFilled(carver, counts.ints, 4, 0.0f);
+        weight->m_IntValues = CarveArray(carver, counts.ints, 4, 0.0f);
         weight->m_IntCount = counts.ints;
     }
     return weight;

@@ -49,7 +49,6 @@ struct ValueArrayConstant
     OffsetPtr<ValueConstant> m_ValueArray;
 
     static const char* GetTypeString() { return "ValueArrayConstant"; }
-    static constexpr size_t kStoredSize = 4;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
@@ -69,7 +68,6 @@ struct ValueArray
     OffsetPtr<bool> m_BoolValues;
 
     static const char* GetTypeString() { return "ValueArray"; }
-    static constexpr size_t kStoredSize = 24;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 

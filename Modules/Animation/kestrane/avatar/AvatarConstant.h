@@ -39,7 +39,6 @@ struct alignas(16) AvatarConstant
     OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
 
     static const char* GetTypeString() { return "AvatarConstant"; }
-    static constexpr size_t kStoredSize = 4 * 4 + 4 + 40;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 

@@ -22,7 +22,6 @@ struct Hand
     }
 
     static const char* GetTypeString() { return "Hand"; }
-    static constexpr size_t kStoredSize = 4;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 

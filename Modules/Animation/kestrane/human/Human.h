@@ -39,7 +39,6 @@ struct alignas(16) Human
     Human();
 
     static const char* GetTypeString() { return "Human"; }
-    static constexpr size_t kStoredSize = 40 + 8 + 8 * 4 + 3;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 

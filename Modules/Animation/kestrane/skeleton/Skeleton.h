@@ -75,7 +75,6 @@ struct Skeleton
     OffsetPtr<Axes> m_AxesArray;
 
     static const char* GetTypeString() { return "Skeleton"; }
-    static constexpr size_t kStoredSize = 12;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
@@ -85,7 +84,6 @@ struct SkeletonPose
     OffsetPtr<xform> m_X;
 
     static const char* GetTypeString() { return "SkeletonPose"; }
-    static constexpr size_t kStoredSize = 4;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
@@ -121,7 +119,6 @@ struct SkeletonMask
     OffsetPtr<SkeletonMaskElement> m_Data;
 
     static const char* GetTypeString() { return "SkeletonMask"; }
-    static constexpr size_t kStoredSize = 4;
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
