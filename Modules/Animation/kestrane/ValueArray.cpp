@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace kestrane
@@ -220,98 +221,71 @@ void DestroyValueArray(ValueArray* values, RuntimeBaseAllocator& allocator)
     Release(allocator, values);
 }
 
-ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, RuntimeBaseAllocator& allocator)
+// A mask or weight record: a header, and one data block holding the five parts one after another in the
+// order position, quaternion, scale, float, int.
+template <class Record, class Element>
+static Record* CreatePartsRecord(const ValueArrayConstant* constant, RuntimeBaseAllocator& allocator, Element fill)
 {
     const ValueKindCounts counts = CountValueKinds(constant, false);
     const uint64_t total =
-        (uint64_t)counts.positions + counts.quaternions + counts.scales + counts.floats + counts.ints;
-    ValueArrayMask* mask = CreateRecord<ValueArrayMask>(allocator, 8);
-    if (mask == nullptr)
-        return nullptr;
-    if (total > 0)
+        ((uint64_t)counts.positions + counts.quaternions + counts.scales + counts.floats + counts.ints) *
+        sizeof(Element);
+    Record* record = CreateRecord<Record>(allocator, 8);
+    if (record == nullptr || total == 0)
+        return record;
+    void* data = allocator.Allocate(total, alignof(Element));
+    if (data == nullptr)
     {
-        void* data = allocator.Allocate(total, 1);
-        if (data == nullptr)
-        {
-            Release(allocator, mask);
-            return nullptr;
-        }
-        memory::InPlaceAllocator carver(data, total);
-        mask->m_PositionValues = CarveArray(carver, counts.positions, 1, false);
-        mask->m_PositionCount = counts.positions;
-        mask->m_QuaternionValues = CarveArray(carver, counts.quaternions, 1, false);
-        mask->m_QuaternionCount = counts.quaternions;
-        mask->m_ScaleValues = CarveArray(carver, counts.scales, 1, false);
-        mask->m_ScaleCount = counts.scales;
-        mask->m_FloatValues = CarveArray(carver, counts.floats, 1, false);
-        mask->m_FloatCount = counts.floats;
-        mask->m_IntValues = CarveArray(carver, counts.ints, 1, false);
-        mask->m_IntCount = counts.ints;
+        Release(allocator, record);
+        return nullptr;
     }
-    return mask;
+    memory::InPlaceAllocator carver(data, total);
+    record->m_PositionValues = CarveArray(carver, counts.positions, alignof(Element), fill);
+    record->m_PositionCount = counts.positions;
+    record->m_QuaternionValues = CarveArray(carver, counts.quaternions, alignof(Element), fill);
+    record->m_QuaternionCount = counts.quaternions;
+    record->m_ScaleValues = CarveArray(carver, counts.scales, alignof(Element), fill);
+    record->m_ScaleCount = counts.scales;
+    record->m_FloatValues = CarveArray(carver, counts.floats, alignof(Element), fill);
+    record->m_FloatCount = counts.floats;
+    record->m_IntValues = CarveArray(carver, counts.ints, alignof(Element), fill);
+    record->m_IntCount = counts.ints;
+    return record;
+}
+
+// The data, then the header: the data's start is its first present part.
+template <class Record> static void DestroyPartsRecord(Record* record, RuntimeBaseAllocator& allocator)
+{
+    if (record == nullptr)
+        return;
+    for (const auto* part : {&record->m_PositionValues, &record->m_QuaternionValues, &record->m_ScaleValues,
+                             &record->m_FloatValues, &record->m_IntValues})
+        if (!part->IsNull())
+        {
+            allocator.Deallocate(part->Get());
+            break;
+        }
+    Release(allocator, record);
+}
+
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, RuntimeBaseAllocator& allocator)
+{
+    return CreatePartsRecord<ValueArrayMask>(constant, allocator, false);
 }
 
 void DestroyValueArrayMask(ValueArrayMask* mask, RuntimeBaseAllocator& allocator)
 {
-    if (mask == nullptr)
-        return;
-    // The data was carved in member order: its first present part is its start.
-    const OffsetPtr<bool>* parts[] = {&mask->m_PositionValues, &mask->m_QuaternionValues, &mask->m_ScaleValues,
-                                      &mask->m_FloatValues, &mask->m_IntValues};
-    for (const OffsetPtr<bool>* part : parts)
-        if (!part->IsNull())
-        {
-            allocator.Deallocate(part->Get());
-            break;
-        }
-    Release(allocator, mask);
+    DestroyPartsRecord(mask, allocator);
 }
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant* constant, RuntimeBaseAllocator& allocator)
 {
-    const ValueKindCounts counts = CountValueKinds(constant, false);
-    const uint64_t total =
-        (uint64_t)counts.positions + counts.quaternions + counts.scales + counts.floats + counts.ints;
-    ValueArrayWeight* weight = CreateRecord<ValueArrayWeight>(allocator, 8);
-    if (weight == nullptr)
-        return nullptr;
-    if (total > 0)
-    {
-        void* data = allocator.Allocate(4 * total, 4);
-        if (data == nullptr)
-        {
-            Release(allocator, weight);
-            return nullptr;
-        }
-        memory::InPlaceAllocator carver(data, 4 * total);
-        weight->m_PositionValues = CarveArray(carver, counts.positions, 4, 0.0f);
-        weight->m_PositionCount = counts.positions;
-        weight->m_QuaternionValues = CarveArray(carver, counts.quaternions, 4, 0.0f);
-        weight->m_QuaternionCount = counts.quaternions;
-        weight->m_ScaleValues = CarveArray(carver, counts.scales, 4, 0.0f);
-        weight->m_ScaleCount = counts.scales;
-        weight->m_FloatValues = CarveArray(carver, counts.floats, 4, 0.0f);
-        weight->m_FloatCount = counts.floats;
-        weight->m_IntValues = CarveArray(carver, counts.ints, 4, 0.0f);
-        weight->m_IntCount = counts.ints;
-    }
-    return weight;
+    return CreatePartsRecord<ValueArrayWeight>(constant, allocator, 0.0f);
 }
 
 void DestroyValueArrayWeight(ValueArrayWeight* weight, RuntimeBaseAllocator& allocator)
 {
-    if (weight == nullptr)
-        return;
-    // Carved position, quaternion, scale, float, int: the first present of these is the data's start.
-    const OffsetPtr<float>* parts[] = {&weight->m_PositionValues, &weight->m_QuaternionValues, &weight->m_ScaleValues,
-                                       &weight->m_FloatValues, &weight->m_IntValues};
-    for (const OffsetPtr<float>* part : parts)
-        if (!part->IsNull())
-        {
-            allocator.Deallocate(part->Get());
-            break;
-        }
-    Release(allocator, weight);
+    DestroyPartsRecord(weight, allocator);
 }
 
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, RuntimeBaseAllocator& allocator)

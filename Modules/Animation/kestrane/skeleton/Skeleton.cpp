@@ -99,6 +99,19 @@ template <class Compute> void ForChainTopDown(const Skeleton& skeleton, int32_t 
     }
 }
 
+// Node first, then each ancestor up to and including the stop node, or the root.
+template <class Compute> void ForChainBottomUp(const Skeleton& skeleton, int32_t node, int32_t stop, Compute compute)
+{
+    for (int32_t at = node;;)
+    {
+        const int32_t parent = ParentOf(skeleton, at);
+        compute(at, parent);
+        if (parent == -1 || at == stop)
+            return;
+        at = parent;
+    }
+}
+
 void MatrixMul(const float4x4& parent, const float4x4& child, float4x4& result)
 {
     const __m128 c0 = math::Load(parent.m_Col[0]), c1 = math::Load(parent.m_Col[1]), c2 = math::Load(parent.m_Col[2]),
@@ -336,19 +349,15 @@ void LocalToGlobalChain(const Skeleton* skeleton, const SkeletonPose* local, Ske
 void GlobalToLocalChain(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local, int32_t node,
                         int32_t stop)
 {
-    for (int32_t at = node;;)
-    {
-        const int32_t parent = ParentOf(*skeleton, at);
-        if (parent == -1)
-        {
-            local->m_X[(uint32_t)at] = global->m_X[(uint32_t)at];
-            return;
-        }
-        math::XformInvMul(global->m_X[(uint32_t)parent], global->m_X[(uint32_t)at], local->m_X[(uint32_t)at]);
-        if (at == stop)
-            return;
-        at = parent;
-    }
+    ForChainBottomUp(*skeleton, node, stop,
+                     [&](int32_t at, int32_t parent)
+                     {
+                         if (parent == -1)
+                             local->m_X[(uint32_t)at] = global->m_X[(uint32_t)at];
+                         else
+                             math::XformInvMul(global->m_X[(uint32_t)parent], global->m_X[(uint32_t)at],
+                                               local->m_X[(uint32_t)at]);
+                     });
 }
 
 void LocalToGlobalRotationChain(const Skeleton* skeleton, const SkeletonPose* local, SkeletonPose* global, int32_t node,
@@ -360,22 +369,18 @@ void LocalToGlobalRotationChain(const Skeleton* skeleton, const SkeletonPose* lo
 void GlobalToLocalRotationChain(const Skeleton* skeleton, const SkeletonPose* global, SkeletonPose* local, int32_t node,
                                 int32_t stop)
 {
-    for (int32_t at = node;;)
-    {
-        const int32_t parent = ParentOf(*skeleton, at);
-        float4& result = local->m_X[(uint32_t)at].q;
-        if (parent == -1)
-        {
-            result = global->m_X[(uint32_t)at].q;
-            return;
-        }
-        math::Store(math::QuatNormalize(math::QuatMul(math::QuatConj(math::Load(global->m_X[(uint32_t)parent].q)),
-                                                      math::Load(global->m_X[(uint32_t)at].q))),
-                    result);
-        if (at == stop)
-            return;
-        at = parent;
-    }
+    ForChainBottomUp(*skeleton, node, stop,
+                     [&](int32_t at, int32_t parent)
+                     {
+                         float4& result = local->m_X[(uint32_t)at].q;
+                         if (parent == -1)
+                             result = global->m_X[(uint32_t)at].q;
+                         else
+                             math::Store(math::QuatNormalize(
+                                             math::QuatMul(math::QuatConj(math::Load(global->m_X[(uint32_t)parent].q)),
+                                                           math::Load(global->m_X[(uint32_t)at].q))),
+                                         result);
+                     });
 }
 
 float4 GlobalRotationOfNode(const Skeleton* skeleton, const SkeletonPose* local, int32_t node)
