@@ -25,6 +25,12 @@ struct SimdBlend
     static V Mul(V a, V b) { return math::QuatMul(a, b); }
     static V Normalize(V q) { return math::QuatNormalizeSafe(q); }
     static V ScaleVectorPart(V q, float w) { return math::QuatScaleVectorPart(q, w); }
+    // value + w * source, w negated where the dot product is below 0: without a branch.
+    static V AddInHemisphere(V value, V source, float w)
+    {
+        const V flip = _mm_and_ps(_mm_cmplt_ps(math::Dot4(value, source), _mm_setzero_ps()), _mm_set1_ps(-0.0f));
+        return _mm_add_ps(value, _mm_mul_ps(source, _mm_xor_ps(_mm_set1_ps(w), flip)));
+    }
 };
 
 // The same on plain floats.
@@ -44,8 +50,14 @@ struct ScalarBlend
     static V Mul(V a, V b) { return math::scalar::QuatMul(a, b); }
     static V Normalize(V q) { return math::scalar::QuatNormalizeSafe(q); }
     static V ScaleVectorPart(V q, float w) { return math::scalar::QuatScaleVectorPart(q, w); }
+    static V AddInHemisphere(V value, V source, float w)
+    {
+        return Add(value, Scale(source, DotIsNegative(value, source) ? -w : w));
+    }
 };
 
+// The per-element steps are inlined into their loops on both paths, so that the paths differ in their
+// arithmetic alone.
 namespace
 {
 uint32_t SmallestCount(std::initializer_list<uint32_t> counts)
@@ -60,15 +72,17 @@ bool SlotIn(int32_t slot, std::initializer_list<uint32_t> counts)
 
 // value + w * source, the source subtracted for a quaternion in the other hemisphere.
 template <class Path>
-typename Path::V AddWeighted(typename Path::V value, typename Path::V source, float w, bool quaternion)
+[[gnu::always_inline]] inline typename Path::V AddWeighted(typename Path::V value, typename Path::V source, float w,
+                                                           bool quaternion)
 {
-    if (quaternion && Path::DotIsNegative(value, source))
-        w = -w;
+    if (quaternion)
+        return Path::AddInHemisphere(value, source, w);
     return Path::Add(value, Path::Scale(source, w));
 }
 
 template <class Path, class T>
-void AccumulateVector(const T& source, T& destination, bool& written, float& weight, float w, bool quaternion)
+[[gnu::always_inline]] inline void AccumulateVector(const T& source, T& destination, bool& written, float& weight,
+                                                    float w, bool quaternion)
 {
     typename Path::V value = Path::Load(destination);
     if (!written)
@@ -117,7 +131,8 @@ void AccumulateVectors(uint32_t count, const T* source, const bool* sourceMask, 
             AccumulateVector<Path>(source[i], destination[i], written[i], weights[i], w, quaternion);
 }
 
-template <class Path, class T> void FinishVector(const T* fallback, T& destination, float weight, bool quaternion)
+template <class Path, class T>
+[[gnu::always_inline]] inline void FinishVector(const T* fallback, T& destination, float weight, bool quaternion)
 {
     typename Path::V value = Path::Load(destination);
     if (fallback != nullptr && weight < 1.0f)
@@ -137,7 +152,8 @@ void FinishVectors(uint32_t count, const T* defaults, const bool* written, const
 }
 
 template <class Path, class T>
-void BlendLayerVector(const T& below, const T& source, bool additive, T& destination, float w, bool quaternion)
+[[gnu::always_inline]] inline void BlendLayerVector(const T& below, const T& source, bool additive, T& destination,
+                                                    float w, bool quaternion)
 {
     typedef typename Path::V V;
     const V previous = Path::Load(below);
@@ -184,7 +200,8 @@ void BlendLayerVectors(uint32_t count, const T* base, const T* source, const boo
         }
 }
 
-template <class Path, class T> void SubtractVector(const T& reference, T& destination, bool quaternion)
+template <class Path, class T>
+[[gnu::always_inline]] inline void SubtractVector(const T& reference, T& destination, bool quaternion)
 {
     const typename Path::V value = Path::Load(destination), from = Path::Load(reference);
     Path::Store(quaternion ? Path::Normalize(Path::Mul(Path::Conj(from), value)) : Path::Sub(value, from), destination);
@@ -199,7 +216,7 @@ void SubtractVectors(uint32_t count, const T* reference, const bool* mask, T* de
 }
 
 template <class Path, class T>
-void AddDifferenceVector(const T& a, const T& b, T& destination, float w, bool quaternion)
+[[gnu::always_inline]] inline void AddDifferenceVector(const T& a, const T& b, T& destination, float w, bool quaternion)
 {
     typedef typename Path::V V;
     const V value = Path::Load(destination), from = Path::Load(a), to = Path::Load(b);
