@@ -74,6 +74,18 @@ TEST_F(KestraneSkeleton, CreationGivesDefaultsAndCopiesKeepEveryField)
     EXPECT_EQ(0.5f, mask->m_Data[0].m_Weight);
 }
 
+TEST_F(KestraneSkeleton, TheStoredSkeletonTakesEachMemberAtItsStoredSizeAndReadsBackWhole)
+{
+    Skeleton* skeleton = kestranetest::MakeSkeleton({-1, 0, 1}, 2, allocator);
+    kestranetest::StreamPasses passes;
+    const std::vector<uint8_t> bytes = passes.WriteFast(*skeleton);
+    // Three counts, three nodes of two ints, three identifiers, two axes of 19 values.
+    EXPECT_EQ(12u + 3 * 8 + 3 * 4 + 2 * 76, bytes.size());
+    Skeleton read;
+    EXPECT_EQ(bytes.size(), passes.ReadFast(read, bytes));
+    kestranetest::ExpectSkeletonsEqual(skeleton, &read, "read");
+}
+
 TEST_F(KestraneSkeleton, ComposingAppliesTheParentsScaleToTheChildsTranslationBeforeItsRotation)
 {
     Skeleton* skeleton = Chain({-1, 0});

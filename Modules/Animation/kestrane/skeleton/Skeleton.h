@@ -53,7 +53,7 @@ struct alignas(16) Axes
     uint32_t m_Type = 3;
 
     static const char* GetTypeString() { return "Axes"; }
-    static constexpr size_t kStoredSize = 88;
+    static constexpr size_t kStoredSize = 76;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_PreQ, "m_PreQ");
