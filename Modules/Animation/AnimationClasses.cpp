@@ -1,5 +1,6 @@
 // The "Animation" module's entries in the class-registration order.
 
+#include "Modules/Animation/kestrane/avatar/AvatarConstant.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AnimationClip)
@@ -11,4 +12,6 @@ void RegisterAnimationClasses()
     RegisterClass_AnimationClip("Animation");
     RegisterClass_Animator("Animation");
     RegisterClass_Animation("Animation");
+    // The avatar block's older field names, for the tolerant reader.
+    kestrane::RegisterAvatarConstantNameConversions();
 }

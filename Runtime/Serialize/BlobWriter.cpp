@@ -11,11 +11,6 @@ BlobWriter::BlobWriter(dynamic_array<uint8_t>& output, uint32_t flags, int targe
     m_Blocks.reserve(16);
 }
 
-size_t BlobWriter::RoundUp(size_t value, size_t alignment)
-{
-    return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
-}
-
 void BlobWriter::Push(size_t size, size_t alignment)
 {
     const size_t start = RoundUp(m_Output.size(), alignment);
@@ -28,6 +23,18 @@ void BlobWriter::Pop()
 {
     if (!m_Blocks.empty())
         m_Blocks.pop_back();
+}
+
+void BlobWriter::Seek(size_t cursor)
+{
+    if (!m_Blocks.empty())
+        m_Blocks.back().cursor = cursor;
+}
+
+void BlobWriter::AlignCursor(size_t alignment)
+{
+    if (!m_Blocks.empty())
+        m_Blocks.back().cursor = RoundUp((size_t)m_Blocks.back().cursor, alignment);
 }
 
 void BlobWriter::WriteBytes(const void* bytes, size_t size)
@@ -49,6 +56,7 @@ void BlobWriter::WriteBytes(const void* bytes, size_t size)
 void BlobWriter::WriteOffsetPtr(bool hasTarget, BlobOffsetPtrRecord* record, size_t alignment)
 {
     m_OpenOwnBlock = hasTarget;
+    AlignCursor(8);
     const size_t target = RoundUp(m_Output.size(), alignment);
     const size_t field = m_Blocks.empty() ? 0 : static_cast<size_t>(m_Blocks.back().start + m_Blocks.back().cursor);
     const int64_t value = hasTarget ? static_cast<int64_t>(target) - static_cast<int64_t>(field) : 0;
@@ -58,6 +66,7 @@ void BlobWriter::WriteOffsetPtr(bool hasTarget, BlobOffsetPtrRecord* record, siz
     {
         const int32_t narrow = static_cast<int32_t>(value);
         WriteBytes(&narrow, 4);
+        AlignCursor(8);
     }
     if (record != nullptr)
         *record = hasTarget ? BlobOffsetPtrRecord{field, target, m_Output.size()} : BlobOffsetPtrRecord{};

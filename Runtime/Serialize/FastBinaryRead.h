@@ -113,7 +113,8 @@ public:
         m_Cache.Align();
     }
 
-private:
+    // Whether count stored elements of at least elementSize bytes each can lie in what remains: false (the
+    // corruption message logged, the reader failed) when not.
     bool CheckCount(int32_t count, size_t elementSize)
     {
         if (count < 0)
@@ -121,6 +122,7 @@ private:
         return m_Cache.CheckRemaining((size_t)count * (elementSize > 0 ? elementSize : 1));
     }
 
+private:
     MemLabelId m_Label;
     CachedReader m_Cache;
 };

@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 class ManagedReferencesRegistry;
+class RuntimeBaseAllocator;
 
 class TransferBase
 {
@@ -36,7 +37,13 @@ public:
     ManagedReferencesRegistry* GetManagedReferencesRegistry() const { return m_ManagedReferencesRegistry; }
     void SetManagedReferencesRegistry(ManagedReferencesRegistry* registry) { m_ManagedReferencesRegistry = registry; }
 
+    // Where the animation data blocks take the records a reading pass (or the fast write) creates; set by the
+    // block's owner before it transfers the block.
+    RuntimeBaseAllocator* GetTransferAllocator() const { return m_TransferAllocator; }
+    void SetTransferAllocator(RuntimeBaseAllocator* allocator) { m_TransferAllocator = allocator; }
+
 protected:
     TransferInstructionFlags m_Flags;
     ManagedReferencesRegistry* m_ManagedReferencesRegistry = nullptr;
+    RuntimeBaseAllocator* m_TransferAllocator = nullptr;
 };

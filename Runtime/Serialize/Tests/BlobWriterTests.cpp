@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/BlobWriter.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -16,6 +17,22 @@ struct BlobPair
         transfer.Transfer(b, "b");
     }
     static const char* GetTypeString() { return "BlobPair"; }
+};
+
+struct BlobMixed
+{
+    uint8_t small = 1;
+    uint32_t word = 2;
+    uint16_t half = 3;
+    double wide = 4.0;
+    template <class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(small, "small");
+        transfer.Transfer(word, "word");
+        transfer.Transfer(half, "half");
+        transfer.Transfer(wide, "wide");
+    }
+    static const char* GetTypeString() { return "BlobMixed"; }
 };
 
 int64_t ReadOffset(const dynamic_array<uint8_t>& bytes, size_t at)
@@ -95,5 +112,38 @@ TEST(BlobWriter, DeduplicationStoresEqualDataOnce)
         std::memcpy(&a, bytes.data() + second, 4);
         EXPECT_EQ(5, a);
     }
+}
+TEST(BlobWriter, TheSizePassAndTheWriterPlaceEachMemberWhereItLiesInMemory)
+{
+    BlobMixed mixed;
+    EXPECT_EQ(offsetof(BlobMixed, wide) + sizeof(double), BlobSize::Measure(mixed));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    BlobWriter writer(bytes);
+    writer.Transfer(mixed, "mixed");
+    ASSERT_EQ(sizeof(BlobMixed), bytes.size());
+    BlobMixed read;
+    read.small = 0;
+    read.word = 0;
+    read.half = 0;
+    read.wide = 0.0;
+    std::memcpy(&read.small, bytes.data() + offsetof(BlobMixed, small), 1);
+    std::memcpy(&read.word, bytes.data() + offsetof(BlobMixed, word), 4);
+    std::memcpy(&read.half, bytes.data() + offsetof(BlobMixed, half), 2);
+    std::memcpy(&read.wide, bytes.data() + offsetof(BlobMixed, wide), 8);
+    EXPECT_EQ(1, read.small);
+    EXPECT_EQ(2u, read.word);
+    EXPECT_EQ(3, read.half);
+    EXPECT_EQ(4.0, read.wide);
+
+    // A 4-byte offset keeps its 8-byte slot: what follows it stays where it lies.
+    dynamic_array<uint8_t> narrow(kMemTempAlloc);
+    BlobWriter writer32(narrow, 0, 9);
+    writer32.Push(16, 8);
+    writer32.WriteOffsetPtr(false, nullptr, 8);
+    uint32_t after = 9;
+    writer32.Transfer(after, "after");
+    uint32_t stored = 0;
+    std::memcpy(&stored, narrow.data() + 8, 4);
+    EXPECT_EQ(9u, stored);
 }
 } // namespace

@@ -274,6 +274,7 @@ public:
             {
                 m_Fast.SetFlags(m_Flags);
                 m_Fast.SetMemoryLabel(m_Label);
+                m_Fast.SetTransferAllocator(m_TransferAllocator);
                 Cache().SetPosition((size_t)position);
                 SerializeTraits<T>::Transfer(data, m_Fast);
                 ReadEntry& parent = *m_CurrentStackInfo;
