@@ -31,6 +31,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/AssetBundleWriter.h"
+#include "Tests/Support/RefusedLevelFiles.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "game/ui/menu/ComicsService.h"
 
@@ -719,25 +720,13 @@ TEST_F(ContentCacheTest, TheCurrentChaptersDataFileIsFoundByLevelAndReadThroughT
 // each bad one before anything plays it, naming the level and the document's key, and reads the good one.
 TEST_F(ContentCacheTest, ALevelThatCannotBePlayedIsRefusedNamingItsKeyAndAPlayableOneReads)
 {
-    struct Case
-    {
-        const char* source;
-        const char* key; // null: the level can be played
-    };
-    const Case cases[] = {
-        {"content/game/chapters/0/levels/level000001_1.json", nullptr},
-        {"game/Tests/Levels/stage-past-map.json", "\"stages\""},
-        {"game/Tests/Levels/one-colour.json", "\"chances\""},
-        {"game/Tests/Levels/negative-turns.json", "\"turns\""},
-        {"game/Tests/Levels/lone-kind6.json", "\"big_id\""},
-    };
     MakeFolder("chapters/1");
     ContentCache::SetCurrentChapter(1);
     auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
     for (Zorva::Kits::JsonConverter* converter : *LevelData::CreateConverters())
         converters->Add(converter);
     int32_t levelId = 1000;
-    for (const Case& c : cases)
+    for (const LevelFileToCheck& c : kLevelFilesToCheck)
     {
         SCOPED_TRACE(c.source);
         ++levelId;

@@ -48,6 +48,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/RefusedLevelFiles.h"
 #include "Tests/Support/SceneTestSupport.h"
 #include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
@@ -213,16 +214,18 @@ TEST_F(MenuStateTest, ALevelThatCannotBePlayedIsNotStarted)
 {
     EnterWithEnergy(10);
     int32_t levelId = 0;
-    for (const char* name : {"stage-past-map", "one-colour", "negative-turns", "lone-kind6"})
+    for (const LevelFileToCheck& c : kLevelFilesToCheck)
     {
-        SCOPED_TRACE(name);
+        if (c.key == nullptr)
+            continue;
+        SCOPED_TRACE(c.source);
         ++levelId;
-        WriteLevel(levelId,
-                   Tarvik::File::ReadAllBytesUtf8(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name + ".json"));
+        WriteLevel(levelId, Tarvik::File::ReadAllBytesUtf8(std::string(ZORVA_SOURCE_DIR) + "/" + c.source));
         ClearLog();
         m_LevelPopup->Play(Tarvik::New<LevelRequest>(levelId, 0, 5));
         ASSERT_EQ(1u, Logged().size());
-        EXPECT_EQ(0u, Logged()[0].find("Level " + std::to_string(levelId) + " cannot be played: \"")) << Logged()[0];
+        EXPECT_EQ(0u, Logged()[0].find("Level " + std::to_string(levelId) + " cannot be played: " + c.key))
+            << Logged()[0];
         EXPECT_FALSE(m_Popups->IsOpen(MenuState::kLoadingPopup));
         EXPECT_FALSE(m_EnergyPopup->get_IsOpen());
         EXPECT_EQ(nullptr, m_State->levelRequest);

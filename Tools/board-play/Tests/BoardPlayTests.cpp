@@ -3,6 +3,7 @@
 // settles; a level the game would refuse ends with 1 before play.
 
 #include "Tests/Support/ProgramRun.h"
+#include "Tests/Support/RefusedLevelFiles.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,19 +54,7 @@ TEST(BoardPlayTest, AFileThatIsNotALevelEndsWithOneAndItsReason)
 // shipped first level plays.
 TEST(BoardPlayTest, ALevelTheGameWouldRefuseEndsWithOneNamingItsKeyAndAPlayableOnePlays)
 {
-    struct Case
-    {
-        const char* source;
-        const char* key; // null: played
-    };
-    const Case cases[] = {
-        {"content/game/chapters/0/levels/level000001_1.json", nullptr},
-        {"game/Tests/Levels/stage-past-map.json", "\"stages\""},
-        {"game/Tests/Levels/one-colour.json", "\"chances\""},
-        {"game/Tests/Levels/negative-turns.json", "\"turns\""},
-        {"game/Tests/Levels/lone-kind6.json", "\"big_id\""},
-    };
-    for (const Case& c : cases)
+    for (const LevelFileToCheck& c : kLevelFilesToCheck)
     {
         SCOPED_TRACE(c.source);
         const std::string path = std::string(ZORVA_SOURCE_DIR) + "/" + c.source;
