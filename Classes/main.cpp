@@ -304,9 +304,10 @@ void TerminateOnSignal(int)
 // Notification actions reach scripts in the player too: it extends the delegate that handles them.
 class PlayerAppController : public LocalNotificationAppController
 {
-    // The frames are the player-loop steps run, the unpresented one the start renders before its first repaint
-    // included: the frames scripts see.
-    static long Frames() { return static_cast<long>(ZorvaGetPlayerLoopStepCount()); }
+    // The frames scripts see: the player-loop steps that ran the loop, the unpresented one the start renders
+    // before its first repaint included and the splash screen's steps left out, so that "-frames N" gives the
+    // scripts N frames however long the splash screen takes.
+    static long Frames() { return static_cast<long>(ZorvaGetPlayerLoopFrameCount()); }
 
     // Enough frames: the application terminates at the next turn of the run loop, and no repaint steps again.
     static bool FrameLimitReached()

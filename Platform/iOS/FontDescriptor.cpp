@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(ZORVA_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ios
 {
 namespace
@@ -15,6 +19,18 @@ FcConfig* Config()
 {
     if (s_OwnConfig != nullptr)
         return s_OwnConfig;
+#if defined(ZORVA_ASAN)
+    // fontconfig keeps its default configuration for the process and refers to parts of its patterns by offsets,
+    // which the leak check cannot follow; their frames are not on the leak check's stacks either (fontconfig keeps
+    // no frame pointers). Only that first load is left out of the check: a pattern or set made later and never
+    // destroyed is still reported.
+    static const bool s_DefaultLoaded = []
+    {
+        __lsan::ScopedDisabler unchecked;
+        return FcConfigGetCurrent() != nullptr;
+    }();
+    (void)s_DefaultLoaded;
+#endif
     return FcConfigGetCurrent();
 }
 

@@ -55,12 +55,20 @@ struct EntryState
     bool engineStarted = false;
     bool engineShutDown = false;
     bool graphicsStarted = false;
-    // Player-loop steps run since the engine started, presented or not.
-    int64_t playerLoopSteps = 0;
+    // Steps that ran the player loop since the engine started, presented or not.
+    int64_t playerLoopFrames = 0;
     int64_t inputFrames = 0;
 };
 EntryState s_Entry;
 void (*s_FrameInputHook)(int64_t inputFrame) = nullptr;
+
+// One frame of the scripts.
+void RunPlayerLoop()
+{
+    ++s_Entry.playerLoopFrames;
+    PlayerLoop();
+}
+
 // The script runtime's command line: the program alone.
 const char* s_ProgramName = "zorva";
 ZorvaShellHandlers s_Handlers;
@@ -229,14 +237,13 @@ void ZorvaPlayerLoopStep(bool noPresent)
 {
     if (s_Entry.engineShutDown)
         return;
-    ++s_Entry.playerLoopSteps;
     // Splash frames too: the splash plays on the stepped clock.
     TimeManager::BeginSteppedFrame();
     SetPlayerLoopRenderingEnabled(noPresent ? 0 : 1);
     // Finalizers of collected script objects run here, on the main thread, once a frame.
     ScriptingRunPendingFinalizers();
     if (s_Entry.firstSceneLoaded)
-        PlayerLoop();
+        RunPlayerLoop();
     else if (s_Entry.pendingFirstScene == nullptr)
     {
         // No first scene was asked for yet: nothing to show.
@@ -255,7 +262,7 @@ void ZorvaPlayerLoopStep(bool noPresent)
             ReleasePendingFirstScene();
             s_Entry.firstSceneLoaded = true;
             SetSplashScreenClockPaused(false);
-            PlayerLoop();
+            RunPlayerLoop();
         }
         else
             PlayerRenderFrame(true);
@@ -383,9 +390,9 @@ bool ZorvaIsEngineShutDown()
     return s_Entry.engineShutDown;
 }
 
-int64_t ZorvaGetPlayerLoopStepCount()
+int64_t ZorvaGetPlayerLoopFrameCount()
 {
-    return s_Entry.playerLoopSteps;
+    return s_Entry.playerLoopFrames;
 }
 
 int64_t ZorvaGetInputFrameCount()

@@ -30,8 +30,9 @@ void ZorvaAfterBecomeActive();
 void ZorvaProcessDeferredShellRequests();
 void ZorvaShutdownEngine();
 bool ZorvaIsEngineShutDown();
-// Player-loop steps run since the engine started, the unpresented ones included: the frames scripts saw.
-int64_t ZorvaGetPlayerLoopStepCount();
+// Frames the scripts saw since the engine started: the steps that ran the player loop, the unpresented ones
+// included. The splash screen's steps, which only render it while the first scene loads, are not among them.
+int64_t ZorvaGetPlayerLoopFrameCount();
 // Frames that took input since the engine started: none while the splash screen plays or the player is
 // paused; the first one resets the input state.
 int64_t ZorvaGetInputFrameCount();

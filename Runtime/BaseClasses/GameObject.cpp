@@ -460,12 +460,15 @@ Component* ResolveComponent(InstanceID instanceID, TransferInstructionFlags flag
 }
 
 // Moves what hangs on `from` over to `into`: its place under its parent (when `into` has none) and its
-// children; with takeValues also its local position, rotation and scale.
+// children; with takeValues also its local position, rotation and scale. Load repair merges before any
+// transform of the load is awake, so neither may have its tree's block yet: values are then the stored ones
+// (which the block takes when it is built), and reparenting builds the blocks it needs.
 void MergeTransformInto(Transform& from, Transform& into, bool takeValues)
 {
-    const Vector3f position = from.GetLocalPosition();
-    const Quaternionf rotation = from.GetLocalRotation();
-    const Vector3f scale = from.GetLocalScale();
+    from.SyncSerializedTRS();
+    const Vector3f position = from.GetSerializedLocalPosition();
+    const Quaternionf rotation = from.GetSerializedLocalRotation();
+    const Vector3f scale = from.GetSerializedLocalScale();
     if (Transform* parent = from.GetParent(); parent != nullptr && into.GetParent() == nullptr)
     {
         const int index = from.GetSiblingIndex();
@@ -481,9 +484,14 @@ void MergeTransformInto(Transform& from, Transform& into, bool takeValues)
     }
     if (takeValues)
     {
-        into.SetLocalPosition(position);
-        into.SetLocalRotation(rotation);
-        into.SetLocalScale(scale);
+        if (into.HasHierarchy())
+        {
+            into.SetLocalPosition(position);
+            into.SetLocalRotation(rotation);
+            into.SetLocalScale(scale);
+        }
+        else
+            into.SetSerializedTRS(position, rotation, scale);
         if (into.Is<UI::RectTransform>())
             static_cast<UI::RectTransform&>(into).SetAnchoredPositionDirect(Vector2f(position.x, position.y));
     }

@@ -7,7 +7,7 @@
 // resolution of the board it leaves, after the tutorial's turn over its markers: match shapes, special requests
 // and the specials put on their cells, the statuses and emitters that end the resolution; then one unit phase,
 // every unit and board feature of the level acting once (the views let walkers at exits out). Reading may fail
-// only with the serializer's own errors.
+// only with the serializer's own errors; a level the game's check refuses goes no further, as in the game.
 
 #include <cstddef>
 #include <cstdint>
@@ -317,7 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             throw;
         return 0;
     }
-    if (level != nullptr)
+    // The game refuses a level that cannot be played before anything of it runs.
+    if (level != nullptr && level->FindUnplayable().empty())
     {
         Walk(level);
         RunMissions(level);

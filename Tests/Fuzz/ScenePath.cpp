@@ -27,10 +27,11 @@
 // and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
 // records, written at start-up and added after the corpus folders given. More seeds can be given with
-// ZORVA_FUZZ_SEEDS.
+// ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +121,14 @@ std::vector<char*> s_ArgumentPointers;
 
 bool Quiet(LogType, const char*, va_list)
 {
+    return false;
+}
+
+// A fuzz run would spend its time printing the game's log; a replay with ZORVA_FUZZ_LOG set shows it (the load
+// repairs' lines among it) on standard error.
+bool LogToStandardError(LogType, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
     return false;
 }
 
@@ -756,7 +765,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     AddCorpusFolder(argc, argv, s_Bundle + "/seeds");
     s_SceneFile = s_Bundle + kSceneFile;
 
-    SetConsoleLogCallback(&Quiet);
+    SetConsoleLogCallback(std::getenv("ZORVA_FUZZ_LOG") != nullptr ? &LogToStandardError : &Quiet);
     // The game the first scene boots keeps its files beside the data, never in the working folder.
     static const std::string documents = s_Bundle + "/Documents", library = s_Bundle + "/Library";
     std::error_code made;

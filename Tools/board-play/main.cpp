@@ -28,6 +28,8 @@
 #include "game/boot/profile/ProfileStore.h"
 #include "game/util/GameImage.h"
 
+#include "Tarvik/Exception.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorva-board-play: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    // A level the game would refuse is not played either.
+    if (const std::string unplayable = level->FindUnplayable(); !unplayable.empty())
+    {
+        std::fprintf(stderr, "zorva-board-play: %s: the level cannot be played: %s\n", argv[1], unplayable.c_str());
+        return 1;
+    }
     // The level's end pays into a fresh player profile kept in memory.
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
     container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
@@ -97,12 +105,21 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(documents, ignored);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     Game::BoardMap* map = level->get_Map();
-    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
-        for (int32_t column = 0; column < map->GetLength(1); ++column)
-            if (Game::BoardCell* cell = map->Get(row, column); cell != nullptr && cell->Element != nullptr)
-                if (Game::IDamageable* damageable = cell->Element->AsDamageable())
-                    std::printf("health (%d, %d) %d of %d\n", column, row, damageable->get_Health(),
-                                damageable->get_MaxHealth());
+    try
+    {
+        for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+            for (int32_t column = 0; column < map->GetLength(1); ++column)
+                if (Game::BoardCell* cell = map->Get(row, column); cell != nullptr && cell->Element != nullptr)
+                    if (Game::IDamageable* damageable = cell->Element->AsDamageable())
+                        std::printf("health (%d, %d) %d of %d\n", column, row, damageable->get_Health(),
+                                    damageable->get_MaxHealth());
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        // A script error must not end the tool through std::terminate: it is the run's outcome.
+        std::fprintf(stderr, "zorva-board-play: %s\n", e.Get()->ToString()->ToUtf8().c_str());
+        return 1;
+    }
     if (!run.error.empty())
     {
         std::fprintf(stderr, "zorva-board-play: %s\n", run.error.c_str());

@@ -5,6 +5,7 @@
 #include "game/Tests/GameTestFixture.h"
 
 #include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/ContentPaths.h"
@@ -30,6 +31,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/AssetBundleWriter.h"
+#include "Tests/Support/RefusedLevelFiles.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "game/ui/menu/ComicsService.h"
 
@@ -713,5 +715,47 @@ TEST_F(ContentCacheTest, TheCurrentChaptersDataFileIsFoundByLevelAndReadThroughT
     ContentCache::SetCurrentChapter(5);
     EXPECT_NE(RaisedBy([] { ContentCache::FindLevelFileNumber(1004); }).find("DirectoryNotFoundException"),
               std::string::npos);
+}
+// The level files fuzzing found the board failing on, and the shipped first level: the content reader refuses
+// each bad one before anything plays it, naming the level and the document's key, and reads the good one.
+TEST_F(ContentCacheTest, ALevelThatCannotBePlayedIsRefusedNamingItsKeyAndAPlayableOneReads)
+{
+    MakeFolder("chapters/1");
+    ContentCache::SetCurrentChapter(1);
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    for (Zorva::Kits::JsonConverter* converter : *LevelData::CreateConverters())
+        converters->Add(converter);
+    int32_t levelId = 1000;
+    for (const LevelFileToCheck& c : kLevelFilesToCheck)
+    {
+        SCOPED_TRACE(c.source);
+        ++levelId;
+        Write("chapters/1/level00" + std::to_string(levelId) + "_1.json",
+              Tarvik::File::ReadAllBytesUtf8(std::string(ZORVA_SOURCE_DIR) + "/" + c.source));
+        ClearLog();
+        const bool playable = ContentCache::CanPlayLevel(levelId);
+        Tarvik::Object* read = nullptr;
+        const std::string raised =
+            RaisedBy([&] { read = ContentCache::LoadLevel(levelId, Tarvik::TypeOf<LevelData>(), converters); });
+        if (c.key == nullptr)
+        {
+            EXPECT_TRUE(playable);
+            EXPECT_EQ("", raised);
+            EXPECT_NE(nullptr, Tarvik::As<LevelData>(read));
+            EXPECT_TRUE(Logged().empty()) << Logged().front();
+            continue;
+        }
+        const std::string refusal = "Level " + std::to_string(levelId) + " cannot be played: " + c.key;
+        EXPECT_FALSE(playable);
+        ASSERT_EQ(1u, Logged().size());
+        EXPECT_EQ(0u, Logged()[0].find(refusal)) << Logged()[0];
+        EXPECT_EQ(0u, raised.find("LevelRefusedException: " + refusal)) << raised;
+        EXPECT_EQ(nullptr, read);
+    }
+    // A level without a file cannot be played either, and says so.
+    ClearLog();
+    EXPECT_FALSE(ContentCache::CanPlayLevel(1099));
+    ASSERT_EQ(1u, Logged().size());
+    EXPECT_EQ("Level 1099 cannot be played: No content file for level 1099", Logged()[0]);
 }
 } // namespace

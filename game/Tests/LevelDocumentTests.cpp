@@ -193,6 +193,67 @@ TEST_F(LevelDocumentTest, UnknownNumbersAndBadMapsFailNamingWhatIsWrong)
     }
 }
 
+// The check a level passes before it is played: each refusal names the document's key; what real levels hold
+// (the shipped level, chance tables of two colours or none, unused zero-chance entries) passes.
+TEST_F(LevelDocumentTest, TheLevelCheckRefusesWhatCannotBePlayedNamingTheKey)
+{
+    const std::string row = R"([{"type": 1}, {"type": 1}, {"type": 1}])";
+    const std::string map = R"("map": [)" + row + "," + row + "]";
+    const auto level = [&](const std::string& rest) { return "{" + map + (rest.empty() ? "" : ", " + rest) + "}"; };
+    const std::string stage = R"("stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 2}}])";
+    const std::string twoColours =
+        R"("chances": [{"unit_id": 1, "color_id": 1, "chance": 0.5}, {"unit_id": 1, "color_id": 2, "chance": 0.5}])";
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        const char* refusal; // empty: the level can be played
+    };
+    const Case cases[] = {
+        {"two colours", level(stage + ", " + twoColours), ""},
+        {"no chance table", level(stage), ""},
+        {"zero turns", level(stage + R"(, "turns": {"Turns": 0})"), ""},
+        {"no map", "{" + stage + "}", "\"map\" is missing"},
+        {"no stage", level(twoColours), "\"stages\" lists no stage"},
+        {"stage below the map", level(R"("stages": [{"from": {"x": 0, "y": 1}, "to": {"x": 3, "y": 3}}])"),
+         "\"stages\": stage 0 from (0, 1) to (3, 3) is no rectangle inside the map of 3 columns and 2 rows"},
+        {"second stage left of it",
+         level(R"("stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 2}},)"
+               R"( {"from": {"x": -1, "y": 0}, "to": {"x": 2, "y": 2}}])"),
+         "\"stages\": stage 1 from (-1, 0)"},
+        {"empty stage", level(R"("stages": [{"from": {"x": 1, "y": 0}, "to": {"x": 1, "y": 2}}])"),
+         "\"stages\": stage 0 from (1, 0) to (1, 2)"},
+        {"one colour", level(stage + R"(, "chances": [{"unit_id": 1, "color_id": 4, "chance": 1}])"),
+         "\"chances\": the standard pieces come in one colour (4)"},
+        {"a second colour never drawn",
+         level(stage + R"(, "chances": [{"unit_id": 1, "color_id": 4, "chance": 1}, )"
+                       R"({"unit_id": 1, "color_id": 5, "chance": 0}, {"unit_id": 2, "color_id": 6, "chance": 1}])"),
+         "\"chances\": the standard pieces come in one colour (4)"},
+        {"negative turns", level(stage + ", " + twoColours + R"(, "turns": {"Turns": -1})"), "\"turns\": -1 turns"},
+        {"kind 6 beside its unit",
+         R"({"map": [[{"type": 1, "item": {"element_type": 16, "big_id": 3}}, )"
+         R"({"type": 1, "item": {"element_type": 6, "big_id": 3}}]], )"
+         R"("stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 2, "y": 1}}]})",
+         ""},
+        {"kind 6 without its unit",
+         R"({"map": [[{"type": 1, "item": {"element_type": 6, "big_id": 3}}, {"type": 1}]], )"
+         R"("stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 2, "y": 1}}]})",
+         "\"big_id\": the kind-6 piece at (0, 0) names unit 3, which the map does not hold"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LevelData* read = nullptr;
+        ASSERT_EQ("", RaisedBy([&] { read = Read(c.document); }));
+        ASSERT_NE(nullptr, read);
+        const std::string refusal = read->FindUnplayable();
+        if (*c.refusal == '\0')
+            EXPECT_EQ("", refusal);
+        else
+            EXPECT_EQ(0u, refusal.find(c.refusal)) << refusal;
+    }
+}
+
 TEST_F(LevelDocumentTest, IntegerVectorsRoundTripThroughTheirConverter)
 {
     auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();

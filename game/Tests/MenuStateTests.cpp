@@ -13,6 +13,7 @@
 #include "game/boot/SceneLoader.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentPaths.h"
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
@@ -47,9 +48,15 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/RefusedLevelFiles.h"
 #include "Tests/Support/SceneTestSupport.h"
 #include "packages/text/controls/RGX_InputField.h"
 #include "packages/ui/Button.h"
+
+#include "Tarvik/File.h"
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -124,6 +131,20 @@ protected:
         ASSERT_TRUE(finished);
     }
 
+    // The level's file in chapter 0's content folder.
+    void WriteLevel(int32_t levelId, const std::string& text)
+    {
+        const std::string folder = Relative(ContentPaths::ChapterFolder(0));
+        for (size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
+            m_Folder.MakeFolder("Documents/" + folder.substr(0, slash));
+        m_Folder.MakeFolder("Documents/" + folder);
+        char name[32];
+        std::snprintf(name, sizeof(name), "/level%06d_1.json", levelId);
+        WriteData(folder + name, text);
+    }
+    static constexpr const char* kPlayableLevel =
+        R"({"map": [[{"type": 1}]], "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 1, "y": 1}}]})";
+
     static int Count(const std::string& text)
     {
         int count = 0;
@@ -147,13 +168,7 @@ TEST_F(MenuStateTest, AFreshProfilesFirstRunStartsTheIntroLevelOnlyWhenTheConten
     for (bool intro : {false, true})
     {
         if (intro)
-        {
-            const std::string folder = Relative(ContentPaths::ChapterFolder(0));
-            for (size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
-                m_Folder.MakeFolder("Documents/" + folder.substr(0, slash));
-            m_Folder.MakeFolder("Documents/" + folder);
-            WriteData(folder + "/level000000_1.json", "{}");
-        }
+            WriteLevel(0, "{}");
         MenuViewLines().clear();
         auto* quests = Tarvik::New<QuestManager>(m_Popups, m_Profile, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                  nullptr, Tarvik::New<Zorva::Kits::SignalBus>());
@@ -173,6 +188,8 @@ TEST_F(MenuStateTest, AFreshProfilesFirstRunStartsTheIntroLevelOnlyWhenTheConten
 
 TEST_F(MenuStateTest, AFreeLevelStartsWithoutAnEnergyTestAndAnUnaffordableOneShowsTheCost)
 {
+    WriteLevel(2, kPlayableLevel);
+    WriteLevel(4, kPlayableLevel);
     EnterWithEnergy(3);
     m_LevelPopup->Play(Tarvik::New<LevelRequest>(4, 0, 5));
     EXPECT_TRUE(m_EnergyPopup->get_IsOpen());
@@ -189,6 +206,32 @@ TEST_F(MenuStateTest, AFreeLevelStartsWithoutAnEnergyTestAndAnUnaffordableOneSho
     EXPECT_EQ(2, m_State->levelRequest->Level);
     EXPECT_EQ(0, m_Energy->get_Current());
     EXPECT_EQ(nullptr, m_LevelPopup->PlayRequested) << "one start per menu visit";
+}
+
+// The level files fuzzing found the board failing on: the level start refuses each (logged with the level and
+// the document's key), opens nothing, spends nothing and keeps the popup's play handler for another level.
+TEST_F(MenuStateTest, ALevelThatCannotBePlayedIsNotStarted)
+{
+    EnterWithEnergy(10);
+    int32_t levelId = 0;
+    for (const LevelFileToCheck& c : kLevelFilesToCheck)
+    {
+        if (c.key == nullptr)
+            continue;
+        SCOPED_TRACE(c.source);
+        ++levelId;
+        WriteLevel(levelId, Tarvik::File::ReadAllBytesUtf8(std::string(ZORVA_SOURCE_DIR) + "/" + c.source));
+        ClearLog();
+        m_LevelPopup->Play(Tarvik::New<LevelRequest>(levelId, 0, 5));
+        ASSERT_EQ(1u, Logged().size());
+        EXPECT_EQ(0u, Logged()[0].find("Level " + std::to_string(levelId) + " cannot be played: " + c.key))
+            << Logged()[0];
+        EXPECT_FALSE(m_Popups->IsOpen(MenuState::kLoadingPopup));
+        EXPECT_FALSE(m_EnergyPopup->get_IsOpen());
+        EXPECT_EQ(nullptr, m_State->levelRequest);
+        EXPECT_EQ(10, m_Energy->get_Current());
+        EXPECT_NE(nullptr, m_LevelPopup->PlayRequested);
+    }
 }
 
 TEST_F(MenuStateTest, TheEntrySequenceSkipsWhatThereIsNothingToShowFor)

@@ -221,6 +221,45 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
     EXPECT_TRUE(TakeHeard().empty());
 }
 
+// A board whose every refill matches again: cascades up to the bound, then the level ends on the out-of-turns
+// path (state 8, the turn limit's flag set so that no offer comes) with an error logged. Another outcome in
+// between starts the count afresh.
+TEST_F(TurnOutcomeTest, CascadesThatNeverSettleEndTheLevelAtTheBound)
+{
+    LevelData* level = QuietBoard();
+    TurnOutcomeStep* step = Step(level, nullptr);
+    const auto lastColumn = [&](bool run)
+    {
+        for (int32_t row = 0; row < 3; ++row)
+            level->GetCell(row, 2)->SetElement(Piece(run ? 5 : (row + 4) % 4 + 1));
+    };
+    constexpr int32_t kBound = TurnOutcomeStep::kCascadeBound;
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        lastColumn(true);
+        ClearLog();
+        for (int32_t i = 0; i < kBound; ++i)
+            step->Execute();
+        EXPECT_EQ(std::vector<int32_t>(kBound, 2), TakeReports());
+        EXPECT_TRUE(Logged().empty());
+        if (pass == 0)
+        {
+            // One quiet outcome: the count starts again.
+            lastColumn(false);
+            step->Execute();
+            EXPECT_EQ(std::vector<int32_t>{5}, TakeReports());
+        }
+    }
+    EXPECT_FALSE(level->Turns->Flag);
+    step->Execute();
+    EXPECT_EQ(std::vector<int32_t>{8}, TakeReports());
+    EXPECT_TRUE(level->Turns->Flag);
+    EXPECT_EQ(std::vector<std::string>{"The board has not settled after " + std::to_string(kBound) +
+                                       " cascades; the level ends"},
+              Logged());
+}
+
 TEST_F(TurnOutcomeTest, ADecidedBattleIsSignalledOnceAndAlwaysGoesToState7)
 {
     LevelData* level = QuietBoard();

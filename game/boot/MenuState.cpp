@@ -177,6 +177,9 @@ Tarvik::Async<> MenuState::EntrySequence()
 
 void MenuState::TryStartLevel(LevelRequest* request)
 {
+    // A level whose file cannot be played stays unstarted, its energy unspent (the refusal is logged).
+    if (!ContentCache::CanPlayLevel(request->Level))
+        return;
     if (request->EnergyCost != 0 && !energy->HasEnough(request->EnergyCost))
     {
         popups->Show(kEnergyPopup, Tarvik::Box(request->EnergyCost));

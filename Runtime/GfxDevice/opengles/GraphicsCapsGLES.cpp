@@ -320,10 +320,11 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
         extensionText += ' ';
         extensionText.append(name.text, name.length);
     }
+    // One line however long: cut into console-sized pieces the list filled screens of the player's output.
     if (extensionText.empty())
         PrintConsole("glGetString(GL_EXTENSIONS) - failure");
     else
-        PrintConsoleLines(extensionText.c_str(), -1);
+        PrintConsole("Extensions:%s\n", extensionText.c_str());
     gles.bufferTargetIndex = desktop || es3 || (level == 1 && free && HasExtension(kGL_ARB_copy_buffer)) ? 2 : 1;
 
     // 15. Multisampling.

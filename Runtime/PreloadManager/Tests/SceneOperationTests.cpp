@@ -8,6 +8,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -17,10 +18,13 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ObjectFileWriter.h"
 
 namespace
 {
@@ -436,6 +440,66 @@ TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
         }
         else
             EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
+    }
+}
+
+// A game object stored with a Transform and a RectTransform: the load repair runs before any transform of the
+// load is awake, so neither has its tree's block yet, and merges them: the RectTransform stays with the Transform's
+// local values and its child. A RectTransform stored without its game object is given it first. Both repairs
+// are logged and the game object is usable afterwards.
+TEST_F(SceneOperationTest, AGameObjectStoredWithTwoTransformsIsLoadedWithThemMerged)
+{
+    for (const char* file : {"twice.level", "broken.level"})
+    {
+        SCOPED_TRACE(file);
+        const bool broken = std::strcmp(file, "broken.level") == 0;
+        {
+            GameObject& twice = CreateGameObject("Twice", "Transform", nullptr);
+            Transform& plain = *twice.GetTransformPtr();
+            plain.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+            plain.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+            GameObject& child = CreateGameObject("Child", "Transform", nullptr);
+            child.GetTransformPtr()->SetParent(&plain, Transform::kLocalPositionStays);
+            child.GetTransformPtr()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+            auto* rect = CreateObjectFromCode<UI::RectTransform>();
+            twice.AppendComponentNoSetup(rect);
+            if (broken)
+                rect->SetGameObjectInternal(nullptr);
+            Write(file, ObjectFileWriter({{1, &twice}, {2, &plain}, {3, rect}, {4, &child}, {5, child.GetTransformPtr()}}));
+            twice.GetComponentContainerInternal().pop_back();
+            rect->SetGameObjectInternal(nullptr);
+            DestroyObjectHighLevel(rect);
+            DestroyObjectHighLevel(&twice);
+        }
+        LogCapture log;
+        Load(file, "", RuntimeSceneManager::kLoadAdditive, 4);
+        FinishAll();
+
+        dynamic_array<InstanceID> gameObjects(kMemTempAlloc);
+        FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
+        GameObject* twice = nullptr;
+        GameObject* child = nullptr;
+        for (InstanceID id : gameObjects)
+        {
+            GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(id));
+            if (std::strcmp(gameObject->GetName(), "Twice") == 0)
+                twice = gameObject;
+            else if (std::strcmp(gameObject->GetName(), "Child") == 0)
+                child = gameObject;
+        }
+        ASSERT_TRUE(twice != nullptr && child != nullptr);
+        EXPECT_EQ(1, log.Count("GameObject has multiple Transform components! Merged into single one."));
+        EXPECT_EQ(broken ? 1 : 0, log.Count("Component (RectTransform) has a broken GameObject reference. Fixing!"));
+        ASSERT_EQ(1, twice->GetComponentCount());
+        auto* rect = object_cast<UI::RectTransform>(&twice->GetComponentAtIndex(0));
+        ASSERT_NE(nullptr, rect);
+        EXPECT_EQ(rect, twice->GetTransformPtr());
+        EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), rect->GetLocalPosition());
+        EXPECT_EQ(Vector3f(2.0f, 2.0f, 2.0f), rect->GetLocalScale());
+        EXPECT_EQ(rect, child->GetTransformPtr()->GetParent());
+        EXPECT_EQ(Vector3f(3.0f, 2.0f, 3.0f), child->GetTransformPtr()->GetPosition());
+        rect->SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
+        EXPECT_EQ(Vector3f(7.0f, 0.0f, 0.0f), child->GetTransformPtr()->GetPosition()) << "the child follows";
     }
 }
 

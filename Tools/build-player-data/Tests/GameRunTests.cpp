@@ -2,7 +2,9 @@
 
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
+#include <filesystem>
 #include <set>
+#include <string>
 
 TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
 {
@@ -532,8 +534,24 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     // A level the chapter does not have leaves the run in the menu.
     const std::string missing = PlayGame({"-level", "9"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"}));
+    EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"})) << missing.substr(missing.size() > 6000 ? missing.size() - 6000 : 0);
     EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
+
+    // An installed level file that cannot be played (its stage leaves the map) is refused at the level's start,
+    // naming the key: the run stays in the menu.
+    std::string installed;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Folder.Path("Documents")))
+        if (entry.path().filename() == "level000001_1.json")
+            installed = entry.path().string();
+    ASSERT_FALSE(installed.empty());
+    std::filesystem::copy_file(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/stage-past-map.json", installed,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string refused = RunGame({"-level", "1"}, status);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(InOrder(refused, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0",
+                                  "Level 1 cannot be played: \"stages\": stage 0 from (0, 0) to (7, 10)"}))
+        << refused.substr(refused.size() > 20000 ? refused.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, refused.find("GameFlow.StateChanged: Battle"));
 }
 
 // The battle HUD over level 1's board, read from the screenshot: the top bar, the moves box with the level's

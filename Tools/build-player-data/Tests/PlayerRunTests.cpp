@@ -793,8 +793,10 @@ TEST_F(PlayerRunTest, SampleDataPlayerSettingsReachThePlayer)
             Check(settings->GetAutoRotationAllowed(0) && !settings->GetAutoRotationAllowed(2) &&
                       !settings->GetAutoRotationAllowed(3),
                   6, "portrait only");
-            // Awakening the loaded settings set the log's stack-trace modes.
-            Check(GetStackTraceLogType(kLogTypeLog) == kStackTraceLogScriptOnly &&
+            // Awakening the loaded settings set the log's stack-trace modes: plain messages print alone, warnings
+            // and errors keep their script stacks.
+            Check(GetStackTraceLogType(kLogTypeLog) == kStackTraceLogNone &&
+                      GetStackTraceLogType(kLogTypeWarning) == kStackTraceLogScriptOnly &&
                       GetStackTraceLogType(kLogTypeError) == kStackTraceLogScriptOnly,
                   7, "stack-trace modes");
             ZorvaShutdownEngine();

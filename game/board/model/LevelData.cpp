@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Game
@@ -34,6 +35,23 @@ namespace
 {
 // The format version a document without "v" is taken to have.
 constexpr const char* kLevelFormatVersion = "1";
+
+// A large unit a level file's part elements name by its big id: a boss or a kind-16 unit.
+bool IsLargeUnit(ElementBase* element, int32_t& bigId)
+{
+    if (auto* boss = Tarvik::As<BossBase>(element))
+        bigId = boss->BigId;
+    else if (auto* pair = Tarvik::As<ElementKind16>(element))
+        bigId = pair->BigId;
+    else
+        return false;
+    return true;
+}
+
+std::string Position(int32_t x, int32_t y)
+{
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
 } // namespace
 
 LevelStage::LevelStage()
@@ -332,12 +350,11 @@ void LevelData::LinkLargeParts()
                         zones.emplace(whole->BigZoneId, whole);
                     else if (auto* part = Tarvik::As<BigEffectPart>(effect))
                         zoneParts.push_back(part);
+                int32_t bigId = 0;
                 if (auto* part = Tarvik::As<ElementKind6>(cell->Element))
                     parts.push_back(part);
-                else if (auto* boss = Tarvik::As<BossBase>(cell->Element))
-                    units.emplace(boss->BigId, boss);
-                else if (auto* pair = Tarvik::As<ElementKind16>(cell->Element))
-                    units.emplace(pair->BigId, pair);
+                else if (IsLargeUnit(cell->Element, bigId))
+                    units.emplace(bigId, cell->Element);
             }
     for (ElementKind6* part : parts)
         if (auto found = units.find(part->BigId); found != units.end())
@@ -345,6 +362,65 @@ void LevelData::LinkLargeParts()
     for (BigEffectPart* part : zoneParts)
         if (auto found = zones.find(part->BigZoneId); found != zones.end())
             part->Owner = found->second;
+}
+
+std::string LevelData::FindUnplayable()
+{
+    if (m_Map == nullptr)
+        return "\"map\" is missing";
+    const int32_t rows = m_Map->GetLength(0), columns = m_Map->GetLength(1);
+    if (Stages == nullptr || Stages->Count() == 0)
+        return "\"stages\" lists no stage";
+    for (int32_t i = 0; i < Stages->Count(); ++i)
+    {
+        LevelStage* stage = (*Stages)[i];
+        if (stage == nullptr)
+            return "\"stages\": stage " + std::to_string(i) + " is null";
+        const ZorvaEngine::Vector2Int from = stage->From, to = stage->To;
+        if (from.m_X < 0 || from.m_Y < 0 || to.m_X > columns || to.m_Y > rows || from.m_X >= to.m_X ||
+            from.m_Y >= to.m_Y)
+            return "\"stages\": stage " + std::to_string(i) + " from " + Position(from.m_X, from.m_Y) + " to " +
+                   Position(to.m_X, to.m_Y) + " is no rectangle inside the map of " + std::to_string(columns) +
+                   " columns and " + std::to_string(rows) + " rows";
+    }
+
+    // The standard pieces a refill draws: the colours of the entries with a chance above 0.
+    bool standard = false, drawn = false, twoColours = false;
+    int32_t colour = 0;
+    if (Chances != nullptr)
+        for (LevelChance* chance : *Chances)
+        {
+            if (chance == nullptr || chance->UnitId != 1)
+                continue;
+            standard = true;
+            if (!(chance->Chance > 0.0f))
+                continue;
+            twoColours = twoColours || (drawn && chance->ColorId != colour);
+            if (!drawn)
+                colour = chance->ColorId;
+            drawn = true;
+        }
+    if (standard && !twoColours)
+        return "\"chances\": the standard pieces come in " +
+               (drawn ? "one colour (" + std::to_string(colour) + ")" : std::string("no colour")) +
+               ", so the board would never settle";
+
+    if (Turns != nullptr && Turns->Turns < 0)
+        return "\"turns\": " + std::to_string(Turns->Turns) + " turns";
+
+    std::unordered_set<int32_t> units;
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            if (BoardCell* cell = m_Map->Get(row, column))
+                if (int32_t bigId = 0; IsLargeUnit(cell->Element, bigId))
+                    units.insert(bigId);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            if (BoardCell* cell = m_Map->Get(row, column))
+                if (auto* part = Tarvik::As<ElementKind6>(cell->Element); part != nullptr && !units.count(part->BigId))
+                    return "\"big_id\": the kind-6 piece at " + Position(column, row) + " names unit " +
+                           std::to_string(part->BigId) + ", which the map does not hold";
+    return std::string();
 }
 
 void LevelData::InitObjects()

@@ -13,6 +13,7 @@
 #include "Tarvik/String.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zorva::Kits
 {
@@ -126,6 +127,12 @@ public:
 
     // The converters a level document is read with, in the order they are asked.
     static Tarvik::Array<Zorva::Kits::JsonConverter*>* CreateConverters();
+
+    // Why the level as read cannot be played, naming the document's key, or empty when it can: it has a map
+    // and a stage, every stage is a rectangle of at least one cell inside the map, the chance table's standard
+    // pieces come in two colours or more (with one every refill matches and the board never settles), the
+    // turns are not negative, and every kind-6 piece has its unit on the map.
+    std::string FindUnplayable();
 
     // The document's "map": rows of cells, every row as long as the first. Setting it builds the map and
     // gives every cell its position (x the column, y the row).

@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/model/StageGrid.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
@@ -10,8 +11,11 @@
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Registration.h"
+
+#include <string>
 
 using namespace Game;
 
@@ -37,6 +41,7 @@ void TurnOutcomeStep::BeginLevel(LevelData* board)
 {
     BoardStep::BeginLevel(board);
     FollowUp = true;
+    m_Cascades = 0;
     Board = board;
     if (auto* missions = Tarvik::As<LevelMissionSide>(SideObject))
         missions->Board = board;
@@ -83,6 +88,7 @@ void TurnOutcomeStep::ResetCellMarks(BoardCell* cell)
 
 void TurnOutcomeStep::Request(int32_t state)
 {
+    m_Cascades = state == 2 ? m_Cascades + 1 : 0;
     Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(state);
 }
 
@@ -102,7 +108,17 @@ Tarvik::Task* TurnOutcomeStep::Execute()
                 ResetCellMarks(cell);
             if (runs[static_cast<std::size_t>(at)] != 0)
             {
-                Request(2);
+                if (m_Cascades < kCascadeBound)
+                {
+                    Request(2);
+                    return Tarvik::Task::get_CompletedTask();
+                }
+                // Every refill matches again: the level ends on the out-of-turns path, with no offer.
+                ZorvaEngine::Debug::LogError(Tarvik::String::New(
+                    ("The board has not settled after " + std::to_string(kCascadeBound) + " cascades; the level ends")
+                        .c_str()));
+                Tarvik::Ref<TurnLimit>(board->Turns)->Flag = true;
+                Request(8);
                 return Tarvik::Task::get_CompletedTask();
             }
         }

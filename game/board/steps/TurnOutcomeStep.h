@@ -4,7 +4,7 @@
 // states 2, 3, 5 and 8 of the state table are here too.
 //
 // States requested: 2 cascade, 6 special action, 7 battle decided, 5 player's turn again, 4 unit phase,
-// 3 enemy phase.
+// 3 enemy phase; 8 with the turn limit's flag set (the level ends) when the cascades do not settle.
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/steps/BoardStepSequence.h"
@@ -75,6 +75,10 @@ public:
     // The board, for the side too when it is the level's missions.
     void BeginLevel(LevelData* board) override;
 
+    // Cascades in a row after which the board counts as never settling: the level ends (logged) as when its
+    // turns ran out with no offer. Real levels settle within a handful.
+    static constexpr int32_t kCascadeBound = 30;
+
     // Always already completed.
     Tarvik::Task* Execute() override;
     void CleanUp() override;
@@ -100,6 +104,9 @@ public:
 
 private:
     void Request(int32_t state);
+
+    // Cascades requested since the last other outcome.
+    int32_t m_Cascades = 0;
 };
 
 BOARD_STATE_SEQUENCE(State3Sequence, 3, 4)

@@ -1,6 +1,7 @@
 #include "game/boot/content/ContentCache.h"
 
 #include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/ContentPaths.h"
 #include "game/boot/profile/LevelIds.h"
@@ -14,9 +15,11 @@
 #include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Directory.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/File.h"
 #include "Tarvik/Path.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -68,6 +71,11 @@ Tarvik::String* FindLevelFile(int32_t levelId)
 [[noreturn]] void RaiseLevelMissing(int32_t levelId)
 {
     Tarvik::Throw<ContentMissingException>(Text("No content file for level " + std::to_string(levelId)));
+}
+
+std::string RefusedLine(int32_t levelId, const std::string& why)
+{
+    return "Level " + std::to_string(levelId) + " cannot be played: " + why;
 }
 } // namespace
 
@@ -328,7 +336,31 @@ Tarvik::Object* ContentCache::LoadLevel(int32_t levelId, Tarvik::SystemType* typ
     Tarvik::String* file = FindLevelFile(levelId);
     if (file == nullptr)
         RaiseLevelMissing(levelId);
-    return DataFileLoader::Read(Tarvik::New<FileTextSource>(file), converters, type);
+    Tarvik::Object* read = DataFileLoader::Read(Tarvik::New<FileTextSource>(file), converters, type);
+    if (auto* level = Tarvik::As<LevelData>(read))
+        if (const std::string unplayable = level->FindUnplayable(); !unplayable.empty())
+            Tarvik::Throw<LevelRefusedException>(Text(RefusedLine(levelId, unplayable)));
+    return read;
+}
+
+bool ContentCache::CanPlayLevel(int32_t levelId)
+{
+    try
+    {
+        auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+        for (Zorva::Kits::JsonConverter* converter : *LevelData::CreateConverters())
+            converters->Add(converter);
+        LoadLevel(levelId, Tarvik::TypeOf<LevelData>(), converters);
+        return true;
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        Tarvik::String* message = e.Get()->GetMessage();
+        const std::string text = message != nullptr ? message->ToUtf8() : std::string();
+        ZorvaEngine::Debug::LogError(
+            Text(e.As<LevelRefusedException>() != nullptr ? text : RefusedLine(levelId, text)));
+        return false;
+    }
 }
 
 void ContentCache::Reset()
@@ -378,6 +410,7 @@ TARVIK_REGISTER(Game::ContentCache, Game::kGameImage, "Game", "ContentCache")
     r.Method("HasChapterEntry", &Game::ContentCache::HasChapterEntry);
     r.Method("HasMoreChapters", &Game::ContentCache::HasMoreChapters);
     r.Method("NeedsChapterDownload", &Game::ContentCache::NeedsChapterDownload);
+    r.Method("CanPlayLevel", &Game::ContentCache::CanPlayLevel);
     r.Method("FindLevelFileNumber", &Game::ContentCache::FindLevelFileNumber);
     r.Method("LoadLevel", &Game::ContentCache::LoadLevel);
 }

@@ -108,9 +108,13 @@ public:
     // The current chapter's content holds a file of the level (false without the chapter's folder).
     static bool HasLevel(int32_t levelId);
     // The current chapter's data file of the level read as the type with the converters;
-    // ContentMissingException without one.
+    // ContentMissingException without one. A level read as LevelData that cannot be played raises
+    // LevelRefusedException ("Level <id> cannot be played: " and what is wrong, naming the key).
     static Tarvik::Object* LoadLevel(int32_t levelId, Tarvik::SystemType* type,
                                      Tarvik::List<Zorva::Kits::JsonConverter*>* converters);
+    // Whether the level can be started: its file is there, reads with the level's converters and can be
+    // played. Otherwise logs the error "Level <id> cannot be played: " and why, and answers false.
+    static bool CanPlayLevel(int32_t levelId);
 
     // One pass of a content update from the source: no network answers (Failed, NoInternet) unless the source
     // is the application package; no manifest (Failed, UpdateFailed); a manifest for a newer application

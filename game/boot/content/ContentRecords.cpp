@@ -98,3 +98,7 @@ TARVIK_REGISTER(Game::ContentMissingException, Game::kGameImage, "Game", "Conten
 {
     r.Constructor<Tarvik::String*>();
 }
+TARVIK_REGISTER(Game::LevelRefusedException, Game::kGameImage, "Game", "LevelRefusedException")
+{
+    r.Constructor<Tarvik::String*>();
+}

@@ -149,6 +149,16 @@ public:
     explicit ContentMissingException(Tarvik::String* message) : Tarvik::Exception(message) {}
     explicit ContentMissingException(const char* message) : Tarvik::Exception(message) {}
 };
+
+// A level file that reads but cannot be played (a stage outside the map, a chance table of one colour, ...).
+class LevelRefusedException final : public Tarvik::Exception
+{
+    TARVIK_CLASS(LevelRefusedException, Tarvik::Exception)
+
+public:
+    LevelRefusedException() = default;
+    explicit LevelRefusedException(Tarvik::String* message) : Tarvik::Exception(message) {}
+};
 } // namespace Game
 
 TARVIK_DECLARE_ENUM(Game::ContentKind)

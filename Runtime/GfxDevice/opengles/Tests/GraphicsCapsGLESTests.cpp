@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 // Runs the reader against the fake driver; answers the resulting level.
@@ -179,8 +181,26 @@ TEST(GraphicsCapsGLES, DebugCallsComeFromTheExtensionListAndDesktopSwitchesFromT
     }
 }
 
-TEST(GraphicsCapsGLES, EmptyExtensionListIsReported)
+TEST(GraphicsCapsGLES, TheExtensionListPrintsAsOneLineAndAnEmptyOneIsReported)
 {
+    {
+        // A driver's list runs to thousands of characters: one line all the same, every name in it.
+        FakeDriverScope scope;
+        FakeDriverGLES::integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
+        std::string expected = "Extensions:";
+        for (int i = 0; i < 200; ++i)
+        {
+            FakeDriverGLES::extensionList.push_back("GL_ZORVA_extension_" + std::to_string(1000 + i));
+            expected += " " + FakeDriverGLES::extensionList.back();
+        }
+        LogCapture log;
+        ReadFakeCaps(kContextLevelES30);
+        const std::string console = log.Console();
+        const size_t at = console.find("Extensions:");
+        ASSERT_NE(std::string::npos, at) << console;
+        EXPECT_EQ(expected + "\n", console.substr(at, console.find('\n', at) + 1 - at));
+        EXPECT_EQ(console.find("Extensions:"), console.rfind("Extensions:")) << "once";
+    }
     FakeDriverScope scope;
     FakeDriverGLES::integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
     LogCapture log;
