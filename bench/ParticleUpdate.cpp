@@ -1,7 +1,9 @@
 // One frame of 64 particle systems of 2,000 live particles each (rate emission in its steady state, gravity)
 // through the particle manager's two player-loop halves, one update job per system on the job system, against
 // one plain loop on one thread doing the same emission, gravity, integration, ageing and kills on as many
-// particles in plain arrays. Real time and the process's CPU time of each.
+// particles in plain arrays. The systems simulate whether a camera sees them or not (no camera does here), and
+// each side prints its live particles; the jobbed side fails unless both hold the same number. Real time and
+// the process's CPU time of each.
 
 #include <cmath>
 #include <vector>
@@ -58,6 +60,8 @@ struct Scene
             main.startSpeed.Reset(MinMaxCurveMode::Scalar, 5.0f);
             main.gravityModifier.Reset(MinMaxCurveMode::Scalar, 1.0f);
             main.maxNumParticles = 4000;
+            // Invisible systems would pause: no camera looks at these.
+            system->GetReadOnlyState().cullingMode = ParticleSystem::kCullingAlwaysSimulate;
             system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, kRate);
             system->Play();
             systems.push_back(system);
@@ -92,12 +96,21 @@ Scene& Shared()
     return scene;
 }
 
+size_t PlainLiveParticles();
+
 void BM_ParticleSystemsJobbedUpdate(benchmark::State& state)
 {
     Scene& scene = Shared();
+    const size_t plain = PlainLiveParticles();
+    // Within one frame's births of each system: the two sides emit on their own sub-frame clocks.
+    const size_t live = scene.LiveParticles();
+    const size_t slack = size_t(kSystems) * size_t(kRate * kFrame + 1.0);
+    if (live + slack < plain || live > plain + slack)
+        state.SkipWithError("the jobbed systems hold another number of particles than the plain loop");
     for (auto _ : state)
         scene.Frame();
     state.counters["particles"] = double(scene.LiveParticles());
+    state.counters["plain_particles"] = double(plain);
     state.SetItemsProcessed(state.iterations() * int64_t(scene.LiveParticles()));
 }
 BENCHMARK(BM_ParticleSystemsJobbedUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -175,12 +188,26 @@ struct PlainSystem
     }
 };
 
-void BM_PlainParticleLoop(benchmark::State& state)
+std::vector<PlainSystem> WarmPlainSystems()
 {
     std::vector<PlainSystem> systems(kSystems);
     for (int frame = 0; frame < 180; ++frame)
         for (PlainSystem& system : systems)
             system.Step(float(kFrame));
+    return systems;
+}
+
+size_t PlainLiveParticles()
+{
+    size_t live = 0;
+    for (const PlainSystem& system : WarmPlainSystems())
+        live += system.age.size();
+    return live;
+}
+
+void BM_PlainParticleLoop(benchmark::State& state)
+{
+    std::vector<PlainSystem> systems = WarmPlainSystems();
     size_t live = 0;
     for (auto _ : state)
     {
