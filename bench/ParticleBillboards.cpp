@@ -51,6 +51,7 @@ struct Particles
         std::memset(static_cast<void*>(&job), 0, sizeof(job));
         job.particles = buffer.get();
         job.modules = modules.get();
+        job.particleCount = kParticles;
         ComputeCameraTransforms(job.frame, Matrix4x4f::identity, Quaternionf::identity(), Matrix4x4f::identity,
                                 Quaternionf::identity());
         job.frame.emitterScale = Vector3f(1, 1, 1);

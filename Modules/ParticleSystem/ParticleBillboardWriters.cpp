@@ -424,7 +424,7 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
             order[c][k] = c;
     ParticleBillboardVertex* fixedOut = static_cast<ParticleBillboardVertex*>(vertexOut);
     uint8_t* customOut = static_cast<uint8_t*>(vertexOut);
-    const size_t count = setup.particles->GetCount();
+    const size_t count = std::min(setup.particles->GetCount(), size_t(job.particleCount));
     BillboardGroup g;
     for (size_t first = 0; first < count; first += 4)
     {
@@ -563,7 +563,7 @@ template <AxisSource Source, bool Rotation3D, bool Pivot>
 void WriteBillboards(void* vertexOut, const GeometryJobData& job, const RenderScratch& scratch)
 {
     const ParticleBuffer& particles = *job.particles;
-    const size_t count = particles.GetCount();
+    const size_t count = std::min(particles.GetCount(), size_t(job.particleCount));
     if (count == 0)
         return;
     const JobFrameData& frame = job.frame;

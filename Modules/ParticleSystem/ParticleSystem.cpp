@@ -544,6 +544,8 @@ SubEmitterSystems::SubEmitterSystems(const ParticleSystem& system)
 
 void ParticleSystem::MarkSubEmitters()
 {
+    if (!m_Modules->sub.enabled)
+        return;
     SubEmitterWalk walk;
     walk.met.insert(this, 0.0f);
     MarkSubEmitters(walk);

@@ -232,6 +232,8 @@ struct GeometryJobData
     RendererSettings settings;
     ParticleBuffer* particles;
     ParticleSystemModuleSet* modules;
+    // The particles the job's vertex range has room for: it writes no more, whatever the buffer holds by then.
+    uint32_t particleCount;
     // Sprite-mode sheets: the frame table the scheduler built (min u, min v, max u, max v, pivot offset x, y,
     // size scale x, y each), owned by the job, since the next camera rebuilds the module's; null in grid mode.
     float* spriteFrames;

@@ -54,8 +54,16 @@ struct ParticleSystemManager::FrameSchedule
         bool placed;
     };
 
+    // A system of the walk and the next of its sub-emitter entries to look at.
+    struct Visit
+    {
+        uint32_t node;
+        uint64_t next;
+    };
+
     explicit FrameSchedule(JobKickBatch& kickBatch)
-        : batch(kickBatch), list(kMemTempAlloc), nodes(kMemTempAlloc), index(kMemTempAlloc), order(kMemTempAlloc)
+        : batch(kickBatch), list(kMemTempAlloc), nodes(kMemTempAlloc), index(kMemTempAlloc), order(kMemTempAlloc),
+          stack(kMemTempAlloc)
     {
         list.reserve(16);
     }
@@ -66,6 +74,7 @@ struct ParticleSystemManager::FrameSchedule
     core::hash_map<const ParticleSystem*, uint32_t> index;
     // The nodes in the order the walk finished them.
     dynamic_array<uint32_t> order;
+    dynamic_array<Visit> stack;
     double now = 0.0;
     float dt = 0.0f;
     float udt = 0.0f;
@@ -209,12 +218,8 @@ void ParticleSystemManager::BuildSubEmitterTree(FrameSchedule& frame)
 {
     // Every system of the tree is walked once, however many paths reach it: a scene whose systems list every
     // later one would otherwise cost twice as much with each system.
-    struct Visit
-    {
-        uint32_t node;
-        uint64_t next;
-    };
-    dynamic_array<Visit> stack(kMemTempAlloc);
+    typedef FrameSchedule::Visit Visit;
+    dynamic_array<Visit>& stack = frame.stack;
     stack.push_back(Visit{0, 0});
     while (!stack.empty())
     {

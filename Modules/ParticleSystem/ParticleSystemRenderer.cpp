@@ -580,6 +580,7 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         ParticleGeometry::GeometryJobData& job = group->jobs[group->count];
         std::memset(static_cast<void*>(&job), 0, sizeof(job));
         renderer.FillJobData(*system, camera, job);
+        job.particleCount = uint32_t(particles);
         RecordsOf(group)[group->count] =
             DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(RoundUpToGroup(particles) * 4), 0, int32_t(stride), 2};
         // Each renderer's vertices start at a whole vertex of its own stride.

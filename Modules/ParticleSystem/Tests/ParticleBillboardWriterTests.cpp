@@ -74,6 +74,7 @@ public:
         job.particles = m_Buffer.get();
         job.modules = m_Modules.get();
         job.label = kMemParticles;
+        job.particleCount = uint32_t(particles.size());
         ComputeCameraTransforms(job.frame, Matrix4x4f::identity, Quaternionf::identity(), Matrix4x4f::identity,
                                 Quaternionf::identity());
         job.frame.limits.orthoMax = -1.0f;

@@ -179,6 +179,20 @@ protected:
         material->SetTexture(GetPropertyID("_MainTex"), texture);
         return material;
     }
+    // A material of a player shader whose texture is one white texel: the particles show their own colour.
+    Material* WhiteTextureMaterial(const char* shader)
+    {
+        Material* material = Material::CreateMaterial(LoadPlayerDataShader(shader), 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        Texture2D* white = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), white);
+        EXPECT_TRUE(white->InitTexture(1, 1, 4, 0));
+        const ColorRGBA32 texel = {255, 255, 255, 255};
+        white->SetPixels32(0, &texel, 1);
+        white->UploadTexture();
+        material->SetTexture(GetPropertyID("_MainTex"), white);
+        return material;
+    }
     // A playing system of one white particle that the camera's culling finds.
     ParticleSystemRenderer& OneParticle(const Vector3f& position, float size, Material& material)
     {
@@ -560,15 +574,7 @@ TEST_F(ParticlePixelTest, SortingFudgesOrderSystemsAtOneDepth)
 {
     // Two overlapping systems at the same place: the one whose fudge pushes it farther is drawn first, behind.
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
-    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
-    m_Objects.insert(m_Objects.begin(), material);
-    Texture2D* white = CreateObjectFromCode<Texture2D>();
-    m_Objects.insert(m_Objects.begin(), white);
-    ASSERT_TRUE(white->InitTexture(1, 1, 4, 0));
-    const ColorRGBA32 texel = {255, 255, 255, 255};
-    white->SetPixels32(0, &texel, 1);
-    white->UploadTexture();
-    material->SetTexture(GetPropertyID("_MainTex"), white);
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
     for (const bool redBehind : {true, false})
     {
         ParticleSystemRenderer& red = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
@@ -608,15 +614,7 @@ TEST_F(ParticlePixelTest, CameraSizeLimitClampsANearParticle)
 TEST_F(ParticlePixelTest, CustomStreamsCarryCustomDataToTheShader)
 {
     // Position, Color, UV and Custom1XYZW: the shader tints each particle by its custom data.
-    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-CustomData.shader"), 0);
-    m_Objects.insert(m_Objects.begin(), material);
-    Texture2D* white = CreateObjectFromCode<Texture2D>();
-    m_Objects.insert(m_Objects.begin(), white);
-    ASSERT_TRUE(white->InitTexture(1, 1, 4, 0));
-    const ColorRGBA32 texel = {255, 255, 255, 255};
-    white->SetPixels32(0, &texel, 1);
-    white->UploadTexture();
-    material->SetTexture(GetPropertyID("_MainTex"), white);
+    Material* material = WhiteTextureMaterial("Particles-CustomData.shader");
     ParticleSystem& system =
         SystemWith({{{-0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}, {{0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
     ParticleBuffer& buffer = system.GetParticles();
