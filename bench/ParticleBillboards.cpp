@@ -70,19 +70,20 @@ struct Particles
 };
 
 // The same vertices written plainly: for each group of four the view axes turned by the angle, the size held
-// to the maximum, the corners, the bent normals and the default UVs.
+// to the maximum, the corners, the bent normals and the default UVs, stored vertex by vertex.
 void PlainFourWide(const Particles& particles, ParticleBillboardVertex* out)
 {
     const ParticleBuffer& b = *particles.buffer;
     const JobFrameData& frame = particles.job.frame;
     const __m128 half = _mm_set1_ps(0.5f), tiny = _mm_set1_ps(1e-6f), limit = _mm_set1_ps(kMaxSize * 0.5f);
-    const __m128 bend = _mm_set1_ps(frame.normalBend), zero = _mm_setzero_ps();
+    const __m128 bend = _mm_set1_ps(frame.normalBend);
     static const float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
     const uint32_t* colors = particles.scratch->colors;
+    const Vector3f right = frame.viewRight, up = frame.viewUp, base = frame.normalBase;
     for (uint32_t first = 0; first < kParticles; first += 4)
     {
-        const __m128 x = _mm_load_ps(b.position[0].data() + first), y = _mm_load_ps(b.position[1].data() + first);
-        const __m128 z = _mm_load_ps(b.position[2].data() + first);
+        const __m128 centre[3] = {_mm_load_ps(b.position[0].data() + first), _mm_load_ps(b.position[1].data() + first),
+                                  _mm_load_ps(b.position[2].data() + first)};
         const __m128 size = _mm_load_ps(b.startSize[0].data() + first);
         const __m128 larger = _mm_max_ps(size, tiny);
         const __m128 h = _mm_min_ps(_mm_mul_ps(larger, half), limit);
@@ -90,47 +91,47 @@ void PlainFourWide(const Particles& particles, ParticleBillboardVertex* out)
         const __m128 extent = _mm_and_ps(_mm_mul_ps(size, _mm_div_ps(h, larger)), alive);
         __m128 s, c;
         FastSinCos(_mm_load_ps(b.rotation[2].data() + first), s, c);
-        // View axes (1, 0, 0) and (0, 1, 0) turned: R = (c, -s), U = (s, c), scaled by the half extent.
-        const __m128 rx = _mm_mul_ps(c, extent), ry = _mm_sub_ps(zero, _mm_mul_ps(s, extent));
-        const __m128 ux = _mm_mul_ps(s, extent), uy = _mm_mul_ps(c, extent);
-        // Corners 0 and 1 from the centre; 2 and 3 are their opposites.
-        const __m128 ax = _mm_sub_ps(ux, rx), ay = _mm_sub_ps(uy, ry);
-        const __m128 bx = _mm_add_ps(rx, ux), by = _mm_add_ps(ry, uy);
-        auto unit = [](__m128 vx, __m128 vy, __m128& nx, __m128& ny)
+        // The turned axes times the half extent: R = right c - up s, U = right s + up c. Corners 0 and 1 lie at
+        // U - R and U + R from the centre, 2 and 3 opposite them.
+        __m128 toFirst[3], toSecond[3];
+        for (int a = 0; a < 3; ++a)
         {
-            const __m128 lengthSquared = _mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy));
-            const __m128 scale =
-                _mm_and_ps(RsqrtRefined(lengthSquared), _mm_cmpgt_ps(lengthSquared, _mm_set1_ps(1e-30f)));
-            nx = _mm_mul_ps(vx, scale);
-            ny = _mm_mul_ps(vy, scale);
+            const __m128 r = _mm_set1_ps(right[a]), u = _mm_set1_ps(up[a]);
+            const __m128 R = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(r, c), _mm_mul_ps(u, s)), extent);
+            const __m128 U = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(r, s), _mm_mul_ps(u, c)), extent);
+            toFirst[a] = _mm_sub_ps(U, R);
+            toSecond[a] = _mm_add_ps(R, U);
+        }
+        auto bent = [&](const __m128 v[3], __m128 n[3])
+        {
+            const __m128 lengthSquared =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(v[0], v[0]), _mm_mul_ps(v[1], v[1])), _mm_mul_ps(v[2], v[2]));
+            const __m128 scale = _mm_mul_ps(
+                _mm_and_ps(RsqrtRefined(lengthSquared), _mm_cmpgt_ps(lengthSquared, _mm_set1_ps(1e-30f))), bend);
+            for (int a = 0; a < 3; ++a)
+                n[a] = _mm_mul_ps(v[a], scale);
         };
-        __m128 d0x, d0y, d1x, d1y;
-        unit(ax, ay, d0x, d0y);
-        unit(bx, by, d1x, d1y);
-        alignas(16) float px[4][4], py[4][4], pz[4], nx[4][4], ny[4][4];
-        _mm_store_ps(px[0], _mm_add_ps(x, ax));
-        _mm_store_ps(py[0], _mm_add_ps(y, ay));
-        _mm_store_ps(px[1], _mm_add_ps(x, bx));
-        _mm_store_ps(py[1], _mm_add_ps(y, by));
-        _mm_store_ps(px[2], _mm_sub_ps(x, ax));
-        _mm_store_ps(py[2], _mm_sub_ps(y, ay));
-        _mm_store_ps(px[3], _mm_sub_ps(x, bx));
-        _mm_store_ps(py[3], _mm_sub_ps(y, by));
-        _mm_store_ps(pz, z);
-        _mm_store_ps(nx[0], _mm_mul_ps(bend, d0x));
-        _mm_store_ps(ny[0], _mm_mul_ps(bend, d0y));
-        _mm_store_ps(nx[1], _mm_mul_ps(bend, d1x));
-        _mm_store_ps(ny[1], _mm_mul_ps(bend, d1y));
-        _mm_store_ps(nx[2], _mm_sub_ps(zero, _mm_mul_ps(bend, d0x)));
-        _mm_store_ps(ny[2], _mm_sub_ps(zero, _mm_mul_ps(bend, d0y)));
-        _mm_store_ps(nx[3], _mm_sub_ps(zero, _mm_mul_ps(bend, d1x)));
-        _mm_store_ps(ny[3], _mm_sub_ps(zero, _mm_mul_ps(bend, d1y)));
-        const Vector3f base = frame.normalBase;
+        __m128 n0[3], n1[3];
+        bent(toFirst, n0);
+        bent(toSecond, n1);
+        alignas(16) float p[4][3][4], n[4][3][4];
+        for (int a = 0; a < 3; ++a)
+        {
+            _mm_store_ps(p[0][a], _mm_add_ps(centre[a], toFirst[a]));
+            _mm_store_ps(p[1][a], _mm_add_ps(centre[a], toSecond[a]));
+            _mm_store_ps(p[2][a], _mm_sub_ps(centre[a], toFirst[a]));
+            _mm_store_ps(p[3][a], _mm_sub_ps(centre[a], toSecond[a]));
+            const __m128 b0 = _mm_set1_ps(base[a]);
+            _mm_store_ps(n[0][a], _mm_add_ps(b0, n0[a]));
+            _mm_store_ps(n[1][a], _mm_add_ps(b0, n1[a]));
+            _mm_store_ps(n[2][a], _mm_sub_ps(b0, n0[a]));
+            _mm_store_ps(n[3][a], _mm_sub_ps(b0, n1[a]));
+        }
         for (int k = 0; k < 4; ++k)
             for (int corner = 0; corner < 4; ++corner, ++out)
             {
-                out->position = Vector3f(px[corner][k], py[corner][k], pz[k]);
-                out->normal = Vector3f(base.x + nx[corner][k], base.y + ny[corner][k], base.z);
+                out->position = Vector3f(p[corner][0][k], p[corner][1][k], p[corner][2][k]);
+                out->normal = Vector3f(n[corner][0][k], n[corner][1][k], n[corner][2][k]);
                 out->color = colors[first + uint32_t(k)];
                 out->u = kU[corner];
                 out->v = kV[corner];

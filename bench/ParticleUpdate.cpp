@@ -6,6 +6,7 @@
 // the process's CPU time of each.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -102,11 +103,15 @@ void BM_ParticleSystemsJobbedUpdate(benchmark::State& state)
 {
     Scene& scene = Shared();
     const size_t plain = PlainLiveParticles();
-    // Within one frame's births of each system: the two sides emit on their own sub-frame clocks.
+    // The same steady state: equal but for the one birth a frame that each system's emission fraction may
+    // hold back on either side.
     const size_t live = scene.LiveParticles();
-    const size_t slack = size_t(kSystems) * size_t(kRate * kFrame + 1.0);
-    if (live + slack < plain || live > plain + slack)
-        state.SkipWithError("the jobbed systems hold another number of particles than the plain loop");
+    if (live + size_t(kSystems) < plain || live > plain + size_t(kSystems))
+    {
+        const std::string message = "the jobbed systems hold " + std::to_string(live) + " particles, the plain loop " +
+                                    std::to_string(plain);
+        state.SkipWithError(message.c_str());
+    }
     for (auto _ : state)
         scene.Frame();
     state.counters["particles"] = double(scene.LiveParticles());
@@ -131,21 +136,6 @@ struct PlainSystem
     }
     void Step(float dt)
     {
-        // Emission at the rate, with the fraction carried to the next frame.
-        accumulator += kRate * dt;
-        const int births = int(accumulator);
-        accumulator -= float(births);
-        for (int b = 0; b < births; ++b)
-        {
-            const float lived = Next01() * dt;
-            for (int a = 0; a < 3; ++a)
-            {
-                const float direction = a == 2 ? 5.0f : 0.0f;
-                velocity[a].push_back(direction + kGravity[a] * lived);
-                position[a].push_back(direction * lived);
-            }
-            age.push_back(lived / kLifetime);
-        }
         // Gravity, integration and ageing.
         const size_t n = age.size();
         for (int a = 0; a < 3; ++a)
@@ -184,6 +174,22 @@ struct PlainSystem
         {
             position[a].resize(count);
             velocity[a].resize(count);
+        }
+        // Then emission at the rate, with the fraction carried to the next frame; the newborns have already
+        // moved and aged by their share of the step.
+        accumulator += kRate * dt;
+        const int births = int(accumulator);
+        accumulator -= float(births);
+        for (int b = 0; b < births; ++b)
+        {
+            const float lived = Next01() * dt;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float direction = a == 2 ? 5.0f : 0.0f;
+                velocity[a].push_back(direction + kGravity[a] * lived);
+                position[a].push_back(direction * lived);
+            }
+            age.push_back(lived / kLifetime);
         }
     }
 };

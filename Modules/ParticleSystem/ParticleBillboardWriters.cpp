@@ -122,6 +122,9 @@ struct WriterSetup
     bool sprites;
     bool flip;
     bool custom;
+    // The simulation space is the world's; shadow views move quads towards the light.
+    bool worldSpace;
+    bool biased;
     const float* spriteFrames;
     uint32_t spriteFrameCount;
     // The scaled shared axes (shared-axis writers), the axis scale, the camera roll and the shadow offset.
@@ -137,7 +140,7 @@ struct WriterSetup
 };
 
 template <bool Rotation3D, bool Velocity>
-void GatherGroup(const WriterSetup& setup, size_t first, BillboardGroup& g)
+__attribute__((always_inline)) inline void GatherGroup(const WriterSetup& setup, size_t first, BillboardGroup& g)
 {
     const ParticleBuffer& b = *setup.particles;
     const SortEntry* order = setup.scratch->sortOrder;
@@ -171,8 +174,9 @@ void GatherGroup(const WriterSetup& setup, size_t first, BillboardGroup& g)
     g.sizeY = load(setup.sizesY);
     g.age = load(b.agePercent.data());
     g.sheetFrame = setup.sheet ? load(setup.scratch->sheetFrames) : _mm_setzero_ps();
-    for (uint32_t k = 0; k < 4; ++k)
-        g.seeds[k] = b.randomSeed[g.particles[k]];
+    if (setup.flip)
+        for (uint32_t k = 0; k < 4; ++k)
+            g.seeds[k] = b.randomSeed[g.particles[k]];
 }
 
 // The sprite-frame entry of each lane's sheet value, kept inside the table whatever the value.
@@ -280,31 +284,35 @@ struct Lanes
     }
 };
 
-// The fixed 36-byte vertices of a group.
-void EmitFixedVertices(const Corners4& q, const UVSet& uv, const int order[4][4], const uint32_t* colors,
-                       const BillboardGroup& g, ParticleBillboardVertex*& out)
+// Corner c of the group's four fixed 36-byte vertices: two 4 x 4 transposes turn the lanes into each
+// particle's position, normal, colour and u, and v follows.
+__attribute__((always_inline)) inline void EmitFixedCorner(int c, const V4& position, const V4& normal, const UVSet& uv,
+                                                          const int order[4][4], bool flipped, F4 colors, float* out)
 {
-    Lanes positions[4], normals[4];
-    for (int c = 0; c < 4; ++c)
+    static_assert(sizeof(ParticleBillboardVertex) == 36, "nine floats a vertex");
+    F4 u = _mm_load_ps(uv.u[c]), v = _mm_load_ps(uv.v[c]);
+    if (flipped)
     {
-        positions[c].Store(q.corner[c]);
-        normals[c].Store(q.normal[c]);
+        u = _mm_setr_ps(uv.u[order[c][0]][0], uv.u[order[c][1]][1], uv.u[order[c][2]][2], uv.u[order[c][3]][3]);
+        v = _mm_setr_ps(uv.v[order[c][0]][0], uv.v[order[c][1]][1], uv.v[order[c][2]][2], uv.v[order[c][3]][3]);
     }
-    ParticleBillboardVertex* vertex = out;
-    for (int k = 0; k < 4; ++k)
-    {
-        const uint32_t color = colors[g.particles[k]];
-        for (int c = 0; c < 4; ++c, ++vertex)
-        {
-            vertex->position = Vector3f(positions[c].x[k], positions[c].y[k], positions[c].z[k]);
-            vertex->normal = Vector3f(normals[c].x[k], normals[c].y[k], normals[c].z[k]);
-            vertex->color = color;
-            const int from = order[c][k];
-            vertex->u = uv.u[from][k];
-            vertex->v = uv.v[from][k];
-        }
-    }
-    out = vertex;
+    F4 a0 = position.x, a1 = position.y, a2 = position.z, a3 = normal.x;
+    F4 b0 = normal.y, b1 = normal.z, b2 = colors, b3 = u;
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    float* vertex = out + 9 * c;
+    _mm_storeu_ps(vertex, a0);
+    _mm_storeu_ps(vertex + 4, b0);
+    _mm_store_ss(vertex + 8, v);
+    _mm_storeu_ps(vertex + 36, a1);
+    _mm_storeu_ps(vertex + 40, b1);
+    _mm_store_ss(vertex + 44, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+    _mm_storeu_ps(vertex + 72, a2);
+    _mm_storeu_ps(vertex + 76, b2);
+    _mm_store_ss(vertex + 80, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    _mm_storeu_ps(vertex + 108, a3);
+    _mm_storeu_ps(vertex + 112, b3);
+    _mm_store_ss(vertex + 116, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
 }
 
 // Custom-stream vertices: the fixed channels the layout has, then the particle's record with the corner's
@@ -415,6 +423,10 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
     const V4 normalBase = Splat(frame.normalBase);
     const F4 bend = Splat(frame.normalBend);
     const V4 zeroVector{zero, zero, zero};
+    const V4 depthRow{Splat(limits.depthRow[0]), Splat(limits.depthRow[1]), Splat(limits.depthRow[2])};
+    const F4 depthOffset = Splat(limits.depthRow[3]);
+    const F4 orthoMin = Splat(limits.orthoMin), orthoMax = Splat(limits.orthoMax);
+    const F4 perspMin = Splat(limits.perspMin), perspMax = Splat(limits.perspMax);
     UVSet uv, uv2;
     DefaultUVs(uv);
     DefaultUVs(uv2);
@@ -431,14 +443,14 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
         GatherGroup<Rotation3D, Source == kAxesVelocity>(setup, first, g);
         const F4 angleZ = _mm_add_ps(g.rotationZ, setup.roll);
         // The world centre, moved towards the camera in shadow views.
-        const V4 c = MulAdd(MulAdd(Splat(frame.simulationToWorld.GetPosition()),
-                                   Transform3(frame.simulationToWorld, g.centre), Splat(1.0f)),
-                            viewForward, _mm_mul_ps(setup.bias, g.sizeX));
-        const F4 depth =
-            _mm_add_ps(Dot(g.centre, V4{Splat(limits.depthRow[0]), Splat(limits.depthRow[1]), Splat(limits.depthRow[2])}),
-                       Splat(limits.depthRow[3]));
-        const F4 minSize = _mm_add_ps(Splat(limits.orthoMin), _mm_mul_ps(depth, Splat(limits.perspMin)));
-        const F4 maxSize = _mm_add_ps(Splat(limits.orthoMax), _mm_mul_ps(depth, Splat(limits.perspMax)));
+        V4 c = setup.worldSpace ? g.centre
+                                : Add(Splat(frame.simulationToWorld.GetPosition()),
+                                      Transform3(frame.simulationToWorld, g.centre));
+        if (setup.biased)
+            c = MulAdd(c, viewForward, _mm_mul_ps(setup.bias, g.sizeX));
+        const F4 depth = _mm_add_ps(Dot(g.centre, depthRow), depthOffset);
+        const F4 minSize = _mm_add_ps(orthoMin, _mm_mul_ps(depth, perspMin));
+        const F4 maxSize = _mm_add_ps(orthoMax, _mm_mul_ps(depth, perspMax));
         F4 sizeX = g.sizeX, sizeY = g.sizeY;
         V4 P = zeroVector;
         if constexpr (Pivot)
@@ -490,24 +502,25 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
             U = MulAdd(Mul(axes.right, sz), axes.up, cz);
             F = axes.normal;
         }
-        Corners4 q;
-        q.centre = c;
         V4 base = c;
         if constexpr (Pivot)
             base = MulAdd(MulAdd(MulAdd(c, R, P.x), U, P.y), F, P.z);
         const V4 across = Mul(R, hx), along = Mul(U, hy);
-        // Corners 0 to 3: left top, right top, right bottom, left bottom.
-        q.corner[0] = Add(Sub(base, across), along);
-        q.corner[1] = Add(Add(base, across), along);
-        q.corner[2] = Sub(Add(base, across), along);
-        q.corner[3] = Sub(Sub(base, across), along);
-        const V4 d0 = NormalizeOr(Sub(q.corner[0], c), zeroVector);
-        const V4 d1 = NormalizeOr(Sub(q.corner[1], c), zeroVector);
-        q.normal[0] = MulAdd(normalBase, d0, bend);
-        q.normal[1] = MulAdd(normalBase, d1, bend);
-        q.normal[2] = MulAdd(normalBase, d0, _mm_sub_ps(zero, bend));
-        q.normal[3] = MulAdd(normalBase, d1, _mm_sub_ps(zero, bend));
-
+        // Corners 0 to 3 (left top, right top, right bottom, left bottom) lie at base + o0, base + o1, base - o0
+        // and base - o1; the normals bend along the directions of corners 0 and 1 from the centre.
+        const V4 o0 = Sub(along, across), o1 = Add(along, across);
+        V4 d0, d1;
+        if constexpr (Pivot)
+        {
+            const V4 pivotOffset = Sub(base, c);
+            d0 = NormalizeOr(Add(pivotOffset, o0), zeroVector);
+            d1 = NormalizeOr(Add(pivotOffset, o1), zeroVector);
+        }
+        else
+        {
+            d0 = NormalizeOr(o0, zeroVector);
+            d1 = NormalizeOr(o1, zeroVector);
+        }
         if (setup.flip)
             for (int lane = 0; lane < 4; ++lane)
             {
@@ -518,10 +531,34 @@ void WriteBillboardFamily(void* vertexOut, const GeometryJobData& job, const Wri
             }
         if (setup.sheet)
             ComputeSheetUVs(setup, g.sheetFrame, uv, uv2);
+        const F4 minusBend = _mm_sub_ps(zero, bend);
         if (setup.custom)
+        {
+            Corners4 q;
+            q.centre = c;
+            q.corner[0] = Add(base, o0);
+            q.corner[1] = Add(base, o1);
+            q.corner[2] = Sub(base, o0);
+            q.corner[3] = Sub(base, o1);
+            q.normal[0] = MulAdd(normalBase, d0, bend);
+            q.normal[1] = MulAdd(normalBase, d1, bend);
+            q.normal[2] = MulAdd(normalBase, d0, minusBend);
+            q.normal[3] = MulAdd(normalBase, d1, minusBend);
             EmitCustomVertices(setup, q, uv, uv2, order, g, customOut);
-        else
-            EmitFixedVertices(q, uv, order, setup.scratch->colors, g, fixedOut);
+            continue;
+        }
+        const uint32_t* colors = setup.scratch->colors;
+        const F4 packed = _mm_castsi128_ps(
+            setup.scratch->sortOrder == nullptr
+                ? _mm_load_si128(reinterpret_cast<const __m128i*>(colors + first))
+                : _mm_setr_epi32(int32_t(colors[g.particles[0]]), int32_t(colors[g.particles[1]]),
+                                 int32_t(colors[g.particles[2]]), int32_t(colors[g.particles[3]])));
+        float* vertices = reinterpret_cast<float*>(fixedOut);
+        EmitFixedCorner(0, Add(base, o0), MulAdd(normalBase, d0, bend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(1, Add(base, o1), MulAdd(normalBase, d1, bend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(2, Sub(base, o0), MulAdd(normalBase, d0, minusBend), uv, order, setup.flip, packed, vertices);
+        EmitFixedCorner(3, Sub(base, o1), MulAdd(normalBase, d1, minusBend), uv, order, setup.flip, packed, vertices);
+        fixedOut += 16;
     }
 }
 
@@ -584,6 +621,9 @@ void WriteBillboards(void* vertexOut, const GeometryJobData& job, const RenderSc
     setup.spriteFrameCount = job.spriteFrameCount;
     const bool shadow = (frame.flags & kFlagShadowPass) != 0;
     setup.bias = Splat(shadow ? settings.shadowBias : 0.0f);
+    setup.biased = shadow && settings.shadowBias != 0.0f;
+    setup.worldSpace = std::memcmp(frame.simulationToWorld.m_Data, Matrix4x4f::identity.m_Data,
+                                   sizeof(Matrix4x4f::identity.m_Data)) == 0;
     setup.scale = frame.emitterScale;
     if (settings.renderAlignment == ParticleSystemRenderer::kAlignLocal && (frame.flags & kFlagLocalScaledAxes) != 0)
         setup.scale = Vector3f(1, 1, 1);
