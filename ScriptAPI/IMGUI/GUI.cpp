@@ -79,12 +79,19 @@ GUIStyle* StyleOrThrow(GUIStyle* style)
     return style;
 }
 
-// The first maxLength units of the content's text, when a limit is set and the text is longer.
+// The first maxLength units of the content's text, when a limit is set and the text is longer; a surrogate pair
+// that the limit would split goes whole.
 void CutToMaxLength(GUIContent* content, int32_t maxLength)
 {
     Tarvik::String* text = content->get_text();
-    if (maxLength >= 0 && text != nullptr && text->Length() > maxLength)
-        content->set_text(Tarvik::String::NewUtf16(text->View().data(), maxLength));
+    if (maxLength < 0 || text == nullptr || text->Length() <= maxLength)
+        return;
+    const std::u16string_view units = text->View();
+    const auto in = [&](size_t i, char16_t low, char16_t high) { return units[i] >= low && units[i] <= high; };
+    size_t cut = size_t(maxLength);
+    if (cut > 0 && in(cut - 1, 0xD800, 0xDBFF) && in(cut, 0xDC00, 0xDFFF))
+        --cut;
+    content->set_text(Tarvik::String::NewUtf16(units.data(), int32_t(cut)));
 }
 
 GUIContent* ContentOrThrow(GUIContent* content)
@@ -361,8 +368,8 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
     {
         const float firstWidth = StyleOrThrow(leftButton)->get_fixedWidth();
         const float secondWidth = StyleOrThrow(rightButton)->get_fixedWidth();
-        trough = Rect(position.get_x() + firstWidth, position.get_y(),
-                      position.get_width() - firstWidth - secondWidth, position.get_height());
+        trough = Rect(position.get_x() + firstWidth, position.get_y(), position.get_width() - firstWidth - secondWidth,
+                      position.get_height());
         first = Rect(position.get_x(), position.get_y(), firstWidth, position.get_height());
         second = Rect(position.get_xMax() - secondWidth, position.get_y(), secondWidth, position.get_height());
     }
@@ -631,11 +638,16 @@ float SliderHandler::Process()
         return m_CurrentValue;
     switch (CurrentEvent().GetTypeForControl(m_ID))
     {
-    case EventType::MouseDown: return OnMouseDown();
-    case EventType::MouseDrag: return OnMouseDrag();
-    case EventType::MouseUp: return OnMouseUp();
-    case EventType::Repaint: return OnRepaint();
-    default: return m_CurrentValue;
+    case EventType::MouseDown:
+        return OnMouseDown();
+    case EventType::MouseDrag:
+        return OnMouseDrag();
+    case EventType::MouseUp:
+        return OnMouseUp();
+    case EventType::Repaint:
+        return OnRepaint();
+    default:
+        return m_CurrentValue;
     }
 }
 
@@ -725,7 +737,8 @@ float SliderHandler::MousePosition() const
 float SliderHandler::ThumbSize() const
 {
     if (m_Horizontal)
-        return m_Thumb->get_fixedWidth() != 0 ? m_Thumb->get_fixedWidth() : float(m_Thumb->get_padding()->get_horizontal());
+        return m_Thumb->get_fixedWidth() != 0 ? m_Thumb->get_fixedWidth()
+                                              : float(m_Thumb->get_padding()->get_horizontal());
     return m_Thumb->get_fixedHeight() != 0 ? m_Thumb->get_fixedHeight() : float(m_Thumb->get_padding()->get_vertical());
 }
 
@@ -747,15 +760,17 @@ Rect SliderHandler::ThumbRect() const
     if (m_Horizontal)
     {
         if (m_Start < m_End)
-            return Rect(p * (v - m_Start) + r.get_x() + float(padding->get_left()), r.get_y() + float(padding->get_top()),
-                        p * m_Size + thumb, r.get_height() - float(padding->get_vertical()));
+            return Rect(p * (v - m_Start) + r.get_x() + float(padding->get_left()),
+                        r.get_y() + float(padding->get_top()), p * m_Size + thumb,
+                        r.get_height() - float(padding->get_vertical()));
         return Rect(p * (v + m_Size - m_Start) + r.get_x() + float(padding->get_left()), r.get_y(), thumb - p * m_Size,
                     r.get_height());
     }
     if (m_Start < m_End)
         return Rect(r.get_x() + float(padding->get_left()), p * (v - m_Start) + r.get_y() + float(padding->get_top()),
                     r.get_width() - float(padding->get_horizontal()), p * m_Size + thumb);
-    return Rect(r.get_x() + float(padding->get_left()), p * (v + m_Size - m_Start) + r.get_y() + float(padding->get_top()),
+    return Rect(r.get_x() + float(padding->get_left()),
+                p * (v + m_Size - m_Start) + r.get_y() + float(padding->get_top()),
                 r.get_width() - float(padding->get_horizontal()), thumb - p * m_Size);
 }
 

@@ -1,9 +1,10 @@
 // Automatic layout of GUI code: the sizing and placing of layout trees (stacking, margins, stretching,
-// rounding, options), recording and replay in GUI passes, the laid-out controls, scroll groups and scroll
-// areas, and the body of modal windows.
+// rounding, options; a style's margin that outlives its Destroy), recording and replay in GUI passes, the
+// laid-out controls, scroll groups and scroll areas, and the body of modal windows.
 
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/RectOffset.h"
 #include "ScriptAPI/IMGUI/AutoLayout.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
@@ -161,6 +162,29 @@ TEST_F(GUILayoutTreeTest, ARowPlacesItsChildrenWithSpacingCollapsedMarginsStretc
     empty->MeasureHeight();
     EXPECT_FLOAT_EQ(7, empty->minWidth);
     EXPECT_FLOAT_EQ(5, empty->maxHeight);
+}
+
+// A style's margin is a view of the style's own record: destroying the view frees nothing, and the style keeps
+// laying its entries out with that margin.
+TEST_F(GUILayoutTreeTest, DestroyingAStylesMarginFreesNothingAndTheStyleStillLaysOutWithIt)
+{
+    GUIStyle* style = MarginStyle(0, 4);
+    ZorvaEngine::RectOffset* margin = style->get_margin();
+    void* block = margin->m_OffsetPtr;
+    margin->Destroy();
+    margin->Destroy();
+    EXPECT_EQ(block, margin->m_OffsetPtr);
+    EXPECT_EQ(4, margin->get_right());
+    EXPECT_EQ(4, style->get_margin()->get_right());
+
+    GUILayoutGroup* row = Tarvik::New<GUILayoutGroup>();
+    row->stacksVertically = false;
+    row->spacing = 2;
+    row->Append(Tarvik::New<GUILayoutEntry>(50.0f, 50.0f, 10.0f, 10.0f, style));
+    row->Append(Tarvik::New<GUILayoutEntry>(50.0f, 50.0f, 10.0f, 10.0f, MarginStyle(10, 0)));
+    row->MeasureWidth();
+    row->PlaceX(0, 200);
+    EXPECT_FLOAT_EQ(62, (*row->entries)[1]->rect.m_XMin) << "facing margins 4 and 10, spacing 2";
 }
 
 TEST_F(GUILayoutTreeTest, CrossAxisPlacementIsNotRoundedAndStretchingChildrenFillTheGroup)

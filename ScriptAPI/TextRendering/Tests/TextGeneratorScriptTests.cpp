@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,10 @@ int32_t g_LastFontSize = -1;
 int g_VertexFetches = 0;
 
 uint8_t RecordingPopulate(ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font,
-                          const ColorRGBAf* color, int32_t fontSize, float scaleFactor, float lineSpacing, int32_t style,
-                          uint8_t richText, uint8_t bestFit, int32_t minSize, int32_t maxSize, int32_t verticalOverflow,
-                          int32_t horizontalOverflow, uint8_t computeBounds, int32_t anchor, float extentsX,
-                          float extentsY, float pivotX, float pivotY, uint8_t allowOutOfBounds,
+                          const ColorRGBAf* color, int32_t fontSize, float scaleFactor, float lineSpacing,
+                          int32_t style, uint8_t richText, uint8_t bestFit, int32_t minSize, int32_t maxSize,
+                          int32_t verticalOverflow, int32_t horizontalOverflow, uint8_t computeBounds, int32_t anchor,
+                          float extentsX, float extentsY, float pivotX, float pivotY, uint8_t allowOutOfBounds,
                           uint8_t alignToGlyphGeometry, uint32_t* error)
 {
     ++g_Layouts;
@@ -68,8 +69,7 @@ public:
             "System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,ZorvaEngine.TextAnchor,System.Single,"
             "System.Single,System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)",
             &RecordingPopulate);
-        Tarvik::AddInternalCall("ZorvaEngine.TextGenerator::GetVerticesInternal(System.Object)",
-                                &RecordingGetVertices);
+        Tarvik::AddInternalCall("ZorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", &RecordingGetVertices);
     }
 
 protected:
@@ -77,7 +77,8 @@ protected:
     {
         TextLayoutFixture::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "Text Generator Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage});
+            "Text Generator Script Tests Domain",
+            std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage});
         m_Log = std::make_unique<LogCapture>();
         g_Layouts = 0;
         g_VertexFetches = 0;
@@ -252,10 +253,34 @@ TEST_F(TextGeneratorScriptTest, ListsAreFetchedOncePerPopulationAndDisposalIsFin
     generator->Dispose();
     generator->Dispose();
     EXPECT_EQ(nullptr, generator->nativeGenerator);
-    const scriptingtest::RaisedException disposed =
-        scriptingtest::RaisedBy([&] { generator->get_characterCount(); });
+    const scriptingtest::RaisedException disposed = scriptingtest::RaisedBy([&] { generator->get_characterCount(); });
     EXPECT_EQ("ArgumentNullException", disposed.className);
     EXPECT_EQ("_zorva_self", disposed.paramName);
+}
+
+TEST_F(TextGeneratorScriptTest, AnInitialCapacityWithoutAListSizeRaisesTheListsException)
+{
+    struct Case
+    {
+        int32_t capacity;
+        int32_t vertices; // -1: raises
+    };
+    for (const Case& c :
+         {Case{-1, 0}, Case{0, 4}, Case{-2, -1}, Case{INT32_MIN, -1}, Case{536870911, -1}, Case{INT32_MAX, -1}})
+    {
+        if (c.vertices < 0)
+        {
+            const scriptingtest::RaisedException raised =
+                scriptingtest::RaisedBy([&] { Tarvik::New<TextGenerator>(c.capacity); });
+            EXPECT_EQ("ArgumentOutOfRangeException", raised.className) << c.capacity;
+            EXPECT_EQ("capacity", raised.paramName) << c.capacity;
+            continue;
+        }
+        auto* generator = Tarvik::New<TextGenerator>(c.capacity);
+        m_Kept.push_back(Tarvik::NewStrongHandle(generator));
+        EXPECT_EQ(c.vertices, generator->vertexList->Capacity()) << c.capacity;
+        EXPECT_EQ(c.capacity + 1, generator->characterList->Capacity()) << c.capacity;
+    }
 }
 
 TEST_F(TextGeneratorScriptTest, MeasuringLeavesItsLayoutForTheNextPopulation)
@@ -290,9 +315,10 @@ TEST_F(TextGeneratorScriptTest, AnAtlasRebuildRaisesTheEventForEveryHandlerInOrd
 
     std::vector<std::string> heard;
     auto* first = ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda(
-        [&heard, font](ZorvaEngine::Font* rebuilt) { heard.push_back(rebuilt == font ? "first" : "first, other font"); });
-    auto* second = ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda(
-        [&heard](ZorvaEngine::Font*) { heard.push_back("second"); });
+        [&heard, font](ZorvaEngine::Font* rebuilt)
+        { heard.push_back(rebuilt == font ? "first" : "first, other font"); });
+    auto* second =
+        ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda([&heard](ZorvaEngine::Font*) { heard.push_back("second"); });
     ZorvaEngine::Font::add_atlasRebuilt(first);
     ZorvaEngine::Font::add_atlasRebuilt(second);
     native.GetImpl().InvokeTextureRebuiltCallback();

@@ -34,7 +34,6 @@ using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 using ZorvaEngine::UI::CanvasUpdateRegistry;
 
-
 ZorvaEngine::Texture* AtlasOf(ZorvaEngine::Material* material)
 {
     return Alive(material) ? material->GetTexture(RGX_ShaderProps::PropAtlas) : nullptr;
@@ -139,9 +138,7 @@ void RGX_CanvasText::Rebuild(ZorvaEngine::UI::CanvasUpdate update)
         return;
     if (update == ZorvaEngine::UI::CanvasUpdate::BeforeRender)
     {
-        PrepareForRender();
-        m_verticesAlreadyDirty = false;
-        m_layoutAlreadyDirty = false;
+        RebuildBeforeRender();
         if (m_isMaterialDirty)
         {
             UpdateMaterial();

@@ -357,6 +357,9 @@ public:
     // Nothing unless awake and active (or entered through RebuildNow(true)); generates the mesh when a property
     // or the layout changed.
     void PrepareForRender();
+    // The components' graphic rebuild before rendering: PrepareForRender, then the vertex and layout queue marks
+    // cleared, also when it raises.
+    void RebuildBeforeRender();
     virtual void RebuildNow();
     void RebuildNow(bool ignoreActiveState);
     // Lays a given text out with nothing written to the meshes.
@@ -830,8 +833,8 @@ private:
     void SetUpCharacter(RGX_UnicodeChar& entry, int32_t savedMaterialIndex);
     void SetUpSprite(const RGX_UnicodeChar& entry, uint32_t code, RGX_SpriteAsset* asset, int32_t index,
                      int32_t savedMaterialIndex);
-    RGX_FontCharacter* FindSetUpGlyph(uint32_t c, bool& alternate, RGX_FontAsset*& found,
-                                      RGX_SpriteAsset*& spriteAsset, int32_t& spriteIndex);
+    RGX_FontCharacter* FindSetUpGlyph(uint32_t c, bool& alternate, RGX_FontAsset*& found, RGX_SpriteAsset*& spriteAsset,
+                                      int32_t& spriteIndex);
     RGX_FontCharacter* FindMissingGlyph(RGX_UnicodeChar& entry, uint32_t& shown, bool& alternate,
                                         RGX_FontAsset*& found);
     void SizeMeshBuffer(int32_t j, ZorvaEngine::Mesh* mesh, bool volumetric, int32_t shrinkVertices);

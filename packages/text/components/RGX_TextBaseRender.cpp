@@ -29,7 +29,6 @@ using ZorvaEngine::Mesh;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 
-
 int32_t InstanceId(ZorvaEngine::Object* o)
 {
     return Alive(o) ? o->GetInstanceID() : 0;
@@ -113,6 +112,21 @@ void RGX_TextBase::PrepareForRender()
     m_isLayoutDirty = false;
     m_ignoreActiveState = false;
     GenerateMesh();
+}
+
+void RGX_TextBase::RebuildBeforeRender()
+{
+    // The queued marks are cleared however the rebuild ends: one that raises is queued again by the next change.
+    struct ClearMarks
+    {
+        RGX_TextBase& text;
+        ~ClearMarks()
+        {
+            text.m_verticesAlreadyDirty = false;
+            text.m_layoutAlreadyDirty = false;
+        }
+    } clear{*this};
+    PrepareForRender();
 }
 
 void RGX_TextBase::RebuildNow()
