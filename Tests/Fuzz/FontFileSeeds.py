@@ -136,8 +136,10 @@ def encrypt(data, r):
     return bytes(out)
 
 
-def t1_charstring(advance, contours):
-    out = t1_number(0) + t1_number(advance) + b"\x0d"  # hsbw
+def outline_charstring(head, contours, closepath):
+    """Moves and lines of the contours after `head`, then endchar; the charstring number encoding is the same
+    in Type 1 and Type 2, Type 1 closes each contour itself."""
+    out = head
     x = y = 0
     for contour in contours:
         px, py = contour[0]
@@ -146,8 +148,12 @@ def t1_charstring(advance, contours):
         for px, py in contour[1:]:
             out += t1_number(px - x) + t1_number(py - y) + b"\x05"  # rlineto
             x, y = px, py
-        out += b"\x09"  # closepath
+        out += closepath
     return out + b"\x0e"  # endchar
+
+
+def t1_charstring(advance, contours):
+    return outline_charstring(t1_number(0) + t1_number(advance) + b"\x0d", contours, b"\x09")  # hsbw, closepath
 
 
 def type1_font():
@@ -286,20 +292,8 @@ def otf_font():
             offsets.append(offsets[-1] + len(item))
         return struct.pack(">HB", len(items), 4) + b"".join(struct.pack(">I", o) for o in offsets) + b"".join(items)
 
-    def t2_charstring(advance, contours):
-        # The width comes first, before the first move or the end.
-        out = t1_number(advance)
-        x = y = 0
-        for contour in contours:
-            px, py = contour[0]
-            out += t1_number(px - x) + t1_number(py - y) + b"\x15"  # rmoveto
-            x, y = px, py
-            for px, py in contour[1:]:
-                out += t1_number(px - x) + t1_number(py - y) + b"\x05"  # rlineto
-                x, y = px, py
-        return out + b"\x0e"  # endchar
-
-    charstrings = [t1_number(500) + b"\x0e"] + [t2_charstring(a, c) for _, a, c in GLYPHS]
+    # Type 2: the width comes first, before the first move or the end.
+    charstrings = [t1_number(500) + b"\x0e"] + [outline_charstring(t1_number(a), c, b"") for _, a, c in GLYPHS]
     private = dict_int(0) + b"\x14" + dict_int(0) + b"\x15"  # defaultWidthX, nominalWidthX
     name_index = index([(FAMILY + "-Regular").encode()])
     string_index = index([])
