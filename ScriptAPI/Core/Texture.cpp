@@ -394,8 +394,9 @@ Tarvik::Array<Color>* Texture2D::GetPixels(int32_t miplevel)
 Tarvik::Array<Rect>* Texture2D::PackTextures(Tarvik::Array<Texture2D*>* textures, int32_t padding,
                                              int32_t maximumAtlasSize, bool makeNoLongerReadable)
 {
-    return FromScriptingObject<Tarvik::Array<Rect>>(reinterpret_cast<ScriptingObjectPtr>(s_PackTextures(
-        Self(this), reinterpret_cast<ScriptingArrayPtr>(textures), padding, maximumAtlasSize, makeNoLongerReadable)));
+    return FromScriptingObject<Tarvik::Array<Rect>>(reinterpret_cast<ScriptingObjectPtr>(
+        s_PackTextures(Self(this), reinterpret_cast<ScriptingArrayPtr>(textures), padding, maximumAtlasSize,
+                       makeNoLongerReadable)));
 }
 Tarvik::Array<uint8_t>* Texture2D::GetRawTextureData()
 {
@@ -569,8 +570,7 @@ TARVIK_REGISTER(ZorvaEngine::Texture2D, ZorvaEngine::kCoreModuleImage, "ZorvaEng
     r.Method("GetRawTextureData", &Texture2D::GetRawTextureData);
     using Textures = Tarvik::Array<Texture2D*>*;
     using Rects = Tarvik::Array<ZorvaEngine::Rect>*;
-    r.Method("PackTextures",
-             static_cast<Rects (Texture2D::*)(Textures, int32_t, int32_t, bool)>(&Texture2D::PackTextures));
+    r.Method("PackTextures", static_cast<Rects (Texture2D::*)(Textures, int32_t, int32_t, bool)>(&Texture2D::PackTextures));
     r.Method("PackTextures", static_cast<Rects (Texture2D::*)(Textures, int32_t, int32_t)>(&Texture2D::PackTextures));
 }
 

@@ -368,8 +368,8 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
     {
         const float firstWidth = StyleOrThrow(leftButton)->get_fixedWidth();
         const float secondWidth = StyleOrThrow(rightButton)->get_fixedWidth();
-        trough = Rect(position.get_x() + firstWidth, position.get_y(), position.get_width() - firstWidth - secondWidth,
-                      position.get_height());
+        trough = Rect(position.get_x() + firstWidth, position.get_y(),
+                      position.get_width() - firstWidth - secondWidth, position.get_height());
         first = Rect(position.get_x(), position.get_y(), firstWidth, position.get_height());
         second = Rect(position.get_xMax() - secondWidth, position.get_y(), secondWidth, position.get_height());
     }
@@ -638,16 +638,11 @@ float SliderHandler::Process()
         return m_CurrentValue;
     switch (CurrentEvent().GetTypeForControl(m_ID))
     {
-    case EventType::MouseDown:
-        return OnMouseDown();
-    case EventType::MouseDrag:
-        return OnMouseDrag();
-    case EventType::MouseUp:
-        return OnMouseUp();
-    case EventType::Repaint:
-        return OnRepaint();
-    default:
-        return m_CurrentValue;
+    case EventType::MouseDown: return OnMouseDown();
+    case EventType::MouseDrag: return OnMouseDrag();
+    case EventType::MouseUp: return OnMouseUp();
+    case EventType::Repaint: return OnRepaint();
+    default: return m_CurrentValue;
     }
 }
 
@@ -737,8 +732,7 @@ float SliderHandler::MousePosition() const
 float SliderHandler::ThumbSize() const
 {
     if (m_Horizontal)
-        return m_Thumb->get_fixedWidth() != 0 ? m_Thumb->get_fixedWidth()
-                                              : float(m_Thumb->get_padding()->get_horizontal());
+        return m_Thumb->get_fixedWidth() != 0 ? m_Thumb->get_fixedWidth() : float(m_Thumb->get_padding()->get_horizontal());
     return m_Thumb->get_fixedHeight() != 0 ? m_Thumb->get_fixedHeight() : float(m_Thumb->get_padding()->get_vertical());
 }
 
@@ -760,17 +754,15 @@ Rect SliderHandler::ThumbRect() const
     if (m_Horizontal)
     {
         if (m_Start < m_End)
-            return Rect(p * (v - m_Start) + r.get_x() + float(padding->get_left()),
-                        r.get_y() + float(padding->get_top()), p * m_Size + thumb,
-                        r.get_height() - float(padding->get_vertical()));
+            return Rect(p * (v - m_Start) + r.get_x() + float(padding->get_left()), r.get_y() + float(padding->get_top()),
+                        p * m_Size + thumb, r.get_height() - float(padding->get_vertical()));
         return Rect(p * (v + m_Size - m_Start) + r.get_x() + float(padding->get_left()), r.get_y(), thumb - p * m_Size,
                     r.get_height());
     }
     if (m_Start < m_End)
         return Rect(r.get_x() + float(padding->get_left()), p * (v - m_Start) + r.get_y() + float(padding->get_top()),
                     r.get_width() - float(padding->get_horizontal()), p * m_Size + thumb);
-    return Rect(r.get_x() + float(padding->get_left()),
-                p * (v + m_Size - m_Start) + r.get_y() + float(padding->get_top()),
+    return Rect(r.get_x() + float(padding->get_left()), p * (v + m_Size - m_Start) + r.get_y() + float(padding->get_top()),
                 r.get_width() - float(padding->get_horizontal()), thumb - p * m_Size);
 }
 

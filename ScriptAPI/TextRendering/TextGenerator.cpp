@@ -155,12 +155,10 @@ bool TextGenerator::PopulateAndReport(Tarvik::String* text, TextLayoutSettings s
     if (error == 0)
         return true;
     if ((error & static_cast<int32_t>(TextLayoutError::CustomSizeOnNonDynamicFont)) != 0)
-        Debug::LogErrorFormat(context,
-                              Tarvik::String::New("Font '{0}' is not dynamic, which is required to override its size"),
+        Debug::LogErrorFormat(context, Tarvik::String::New("Font '{0}' is not dynamic, which is required to override its size"),
                               Naming(settings.font));
     if ((error & static_cast<int32_t>(TextLayoutError::CustomStyleOnNonDynamicFont)) != 0)
-        Debug::LogErrorFormat(context,
-                              Tarvik::String::New("Font '{0}' is not dynamic, which is required to override its style"),
+        Debug::LogErrorFormat(context, Tarvik::String::New("Font '{0}' is not dynamic, which is required to override its style"),
                               Naming(settings.font));
     return false;
 }

@@ -21,7 +21,6 @@
 
 namespace
 {
-using scriptingtest::RaisedBy;
 using ZorvaEngine::AutoLayout;
 using ZorvaEngine::GUI;
 using ZorvaEngine::GUIContent;
@@ -38,6 +37,7 @@ using ZorvaEngine::LayoutOptionType;
 using ZorvaEngine::Rect;
 using ZorvaEngine::ScrollViewState;
 using ZorvaEngine::Vector2;
+using scriptingtest::RaisedBy;
 
 // A style with margins that does not stretch (so that only the weights a case gives stretch).
 GUIStyle* MarginStyle(int32_t left, int32_t right, int32_t top = 0, int32_t bottom = 0)
@@ -243,35 +243,31 @@ TEST_F(GUILayoutTreeTest, OptionsApplyInOrderAndCheckTheirBoxedTypes)
 {
     auto entryWith = [](float minW, float maxW, LayoutOptions* options)
     { return Tarvik::New<GUILayoutEntry>(minW, maxW, 0.0f, 0.0f, MarginStyle(0, 0), options); };
-    GUILayoutEntry* lowered =
-        entryWith(0, 0,
-                  AutoLayout::Options({AutoLayout::MinWidthOption(50),
-                                       Tarvik::New<LayoutOption>(LayoutOptionType::MaxWidth, Tarvik::Box(30.0f))}));
+    GUILayoutEntry* lowered = entryWith(0, 0, AutoLayout::Options({AutoLayout::MinWidthOption(50),
+                                                                   Tarvik::New<LayoutOption>(LayoutOptionType::MaxWidth,
+                                                                                             Tarvik::Box(30.0f))}));
     EXPECT_FLOAT_EQ(30, lowered->minWidth);
     EXPECT_FLOAT_EQ(30, lowered->maxWidth);
     GUILayoutEntry* raised = entryWith(10, 20, AutoLayout::Options({AutoLayout::MinWidthOption(40)}));
     EXPECT_FLOAT_EQ(40, raised->minWidth);
     EXPECT_FLOAT_EQ(40, raised->maxWidth);
-    GUILayoutEntry* fixed =
-        entryWith(1, 2, AutoLayout::Options({AutoLayout::StretchXOption(true), AutoLayout::WidthOption(25)}));
+    GUILayoutEntry* fixed = entryWith(1, 2, AutoLayout::Options({AutoLayout::StretchXOption(true),
+                                                                 AutoLayout::WidthOption(25)}));
     EXPECT_FLOAT_EQ(25, fixed->minWidth);
     EXPECT_EQ(0, fixed->stretchX) << "a fixed width given later wins over the stretch";
 
-    EXPECT_EQ("InvalidCastException", RaisedBy(
-                                          [&]
-                                          {
-                                              entryWith(0, 0,
-                                                        AutoLayout::Options({Tarvik::New<LayoutOption>(
-                                                            LayoutOptionType::FixedWidth, Tarvik::Box(int32_t(5)))}));
-                                          })
-                                          .className);
-    EXPECT_EQ("InvalidCastException", RaisedBy(
-                                          [&] {
-                                              entryWith(0, 0,
-                                                        AutoLayout::Options({Tarvik::New<LayoutOption>(
-                                                            LayoutOptionType::StretchX, Tarvik::Box(1.0f))}));
-                                          })
-                                          .className);
+    EXPECT_EQ("InvalidCastException",
+              RaisedBy([&] {
+                  entryWith(0, 0,
+                            AutoLayout::Options({Tarvik::New<LayoutOption>(LayoutOptionType::FixedWidth,
+                                                                           Tarvik::Box(int32_t(5)))}));
+              }).className);
+    EXPECT_EQ("InvalidCastException",
+              RaisedBy([&] {
+                  entryWith(0, 0,
+                            AutoLayout::Options({Tarvik::New<LayoutOption>(LayoutOptionType::StretchX,
+                                                                           Tarvik::Box(1.0f))}));
+              }).className);
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { entryWith(0, 0, AutoLayout::Options({nullptr})); }).className);
 
     GUILayoutGroup* group = Tarvik::New<GUILayoutGroup>();
@@ -500,9 +496,12 @@ TEST_F(GUILayoutPassTest, ScrollAreasShowTheBarsTheirContentNeedsAndTakeSevenIDs
     };
     // Area 100 x 100, bars 10 wide.
     const Case cases[] = {
-        {80, 80, false, {30, 30}, {0, 0}, {100, 100}}, {80, 80, true, {-5, 30}, {0, 0}, {100, 100}},
-        {150, 95, true, {70, 30}, {50, 0}, {90, 90}},  {95, 150, true, {30, 70}, {0, 50}, {90, 90}},
-        {150, 50, true, {30, 0}, {30, 0}, {100, 90}},  {50, 150, true, {0, 30}, {0, 30}, {90, 100}},
+        {80, 80, false, {30, 30}, {0, 0}, {100, 100}},
+        {80, 80, true, {-5, 30}, {0, 0}, {100, 100}},
+        {150, 95, true, {70, 30}, {50, 0}, {90, 90}},
+        {95, 150, true, {30, 70}, {0, 50}, {90, 90}},
+        {150, 50, true, {30, 0}, {30, 0}, {100, 90}},
+        {50, 150, true, {0, 30}, {0, 30}, {90, 100}},
     };
     for (const Case& c : cases)
     {
@@ -519,9 +518,9 @@ TEST_F(GUILayoutPassTest, ScrollAreasShowTheBarsTheirContentNeedsAndTakeSevenIDs
                 barY->set_fixedWidth(10);
             }
             GUIStyle* empty = GUIStyle::get_Empty();
-            answered =
-                GUI::BeginScrollArea(Rect(0, 0, 100, 100), c.given, Rect(0, 0, c.contentWidth, c.contentHeight), false,
-                                     false, c.emptyStyles ? empty : barX, c.emptyStyles ? empty : barY, empty);
+            answered = GUI::BeginScrollArea(Rect(0, 0, 100, 100), c.given, Rect(0, 0, c.contentWidth, c.contentHeight),
+                                            false, false, c.emptyStyles ? empty : barX, c.emptyStyles ? empty : barY,
+                                            empty);
             // The empty-style cases measure with the skin's bar sizes through the state.
             visible = (*GUI::scrollAreaStack)[GUI::scrollAreaStack->Count() - 1]->visibleArea;
             GUI::EndScrollArea(true);
@@ -547,8 +546,8 @@ TEST_F(GUILayoutPassTest, ScrollAreasShowTheBarsTheirContentNeedsAndTakeSevenIDs
         float contentWidth, contentHeight;
         Vector2 visible;
     };
-    for (const Bars& b :
-         {Bars{150, 95, {90, 90}}, Bars{95, 150, {90, 90}}, Bars{150, 50, {100, 90}}, Bars{50, 150, {90, 100}}})
+    for (const Bars& b : {Bars{150, 95, {90, 90}}, Bars{95, 150, {90, 90}}, Bars{150, 50, {100, 90}},
+                          Bars{50, 150, {90, 100}}})
     {
         Rect visible;
         m_Controls = [&]
@@ -569,8 +568,8 @@ TEST_F(GUILayoutPassTest, ScrollAreasShowTheBarsTheirContentNeedsAndTakeSevenIDs
     Rect clipVisible;
     m_Controls = [&]
     {
-        inLayout = GUI::BeginScrollArea(Rect(0, 0, 100, 100), Vector2(1000, 2.5f), Rect(0, 0, 100, 300), false, false,
-                                        barX, barY, GUIStyle::get_Empty());
+        inLayout = GUI::BeginScrollArea(Rect(0, 0, 100, 100), Vector2(1000, 2.5f), Rect(0, 0, 100, 300), false,
+                                        false, barX, barY, GUIStyle::get_Empty());
         clipVisible = ZorvaEngine::GUIClip::get_visibleRect();
         GUI::EndScrollArea(true);
     };
@@ -579,8 +578,8 @@ TEST_F(GUILayoutPassTest, ScrollAreasShowTheBarsTheirContentNeedsAndTakeSevenIDs
     EXPECT_FLOAT_EQ(1000, inLayout.x);
     EXPECT_FLOAT_EQ(2.5f, inLayout.y);
     EXPECT_FLOAT_EQ(2, clipVisible.m_YMin) << "a position of 2.5 pushes the offset -2";
-    const std::vector<int32_t> hints = {GUI::scrollAreaHint, GUI::sliderHint, GUI::holdButtonHint,
-                                        GUI::holdButtonHint, GUI::sliderHint, GUI::holdButtonHint,
+    const std::vector<int32_t> hints = {GUI::scrollAreaHint, GUI::sliderHint,     GUI::holdButtonHint,
+                                        GUI::holdButtonHint, GUI::sliderHint,     GUI::holdButtonHint,
                                         GUI::holdButtonHint};
     ASSERT_EQ(hints.size(), m_Receiver->list.entries.size());
     for (size_t i = 0; i < hints.size(); ++i)

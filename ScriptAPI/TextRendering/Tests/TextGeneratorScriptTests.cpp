@@ -36,10 +36,10 @@ int32_t g_LastFontSize = -1;
 int g_VertexFetches = 0;
 
 uint8_t RecordingPopulate(ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font,
-                          const ColorRGBAf* color, int32_t fontSize, float scaleFactor, float lineSpacing,
-                          int32_t style, uint8_t richText, uint8_t bestFit, int32_t minSize, int32_t maxSize,
-                          int32_t verticalOverflow, int32_t horizontalOverflow, uint8_t computeBounds, int32_t anchor,
-                          float extentsX, float extentsY, float pivotX, float pivotY, uint8_t allowOutOfBounds,
+                          const ColorRGBAf* color, int32_t fontSize, float scaleFactor, float lineSpacing, int32_t style,
+                          uint8_t richText, uint8_t bestFit, int32_t minSize, int32_t maxSize, int32_t verticalOverflow,
+                          int32_t horizontalOverflow, uint8_t computeBounds, int32_t anchor, float extentsX,
+                          float extentsY, float pivotX, float pivotY, uint8_t allowOutOfBounds,
                           uint8_t alignToGlyphGeometry, uint32_t* error)
 {
     ++g_Layouts;
@@ -69,7 +69,8 @@ public:
             "System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,ZorvaEngine.TextAnchor,System.Single,"
             "System.Single,System.Single,System.Single,System.Boolean,System.Boolean,System.UInt32&)",
             &RecordingPopulate);
-        Tarvik::AddInternalCall("ZorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", &RecordingGetVertices);
+        Tarvik::AddInternalCall("ZorvaEngine.TextGenerator::GetVerticesInternal(System.Object)",
+                                &RecordingGetVertices);
     }
 
 protected:
@@ -77,8 +78,7 @@ protected:
     {
         TextLayoutFixture::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
-            "Text Generator Script Tests Domain",
-            std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage});
+            "Text Generator Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kTextRenderingModuleImage});
         m_Log = std::make_unique<LogCapture>();
         g_Layouts = 0;
         g_VertexFetches = 0;
@@ -253,7 +253,8 @@ TEST_F(TextGeneratorScriptTest, ListsAreFetchedOncePerPopulationAndDisposalIsFin
     generator->Dispose();
     generator->Dispose();
     EXPECT_EQ(nullptr, generator->nativeGenerator);
-    const scriptingtest::RaisedException disposed = scriptingtest::RaisedBy([&] { generator->get_characterCount(); });
+    const scriptingtest::RaisedException disposed =
+        scriptingtest::RaisedBy([&] { generator->get_characterCount(); });
     EXPECT_EQ("ArgumentNullException", disposed.className);
     EXPECT_EQ("_zorva_self", disposed.paramName);
 }
@@ -315,10 +316,9 @@ TEST_F(TextGeneratorScriptTest, AnAtlasRebuildRaisesTheEventForEveryHandlerInOrd
 
     std::vector<std::string> heard;
     auto* first = ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda(
-        [&heard, font](ZorvaEngine::Font* rebuilt)
-        { heard.push_back(rebuilt == font ? "first" : "first, other font"); });
-    auto* second =
-        ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda([&heard](ZorvaEngine::Font*) { heard.push_back("second"); });
+        [&heard, font](ZorvaEngine::Font* rebuilt) { heard.push_back(rebuilt == font ? "first" : "first, other font"); });
+    auto* second = ZorvaEngine::Font::AtlasRebuiltHandler::FromLambda(
+        [&heard](ZorvaEngine::Font*) { heard.push_back("second"); });
     ZorvaEngine::Font::add_atlasRebuilt(first);
     ZorvaEngine::Font::add_atlasRebuilt(second);
     native.GetImpl().InvokeTextureRebuiltCallback();

@@ -44,8 +44,8 @@ protected:
         m_Scripts.reset();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Mesh Text Tests Domain",
-            std::initializer_list<const char*>{ZorvaEngine::kTextCoreModuleImage,
-                                               ZorvaEngine::kTextRenderingModuleImage, ZorvaEngine::kUIModuleImage});
+            std::initializer_list<const char*>{ZorvaEngine::kTextCoreModuleImage, ZorvaEngine::kTextRenderingModuleImage,
+                                               ZorvaEngine::kUIModuleImage});
         RGX_RebuildManager::s_instance = nullptr;
         RGX_ShaderProps::InitPropertyIds();
         m_settings = InstallSettings();
@@ -75,7 +75,10 @@ protected:
         return text;
     }
     static RGX_RebuildManager& Manager() { return *RGX_RebuildManager::get_instance(); }
-    static int32_t Queued(RGX_RebuildQueue<ZorvaEngine::UI::ICanvasElement*>& queue) { return queue.list->Count(); }
+    static int32_t Queued(RGX_RebuildQueue<ZorvaEngine::UI::ICanvasElement*>& queue)
+    {
+        return queue.list->Count();
+    }
     static std::set<std::string> Keywords(ZorvaEngine::Material* material)
     {
         std::set<std::string> words;

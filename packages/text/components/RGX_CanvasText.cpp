@@ -34,6 +34,7 @@ using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 using ZorvaEngine::UI::CanvasUpdateRegistry;
 
+
 ZorvaEngine::Texture* AtlasOf(ZorvaEngine::Material* material)
 {
     return Alive(material) ? material->GetTexture(RGX_ShaderProps::PropAtlas) : nullptr;

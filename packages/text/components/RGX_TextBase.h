@@ -833,8 +833,8 @@ private:
     void SetUpCharacter(RGX_UnicodeChar& entry, int32_t savedMaterialIndex);
     void SetUpSprite(const RGX_UnicodeChar& entry, uint32_t code, RGX_SpriteAsset* asset, int32_t index,
                      int32_t savedMaterialIndex);
-    RGX_FontCharacter* FindSetUpGlyph(uint32_t c, bool& alternate, RGX_FontAsset*& found, RGX_SpriteAsset*& spriteAsset,
-                                      int32_t& spriteIndex);
+    RGX_FontCharacter* FindSetUpGlyph(uint32_t c, bool& alternate, RGX_FontAsset*& found,
+                                      RGX_SpriteAsset*& spriteAsset, int32_t& spriteIndex);
     RGX_FontCharacter* FindMissingGlyph(RGX_UnicodeChar& entry, uint32_t& shown, bool& alternate,
                                         RGX_FontAsset*& found);
     void SizeMeshBuffer(int32_t j, ZorvaEngine::Mesh* mesh, bool volumetric, int32_t shrinkVertices);

@@ -29,6 +29,7 @@ using ZorvaEngine::Mesh;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::Vector3;
 
+
 int32_t InstanceId(ZorvaEngine::Object* o)
 {
     return Alive(o) ? o->GetInstanceID() : 0;

@@ -122,8 +122,8 @@ void RGX_TextBase::WriteCharacterQuad(int32_t index, bool volumetric)
     buffer.usedVertexCount = v + 8;
 }
 
-void RGX_TextBase::BuildUnderlineGeometry(Vector3 start, Vector3 end, int32_t& index, float startScale, float endScale,
-                                          float maxScale, float sdfScale, Color32 color)
+void RGX_TextBase::BuildUnderlineGeometry(Vector3 start, Vector3 end, int32_t& index, float startScale,
+                                          float endScale, float maxScale, float sdfScale, Color32 color)
 {
     if (m_underlineCharacter == nullptr || m_underlineCharacter->get_glyph() == nullptr ||
         !ZorvaEngine::Object::op_Implicit(m_fontAsset))
@@ -151,18 +151,10 @@ void RGX_TextBase::BuildUnderlineGeometry(Vector3 start, Vector3 end, int32_t& i
     const float bottom = -(thickness + p) * maxScale;
     const float y = start.y;
     const Vector3 at[12] = {
-        {start.x, y + bottom, start.z},
-        {start.x, y + top, start.z},
-        {start.x + w, y + top, start.z},
-        {start.x + w, y + bottom, start.z},
-        {start.x + w, y + bottom, start.z},
-        {start.x + w, y + top, start.z},
-        {end.x - w, y + top, end.z},
-        {end.x - w, y + bottom, end.z},
-        {end.x - w, y + bottom, end.z},
-        {end.x - w, y + top, end.z},
-        {end.x, y + top, end.z},
-        {end.x, y + bottom, end.z},
+        {start.x, y + bottom, start.z},   {start.x, y + top, start.z},    {start.x + w, y + top, start.z},
+        {start.x + w, y + bottom, start.z}, {start.x + w, y + bottom, start.z}, {start.x + w, y + top, start.z},
+        {end.x - w, y + top, end.z},      {end.x - w, y + bottom, end.z}, {end.x - w, y + bottom, end.z},
+        {end.x - w, y + top, end.z},      {end.x, y + top, end.z},        {end.x, y + bottom, end.z},
     };
     const float W = float(m_fontAsset->m_atlasWidth);
     const float H = float(m_fontAsset->m_atlasHeight);
@@ -181,18 +173,8 @@ void RGX_TextBase::BuildUnderlineGeometry(Vector3 start, Vector3 end, int32_t& i
     const float uE = over(gx + b + gw * 0.5f, W);
     const float uR = over(gx + b + gw, W);
     const Vector2 uv[12] = {
-        {uS, vBot},
-        {uS, vTop},
-        {uM, vTop},
-        {uM, vBot},
-        {uM - 0.001f * uM, vBot},
-        {uM - 0.001f * uM, vTop},
-        {uM + 0.001f * uM, vTop},
-        {uM + 0.001f * uM, vBot},
-        {uE, vBot},
-        {uE, vTop},
-        {uR, vTop},
-        {uR, vBot},
+        {uS, vBot}, {uS, vTop}, {uM, vTop}, {uM, vBot}, {uM - 0.001f * uM, vBot}, {uM - 0.001f * uM, vTop},
+        {uM + 0.001f * uM, vTop}, {uM + 0.001f * uM, vBot}, {uE, vBot}, {uE, vTop}, {uR, vTop}, {uR, vBot},
     };
     // A run of no length has nowhere to measure along; its inner vertices take u = 0.
     auto along = [&](int32_t k) { return length == 0.0f ? 0.0f : (at[k].x - start.x) / length; };

@@ -463,8 +463,8 @@ TEST_F(TextureScriptApiTest, CubeVolumeAndCubeArrayTexturesFromScriptsAndTheirRe
     EXPECT_EQ((std::pair<std::string, std::string>(
                   "ZorvaException", "Failed to create cubemap array texture because of invalid parameters.")),
               Raised([] { Tarvik::New<ZorvaEngine::CubemapArray>(1 << 15, 1, TextureFormat::RGBA32, false); }));
-    EXPECT_EQ((std::pair<std::string, std::string>("ZorvaException",
-                                                   "Failed to create 2D array texture because of invalid parameters.")),
+    EXPECT_EQ((std::pair<std::string, std::string>(
+                  "ZorvaException", "Failed to create 2D array texture because of invalid parameters.")),
               Raised([] { Tarvik::New<ZorvaEngine::Texture2DArray>(1 << 15, 4, 2, TextureFormat::RGBA32, true); }));
 }
 } // namespace
