@@ -3,10 +3,11 @@
 // update registry's will-render pass rebuilds it (conversion into the parse buffer, the character set-up with
 // the player's sample assets and its sub-mesh objects, the layout and vertex passes, the upload into the meshes
 // and their canvas renderers), then the per-frame scale check runs. Every laid-out record and every used vertex
-// must be finite and lie in its arrays. The first byte chooses word wrapping, auto-sizing, the overflow mode and
-// the alignment; the second is a repeat prefix: the text is the body that follows repeated that many more times
-// (up to kMaxUnits), so that short inputs reach texts past the mesh buffers' cap of 16383 characters. The rect's
-// width comes from the body's length.
+// must be finite and lie in its arrays, and the rebuild must log no error (the registry logs what a rebuild
+// raises). The first byte chooses word wrapping, auto-sizing, the overflow mode and the alignment; the second is
+// a repeat prefix: the text is the body that follows repeated that many more times (up to kMaxUnits), so that
+// short inputs reach texts past the mesh buffers' cap of 16383 characters. The rect's width comes from the
+// body's length.
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +42,13 @@ namespace
 using namespace Zorva::Text;
 
 RGX_CanvasText* s_Text = nullptr;
+// Set when an error is logged, such as the exception of a rebuild that the canvas update registry caught.
+bool s_ErrorLogged = false;
 
-bool Quiet(LogType, const char*, va_list)
+bool Quiet(LogType type, const char*, va_list)
 {
+    // The registry reports a caught exception as an error.
+    s_ErrorLogged = s_ErrorLogged || type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
     return false;
 }
 
@@ -177,7 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s_Text->set_alignment(kAlignments[(options >> 5) & 7]);
         s_Text->get_rectTransform()->set_sizeDelta(ZorvaEngine::Vector2(float(40 + units % 400), 120));
         s_Text->set_text(string);
+        s_ErrorLogged = false;
         ZorvaEngine::Canvas::SendWillRenderCanvases();
+        // The registry catches and logs what the rebuild raises: a text that raised would not draw.
+        Check(!s_ErrorLogged);
         s_Text->PerFrameCheck();
         CheckResult(s_Text);
     }
