@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Tools/build-player-data/FlareSamplesSource.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 
@@ -1268,6 +1269,14 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
             Check(sprites != nullptr, 8, "the default sprite material loads");
             Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
                   9, "the default sprite material draws with the sprite shader");
+            // The scriptable pipelines' contexts blit with the built-in copy that keeps depth.
+            {
+                const ScriptableRenderContext context;
+                Material* blit = ScriptableRenderContext::GetBlitMaterial();
+                Check(blit != nullptr &&
+                          blit->GetShader() == GetScriptMapperPtr()->FindShader("Hidden/BlitCopyWithDepth"),
+                      10, "the scriptable pipelines' blit material");
+            }
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
             std::_Exit(0);

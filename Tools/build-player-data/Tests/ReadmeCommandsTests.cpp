@@ -109,7 +109,8 @@ void ExpectTheShowcaseObjects(const std::string& png)
 } // namespace
 
 // From empty player folders, the README's battle command shows level 1's board as the model holds it, and its
-// showcase command each engine sample the README lists for the scene.
+// showcase command each engine sample the README lists for the scene; "-first-start" leaves a first start's
+// questions open.
 TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders)
 {
     const std::vector<std::string> commands = ReadmeScreenshotCommands();
@@ -137,6 +138,19 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
     // The first start's name and avatar were given in the sample's files, not asked for.
     const std::string profile = m_Folder.ReadFile("root1/build/release/Player/Documents/profile.json");
     EXPECT_NE(std::string::npos, profile.find("\"PlayerName\":\"")) << profile;
+    // A first start asked for runs in folders of its own, with neither the consent nor a name given, and leaves
+    // the sample's folders as they were.
+    output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && ZORVA_PROGRAMS='" +
+                                              std::filesystem::path(BuiltProgram("zorva-player")).parent_path().string() +
+                                              "' ./zorva run -first-start -batchmode -frames 5"},
+                        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string first = m_Folder.ReadFile("root1/build/release/FirstStart/Documents/profile.json");
+    EXPECT_NE(std::string::npos, first.find("\"PlayerName\":null")) << first;
+    EXPECT_EQ(std::string::npos,
+              m_Folder.ReadFile("root1/build/release/FirstStart/Library/Preferences/com.zorva.player.prefs")
+                  .find("consent.given"));
+    EXPECT_EQ(profile, m_Folder.ReadFile("root1/build/release/Player/Documents/profile.json"));
 
     output = RunInNewRoot(showcase, status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
