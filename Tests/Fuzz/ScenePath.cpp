@@ -92,9 +92,9 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
-#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 
 namespace
 {
@@ -409,8 +409,8 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
         fs::copy_file(data + "/Data/" + lightmaps, seeds + "/lightmaps", fs::copy_options::overwrite_existing, failed);
     // The engine's samples of the first scene's kind: sprites, particles, script components, a UI screen.
     const std::string showcase =
-        "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
-                                                      showcase_scene::kSceneName));
+        "level" +
+        std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", showcase_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + showcase, seeds + "/showcase", fs::copy_options::overwrite_existing, failed);
     // Its texture names its stream file in the data folder, which the player's data holds too.

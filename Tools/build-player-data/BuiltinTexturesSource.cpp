@@ -101,9 +101,9 @@ bool MakeBuiltinTextures(const std::string& contentFolder, std::vector<std::pair
     }
     textures.emplace_back(10403, logo);
     // The splash screen draws the logo through its sprite: the whole picture, at its centre.
-    Sprite* logoSprite = Sprite::CreateSprite(logo, Rectf(0, 0, float(logo->GetDataWidth()), float(logo->GetDataHeight())),
-                                              Vector2f(0.5f, 0.5f), 100.0f, 0, Sprite::kMeshFullRect,
-                                              Vector4f(0, 0, 0, 0), false);
+    Sprite* logoSprite =
+        Sprite::CreateSprite(logo, Rectf(0, 0, float(logo->GetDataWidth()), float(logo->GetDataHeight())),
+                             Vector2f(0.5f, 0.5f), 100.0f, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
     if (logoSprite == nullptr)
     {
         DestroyBuiltinTextures(textures);

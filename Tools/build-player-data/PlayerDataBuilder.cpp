@@ -774,10 +774,9 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     {
         const auto row = byName.find("Row0");
         std::string error = row == byName.end() ? "the showcase has no first board row (Row0)" : "";
-        if (!error.empty() ||
-            !showcase.Add(content, scripts, shaders, FindBuiltinShader(shaders, kSpriteShaderFileID),
-                          FindBuiltinShader(shaders, kSpriteMaskShaderFileID), builtinFont,
-                          *row->second->QueryComponent<Transform>(), objects, error))
+        if (!error.empty() || !showcase.Add(content, scripts, shaders, FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                            FindBuiltinShader(shaders, kSpriteMaskShaderFileID), builtinFont,
+                                            *row->second->QueryComponent<Transform>(), objects, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             return false;
@@ -847,8 +846,9 @@ bool BuildLinedScene(const std::string& content, const char* source, size_t inde
     PreloadData* preload = CreateObjectFromCode<PreloadData>();
     for (Object* asset : preloaded)
         preload->m_Assets.push_back(PPtr<Object>(asset));
-    written = written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
-                                              {{kResourcesAssets, NumberSettings(settings)}});
+    written =
+        written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                        {{kResourcesAssets, NumberSettings(settings)}});
     DestroyObjectHighLevel(preload);
     return written;
 }
@@ -1236,8 +1236,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             const size_t index = scene.name != nullptr ? SceneIndex(content, scene.name) : 0;
             // Nothing to do for a sample scene the list does not have.
             ok = ok && ((scene.name != nullptr && index == 0) ||
-                        BuildLinedScene(content, scene.source, index, scene.additions, data, scripts, shaders,
-                                        settings, spritesDefault, builtinFont));
+                        BuildLinedScene(content, scene.source, index, scene.additions, data, scripts, shaders, settings,
+                                        spritesDefault, builtinFont));
         }
         ok = ok && BuildBattleScene(content, data, scripts);
         ok = ok && BuildSampleScene(skin_sample_scene::kSceneName, &MakeSkinSampleScene, content, data, scripts, shaders);

@@ -1,7 +1,7 @@
 // Game runs: the sample game played from its first start through the board, its HUD and its windows.
 
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <set>
 
@@ -231,8 +231,8 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
 {
     int status = -1;
     // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
-    const std::string output = PlayGame({"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("board.png")},
-                                        status, "100", false);
+    const std::string output = PlayGame(
+        {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("board.png")}, status, "100", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
     uint32_t width = 0;
@@ -472,9 +472,9 @@ TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
     for (const bool showcase : {false, true})
     {
         int status = -1;
-        const std::string output =
-            RunGame(showcase ? std::vector<std::string>{"-scene", showcase_scene::kSceneName} : std::vector<std::string>{},
-                    status, "5");
+        const std::string output = RunGame(showcase ? std::vector<std::string>{"-scene", showcase_scene::kSceneName}
+                                                    : std::vector<std::string>{},
+                                           status, "5");
         EXPECT_EQ(0, status);
         // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
         if (showcase)
@@ -483,7 +483,8 @@ TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
                 << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
         }
         // A user reads only real messages: no class table or script constructor lookups that fail.
-        EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
+        EXPECT_EQ(std::string::npos, output.find("Unable to find"))
+            << output.substr(output.find("Unable to find"), 300);
         EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
         EXPECT_EQ(std::string::npos, output.find("runtime error"));
     }

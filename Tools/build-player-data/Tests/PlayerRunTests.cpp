@@ -128,7 +128,8 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Probe: active scene changed from \"none\" to \"Showcase\"\n(.|\n)*Probe: scene loaded: \"Showcase\", mode 2\n(.|\n)*"
+        "Probe: active scene changed from \"none\" to \"Showcase\"\n(.|\n)*Probe: scene loaded: \"Showcase\", mode "
+        "2\n(.|\n)*"
         "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 79 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
@@ -1000,10 +1001,9 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
     if (c.file == nullptr)
         m_StartScene = showcase_scene::kSceneName;
     const std::string file =
-        c.file != nullptr
-            ? std::string(c.file)
-            : "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
-                                                            showcase_scene::kSceneName));
+        c.file != nullptr ? std::string(c.file)
+                          : "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                          showcase_scene::kSceneName));
     EXPECT_EXIT(
         {
             // The object table is read by the engine's own file reader, in a child of its own.
@@ -1224,11 +1224,20 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
 }
 
 const char* const kBuiltinShaderNames[] = {
-    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
-    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
-    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default",
-    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture", "Hidden/ConvertTexture",
-    "Hidden/BlitCopyWithDepth",   "Zorva/Unlit Time Color",
+    "Hidden/InternalErrorShader",
+    "Hidden/InternalClear",
+    "Hidden/Internal-Colored",
+    "Hidden/Internal-GUITexture",
+    "Hidden/BlitCopy",
+    "Hidden/Internal-StencilWrite",
+    "UI/Default",
+    "UI/DefaultETC1",
+    "Sprites/Default",
+    "Hidden/Internal-ScreenSpaceShadows",
+    "Hidden/Internal-DepthNormalsTexture",
+    "Hidden/ConvertTexture",
+    "Hidden/BlitCopyWithDepth",
+    "Zorva/Unlit Time Color",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
@@ -2289,8 +2298,11 @@ bool ShowsTheReflectedBlock(const std::string& png)
     {
         float x, y;
         std::array<int, 3> rgb;
-    } points[] = {{kMirrorX, 0.0f, side}, {kMirrorX, 0.3f, side}, {kBlockX, 0.0f, front},
-                  {kX + 0.03f, 0.0f, black}, {kMirrorX, 0.9f, black}};
+    } points[] = {{kMirrorX, 0.0f, side},
+                  {kMirrorX, 0.3f, side},
+                  {kBlockX, 0.0f, front},
+                  {kX + 0.03f, 0.0f, black},
+                  {kMirrorX, 0.9f, black}};
     for (const auto& point : points)
     {
         const uint32_t column = uint32_t(float(width) / 2 + (point.x - kX) * perUnit);

@@ -287,9 +287,9 @@ protected:
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
-                                                                  : m_Content,
-                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                const bool ok =
+                    WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content" : m_Content,
+                                    Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);

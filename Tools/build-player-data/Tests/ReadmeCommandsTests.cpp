@@ -2,9 +2,9 @@
 // fresh copy of the project's root (the script and the content) whose player folders are empty, with the programs
 // of this build in place of the release ones; their pictures are checked against what the README says they show.
 
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 namespace
 {
@@ -19,8 +19,8 @@ std::vector<std::string> ReadmeScreenshotCommands()
         if (start == std::string::npos || line.find_first_not_of(' ') != start ||
             line.find(" -screenshot ") == std::string::npos)
             continue;
-        std::string command = line.substr(start, line.find(" #") == std::string::npos ? std::string::npos
-                                                                                       : line.find(" #") - start);
+        std::string command =
+            line.substr(start, line.find(" #") == std::string::npos ? std::string::npos : line.find(" #") - start);
         command.erase(command.find_last_not_of(' ') + 1);
         commands.push_back(command);
     }
@@ -71,9 +71,9 @@ void ExpectTheShowcaseObjects(const std::string& png)
     {
         for (size_t c = 0; c < 3; ++c)
             if (std::abs(seen[c] - wanted[c]) > tolerance)
-                return ::testing::AssertionFailure() << "(" << seen[0] << ", " << seen[1] << ", " << seen[2]
-                                                     << "), not (" << wanted[0] << ", " << wanted[1] << ", "
-                                                     << wanted[2] << ")";
+                return ::testing::AssertionFailure()
+                       << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), not (" << wanted[0] << ", "
+                       << wanted[1] << ", " << wanted[2] << ")";
         return ::testing::AssertionSuccess();
     };
     const uint8_t* piece = BoardPieceColour(2);
@@ -140,9 +140,10 @@ TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFro
     EXPECT_NE(std::string::npos, profile.find("\"PlayerName\":\"")) << profile;
     // A first start asked for runs in folders of its own, with neither the consent nor a name given, and leaves
     // the sample's folders as they were.
-    output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && ZORVA_PROGRAMS='" +
-                                              std::filesystem::path(BuiltProgram("zorva-player")).parent_path().string() +
-                                              "' ./zorva run -first-start -batchmode -frames 5"},
+    output = RunProgram({"/bin/sh", "-c",
+                         "cd '" + m_Root + "' && ZORVA_PROGRAMS='" +
+                             std::filesystem::path(BuiltProgram("zorva-player")).parent_path().string() +
+                             "' ./zorva run -first-start -batchmode -frames 5"},
                         status);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const std::string first = m_Folder.ReadFile("root1/build/release/FirstStart/Documents/profile.json");

@@ -1,8 +1,8 @@
 // Player runs that read what the player draws from its built-in resources and its frame clock: the splash
 // screen's engine logo, and the shaders' time on the showcase's time tile.
 
-#include "Tools/build-player-data/Tests/PlayerRuns.h"
 #include "Tools/build-player-data/ShowcaseSceneSource.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <map>
 #include <set>
@@ -28,8 +28,10 @@ TEST_F(GameRunTest, TheSplashScreensFramesShowItsEngineLogoAtTheScreensCentre)
     // The player settings' default background (35, 31, 32) outside the logo's box.
     const Rgb background = {35, 31, 32};
     const uint32_t side = uint32_t(float(std::min(width, height)) * 0.21f);
-    for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{width / 2, height / 2 - side}, {width / 2, height / 2 + side},
-                               {width / 2 - side, height / 2}, {10, 10}})
+    for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{width / 2, height / 2 - side},
+                               {width / 2, height / 2 + side},
+                               {width / 2 - side, height / 2},
+                               {10, 10}})
         EXPECT_EQ(background, at(x, y)) << "the background at " << x << ", " << y;
     // Inside the box the logo's faces: lighter than the background, in more than one shade.
     std::set<int> shades;
@@ -55,9 +57,9 @@ TEST_F(GameRunTest, TheTimeTilesColourTurnsWithTheShadersTimeFromFrameToFrame)
 {
     m_Folder.WriteFile("time.txt", "1 screenshot first.png\n30 screenshot later.png\n");
     int status = -1;
-    const std::string output = PlayGame(
-        {"-scene", showcase_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("time.txt")}, status, "35",
-        false);
+    const std::string output =
+        PlayGame({"-scene", showcase_scene::kSceneName, "-timestep", "0.1", "-input", m_Folder.Path("time.txt")},
+                 status, "35", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     std::map<std::string, Rgb> tile;
     for (const char* shot : {"first.png", "later.png"})

@@ -125,14 +125,22 @@ public:
             const char* area;
             void (Probe::*step)();
         } kSteps[] = {
-            {"objects", &Probe::ProbeObjects},   {"math", &Probe::ProbeMath},
-            {"transforms", &Probe::ProbeTransforms}, {"scenes", &Probe::ProbeScenes},
-            {"events", &Probe::ProbeEvents},     {"device", &Probe::ProbeDevice},
-            {"bundles", &Probe::ProbeBundle},    {"meshes", &Probe::ProbeMesh},
-            {"text", &Probe::ProbeText},         {"sprites", &Probe::ProbeSprite},
-            {"cameras", &Probe::ProbeCamera},    {"sprites", &Probe::ProbeSpriteRenderer},
-            {"ui", &Probe::ProbeCanvas},         {"ui", &Probe::ProbeButton},
-            {"ui", &Probe::ProbeInputField},     {"ui", &Probe::ProbeDropdown},
+            {"objects", &Probe::ProbeObjects},
+            {"math", &Probe::ProbeMath},
+            {"transforms", &Probe::ProbeTransforms},
+            {"scenes", &Probe::ProbeScenes},
+            {"events", &Probe::ProbeEvents},
+            {"device", &Probe::ProbeDevice},
+            {"bundles", &Probe::ProbeBundle},
+            {"meshes", &Probe::ProbeMesh},
+            {"text", &Probe::ProbeText},
+            {"sprites", &Probe::ProbeSprite},
+            {"cameras", &Probe::ProbeCamera},
+            {"sprites", &Probe::ProbeSpriteRenderer},
+            {"ui", &Probe::ProbeCanvas},
+            {"ui", &Probe::ProbeButton},
+            {"ui", &Probe::ProbeInputField},
+            {"ui", &Probe::ProbeDropdown},
             {"ui", &Probe::ProbeDigitsField},
         };
         for (const auto& step : kSteps)
