@@ -388,10 +388,10 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The game's scene's eight game objects (the world's camera, the screen handover, the probe, the board's
-            // atlas, the scene context, the splash, the bootstrap and the log viewer), each with its transform; the
-            // game UI's (its canvas; the loading screen's six, the download popup's eight, the battle HUD's
-            // twenty-nine, the message box's twelve, the confirm window's eight, the level complete window's
+            // The game's scene's nine game objects (the world's camera, the screen handover, the probe, the board's
+            // atlas, the scene context, the splash, the bootstrap, the event system and the log viewer), each with its
+            // transform; the game UI's (its canvas; the loading screen's six, the download popup's eight, the battle
+            // HUD's twenty-nine, the message box's twelve, the confirm window's eight, the level complete window's
             // twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item
             // slots), the home screen's thirty-six, the settings window's twenty, the consent window's seven, the
             // tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and twenty-five and the
@@ -399,7 +399,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
             // three characters, loaded from the resources with the catalogue that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 712, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 713, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -428,7 +428,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
-            // handover, the probe and the atlas registrar; the game UI's canvas scaler and graphic raycaster, its
+            // handover, the probe, the atlas registrar, the event system and its input module; the game UI's canvas scaler and graphic raycaster, its
             // three windows, twelve images, eight texts, five buttons, the message box's background button and its
             // button row's layout group; the battle HUD's twenty-seven (the HUD, its goal view and goal row's
             // layout, ten images, five buttons with their labels and four texts) and the level complete window's
@@ -446,7 +446,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
             // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
             // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 756, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 758, 13,
                   "the game's components, the game UI's and the text settings and assets they load");
             // With the avatar catalogue's three characters.
             Check(CountLive(TypeOf<UI::RectTransform>()) == 701, 9, "rect transforms");
@@ -848,10 +848,10 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1417, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1419, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
-            Check(second.GetRootCount() == 8, 4, "eight roots");
+            Check(second.GetRootCount() == 9, 4, "nine roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -898,14 +898,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*kept), 9, "kept twice");
             const InstanceID keptID = kept->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 15, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 17, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(keptID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 713, 15,
+            Check(CountLive(TypeOf<GameObject>()) == 714, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
