@@ -867,7 +867,6 @@ const LinedScene kLinedScenes[] = {
     {"IMGUI", "imgui.txt", SceneAdditions::kNone},
 };
 
-// The build index of the named scene in the content's scene list; 0 (the first scene's) when it has none.
 size_t SceneIndex(const std::string& content, const char* name);
 
 bool IsLinedScene(const std::string& content, size_t index)
