@@ -489,7 +489,9 @@ int main(int argc, char** argv)
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
-    s_Options.screenshot = FindOption(argc, argv, "-screenshot");
+    // The screenshot's path is the working folder's, as the user typed it, not the data folder's.
+    static const std::string screenshot = AbsoluteOption(argc, argv, "-screenshot", std::string());
+    s_Options.screenshot = screenshot.empty() ? nullptr : screenshot.c_str();
     const char* superSizeText = nullptr;
     if (!ReadOption(
             argc, argv, "-screenshot-supersize",
