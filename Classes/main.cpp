@@ -35,6 +35,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -79,6 +80,8 @@ PlayerOptions s_Options;
 // The last frame's capture was asked for.
 bool s_ScreenshotRequested = false;
 InputScript s_InputScript;
+// Frames the splash screen presented so far, for the input script's splash screenshots.
+int64_t s_SplashFramesShown = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
@@ -343,9 +346,11 @@ public:
     // The screenshots of the frames that took input so far and have been rendered since.
     static void TakeScriptedScreenshots()
     {
-        if (s_Options.hasInputScript &&
-            !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(), [](const char* path)
-                                           { return GetShellFlags().graphicsReady && CaptureScreenshotToFile(path, 1); }))
+        if (s_Options.hasInputScript && !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(),
+                                                                       [](const char* path) {
+                                                                           return GetShellFlags().graphicsReady &&
+                                                                                  CaptureScreenshotToFile(path, 1);
+                                                                       }))
             s_Status = 1;
     }
 
@@ -370,7 +375,13 @@ public:
             RequestScreenshotCapture(s_Options.screenshot, int32_t(s_Options.screenshotSuperSize));
             s_ScreenshotRequested = true;
         }
+        // The splash screen's frames are numbered apart: they take no input.
+        const bool splashFrame = s_Options.hasInputScript && !IsSplashScreenFinished();
         ZorvaAppController::repaint();
+        if (splashFrame && !s_InputScript.TakeSplashScreenshots(
+                               ++s_SplashFramesShown, [](const char* path)
+                               { return GetShellFlags().graphicsReady && CaptureScreenshotToFile(path, 1); }))
+            s_Status = 1;
         TakeScriptedScreenshots();
         if (ios::HostWindow::IsOpen())
             PrintTouches();

@@ -9,13 +9,15 @@
 
 // The first frames the player shows are the splash screen's: the sample's settings name no logo, so the engine
 // logo shows alone, a square 0.21 of the screen's shorter side high at the screen's centre, over the background
-// colour that fills the rest. A logo fades in over its first 0.8 s: the tenth frame at 0.1 s a frame shows it whole.
+// colour that fills the rest. A logo fades in over its first 0.8 s: the splash screen's twelfth frame at 0.1 s a
+// frame shows it whole (the game's frames, which "-frames" counts, come after the splash screen's).
 TEST_F(GameRunTest, TheSplashScreensFramesShowItsEngineLogoAtTheScreensCentre)
 {
     BuildSampleData(true);
+    m_Folder.WriteFile("splash.txt", "splash 12 screenshot splash.png\n");
     int status = -1;
     const std::string output =
-        RunGame({"-timestep", "0.1", "-screenshot", m_Folder.Path("splash.png")}, status, "10", false);
+        RunGame({"-timestep", "0.1", "-input", m_Folder.Path("splash.txt")}, status, "1", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
