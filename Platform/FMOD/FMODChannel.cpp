@@ -521,7 +521,7 @@ FMOD_RESULT System::playDSP(int channelid, DSP* dsp, bool paused, Channel** chan
     Locked guard(self->lock);
     if (!self->initialized)
         return FMOD_ERR_UNINITIALIZED;
-    if (unit->system != self || unit->internal())
+    if (unit->system != self || unit->internal() || unit->kind == UnitKind::Reverb)
         return FMOD_ERR_INVALID_PARAM;
     if (unit->playedBy >= 0 || !unit->outputs.empty())
         return FMOD_ERR_DSP_CONNECTION;
@@ -970,7 +970,7 @@ FMOD_RESULT Channel::addDSP(DSP* dsp, DSPConnection** connection)
                      [&](SystemImpl& owner, Voice& voice, int)
                      {
                          UnitImpl* unit = static_cast<UnitImpl*>(dsp);
-                         if (unit->system != &owner || unit->internal())
+                         if (unit->system != &owner || unit->internal() || unit->kind == UnitKind::Reverb)
                              return FMOD_ERR_INVALID_PARAM;
                          if (unit->playedBy >= 0)
                              return FMOD_ERR_DSP_CONNECTION;

@@ -152,7 +152,11 @@ struct UnitImpl : DSP
     int playedBy = -1;
     // The gains the head last applied (a change ramps over the next block).
     float lastGain = -1.0f;
-    bool internal() const { return kind != UnitKind::Custom && kind != UnitKind::Mixer; }
+    // The kit's own structure, which the host may not rewire; the global reverb it may.
+    bool internal() const
+    {
+        return kind != UnitKind::Custom && kind != UnitKind::Mixer && kind != UnitKind::Reverb;
+    }
 };
 
 struct GroupImpl : ChannelGroup

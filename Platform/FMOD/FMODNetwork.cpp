@@ -386,7 +386,7 @@ FMOD_RESULT DSP::release()
     UnitImpl* self = Unit(this);
     SystemImpl* system = self->system;
     Locked guard(system->lock);
-    if (self->internal())
+    if (self->internal() || self->kind == UnitKind::Reverb)
         return FMOD_ERR_INVALID_PARAM;
     system->ReleaseCustomUnit(self);
     return FMOD_OK;
@@ -895,7 +895,7 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
     GroupImpl* self = Group(this);
     UnitImpl* unit = Unit(dsp);
-    if (dsp == nullptr || unit->system != self->system || unit->internal())
+    if (dsp == nullptr || unit->system != self->system || unit->internal() || unit->kind == UnitKind::Reverb)
         return FMOD_ERR_INVALID_PARAM;
     Locked guard(self->system->lock);
     if (unit->playedBy >= 0)

@@ -96,6 +96,10 @@ public:
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
+    int32_t GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
+    int32_t GetSampleRate() const { return m_SampleRate; }
+    int32_t GetVirtualVoiceCount() const { return m_VirtualVoiceCount; }
+    int32_t GetRealVoiceCount() const { return m_RealVoiceCount; }
     int32_t GetDSPBufferSize() const { return m_DSPBufferSize; }
     int32_t GetRequestedDSPBufferSize() const { return m_RequestedDSPBufferSize; }
     const OutputConfiguration& GetActiveConfig() const { return m_ActiveConfig; }
