@@ -377,6 +377,29 @@ void CopyText(char* target, int length, const char* text)
     if (target != nullptr && length > 0)
         std::snprintf(target, size_t(length), "%s", text);
 }
+
+// A field of a unit or group read or written under its system's lock.
+template <class Owner, class T> FMOD_RESULT ReadField(Owner* owner, T* out, T Owner::*field)
+{
+    if (out == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Locked guard(owner->system->lock);
+    *out = owner->*field;
+    return FMOD_OK;
+}
+template <class Owner, class T> FMOD_RESULT WriteField(Owner* owner, T Owner::*field, T value)
+{
+    Locked guard(owner->system->lock);
+    owner->*field = value;
+    return FMOD_OK;
+}
+// A level of a group: finite, and not below 0.
+FMOD_RESULT WriteLevel(GroupImpl* group, float GroupImpl::*field, float value)
+{
+    if (!std::isfinite(value))
+        return FMOD_ERR_INVALID_FLOAT;
+    return WriteField(group, field, std::max(value, 0.0f));
+}
 } // namespace
 
 // DSP
@@ -523,38 +546,22 @@ FMOD_RESULT DSP::getOutput(int index, DSP** output, DSPConnection** outputconnec
 
 FMOD_RESULT DSP::setActive(bool active)
 {
-    UnitImpl* self = Unit(this);
-    Locked guard(self->system->lock);
-    self->active = active;
-    return FMOD_OK;
+    return WriteField(Unit(this), &UnitImpl::active, active);
 }
 
 FMOD_RESULT DSP::getActive(bool* active)
 {
-    if (active == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    UnitImpl* self = Unit(this);
-    Locked guard(self->system->lock);
-    *active = self->active;
-    return FMOD_OK;
+    return ReadField(Unit(this), active, &UnitImpl::active);
 }
 
 FMOD_RESULT DSP::setBypass(bool bypass)
 {
-    UnitImpl* self = Unit(this);
-    Locked guard(self->system->lock);
-    self->bypass = bypass;
-    return FMOD_OK;
+    return WriteField(Unit(this), &UnitImpl::bypass, bypass);
 }
 
 FMOD_RESULT DSP::getBypass(bool* bypass)
 {
-    if (bypass == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    UnitImpl* self = Unit(this);
-    Locked guard(self->system->lock);
-    *bypass = self->bypass;
-    return FMOD_OK;
+    return ReadField(Unit(this), bypass, &UnitImpl::bypass);
 }
 
 FMOD_RESULT DSP::setParameter(int index, float value)
@@ -653,24 +660,17 @@ FMOD_RESULT DSP::getInfo(char* name, unsigned int* version, int* channels, int* 
 
 FMOD_RESULT DSP::getType(int* type)
 {
-    if (type == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *type = Unit(this)->type;
-    return FMOD_OK;
+    return ReadField(Unit(this), type, &UnitImpl::type);
 }
 
 FMOD_RESULT DSP::setUserData(void* userdata)
 {
-    Unit(this)->userData = userdata;
-    return FMOD_OK;
+    return WriteField(Unit(this), &UnitImpl::userData, userdata);
 }
 
 FMOD_RESULT DSP::getUserData(void** userdata)
 {
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *userdata = Unit(this)->userData;
-    return FMOD_OK;
+    return ReadField(Unit(this), userdata, &UnitImpl::userData);
 }
 
 // DSPConnection
@@ -740,22 +740,12 @@ FMOD_RESULT ChannelGroup::getSystemObject(System** system)
 
 FMOD_RESULT ChannelGroup::setVolume(float volume)
 {
-    if (!std::isfinite(volume))
-        return FMOD_ERR_INVALID_FLOAT;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    self->volume = std::max(volume, 0.0f);
-    return FMOD_OK;
+    return WriteLevel(Group(this), &GroupImpl::volume, volume);
 }
 
 FMOD_RESULT ChannelGroup::getVolume(float* volume)
 {
-    if (volume == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *volume = self->volume;
-    return FMOD_OK;
+    return ReadField(Group(this), volume, &GroupImpl::volume);
 }
 
 FMOD_RESULT ChannelGroup::setPitch(float pitch)
@@ -764,76 +754,42 @@ FMOD_RESULT ChannelGroup::setPitch(float pitch)
         return FMOD_ERR_INVALID_FLOAT;
     if (pitch < 0.0f)
         return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    self->pitch = pitch;
-    return FMOD_OK;
+    return WriteField(Group(this), &GroupImpl::pitch, pitch);
 }
 
 FMOD_RESULT ChannelGroup::getPitch(float* pitch)
 {
-    if (pitch == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *pitch = self->pitch;
-    return FMOD_OK;
+    return ReadField(Group(this), pitch, &GroupImpl::pitch);
 }
 
 FMOD_RESULT ChannelGroup::setMute(bool mute)
 {
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    self->mute = mute;
-    return FMOD_OK;
+    return WriteField(Group(this), &GroupImpl::mute, mute);
 }
 
 FMOD_RESULT ChannelGroup::getMute(bool* mute)
 {
-    if (mute == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *mute = self->mute;
-    return FMOD_OK;
+    return ReadField(Group(this), mute, &GroupImpl::mute);
 }
 
 FMOD_RESULT ChannelGroup::setPaused(bool paused)
 {
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    self->paused = paused;
-    return FMOD_OK;
+    return WriteField(Group(this), &GroupImpl::paused, paused);
 }
 
 FMOD_RESULT ChannelGroup::getPaused(bool* paused)
 {
-    if (paused == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *paused = self->paused;
-    return FMOD_OK;
+    return ReadField(Group(this), paused, &GroupImpl::paused);
 }
 
 FMOD_RESULT ChannelGroup::setAudibilityFactor(float factor)
 {
-    if (!std::isfinite(factor))
-        return FMOD_ERR_INVALID_FLOAT;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    self->audibilityFactor = std::max(factor, 0.0f);
-    return FMOD_OK;
+    return WriteLevel(Group(this), &GroupImpl::audibilityFactor, factor);
 }
 
 FMOD_RESULT ChannelGroup::getAudibilityFactor(float* factor)
 {
-    if (factor == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *factor = self->audibilityFactor;
-    return FMOD_OK;
+    return ReadField(Group(this), factor, &GroupImpl::audibilityFactor);
 }
 
 FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* group)
@@ -877,9 +833,9 @@ FMOD_RESULT ChannelGroup::getParentGroup(ChannelGroup** group)
 {
     if (group == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    GroupImpl* self = Group(this);
-    Locked guard(self->system->lock);
-    *group = self->parent;
+    GroupImpl* parent = nullptr;
+    ReadField(Group(this), &parent, &GroupImpl::parent);
+    *group = parent;
     return FMOD_OK;
 }
 
@@ -973,16 +929,12 @@ FMOD_RESULT ChannelGroup::stop()
 
 FMOD_RESULT ChannelGroup::setUserData(void* userdata)
 {
-    Group(this)->userData = userdata;
-    return FMOD_OK;
+    return WriteField(Group(this), &GroupImpl::userData, userdata);
 }
 
 FMOD_RESULT ChannelGroup::getUserData(void** userdata)
 {
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *userdata = Group(this)->userData;
-    return FMOD_OK;
+    return ReadField(Group(this), userdata, &GroupImpl::userData);
 }
 
 // System: what makes units and groups.

@@ -328,6 +328,17 @@ FMOD_RESULT System::release()
 
 namespace
 {
+// A setting of the system read under its lock.
+template <class T> FMOD_RESULT ReadSetting(System* system, T* out, T SystemImpl::*field)
+{
+    if (out == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* self = Impl(system);
+    Locked guard(self->lock);
+    *out = self->*field;
+    return FMOD_OK;
+}
+
 // The system's output object, made for its output type when there is none yet.
 detail::Output* EnsureOutput(SystemImpl& self)
 {
@@ -453,12 +464,7 @@ FMOD_RESULT System::setDriver(int driver)
 
 FMOD_RESULT System::getDriver(int* driver)
 {
-    if (driver == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    SystemImpl* self = Impl(this);
-    Locked guard(self->lock);
-    *driver = self->driver;
-    return FMOD_OK;
+    return ReadSetting(this, driver, &SystemImpl::driver);
 }
 
 FMOD_RESULT System::setSoftwareChannels(int numsoftwarechannels)
@@ -475,12 +481,7 @@ FMOD_RESULT System::setSoftwareChannels(int numsoftwarechannels)
 
 FMOD_RESULT System::getSoftwareChannels(int* numsoftwarechannels)
 {
-    if (numsoftwarechannels == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    SystemImpl* self = Impl(this);
-    Locked guard(self->lock);
-    *numsoftwarechannels = self->softwareChannels;
-    return FMOD_OK;
+    return ReadSetting(this, numsoftwarechannels, &SystemImpl::softwareChannels);
 }
 
 FMOD_RESULT System::setSoftwareFormat(int samplerate, int format, int numoutputchannels, int maxinputchannels,
@@ -607,12 +608,7 @@ FMOD_RESULT System::setSpeakerMode(int speakermode)
 
 FMOD_RESULT System::getSpeakerMode(int* speakermode)
 {
-    if (speakermode == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    SystemImpl* self = Impl(this);
-    Locked guard(self->lock);
-    *speakermode = self->speakerMode;
-    return FMOD_OK;
+    return ReadSetting(this, speakermode, &SystemImpl::speakerMode);
 }
 
 FMOD_RESULT System::setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLOSECALLBACK userclose,
@@ -942,12 +938,7 @@ FMOD_RESULT System::setUserData(void* userdata)
 
 FMOD_RESULT System::getUserData(void** userdata)
 {
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    SystemImpl* self = Impl(this);
-    Locked guard(self->lock);
-    *userdata = self->userData;
-    return FMOD_OK;
+    return ReadSetting(this, userdata, &SystemImpl::userData);
 }
 
 namespace Host
