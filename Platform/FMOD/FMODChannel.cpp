@@ -447,21 +447,39 @@ void SystemImpl::ProcessChannelHead(UnitImpl* unit)
     ComputeGains(voice, channels);
     const int stride = kMaxChannelsPerUnit;
     const float mix = connection->mix;
-    const bool ramp = voice.hasLastGains;
+    bool ramp = false;
+    for (int o = 0; o < outputs && voice.hasLastGains; ++o)
+        for (int k = 0; k < channels; ++k)
+            ramp = ramp || voice.gains[o * stride + k] != voice.lastGains[o * stride + k];
+    float* target = unit->out.data();
+    if (!ramp)
+    {
+        // Steady gains: one pass per source and output channel.
+        for (int o = 0; o < outputs; ++o)
+            for (int k = 0; k < channels; ++k)
+            {
+                const float g = voice.gains[o * stride + k] * mix;
+                if (g == 0.0f)
+                    continue;
+                for (unsigned int f = 0; f < frames; ++f)
+                    target[size_t(f) * size_t(outputs) + size_t(o)] += source[size_t(f) * size_t(channels) + size_t(k)] * g;
+            }
+        std::memcpy(voice.lastGains, voice.gains, sizeof(voice.gains));
+        voice.hasLastGains = true;
+        return;
+    }
     for (unsigned int f = 0; f < frames; ++f)
     {
-        const float t = ramp ? float(f + 1) / float(frames) : 1.0f;
+        const float t = float(f + 1) / float(frames);
         const float* in = source + size_t(f) * size_t(channels);
-        float* out = unit->out.data() + size_t(f) * size_t(outputs);
+        float* out = target + size_t(f) * size_t(outputs);
         for (int o = 0; o < outputs; ++o)
         {
             float sum = 0.0f;
             for (int k = 0; k < channels; ++k)
             {
-                const float target = voice.gains[o * stride + k];
-                const float g = ramp ? voice.lastGains[o * stride + k] + (target - voice.lastGains[o * stride + k]) * t
-                                     : target;
-                sum += in[k] * g;
+                const float last = voice.lastGains[o * stride + k];
+                sum += in[k] * (last + (voice.gains[o * stride + k] - last) * t);
             }
             out[o] = sum * mix;
         }

@@ -25,6 +25,18 @@ template <class T> void EraseValue(KitVector<T>& values, T value)
 void AddConverted(float* target, int dstChannels, const float* source, int srcChannels, unsigned int frames,
                   float from, float to)
 {
+    if (from == to && srcChannels == dstChannels)
+    {
+        // A steady level between units of one layout: a plain scaled sum.
+        const size_t count = size_t(frames) * size_t(dstChannels);
+        if (to == 1.0f)
+            for (size_t i = 0; i < count; ++i)
+                target[i] += source[i];
+        else
+            for (size_t i = 0; i < count; ++i)
+                target[i] += source[i] * to;
+        return;
+    }
     const float step = frames > 0 ? (to - from) / float(frames) : 0.0f;
     for (unsigned int f = 0; f < frames; ++f)
     {
