@@ -434,16 +434,16 @@ bool HostWindow::AudioDeviceInfo(int index, char* name, int nameLength, int& rat
     const char* deviceName = SDL_GetAudioDeviceName(index, 0);
     if (name != nullptr && nameLength > 0)
         std::snprintf(name, static_cast<size_t>(nameLength), "%s", deviceName != nullptr ? deviceName : "");
-    SDL_AudioSpec spec;
-    SDL_zero(spec);
+    SDL_AudioSpec preferred;
+    SDL_zero(preferred);
     rate = 48000;
     channels = 2;
-    if (SDL_GetAudioDeviceSpec(index, 0, &spec) == 0)
+    if (SDL_GetAudioDeviceSpec(index, 0, &preferred) == 0)
     {
-        if (spec.freq > 0)
-            rate = spec.freq;
-        if (spec.channels > 0)
-            channels = spec.channels;
+        if (preferred.freq > 0)
+            rate = preferred.freq;
+        if (preferred.channels > 0)
+            channels = preferred.channels;
     }
     return true;
 }
