@@ -6,7 +6,6 @@
 #include "FMOD/FMODKit.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,22 +66,16 @@ template <class T> void KitDelete(T* p)
 // Prints a failing call or a warning as the debug level word asks.
 void KitDebug(unsigned int levelBit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The system's lock: recursive (callbacks on the mixer thread call the kit again), and timed, so that the
-// mixer thread can give up waiting for it when the system stops its thread while holding it.
+// The system's lock: recursive (callbacks on the mixer thread call the kit again). A thread that stops the mixer
+// thread while holding it lets go of it for the wait, so that a block the mixer thread is waiting to mix can end.
 class KitLock
 {
 public:
     void lock()
     {
         m_Mutex.lock();
-        Enter();
-    }
-    bool try_lock_for_ms(int ms)
-    {
-        if (!m_Mutex.try_lock_for(std::chrono::milliseconds(ms)))
-            return false;
-        Enter();
-        return true;
+        ++m_Depth;
+        m_Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     }
     void unlock()
     {
@@ -91,14 +84,24 @@ public:
         m_Mutex.unlock();
     }
     bool HeldByThisThread() const { return m_Owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    // Lets go of every level this thread holds and answers how many; Reacquire takes them again.
+    int ReleaseAll()
+    {
+        if (!HeldByThisThread())
+            return 0;
+        const int held = m_Depth;
+        for (int i = 0; i < held; ++i)
+            unlock();
+        return held;
+    }
+    void Reacquire(int held)
+    {
+        for (int i = 0; i < held; ++i)
+            lock();
+    }
 
 private:
-    void Enter()
-    {
-        ++m_Depth;
-        m_Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
-    std::recursive_timed_mutex m_Mutex;
+    std::recursive_mutex m_Mutex;
     std::atomic<std::thread::id> m_Owner{};
     int m_Depth = 0;
 };

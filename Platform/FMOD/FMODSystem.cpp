@@ -126,16 +126,7 @@ void MixerLoop(SystemImpl* system)
             if (system->stopping)
                 break;
         }
-        // The system may be stopping this thread while it holds the lock: look again every few milliseconds.
-        bool locked = false;
-        while (!(locked = system->lock.try_lock_for_ms(5)))
-        {
-            std::lock_guard<std::mutex> pacing(system->paceMutex);
-            if (system->stopping)
-                break;
-        }
-        if (!locked)
-            break;
+        system->lock.lock();
         system->MixBlock(block.data());
         system->lock.unlock();
         if (pace == Pace::Pull)
@@ -197,7 +188,10 @@ void SystemImpl::StopMixer()
     }
     wake.notify_all();
     done.notify_all();
+    // A block the mixer thread waits to mix needs the lock this thread may hold.
+    const int held = lock.ReleaseAll();
     mixer.join();
+    lock.Reacquire(held);
     mixerRunning = false;
 }
 
