@@ -627,10 +627,11 @@ FMOD_RESULT DSP::getParameterInfo(int index, char* name, char* label, char* desc
     if (index < 0 || index >= made.numparameters || made.paramdesc == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     const DSP_PARAMETERDESC& parameter = made.paramdesc[index];
-    char shortName[17] = {};
-    std::memcpy(shortName, parameter.name, 16);
-    char shortLabel[17] = {};
-    std::memcpy(shortLabel, parameter.label, 16);
+    // The 16-byte fields need not end in themselves: the caller's 16 bytes take 15 and the end.
+    char shortName[16] = {};
+    std::memcpy(shortName, parameter.name, 15);
+    char shortLabel[16] = {};
+    std::memcpy(shortLabel, parameter.label, 15);
     CopyText(name, 16, shortName);
     CopyText(label, 16, shortLabel);
     CopyText(description, descriptionlen, parameter.description != nullptr ? parameter.description : "");
