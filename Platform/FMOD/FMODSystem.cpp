@@ -202,6 +202,7 @@ FMOD_RESULT SystemImpl::MixBlocks(uint64_t count)
     // Called from inside the kit (a callback): the mixer thread could not take the lock, so mix here.
     if (lock.HeldByThisThread() || !mixerRunning)
     {
+        std::lock_guard<KitLock> guard(lock);
         if (!initialized)
             return FMOD_ERR_UNINITIALIZED;
         for (uint64_t i = 0; i < count; ++i)
