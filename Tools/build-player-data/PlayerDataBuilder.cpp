@@ -26,6 +26,7 @@
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -309,6 +310,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     }
     // Gathers the streaming controllers' cameras and, as the levels ask, every other camera.
     StreamingManager* streamingCameras = CreateObjectFromCode<StreamingManager>();
+    // The audio settings at their defaults; made unawakened, so that the builder opens no sound output.
+    auto* audio = static_cast<AudioManager*>(
+        Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    audio->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -368,7 +374,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
-        {ManagerContext::kStreamingManager + 1, streamingCameras}};
+        {ManagerContext::kStreamingManager + 1, streamingCameras},
+        {ManagerContext::kAudioManager + 1, audio}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
