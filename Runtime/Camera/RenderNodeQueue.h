@@ -52,6 +52,8 @@ struct RenderNodeQueuePrepareContext
     SceneRange range;
     dynamic_array<PendingRenderNode> pending{kMemTempJobAlloc};
     RenderNodeQueuePrepareBatch* batch = nullptr;
+    // The job's material lookups (job fills only).
+    MaterialLookupCache materials;
 
     const SceneNode& GetSceneNode(int32_t at) const { return range.nodes[visibleIndices[at]]; }
     BaseRenderer* GetRenderer(int32_t at) const { return GetSceneNode(at).renderer; }

@@ -38,7 +38,14 @@ struct SceneCullingJobData
     IndexList* visible;
     JobRange slices[kMaxJobRanges];
     int32_t sliceCount;
+    SceneCullingObserver observer;
 };
+
+void ObserveSurvivors(const SceneCullingJobData& data, int32_t slice, const IndexList& survivors)
+{
+    if (data.observer.survivors != nullptr)
+        data.observer.survivors(data.observer.userData, data.rangeIndex, slice, data.range.nodes, survivors);
+}
 
 void SceneCullingJob(void* userData, unsigned index)
 {
@@ -86,6 +93,7 @@ void SceneCullingJob(void* userData, unsigned index)
     }
     if (parameters.nodeFilter != nullptr)
         parameters.nodeFilter(data.range.bounds, data.range.nodes, part, parameters.nodeFilterData);
+    ObserveSurvivors(data, int32_t(index), part);
     slice.count = size_t(part.size);
 }
 
@@ -117,6 +125,7 @@ void SceneCullingCombine(void* userData)
             kept = filtered.size;
         }
         data->visible->size = kept;
+        ObserveSurvivors(*data, 0, *data->visible);
         ZORVA_DELETE(data, kMemTempJobAlloc);
         return;
     }
@@ -144,7 +153,7 @@ int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)
 }
 
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
-                              CullingOutput& output)
+                              CullingOutput& output, const SceneCullingObserver& observer)
 {
     fence.Clear();
     const int32_t rangeCount = parameters.sceneRangeCount < output.totalVisibleListsCount
@@ -182,6 +191,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
             data->occlusionActive = &output.useOcclusionCulling;
             data->rangeIndex = i;
             data->visible = &visible;
+            data->observer = observer;
             // The list has room for the whole range; never cull more nodes than it holds.
             const size_t count =
                 range.count < size_t(visible.reservedSize) ? range.count : size_t(visible.reservedSize);

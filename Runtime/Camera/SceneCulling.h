@@ -13,13 +13,23 @@
 #include <cstdint>
 
 struct CullingParameters;
+struct SceneNode;
 
 constexpr size_t kMinSceneNodesPerCullingJob = 256;
+
+// Looks at each slice's survivors in the job that found them, while their nodes are still in its cache: called
+// once per slice (range index, slice index in range order) on whichever thread runs the slice.
+struct SceneCullingObserver
+{
+    void (*survivors)(void* userData, int32_t rangeIndex, int32_t sliceIndex, const SceneNode* nodes,
+                      const IndexList& survivors) = nullptr;
+    void* userData = nullptr;
+};
 
 // Schedules the jobs of every non-empty range, each depending on `dependency`, and combines their fences into
 // `fence`. Without a job system the work is done before it returns.
 void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const CullingParameters& parameters,
-                              CullingOutput& output);
+                              CullingOutput& output, const SceneCullingObserver& observer = SceneCullingObserver());
 // The occlusion query of the static scene through the occlusion module, in parts over jobs (one part with two
 // workers or fewer, or a request handle); a part without an answer turns occlusion off for the camera, whose
 // static range is then culled by the frustum planes. Without the module or data there is no query.

@@ -370,7 +370,7 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
         if (inJob)
         {
             if (HasPendingUpload(*mesh) || (additional != nullptr && HasPendingUpload(*additional)) ||
-                !AreMaterialsReady(renderer))
+                !AreMaterialsReady(renderer, &context.materials))
             {
                 context.AppendPendingRenderer();
                 continue;
@@ -396,8 +396,9 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             ClearRenderNodeProbeData(node);
             FlattenReflectionProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_RendererData.flags, node);
         }
-        const bool materials = inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node)
-                                     : FlattenSharedMaterialData(renderer, context.allocator, node);
+        const bool materials =
+            inJob ? FlattenSharedMaterialDataInJob(renderer, context.allocator, node, &context.materials)
+                  : FlattenSharedMaterialData(renderer, context.allocator, node);
         void* memory = materials ? context.allocator.Allocate(sizeof(MeshDataRefs)) : nullptr;
         if (memory == nullptr)
         {
