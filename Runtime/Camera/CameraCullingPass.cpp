@@ -163,7 +163,7 @@ void CullScene(CullResults& results)
     if (parameters.cullReflectionProbes)
         ScheduleReflectionProbeCulling(results.reflectionProbeFences[0], parameters, results.visibleReflectionProbes);
 
-    CompleteFence(results.sceneCullingFence);
+    CompleteCullingFence(results.sceneCullingFence);
     if (parameters.cullLights)
     {
         CompleteFence(results.lightCullingFence);

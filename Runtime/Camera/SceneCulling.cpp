@@ -10,8 +10,10 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobFenceArray.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -144,6 +146,33 @@ void SceneCullingCombine(void* userData)
 }
 } // namespace
 
+void CompleteCullingFence(JobFence& fence)
+{
+    if (fence.IsEmpty() || !JobQueueExists())
+        return CompleteFence(fence);
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!IsFenceDone(fence))
+    {
+        if (ExecuteOneJobQueueJob())
+            continue;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        Thread::YieldProcessor();
+    }
+    CompleteFence(fence);
+}
+
+int SceneCullingSliceCount(size_t nodes)
+{
+    if (!JobQueueExists())
+        return nodes != 0 ? 1 : 0;
+    // As many slices as fit, not two per worker: a worker that wakes late finds slices left to take, and the
+    // waiting thread takes the rest instead of waiting for a large slice held by a thread that is not running.
+    const size_t slices = (nodes + kMinSceneNodesPerCullingJob - 1) / kMinSceneNodesPerCullingJob;
+    return int(slices < size_t(kMaxJobRanges) ? slices : size_t(kMaxJobRanges));
+}
+
 int32_t CountNonEmptyRanges(const SceneRange* ranges, int32_t count)
 {
     int32_t nonEmpty = 0;
@@ -201,7 +230,7 @@ void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const Cullin
                 data->sliceCount = count != 0 ? 1 : 0;
             }
             else
-                data->sliceCount = ConfigureJobRanges(data->slices, count, kMinSceneNodesPerCullingJob);
+                data->sliceCount = ConfigureJobRangesWithJobCount(data->slices, count, SceneCullingSliceCount(count));
             if (data->sliceCount == 0)
             {
                 ZORVA_DELETE(data, kMemTempJobAlloc);

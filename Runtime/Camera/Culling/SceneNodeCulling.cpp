@@ -93,12 +93,13 @@ void CullRange(const AABB* bounds, const SceneNode* nodes, size_t first, size_t 
 {
     int32_t* indices = out.indices;
     int32_t size = out.size;
+    const CullingNodeTest test(parameters);
     for (size_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];
         if (SkipShadowsOnly && node.flags >= 0xC0000000u)
             continue;
-        if (!CullingNodePasses(node, parameters))
+        if (!test.Passes(node))
             continue;
         if (!PassesLayerTest<Mode>(bounds[i], node.layer, parameters))
             continue;

@@ -405,7 +405,18 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
             ReleaseRenderNodeReferences(node);
             continue;
         }
-        renderer.FinishMeshNode(node, new (memory) MeshDataRefs(*mesh, additional));
+        MeshDataRefs* refs = nullptr;
+        if (inJob)
+        {
+            refs = new (memory) MeshDataRefs(*mesh, additional, MeshDataRefs::kCallerAddsReferences);
+            context.references.Add(refs->sharedData);
+            context.references.Add(refs->buffers);
+            context.references.Add(refs->additionalSharedData);
+            context.references.Add(refs->additionalBuffers);
+        }
+        else
+            refs = new (memory) MeshDataRefs(*mesh, additional);
+        renderer.FinishMeshNode(node, refs);
         node.batchFlags = (renderer.m_DrawFlags == 0 ? kRenderNodeBatchable : 0u) |
                           (node.rendererData.staticBatchInfo.subMeshCount == 0 ? kRenderNodeInstancing : 0u);
         ++context.nodeIndex;
