@@ -70,18 +70,7 @@ Scene& Shared()
 
 void BM_CameraCullAndPrepare(benchmark::State& state)
 {
-    Scene& scene = Shared();
-    int64_t nodes = 0;
-    cullingbench::FillCounter fills(state);
-    for (auto _ : state)
-    {
-        CullResults results;
-        scene.camera->Cull(results);
-        nodes = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
-        Keep(nodes);
-    }
-    state.counters["nodes"] = double(nodes);
-    state.SetItemsProcessed(state.iterations() * kRendererCount);
+    cullingbench::CullAndPrepare(state, *Shared().camera, kRendererCount);
 }
 BENCHMARK(BM_CameraCullAndPrepare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

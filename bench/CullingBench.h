@@ -4,6 +4,8 @@
 // main-thread fill, so that a reader sees both sides made the same records the same way; and the plain loop's
 // fills of one visible list, run inline on the main thread.
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -100,4 +102,20 @@ private:
     benchmark::State& m_State;
     int64_t m_Job, m_MainThread;
 };
+
+// The jobbed side with the queue: Camera::Cull and CullResults::PrepareForRendering, per iteration.
+inline void CullAndPrepare(benchmark::State& state, Camera& camera, int64_t renderers)
+{
+    int64_t nodes = 0;
+    FillCounter fills(state);
+    for (auto _ : state)
+    {
+        CullResults results;
+        camera.Cull(results);
+        nodes = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
+        Keep(nodes);
+    }
+    state.counters["nodes"] = double(nodes);
+    state.SetItemsProcessed(state.iterations() * renderers);
+}
 } // namespace cullingbench

@@ -117,18 +117,7 @@ BENCHMARK(BM_CameraCullWithLODGroups)->Unit(benchmark::kMillisecond)->MeasurePro
 
 void BM_CameraCullAndPrepareWithLODGroups(benchmark::State& state)
 {
-    LODScene& scene = SharedLODScene();
-    int64_t nodes = 0;
-    cullingbench::FillCounter fills(state);
-    for (auto _ : state)
-    {
-        CullResults results;
-        scene.camera->Cull(results);
-        nodes = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
-        Keep(nodes);
-    }
-    state.counters["nodes"] = double(nodes);
-    state.SetItemsProcessed(state.iterations() * kLODRendererCount);
+    cullingbench::CullAndPrepare(state, *SharedLODScene().camera, kLODRendererCount);
 }
 BENCHMARK(BM_CameraCullAndPrepareWithLODGroups)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
