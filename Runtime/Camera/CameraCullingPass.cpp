@@ -63,7 +63,7 @@ CallbackCollection* BeginCallbackCollection(const CullResults& results)
     const int32_t rangeCount = results.cullingOutput.totalVisibleListsCount < results.parameters.sceneRangeCount
                                    ? results.cullingOutput.totalVisibleListsCount
                                    : results.parameters.sceneRangeCount;
-    if (rangeCount <= 0 || results.cullingOutput.visible == nullptr)
+    if (rangeCount <= 0 || results.cullingOutput.visible == nullptr || results.parameters.sceneRanges == nullptr)
         return nullptr;
     CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
     state->rangeCount = rangeCount;

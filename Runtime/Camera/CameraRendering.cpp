@@ -490,7 +490,7 @@ void CopyStackTarget(Camera& camera, const CameraStackRenderingState& stack, Sha
         intermediate->GrabPixels(rect.x, rect.y, rect.width, rect.height);
     else if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
     {
-        // Copied in the finalTarget target's format, then drawn into the intermediate's.
+        // Copied in the final target's format, then drawn into the intermediate's.
         if (RenderTexture* copy = pool->GetTempBuffer(rect.width, rect.height, 0, finalFormat, 0, 1, 0))
         {
             copy->GrabPixels(rect.x, rect.y, rect.width, rect.height);
