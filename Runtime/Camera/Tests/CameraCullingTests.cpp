@@ -536,6 +536,19 @@ TEST_F(CameraCullingJobsTest, SlicesCollectTheWatchedRenderersInVisibleOrder)
         const dynamic_array<BaseRenderer*>& willRender = results.willRenderObjectRenderers;
         EXPECT_EQ(watched.size(), willRender.size());
         EXPECT_TRUE(std::equal(listedWatched.begin(), listedWatched.end(), willRender.begin(), willRender.end()));
+
+        // The queue's fills run in jobs once the mesh is on the device; each node holds one reference on the
+        // mesh's data and buffers, counted by the jobs in batches.
+        m_Mesh->UploadBuffers();
+        const int dataReferences = m_Mesh->GetSharedMeshData().GetRefCount();
+        const int bufferReferences = m_Mesh->GetMeshBuffersRecord().GetRefCount();
+        const int32_t nodeCount = results.PrepareForRendering().renderNodeQueue.GetNodeCount();
+        EXPECT_EQ(int32_t(inView.size()), nodeCount);
+        EXPECT_EQ(dataReferences + nodeCount, m_Mesh->GetSharedMeshData().GetRefCount());
+        EXPECT_EQ(bufferReferences + nodeCount, m_Mesh->GetMeshBuffersRecord().GetRefCount());
+        results.preparedRenderData->renderNodeQueue.Clear(false);
+        EXPECT_EQ(dataReferences, m_Mesh->GetSharedMeshData().GetRefCount());
+        EXPECT_EQ(bufferReferences, m_Mesh->GetMeshBuffersRecord().GetRefCount());
     }
     callbacks.willRender[kRendererMesh].Unregister(&OnMeshesWillRender);
 }
