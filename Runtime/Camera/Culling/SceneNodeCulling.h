@@ -19,18 +19,10 @@ struct CullingNodeTest
     uint32_t cullingMask;
     const LODDataArray* lodData;
     int32_t lodDataCount;
-    // The selection of the first LOD-group manager, which holds nearly every group.
-    const uint8_t* firstMasks = nullptr;
-    size_t firstCount = 0;
 
     explicit CullingNodeTest(const CullingParameters& parameters)
         : cullingMask(parameters.cullingMask), lodData(parameters.lodData), lodDataCount(parameters.lodDataCount)
     {
-        if (lodDataCount > 0)
-        {
-            firstMasks = lodData[0].activeMasks;
-            firstCount = lodData[0].count;
-        }
     }
     bool Passes(const SceneNode& node) const
     {
@@ -40,8 +32,6 @@ struct CullingNodeTest
         const uint32_t group = node.GetLODGroupIndex();
         if (group == 0)
             return true;
-        if (node.lodDataIndex == 0 && lodDataCount > 0)
-            return group < firstCount && (firstMasks[group] & node.lodMask) != 0;
         // A group without a selection record is never visible.
         if (node.lodDataIndex >= lodDataCount)
             return false;
