@@ -109,7 +109,7 @@ TEST(World2DContacts, KeptDisabledContactReportsTouchingChangesAndStaysDisabled)
     box->SetSleepingAllowed(false);
     world.Step(0.02f, 8, 3);
     box->SetTransform(b2Vec2(0.0f, 2.05f), 0.0f);
-    world.Step(0.0f, 8, 3);
+    world.Step(0.02f, 8, 3); // the moved proxy is searched at the end of the discrete solve
     ASSERT_EQ(world.GetContactCount(), 1);
     b2Contact* contact = world.GetContactList();
     contact->SetKeepDisabled(true);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zorva2d
 {
 TEST(World2DIslands, KinematicContactsNeverJoinAnIsland)
@@ -37,6 +39,7 @@ TEST(World2DIslands, StackOfTenSettlesAndSleepsTogether)
         boxes.push_back(AddBoxBody(world, b2_dynamicBody, b2Vec2(0.0f, 0.5f + 1.0f * float(i)), 0.5f));
     const float timeToSleep = GetWorldStepValues2D().timeToSleep;
     int asleepAt = -1;
+    float minSleepTime = 0.0f;
     for (int step = 0; step < 2000 && asleepAt < 0; ++step)
     {
         world.Step(0.02f, 8, 3);
@@ -46,10 +49,15 @@ TEST(World2DIslands, StackOfTenSettlesAndSleepsTogether)
         // All or none: the island is put to rest as a whole.
         ASSERT_TRUE(awake == 0 || awake == 10) << "step " << step;
         if (awake == 0)
+        {
             asleepAt = step;
-        else
-            for (b2Body* b : boxes)
-                EXPECT_LT(b->m_sleepTime, timeToSleep + 1e-4f);
+            // The slowest body had been still for the sleep time, counting this step.
+            EXPECT_GE(minSleepTime + 0.02f, timeToSleep - 1e-4f);
+            break;
+        }
+        minSleepTime = boxes[0]->m_sleepTime;
+        for (b2Body* b : boxes)
+            minSleepTime = std::min(minSleepTime, b->m_sleepTime);
     }
     ASSERT_GE(asleepAt, int(timeToSleep / 0.02f) - 1);
     for (b2Body* b : boxes)

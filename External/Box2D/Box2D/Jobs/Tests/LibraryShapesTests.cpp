@@ -66,8 +66,11 @@ TEST(World2DLibraryShapes, EveryShapePairWithASolidShapeMakesATouchingContact)
             b2Body* b = AddBody(world, b2_dynamicBody, b2Vec2(0.1f, 0.25f));
             AddShape(b, *MakeLibraryShape(typeB));
             world.Step(0.0f, 8, 3);
-            ASSERT_GE(world.GetContactCount(), 1) << typeA << " " << typeB;
-            EXPECT_TRUE(world.GetContactList()->IsTouching()) << typeA << " " << typeB;
+            // A chain's neighbouring children may hold contacts that do not touch.
+            int touching = 0;
+            for (b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+                touching += c->IsTouching() ? 1 : 0;
+            EXPECT_EQ(touching, 1) << typeA << " " << typeB;
         }
 }
 
