@@ -364,13 +364,18 @@ void b2Body::SetAngularVelocity(float w)
     m_angularVelocity = w;
 }
 
-void b2Body::ApplyForce(const b2Vec2& force, const b2Vec2& point, bool wake)
+bool b2Body::AcceptsPush(bool wake)
 {
     if (m_type != b2_dynamicBody)
-        return;
+        return false;
     if (wake && !IsAwake())
         SetAwake(true);
-    if (IsAwake())
+    return IsAwake();
+}
+
+void b2Body::ApplyForce(const b2Vec2& force, const b2Vec2& point, bool wake)
+{
+    if (AcceptsPush(wake))
     {
         m_force += force;
         m_torque += b2Cross(point - m_sweep.c, force);
@@ -379,31 +384,19 @@ void b2Body::ApplyForce(const b2Vec2& force, const b2Vec2& point, bool wake)
 
 void b2Body::ApplyForceToCenter(const b2Vec2& force, bool wake)
 {
-    if (m_type != b2_dynamicBody)
-        return;
-    if (wake && !IsAwake())
-        SetAwake(true);
-    if (IsAwake())
+    if (AcceptsPush(wake))
         m_force += force;
 }
 
 void b2Body::ApplyTorque(float torque, bool wake)
 {
-    if (m_type != b2_dynamicBody)
-        return;
-    if (wake && !IsAwake())
-        SetAwake(true);
-    if (IsAwake())
+    if (AcceptsPush(wake))
         m_torque += torque;
 }
 
 void b2Body::ApplyLinearImpulse(const b2Vec2& impulse, const b2Vec2& point, bool wake)
 {
-    if (m_type != b2_dynamicBody)
-        return;
-    if (wake && !IsAwake())
-        SetAwake(true);
-    if (IsAwake())
+    if (AcceptsPush(wake))
     {
         m_linearVelocity += m_invMass * impulse;
         m_angularVelocity += m_invI * b2Cross(point - m_sweep.c, impulse);
@@ -412,11 +405,7 @@ void b2Body::ApplyLinearImpulse(const b2Vec2& impulse, const b2Vec2& point, bool
 
 void b2Body::ApplyAngularImpulse(float impulse, bool wake)
 {
-    if (m_type != b2_dynamicBody)
-        return;
-    if (wake && !IsAwake())
-        SetAwake(true);
-    if (IsAwake())
+    if (AcceptsPush(wake))
         m_angularVelocity += m_invI * impulse;
 }
 } // namespace zorva2d

@@ -140,5 +140,7 @@ public:
 
 private:
     void DestroyContacts();
+    // Forces and impulses reach only dynamic bodies that are awake (woken first when asked).
+    bool AcceptsPush(bool wake);
 };
 } // namespace zorva2d

@@ -386,76 +386,30 @@ void b2ContactSolver::StoreImpulses()
 bool b2ContactSolver::SolvePositionConstraints()
 {
     const WorldStepValues2D& tuning = GetWorldStepValues2D();
-    float minSeparation = 0.0f;
-    for (int32 i = 0; i < m_count; ++i)
-    {
-        const b2ContactPositionConstraint* pc = m_positionConstraints + i;
-        const int32 indexA = pc->indexA;
-        const int32 indexB = pc->indexB;
-        const float mA = pc->invMassA, iA = pc->invIA;
-        const float mB = pc->invMassB, iB = pc->invIB;
-
-        b2Vec2 cA = m_positions[indexA].c;
-        float aA = m_positions[indexA].a;
-        b2Vec2 cB = m_positions[indexB].c;
-        float aB = m_positions[indexB].a;
-
-        for (int32 j = 0; j < pc->pointCount; ++j)
-        {
-            const b2Transform xfA = SolverTransform(b2Position{cA, aA}, pc->localCenterA);
-            const b2Transform xfB = SolverTransform(b2Position{cB, aB}, pc->localCenterB);
-            PositionSolverManifold psm;
-            psm.Initialize(pc, xfA, xfB, j);
-            const b2Vec2 normal = psm.normal;
-            const b2Vec2 point = psm.point;
-            const float separation = psm.separation;
-            const b2Vec2 rA = point - cA;
-            const b2Vec2 rB = point - cB;
-            minSeparation = b2Min(minSeparation, separation);
-
-            const float C = b2Clamp(tuning.baumgarte * (separation + kSolverLinearSlop), -tuning.maxLinearCorrection,
-                                    0.0f);
-            const float rnA = b2Cross(rA, normal);
-            const float rnB = b2Cross(rB, normal);
-            const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
-            const float impulse = K > 0.0f ? -C / K : 0.0f;
-            const b2Vec2 P = impulse * normal;
-            cA -= mA * P;
-            aA -= iA * b2Cross(rA, P);
-            cB += mB * P;
-            aB += iB * b2Cross(rB, P);
-        }
-
-        m_positions[indexA].c = cA;
-        m_positions[indexA].a = aA;
-        m_positions[indexB].c = cB;
-        m_positions[indexB].a = aB;
-    }
-    return minSeparation >= -3.0f * kSolverLinearSlop;
+    return SolvePositions(tuning.baumgarte, -1, -1) >= -3.0f * kSolverLinearSlop;
 }
 
 bool b2ContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiIndexB)
 {
     const WorldStepValues2D& tuning = GetWorldStepValues2D();
+    return SolvePositions(tuning.toiBaumgarte, toiIndexA, toiIndexB) >= -1.5f * kSolverLinearSlop;
+}
+
+float b2ContactSolver::SolvePositions(float baumgarte, int32 toiIndexA, int32 toiIndexB)
+{
+    const float maxCorrection = GetWorldStepValues2D().maxLinearCorrection;
+    const bool subStep = toiIndexA >= 0;
     float minSeparation = 0.0f;
     for (int32 i = 0; i < m_count; ++i)
     {
         const b2ContactPositionConstraint* pc = m_positionConstraints + i;
         const int32 indexA = pc->indexA;
         const int32 indexB = pc->indexB;
-        // Only the two impact bodies move; every other body is held as if of infinite mass.
-        float mA = 0.0f, iA = 0.0f;
-        if (indexA == toiIndexA || indexA == toiIndexB)
-        {
-            mA = pc->invMassA;
-            iA = pc->invIA;
-        }
-        float mB = 0.0f, iB = 0.0f;
-        if (indexB == toiIndexA || indexB == toiIndexB)
-        {
-            mB = pc->invMassB;
-            iB = pc->invIB;
-        }
+        // In a sub-step only the two impact bodies move; every other body is held as if of infinite mass.
+        const bool movesA = !subStep || indexA == toiIndexA || indexA == toiIndexB;
+        const bool movesB = !subStep || indexB == toiIndexA || indexB == toiIndexB;
+        const float mA = movesA ? pc->invMassA : 0.0f, iA = movesA ? pc->invIA : 0.0f;
+        const float mB = movesB ? pc->invMassB : 0.0f, iB = movesB ? pc->invIB : 0.0f;
 
         b2Vec2 cA = m_positions[indexA].c;
         float aA = m_positions[indexA].a;
@@ -469,14 +423,11 @@ bool b2ContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
             PositionSolverManifold psm;
             psm.Initialize(pc, xfA, xfB, j);
             const b2Vec2 normal = psm.normal;
-            const b2Vec2 point = psm.point;
-            const float separation = psm.separation;
-            const b2Vec2 rA = point - cA;
-            const b2Vec2 rB = point - cB;
-            minSeparation = b2Min(minSeparation, separation);
+            const b2Vec2 rA = psm.point - cA;
+            const b2Vec2 rB = psm.point - cB;
+            minSeparation = b2Min(minSeparation, psm.separation);
 
-            const float C = b2Clamp(tuning.toiBaumgarte * (separation + kSolverLinearSlop),
-                                    -tuning.maxLinearCorrection, 0.0f);
+            const float C = b2Clamp(baumgarte * (psm.separation + kSolverLinearSlop), -maxCorrection, 0.0f);
             const float rnA = b2Cross(rA, normal);
             const float rnB = b2Cross(rB, normal);
             const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
@@ -493,6 +444,6 @@ bool b2ContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
         m_positions[indexB].c = cB;
         m_positions[indexB].a = aB;
     }
-    return minSeparation >= -1.5f * kSolverLinearSlop;
+    return minSeparation;
 }
 } // namespace zorva2d

@@ -77,6 +77,9 @@ public:
     bool SolvePositionConstraints();
     bool SolveTOIPositionConstraints(int32 toiIndexA, int32 toiIndexB);
 
+    // One pass of position correction; returns the smallest separation. Indices -1: every body moves.
+    float SolvePositions(float baumgarte, int32 toiIndexA, int32 toiIndexB);
+
     b2TimeStep m_step;
     b2Position* m_positions;
     b2Velocity* m_velocities;

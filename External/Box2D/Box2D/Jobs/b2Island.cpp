@@ -38,6 +38,14 @@ void IntegrateIslandPositions(b2Position* positions, b2Velocity* velocities, int
         velocities[i].w = w;
     }
 }
+void WriteIslandBody(b2Body* body, const b2Position& position, const b2Velocity& velocity)
+{
+    body->m_sweep.c = position.c;
+    body->m_sweep.a = position.a;
+    body->m_linearVelocity = velocity.v;
+    body->m_angularVelocity = velocity.w;
+    body->SynchronizeTransform();
+}
 } // namespace
 
 b2Island::b2Island(int32 bodyCapacity, int32 contactCapacity, b2StackAllocator* allocator,
@@ -128,16 +136,8 @@ bool b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity)
     }
 
     for (int32 i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* body = m_bodies[i];
-        if (body->m_type == b2_staticBody)
-            continue;
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->SynchronizeTransform();
-    }
+        if (m_bodies[i]->m_type != b2_staticBody)
+            WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
 
     Report(solver.m_velocityConstraints);
 
@@ -205,14 +205,7 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32 toiIndexA, int32 toiInd
     const float h = subStep.dt;
     IntegrateIslandPositions(m_positions, m_velocities, m_bodyCount, h);
     for (int32 i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* body = m_bodies[i];
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->SynchronizeTransform();
-    }
+        WriteIslandBody(m_bodies[i], m_positions[i], m_velocities[i]);
 
     Report(solver.m_velocityConstraints);
 }
