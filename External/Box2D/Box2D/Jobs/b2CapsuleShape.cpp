@@ -5,6 +5,7 @@
 #include <box2d/b2_edge_shape.h>
 #include <box2d/b2_polygon_shape.h>
 
+#include <initializer_list>
 #include <new>
 
 namespace zorva2d

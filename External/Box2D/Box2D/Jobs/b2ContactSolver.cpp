@@ -50,9 +50,9 @@ struct PositionSolverManifold
         }
     }
 
-    b2Vec2 normal;
-    b2Vec2 point;
-    float separation;
+    b2Vec2 normal = b2Vec2(0.0f, 0.0f);
+    b2Vec2 point = b2Vec2(0.0f, 0.0f);
+    float separation = 0.0f;
 };
 
 b2Transform SolverTransform(const b2Position& p, const b2Vec2& localCenter)
