@@ -41,8 +41,8 @@ constexpr size_t kIndexCount = 1088 + 160 + 12 + 32 + 24;
 
 // A constant whose Clip holds the given numbers of words, samples and constants (one dense curve per sample
 // frame), and the given deltas and reference values.
-ClipMuscleConstant* MakeConstant(RuntimeBaseAllocator& allocator, uint32_t words, uint32_t samples,
-                                 uint32_t constants, uint32_t deltas, uint32_t references)
+ClipMuscleConstant* MakeConstant(RuntimeBaseAllocator& allocator, uint32_t words, uint32_t samples, uint32_t constants,
+                                 uint32_t deltas, uint32_t references)
 {
     ClipMuscleConstant* constant = CreateRecord<ClipMuscleConstant>(allocator, 16);
     Clip* clip = CreateClip(allocator);
@@ -372,7 +372,8 @@ TEST_F(KestraneClipBlock, ReadingIntoAClipThatHasAConstantReusesItWithoutReservi
     }
     EXPECT_EQ(3, TypeTreeFindByPath(tree.Root(), "m_MuscleClip").GetNode().m_Version);
     EXPECT_EQ(2, TypeTreeFindByPath(tree.Root(), "m_MuscleClip.m_DeltaPose").GetNode().m_Version);
-    EXPECT_NE(0u, TypeTreeFindByPath(tree.Root(), "m_MuscleClip.m_AverageSpeed").GetNode().m_MetaFlag & MetaInlineStyle);
+    EXPECT_NE(0u,
+              TypeTreeFindByPath(tree.Root(), "m_MuscleClip.m_AverageSpeed").GetNode().m_MetaFlag & MetaInlineStyle);
     EXPECT_NE(0u,
               TypeTreeFindByPath(tree.Root(), "m_MuscleClip.m_HeightFromFeet").GetNode().m_MetaFlag & MetaAlignAfter);
 }
@@ -386,9 +387,9 @@ std::vector<uint32_t> OneCurveStream()
         std::memcpy(&w, &f, 4);
         return w;
     };
-    return {bits(-std::numeric_limits<float>::max()), 1, 0, 0, 0, 0, bits(5.0f),
-            bits(0.0f), 1, 0, 0, 0, 0, bits(5.0f),
-            bits(std::numeric_limits<float>::infinity()), 0};
+    return {
+        bits(-std::numeric_limits<float>::max()),     1, 0, 0, 0, 0, bits(5.0f), bits(0.0f), 1, 0, 0, 0, 0, bits(5.0f),
+        bits(std::numeric_limits<float>::infinity()), 0};
 }
 
 TEST_F(KestraneClipBlock, TheCheckRefusesBlocksThatWouldBeReadOutsideThemselves)
@@ -419,7 +420,8 @@ TEST_F(KestraneClipBlock, TheCheckRefusesBlocksThatWouldBeReadOutsideThemselves)
          }},
         {"an index past the curves", [](ClipMuscleConstant& c, std::vector<uint32_t>&) { c.m_IndexArray[3] = 5; }},
         {"an index below -1", [](ClipMuscleConstant& c, std::vector<uint32_t>&) { c.m_IndexArray[3] = -2; }},
-        {"deltas not one per curve", [](ClipMuscleConstant& c, std::vector<uint32_t>&) { c.m_ValueArrayDeltaCount = 4; }},
+        {"deltas not one per curve",
+         [](ClipMuscleConstant& c, std::vector<uint32_t>&) { c.m_ValueArrayDeltaCount = 4; }},
         {"reference pose not one per curve",
          [](ClipMuscleConstant& c, std::vector<uint32_t>&) { c.m_ValueArrayReferencePoseCount = 6; }},
     };

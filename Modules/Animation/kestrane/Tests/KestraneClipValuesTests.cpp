@@ -35,10 +35,9 @@ protected:
 
     void SetUp() override
     {
-        description = kestranetest::DescribeValues(
-            {kPositionType, kQuaternionType, kQuaternionType, kScaleType, kFloatType, kFloatType, kInt32Type,
-             kInt32Type, kInt32Type},
-            allocator);
+        description = kestranetest::DescribeValues({kPositionType, kQuaternionType, kQuaternionType, kScaleType,
+                                                    kFloatType, kFloatType, kInt32Type, kInt32Type, kInt32Type},
+                                                   allocator);
         defaults = CreateValueArray(description, allocator);
         defaults->m_PositionValues[0] = float3(7.0f, 8.0f, 9.0f);
         defaults->m_FloatValues[1] = -4.0f;
@@ -109,9 +108,8 @@ TEST_F(KestraneClipValues, IntsTruncateAndObjectReferencesPickTableEntries)
         float value;
         bool reference;
         int32_t expected;
-    } cases[] = {{2.9f, false, 2},  {-2.9f, false, -2}, {3e9f, false, 2147483647}, {NAN, false, 0},
-                 {2.9f, true, 502}, {0.0f, true, 500},  {7.0f, true, 0},           {3.0f, true, 0},
-                 {-1.0f, true, 0},  {NAN, true, 0}};
+    } cases[] = {{2.9f, false, 2},  {-2.9f, false, -2}, {3e9f, false, 2147483647}, {NAN, false, 0},  {2.9f, true, 502},
+                 {0.0f, true, 500}, {7.0f, true, 0},    {3.0f, true, 0},           {-1.0f, true, 0}, {NAN, true, 0}};
     for (const auto& c : cases)
     {
         out[1] = c.value;
@@ -352,8 +350,8 @@ TEST_F(KestraneClipValues, TheRootMotionBoneIsReexpressedUnderTheNewRootOnlyForA
         Skeleton* rootMotion = kestranetest::MakeSkeleton({-1, 0}, 0, allocator);
         SkeletonPose* avatarPose = CreateSkeletonPose(2u, allocator);
         SkeletonPose* defaultPose = CreateSkeletonPose(2u, allocator);
-        AvatarConstant* avatar = CreateAvatarConstant(avatarSkeleton, avatarPose, defaultPose, nullptr, rootMotion, 1,
-                                                      xform(), allocator);
+        AvatarConstant* avatar =
+            CreateAvatarConstant(avatarSkeleton, avatarPose, defaultPose, nullptr, rootMotion, 1, xform(), allocator);
         ASSERT_EQ(2u, avatar->m_RootMotionSkeletonIndexCount);
         avatar->m_RootMotionBoneIndex = boneIndex;
         const SkeletonNodeBinding bindings[2] = {{-1, -1, -1}, {0, 1, -1}};

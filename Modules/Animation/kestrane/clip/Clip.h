@@ -60,8 +60,7 @@ struct Clip
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-static_assert(sizeof(StreamedClip) == 24 && sizeof(DenseClip) == 32 && sizeof(ConstantClip) == 16 &&
-                  sizeof(Clip) == 72,
+static_assert(sizeof(StreamedClip) == 24 && sizeof(DenseClip) == 32 && sizeof(ConstantClip) == 16 && sizeof(Clip) == 72,
               "the clip records are read in place");
 
 // The header of one stream frame; its keys follow it.

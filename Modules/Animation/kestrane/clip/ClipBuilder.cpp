@@ -100,7 +100,8 @@ void StreamedClipBuilder::AddSteppedKeys(int32_t curveIndex, const float* times,
 
 void StreamedClipBuilder::Build(StreamedClip& output, RuntimeBaseAllocator& allocator)
 {
-    std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const StreamedKey& a, const StreamedKey& b)
+    std::stable_sort(m_Keys.begin(), m_Keys.end(),
+                     [](const StreamedKey& a, const StreamedKey& b)
                      { return a.time < b.time || (a.time == b.time && a.curveIndex < b.curveIndex); });
 
     uint64_t words = kStreamedFrameWords;
@@ -110,8 +111,9 @@ void StreamedClipBuilder::Build(StreamedClip& output, RuntimeBaseAllocator& allo
     output.curveCount = m_CurveCount;
     output.dataSize = 0;
     output.data = nullptr;
-    uint32_t* stream = words <= std::numeric_limits<uint32_t>::max() ? AllocateArray<uint32_t>(allocator, (uint32_t)words, 4)
-                                                                      : nullptr;
+    uint32_t* stream = words <= std::numeric_limits<uint32_t>::max()
+                           ? AllocateArray<uint32_t>(allocator, (uint32_t)words, 4)
+                           : nullptr;
     if (stream == nullptr)
         return;
     uint32_t* at = stream;
@@ -126,8 +128,8 @@ void StreamedClipBuilder::Build(StreamedClip& output, RuntimeBaseAllocator& allo
         for (; i < end; ++i)
         {
             const StreamedClipKey key{m_Keys[i].curveIndex,
-                                      {m_Keys[i].coefficients[0], m_Keys[i].coefficients[1],
-                                       m_Keys[i].coefficients[2], m_Keys[i].coefficients[3]}};
+                                      {m_Keys[i].coefficients[0], m_Keys[i].coefficients[1], m_Keys[i].coefficients[2],
+                                       m_Keys[i].coefficients[3]}};
             std::memcpy(at, &key, sizeof(key));
             at += kStreamedKeyWords;
         }

@@ -110,8 +110,7 @@ template void TransferMuscleClip(FastBinaryWrite&, uint32_t&, ClipMuscleConstant
 template void TransferMuscleClip(FastBinaryRead&, uint32_t&, ClipMuscleConstant*&, memory::ChainedAllocator&);
 template void TransferMuscleClip(SafeBinaryRead&, uint32_t&, ClipMuscleConstant*&, memory::ChainedAllocator&);
 template void TransferMuscleClip(TypeTreeBuilder&, uint32_t&, ClipMuscleConstant*&, memory::ChainedAllocator&);
-template void TransferMuscleClip(ReferenceRemapTransfer&, uint32_t&, ClipMuscleConstant*&,
-                                 memory::ChainedAllocator&);
+template void TransferMuscleClip(ReferenceRemapTransfer&, uint32_t&, ClipMuscleConstant*&, memory::ChainedAllocator&);
 
 namespace
 {
@@ -169,8 +168,8 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant* constant)
             return false;
         if (clip->m_ConstantClip.dataSize > 0 && clip->m_ConstantClip.data.IsNull())
             return false;
-        curves = (uint64_t)clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount +
-                 clip->m_ConstantClip.dataSize;
+        curves =
+            (uint64_t)clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.dataSize;
     }
     for (int32_t index : constant->m_IndexArray)
         if (index != -1 && (index < 0 || (uint64_t)index >= curves))

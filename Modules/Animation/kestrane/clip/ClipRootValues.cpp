@@ -12,32 +12,17 @@ namespace
 {
 const float4 kIdentityRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
-// The deltas k.. of a value with n components, null when the clip has fewer.
-const ValueDelta* RootDeltas(const ClipMuscleConstant& constant, int32_t k, int32_t n)
+// Read deltas, or zeros where the clip has none.
+template <int N>
+void ReadRootDeltas(const ClipMuscleConstant& constant, int32_t k, float* start, float* stop, float* reference)
 {
-    if (k < 0 || (uint64_t)k + n > constant.m_ValueArrayDeltaCount)
-        return nullptr;
-    return constant.m_ValueArrayDelta.Get() + k;
-}
-
-const float* RootReference(const ClipMuscleConstant& constant, int32_t k, int32_t n)
-{
-    if (k < 0 || (uint64_t)k + n > constant.m_ValueArrayReferencePoseCount)
-        return nullptr;
-    return constant.m_ValueArrayReferencePose.Get() + k;
-}
-
-template <int N> void ReadRootDeltas(const ClipMuscleConstant& constant, int32_t k, float* start, float* stop,
-                                     float* reference)
-{
-    const ValueDelta* deltas = RootDeltas(constant, k, N);
-    const float* references = RootReference(constant, k, N);
+    if (ReadClipDeltas(constant, k, N, start, stop, reference))
+        return;
     for (int c = 0; c < N; ++c)
     {
-        start[c] = deltas != nullptr ? deltas[c].m_Start : 0.0f;
-        stop[c] = deltas != nullptr ? deltas[c].m_Stop : 0.0f;
+        start[c] = stop[c] = 0.0f;
         if (reference != nullptr)
-            reference[c] = references != nullptr ? references[c] : start[c];
+            reference[c] = 0.0f;
     }
 }
 
@@ -115,8 +100,7 @@ void GetClipRootDeltaXforms(int32_t positionIndex, int32_t rotationIndex, int32_
     else
         start.t = stop.t = reference.t = float3(0.0f, 0.0f, 0.0f);
 
-    const bool rotation =
-        rotationIndex >= 0 && MaskSet(sourceMask, &ValueArrayMask::m_QuaternionValues, rotationIndex);
+    const bool rotation = rotationIndex >= 0 && MaskSet(sourceMask, &ValueArrayMask::m_QuaternionValues, rotationIndex);
     const int32_t q = rotation ? map.m_QuaternionIndex[rotationIndex] : -1;
     const int32_t e = rotation && map.m_EulerIndex != nullptr ? map.m_EulerIndex[rotationIndex] : -1;
     if (q != -1)

@@ -70,9 +70,8 @@ int32_t ReferenceAt(const ClipValueIndexMap& map, uint32_t stride, float value)
     return entry;
 }
 
-void CopyPosition(const float* out, const OffsetPtr<float3>& defaults,
-                  const int16_t* indices, uint32_t i, OffsetPtr<float3>& destination, OffsetPtr<bool>& mask,
-                  bool defaultFlag)
+void CopyPosition(const float* out, const OffsetPtr<float3>& defaults, const int16_t* indices, uint32_t i,
+                  OffsetPtr<float3>& destination, OffsetPtr<bool>& mask, bool defaultFlag)
 {
     const int32_t k = indices[i];
     if (k == -1)
@@ -122,45 +121,15 @@ void CopyFloats(const ValueArray& defaults, const float* out, const ClipValueInd
             CopyFloat(map, out, defaults, i, destination, destinationMask, defaultFlag);
 }
 
-const ValueDelta* Deltas(const ClipMuscleConstant& constant, int32_t k, int32_t components)
-{
-    if (k < 0 || (uint32_t)(k + components) > constant.m_ValueArrayDeltaCount)
-        return nullptr;
-    return constant.m_ValueArrayDelta.Get() + k;
-}
-
-// The reference-pose floats at k, or null when the clip has none (the start values stand in).
-const float* ReferenceFloats(const ClipMuscleConstant& constant, int32_t k, int32_t components)
-{
-    if (k < 0 || (uint32_t)(k + components) > constant.m_ValueArrayReferencePoseCount)
-        return nullptr;
-    return constant.m_ValueArrayReferencePose.Get() + k;
-}
-
-template <int N> void DeltaComponents(const ClipMuscleConstant& constant, int32_t k, float* start, float* stop,
-                                      float* reference)
-{
-    const ValueDelta* deltas = Deltas(constant, k, N);
-    const float* references = ReferenceFloats(constant, k, N);
-    for (int c = 0; c < N; ++c)
-    {
-        start[c] = deltas[c].m_Start;
-        stop[c] = deltas[c].m_Stop;
-        reference[c] = references != nullptr ? references[c] : start[c];
-    }
-}
-
 void DeltaFloats(const ClipMuscleConstant& constant, const ClipValueIndexMap& map, const ValueArrayMask* sourceMask,
                  ValueArray& start, ValueArray& stop, ValueArray& reference)
 {
-    const uint32_t floats =
-        std::min({map.m_FloatCount, start.m_FloatCount, stop.m_FloatCount, reference.m_FloatCount});
+    const uint32_t floats = std::min({map.m_FloatCount, start.m_FloatCount, stop.m_FloatCount, reference.m_FloatCount});
     for (uint32_t i = 0; i < floats; ++i)
     {
         const int32_t k = map.m_FloatIndex[i];
-        if (k == -1 || !Selected(sourceMask, &ValueArrayMask::m_FloatValues, i) || Deltas(constant, k, 1) == nullptr)
-            continue;
-        DeltaComponents<1>(constant, k, &start.m_FloatValues[i], &stop.m_FloatValues[i],
+        if (k != -1 && Selected(sourceMask, &ValueArrayMask::m_FloatValues, i))
+            ReadClipDeltas(constant, k, 1, &start.m_FloatValues[i], &stop.m_FloatValues[i],
                            &reference.m_FloatValues[i]);
     }
 }
@@ -172,12 +141,29 @@ void DeltaVectors(const ClipMuscleConstant& constant, const int16_t* indices, ui
     for (uint32_t i = 0; i < count; ++i)
     {
         const int32_t k = indices[i];
-        if (k == -1 || !Selected(sourceMask, kind, i) || Deltas(constant, k, 3) == nullptr)
-            continue;
-        DeltaComponents<3>(constant, k, &start[i].x, &stop[i].x, &reference[i].x);
+        if (k != -1 && Selected(sourceMask, kind, i))
+            ReadClipDeltas(constant, k, 3, &start[i].x, &stop[i].x, &reference[i].x);
     }
 }
 } // namespace
+
+bool ReadClipDeltas(const ClipMuscleConstant& constant, int32_t k, int32_t count, float* start, float* stop,
+                    float* reference)
+{
+    if (k < 0 || (uint64_t)k + (uint64_t)count > constant.m_ValueArrayDeltaCount)
+        return false;
+    const ValueDelta* deltas = constant.m_ValueArrayDelta.Get() + k;
+    const bool hasReference = (uint64_t)k + (uint64_t)count <= constant.m_ValueArrayReferencePoseCount;
+    const float* references = hasReference ? constant.m_ValueArrayReferencePose.Get() + k : nullptr;
+    for (int32_t c = 0; c < count; ++c)
+    {
+        start[c] = deltas[c].m_Start;
+        stop[c] = deltas[c].m_Stop;
+        if (reference != nullptr)
+            reference[c] = references != nullptr ? references[c] : deltas[c].m_Start;
+    }
+    return true;
+}
 
 const EulerOrderTable& GetEulerOrderTable()
 {
@@ -189,8 +175,8 @@ float4 EulerDegreesToQuaternion(const float3& degrees, int32_t order)
     const uint32_t row = order >= 0 && (uint32_t)order < kEulerOrderCount ? (uint32_t)order : 0;
     const __m128 a = _mm_setr_ps(degrees.x, degrees.y, degrees.z, 0.0f);
     // Half angles in turns.
-    const __m128 h = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(a, _mm_set1_ps(0.017453292f)), _mm_set1_ps(0.5f)),
-                                _mm_set1_ps(0.15915494f));
+    const __m128 h =
+        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(a, _mm_set1_ps(0.017453292f)), _mm_set1_ps(0.5f)), _mm_set1_ps(0.15915494f));
     float4 c, s;
     math::Store(SineOfTurns(QuarterTurnDistance(h)), c);
     math::Store(SineOfTurns(QuarterTurnDistance(_mm_sub_ps(h, _mm_set1_ps(0.25f)))), s);
@@ -198,8 +184,7 @@ float4 EulerDegreesToQuaternion(const float3& degrees, int32_t order)
     const float4 t2(c.x * s.y * s.z, c.x * s.y * c.z, s.x * s.y * c.z, s.x * s.y * s.z);
     const float4& u = kEulerOrders.u[row];
     const float4& v = kEulerOrders.v[row];
-    return float4(u.x * t1.x + v.x * t2.x, u.y * t1.y + v.y * t2.y, u.z * t1.z + v.z * t2.z,
-                  u.w * t1.w + v.w * t2.w);
+    return float4(u.x * t1.x + v.x * t2.x, u.y * t1.y + v.y * t2.y, u.z * t1.z + v.z * t2.z, u.w * t1.w + v.w * t2.w);
 }
 
 float4 NormalizeClipQuaternion(const float* values)
@@ -296,36 +281,36 @@ void CopyClipRootValues(int32_t positionIndex, int32_t rotationIndex, int32_t sc
     if (rotationIndex >= 0)
         CopyRotation(map, out, defaults, (uint32_t)rotationIndex, destination, destinationMask, defaultFlag);
     if (scaleIndex >= 0)
-        CopyPosition(out, defaults.m_ScaleValues, map.m_ScaleIndex, (uint32_t)scaleIndex,
-                     destination.m_ScaleValues, destinationMask.m_ScaleValues, defaultFlag);
+        CopyPosition(out, defaults.m_ScaleValues, map.m_ScaleIndex, (uint32_t)scaleIndex, destination.m_ScaleValues,
+                     destinationMask.m_ScaleValues, defaultFlag);
 }
 
 void CopyClipDeltaValues(const ClipMuscleConstant& constant, const ClipValueIndexMap& map,
                          const ValueArrayMask* sourceMask, ValueArray& start, ValueArray& stop, ValueArray& reference)
 {
-    DeltaVectors(constant, map.m_PositionIndex,
-                 std::min({map.m_PositionCount, start.m_PositionCount, stop.m_PositionCount, reference.m_PositionCount}),
-                 &ValueArrayMask::m_PositionValues, sourceMask, start.m_PositionValues, stop.m_PositionValues,
-                 reference.m_PositionValues);
+    DeltaVectors(
+        constant, map.m_PositionIndex,
+        std::min({map.m_PositionCount, start.m_PositionCount, stop.m_PositionCount, reference.m_PositionCount}),
+        &ValueArrayMask::m_PositionValues, sourceMask, start.m_PositionValues, stop.m_PositionValues,
+        reference.m_PositionValues);
     DeltaVectors(constant, map.m_ScaleIndex,
                  std::min({map.m_ScaleCount, start.m_ScaleCount, stop.m_ScaleCount, reference.m_ScaleCount}),
                  &ValueArrayMask::m_ScaleValues, sourceMask, start.m_ScaleValues, stop.m_ScaleValues,
                  reference.m_ScaleValues);
-    const uint32_t rotations = std::min(
-        {map.m_QuaternionCount, start.m_QuaternionCount, stop.m_QuaternionCount, reference.m_QuaternionCount});
+    const uint32_t rotations =
+        std::min({map.m_QuaternionCount, start.m_QuaternionCount, stop.m_QuaternionCount, reference.m_QuaternionCount});
     for (uint32_t i = 0; i < rotations; ++i)
     {
         if (!Selected(sourceMask, &ValueArrayMask::m_QuaternionValues, i))
             continue;
         const int32_t k = map.m_QuaternionIndex[i];
         const int32_t e = map.m_EulerIndex != nullptr ? map.m_EulerIndex[i] : -1;
-        if (k != -1 && Deltas(constant, k, 4) != nullptr)
-            DeltaComponents<4>(constant, k, &start.m_QuaternionValues[i].x, &stop.m_QuaternionValues[i].x,
-                               &reference.m_QuaternionValues[i].x);
-        else if (k == -1 && e != -1 && Deltas(constant, e, 3) != nullptr)
+        float3 a, b, r;
+        if (k != -1)
+            ReadClipDeltas(constant, k, 4, &start.m_QuaternionValues[i].x, &stop.m_QuaternionValues[i].x,
+                           &reference.m_QuaternionValues[i].x);
+        else if (e != -1 && ReadClipDeltas(constant, e, 3, &a.x, &b.x, &r.x))
         {
-            float3 a, b, r;
-            DeltaComponents<3>(constant, e, &a.x, &b.x, &r.x);
             const int32_t order = map.m_EulerOrder[i];
             start.m_QuaternionValues[i] = EulerDegreesToQuaternion(a, order);
             stop.m_QuaternionValues[i] = EulerDegreesToQuaternion(b, order);

@@ -76,6 +76,11 @@ void CopyClipRootValues(int32_t positionIndex, int32_t rotationIndex, int32_t sc
                         const ClipOutputBuffer& output, const ClipValueIndexMap& map, ValueArray& destination,
                         ValueArrayMask& destinationMask, bool defaultFlag);
 
+// The m_Start and m_Stop of the count deltas from curve k, and the reference-pose floats there (the start
+// values where the clip has none); reference may be null. False, writing nothing, past the clip's deltas.
+bool ReadClipDeltas(const ClipMuscleConstant& constant, int32_t k, int32_t count, float* start, float* stop,
+                    float* reference);
+
 // Start, stop and reference values of every value with a curve whose source-mask entry is set (all, without a
 // mask); values without a curve are left as they are.
 void CopyClipDeltaValues(const ClipMuscleConstant& constant, const ClipValueIndexMap& map,
