@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzKestraneRead.h"
 #include "Tests/Support/EngineBringUp.h"
 
 #include <fstream>
@@ -167,18 +168,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // The stored trees the tolerant reader meets: the current one, version 1, version 2.
     memory::ChainedAllocator layoutAllocator(4096, kMemAnimation);
     for (int version = 0; version < 3; ++version)
-    {
-        TypeTree* tree = new TypeTree(kMemTempAlloc);
-        TypeTreeBuilder builder(*tree, 0);
-        uint32_t size = 0;
-        ClipMuscleConstant* none = nullptr;
-        builder.BeginTransfer("Base", "AnimationClip", nullptr, kNoTransferFlags);
-        TransferMuscleClip(builder, size, none, layoutAllocator);
-        builder.EndTransfer();
-        if (version > 0)
-            tree->Nodes()[TypeTreeFindByPath(tree->Root(), "m_MuscleClip").GetIndex()].m_Version = (uint16_t)version;
-        s_Trees[version] = tree;
-    }
+        s_Trees[version] = kestranefuzz::StoredTree("AnimationClip", "m_MuscleClip", version,
+                                                    [&](TypeTreeBuilder& builder)
+                                                    {
+                                                        uint32_t size = 0;
+                                                        ClipMuscleConstant* none = nullptr;
+                                                        TransferMuscleClip(builder, size, none, layoutAllocator);
+                                                    });
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -196,29 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memory::ChainedAllocator allocator(4096, kMemAnimation);
     uint32_t clipSize = 0;
     ClipMuscleConstant* constant = nullptr;
-    {
-        MemoryCacheReader cache(bytes);
-        if ((options & 1) != 0)
-        {
-            SafeBinaryRead read;
-            read.SetTransferAllocator(&allocator);
-            read.InitSafeRead(cache, 0, bytes.size(), s_Trees[((options >> 1) & 3) % 3]->Root());
-            if (read.BeginTransfer("Base", "AnimationClip", nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
-            {
-                TransferMuscleClip(read, clipSize, constant, allocator);
-                read.EndTransfer();
-            }
-            read.GetCachedReader().End();
-        }
-        else
-        {
-            FastBinaryRead read;
-            read.SetTransferAllocator(&allocator);
-            read.GetCachedReader().InitRead(cache, 0, bytes.size());
-            TransferMuscleClip(read, clipSize, constant, allocator);
-            read.GetCachedReader().End();
-        }
-    }
+    kestranefuzz::ReadStored(bytes, (options & 1) != 0 ? s_Trees[((options >> 1) & 3) % 3] : nullptr, "AnimationClip",
+                             allocator,
+                             [&](auto& transfer) { TransferMuscleClip(transfer, clipSize, constant, allocator); });
     if (!ValidateClipMuscleConstant(constant))
         return 0;
     Play(*constant, allocator);
