@@ -146,7 +146,7 @@ void Play(const ClipMuscleConstant& constant, RuntimeBaseAllocator& allocator)
     }
 }
 
-bool ReadBack(const dynamic_array<uint8_t>& written, memory::ChainedAllocator& allocator)
+bool ReadBack(dynamic_array<uint8_t>& written, memory::ChainedAllocator& allocator)
 {
     uint32_t size = 0;
     ClipMuscleConstant* again = nullptr;

@@ -407,6 +407,12 @@ TEST_F(KestraneClipBlock, TheCheckRefusesBlocksThatWouldBeReadOutsideThemselves)
         {"a key count past the data", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s[8] = 3; }},
         {"a frame of no keys inside", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s[1] = 0; }},
         {"a curve past curveCount", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s[9] = 2; }},
+        {"more curves than keys",
+         [](ClipMuscleConstant& c, std::vector<uint32_t>&)
+         {
+             c.m_Clip->m_StreamedClip.curveCount = 3;
+             c.m_ValueArrayDeltaCount = c.m_ValueArrayReferencePoseCount = 0;
+         }},
         {"a negative curve", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s[2] = 0xFFFFFFFF; }},
         {"times not ascending", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s[0] = s[7] = 0; }},
         {"an empty stream", [](ClipMuscleConstant&, std::vector<uint32_t>& s) { s.clear(); }},
@@ -434,9 +440,9 @@ TEST_F(KestraneClipBlock, TheCheckRefusesBlocksThatWouldBeReadOutsideThemselves)
         constant->m_Clip->m_DenseClip.m_FrameCount = 3;
         constant->m_IndexArray[3] = 4;
         std::vector<uint32_t> stream = OneCurveStream();
-        fault.apply(*constant, stream);
         StreamedClip& streamed = constant->m_Clip->m_StreamedClip;
         streamed.curveCount = 1;
+        fault.apply(*constant, stream);
         streamed.dataSize = (uint32_t)stream.size();
         streamed.data = AllocateArray<uint32_t>(allocator, (uint32_t)stream.size());
         if (!stream.empty())

@@ -124,7 +124,7 @@ bool StreamIsSound(const StreamedClip& streamed)
     const uint32_t* stream = streamed.data.Get();
     float previous = -std::numeric_limits<float>::infinity();
     bool first = true;
-    uint64_t at = 0;
+    uint64_t at = 0, keyTotal = 0;
     while (at + kStreamedFrameWords <= words)
     {
         const StreamedClipFrame* frame = reinterpret_cast<const StreamedClipFrame*>(stream + at);
@@ -133,14 +133,17 @@ bool StreamIsSound(const StreamedClip& streamed)
             return false;
         first = false;
         previous = frame->time;
+        // Every curve has a key at least: a curve count beyond the keys would size caches past the data.
         if (frame->keyCount == 0)
-            return std::isinf(frame->time) && frame->time > 0.0f && at + kStreamedFrameWords == words;
+            return std::isinf(frame->time) && frame->time > 0.0f && at + kStreamedFrameWords == words &&
+                   streamed.curveCount <= keyTotal;
         if (frame->keyCount < 0 || (uint64_t)frame->keyCount * kStreamedKeyWords > words - at - kStreamedFrameWords)
             return false;
         const StreamedClipKey* keys = reinterpret_cast<const StreamedClipKey*>(frame + 1);
         for (int32_t k = 0; k < frame->keyCount; ++k)
             if (keys[k].curveIndex < 0 || (uint32_t)keys[k].curveIndex >= streamed.curveCount)
                 return false;
+        keyTotal += (uint64_t)frame->keyCount;
         at += kStreamedFrameWords + (uint64_t)frame->keyCount * kStreamedKeyWords;
     }
     return false;
