@@ -473,11 +473,14 @@ Game::BoosterChargeButton* NewBoosterCharge(Parts& parts, GameObject& root)
     GameObject& glowObject = parts.NewObject("Glow", &barObject, Stretched());
     auto* glow = tip != nullptr ? static_cast<Renderer*>(AddComponent(glowObject, TypeOf<SpriteRenderer>(), nullptr, nullptr))
                                 : nullptr;
-    Button* button = glow != nullptr ? parts.NewButton("Button", barObject, Stretched(), Color(1, 1, 1, 0.01f),
-                                                       Tarvik::String::New(""))
-                                     : nullptr;
+    // Hidden until the charge is full.
+    GameObject& buttonObject = parts.NewObject("Button", &barObject, Stretched());
+    Image* face = glow != nullptr ? parts.AddImage(buttonObject, Color(1, 1, 1, 0.01f)) : nullptr;
+    auto* button = face != nullptr ? parts.AddScript<Button>(buttonObject, "ZorvaEngine.UI.Button") : nullptr;
     if (button == nullptr)
         return nullptr;
+    button->m_TargetGraphic = face;
+    buttonObject.SetActive(false);
     parts.Keep(glow);
     GameObject* marks[4] = {};
     const char* names[4] = {"ReadyA", "ReadyB", "RevealA", "RevealB"};
@@ -486,7 +489,6 @@ Game::BoosterChargeButton* NewBoosterCharge(Parts& parts, GameObject& root)
         marks[i] = &parts.NewObject(names[i], &barObject, Stretched());
         marks[i]->SetActive(false);
     }
-    button->get_gameObject()->SetActive(false);
     ring->fillImage = fill;
     ring->marker = Wrapper<ZorvaEngine::Transform>(*marker.QueryComponent<Transform>());
     ring->glow = Wrapper<ZorvaEngine::Renderer>(*glow);
@@ -722,7 +724,6 @@ bool AddPauseWindow(Parts& parts, GameObject& canvas)
         return false;
     Game::PauseWindow* pause = popup.window;
     pause->levelCaption = popup.title;
-    popup.title->get_rectTransform()->set_anchoredPosition(ZorvaEngine::Vector2(kPauseCaption.x, kPauseCaption.y));
     pause->soundToggle = sound;
     pause->musicToggle = music;
     pause->actionButton1 = buttons[0];

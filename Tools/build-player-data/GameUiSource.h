@@ -135,11 +135,10 @@ constexpr float kNextX = 190.0f;
 constexpr float kRetryX = -190.0f;
 constexpr const char* kResultTitleKey = "level.complete.title";
 
-// The pause window (13): a panel over the dimmed board with the level's caption, the sound and music switches, the
+// The pause window (13): a panel over the dimmed board with the level's caption as its title, the sound and music switches, the
 // resume, restart (with its energy cost) and exit buttons, and the close button in the panel's corner.
 constexpr Box kPausePanel = {0, 0, 840, 1000};
 constexpr float kPausePanelColour[3] = {0.18f, 0.22f, 0.38f};
-constexpr Box kPauseCaption = {0, 400, 760, 100};
 constexpr float kPauseButtonYs[3] = {20, -140, -300};
 constexpr Box kPauseRestartCost = {0, -210, 300, 50};
 constexpr float kPauseResumeColour[3] = {0.25f, 0.65f, 0.35f};
