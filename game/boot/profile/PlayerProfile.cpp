@@ -131,8 +131,11 @@ void PlayerProfile::FillMissing()
         Data->SlotValues = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     // A chapter below 0 or one the content does not list has no map to show: the start would fall back
     // chapter by chapter and never reach the menu.
-    const auto known = [](int32_t chapter)
-    { return chapter >= 0 && (!ContentCache::ManifestExists() || ContentCache::HasChapterEntry(chapter)); };
+    // A profile read without a persistent data path (kept in memory) has no saved manifest to ask.
+    const bool listed = !ZorvaEngine::Application::get_persistentDataPath()->ToUtf8().empty() &&
+                        ContentCache::ManifestExists();
+    const auto known = [listed](int32_t chapter)
+    { return chapter >= 0 && (!listed || ContentCache::HasChapterEntry(chapter)); };
     if (!known(Data->MaxChapter))
         Data->MaxChapter = 0;
     if (!known(Data->CurrentChapter))
