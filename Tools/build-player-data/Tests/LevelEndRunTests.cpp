@@ -14,6 +14,12 @@ bool Shows(const CanvasShot& shot, float x, float y, const float (&rgb)[3])
     return !shot.pixels.empty() && CanvasNear(shot.At(x, y), CanvasRgb(rgb));
 }
 
+// The shot shows the panel's colour inside its left edge.
+bool ShowsPanel(const std::string& png, const Box& panel, const float (&rgb)[3])
+{
+    return Shows(CanvasShot(png), panel.x - panel.width / 2 + 20, panel.y, rgb);
+}
+
 // A tap: down on one frame, up on the next.
 std::string Tap(int frame, float x, float y)
 {
@@ -24,13 +30,7 @@ std::string Tap(int frame, float x, float y)
 // The swipe of a model's move on level 1's board: from the piece's centre half a cell on.
 std::string Swipe(int frame, const PrintedMove& m)
 {
-    const float perUnit = 1334.0f / 14.5f;
-    const float x = 375.0f + (float(m.column) - 3.0f) * perUnit, y = 667.0f + (float(m.row) - 5.0f) * perUnit;
-    const float toX = x + float(m.dx) * perUnit / 2, toY = y + float(m.dy) * perUnit / 2;
-    char line[160];
-    std::snprintf(line, sizeof(line), "%d down %.0f %.0f\n%d move %.0f %.0f\n%d up %.0f %.0f\n", frame, x, y, frame + 1,
-                  toX, toY, frame + 2, toX, toY);
-    return line;
+    return SwipeLines(frame, m.column, m.row, m.dx, m.dy);
 }
 
 // A touch script's lines in frame order (the player reads them so).
@@ -139,4 +139,90 @@ TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
     ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
     EXPECT_EQ(stars, IntAfter(m_Folder.ReadFile("Documents/progressData.json").substr(first), "Stars"));
+}
+
+// Level 1 with one move, lost by the model's move under seed 1. In the battle the back key opens the pause window
+// and closes it again; then the move, the continue offer declined, the failed window: its retry plays level 1
+// again on the same board (the battle scene loaded anew, the lesson's message tapped away), lost again, and the
+// failed window's claim leads back to the menu. The level keeps no stars and the unlock stays. From the menu the
+// level once more: the HUD's pause button opens the pause window, whose exit leads back to the menu.
+TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpensByKeyOrButtonAndExits)
+{
+    m_Content = ContentWithOwnFile(m_Folder, "game/chapters/0/levels/level000001_1.json");
+    const std::string levelFile = m_Content + "/game/chapters/0/levels/level000001_1.json";
+    std::string level = m_Folder.ReadFile("content/game/chapters/0/levels/level000001_1.json");
+    const size_t turns = level.find("\"Turns\": ");
+    ASSERT_NE(std::string::npos, turns) << level;
+    level.replace(turns, level.find(',', turns) - turns, "\"Turns\": 1");
+    m_Folder.WriteFile("content/game/chapters/0/levels/level000001_1.json", level);
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), levelFile, "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(1u, moves.size()) << played;
+    ASSERT_NE(std::string::npos, played.find("\nlost: ")) << "the model's one move loses: " << played;
+
+    // The home screen's play button, the level popup's play, the battle's board from frame 70; the continue offer
+    // stands 39 frames after a losing move, the failed window 3 after the offer is declined.
+    const auto shot = [](int frame, const char* name) { return std::to_string(frame) + " screenshot " + name + "\n"; };
+    const auto key = [](int frame) { return std::to_string(frame) + " key 27 down\n" + std::to_string(frame + 1) + " key 27 up\n"; };
+    const Box& offer = kOfferPanel;
+    const float declineY = kOfferPanel.y + kOfferDeclineButton.y;
+    constexpr int kSecond = 170, kAgain = 260, kPause = 330, kEnd = 350;
+    const std::string script =
+        Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) + key(70) + shot(74, "escape.png") +
+        key(75) + shot(82, "resumed.png") + Swipe(83, moves[0]) + shot(122, "offer.png") +
+        Tap(123, offer.x, declineY) + shot(127, "failed.png") + Tap(128, kRewardPanel.x + kRetryX, kResultButtonY) +
+        shot(kSecond - 5, "again.png") + Tap(kSecond - 4, kTutorialContinue.x, kTutorialContinue.y) +
+        Swipe(kSecond, moves[0]) + Tap(kSecond + 40, offer.x, declineY) + shot(kSecond + 44, "failed2.png") +
+        Tap(kSecond + 45, kRewardPanel.x + kNextX, kResultButtonY) + shot(kAgain - 10, "menu.png") +
+        Tap(kAgain, kHomePlay.x, kHomePlay.y) + Tap(kAgain + 10, kNextX, kResultButtonY) +
+        Tap(kPause, kPauseButton.x, kPauseButton.y) + shot(kPause + 6, "pause.png") +
+        Tap(kPause + 7, kPausePanel.x, kPausePanel.y + kPauseButtonYs[2]) + shot(kEnd - 2, "left.png");
+    m_Folder.WriteFile("lost.txt", Sorted(script));
+    BuildSampleData();
+    NamePlayer("Documents");
+    const int unlocked = IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked");
+    const std::string output = RunGame({"-input", m_Folder.Path("lost.txt"), "-timestep", kLevelStep, "-seed", "1"},
+                                       status, std::to_string(kEnd).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+    const size_t battle = output.find("GameFlow.StateChanged: Battle");
+    const size_t menu = output.find("GameFlow.StateChanged: Menu", battle);
+    ASSERT_NE(std::string::npos, menu) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // Both losses are played in the one battle; the retry shows the level's board anew, as it first stood.
+    const std::string first = output.substr(0, battle), inBattle = output.substr(battle, menu - battle);
+    EXPECT_TRUE(InOrder(inBattle, {"Swap played", "Board:\n", "Swap played"})) << inBattle.substr(0, 20000);
+    const size_t board = first.rfind("Board:\n"), again = inBattle.find("Board:\n");
+    ASSERT_NE(std::string::npos, board);
+    ASSERT_NE(std::string::npos, again);
+    std::istringstream before(first.substr(board + 7)), retried(inBattle.substr(again + 7));
+    EXPECT_EQ(ReadBoardLines(before, 9), ReadBoardLines(retried, 9));
+    EXPECT_TRUE(InOrder(output.substr(menu), {"GameFlow.StateChanged: Battle", "GameFlow.StateChanged: Menu"}))
+        << output.substr(menu, 20000);
+
+    const auto panel = [&](const char* png, const Box& box, const float (&rgb)[3])
+    { return ShowsPanel(m_Folder.Path(png), box, rgb); };
+    EXPECT_TRUE(panel("escape.png", kPausePanel, kPausePanelColour)) << "the back key opens the pause window";
+    EXPECT_FALSE(panel("resumed.png", kPausePanel, kPausePanelColour)) << "and closes it";
+    EXPECT_TRUE(panel("offer.png", kOfferPanel, kOfferPanelColour)) << "out of moves: the continue offer";
+    for (const char* failed : {"failed.png", "failed2.png"})
+        EXPECT_TRUE(panel(failed, kRewardPanel, kRewardPanelColour)) << failed << ": the failed window";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("again.png")), kHudTopBar.x + 180, kHudTopBar.y + 80, kHudBarColour))
+        << "the battle's HUD again";
+    EXPECT_FALSE(panel("again.png", kRewardPanel, kRewardPanelColour));
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("menu.png")), -480, 0, game_map::kBackgroundColour)) << "the map";
+    EXPECT_TRUE(panel("pause.png", kPausePanel, kPausePanelColour)) << "the pause button opens the pause window";
+    EXPECT_TRUE(Shows(CanvasShot(m_Folder.Path("left.png")), -480, 0, game_map::kBackgroundColour))
+        << "its exit leads back to the map";
+
+    // No stars for level 1, the unlock as it was.
+    const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
+    const size_t record = progress.find("\"Level\": 1,");
+    if (record != std::string::npos)
+    {
+        EXPECT_EQ(0, IntAfter(progress.substr(record), "Stars")) << progress;
+    }
+    EXPECT_EQ(unlocked, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
 }
