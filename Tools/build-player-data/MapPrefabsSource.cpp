@@ -3,6 +3,7 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/Animation/Animator.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Animation/Animator.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
@@ -241,7 +243,11 @@ bool MakeMarker(MapParts& parts)
     GameObject& root = parts.Rect("PlayerMarker", nullptr, {0, 0, kMarkerSide, kMarkerSide});
     auto* canvas = static_cast<UI::Canvas*>(AddComponent(root, TypeOf<UI::Canvas>(), nullptr, nullptr));
     parts.Keep(canvas);
-    auto* view = canvas != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
+    // The hop sets its trigger on the marker's animator.
+    auto* animator = canvas != nullptr ? static_cast<Animator*>(AddComponent(root, TypeOf<Animator>(), nullptr, nullptr))
+                                       : nullptr;
+    parts.Keep(animator);
+    auto* view = animator != nullptr ? parts.Add<Game::PlayerMarkerView>(root, "Game.PlayerMarkerView") : nullptr;
     // White over a sprite of its own colour: an avatar's picture put in its place draws untinted.
     ZorvaEngine::Sprite* face = view != nullptr ? parts.FlatSprite("Marker", kMarkerColour) : nullptr;
     Image* picture = face != nullptr ? parts.Picture("Picture", root, {0, 0, kMarkerSide, kMarkerSide}, Color(1, 1, 1, 1))
@@ -254,6 +260,7 @@ bool MakeMarker(MapParts& parts)
     view->picture = picture;
     view->rect = Wrapper<ZorvaEngine::RectTransform>(*root.QueryComponent<Transform>());
     view->canvas = Wrapper<ZorvaEngine::Canvas>(*canvas);
+    view->animator = Wrapper<ZorvaEngine::Animator>(*animator);
     view->offset = ZorvaEngine::Vector2(0, kMarkerLift);
     return parts.List(Game::PlayerMarkerController::kPrefabPath, root);
 }

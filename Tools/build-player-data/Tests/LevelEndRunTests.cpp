@@ -48,6 +48,40 @@ std::string Sorted(const std::string& script)
     return out;
 }
 
+// Two taps through the comic page that plays over the map: the first shows its panels at once, the second closes
+// it. The page takes a touch that moved a little and ended near its start for a tap.
+std::string ComicTaps(int frame)
+{
+    std::string lines;
+    for (int at : {frame, frame + 8})
+        lines += std::to_string(at) + " down 375 667\n" + std::to_string(at + 1) + " move 405 667\n" +
+                 std::to_string(at + 2) + " up 405 667\n";
+    return lines;
+}
+
+// The chapter map after level 1 was won with `stars` stars: its button open with that many of its stars lit, level
+// 2's button the current one.
+::testing::AssertionResult ShowsLevelOneWon(const CanvasShot& shot, int stars)
+{
+    namespace map = game_map;
+    const auto face = [&](int level)
+    { return shot.At(map::kLevelPositions[level - 1][0] - 40, map::kLevelPositions[level - 1][1] + 20); };
+    if (!Shows(shot, -480, 0, map::kBackgroundColour))
+        return ::testing::AssertionFailure() << "no map";
+    if (!CanvasNear(face(1), CanvasRgb(map::kOpenColour)) || !CanvasNear(face(2), CanvasRgb(map::kCurrentColour)))
+        return ::testing::AssertionFailure() << "level 1 not open or level 2 not current";
+    // Each star read beside its middle, where a star just gained keeps its sparkle.
+    int lit = 0;
+    for (float x : map::kStarXs)
+        lit += Shows(shot, map::kLevelPositions[0][0] + x + 12, map::kLevelPositions[0][1] + map::kStarY,
+                     map::kStarColour)
+                   ? 1
+                   : 0;
+    if (lit != stars)
+        return ::testing::AssertionFailure() << lit << " stars lit on level 1's button, not " << stars;
+    return ::testing::AssertionSuccess();
+}
+
 int IntAfter(const std::string& text, const std::string& key)
 {
     const size_t at = text.find("\"" + key + "\"");
@@ -73,7 +107,7 @@ int ResultStars(const CanvasShot& shot)
 // under seed 7 is won by the model's first move, the level complete window shows the model's stars, and its
 // next button leads back to the menu. The level progress holds level 1's stars, the profile level 2 unlocked and
 // the window's coins (the queued level result's award) paid on top of the balance it reported, and the next run
-// keeps them.
+// keeps them and shows them on the map.
 TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
 {
     m_NamePlayer = false;
@@ -134,9 +168,13 @@ TEST_F(GameRunTest, AWonLevelIsRecordedAndItsCompleteWindowLeadsBackToTheMap)
     EXPECT_GE(award, 40) << "level 1's coin reward at least: " << queue;
     EXPECT_EQ(balance + award, IntAfter(profile, "Coins")) << queue;
 
-    // The next run holds the win: the menu starts with level 2 unlocked.
-    const std::string again = RunGame({"-timestep", kLevelStep}, status, "30");
+    // The next run holds the win: level 2's comic page plays over the map, and tapped away shows the map with
+    // level 1's stars and level 2 current.
+    m_Folder.WriteFile("again.txt", ComicTaps(22) + "36 screenshot again.png\n");
+    const std::string again =
+        RunGame({"-input", m_Folder.Path("again.txt"), "-timestep", kLevelStep}, status, "38", false);
     ASSERT_EQ(0, status) << again.substr(again.size() > 4000 ? again.size() - 4000 : 0);
+    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("again.png")), stars));
     EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
     EXPECT_EQ(stars, IntAfter(m_Folder.ReadFile("Documents/progressData.json").substr(first), "Stars"));
 }
@@ -225,4 +263,71 @@ TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpens
         EXPECT_EQ(0, IntAfter(progress.substr(record), "Stars")) << progress;
     }
     EXPECT_EQ(unlocked, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
+}
+
+// Level 1 under seed 1 played through to its win by the model's seven moves: after each of the first six the
+// battle's board, settled, shows the pieces the model holds after that move; the seventh wins, the level complete
+// window shows the model's stars, its next button leads to the map (level 2's comic page tapped away), which shows
+// level 1's stars and level 2 current; the level progress holds the model's stars and score, the profile level 2
+// unlocked.
+TEST_F(GameRunTest, TheModelsSevenMovesPlayLevelOneToItsEndBoardByBoardAndTheMapAndProfileHoldTheWin)
+{
+    const std::string level = LevelOneSampleFile();
+    int status = -1;
+    const std::string played = RunProgram({BuiltProgram("zorva-board-play"), level, "1"}, status);
+    ASSERT_EQ(0, status) << played;
+    const std::vector<PrintedMove> moves = ReadMoves(played);
+    ASSERT_EQ(7u, moves.size()) << played;
+    int score = 0, stars = -1;
+    ASSERT_EQ(2, std::sscanf(played.c_str() + played.find("\nwon: "), "\nwon: score %d, stars %d", &score, &stars));
+    // The board after each move but the last, as the tool prints it when it stops there.
+    std::vector<PrintedBoard> boards;
+    for (int turns = 1; turns < 7; ++turns)
+    {
+        const std::string trace = RunProgram({BuiltProgram("zorva-board-play"), level, "1", std::to_string(turns)}, status);
+        ASSERT_EQ(0, status) << trace;
+        boards.push_back(LastBoard(trace));
+        ASSERT_EQ(9u, boards.back().size()) << trace;
+    }
+
+    // A move's matches, falls and the unit's turn take up to 62 frames at the level step; each board is read just
+    // before the next move. The complete window stands 120 frames after the winning move, the comic page over the
+    // map 6 after its next button.
+    constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 30;
+    std::string script = Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY);
+    for (int k = 0; k < 7; ++k)
+    {
+        script += Swipe(kFirst + k * kGap, moves[size_t(k)]);
+        if (k < 6)
+            script += std::to_string(kFirst + k * kGap + kGap - 4) + " screenshot board" + std::to_string(k + 1) + ".png\n";
+    }
+    script += std::to_string(kResult) + " screenshot result.png\n" +
+              Tap(kResult + 2, kResultPanel.x + kNextX, kResultPanel.y + kResultButtonY) + ComicTaps(kResult + 14) +
+              std::to_string(kMap) + " screenshot map.png\n";
+    m_Folder.WriteFile("seven.txt", Sorted(script));
+    const std::string output = PlayGame({"-input", m_Folder.Path("seven.txt"), "-timestep", kLevelStep, "-seed", "1"},
+                                        status, std::to_string(kMap + 2).c_str(), false);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::vector<std::string> order = {"GameFlow.StateChanged: Battle"};
+    order.insert(order.end(), 7, "Swap played");
+    order.push_back("GameFlow.StateChanged: Menu");
+    EXPECT_TRUE(InOrder(output, order)) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
+        EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
+
+    for (size_t k = 0; k < boards.size(); ++k)
+        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k + 1) + ".png")))
+            << "after move " << k + 1;
+    const CanvasShot result(m_Folder.Path("result.png"));
+    ASSERT_TRUE(Shows(result, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
+        << "the level complete window";
+    EXPECT_EQ(stars, ResultStars(result)) << "the model's stars";
+    EXPECT_TRUE(ShowsLevelOneWon(CanvasShot(m_Folder.Path("map.png")), stars));
+
+    const std::string progress = m_Folder.ReadFile("Documents/progressData.json");
+    const size_t first = progress.find("\"Level\": 1,");
+    ASSERT_NE(std::string::npos, first) << progress;
+    EXPECT_EQ(stars, IntAfter(progress.substr(first), "Stars")) << progress;
+    EXPECT_EQ(score, IntAfter(progress.substr(first), "Best")) << progress;
+    EXPECT_EQ(2, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
 }
