@@ -1085,10 +1085,11 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     GameObject& widgets = parts.NewObject("MapWidgets", &root, Stretched());
     auto* settings = parts.NewButton("Settings", root, Centred(kHomeSettings), Opaque(kHomeSettingsColour),
                                      Tarvik::String::New("*"));
-    auto* profileButton = settings != nullptr ? parts.NewButton("Profile", root, Centred(kHomeProfile),
-                                                                Opaque(kHomeSettingsColour), Tarvik::String::New("?"))
-                                              : nullptr;
-    auto* play = profileButton != nullptr ? parts.NewButton("Play", root, Centred(kHomePlay), Opaque(kHomePlayColour),
+    // The second action button opens the settings too.
+    auto* secondSettings = settings != nullptr ? parts.NewButton("SecondSettings", root, Centred(kHomeSecondSettings),
+                                                                 Opaque(kHomeSettingsColour), Tarvik::String::New("*"))
+                                               : nullptr;
+    auto* play = secondSettings != nullptr ? parts.NewButton("Play", root, Centred(kHomePlay), Opaque(kHomePlayColour),
                                                             Tarvik::String::New("Play"))
                                           : nullptr;
     Game::EnergyBarView* energy = play != nullptr ? NewEnergyBar(parts, root, white) : nullptr;
@@ -1138,7 +1139,7 @@ bool AddHomeScreen(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* white)
     home->root = Wrapper<ZorvaEngine::GameObject>(root);
     home->tab0HiddenObject = Wrapper<ZorvaEngine::GameObject>(widgets);
     home->actionButtonA = settings;
-    home->actionButtonB = profileButton;
+    home->actionButtonB = secondSettings;
     home->playButton = play;
     home->energyDisplay = energy;
     home->tab0 = tabs[0];
@@ -1806,8 +1807,14 @@ bool AddTutorialOverlay(Parts& parts, GameObject& canvas, ZorvaEngine::Sprite* w
     GameObject& mentorObject = parts.NewObject("Mentor", &root, Stretched());
     auto* mentor =
         framePart != nullptr ? parts.AddScript<Game::PanelSwitcher>(mentorObject, "Game.PanelSwitcher") : nullptr;
-    GameObject& highlightObject = parts.NewObject("Highlight", &mentorObject, Centred(kTutorialMentorTargets[0]));
-    Image* highlight = mentor != nullptr ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f)) : nullptr;
+    // The highlight draws only over the places the sample's messages point at: at the fourth place, where
+    // nothing of the sample UI stands, it is clipped away.
+    GameObject& pointedAt = parts.NewObject("PointedAt", &mentorObject, Centred(kTutorialPointedArea));
+    GameObject& highlightObject = parts.NewObject("Highlight", &pointedAt, Centred(kTutorialMentorTargets[0]));
+    Image* highlight = mentor != nullptr && parts.AddScript<ZorvaEngine::UI::RectMask2D>(
+                                                pointedAt, "ZorvaEngine.UI.RectMask2D") != nullptr
+                           ? parts.AddImage(highlightObject, Color(1, 1, 1, 0.25f))
+                           : nullptr;
     if (highlight != nullptr)
         highlight->m_RaycastTarget = false;
     GameObject& message = parts.NewObject("Message", &mentorObject, Stretched());

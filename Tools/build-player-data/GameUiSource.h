@@ -182,7 +182,7 @@ constexpr const char* kUnaffordableStyle = "expensive";
 
 // The home screen (window 2), under the popups: the three tabs in a strip along the bottom edge, each showing
 // its selected or unselected look (tab 2 also a lock look), the play button above the middle tab, the energy
-// bar and the settings and profile buttons across the top, tab 2's badge, the gift marker and the featured
+// bar and the two settings buttons (the screen's two action buttons) across the top, tab 2's badge, the gift marker and the featured
 // character's card. The strip and the top row stay clear of the sample screen's controls under them.
 constexpr float kTabY = -930.0f;
 constexpr float kTabXs[3] = {-360, 0, 360};
@@ -196,7 +196,7 @@ constexpr Box kHomePlay = {310, -760, 300, 110};
 constexpr float kHomePlayColour[3] = {0.20f, 0.70f, 0.30f};
 constexpr Box kHomeSettings = {440, 860, 120, 120};
 constexpr float kHomeSettingsColour[3] = {0.55f, 0.60f, 0.70f};
-constexpr Box kHomeProfile = {300, 860, 120, 120};
+constexpr Box kHomeSecondSettings = {300, 860, 120, 120};
 constexpr Box kHomeEnergy = {0, 860, 440, 90};
 // The energy bar's countdown, from the bar's centre.
 constexpr Box kHomeEnergyTimer = {0, -70, 400, 50};
@@ -275,6 +275,8 @@ constexpr float kTutorialHandColour[3] = {1.00f, 0.85f, 0.65f};
 constexpr Box kTutorialFrame = {0, 0, 220, 220};
 constexpr Box kTutorialMentorTargets[4] = {{0, 500, 300, 300}, {-300, 300, 300, 300}, {300, 300, 300, 300},
                                            {0, -500, 300, 300}};
+// The highlight shows only within the first three places; nothing of the sample UI stands at the fourth.
+constexpr Box kTutorialPointedArea = {0, 400, 900, 500};
 constexpr Box kTutorialPanel = {0, 560, 900, 260};
 constexpr float kTutorialPanelColour[3] = {0.98f, 0.95f, 0.85f};
 constexpr Box kTutorialCaption = {0, 580, 820, 180};

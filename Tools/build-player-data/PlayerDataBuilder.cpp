@@ -1167,7 +1167,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The chapter maps and their buttons, marker and chest parts; the avatars in every build.
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
-                   (chapterMaps && !MakeMapPrefabs(scripts, settings, error))))
+                   (chapterMaps && !MakeMapPrefabs(scripts, font.empty() ? nullptr : font.front().second, settings,
+                                                   error))))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

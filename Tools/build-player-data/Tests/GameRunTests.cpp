@@ -741,8 +741,8 @@ TEST_F(GameRunTest, TheTutorialLevelShadesAllButItsStepsCellsAndItsHandSwipesUnt
 }
 
 // Level 3 under a fixed time step, its quest not yet played: the quest arms when the level starts and, at the
-// board's first guidance, the tutorial overlay shows the mentor's panel with the first opening message and the
-// message box's highlight at the board's anchor (3, below the board's middle); a tap on the continue button
+// board's first guidance, the tutorial overlay shows the mentor's panel with the first opening message, and no
+// highlight over the board at the messages' anchor (3, where nothing is pointed at); a tap on the continue button
 // shows the second message in the same places, a second tap closes the sequence, which completes the quest and
 // takes the overlay away, and the profile lists quest 103 and level 3 as done.
 TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATimeAndRecordsItself)
@@ -823,8 +823,8 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
     EXPECT_FALSE(Near(shots["closed.png"].At(cornerX, cornerY), cream)) << "the panel is gone";
     EXPECT_NE(captionInk(shots["first.png"]), captionInk(shots["second.png"])) << "another text";
 
-    // The highlight of anchor 3 lightens the board under it, and only there: the same board shows in the second
-    // picture and once the overlay is gone.
+    // The messages stand at anchor 3, where nothing of the sample UI is pointed at: no highlight lightens the
+    // board there, which shows the same with the overlay and once it is gone.
     const game_ui::Box& anchor = game_ui::kTutorialMentorTargets[3];
     const auto lighter = [&](float x, float y)
     {
@@ -832,10 +832,9 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
         const Rgb with = shots["second.png"].At(px, py), without = shots["closed.png"].At(px, py);
         return (with[0] + with[1] + with[2]) - (without[0] + without[1] + without[2]);
     };
-    EXPECT_GT(lighter(anchor.x - anchor.width / 2 + 10, anchor.y), 30) << "inside the anchor's box";
-    EXPECT_GT(lighter(anchor.x + anchor.width / 2 - 10, anchor.y - anchor.height / 2 + 10), 30);
-    EXPECT_NEAR(0, lighter(anchor.x - anchor.width / 2 - 40, anchor.y), 6) << "beside it";
-    EXPECT_NEAR(0, lighter(anchor.x, anchor.y + anchor.height / 2 + 40), 6) << "above it";
+    EXPECT_NEAR(0, lighter(anchor.x - anchor.width / 2 + 10, anchor.y), 6) << "inside the anchor's box";
+    EXPECT_NEAR(0, lighter(anchor.x + anchor.width / 2 - 10, anchor.y - anchor.height / 2 + 10), 6);
+    EXPECT_NEAR(0, lighter(anchor.x, anchor.y), 6);
 
     const std::string saved = m_Folder.ReadFile("Documents/profile.json");
     EXPECT_NE(std::string::npos, saved.find("\"QuestIds\":[103],\"LevelIds\":[3]")) << saved;

@@ -384,16 +384,16 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
             // button's label, the rich-text line, the input field with its text and placeholder), its canvas
             // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and eighty-five (its canvas; the loading screen's six, the
-            // download popup's eight, the battle HUD's twenty-nine, the message box's twelve, the confirm
-            // window's eight, the level complete window's twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item slots), the home
-            // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
+            // object it makes); the game UI's three hundred and twenty (its canvas; the loading screen's six, the
+            // download popup's eight, the battle HUD's forty (with its booster charge bar's eleven), the message box's twelve, the confirm
+            // window's eight, the level complete window's twenty-one, the five popups' hundred and nine (with the level start popup's two portraits and two item slots, and the pause window's twenty-three), the home
+            // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's thirty and the comics,
             // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
             // context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
             // three characters, loaded from the resources with the catalogue that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 815, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 816, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -445,11 +445,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
             // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
             // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 858, 13,
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 859, 13,
                   "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
                   "components, the title's canvas text, the 3D text and the text settings and assets they load");
             // With the avatar catalogue's three characters.
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 782, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 783, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -827,7 +827,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1623, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1625, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
             Check(second.GetRootCount() == 17, 4, "seventeen roots");
@@ -884,7 +884,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 816, 15,
+            Check(CountLive(TypeOf<GameObject>()) == 817, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
@@ -967,7 +967,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 815", "Scene roots: 17"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 816", "Scene roots: 17"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
