@@ -265,12 +265,14 @@ TEST_F(GameRunTest, ALostLevelsFailedWindowRetriesOrLeavesAndThePauseWindowOpens
     EXPECT_EQ(unlocked, IntAfter(m_Folder.ReadFile("Documents/profile.json"), "LastLevelUnlocked"));
 }
 
-// Level 1 under seed 1 played through to its win by the model's seven moves: after each of the first six the
-// battle's board, settled, shows the pieces the model holds after that move; the seventh wins, the level complete
-// window shows the model's stars, its next button leads to the map (level 2's comic page tapped away), which shows
-// level 1's stars and level 2 current; the level progress holds the model's stars and score, the profile level 2
-// unlocked.
-TEST_F(GameRunTest, TheModelsSevenMovesPlayLevelOneToItsEndBoardByBoardAndTheMapAndProfileHoldTheWin)
+// Level 1 under seed 1 played through to its win by the model's seven moves, each a swipe from the piece's centre
+// half a cell on: before the first the battle's board shows the pieces the model set up, and after each of the
+// next six, settled, the pieces the model holds after that move; the seventh wins, the level complete window
+// shows the model's stars, its next button leads to the map (level 2's comic page tapped away), which shows level
+// 1's stars and level 2 current; the level progress holds the model's stars and score, the profile level 2
+// unlocked. The run takes a fixed frame step, so the cascades' waits and the closing bonus end on the same frames
+// on a busy machine as on an idle one.
+TEST_F(GameRunTest, LevelOnePlayedWithTheModelsMovesIsDrawnAsTheModelHoldsItAfterEveryMove)
 {
     const std::string level = LevelOneSampleFile();
     int status = -1;
@@ -294,7 +296,8 @@ TEST_F(GameRunTest, TheModelsSevenMovesPlayLevelOneToItsEndBoardByBoardAndTheMap
     // before the next move. The complete window stands 120 frames after the winning move, the comic page over the
     // map 6 after its next button.
     constexpr int kFirst = 70, kGap = 70, kResult = kFirst + 6 * kGap + 160, kMap = kResult + 30;
-    std::string script = Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY);
+    std::string script = Tap(30, kHomePlay.x, kHomePlay.y) + Tap(40, kNextX, kResultButtonY) +
+                         std::to_string(kFirst - 1) + " screenshot board0.png\n";
     for (int k = 0; k < 7; ++k)
     {
         script += Swipe(kFirst + k * kGap, moves[size_t(k)]);
@@ -315,9 +318,13 @@ TEST_F(GameRunTest, TheModelsSevenMovesPlayLevelOneToItsEndBoardByBoardAndTheMap
     for (const char* error : {"NullReferenceException", "InvalidCastException", "KeyNotFoundException"})
         EXPECT_EQ(std::string::npos, output.find(error)) << output.substr(output.find(error), 600);
 
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed);
+    std::istringstream lines(output.substr(printed + 7));
+    boards.insert(boards.begin(), ReadBoardLines(lines, 9));
     for (size_t k = 0; k < boards.size(); ++k)
-        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k + 1) + ".png")))
-            << "after move " << k + 1;
+        EXPECT_EQ("", MismatchedCells(boards[k], m_Folder.Path("board" + std::to_string(k) + ".png")))
+            << "after " << k << " move(s)";
     const CanvasShot result(m_Folder.Path("result.png"));
     ASSERT_TRUE(Shows(result, kResultPanel.x - kResultPanel.width / 2 + 10, kResultPanel.y, kResultPanelColour))
         << "the level complete window";
