@@ -5,7 +5,7 @@
 // "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
 // scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
 // (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", the log viewer's "Data/Raw/build_info.txt", the sample unit skeleton below "Data/Raw/skeletons", the content shipped in the application package below "Data/Raw/content"
+// "Data/Raw/localization.txt", the log viewer's "Data/Raw/build_info.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
@@ -1210,7 +1210,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         // The chapter maps and their buttons, marker and chest parts, and the avatars.
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
-                   !MakeMapPrefabs(scripts, settings, error)))
+                   !MakeMapPrefabs(scripts, font.empty() ? nullptr : font.front().second, settings, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1326,10 +1326,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && CopyFileBytes(content + "/localization.txt", data + "/Raw/localization.txt");
     // The log viewer's build information, shown on its information page.
     ok = ok && CopyFileBytes(content + "/build_info.txt", data + "/Raw/build_info.txt");
-    // The sample unit skeleton: its data, its atlas and the atlas page, as the skeleton kit reads them.
-    mkdir((data + "/Raw/skeletons").c_str(), 0755);
-    for (const char* file : {"unit.json", "unit.atlas", "unit.png"})
-        ok = ok && CopyFileBytes(content + "/skeletons/" + file, data + "/Raw/skeletons/" + file);
     ok = ok && CopyFileBytes(content + "/Info.plist", outputFolder + "/Info.plist");
     ok = ok && CopyFileBytes(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;
