@@ -80,6 +80,20 @@ Tarvik::String* DownloadHandler::GetContentType()
     return reinterpret_cast<Tarvik::String*>(s_GetContentType(ToScriptingObject(this)));
 }
 
+bool DownloadHandler::ReceiveData(Tarvik::Array<uint8_t>*, int32_t)
+{
+    return true;
+}
+
+float DownloadHandler::GetProgress()
+{
+    return 0.0f;
+}
+
+void DownloadHandler::CompleteContent() {}
+
+void DownloadHandler::ReceiveContentLengthHeader(uint64_t) {}
+
 void DownloadHandler::Dispose()
 {
     if (m_Ptr != nullptr)
@@ -105,6 +119,11 @@ UploadHandlerRaw::UploadHandlerRaw(Tarvik::Array<uint8_t>* data)
 void UploadHandlerRaw::set_contentType(Tarvik::String* type)
 {
     s_RawSetContentType(ToScriptingObject(this), reinterpret_cast<ScriptingStringPtr>(type));
+}
+
+bool CertificateHandler::AcceptCertificate(Tarvik::Array<uint8_t>*)
+{
+    return false;
 }
 
 void CertificateHandler::Dispose()
@@ -261,6 +280,10 @@ TARVIK_REGISTER(ZorvaEngine::Networking::DownloadHandler, kWebRequestModuleImage
     r.Method("get_text", &ZorvaEngine::Networking::DownloadHandler::get_text);
     r.Method("GetContentType", &ZorvaEngine::Networking::DownloadHandler::GetContentType);
     r.Method("Dispose", &ZorvaEngine::Networking::DownloadHandler::Dispose);
+    r.Method("ReceiveData", &ZorvaEngine::Networking::DownloadHandler::ReceiveData);
+    r.Method("GetProgress", &ZorvaEngine::Networking::DownloadHandler::GetProgress);
+    r.Method("CompleteContent", &ZorvaEngine::Networking::DownloadHandler::CompleteContent);
+    r.Method("ReceiveContentLengthHeader", &ZorvaEngine::Networking::DownloadHandler::ReceiveContentLengthHeader);
 }
 TARVIK_REGISTER(ZorvaEngine::Networking::DownloadHandlerBuffer, kWebRequestModuleImage, "ZorvaEngine.Networking", "DownloadHandlerBuffer") {}
 TARVIK_REGISTER(ZorvaEngine::Networking::UploadHandler, kWebRequestModuleImage, "ZorvaEngine.Networking", "UploadHandler")
@@ -276,6 +299,8 @@ TARVIK_REGISTER(ZorvaEngine::Networking::CertificateHandler, kWebRequestModuleIm
 {
     r.Field("m_Ptr", &ZorvaEngine::Networking::CertificateHandler::m_Ptr);
     r.Method("Dispose", &ZorvaEngine::Networking::CertificateHandler::Dispose);
+    r.Method("AcceptCertificate", &ZorvaEngine::Networking::CertificateHandler::AcceptCertificate);
+    r.Method("ValidateCertificateNative", &ZorvaEngine::Networking::CertificateHandler::ValidateCertificateNative);
 }
 TARVIK_REGISTER(ZorvaEngine::Networking::ZorvaWebRequestAsyncOperation, kWebRequestModuleImage, "ZorvaEngine.Networking",
                 "ZorvaWebRequestAsyncOperation")

@@ -29,6 +29,12 @@ public:
     Tarvik::String* GetContentType();
     void Dispose();
 
+    // What a script-side handler overrides to take the body itself; the engine's own handlers never call them.
+    virtual bool ReceiveData(Tarvik::Array<uint8_t>* data, int32_t dataLength);
+    virtual float GetProgress();
+    virtual void CompleteContent();
+    virtual void ReceiveContentLengthHeader(uint64_t contentLength);
+
     void* m_Ptr = nullptr;
 };
 
@@ -67,6 +73,10 @@ class CertificateHandler : public Tarvik::Object
 public:
     CertificateHandler() = default;
     void Dispose();
+
+    // False in the base: a handler accepts a certificate only when it says so.
+    virtual bool AcceptCertificate(Tarvik::Array<uint8_t>* certificateData);
+    bool ValidateCertificateNative(Tarvik::Array<uint8_t>* certificateData) { return AcceptCertificate(certificateData); }
 
     void* m_Ptr = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/ZorvaWebRequest/Public/WebRequestErrors.h"
 #include "Modules/ZorvaWebRequest/Public/ZorvaWebRequest.h"
-#include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Input/TimeHelper.h"
 
 #include <cinttypes>
@@ -55,7 +55,7 @@ void TransportiPhone::ReleaseSession()
 {
     if (m_Session != nullptr)
     {
-        ZorvaDestroyWebRequestSession(m_Session);
+        GetPlatformShell().destroyWebRequestSession(m_Session);
         m_Session = nullptr;
     }
 }
@@ -68,7 +68,7 @@ void TransportiPhone::Cleanup()
 void TransportiPhone::Finish()
 {
     if (m_Session != nullptr)
-        ZorvaCancelWebRequestTask(m_Session);
+        GetPlatformShell().cancelWebRequestTask(m_Session);
 }
 
 int32_t TransportiPhone::GetFinalErrorCode()
@@ -112,15 +112,18 @@ int32_t TransportiPhone::Begin(const TransportRequest& request)
         snprintf(length, sizeof(length), "%" PRIu64, bodyLength);
         headers.SetHeader("Content-Length", length, true);
     }
-    ios::HTTPHeaderFields fields;
+    const PlatformShell& shell = GetPlatformShell();
+    if (shell.createWebRequestSession == nullptr)
+        return kWebErrorSDKError;
+    std::vector<std::pair<std::string, std::string>> fields;
     for (const HeaderEntry& entry : headers.Entries())
         fields.emplace_back(entry.name.c_str(), entry.value.c_str());
 
     m_InFlight.store(true);
     ReleaseSession();
-    m_Session = ZorvaCreateWebRequestSession(this, method, fields, request.url.c_str());
+    m_Session = shell.createWebRequestSession(this, method, fields, request.url.c_str());
     const int timeoutSeconds = request.timeoutMs == UINT64_MAX ? -1 : static_cast<int>(request.timeoutMs / 1000);
-    ZorvaStartWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds,
+    shell.startWebRequestTask(m_Session, bodyLength != 0 ? 1 : 0, timeoutSeconds,
                              m_CertificateHandler != nullptr);
     return kWebErrorOK;
 }
@@ -138,7 +141,7 @@ void TransportiPhone::Abort(int32_t code)
         return;
     m_ErrorCode.store(code);
     if (m_Session != nullptr)
-        ZorvaCancelWebRequestTask(m_Session);
+        GetPlatformShell().cancelWebRequestTask(m_Session);
     CompleteAttempt();
 }
 

@@ -1,6 +1,7 @@
 #include "Modules/ZorvaWebRequest/Public/DownloadHandler/DownloadHandler.h"
 
 #include "Modules/ZorvaWebRequest/Public/HeaderHelper.h"
+#include "Modules/ZorvaWebRequest/Public/HandlerScriptBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/TimeHelper.h"
 
@@ -19,16 +20,7 @@ void DownloadHandler::Release()
 
 void DownloadHandler::BindScriptObject(ScriptingObjectPtr scriptObject)
 {
-    if (!m_ScriptObject.IsEmpty())
-    {
-        OnReleaseScriptObject();
-        m_ScriptObject.Release();
-    }
-    if (scriptObject != nullptr)
-    {
-        m_ScriptObject.AcquireWeak(scriptObject);
-        OnSetScriptObject();
-    }
+    BindHandlerScriptObject(*this, m_ScriptObject, scriptObject);
 }
 
 int32_t DownloadHandler::OnStart()

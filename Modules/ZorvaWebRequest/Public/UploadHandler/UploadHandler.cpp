@@ -1,5 +1,6 @@
 #include "Modules/ZorvaWebRequest/Public/UploadHandler/UploadHandler.h"
 
+#include "Modules/ZorvaWebRequest/Public/HandlerScriptBinding.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
@@ -18,16 +19,7 @@ void UploadHandler::Release()
 
 void UploadHandler::BindScriptObject(ScriptingObjectPtr scriptObject)
 {
-    if (!m_ScriptObject.IsEmpty())
-    {
-        OnReleaseScriptObject();
-        m_ScriptObject.Release();
-    }
-    if (scriptObject != nullptr)
-    {
-        m_ScriptObject.AcquireWeak(scriptObject);
-        OnSetScriptObject();
-    }
+    BindHandlerScriptObject(*this, m_ScriptObject, scriptObject);
 }
 
 UploadHandlerRaw::UploadHandlerRaw(const uint8_t* bytes, size_t length) : m_Body(kMemWebRequest)
