@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
 #include <cstdint>
