@@ -358,10 +358,8 @@ void PlayableGraph::Evaluate(double delta, uint64_t sampleTime, uint32_t sampleR
         std::vector<PlayableOutput*> owners;
         for (PlayableOutput& output : m_Outputs)
         {
-            const size_t before = requests.size();
             output.CollectPhaseCallbacks(requests);
             owners.resize(requests.size(), &output);
-            (void)before;
         }
         for (int row = 0; row < kDirectorPhaseRowCount; ++row)
         {

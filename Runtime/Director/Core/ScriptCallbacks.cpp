@@ -97,8 +97,6 @@ void CallScriptProcessFrame(Playable& playable, const FrameData& frame, Scriptin
 
 ReceiverState GetReceiverState(ScriptingObjectPtr receiver)
 {
-    ScriptingClassPtr scriptable = GetCoreScriptClass(kCoreClassScriptableObject);
-    (void)scriptable;
     // A component receiver: its native side decides.
     void* native = ScriptingObjectGetCachedPtr(receiver);
     ScriptingClassPtr klass = ScriptingObjectGetClass(receiver);

@@ -57,6 +57,14 @@ TEST(PlayableTime, ExplicitSetTimeHoldsOneAdvance)
     GetDirectorManager().ProcessCommands();
 }
 
+// Counts its preparation steps.
+struct CountingPlayable : Playable
+{
+    CountingPlayable() : Playable(kPlayableDataScript) {}
+    void PrepareFrame(const PlayableTraverseData&) override { ++prepared; }
+    int prepared = 0;
+};
+
 class PlayableGraphTest : public EngineTest
 {
 protected:
@@ -159,13 +167,7 @@ TEST_F(PlayableGraphTest, DelayRunsOutBeforeTimeAdvances)
 
 TEST_F(PlayableGraphTest, SharedPlayableIsPreparedOncePerPass)
 {
-    struct Counting : Playable
-    {
-        Counting() : Playable(kPlayableDataScript) {}
-        void PrepareFrame(const PlayableTraverseData&) override { ++prepared; }
-        int prepared = 0;
-    };
-    Counting* shared = m_Graph->CreatePlayable<Counting>();
+    CountingPlayable* shared = m_Graph->CreatePlayable<CountingPlayable>();
     Playable* left = m_Graph->CreatePlayable(kPlayableDataScript);
     Playable* right = m_Graph->CreatePlayable(kPlayableDataScript);
     left->ConnectInput(shared, -1, 0);
@@ -178,13 +180,7 @@ TEST_F(PlayableGraphTest, SharedPlayableIsPreparedOncePerPass)
 
 TEST_F(PlayableGraphTest, ManualGraphIsNeverEvaluatedByTheManager)
 {
-    struct Counting : Playable
-    {
-        Counting() : Playable(kPlayableDataScript) {}
-        void PrepareFrame(const PlayableTraverseData&) override { ++prepared; }
-        int prepared = 0;
-    };
-    Counting* p = m_Graph->CreatePlayable<Counting>();
+    CountingPlayable* p = m_Graph->CreatePlayable<CountingPlayable>();
     m_Graph->CreateScriptOutput("out")->SetSourcePlayable(p);
     m_Graph->SetTimeUpdateMode(kTimeUpdateManual);
     m_Graph->Play();
@@ -195,13 +191,7 @@ TEST_F(PlayableGraphTest, ManualGraphIsNeverEvaluatedByTheManager)
 
 TEST_F(PlayableGraphTest, RowTwoGraphStartsAndEvaluatesInTheSamePhase)
 {
-    struct Counting : Playable
-    {
-        Counting() : Playable(kPlayableDataScript) {}
-        void PrepareFrame(const PlayableTraverseData&) override { ++prepared; }
-        int prepared = 0;
-    };
-    Counting* p = m_Graph->CreatePlayable<Counting>();
+    CountingPlayable* p = m_Graph->CreatePlayable<CountingPlayable>();
     m_Graph->CreateScriptOutput("out")->SetSourcePlayable(p);
     m_Graph->SetTimeUpdateMode(kTimeUpdateGameTime);
     m_Graph->Play();
