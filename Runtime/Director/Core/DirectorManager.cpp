@@ -8,6 +8,7 @@
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -62,7 +63,7 @@ void DirectorLateUpdate()
 }
 void DirectorRenderImage()
 {
-    if (IsPlayerLoopRenderingEnabled() && GetGfxDevice().GetFrameStats().IsInsideFrame())
+    if (IsPlayerLoopRenderingEnabled() && HasGfxDevice() && GetGfxDevice().GetFrameStats().IsInsideFrame())
         GetDirectorManager().EvaluatePhase(6);
 }
 
