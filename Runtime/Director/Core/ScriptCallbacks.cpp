@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 const char* const kScriptCallbackNames[kScriptCallbackCount] = {
     "PrepareData",      "PrepareFrame",    "ProcessFrame",     "OnPlayableDestroy", "OnPlayableCreate",
@@ -117,7 +118,8 @@ ScriptingMethodPtr FindNotifyMethod(ScriptingObjectPtr receiver)
     if (iface == nullptr)
         return nullptr;
     ScriptingClassPtr klass = ScriptingObjectGetClass(receiver);
-    if (!ScriptingClassDerivesFrom(klass, iface))
+    // An interface is implemented, not derived from.
+    if (!ScriptingClassIsSubclassOf(klass, iface))
         return nullptr;
     ScriptingMethodPtr declared = ScriptingClassFindMethod(iface, "OnNotify", 3);
     if (declared == nullptr)
@@ -149,11 +151,6 @@ ScriptingObjectPtr PlayableAssetObject(int32_t instanceID)
         return nullptr;
     return script;
 }
-ScriptingMethodPtr AssetMethod(const char* name, int paramCount)
-{
-    ScriptingClassPtr assetClass = GetCoreScriptClass(kCoreClassPlayableAsset);
-    return assetClass != nullptr ? ScriptingClassFindMethod(assetClass, name, paramCount) : nullptr;
-}
 } // namespace
 
 bool IsPlayableAsset(int32_t instanceID)
@@ -166,7 +163,8 @@ bool GetPlayableAssetDuration(int32_t instanceID, double& duration)
     ScriptingObjectPtr asset = PlayableAssetObject(instanceID);
     if (asset == nullptr)
         return false;
-    ScriptingMethodPtr method = AssetMethod("Internal_GetPlayableAssetDuration", 2);
+    // The entry point as the scripting start found it in the core module.
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().playableAsset_Internal_GetPlayableAssetDuration;
     if (method == nullptr)
     {
         DebugStringToFile("Could not find GetPlayableAssetDuration method", kAssetSource, 0, kLogModeError);
@@ -190,7 +188,7 @@ HPlayable CreatePlayableFromAsset(int32_t instanceID, HPlayableGraph graph, Scri
     ScriptingObjectPtr asset = PlayableAssetObject(instanceID);
     if (asset == nullptr)
         return result;
-    ScriptingMethodPtr method = AssetMethod("Internal_CreatePlayable", 4);
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().playableAsset_Internal_CreatePlayable;
     if (method == nullptr)
     {
         DebugStringToFile("Could not find Create Playable method", kAssetSource, 0, kLogModeError);

@@ -1,11 +1,18 @@
 // Script playable behaviours called by the director: the callback table of a script class, inherited
-// methods, the flush of the callback cache, where "ProcessFrame" is not called, and script-field paths.
+// methods, the flush of the callback cache, where "ProcessFrame" is not called, script-field paths,
+// notification receivers, and playable assets asked through the core module's entry points.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/PlayableOutput.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/PlayableAsset.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
@@ -13,8 +20,24 @@
 #include <cstdint>
 #include <cstring>
 
+// The native peer of the script receivers and assets: a behaviour with no per-frame manager.
+class DirectorPeerBehaviour : public Behaviour
+{
+    ZORVA_DECLARE_OBJECT(DirectorPeerBehaviour, Behaviour)
+public:
+    DirectorPeerBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+protected:
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+ZORVA_IMPLEMENT_OBJECT(DirectorPeerBehaviour, 900731, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(DirectorPeerBehaviour)
+
 namespace PlayableCallbackTests
 {
+using ZorvaEngine::Playables::INotificationReceiver;
+using ZorvaEngine::Playables::PlayableAsset;
 using ZorvaEngine::Playables::PlayableBehaviour;
 
 // The frame record as the methods receive it; the tests read none of it.
@@ -66,9 +89,44 @@ public:
     bool flag = false;
     double wide = 0;
 };
+// A component receiving notifications; counts them.
+class Receiver final : public ZorvaEngine::Behaviour, public INotificationReceiver
+{
+    TARVIK_CLASS(Receiver, ZorvaEngine::Behaviour)
+
+public:
+    void OnNotify(ScriptPlayable, Tarvik::Object*, Tarvik::Object*) override { ++notified; }
+    int32_t notified = 0;
+};
+
+// Answers 2.5 for its duration and hands out the playable it was given.
+class HandingAsset final : public PlayableAsset
+{
+    TARVIK_CLASS(HandingAsset, PlayableAsset)
+
+public:
+    ScriptPlayable MakePlayable(ZorvaEngine::Playables::PlayableGraph, ZorvaEngine::GameObject*) override
+    {
+        ScriptPlayable p;
+        static_assert(sizeof p.m_Handle == sizeof made);
+        std::memcpy(static_cast<void*>(&p.m_Handle), &made, sizeof made);
+        return p;
+    }
+    double get_duration() override { return 2.5; }
+    HPlayable made{};
+};
 } // namespace PlayableCallbackTests
 
 using namespace PlayableCallbackTests;
+
+TARVIK_REGISTER(PlayableCallbackTests::Receiver, scriptlogging::kTestImage, "Tests", "NotifiedBehaviour")
+{
+    r.Implements<INotificationReceiver>();
+    r.Method("OnNotify", &Receiver::OnNotify);
+}
+TARVIK_REGISTER(PlayableCallbackTests::HandingAsset, scriptlogging::kTestImage, "Tests", "HandingAsset")
+{
+}
 
 TARVIK_REGISTER(PlayableCallbackTests::Silent, scriptlogging::kTestImage, "Tests", "SilentBehaviour")
 {
@@ -234,5 +292,78 @@ TEST_F(PlayableBehaviourTest, FieldPathsResolveThroughValuesAndWritesConvert)
     uint64_t bits = 0;
     std::memcpy(&bits, &fields->wide, sizeof bits);
     EXPECT_EQ(0x3FE0000000000000ull, bits);
+}
+TEST_F(PlayableBehaviourTest, DisabledReceiverGetsNoNotifyButStaysRegistered)
+{
+    GameObject& holder = NewGameObject("receivers");
+    Receiver* receivers[2] = {};
+    DirectorPeerBehaviour* peers[2] = {};
+    PlayableOutput* out = m_Graph->CreateScriptOutput("out");
+    for (int i = 0; i < 2; ++i)
+    {
+        peers[i] = &AddComponent<DirectorPeerBehaviour>(holder);
+        receivers[i] = Tarvik::New<Receiver>();
+        receivers[i]->m_CachedPtr = peers[i];
+        peers[i]->SetCachedScriptingObject(AsScript(receivers[i]));
+        out->AddNotificationReceiver(AsScript(receivers[i]));
+    }
+    out->AddNotificationReceiver(AsScript(receivers[0]));
+    peers[1]->SetEnabled(false);
+    Playable* origin = m_Graph->CreatePlayable(kPlayableDataScript);
+    Tarvik::Object* notification = Tarvik::New<Tarvik::Object>();
+
+    out->PushNotification(origin->GetHandle(), AsScript(notification), nullptr);
+    out->FlushNotifications();
+    EXPECT_EQ(1, receivers[0]->notified) << "added twice, registered once";
+    EXPECT_EQ(0, receivers[1]->notified) << "disabled";
+
+    peers[1]->SetEnabled(true);
+    out->PushNotification(origin->GetHandle(), AsScript(notification), nullptr);
+    out->FlushNotifications();
+    EXPECT_EQ(2, receivers[0]->notified);
+    EXPECT_EQ(1, receivers[1]->notified) << "kept while it was disabled";
+    DestroyGameObject(holder);
+}
+
+TEST_F(PlayableBehaviourTest, AssetsWithoutTheCoreEntryPointsLogAndAnswerNothing)
+{
+    // A script object deriving from ScriptableObject makes its native peer as it is constructed.
+    HandingAsset* asset = Tarvik::New<HandingAsset>();
+    ::Object* peer = static_cast<::Object*>(asset->m_CachedPtr);
+    ASSERT_NE(nullptr, peer);
+    Playable* made = m_Graph->CreatePlayable(kPlayableDataScript);
+    asset->made = made->GetHandle();
+    const int32_t id = peer->GetInstanceID();
+
+    double duration = 0;
+    ASSERT_TRUE(IsPlayableAsset(id));
+    EXPECT_TRUE(GetPlayableAssetDuration(id, duration));
+    EXPECT_EQ(2.5, duration);
+    EXPECT_EQ(made->GetHandle(), CreatePlayableFromAsset(id, m_Graph->GetHandle(), nullptr));
+
+    // What a scripting start against a core module without the two entry points records.
+    CoreScriptingClasses& core = CoreScriptingClasses::Get();
+    const ScriptingMethodPtr savedCreate = core.playableAsset_Internal_CreatePlayable;
+    const ScriptingMethodPtr savedDuration = core.playableAsset_Internal_GetPlayableAssetDuration;
+    core.playableAsset_Internal_CreatePlayable = nullptr;
+    core.playableAsset_Internal_GetPlayableAssetDuration = nullptr;
+    m_Log->Clear();
+    duration = -1;
+    EXPECT_FALSE(GetPlayableAssetDuration(id, duration));
+    EXPECT_EQ(-1, duration);
+    EXPECT_TRUE(CreatePlayableFromAsset(id, m_Graph->GetHandle(), nullptr).IsNull());
+    core.playableAsset_Internal_CreatePlayable = savedCreate;
+    core.playableAsset_Internal_GetPlayableAssetDuration = savedDuration;
+
+    const std::vector<LogCapture::Entry> entries = m_Log->Entries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("Could not find GetPlayableAssetDuration method", entries[0].message);
+    EXPECT_EQ("Could not find Create Playable method", entries[1].message);
+    for (const LogCapture::Entry& e : entries)
+    {
+        EXPECT_EQ(kLogTypeError, e.type);
+        EXPECT_EQ("Runtime/Director/Core/PlayableAssetUtility", e.file);
+    }
+    DestroyObjectHighLevel(peer);
 }
 } // namespace
