@@ -14,6 +14,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -653,9 +654,10 @@ uint16_t DirectorManager::GetCallbackIndex(ScriptingClassPtr klass)
         if (k == behaviour)
             break;
     }
-    // Generic instances stand in for their definition's methods; the key is the first class that is not one.
+    // Classes the script method cache refuses as generic are passed over: the key is the first class it
+    // would take.
     ScriptingClassPtr key = klass;
-    while (key != stop && ScriptingClassIsGenericInstance(key))
+    while (key != stop && IsScriptCacheGenericClass(key))
         key = ScriptingClassGetParent(key);
     known = m_CallbackIndexByClass.find(key);
     if (known != m_CallbackIndexByClass.end())

@@ -10,11 +10,13 @@
 #include "ScriptAPI/Core/PlayableAsset.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"
+#include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
 
 #include <cstdint>
@@ -196,6 +198,24 @@ TEST_F(PlayableBehaviourTest, ClassWithoutMethodsIsStoredAsNoneAndStaysOffTheJob
     EXPECT_EQ(0xFFFF, GetDirectorManager().GetCallbackIndex(ScriptingObjectGetClass(AsScript(silent))));
     EXPECT_FALSE(p->IsThreadSafe());
     EXPECT_FALSE(m_Graph->m_Flags & kGraphJobSafe);
+}
+
+TEST_F(PlayableBehaviourTest, GenericClassesShareTheTableOfTheFirstClassTheMethodCacheTakes)
+{
+    Tarvik::Class* base = Counting::StaticClass();
+    Tarvik::Class* definition = Tarvik::GenericDefinition(scriptlogging::kTestImage, "Tests", "CountingOf`1", base);
+    Tarvik::Class* const arguments[] = {base};
+    // Made once and kept by the runtime for the life of the program, as every class record is.
+    static Tarvik::Class* const instance =
+        Tarvik::GenericInstanceOf(definition, arguments, base, nullptr, sizeof(Counting), nullptr, false);
+    auto asScript = [](Tarvik::Class* k) { return reinterpret_cast<ScriptingClassPtr>(k); };
+    ASSERT_TRUE(IsScriptCacheGenericClass(asScript(instance)));
+    ASSERT_FALSE(IsScriptCacheGenericClass(asScript(base)));
+    DirectorManager& director = GetDirectorManager();
+    const uint16_t index = director.GetCallbackIndex(asScript(instance));
+    EXPECT_NE(0xFFFF, index);
+    EXPECT_EQ(index, director.GetCallbackIndex(asScript(base))) << "the generic instance is keyed by its base";
+    EXPECT_EQ(index, director.GetCallbackIndex(asScript(instance)));
 }
 
 TEST_F(PlayableBehaviourTest, InheritedPrepareFrameIsCalledAndFlushCutsExistingPlayablesOff)
