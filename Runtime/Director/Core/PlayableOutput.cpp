@@ -3,6 +3,8 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 PlayableOutput::PlayableOutput(const char* name, PlayableGraph* graph, uint32_t dataKind)
     : m_DataKind(dataKind), m_Graph(graph)
