@@ -154,10 +154,12 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
     if (m_Name.empty())
         m_Name = "(text)";
     m_Events.clear();
-    m_NextInput = m_NextScreenshot = 0;
+    m_SplashShots.clear();
+    m_NextInput = m_NextScreenshot = m_NextSplashShot = 0;
     if (text.size() > kMaxBytes)
         return Fail(error, m_Name, 0, "larger than " + std::to_string(kMaxBytes) + " bytes");
     int64_t lastFrame = 1;
+    int64_t lastSplashFrame = 1;
     bool fingerDown = false;
     int line = 0;
     while (!text.empty())
@@ -170,20 +172,26 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
             rest.remove_suffix(1);
         if (rest.size() > kMaxLineLength)
             return Fail(error, m_Name, line, "longer than " + std::to_string(kMaxLineLength) + " characters");
-        const std::string_view frameText = NextToken(rest);
+        std::string_view frameText = NextToken(rest);
         if (frameText.empty())
             continue;
         InputScriptEvent event;
         event.line = line;
+        const bool splash = frameText == "splash";
+        if (splash)
+            frameText = NextToken(rest);
         if (!ReadWhole(frameText, kMaxFrame, event.frame) || event.frame < 1)
             return Fail(error, m_Name, line,
                         "\"" + std::string(frameText) + "\" is not a frame number from 1 to " +
                             std::to_string(kMaxFrame));
-        if (event.frame < lastFrame)
+        int64_t& last = splash ? lastSplashFrame : lastFrame;
+        if (event.frame < last)
             return Fail(error, m_Name, line,
-                        "frame " + std::to_string(event.frame) + " comes after frame " + std::to_string(lastFrame));
-        lastFrame = event.frame;
+                        "frame " + std::to_string(event.frame) + " comes after frame " + std::to_string(last));
+        last = event.frame;
         const std::string_view what = NextToken(rest);
+        if (splash && what != "screenshot")
+            return Fail(error, m_Name, line, "a splash screen frame takes only a screenshot");
         if (what == "down" || what == "move" || what == "up")
         {
             event.kind = what == "down" ? InputScriptEvent::kDown
@@ -227,7 +235,7 @@ bool InputScript::Parse(std::string_view text, const std::string& folder, std::s
                         "\"" + std::string(what) + "\" is not down, move, up, key, text, return or screenshot");
         if (!NextToken(rest).empty())
             return Fail(error, m_Name, line, "more than the event's values");
-        m_Events.push_back(std::move(event));
+        (splash ? m_SplashShots : m_Events).push_back(std::move(event));
     }
     return true;
 }
@@ -282,27 +290,42 @@ void InputScript::PlayInput(int64_t frame)
     }
 }
 
-bool InputScript::TakeScreenshots(int64_t completedFrame, bool (*write)(const char* path))
+namespace
+{
+// Takes the screenshots of `events` from `next` on up to `frame`.
+bool TakeScreenshotsUpTo(const std::vector<InputScriptEvent>& events, size_t& next, int64_t frame,
+                         const std::string& name, bool (*write)(const char* path))
 {
     bool written = true;
-    for (; m_NextScreenshot < m_Events.size() && m_Events[m_NextScreenshot].frame <= completedFrame; ++m_NextScreenshot)
+    for (; next < events.size() && events[next].frame <= frame; ++next)
     {
-        const InputScriptEvent& event = m_Events[m_NextScreenshot];
+        const InputScriptEvent& event = events[next];
         if (event.kind != InputScriptEvent::kScreenshot)
             continue;
         if (!write(event.file.c_str()))
         {
-            PrintConsole("Input script %s, line %d: the screenshot could not be written to %s\n", m_Name.c_str(),
+            PrintConsole("Input script %s, line %d: the screenshot could not be written to %s\n", name.c_str(),
                          event.line, event.file.c_str());
             written = false;
         }
     }
     return written;
 }
+} // namespace
+
+bool InputScript::TakeScreenshots(int64_t completedFrame, bool (*write)(const char* path))
+{
+    return TakeScreenshotsUpTo(m_Events, m_NextScreenshot, completedFrame, m_Name, write);
+}
+
+bool InputScript::TakeSplashScreenshots(int64_t presentedFrame, bool (*write)(const char* path))
+{
+    return TakeScreenshotsUpTo(m_SplashShots, m_NextSplashShot, presentedFrame, m_Name, write);
+}
 
 size_t InputScript::EventsAfter(int64_t frame) const
 {
-    size_t count = 0;
+    size_t count = m_SplashShots.size() - m_NextSplashShot;
     for (const InputScriptEvent& event : m_Events)
         count += event.frame > frame ? 1 : 0;
     return count;

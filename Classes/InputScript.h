@@ -9,6 +9,7 @@
 //   <frame> text <word>           the word (UTF-8, no spaces) typed into the open text editor
 //   <frame> return                the return key of the open text editor
 //   <frame> screenshot <file>     the back buffer after that frame, as a PNG file
+//   splash <n> screenshot <file>  the back buffer after the n-th frame the splash screen presents (from 1)
 //
 // Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are
 // screen pixels with the origin at the bottom left. Frame numbers never go backwards; blank lines are skipped. The
@@ -68,12 +69,20 @@ public:
     // The screenshots of the frames up to `completedFrame` not taken yet, each handed to `write` once; false
     // when a write failed (reported).
     bool TakeScreenshots(int64_t completedFrame, bool (*write)(const char* path));
-    // How many events belong to frames after `frame`: those a run that ended there never played.
+    // The splash screen's screenshots up to its `presentedFrame`-th presented frame not taken yet, as above.
+    bool TakeSplashScreenshots(int64_t presentedFrame, bool (*write)(const char* path));
+    // How many events belong to frames after `frame`, with the splash screenshots not taken: those a run that
+    // ended there never played.
     size_t EventsAfter(int64_t frame) const;
+
+    const std::vector<InputScriptEvent>& SplashScreenshots() const { return m_SplashShots; }
 
 private:
     std::vector<InputScriptEvent> m_Events;
+    // Numbered by the splash screen's own frames, apart from the frames that take input.
+    std::vector<InputScriptEvent> m_SplashShots;
     size_t m_NextInput = 0;
     size_t m_NextScreenshot = 0;
+    size_t m_NextSplashShot = 0;
     std::string m_Name;
 };

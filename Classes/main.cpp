@@ -4,7 +4,7 @@
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [-screenshot-supersize N] [-window] [-input <file>] [-seed N] [-timestep <seconds>]
-//                [-scene <name>] [boot options...]
+//                [-scene <name>] [-audio-file <file>] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -22,6 +22,8 @@
 // without waiting for the display's refresh: with "-seed" and "-input" a run then shows the same frames on a busy
 // machine as on an idle one. "-scene" starts the player at the build's scene of that name (or path) instead of its
 // first scene, as a developer opens one sample scene (a name the build lacks logs an error; the first scene loads).
+// "-audio-file" has the sound kit's automatic output write what it mixes to that WAV file (32-bit float), as far
+// as the engine's clock has gone at each frame: with "-timestep" the file holds exactly the frames' time.
 
 #include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
@@ -35,6 +37,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -42,6 +45,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tarvik/Domain.h"
+#include "FMOD/FMODHost.h"
 #include "game/board/model/LevelSeed.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/Device.h"
@@ -78,7 +82,11 @@ struct PlayerOptions
 PlayerOptions s_Options;
 // The last frame's capture was asked for.
 bool s_ScreenshotRequested = false;
+// The audio file the kit wrote (closed, with its frames).
+bool s_AudioFileWritten = false;
 InputScript s_InputScript;
+// Frames the splash screen presented so far, for the input script's splash screenshots.
+int64_t s_SplashFramesShown = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
@@ -301,6 +309,17 @@ void TerminateOnSignal(int)
     ios::RequestTerminateApplication();
 }
 
+void AudioFileOpened(const char* path, int rate, int channels)
+{
+    PrintConsole("Audio output: writing %s (%d Hz, %d channels)\n", path, rate, channels);
+}
+
+void AudioFileClosed(const char* path, unsigned long long frames)
+{
+    PrintConsole("Audio output: %llu frames written to %s\n", frames, path);
+    s_AudioFileWritten = true;
+}
+
 // Notification actions reach scripts in the player too: it extends the delegate that handles them.
 class PlayerAppController : public LocalNotificationAppController
 {
@@ -343,9 +362,11 @@ public:
     // The screenshots of the frames that took input so far and have been rendered since.
     static void TakeScriptedScreenshots()
     {
-        if (s_Options.hasInputScript &&
-            !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(), [](const char* path)
-                                           { return GetShellFlags().graphicsReady && CaptureScreenshotToFile(path, 1); }))
+        if (s_Options.hasInputScript && !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(),
+                                                                       [](const char* path) {
+                                                                           return GetShellFlags().graphicsReady &&
+                                                                                  CaptureScreenshotToFile(path, 1);
+                                                                       }))
             s_Status = 1;
     }
 
@@ -370,7 +391,13 @@ public:
             RequestScreenshotCapture(s_Options.screenshot, int32_t(s_Options.screenshotSuperSize));
             s_ScreenshotRequested = true;
         }
+        // The splash screen's frames are numbered apart: they take no input.
+        const bool splashFrame = s_Options.hasInputScript && !IsSplashScreenFinished();
         ZorvaAppController::repaint();
+        if (splashFrame && !s_InputScript.TakeSplashScreenshots(
+                               ++s_SplashFramesShown, [](const char* path)
+                               { return GetShellFlags().graphicsReady && CaptureScreenshotToFile(path, 1); }))
+            s_Status = 1;
         TakeScriptedScreenshots();
         if (ios::HostWindow::IsOpen())
             PrintTouches();
@@ -442,7 +469,8 @@ int main(int argc, char** argv)
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
     static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
                                       "[-screenshot <file>] [-screenshot-supersize N] [-window] [-input <file>] "
-                                      "[-seed N] [-timestep <seconds>] [-scene <name>] [boot options...]\n";
+                                      "[-seed N] [-timestep <seconds>] [-scene <name>] [-audio-file <file>] "
+                                      "[boot options...]\n";
     const char* frameText = nullptr;
     if (!ReadOption(argc, argv, "-frames", &ParseFrameCount, s_Options.frameLimit, frameText, kUsage,
                     "a non-negative whole number"))
@@ -462,6 +490,7 @@ int main(int argc, char** argv)
         ZorvaUseFixedFrameStep(step);
         ios::SetSystemUptimeSource(&TimeManager::GetRealTime);
         ios::RunLoop::Main().SetClock(&SteppedRunLoopClock, &SteppedRunLoopWait);
+        FMOD::Host::SetClock(&TimeManager::GetRealTime);
     }
     if (LacksValue(argc, argv, "-scene"))
     {
@@ -470,6 +499,18 @@ int main(int argc, char** argv)
     }
     if (const char* scene = FindOption(argc, argv, "-scene"))
         PlayerSetStartSceneName(scene);
+    if (LacksValue(argc, argv, "-audio-file"))
+    {
+        std::fprintf(stderr, "%s  -audio-file takes a file\n", kUsage);
+        return 2;
+    }
+    const std::string audioFile = AbsoluteOption(argc, argv, "-audio-file", std::string());
+    if (!audioFile.empty())
+    {
+        FMOD::Host::SetWavPath(audioFile.c_str());
+        FMOD::Host::SetWavListener(&AudioFileOpened, &AudioFileClosed);
+        FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_WAVWRITER);
+    }
     const char* inputPath = FindOption(argc, argv, "-input");
     if (LacksValue(argc, argv, "-input"))
     {
@@ -489,7 +530,9 @@ int main(int argc, char** argv)
         ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
-    s_Options.screenshot = FindOption(argc, argv, "-screenshot");
+    // The screenshot's path is the working folder's, as the user typed it, not the data folder's.
+    static const std::string screenshot = AbsoluteOption(argc, argv, "-screenshot", std::string());
+    s_Options.screenshot = screenshot.empty() ? nullptr : screenshot.c_str();
     const char* superSizeText = nullptr;
     if (!ReadOption(
             argc, argv, "-screenshot-supersize",
@@ -517,6 +560,11 @@ int main(int argc, char** argv)
         PrintConsole("No window: the frames are not shown\n");
     int status = ios::ApplicationMain(argc, argv, ZorvaGetAppControllerClassName());
     ios::HostWindow::Close();
+    if (!audioFile.empty() && !s_AudioFileWritten)
+    {
+        PrintConsole("The audio output could not be written to %s\n", audioFile.c_str());
+        s_Status = 1;
+    }
     if (status == 0)
         status = s_Status;
     ZorvaReleaseRenderingAPI();

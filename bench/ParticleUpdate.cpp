@@ -1,9 +1,12 @@
 // One frame of 64 particle systems of 2,000 live particles each (rate emission in its steady state, gravity)
 // through the particle manager's two player-loop halves, one update job per system on the job system, against
 // one plain loop on one thread doing the same emission, gravity, integration, ageing and kills on as many
-// particles in plain arrays. Real time and the process's CPU time of each.
+// particles in plain arrays. The systems simulate whether a camera sees them or not (no camera does here), and
+// each side prints its live particles; the jobbed side fails unless both hold the same number. Real time and
+// the process's CPU time of each.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
@@ -58,6 +61,8 @@ struct Scene
             main.startSpeed.Reset(MinMaxCurveMode::Scalar, 5.0f);
             main.gravityModifier.Reset(MinMaxCurveMode::Scalar, 1.0f);
             main.maxNumParticles = 4000;
+            // Invisible systems would pause: no camera looks at these.
+            system->GetReadOnlyState().cullingMode = ParticleSystem::kCullingAlwaysSimulate;
             system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, kRate);
             system->Play();
             systems.push_back(system);
@@ -92,12 +97,25 @@ Scene& Shared()
     return scene;
 }
 
+size_t PlainLiveParticles();
+
 void BM_ParticleSystemsJobbedUpdate(benchmark::State& state)
 {
     Scene& scene = Shared();
+    const size_t plain = PlainLiveParticles();
+    // The same steady state: equal but for the one birth a frame that each system's emission fraction may
+    // hold back on either side.
+    const size_t live = scene.LiveParticles();
+    if (live + size_t(kSystems) < plain || live > plain + size_t(kSystems))
+    {
+        const std::string message = "the jobbed systems hold " + std::to_string(live) + " particles, the plain loop " +
+                                    std::to_string(plain);
+        state.SkipWithError(message.c_str());
+    }
     for (auto _ : state)
         scene.Frame();
     state.counters["particles"] = double(scene.LiveParticles());
+    state.counters["plain_particles"] = double(plain);
     state.SetItemsProcessed(state.iterations() * int64_t(scene.LiveParticles()));
 }
 BENCHMARK(BM_ParticleSystemsJobbedUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -118,21 +136,6 @@ struct PlainSystem
     }
     void Step(float dt)
     {
-        // Emission at the rate, with the fraction carried to the next frame.
-        accumulator += kRate * dt;
-        const int births = int(accumulator);
-        accumulator -= float(births);
-        for (int b = 0; b < births; ++b)
-        {
-            const float lived = Next01() * dt;
-            for (int a = 0; a < 3; ++a)
-            {
-                const float direction = a == 2 ? 5.0f : 0.0f;
-                velocity[a].push_back(direction + kGravity[a] * lived);
-                position[a].push_back(direction * lived);
-            }
-            age.push_back(lived / kLifetime);
-        }
         // Gravity, integration and ageing.
         const size_t n = age.size();
         for (int a = 0; a < 3; ++a)
@@ -172,15 +175,45 @@ struct PlainSystem
             position[a].resize(count);
             velocity[a].resize(count);
         }
+        // Then emission at the rate, with the fraction carried to the next frame; the newborns have already
+        // moved and aged by their share of the step.
+        accumulator += kRate * dt;
+        const int births = int(accumulator);
+        accumulator -= float(births);
+        for (int b = 0; b < births; ++b)
+        {
+            const float lived = Next01() * dt;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float direction = a == 2 ? 5.0f : 0.0f;
+                velocity[a].push_back(direction + kGravity[a] * lived);
+                position[a].push_back(direction * lived);
+            }
+            age.push_back(lived / kLifetime);
+        }
     }
 };
 
-void BM_PlainParticleLoop(benchmark::State& state)
+std::vector<PlainSystem> WarmPlainSystems()
 {
     std::vector<PlainSystem> systems(kSystems);
     for (int frame = 0; frame < 180; ++frame)
         for (PlainSystem& system : systems)
             system.Step(float(kFrame));
+    return systems;
+}
+
+size_t PlainLiveParticles()
+{
+    size_t live = 0;
+    for (const PlainSystem& system : WarmPlainSystems())
+        live += system.age.size();
+    return live;
+}
+
+void BM_PlainParticleLoop(benchmark::State& state)
+{
+    std::vector<PlainSystem> systems = WarmPlainSystems();
     size_t live = 0;
     for (auto _ : state)
     {

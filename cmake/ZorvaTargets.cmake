@@ -14,7 +14,7 @@ set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFile
   ${PROJECT_SOURCE_DIR}/Tests/Support/ShaderAssetWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/ComputeShaderAssetWriter.cpp
   ${PROJECT_SOURCE_DIR}/Tests/Support/BuiltinMeshesSource.cpp)
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts External Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -319,7 +319,8 @@ set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHin
   "GameRunTest.TheConsentWindowGatesTheFirstStartItsSettingsLinkOpensThePageAndAcceptGoesOnToTheMenu"
   "GameRunTest.TheBarrierDrawsOverItsRowUntilAMatchBreaksItAndTheStruckEnemyAndCounterShowWhatTheyHaveLeft"
   "GameRunTest.TheChapterMapShowsTheWonLevelsAndTheMarkerAndItsLevelPopupStartsTheBattle"
-  "GameRunTest.TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar")
+  "GameRunTest.TheBossStandsOverItsFourCellsAndTheLineThatStrikesItsPartsShowsOnItsOwnBar"
+  "ReadmeCommandTest.TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders")
 # Suites whose every case is heavy (each plays the player for many frames): "<suite>=<weight>" counts each
 # case as that many, so that the suite is cut into runs spread over the parts.
 set(ZORVA_SPLIT_WEIGHTED_SUITES "GameRunTest=8")

@@ -81,7 +81,14 @@ TEST(InputScript, EveryFaultNamesItsLine)
         {"1 screenshot /tmp/out.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
         {"1 screenshot a//b.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
         {"1 screenshot\n", "line 1: a screenshot takes a file name inside the script's folder"},
+        {"splash 3 down 1 1\n", "line 1: a splash screen frame takes only a screenshot"},
+        {"splash 0 screenshot a.png\n", "line 1: \"0\" is not a frame number"},
+        {"splash screenshot a.png\n", "line 1: \"screenshot\" is not a frame number"},
+        {"splash 5 screenshot a.png\nsplash 4 screenshot b.png\n", "line 2: frame 4 comes after frame 5"},
+        {"splash 2 screenshot ../a.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
         {"1 key 669 down\n1 key 669 up\n3 down 0 0\n3 up 1000000 1000000\n", nullptr},
+        {"5 screenshot a.png\nsplash 9 screenshot b.png\n2 down 1 1\n", "line 3: frame 2 comes after frame 5"},
+        {"5 screenshot a.png\nsplash 2 screenshot b.png\n6 return\n", nullptr},
     };
     for (const ParseCase& c : cases)
     {
@@ -121,6 +128,21 @@ TEST(InputScript, AFileIsReadWithItsNameAndItsScreenshotsAreTakenOnceAfterTheirF
     EXPECT_EQ(2u, s_Written.size()) << "each is taken once";
     EXPECT_TRUE(script.TakeScreenshots(9, write));
     EXPECT_EQ(folder.Path("c.png"), s_Written.back());
+
+    // The splash screen's frames are counted apart from the frames that take input, and a screenshot of one the
+    // run never showed is left unplayed.
+    folder.WriteFile("splash.txt", "splash 3 screenshot s.png\n1 screenshot d.png\nsplash 8 screenshot t.png\n");
+    InputScript splash;
+    ASSERT_TRUE(splash.Load(folder.Path("splash.txt"), error)) << error;
+    s_Written.clear();
+    EXPECT_TRUE(splash.TakeSplashScreenshots(2, write));
+    EXPECT_TRUE(s_Written.empty());
+    EXPECT_TRUE(splash.TakeSplashScreenshots(3, write));
+    EXPECT_EQ((std::vector<std::string>{folder.Path("s.png")}), s_Written);
+    EXPECT_EQ(2u, splash.EventsAfter(0)) << "the input frame's screenshot and the splash frame not shown yet";
+    EXPECT_TRUE(splash.TakeScreenshots(1, write));
+    EXPECT_EQ(folder.Path("d.png"), s_Written.back());
+    EXPECT_EQ(1u, splash.EventsAfter(1));
 
     folder.WriteFile("bad.txt", "1 down 5 5\n\n4 up 5 5\n2 down 5 5\n");
     InputScript bad;

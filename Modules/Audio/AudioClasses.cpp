@@ -4,9 +4,11 @@
 
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
+ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 
 void RegisterAudioClasses()
 {
     RegisterClass_AudioClip("Audio");
     RegisterClass_AudioSource("Audio");
+    RegisterClass_AudioManager("Audio");
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -64,11 +65,6 @@ int64_t CeilCount(float value)
 void UpdateAllParticleSystemsAfterSceneLoad(ZorvaScene*, int)
 {
     ParticleSystem::UpdateAllNow();
-}
-
-bool IsOnParticlePath(const ParticleSystemList& path, const ParticleSystem* system)
-{
-    return std::find(path.begin(), path.end(), system) != path.end();
 }
 
 void HandPlayOnAwakeDown(Transform& transform, bool value)
@@ -498,27 +494,43 @@ std::pair<bool, float> ParticleSystem::CalculatePrewarm(float t)
     return {true, out};
 }
 
+// The systems one walk over sub-emitters has met: for the chain lifetimes, the sum below each system (NaN while
+// the system is on the path).
+struct ParticleSystem::SubEmitterWalk
+{
+    core::hash_map<const ParticleSystem*, float> met{kMemTempAlloc};
+};
+
 float ParticleSystem::SubEmitterChainLifetime(float x) const
 {
-    ParticleSystemList path(kMemTempAlloc);
-    return SubEmitterChainLifetime(x, path);
+    // The chain below a system does not depend on where the walk entered it: x + (the longest sum of start
+    // lifetimes below), or 0 without sub-emitters. Each system's sum is found once.
+    SubEmitterWalk walk;
+    const float below = SubEmitterChainLifetime(walk);
+    return below == -std::numeric_limits<float>::infinity() ? 0.0f : std::max(0.0f, x + below);
 }
 
-float ParticleSystem::SubEmitterChainLifetime(float x, ParticleSystemList& path) const
+float ParticleSystem::SubEmitterChainLifetime(SubEmitterWalk& walk) const
 {
+    core::hash_map<const ParticleSystem*, float>& chains = walk.met;
     SubEmitterSystems subs(*this);
-    if (subs.size() == 0)
-        return 0.0f;
-    path.push_back(const_cast<ParticleSystem*>(this));
-    float longest = 0.0f;
+    // A system on the path is skipped, so cycles end.
+    chains.insert(this, std::numeric_limits<float>::quiet_NaN());
+    float longest = -std::numeric_limits<float>::infinity();
     for (ParticleSystem* sub : subs)
     {
-        if (IsOnParticlePath(path, sub))
+        float below;
+        const auto found = chains.find(sub);
+        if (found == chains.end())
+            below = sub->SubEmitterChainLifetime(walk);
+        else if (found->second != found->second)
             continue;
-        const float h = x + sub->m_Modules->initial.startLifetime.ValueRange().second;
-        longest = std::max(longest, std::max(h, sub->SubEmitterChainLifetime(h, path)));
+        else
+            below = found->second;
+        const float L = sub->m_Modules->initial.startLifetime.ValueRange().second;
+        longest = std::max(longest, L + std::max(0.0f, below));
     }
-    path.pop_back();
+    chains[this] = longest;
     return longest;
 }
 
@@ -532,28 +544,30 @@ SubEmitterSystems::SubEmitterSystems(const ParticleSystem& system)
 
 void ParticleSystem::MarkSubEmitters()
 {
-    ParticleSystemList path(kMemTempAlloc);
-    MarkSubEmitters(path);
+    if (!m_Modules->sub.enabled)
+        return;
+    SubEmitterWalk walk;
+    walk.met.insert(this, 0.0f);
+    MarkSubEmitters(walk);
 }
 
-void ParticleSystem::MarkSubEmitters(ParticleSystemList& path)
+void ParticleSystem::MarkSubEmitters(SubEmitterWalk& walk)
 {
     if (!m_Modules->sub.enabled)
         return;
     SubEmitterSystems subs(*this);
-    path.push_back(this);
     for (ParticleSystem* sub : subs)
     {
-        if (IsOnParticlePath(path, sub))
+        // Marked already, or on the path here: once each, and cycles end.
+        if (!walk.met.insert(sub, 0.0f).second)
             continue;
         ParticleSystemState& state = *sub->m_State;
         state.stoppedEmitting = true;
         state.noProcedural = true;
         state.isSubEmitter = true;
         if (sub->m_ManagerIndex == -1)
-            sub->MarkSubEmitters(path);
+            sub->MarkSubEmitters(walk);
     }
-    path.pop_back();
 }
 
 void ParticleSystem::RefreshSubEmitterBounds()
@@ -821,6 +835,8 @@ void ParticleSystem::ResumeAfterCull()
     state.culled = false;
     if (!IsPlaying())
         return;
+    // A camera rendered earlier this frame may still draw the particles about to change.
+    SyncJobs(true);
     const double now = GetParticleSystemTimeNow();
     if (!CouldBeAliveAfterCull(now))
     {

@@ -269,9 +269,12 @@ private:
     static void OnHierarchyChanged(const TransformAccess* accesses, uint32_t count);
     // The sub-emitter entries of a job, grouped by kind, each sub-emitter made ready to be emitted into.
     static void BuildSubEmitterEntries(ParticleSystemUpdateJobData& job);
-    // The walks over sub-emitters skip systems already on their path, so lists that form cycles end.
-    void MarkSubEmitters(ParticleSystemList& path);
-    float SubEmitterChainLifetime(float x, ParticleSystemList& path) const;
+    // The walks over sub-emitters visit each system once and skip systems on their path, so lists that form
+    // cycles end and lists that reach a system many ways cost no more than the systems they reach.
+    struct SubEmitterWalk;
+    void MarkSubEmitters(SubEmitterWalk& walk);
+    // The longest sum of start lifetimes below this system; -infinity without sub-emitters.
+    float SubEmitterChainLifetime(SubEmitterWalk& walk) const;
     // The bounds of every sub-emitter other than this system, after a simulation from the script.
     void RefreshSubEmitterBounds();
     // This system's seed and its modules' random states, without its sub-emitters.

@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 
 #include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Simd/SimdMath.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -35,42 +38,6 @@ namespace
 constexpr uint32_t kBillboardChannels = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
                                         (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
 StaticMeshVertexFormat s_BillboardFormat(kBillboardChannels);
-// Tile counts travel in 10-bit fields: larger counts would pack as 0 and divide by it.
-constexpr int32_t kMaxTiles = 1023;
-
-Vector3f SafeNormalize(const Vector3f& v, const Vector3f& fallback)
-{
-    const float length = Magnitude(v);
-    return length > 1e-12f && std::isfinite(length) ? v / length : fallback;
-}
-
-// The axes of one particle before its rotation: right, up and the third axis, which faces the camera for
-// shared axes and points from the camera to the particle for Facing quads.
-void AxesOf(const BillboardFrame& frame, const Vector3f& position, Vector3f& right, Vector3f& up, Vector3f& normal)
-{
-    if (frame.kind == 0)
-    {
-        right = frame.right;
-        up = frame.up;
-        normal = frame.normal;
-        return;
-    }
-    if (frame.kind == 1)
-    {
-        const Vector3f forward = SafeNormalize(position - frame.cameraPosition, Vector3f(0, 0, 1));
-        right = SafeNormalize(Cross(frame.cameraUp, forward), Vector3f(1, 0, 0));
-        up = Cross(forward, right);
-        normal = forward;
-        return;
-    }
-    // Vertical: up stays, the quad turns about it towards the camera.
-    up = frame.up;
-    Vector3f toward = position - frame.cameraPosition;
-    toward -= up * Dot(toward, up);
-    const Vector3f forward = SafeNormalize(toward, -frame.normal);
-    right = SafeNormalize(Cross(forward, up), frame.right);
-    normal = -forward;
-}
 
 // The quaternion applied to a vector.
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
@@ -265,19 +232,18 @@ void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleV
     layout.hash = XXH32(layout.effective, kEffectiveStreamBytes, kLayoutHashSeed);
 }
 
-void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, const uint32_t* order,
-                             size_t count, const float* sheetFrames, float frameCount,
-                             const Matrix4x4f& simulationToWorld, uint8_t* records)
+void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, size_t count,
+                             const float* sheetFrames, float frameCount, const Matrix4x4f& simulationToWorld,
+                             uint8_t* records)
 {
     const ParticleFloats* sizes = buffer.hasCurrentSize ? buffer.currentSize : buffer.startSize;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t p = 0; p < count; ++p)
     {
-        const uint32_t p = order[i];
-        float* out = reinterpret_cast<float*>(records + i * layout.streamDataSize);
+        float* out = reinterpret_cast<float*>(records + p * layout.streamDataSize);
         const uint32_t seed = buffer.randomSeed[p];
         // Ages far out of range (outside data) must not overflow the age-random value.
         const float age = std::clamp(buffer.agePercent[p], -1e6f, 1e6f);
-        const float sheet = sheetFrames != nullptr ? sheetFrames[i] * frameCount : 0.0f;
+        const float sheet = sheetFrames != nullptr ? sheetFrames[p] * frameCount : 0.0f;
         for (int s = 0; s < kStreamEnd && layout.effective[s] != kStreamEnd; ++s)
         {
             const uint8_t code = layout.effective[s];
@@ -376,244 +342,307 @@ void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleB
     }
 }
 
-void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1)
+namespace
 {
-    tilesX = std::clamp(tilesX, 1, kMaxTiles);
-    tilesY = std::clamp(tilesY, 1, kMaxTiles);
-    const int32_t tiles = tilesX * tilesY;
-    // NaN and out-of-range frames land on the first or last tile.
-    int32_t index = frame >= 0.0f ? int32_t(std::min(std::floor(frame), float(tiles - 1))) : 0;
-    index = std::clamp(index, 0, tiles - 1);
-    const int32_t column = index % tilesX;
-    const int32_t row = index / tilesX;
-    const float w = 1.0f / float(tilesX), h = 1.0f / float(tilesY);
-    u0 = float(column) * w;
-    u1 = u0 + w;
-    v1 = 1.0f - float(row) * h;
-    v0 = v1 - h;
+// The inverse of the matrix's 3x3 part, or false for a part too small or singular to invert. Columns are
+// brought to unit mean length first, so that small and large scales invert alike.
+bool InvertLinearPart(const Matrix4x4f& matrix, Matrix3x3f& inverse)
+{
+    Matrix3x3f m;
+    m.FromMatrix4x4(matrix);
+    const float mean =
+        (SqrMagnitude(m.GetColumn(0)) + SqrMagnitude(m.GetColumn(1)) + SqrMagnitude(m.GetColumn(2))) * 0.333333f;
+    if (!(mean >= 1e-30f))
+        return false;
+    const float s = 1.0f / std::sqrt(mean);
+    for (float& value : m.m_Data)
+        value *= s;
+    if (!m.Invert())
+        return false;
+    for (float& value : m.m_Data)
+        value *= s;
+    inverse = m;
+    return true;
+}
+} // namespace
+
+void ComputeCameraTransforms(JobFrameData& frame, const Matrix4x4f& viewMatrix, const Quaternionf& cameraRotation,
+                             const Matrix4x4f& simulationToWorld, const Quaternionf& systemRotation)
+{
+    frame.viewMatrix = viewMatrix;
+    for (int row = 0; row < 3; ++row)
+        frame.viewMatrix.Get(3, row) = 0.0f;
+    frame.viewMatrix.Get(3, 3) = 1.0f;
+    Matrix3x3f inverse;
+    if (!InvertLinearPart(viewMatrix, inverse))
+        inverse = Matrix3x3f::zero;
+    frame.viewRight = inverse.GetColumn(0);
+    frame.viewUp = inverse.GetColumn(1);
+    frame.viewForward = inverse.GetColumn(2);
+    frame.cameraPosition = -inverse.MultiplyVector3(viewMatrix.GetPosition());
+    frame.simulationToWorld = simulationToWorld;
+    frame.cameraRotation = cameraRotation;
+    frame.systemRotation = systemRotation;
+}
+
+void ReleaseGeometryJobData(GeometryJobData& job)
+{
+    if (job.spriteFrames != nullptr)
+        ZORVA_FREE(kMemTempJobAlloc, job.spriteFrames);
+    job.spriteFrames = nullptr;
+    if (job.particles == nullptr)
+        return;
+    ParticleSystem::ReleaseParticleData(job.particles, job.modules, job.label);
+    job.particles = nullptr;
+    job.modules = nullptr;
 }
 
 namespace
 {
-// The next frame's rectangle (custom streams' second UV set); past the last tile it lies one row below the
-// sheet, as the blend shaders expect.
-void ComputeNextSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1)
+// Keys compare as unsigned integers of their bits: distance keys are all negative, age keys all positive, so
+// each mode orders consistently.
+inline uint32_t KeyBits(const SortEntry& entry)
 {
-    tilesX = std::clamp(tilesX, 1, kMaxTiles);
-    tilesY = std::clamp(tilesY, 1, kMaxTiles);
-    const float f = frame >= 0.0f ? std::min(frame, float(tilesX * tilesY)) : 0.0f;
-    const float rx = 1.0f / float(tilesX), ry = 1.0f / float(tilesY);
-    const float n = std::floor(f);
-    const float nextRow = std::floor(rx + f * rx);
-    u0 = (n + 1.0f - float(tilesX) * nextRow) * rx;
-    u1 = u0 + rx;
-    v0 = 1.0f - ry - nextRow * ry;
-    v1 = v0 + ry;
+    uint32_t bits;
+    std::memcpy(&bits, &entry.sortKey, sizeof(bits));
+    return bits;
 }
 
-// One corner of a custom-stream vertex: the fixed channels the layout has, then the particle's record with
-// the corner's own slots filled.
-uint8_t* EmitCustomVertex(uint8_t* out, const BillboardInput& input, uint32_t particle, int corner,
-                          const Vector3f& position, const Vector3f& normal, const Vector3f& tangent, const float uv[2],
-                          const float uv2[2], const Vector3f& centre)
+template <bool Descending> inline bool Before(const SortEntry& a, const SortEntry& b)
 {
-    const ParticleVertexLayout& layout = input.layout;
-    std::memcpy(out, &position, 12);
-    out += 12;
-    if (layout.hasNormal)
+    return Descending ? KeyBits(a) > KeyBits(b) : KeyBits(a) < KeyBits(b);
+}
+
+template <bool Descending> size_t MedianOfThree(const SortEntry* base, size_t a, size_t b, size_t c)
+{
+    if (Before<Descending>(base[b], base[a]))
+        std::swap(a, b);
+    if (Before<Descending>(base[c], base[b]))
     {
-        std::memcpy(out, &normal, 12);
-        out += 12;
+        b = c;
+        if (Before<Descending>(base[b], base[a]))
+            b = a;
     }
-    if (layout.hasTangent)
+    return b;
+}
+
+template <bool Descending> void SiftDown(SortEntry* base, size_t root, size_t count)
+{
+    for (;;)
     {
-        const float values[4] = {tangent.x, tangent.y, tangent.z, -1.0f};
-        std::memcpy(out, values, 16);
-        out += 16;
+        size_t child = 2 * root + 1;
+        if (child >= count)
+            return;
+        if (child + 1 < count && Before<Descending>(base[child], base[child + 1]))
+            ++child;
+        if (!Before<Descending>(base[root], base[child]))
+            return;
+        std::swap(base[root], base[child]);
+        root = child;
     }
-    if (layout.hasColor)
+}
+
+template <bool Descending> void IntroSort(SortEntry* first, SortEntry* last, int64_t budget)
+{
+    constexpr ptrdiff_t kInsertionLimit = 31;
+    while (budget >= 1 && last - first > kInsertionLimit)
     {
-        std::memcpy(out, &input.colors[particle], 4);
-        out += 4;
+        const size_t k = size_t(last - first) - 1;
+        const size_t middle = k / 2;
+        size_t pivot;
+        if (k <= 64)
+            pivot = MedianOfThree<Descending>(first, 0, middle, k);
+        else
+        {
+            const size_t e = k / 8, q = k / 4;
+            pivot = MedianOfThree<Descending>(first, MedianOfThree<Descending>(first, 0, e, q),
+                                              MedianOfThree<Descending>(first, middle - e, middle, middle + e),
+                                              MedianOfThree<Descending>(first, k - q, k - e, k));
+        }
+        std::swap(first[pivot], first[k]);
+        const SortEntry key = first[k];
+        ptrdiff_t i = -1, j = ptrdiff_t(k);
+        for (;;)
+        {
+            while (Before<Descending>(first[++i], key))
+            {
+            }
+            while (j > 0 && Before<Descending>(key, first[--j]))
+            {
+            }
+            if (i >= j)
+                break;
+            std::swap(first[i], first[j]);
+        }
+        std::swap(first[i], first[k]);
+        budget = budget / 2 + budget / 4;
+        SortEntry* split = first + i;
+        if (split - first < last - (split + 1))
+        {
+            IntroSort<Descending>(first, split, split - first);
+            first = split + 1;
+        }
+        else
+        {
+            IntroSort<Descending>(split + 1, last, last - (split + 1));
+            last = split;
+        }
     }
-    if (layout.streamDataSize == 0 || input.records == nullptr)
-        return out;
-    std::memcpy(out, input.records + size_t(particle) * layout.streamDataSize, layout.streamDataSize);
-    if (layout.uvSlot >= 0)
-        std::memcpy(out + layout.uvSlot, uv, 8);
-    if (layout.uv2Slot >= 0)
-        std::memcpy(out + layout.uv2Slot, uv2, 8);
-    if (layout.cornerSlot >= 0)
+    const size_t n = size_t(last - first);
+    if (ptrdiff_t(n) > kInsertionLimit)
     {
-        const float index = float(corner);
-        std::memcpy(out + layout.cornerSlot, &index, 4);
+        for (size_t root = n / 2; root-- > 0;)
+            SiftDown<Descending>(first, root, n);
+        for (size_t end = n; end-- > 1;)
+        {
+            std::swap(first[0], first[end]);
+            SiftDown<Descending>(first, 0, end);
+        }
+        return;
     }
-    if (layout.centerSlot >= 0)
-        std::memcpy(out + layout.centerSlot, &centre, 12);
-    return out + layout.streamDataSize;
+    for (size_t i = 1; i < n; ++i)
+    {
+        const SortEntry entry = first[i];
+        size_t j = i;
+        for (; j > 0 && Before<Descending>(entry, first[j - 1]); --j)
+            first[j] = first[j - 1];
+        first[j] = entry;
+    }
 }
 } // namespace
 
-void WriteBillboards(void* vertices, const BillboardInput& input)
+void SortParticlesDescending(SortEntry* first, SortEntry* last, int64_t budget)
 {
-    ParticleBillboardVertex* out = static_cast<ParticleBillboardVertex*>(vertices);
-    uint8_t* customOut = static_cast<uint8_t*>(vertices);
-    static const float kCornerX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
-    static const float kCornerY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
-    static const float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    static const float kCornerV[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-    const int32_t tiles = std::clamp(input.tilesX, 1, kMaxTiles) * std::clamp(input.tilesY, 1, kMaxTiles);
-    // A pivot this small is no pivot.
-    const bool pivot = SqrMagnitude(input.pivot) > 1e-5f;
-    const SizeLimits& limits = input.limits;
-    for (uint32_t i = 0; i < input.count; ++i)
-    {
-        const Vector3f position(input.positions[3 * i], input.positions[3 * i + 1], input.positions[3 * i + 2]);
-        Vector3f right, up, forward;
-        AxesOf(input.frame, position, right, up, forward);
-        const float z = input.rotations[i] + input.roll;
-        const float cz = std::cos(z), sz = std::sin(z);
-        Vector3f r, u, f;
-        if (input.rotations3D != nullptr)
-        {
-            const float x = input.rotations3D[3 * i], y = input.rotations3D[3 * i + 1];
-            const float cx = std::cos(x), sx = std::sin(x), cy = std::cos(y), sy = std::sin(y);
-            r = right * (cy * cz - sx * sy * sz) - up * (cx * sz) + forward * (sy * cz + cy * sx * sz);
-            u = right * (cy * sz + sx * sy * cz) + up * (cx * cz) + forward * (sy * sz - cy * sx * cz);
-            f = -right * (cx * sy) + up * sx + forward * (cx * cy);
-        }
-        else
-        {
-            r = right * cz - up * sz;
-            u = right * sz + up * cz;
-            f = forward;
-        }
-        float sizeX = input.sizes[i];
-        float sizeY = input.sizesY != nullptr ? input.sizesY[i] : sizeX;
-        sizeX = sizeX >= 0.0f ? sizeX : 0.0f;
-        sizeY = sizeY >= 0.0f ? sizeY : 0.0f;
-        const float* sprite = nullptr;
-        const float* nextSprite = nullptr;
-        if (input.spriteFrames != nullptr && input.frames != nullptr)
-        {
-            // The entry stays in the table whatever the frame value (NaN, 1 or more read entry 0 or the last).
-            const float value = input.frames[i] * float(input.spriteFrameCount);
-            const uint32_t last = input.spriteFrameCount - 1;
-            const uint32_t entry = value >= 0.0f ? uint32_t(std::min(std::floor(value), float(last))) : 0u;
-            sprite = input.spriteFrames + 8 * entry;
-            nextSprite = input.spriteFrames + 8 * (entry + 1 <= last ? entry + 1 : 0u);
-        }
-        const Vector3f centre = position + input.frame.viewForward * (input.shadowBias * sizeX);
-        Vector3f offset =
-            pivot ? Vector3f(input.pivot.x * sizeX, input.pivot.y * sizeY, input.pivot.z * sizeX) : Vector3f(0, 0, 0);
-        if (sprite != nullptr)
-        {
-            // The frame's own size and pivot, on top of the renderer's pivot.
-            sizeX *= sprite[6];
-            sizeY *= sprite[7];
-            offset.x += sizeX * sprite[4];
-            offset.y += sizeY * sprite[5];
-        }
-        // Limits act on the larger size; both half extents scale alike and the pivot does not.
-        const float depth = limits.depthRow[0] * position.x + limits.depthRow[1] * position.y +
-                            limits.depthRow[2] * position.z + limits.depthRow[3];
-        const float minSize = limits.orthoMin + depth * limits.perspMin;
-        const float maxSize = limits.orthoMax + depth * limits.perspMax;
-        const float larger = std::max(std::max(sizeX, sizeY), 1e-6f);
-        const float low = minSize >= 0.0f ? std::max(larger, minSize) * 0.5f : 0.0f;
-        const float half = maxSize >= 0.0f ? std::min(low, maxSize * 0.5f) : low;
-        float k = half / larger;
-        // Dead particles (100 percent of their lifetime or more) keep only their pivot offset.
-        if (input.ages != nullptr && !(input.ages[i] < 100.0f))
-            k = 0.0f;
-        const float hx = sizeX * k, hy = sizeY * k;
-        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-        if (sprite != nullptr)
-        {
-            u0 = sprite[0];
-            v0 = sprite[1];
-            u1 = sprite[2];
-            v1 = sprite[3];
-        }
-        else if (input.frames != nullptr)
-            ComputeSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, u0, v0, u1, v1);
-        int order[4] = {0, 1, 2, 3};
-        if (input.seeds != nullptr)
-            ComputeFlipCornerOrder(input.flipX, input.flipY, input.seeds[i], order);
-        // The vertex normal faces the camera.
-        const Vector3f normal = input.simulationToWorld.MultiplyVector3(input.frame.kind == 1 ? -f : f);
-        Vector3f corners[4];
-        for (int corner = 0; corner < 4; ++corner)
-            corners[corner] =
-                input.simulationToWorld.MultiplyPoint3(centre + r * (offset.x + kCornerX[corner] * hx) +
-                                                       u * (offset.y + kCornerY[corner] * hy) + f * offset.z);
-        if (!input.custom)
-        {
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                ParticleBillboardVertex& vertex = out[corner];
-                vertex.position = corners[corner];
-                vertex.normal = normal;
-                vertex.color = input.colors[i];
-                vertex.u = u0 + (u1 - u0) * kCornerU[order[corner]];
-                vertex.v = v0 + (v1 - v0) * kCornerV[order[corner]];
-            }
-            out += 4;
-            continue;
-        }
-        float nu0 = 0.0f, nv0 = 0.0f, nu1 = 1.0f, nv1 = 1.0f;
-        if (nextSprite != nullptr)
-        {
-            nu0 = nextSprite[0];
-            nv0 = nextSprite[1];
-            nu1 = nextSprite[2];
-            nv1 = nextSprite[3];
-        }
-        else if (input.frames != nullptr)
-            ComputeNextSheetUVs(input.frames[i] * float(tiles), input.tilesX, input.tilesY, nu0, nv0, nu1, nv1);
-        const Vector3f edge = corners[1] - corners[0];
-        const float length = Magnitude(edge);
-        const Vector3f tangent = length > 1e-15f ? edge / length : Vector3f(0, 0, 0);
-        const Vector3f worldCentre = input.simulationToWorld.MultiplyPoint3(centre);
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            const float uv[2] = {u0 + (u1 - u0) * kCornerU[order[corner]], v0 + (v1 - v0) * kCornerV[order[corner]]};
-            const float uv2[2] = {nu0 + (nu1 - nu0) * kCornerU[order[corner]],
-                                  nv0 + (nv1 - nv0) * kCornerV[order[corner]]};
-            customOut =
-                EmitCustomVertex(customOut, input, i, corner, corners[corner], normal, tangent, uv, uv2, worldCentre);
-        }
-    }
+    IntroSort<true>(first, last, budget);
 }
 
-void SortParticles(const ParticleBuffer& buffer, uint16_t mode, const Vector3f& cameraPosition,
-                   const Vector3f& cameraForward, uint32_t* order)
+void SortParticlesAscending(SortEntry* first, SortEntry* last, int64_t budget)
+{
+    IntroSort<false>(first, last, budget);
+}
+
+RenderScratch::RenderScratch(size_t count, bool sheetFrames, bool sortOrder)
+{
+    if (count == 0)
+        return;
+    const size_t n = RoundUpToGroup(count);
+    const size_t bytes = n * (sizeof(uint32_t) + (sheetFrames ? sizeof(float) : 0) + (sortOrder ? sizeof(SortEntry) : 0));
+    uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bytes, 16));
+    m_Block = block;
+    // The order first, so that every array starts 16-byte aligned.
+    if (sortOrder)
+    {
+        this->sortOrder = reinterpret_cast<SortEntry*>(block);
+        block += n * sizeof(SortEntry);
+    }
+    colors = reinterpret_cast<uint32_t*>(block);
+    block += n * sizeof(uint32_t);
+    if (sheetFrames)
+        this->sheetFrames = reinterpret_cast<float*>(block);
+}
+
+RenderScratch::~RenderScratch()
+{
+    if (m_Block != nullptr)
+        ZORVA_FREE(kMemTempJobAlloc, m_Block);
+}
+
+namespace
+{
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float lengthSquared = SqrMagnitude(v);
+    return lengthSquared > 1e-30f ? v * RsqrtRefined(lengthSquared) : Vector3f(0, 0, 0);
+}
+
+void SortParticlesOf(const ParticleBuffer& buffer, const JobFrameData& frame, uint16_t mode, SortEntry* order)
 {
     const size_t count = buffer.GetCount();
-    for (size_t i = 0; i < count; ++i)
-        order[i] = uint32_t(i);
-    if (mode == kSortNone || count < 2)
-        return;
-    dynamic_array<float> keys(count, kMemTempAlloc);
-    for (size_t i = 0; i < count; ++i)
+    if (mode == kSortByDistance)
     {
-        if (mode == kSortByDistance)
+        // The view's depth axis and the camera in simulation space.
+        Matrix4x4f toView = frame.viewMatrix;
+        toView *= frame.simulationToWorld;
+        const Vector3f row(toView.Get(2, 0), toView.Get(2, 1), toView.Get(2, 2));
+        const Vector3f u = row * RsqrtRefined(SqrMagnitude(row));
+        Matrix3x3f inverse;
+        if (!InvertLinearPart(toView, inverse))
+            inverse = Matrix3x3f::zero;
+        const Vector3f q = -inverse.MultiplyVector3(toView.GetPosition());
+        const float offset = frame.nearClip - Dot(u, q);
+        for (size_t p = 0; p < count; ++p)
         {
-            const Vector3f p(buffer.position[0][i], buffer.position[1][i], buffer.position[2][i]);
-            keys[i] = Dot(p - cameraPosition, cameraForward);
+            const Vector3f position(buffer.position[0][p], buffer.position[1][p], buffer.position[2][p]);
+            const float key = offset + Dot(u, position);
+            // Particles nearer than the near clip distance, and keys that are not numbers, draw last.
+            order[p] = SortEntry{uint32_t(p), key < -1e-6f ? key : -1e-6f};
         }
-        else
-        {
-            // Age in seconds; the last drawn is in front.
-            const float inverse = buffer.invStartLifetime[i];
-            const float age = inverse > 0.0f ? buffer.agePercent[i] / inverse : buffer.agePercent[i];
-            keys[i] = mode == kSortOldestInFront ? -age : age;
-        }
-        if (!(keys[i] == keys[i]))
-            keys[i] = 0.0f;
+        SortParticlesDescending(order, order + count, int64_t(count));
     }
-    // Far (or young) first, so that what is drawn last ends in front.
-    std::stable_sort(order, order + count, [&keys](uint32_t a, uint32_t b) { return keys[a] > keys[b]; });
+    else
+    {
+        // A hundred times the remaining lifetime in seconds.
+        for (size_t p = 0; p < count; ++p)
+        {
+            const float remaining = std::max(100.0f - buffer.agePercent[p], 0.0f) / buffer.invStartLifetime[p];
+            order[p] = SortEntry{uint32_t(p), remaining == remaining ? remaining : 0.0f};
+        }
+        if (mode == kSortYoungestInFront)
+            SortParticlesAscending(order, order + count, int64_t(count));
+        else
+            SortParticlesDescending(order, order + count, int64_t(count));
+    }
+    for (size_t p = count; p < RoundUpToGroup(count); ++p)
+        order[p] = order[count - 1];
+}
+} // namespace
+
+void PrepareParticleRenderData(const ParticleSystemModuleSet& modules, RenderScratch& scratch,
+                               const ParticleBuffer& particles, JobFrameData& frame, const RendererSettings& settings)
+{
+    frame.cameraVelocity = frame.viewMatrix.MultiplyVector3(frame.cameraVelocity);
+    if (scratch.sortOrder != nullptr && particles.GetCount() > 0)
+        SortParticlesOf(particles, frame, settings.sortMode, scratch.sortOrder);
+    if (particles.GetCount() > 0)
+        ParticleSystem::UpdateModulesRenderTime(modules, particles, scratch.colors, scratch.sheetFrames,
+                                                (frame.flags & kFlagLinearColors) != 0, 0);
+    // Horizontal quads lie in the world's x-z plane; vertical ones stand upright, turned to the view.
+    Vector3f right(-1, 0, 0), up(0, 0, 1);
+    if (settings.renderMode == ParticleSystemRenderer::kVerticalBillboard)
+    {
+        up = Vector3f(0, 1, 0);
+        right = NormalizeOrZero(Vector3f(frame.viewForward.z, 0.0f, -frame.viewForward.x));
+    }
+    frame.flatRight = frame.viewMatrix.MultiplyVector3(right);
+    frame.flatUp = frame.viewMatrix.MultiplyVector3(up);
+    Vector3f normal(0, 0, 1);
+    if (settings.renderMode == ParticleSystemRenderer::kVerticalBillboard)
+        normal = NormalizeOrZero(Cross(frame.flatRight, frame.flatUp));
+    else if (settings.renderMode == ParticleSystemRenderer::kHorizontalBillboard)
+        normal = NormalizeOrZero(Cross(frame.flatUp, frame.flatRight));
+    // Normal direction 1 faces the camera, 0 points out from the centre like a sphere's.
+    const float angle = settings.normalDirection * 90.0f * 0.017453292f;
+    frame.normalBase = (frame.viewRight * normal.x + frame.viewUp * normal.y + frame.viewForward * normal.z) *
+                       std::sin(angle);
+    frame.normalBend = (settings.renderMode == ParticleSystemRenderer::kBillboard ? 0.70710677f : 1.0f) *
+                       std::cos(angle);
+}
+
+void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut)
+{
+    const ParticleBuffer& particles = *job.particles;
+    const size_t count = particles.GetCount();
+    if (count == 0 || vertexOut == nullptr)
+        return;
+    const BillboardWriter writer = SelectBillboardWriter(job);
+    if (writer == nullptr)
+        return;
+    const UVModule& uv = job.modules->uv;
+    const std::pair<int, int> tiles = uv.GetTileCount();
+    const bool sheet = uv.enabled && (tiles.first > 1 || tiles.second > 1 || uv.mode == UVModule::kModeSprites);
+    RenderScratch scratch(count, sheet, job.settings.sortMode != kSortNone);
+    PrepareParticleRenderData(*job.modules, scratch, particles, job.frame, job.settings);
+    writer(vertexOut, job, scratch);
 }
 
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity)

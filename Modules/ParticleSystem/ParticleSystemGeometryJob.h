@@ -1,10 +1,11 @@
 #pragma once
-// Particle billboards built in geometry jobs. For every camera that sees a particle renderer the scheduler
-// copies what the writers read of the live particles (positions, sizes, rotations, drawn colours, sheet
-// frames) in drawing order into one job input, so a system edited or destroyed while its job runs does not
-// reach this frame's vertices. The job writes four vertices a particle into the camera's buffer (a persistent
-// pool buffer where the device keeps one mapped, else a per-frame one);
-// the render node draws them as quads with the device's shared quad indices, 16384 particles a range.
+// Particle billboards built in geometry jobs. For every camera (and shadow view) that sees a particle renderer
+// the scheduler snapshots the renderer's settings and the camera into one job record per system and takes a
+// reference on the system's particle data; the job reads the live particles, prepares their drawn colours,
+// sheet frames and drawing order, and one writer of the billboard family writes four vertices a particle into
+// the camera's buffer (a persistent pool buffer where the device keeps one mapped, else a per-frame one). The
+// render node draws them as quads with the device's shared quad indices, 16384 particles a range. Particle
+// data changes again only after the particle manager has waited for these jobs (its deferred fences).
 
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
@@ -21,6 +22,7 @@ class GfxBuffer;
 class GfxDevice;
 class MeshVertexFormat;
 class ParticleBuffer;
+class ParticleSystemModuleSet;
 class RenderNodeQueue;
 struct RenderNodeBatch;
 struct DrawRange;
@@ -61,22 +63,6 @@ namespace ParticleGeometry
 {
 // Particles of one range: the 16-bit shared quad indices reach 65536 vertices.
 constexpr uint32_t kParticlesPerRange = 16384;
-
-// How the quads face, in simulation space.
-struct BillboardFrame
-{
-    // Alignment with fixed axes (View, World, Local, horizontal); Facing and vertical billboards build their
-    // axes per particle from the camera position.
-    Vector3f right;
-    Vector3f up;
-    Vector3f normal;
-    Vector3f cameraPosition;
-    Vector3f cameraUp;
-    // The view's +z (from the scene towards the camera): the direction of the shadow offset.
-    Vector3f viewForward;
-    // 0 fixed axes, 1 facing the camera position, 2 vertical (up fixed, right turned towards the camera).
-    int32_t kind;
-};
 
 // On-screen size limits of one camera: a particle's limit in world units is ortho + depth x persp, with the
 // view depth of its centre dot(depthRow.xyz, centre) + depthRow.w. A negative maximum means no maximum; a
@@ -155,66 +141,107 @@ struct ParticleVertexLayout
 // with "Unexpected Particle System vertex stream (%d)" and left out.
 void BuildVertexLayout(const uint8_t* streams, int count, bool custom, ParticleVertexLayout& layout);
 // Fills the per-particle records of the layout's stream-writer values (sizes, rotations, ages, randoms,
-// custom data, noise, world velocity) for the particles in drawing order; per-corner slots stay for the
-// quad writer.
-void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, const uint32_t* order,
-                             size_t count, const float* sheetFrames, float frameCount,
-                             const Matrix4x4f& simulationToWorld, uint8_t* records);
+// custom data, noise, world velocity), record p for particle p (sheet frames by particle too, or null);
+// per-corner slots stay for the quad writer.
+void WriteParticleStreamData(const ParticleVertexLayout& layout, const ParticleBuffer& buffer, size_t count,
+                             const float* sheetFrames, float frameCount, const Matrix4x4f& simulationToWorld,
+                             uint8_t* records);
 // The random number in [0, 1) the seed and age streams hold for a value.
 float StreamRandom(uint32_t x);
 
-// The particles one job writes, in drawing order.
-struct BillboardInput
+// Bits of JobFrameData::flags: the sheet's tile counts and UV channels, then switches.
+enum JobFrameFlags : uint32_t
 {
-    MemLabelId label;
-    BillboardFrame frame;
-    // The quads are built in simulation space and written in world space, so that one draw serves the
-    // particles of every system of the camera.
+    kFlagTilesYShift = 10,
+    kFlagUVChannelShift = 20,
+    kFlagSheetUVs = 1u << 26,
+    kFlagFlip = 1u << 27,
+    kFlagLinearColors = 1u << 28,
+    kFlagShadowPass = 1u << 29,
+    // Local simulation space with hierarchy scaling: Local alignment takes the simulation matrix's columns.
+    kFlagLocalScaledAxes = 1u << 30,
+};
+inline int32_t TilesXOf(uint32_t flags)
+{
+    return int32_t(flags & 0x3FFu);
+}
+inline int32_t TilesYOf(uint32_t flags)
+{
+    return int32_t((flags >> kFlagTilesYShift) & 0x3FFu);
+}
+
+// The camera and the system as one job sees them, taken on the main thread; the job fills the per-job
+// vectors (camera velocity in view coordinates, flat axes, normal base and bend) when it starts.
+struct JobFrameData
+{
+    // World to view, affine; the view looks along -z.
+    Matrix4x4f viewMatrix;
+    // World directions of view +x, +y and +z (+z points from the scene towards the camera).
+    Vector3f viewRight, viewUp, viewForward;
+    Vector3f cameraPosition;
+    // Identity in world simulation space.
     Matrix4x4f simulationToWorld;
+    Quaternionf cameraRotation;
+    Quaternionf systemRotation;
+    // depthRow and the size limits per unit of view depth and in world units.
     SizeLimits limits;
-    Vector3f pivot;
-    // Added to every angle about the quad normal (camera roll held off); radians.
-    float roll;
-    // Shadow-caster passes move the quads by viewForward x shadowBias x size.
+    Vector3f cameraVelocity;
+    // Axes of horizontal and vertical quads, in view coordinates.
+    Vector3f flatRight, flatUp;
+    // Corner normals are normalBase +- normalBend x the corner's direction from the centre (world).
+    Vector3f normalBase;
+    float normalBend;
+    Vector3f emitterScale;
+    float nearClip;
+    // Frames of the sheet: sprites in sprite mode, else tiles x tiles.
+    float frameCount;
+    uint32_t flags;
+};
+
+// The view's inverse axes and position, the simulation matrix and the two rotations.
+void ComputeCameraTransforms(JobFrameData& frame, const Matrix4x4f& viewMatrix, const Quaternionf& cameraRotation,
+                             const Matrix4x4f& simulationToWorld, const Quaternionf& systemRotation);
+
+// A copy of the renderer's settings for one job.
+struct RendererSettings
+{
+    // ParticleSystemRenderer's RenderMode and RenderAlignment.
+    uint16_t renderMode;
+    uint16_t sortMode;
+    float minParticleSize, maxParticleSize;
+    float cameraVelocityScale, velocityScale, lengthScale;
+    float sortingFudge;
+    float normalDirection;
     float shadowBias;
-    // Chances of mirroring horizontally and vertically; used only with `seeds`.
-    float flipX, flipY;
-    uint32_t count;
-    int32_t tilesX;
-    int32_t tilesY;
-    // Arrays of `count` (positions and 3D rotations interleaved x, y, z); frames null without sheet animation,
-    // sizesY null without separate axis sizes, rotations3D null without 3D rotation, seeds null without flip;
-    // ages (percent of the lifetime, 100 or more once dead) null when every particle is alive.
-    float* positions;
-    float* sizes;
-    float* sizesY;
-    float* rotations;
-    float* rotations3D;
-    uint32_t* colors;
-    float* frames;
-    uint32_t* seeds;
-    float* ages;
-    // With custom streams: the layout the vertices take and the per-particle records (null without record
-    // bytes); without, the fixed 36-byte vertices.
-    bool custom;
+    int32_t renderAlignment;
+    Vector3f pivot;
+    Vector3f flip;
+    bool useCustomVertexStreams;
+    bool enableGPUInstancing;
+    bool applyActiveColorSpace;
+    bool allowRoll;
     ParticleVertexLayout layout;
-    uint8_t* records;
-    // Sprite-mode sheet animation: the sprite frames (min u, min v, max u, max v, pivot offset x, y, size
-    // scale x, y each), at least one; null in grid mode.
-    const float* spriteFrames;
+};
+
+// What one geometry job reads: the snapshot and the shared particle data, which it holds a reference on.
+struct GeometryJobData
+{
+    // The particle data's label; the job that drops the last reference frees the data under it.
+    MemLabelId label;
+    JobFrameData frame;
+    RendererSettings settings;
+    ParticleBuffer* particles;
+    ParticleSystemModuleSet* modules;
+    // The particles the job's vertex range has room for: it writes no more, whatever the buffer holds by then.
+    uint32_t particleCount;
+    // Sprite-mode sheets: the frame table the scheduler built (min u, min v, max u, max v, pivot offset x, y,
+    // size scale x, y each), owned by the job, since the next camera rebuilds the module's; null in grid mode.
+    float* spriteFrames;
     uint32_t spriteFrameCount;
 };
 
-// How far a camera's up axis is turned about its forward axis from the roll-free orientation; 0 for a camera
-// looking exactly along -z, where the roll-free orientation is undefined.
-float ComputeCameraRoll(const Quaternionf& cameraRotation);
-// Which corner UVs quad corners 0 to 3 show for a particle's seed under the flip chances.
-void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4]);
-
-// Texture rectangle of a sheet frame value in [0, 1) on a tilesX x tilesY grid, rows from the top.
-void ComputeSheetUVs(float frame, int32_t tilesX, int32_t tilesY, float& u0, float& v0, float& u1, float& v1);
-// Four vertices a particle; a zero-sized or dead particle has no extent at its pivot offset.
-void WriteBillboards(void* out, const BillboardInput& input);
+// The job's end: the copied sprite frames go, and the reference on the particle data; the last holder frees it.
+void ReleaseGeometryJobData(GeometryJobData& job);
 
 // Sort modes: none, by distance (far first), oldest in front, youngest in front.
 enum SortMode : uint16_t
@@ -224,9 +251,57 @@ enum SortMode : uint16_t
     kSortOldestInFront = 2,
     kSortYoungestInFront = 3,
 };
-// The drawing order of a buffer's particles: indices into `order`, the last drawn in front.
-void SortParticles(const ParticleBuffer& buffer, uint16_t mode, const Vector3f& cameraPosition,
-                   const Vector3f& cameraForward, uint32_t* order);
+
+// One drawing position: the particle drawn there and its key.
+struct SortEntry
+{
+    uint32_t particleIndex;
+    float sortKey;
+};
+// In place by key compared as unsigned bits, descending or ascending; budget is the entry count at the first
+// call. Ranges of 31 entries or fewer end in insertion sort, which keeps equal keys in order.
+void SortParticlesDescending(SortEntry* first, SortEntry* last, int64_t budget);
+void SortParticlesAscending(SortEntry* first, SortEntry* last, int64_t budget);
+
+// Per-job working arrays for the particle count rounded up to four, in one block of job memory: the drawn
+// colours, the sheet frames (with sheet animation) and the drawing order (when sorted), indexed like the
+// particle buffer except the order, which lists drawing positions.
+class RenderScratch
+{
+public:
+    RenderScratch(size_t count, bool sheetFrames, bool sortOrder);
+    ~RenderScratch();
+    RenderScratch(const RenderScratch&) = delete;
+    RenderScratch& operator=(const RenderScratch&) = delete;
+
+    uint32_t* colors = nullptr;
+    float* sheetFrames = nullptr;
+    SortEntry* sortOrder = nullptr;
+
+private:
+    void* m_Block = nullptr;
+};
+
+// The job's first step: camera velocity in view coordinates, the drawing order, the drawn colours (converted
+// to linear when the frame says so) and sheet frames, the flat axes and the normal base and bend.
+void PrepareParticleRenderData(const ParticleSystemModuleSet& modules, RenderScratch& scratch,
+                               const ParticleBuffer& particles, JobFrameData& frame, const RendererSettings& settings);
+
+// How far a camera's up axis is turned about its forward axis from the roll-free orientation; 0 for a camera
+// looking exactly along -z, where the roll-free orientation is undefined.
+float ComputeCameraRoll(const Quaternionf& cameraRotation);
+// Which corner UVs quad corners 0 to 3 show for a particle's seed under the flip chances.
+void ComputeFlipCornerOrder(float flipX, float flipY, uint32_t seed, int order[4]);
+
+// The billboard writers: one algorithm specialised by where the quad axes come from (one set for all
+// particles, the camera position, each particle's velocity), the rotation (three angles or the one about the
+// normal) and the pivot (with sprite frames, or neither), so that the loop over groups of four particles holds
+// no test of these. Each writes four vertices a particle for the count rounded up to four.
+typedef void (*BillboardWriter)(void* vertexOut, const GeometryJobData& job, const RenderScratch& scratch);
+BillboardWriter SelectBillboardWriter(const GeometryJobData& job);
+
+// The job body: scratch, render data, then the writer of the job's render mode, alignment and family.
+void GenerateParticleGeometry(GeometryJobData& job, void* vertexOut);
 
 // The ranges a record draws: at most kParticlesPerRange particles each, consecutive base vertices.
 size_t FillDrawRanges(uint32_t particleCount, uint32_t firstVertex, DrawRange* ranges, size_t capacity);

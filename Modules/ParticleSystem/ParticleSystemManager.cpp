@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -40,18 +41,40 @@ enum StopAction : int32_t
 };
 } // namespace
 
-// What one frame's schedule keeps while it runs: the batch, the current tree and the path to the system being
-// expanded.
+// What one frame's schedule keeps while it runs: the batch, the current tree and the walk over it.
 struct ParticleSystemManager::FrameSchedule
 {
-    explicit FrameSchedule(JobKickBatch& kickBatch) : batch(kickBatch), list(kMemTempAlloc), path(kMemTempAlloc)
+    // One system reached by the tree being built, with its job data (made once, however many parents list it).
+    struct Node
+    {
+        ParticleSystem* system;
+        ParticleSystemUpdateJobData* jobData;
+        int32_t depth;
+        bool onPath;
+        bool placed;
+    };
+
+    // A system of the walk and the next of its sub-emitter entries to look at.
+    struct Visit
+    {
+        uint32_t node;
+        uint64_t next;
+    };
+
+    explicit FrameSchedule(JobKickBatch& kickBatch)
+        : batch(kickBatch), list(kMemTempAlloc), nodes(kMemTempAlloc), index(kMemTempAlloc), order(kMemTempAlloc),
+          stack(kMemTempAlloc)
     {
         list.reserve(16);
     }
 
     JobKickBatch& batch;
     dynamic_array<ScheduleEntry> list;
-    dynamic_array<ParticleSystem*> path;
+    dynamic_array<Node> nodes;
+    core::hash_map<const ParticleSystem*, uint32_t> index;
+    // The nodes in the order the walk finished them.
+    dynamic_array<uint32_t> order;
+    dynamic_array<Visit> stack;
     double now = 0.0;
     float dt = 0.0f;
     float udt = 0.0f;
@@ -182,47 +205,85 @@ ParticleSystemUpdateJobData* ParticleSystemManager::CreateUpdateJobData(Particle
     return job;
 }
 
-void ParticleSystemManager::BuildSubEmitterTree(FrameSchedule& frame, ParticleSystemUpdateJobData& parent,
-                                                int32_t depth)
+uint32_t ParticleSystemManager::AddTreeNode(FrameSchedule& frame, ParticleSystem& system)
 {
-    frame.path.push_back(parent.system);
-    for (uint64_t j = 0; j < parent.subEmitterCount; ++j)
+    const uint32_t n = uint32_t(frame.nodes.size());
+    frame.index.insert(&system, n);
+    ParticleSystemUpdateJobData* job = CreateUpdateJobData(system, DeltaTimeOf(system, frame.dt, frame.udt));
+    frame.nodes.push_back(FrameSchedule::Node{&system, job, 0, true, false});
+    return n;
+}
+
+void ParticleSystemManager::BuildSubEmitterTree(FrameSchedule& frame)
+{
+    // Every system of the tree is walked once, however many paths reach it: a scene whose systems list every
+    // later one would otherwise cost twice as much with each system.
+    typedef FrameSchedule::Visit Visit;
+    dynamic_array<Visit>& stack = frame.stack;
+    stack.push_back(Visit{0, 0});
+    while (!stack.empty())
     {
-        SubEmitterJobEntry& entry = parent.subEmitters[j];
+        Visit& top = stack.back();
+        ParticleSystemUpdateJobData& parent = *frame.nodes[top.node].jobData;
+        if (top.next == parent.subEmitterCount)
+        {
+            frame.nodes[top.node].onPath = false;
+            frame.order.push_back(top.node);
+            stack.pop_back();
+            continue;
+        }
+        SubEmitterJobEntry& entry = parent.subEmitters[top.next++];
         ParticleSystem* sub = entry.system;
         if (sub == nullptr)
             continue;
-        // A system on the path to this one already runs before it: emitting into it would write into a system
-        // whose update is under way, and following it would never end.
-        if (ListContains(frame.path, sub))
+        const auto found = frame.index.find(sub);
+        if (found == frame.index.end())
         {
-            entry.system = nullptr;
+            stack.push_back(Visit{AddTreeNode(frame, *sub), 0});
             continue;
         }
-        size_t found = frame.list.size();
-        for (size_t k = 0; k < frame.list.size(); ++k)
-            if (frame.list[k].system == sub && frame.list[k].jobData != nullptr)
-                found = k;
-        if (found < frame.list.size())
-        {
-            if (frame.list[found].depth >= depth)
-                continue;
-            // The deeper place wins. The parent entry that held the earlier job data forgets it too.
-            ParticleSystemUpdateJobData* dropped = frame.list[found].jobData;
-            for (const ScheduleEntry& other : frame.list)
-                if (other.jobData != nullptr)
-                    for (uint64_t e = 0; e < other.jobData->subEmitterCount; ++e)
-                        if (other.jobData->subEmitters[e].jobData == dropped)
-                            other.jobData->subEmitters[e].jobData = nullptr;
-            ZORVA_DELETE(dropped, kMemTempJobAlloc);
-            frame.list[found].jobData = nullptr;
-        }
-        ParticleSystemUpdateJobData* job = CreateUpdateJobData(*sub, DeltaTimeOf(*sub, frame.dt, frame.udt));
-        frame.list.push_back(ScheduleEntry{sub, job, &parent.system->m_JobFence, depth});
-        entry.jobData = job;
-        BuildSubEmitterTree(frame, *job, depth + 1);
+        // A system on the path to this one already runs before it: emitting into it would write into a system
+        // whose update is under way, and following it would never end.
+        if (frame.nodes[found->second].onPath)
+            entry.system = nullptr;
     }
-    frame.path.pop_back();
+    // The deepest place of each system: the finishing order reversed puts every parent before its sub-emitters.
+    for (size_t k = frame.order.size(); k-- > 0;)
+    {
+        const FrameSchedule::Node& node = frame.nodes[frame.order[k]];
+        for (uint64_t e = 0; e < node.jobData->subEmitterCount; ++e)
+            if (ParticleSystem* sub = node.jobData->subEmitters[e].system)
+            {
+                FrameSchedule::Node& child = frame.nodes[frame.index.find(sub)->second];
+                child.depth = std::max(child.depth, node.depth + 1);
+            }
+    }
+    // Each system goes into the list once, after the first parent that reaches it at its deepest place, depth
+    // first; other parents emit into it without its job data.
+    frame.nodes[0].placed = true;
+    stack.push_back(Visit{0, 0});
+    while (!stack.empty())
+    {
+        Visit& top = stack.back();
+        const FrameSchedule::Node& node = frame.nodes[top.node];
+        if (top.next == node.jobData->subEmitterCount)
+        {
+            stack.pop_back();
+            continue;
+        }
+        SubEmitterJobEntry& entry = node.jobData->subEmitters[top.next++];
+        entry.jobData = nullptr;
+        if (entry.system == nullptr)
+            continue;
+        const uint32_t c = frame.index.find(entry.system)->second;
+        FrameSchedule::Node& child = frame.nodes[c];
+        if (child.placed || child.depth != node.depth + 1)
+            continue;
+        child.placed = true;
+        entry.jobData = child.jobData;
+        frame.list.push_back(ScheduleEntry{child.system, child.jobData, &node.system->m_JobFence, child.depth});
+        stack.push_back(Visit{c, 0});
+    }
 }
 
 void ParticleSystemManager::Schedule(FrameSchedule& frame, ParticleSystem& system, ParticleSystemUpdateJobData* job,
@@ -242,10 +303,12 @@ void ParticleSystemManager::Schedule(FrameSchedule& frame, ParticleSystem& syste
 void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& root)
 {
     frame.list.resize_uninitialized(0);
-    frame.path.resize_uninitialized(0);
-    ParticleSystemUpdateJobData* rootJob = CreateUpdateJobData(root, DeltaTimeOf(root, frame.dt, frame.udt));
-    frame.list.push_back(ScheduleEntry{&root, rootJob, nullptr, 0});
-    BuildSubEmitterTree(frame, *rootJob, 0);
+    frame.nodes.resize_uninitialized(0);
+    frame.order.resize_uninitialized(0);
+    frame.index.clear();
+    AddTreeNode(frame, root);
+    frame.list.push_back(ScheduleEntry{&root, frame.nodes[0].jobData, nullptr, 0});
+    BuildSubEmitterTree(frame);
     for (size_t k = 0; k < frame.list.size(); ++k)
     {
         const ScheduleEntry entry = frame.list[k];

@@ -70,7 +70,7 @@ private:
     struct ScheduleEntry
     {
         ParticleSystem* system;
-        ParticleSystemUpdateJobData* jobData; // null once dropped for a deeper place
+        ParticleSystemUpdateJobData* jobData;
         JobFence* parentFence;                // null for the root
         int32_t depth;
     };
@@ -78,7 +78,9 @@ private:
 
     static ParticleSystemUpdateJobData* CreateUpdateJobData(ParticleSystem& system, float deltaTime);
     static float DeltaTimeOf(const ParticleSystem& system, float dt, float udt);
-    void BuildSubEmitterTree(FrameSchedule& frame, ParticleSystemUpdateJobData& parent, int32_t depth);
+    // The tree below the frame's first node: each system once, at the deepest place a path reaches it.
+    void BuildSubEmitterTree(FrameSchedule& frame);
+    uint32_t AddTreeNode(FrameSchedule& frame, ParticleSystem& system);
     void ScheduleTree(FrameSchedule& frame, ParticleSystem& root);
     void Schedule(FrameSchedule& frame, ParticleSystem& system, ParticleSystemUpdateJobData* jobData,
                   const JobFence* dependency);

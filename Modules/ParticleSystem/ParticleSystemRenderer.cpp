@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/RendererNodePreparation.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/TriangleStrips.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -41,11 +43,13 @@ namespace
 struct ParticleJobGroup
 {
     MemLabelId label;
-    ParticleGeometry::BillboardInput* inputs;
+    ParticleGeometry::GeometryJobData* jobs;
     size_t count;
 };
 constexpr size_t kHeaderSize = 64;
 static_assert(sizeof(ParticleJobGroup) <= kHeaderSize, "the group header fits before the records");
+// Tile counts travel in 10-bit fields of the job's flags.
+constexpr int32_t kMaxTiles = 1023;
 
 ParticleJobGroup* GroupOf(void* records)
 {
@@ -73,21 +77,15 @@ void ConvertStrip(const Mesh& mesh, const SubMesh& subMesh, dynamic_array<uint32
         AppendStripAsTriangles(reinterpret_cast<const uint16_t*>(bytes.data()) + first, count, triangles);
 }
 
-void FreeInput(ParticleGeometry::BillboardInput& input)
-{
-    ZORVA_FREE(input.label, input.positions);
-    input.positions = nullptr;
-}
-
 void RunJob(void* records, unsigned index)
 {
     ParticleJobGroup* group = GroupOf(records);
     const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
-    ParticleGeometry::BillboardInput& input = group->inputs[index];
-    // Without a buffer only the copy goes.
+    ParticleGeometry::GeometryJobData& job = group->jobs[index];
+    // Without a buffer only the reference goes.
     if (record.vertexData != nullptr)
-        ParticleGeometry::WriteBillboards(record.vertexData, input);
-    FreeInput(input);
+        ParticleGeometry::GenerateParticleGeometry(job, record.vertexData);
+    ParticleGeometry::ReleaseGeometryJobData(job);
 }
 
 void FreeGroup(void* records)
@@ -97,146 +95,12 @@ void FreeGroup(void* records)
     ZORVA_FREE(label, group);
 }
 
-// Copies the live particles in drawing order: one block holds every array of the input.
-bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector3f& cameraPosition,
-                   const Vector3f& cameraForward, bool flip, ParticleGeometry::BillboardInput& input)
+// Particle data changes again only once the jobs that read it are done.
+void DeferJobFence(const JobFence& fence)
 {
-    const ParticleBuffer& buffer = system.GetParticles();
-    const size_t count = buffer.GetCount();
-    const size_t groups = RoundUpToGroup(count) + 4;
-    const ParticleSystemModuleSet& modules = system.GetModules();
-    const bool sheet = modules.uv.enabled;
-    const bool size3D = buffer.has3DSize;
-    const bool rotation3D = buffer.has3DRotation;
-    // Positions, sizes, rotations, ages; then what only some systems carry; then the words.
-    const size_t floats = count * (6 + (sheet ? 1 : 0) + (size3D ? 1 : 0) + (rotation3D ? 3 : 0));
-    const size_t words = count * (flip ? 2 : 1);
-    const size_t recordBytes = input.custom ? count * input.layout.streamDataSize : 0;
-    // Sprite mode: the frame table as it is now, eight floats a frame.
-    const dynamic_array<SpriteFrameRecord>& spriteFrames = modules.uv.GetSpriteFrames();
-    const bool spriteMode = sheet && modules.uv.mode == UVModule::kModeSprites && !spriteFrames.empty();
-    const size_t spriteFloats = spriteMode ? spriteFrames.size() * 8 : 0;
-    uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, (floats + spriteFloats) * sizeof(float) +
-                                                                              words * sizeof(uint32_t) + recordBytes));
-    if (block == nullptr)
-        return false;
-    float* next = reinterpret_cast<float*>(block);
-    auto take = [&next, count](size_t per)
-    {
-        float* taken = next;
-        next += count * per;
-        return taken;
-    };
-    input.label = kMemTempJobAlloc;
-    input.count = uint32_t(count);
-    input.positions = take(3);
-    input.sizes = take(1);
-    input.rotations = take(1);
-    input.ages = take(1);
-    input.frames = sheet ? take(1) : nullptr;
-    input.sizesY = size3D ? take(1) : nullptr;
-    input.rotations3D = rotation3D ? take(3) : nullptr;
-    input.colors = reinterpret_cast<uint32_t*>(next);
-    input.seeds = flip ? input.colors + count : nullptr;
-    input.records = recordBytes != 0 ? reinterpret_cast<uint8_t*>(input.colors + words) : nullptr;
-    if (spriteMode)
-    {
-        float* table = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(input.colors + words) + recordBytes);
-        static_assert(sizeof(SpriteFrameRecord) == 8 * sizeof(float), "sprite frames are eight floats");
-        std::memcpy(table, spriteFrames.data(), spriteFloats * sizeof(float));
-        input.spriteFrames = table;
-        input.spriteFrameCount = uint32_t(spriteFrames.size());
-    }
-    const std::pair<int, int> tiles = modules.uv.GetTileCount();
-    input.tilesX = tiles.first;
-    input.tilesY = tiles.second;
-
-    dynamic_array<uint32_t> colors(groups, kMemTempAlloc);
-    dynamic_array<float> frames(sheet ? groups : 0, kMemTempAlloc);
-    ParticleSystem::UpdateModulesRenderTime(modules, buffer, colors.data(), sheet ? frames.data() : nullptr, false, 0);
-    dynamic_array<uint32_t> order(count, kMemTempAlloc);
-    ParticleGeometry::SortParticles(buffer, sortMode, cameraPosition, cameraForward, order.data());
-    const ParticleFloats* sizes = buffer.hasCurrentSize ? buffer.currentSize : buffer.startSize;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t from = order[i];
-        for (int axis = 0; axis < 3; ++axis)
-            input.positions[3 * i + size_t(axis)] = buffer.position[axis][from];
-        input.sizes[i] = sizes[0][from];
-        input.rotations[i] = buffer.rotation[2][from];
-        input.ages[i] = buffer.agePercent[from];
-        input.colors[i] = colors[from];
-        if (sheet)
-            input.frames[i] = frames[from];
-        if (size3D)
-            input.sizesY[i] = sizes[1][from];
-        if (rotation3D)
-            for (int axis = 0; axis < 3; ++axis)
-                input.rotations3D[3 * i + size_t(axis)] = buffer.rotation[axis][from];
-        if (flip)
-            input.seeds[i] = buffer.randomSeed[from];
-    }
-    if (input.records != nullptr)
-        ParticleGeometry::WriteParticleStreamData(input.layout, buffer, order.data(), count, input.frames,
-                                                  float(tiles.first * tiles.second), input.simulationToWorld,
-                                                  input.records);
-    return true;
-}
-
-// The axes of the camera in simulation space and how the quads of this renderer face.
-ParticleGeometry::BillboardFrame FrameFor(const ParticleSystemRenderer& renderer, const ParticleSystem& system,
-                                          const Matrix4x4f& cameraToWorld, bool shadowView)
-{
-    const Matrix4x4f& toSimulation = system.GetState().inverseSimulationMatrix;
-    ParticleGeometry::BillboardFrame frame;
-    const Vector3f viewRight = Normalize(toSimulation.MultiplyVector3(cameraToWorld.GetAxisX()));
-    const Vector3f viewUp = Normalize(toSimulation.MultiplyVector3(cameraToWorld.GetAxisY()));
-    const Vector3f viewBack = Normalize(toSimulation.MultiplyVector3(cameraToWorld.GetAxisZ()));
-    frame.right = viewRight;
-    frame.up = viewUp;
-    frame.normal = viewBack;
-    frame.viewForward = viewBack;
-    frame.cameraPosition = toSimulation.MultiplyPoint3(cameraToWorld.GetPosition());
-    frame.cameraUp = viewUp;
-    frame.kind = 0;
-    const uint16_t mode = renderer.GetRenderMode();
-    if (mode == ParticleSystemRenderer::kHorizontalBillboard)
-    {
-        frame.right = Vector3f(1, 0, 0);
-        frame.up = Vector3f(0, 0, 1);
-        frame.normal = Vector3f(0, 1, 0);
-        return frame;
-    }
-    if (mode == ParticleSystemRenderer::kVerticalBillboard)
-    {
-        frame.up = Vector3f(0, 1, 0);
-        frame.kind = 2;
-        return frame;
-    }
-    switch (renderer.GetRenderAlignment())
-    {
-    case ParticleSystemRenderer::kAlignWorld:
-        frame.right = Normalize(toSimulation.MultiplyVector3(Vector3f(1, 0, 0)));
-        frame.up = Normalize(toSimulation.MultiplyVector3(Vector3f(0, 1, 0)));
-        frame.normal = Normalize(toSimulation.MultiplyVector3(Vector3f(0, 0, 1)));
-        break;
-    case ParticleSystemRenderer::kAlignLocal:
-    {
-        // The emitter's axes within the simulation space.
-        const Matrix4x4f& emitter = system.GetState().emitterMatrix;
-        frame.right = Normalize(emitter.GetAxisX());
-        frame.up = Normalize(emitter.GetAxisY());
-        frame.normal = Normalize(emitter.GetAxisZ());
-        break;
-    }
-    case ParticleSystemRenderer::kAlignFacing:
-        // A shadow map has no camera position to face: its quads face the view.
-        frame.kind = shadowView ? 0 : 1;
-        break;
-    default:
-        break;
-    }
-    return frame;
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        if (!fence.IsEmpty())
+            manager->DeferFence(fence);
 }
 
 // Texture-sheet flips of older data move to the renderer once.
@@ -606,18 +470,92 @@ void ParticleSystemRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_
     info.worldAABB = TransformAABB(info.localAABB, simulation);
 }
 
+void ParticleSystemRenderer::FillJobData(ParticleSystem& system, const WillRenderCameraInfo& camera,
+                                         ParticleGeometry::GeometryJobData& job)
+{
+    using namespace ParticleGeometry;
+    TakeLegacyFlip(system, m_Flip);
+    RendererSettings& settings = job.settings;
+    settings.renderMode = m_RenderMode;
+    settings.sortMode = m_SortMode;
+    settings.minParticleSize = m_MinParticleSize;
+    settings.maxParticleSize = m_MaxParticleSize;
+    settings.cameraVelocityScale = m_CameraVelocityScale;
+    settings.velocityScale = m_VelocityScale;
+    settings.lengthScale = m_LengthScale;
+    settings.sortingFudge = m_SortingFudge;
+    settings.normalDirection = m_NormalDirection;
+    settings.shadowBias = m_ShadowBias;
+    settings.renderAlignment = m_RenderAlignment;
+    settings.pivot = m_Pivot;
+    settings.flip = m_Flip;
+    settings.useCustomVertexStreams = m_UseCustomVertexStreams;
+    settings.enableGPUInstancing = m_EnableGPUInstancing;
+    settings.applyActiveColorSpace = m_ApplyActiveColorSpace;
+    settings.allowRoll = m_AllowRoll;
+    settings.layout = m_VertexLayout;
+
+    const ParticleSystemState& state = system.GetState();
+    const ParticleSystemReadOnlyState& main = system.GetReadOnlyState();
+    JobFrameData& frame = job.frame;
+    ComputeCameraTransforms(frame, camera.viewMatrix, camera.rotation, state.simulationMatrix, state.emitterRotation);
+    frame.cameraVelocity = camera.velocity;
+    frame.emitterScale = state.emitterScale;
+    frame.nearClip = camera.nearPlane;
+    frame.limits = ComputeSizeLimits(m_MinParticleSize, m_MaxParticleSize, state.emitterScale.x,
+                                     camera.worldToCameraMatrix, state.simulationMatrix, camera.farPlaneWidth,
+                                     camera.farPlane, camera.orthographic != 0);
+    uint32_t flags = 0;
+    if (m_ApplyActiveColorSpace && GetActiveColorSpace() == 1)
+        flags |= kFlagLinearColors;
+    if (camera.shadowView != 0)
+        flags |= kFlagShadowPass;
+    // The sprite list's frames for this renderer; their texture replaces the material's.
+    UVModule& uv = system.GetModules().uv;
+    m_DrawRecord.mainTextureOverride = uv.BuildSpriteFrames();
+    const std::pair<int, int> tiles = uv.GetTileCount();
+    const int32_t tilesX = std::clamp(tiles.first, 1, kMaxTiles), tilesY = std::clamp(tiles.second, 1, kMaxTiles);
+    flags |= uint32_t(tilesX) | uint32_t(tilesY) << kFlagTilesYShift;
+    const bool sprites = uv.mode == UVModule::kModeSprites;
+    const dynamic_array<SpriteFrameRecord>& spriteFrames = uv.GetSpriteFrames();
+    frame.frameCount = sprites ? float(spriteFrames.size()) : float(tilesX * tilesY);
+    const uint32_t channels = uint32_t(uv.uvChannelMask) & 0x3Fu;
+    flags |= channels << kFlagUVChannelShift;
+    if (channels != 0 && uv.enabled && (tilesX > 1 || tilesY > 1 || sprites))
+        flags |= kFlagSheetUVs;
+    if (m_Flip.x != 0.0f || m_Flip.y != 0.0f || m_Flip.z != 0.0f)
+        flags |= kFlagFlip;
+    if (main.moveWithTransform == 0 && main.scalingMode == 0)
+        flags |= kFlagLocalScaledAxes;
+    frame.flags = flags;
+    job.spriteFrames = nullptr;
+    job.spriteFrameCount = 0;
+    if (uv.enabled && sprites && !spriteFrames.empty())
+    {
+        static_assert(sizeof(SpriteFrameRecord) == 8 * sizeof(float), "sprite frames are eight floats");
+        const size_t bytes = spriteFrames.size() * sizeof(SpriteFrameRecord);
+        job.spriteFrames = static_cast<float*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
+        std::memcpy(job.spriteFrames, spriteFrames.data(), bytes);
+        job.spriteFrameCount = uint32_t(spriteFrames.size());
+    }
+    // The job holds the particle data: a system destroyed meanwhile leaves the last job to free it.
+    ParticleBuffer& particles = system.GetParticles();
+    particles.AddReference();
+    job.label = system.GetMemoryLabel();
+    job.particles = &particles;
+    job.modules = &system.GetModules();
+}
+
 void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count,
                                                  const WillRenderCameraInfo& camera)
 {
-    Matrix4x4f cameraToWorld;
-    camera.worldToCameraMatrix.InvertAffine(cameraToWorld);
     const size_t bytes = kHeaderSize + count * (sizeof(DynamicVBOGeometryJobRecord) +
-                                                sizeof(ParticleGeometry::BillboardInput) + sizeof(void*));
-    ParticleJobGroup* group = static_cast<ParticleJobGroup*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
+                                                sizeof(ParticleGeometry::GeometryJobData) + sizeof(void*));
+    ParticleJobGroup* group = static_cast<ParticleJobGroup*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, bytes, 16));
     group->label = kMemTempJobAlloc;
-    group->inputs = reinterpret_cast<ParticleGeometry::BillboardInput*>(reinterpret_cast<uint8_t*>(RecordsOf(group)) +
-                                                                        count * sizeof(DynamicVBOGeometryJobRecord));
-    ParticleDrawRecord** drawRecords = reinterpret_cast<ParticleDrawRecord**>(group->inputs + count);
+    group->jobs = reinterpret_cast<ParticleGeometry::GeometryJobData*>(reinterpret_cast<uint8_t*>(RecordsOf(group)) +
+                                                                      count * sizeof(DynamicVBOGeometryJobRecord));
+    ParticleDrawRecord** drawRecords = reinterpret_cast<ParticleDrawRecord**>(group->jobs + count);
     group->count = 0;
     uint64_t total = 0;
     for (size_t i = 0; i < count; ++i)
@@ -629,47 +567,29 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         if (mode != kBillboard && mode != kHorizontalBillboard && mode != kVerticalBillboard)
             continue;
         ParticleSystem* system = renderer.GetSystem();
-        if (system == nullptr || system->GetParticleCount() == 0)
+        if (system == nullptr)
             continue;
-        ParticleGeometry::BillboardInput& input = group->inputs[group->count];
-        std::memset(static_cast<void*>(&input), 0, sizeof(input));
-        TakeLegacyFlip(*system, renderer.m_Flip);
-        // The sprite list's frames for this renderer; their texture replaces the material's.
-        renderer.m_DrawRecord.mainTextureOverride = system->GetModules().uv.BuildSpriteFrames();
-        const bool shadow = camera.shadowView != 0;
-        input.frame = FrameFor(renderer, *system, cameraToWorld, shadow);
-        input.pivot = renderer.m_Pivot;
-        const ParticleSystemState& state = system->GetState();
-        input.simulationToWorld = state.simulationMatrix;
-        input.limits = ParticleGeometry::ComputeSizeLimits(
-            renderer.m_MinParticleSize, renderer.m_MaxParticleSize, state.emitterScale.x, camera.worldToCameraMatrix,
-            state.simulationMatrix, camera.farPlaneWidth, camera.farPlane, camera.orthographic != 0);
-        input.shadowBias = shadow ? renderer.m_ShadowBias : 0.0f;
-        // Held against the camera's roll, View and Facing quads keep their angle on screen.
-        if (!renderer.m_AllowRoll && mode == kBillboard &&
-            (renderer.m_RenderAlignment == kAlignView || renderer.m_RenderAlignment == kAlignFacing))
-            input.roll = ParticleGeometry::ComputeCameraRoll(camera.rotation);
-        const bool flip = renderer.m_Flip.x != 0.0f || renderer.m_Flip.y != 0.0f || renderer.m_Flip.z != 0.0f;
-        input.flipX = renderer.m_Flip.x;
-        input.flipY = renderer.m_Flip.y;
+        // The jobs read what the system's update wrote.
+        system->SyncJobs(false);
+        const size_t particles = system->GetParticleCount();
         renderer.UpdateVertexLayout();
-        input.custom = renderer.m_UseCustomVertexStreams;
-        input.layout = renderer.m_VertexLayout;
-        const uint32_t stride =
-            input.custom ? renderer.m_VertexLayout.stride : uint32_t(sizeof(ParticleBillboardVertex));
-        const Vector3f forward = -Normalize(state.inverseSimulationMatrix.MultiplyVector3(cameraToWorld.GetAxisZ()));
-        if (stride == 0 ||
-            !CopyParticles(*system, renderer.m_SortMode, input.frame.cameraPosition, forward, flip, input))
+        const uint32_t stride = renderer.m_UseCustomVertexStreams ? renderer.m_VertexLayout.stride
+                                                                  : uint32_t(sizeof(ParticleBillboardVertex));
+        if (particles == 0 || stride == 0)
             continue;
+        ParticleGeometry::GeometryJobData& job = group->jobs[group->count];
+        std::memset(static_cast<void*>(&job), 0, sizeof(job));
+        renderer.FillJobData(*system, camera, job);
+        job.particleCount = uint32_t(particles);
         RecordsOf(group)[group->count] =
-            DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(input.count * 4), 0, int32_t(stride), 2};
+            DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(RoundUpToGroup(particles) * 4), 0, int32_t(stride), 2};
         // Each renderer's vertices start at a whole vertex of its own stride.
         total = (total + stride - 1) / stride * stride;
-        renderer.m_DrawRecord.particleCount = input.count;
+        renderer.m_DrawRecord.particleCount = uint32_t(particles);
         renderer.m_DrawRecord.byteOffset = uint32_t(total);
         renderer.m_DrawRecord.stride = stride;
         renderer.m_DrawRecord.format = renderer.m_VertexFormat;
-        total += uint64_t(input.count) * 4 * stride;
+        total += uint64_t(RoundUpToGroup(particles)) * 4 * stride;
         drawRecords[group->count++] = &renderer.m_DrawRecord;
     }
     if (group->count == 0)
@@ -689,8 +609,13 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         drawRecords[i]->fence = fence;
         drawRecords[i]->buffer = buffer;
     }
-    device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, nullptr, RecordsOf(group), int32_t(group->count),
-                                          &buffer, nullptr);
+    device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, &DeferJobFence, RecordsOf(group),
+                                          int32_t(group->count), &buffer, nullptr);
+    // A device that hands the jobs to its render thread schedules them later: the manager waits for the render
+    // thread to get there before it waits for the jobs themselves.
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        if (const uint32_t cpuFence = device.InsertCPUFence())
+            manager->RecordRenderFence(cpuFence);
 }
 
 namespace
@@ -710,6 +635,8 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Par
     node.cleanup = nullptr;
     // A node with a texture of its own draws alone.
     node.batchFlags = data->record.mainTextureOverride == 0 ? uint32_t(kRenderNodeBatchable) : 0u;
+    // Added to the node's distance when transparent nodes are sorted.
+    node.sortingDistanceBias = renderer.GetSortingFudge();
     // Nodes of one vertex layout batch together.
     node.batchParameter = renderer.GetVertexLayout().hash;
     return true;

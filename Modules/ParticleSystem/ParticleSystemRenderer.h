@@ -1,9 +1,9 @@
 #pragma once
 // The renderer component of a particle system (renderer type 7). It holds how the particles are drawn (render
 // mode, sort mode, alignment, pivot, flip, stretching, vertex streams, meshes, sprite-mask interaction) and the
-// per-frame draw record: for every camera that sees it the will-render callback copies the live particles in
-// drawing order into a geometry job that writes camera-facing quads into the camera's per-frame buffer, and
-// its render node draws them. The particle system drives it: it has no per-frame update of its own.
+// per-frame draw record: for every camera that sees it the will-render callback snapshots its settings and the
+// camera into a geometry job that reads the live particles and writes their quads into the camera's buffer,
+// and its render node draws them. The particle system drives it: it has no per-frame update of its own.
 
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
@@ -105,6 +105,13 @@ public:
     void SetMaterial(InstanceID material, int32_t index) override;
     bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
     bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
+    void SetApplyActiveColorSpace(bool apply) { m_ApplyActiveColorSpace = apply; }
+    // Added to the renderer's distance when transparent renderers are sorted.
+    float GetSortingFudge() const { return m_SortingFudge; }
+    void SetSortingFudge(float fudge) { m_SortingFudge = fudge; }
+    // 1 faces the camera, 0 bends the corner normals out from the centre.
+    float GetNormalDirection() const { return m_NormalDirection; }
+    void SetNormalDirection(float direction) { m_NormalDirection = direction; }
     bool GetAllowRoll() const { return m_AllowRoll; }
     void SetAllowRoll(bool allow) { m_AllowRoll = allow; }
     void SetFlip(const Vector3f& flip) { m_Flip = flip; }
@@ -157,6 +164,8 @@ public:
 
 private:
     ParticleSystem* GetSystem() const;
+    // The main-thread snapshot of one system for one camera's geometry job; takes a reference on its data.
+    void FillJobData(ParticleSystem& system, const WillRenderCameraInfo& camera, ParticleGeometry::GeometryJobData& job);
     void OnMeshDelete(Mesh* mesh);
     // The stream list of older data, from its bit mask.
     void SetVertexStreamsFromMask(int32_t mask);

@@ -26,18 +26,30 @@ const float kMaxStepsPerUpdate = 10000.0f;
 
 // Kills the marked particles group by group from `start`, the highest index of a group first, testing a
 // group again after a kill because the particle moved in may be dead too.
-template <class IsDead>
 void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer, size_t start, size_t& count,
-                       size_t* emitted, IsDead isDead)
+                       size_t* emitted, const float* age)
 {
     size_t group = start & ~size_t(3);
     while (group < count)
     {
+        // Most groups hold no dead particle: four ages at once pass them. Only the first and last groups have
+        // lanes outside [start, count).
+        int lanes = 0xF;
+        if (group < start || group + 4 > count)
+        {
+            const int from = int(std::max(group, start) - group), to = int(std::min(group + 4, count) - group);
+            lanes = ((1 << to) - 1) & ~((1 << from) - 1);
+        }
+        if ((_mm_movemask_ps(_mm_cmpgt_ps(_mm_load_ps(age + group), _mm_set1_ps(100.0f))) & lanes) == 0)
+        {
+            group += 4;
+            continue;
+        }
         bool killed = false;
         const size_t end = std::min(group + 4, count);
         for (size_t i = end; i-- > std::max(group, start);)
         {
-            if (i < count && isDead(i))
+            if (i < count && age[i] > 100.0f)
             {
                 buffer.KillParticle(job, i, count);
                 if (emitted != nullptr && *emitted != 0)
@@ -425,7 +437,16 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
     // A whole step ages every particle by one length: its loops run without a per-particle step lookup, the
     // same arithmetic in the same order.
     const bool uniform = dt[0] == dt[1] && dt[1] == dt[2] && dt[2] == dt[3];
-    if (uniform && R != 2)
+    // Groups start at multiples of four and every array holds whole groups: aligned four-wide loads.
+    const bool wide = (first & 3) == 0;
+    if (uniform && R != 2 && wide)
+    {
+        const __m128 step = _mm_set1_ps(dt[0] * 100.0f), limit = _mm_set1_ps(ageLimit);
+        for (size_t i = first; i < end; i += 4)
+            _mm_store_ps(age + i, _mm_min_ps(_mm_add_ps(_mm_load_ps(age + i), _mm_mul_ps(step, _mm_load_ps(inv + i))),
+                                             limit));
+    }
+    else if (uniform && R != 2)
     {
         const float d = dt[0];
         for (size_t i = first; i < end; ++i)
@@ -445,7 +466,15 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
         const float* velocity = buffer.velocity[axis].data();
         const float* animated = buffer.animatedVelocity[axis].data();
         const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() : nullptr;
-        if (uniform && modifier == nullptr)
+        if (uniform && modifier == nullptr && wide)
+        {
+            const __m128 d = _mm_set1_ps(dt[0]);
+            for (size_t i = first; i < end; i += 4)
+                _mm_store_ps(position + i,
+                             _mm_add_ps(_mm_load_ps(position + i),
+                                        _mm_mul_ps(_mm_add_ps(_mm_load_ps(velocity + i), _mm_load_ps(animated + i)), d)));
+        }
+        else if (uniform && modifier == nullptr)
         {
             const float d = dt[0];
             for (size_t i = first; i < end; ++i)
@@ -457,9 +486,9 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
                     (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
     }
     if (R == 0)
-        KillDeadParticles(&job, buffer, first, n, emitted, [age](size_t i) { return age[i] > 100.0f; });
+        KillDeadParticles(&job, buffer, first, n, emitted, age);
     else if (R == 2 && M < n)
-        KillDeadParticles(&job, buffer, std::max(first, M), n, emitted, [age](size_t i) { return age[i] > 100.0f; });
+        KillDeadParticles(&job, buffer, std::max(first, M), n, emitted, age);
     buffer.SetCount(n);
     if (buffer.hasAngularVelocity)
         for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
@@ -570,7 +599,7 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
             system.m_Modules->sub.Update(job, buffer, group, std::min(end, group + 4), age);
     }
     const float* ages = buffer.agePercent.data();
-    KillDeadParticles(&job, buffer, first, end, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
+    KillDeadParticles(&job, buffer, first, end, nullptr, ages);
     count = end - first;
 }
 
@@ -691,7 +720,7 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
     }
     size_t count = made;
     float* ages = buffer.agePercent.data();
-    KillDeadParticles(&job, buffer, 0, count, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
+    KillDeadParticles(&job, buffer, 0, count, nullptr, ages);
     buffer.SetCount(count);
     if (system.m_Modules->rotation.enabled)
         system.m_Modules->rotation.UpdateProcedural(buffer, initial.randomizeRotationDirection);

@@ -17,10 +17,9 @@ namespace
 {
 std::atomic<void* (*)(std::size_t)> g_scratchAllocate{&std::malloc};
 std::atomic<void (*)(void*)> g_scratchRelease{&std::free};
+} // namespace
 
-constexpr char16_t kReplacement = 0xFFFD;
-
-char* PutCodePoint(char* out, uint32_t cp)
+char* EncodeUtf8(char* out, uint32_t cp)
 {
     if (cp < 0x80)
         *out++ = static_cast<char>(cp);
@@ -45,9 +44,7 @@ char* PutCodePoint(char* out, uint32_t cp)
     return out;
 }
 
-// Decodes one UTF-8 sequence at `in`. Invalid input gives U+FFFD for each maximal invalid subpart
-// (the lead byte and the continuation bytes that could still have been valid), as UTF-8 decoders do.
-uint32_t NextCodePoint(const unsigned char*& in, const unsigned char* end)
+uint32_t DecodeUtf8(const unsigned char*& in, const unsigned char* end)
 {
     unsigned char b = *in++;
     if (b < 0x80)
@@ -80,18 +77,17 @@ uint32_t NextCodePoint(const unsigned char*& in, const unsigned char* end)
             high = 0x8F; // nothing above U+10FFFF
     }
     else
-        return kReplacement;
+        return kReplacementCodePoint;
     for (int i = 0; i < need; ++i)
     {
         if (in == end || *in < low || *in > high)
-            return kReplacement;
+            return kReplacementCodePoint;
         cp = (cp << 6) | (*in++ & 0x3F);
         low = 0x80;
         high = 0xBF;
     }
     return cp;
 }
-} // namespace
 
 std::size_t Utf16ToUtf8(const char16_t* units, std::size_t count, char* out)
 {
@@ -102,13 +98,13 @@ std::size_t Utf16ToUtf8(const char16_t* units, std::size_t count, char* out)
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
         {
             uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (static_cast<uint32_t>(units[i + 1]) - 0xDC00);
-            out = PutCodePoint(out, cp);
+            out = EncodeUtf8(out, cp);
             ++i;
         }
         else if (u >= 0xD800 && u <= 0xDFFF)
-            out = PutCodePoint(out, kReplacement); // a surrogate without its partner
+            out = EncodeUtf8(out, kReplacementCodePoint); // a surrogate without its partner
         else
-            out = PutCodePoint(out, u);
+            out = EncodeUtf8(out, u);
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -119,7 +115,7 @@ std::size_t Utf8ToUtf16Length(const char* utf8, std::size_t byteCount)
     const auto* end = in + byteCount;
     std::size_t units = 0;
     while (in != end)
-        units += NextCodePoint(in, end) >= 0x10000 ? 2 : 1;
+        units += DecodeUtf8(in, end) >= 0x10000 ? 2 : 1;
     return units;
 }
 
@@ -129,7 +125,7 @@ void Utf8ToUtf16(const char* utf8, std::size_t byteCount, char16_t* out)
     const auto* end = in + byteCount;
     while (in != end)
     {
-        uint32_t cp = NextCodePoint(in, end);
+        uint32_t cp = DecodeUtf8(in, end);
         if (cp >= 0x10000)
         {
             cp -= 0x10000;

@@ -6,6 +6,7 @@
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,13 +56,6 @@ public:
 private:
     int32_t m_length;
 };
-
-// UTF-16 to UTF-8. Writes at most 4 bytes per unit into `out`; never reads past `count` units.
-// Returns the number of bytes written.
-std::size_t Utf16ToUtf8(const char16_t* units, std::size_t count, char* out);
-// UTF-8 to UTF-16: the number of units `utf8` decodes to, and the decoding itself.
-std::size_t Utf8ToUtf16Length(const char* utf8, std::size_t byteCount);
-void Utf8ToUtf16(const char* utf8, std::size_t byteCount, char16_t* out);
 
 // Where the scratch blocks of long conversions come from (malloc and free unless the engine installs
 // its own temporary allocator).

@@ -23,6 +23,12 @@ namespace
 {
 SDL_Window* s_Window = nullptr;
 uint64_t s_Presented = 0;
+bool s_AudioStarted = false;
+SDL_AudioDeviceID s_AudioDevice = 0;
+int s_AudioDeviceCount = 0;
+void (*s_AudioDevicesChanged)() = nullptr;
+HostWindow::AudioFill s_AudioFill = nullptr;
+void* s_AudioUser = nullptr;
 
 // The left mouse button is one finger of the window, each SDL touch finger another.
 constexpr SDL_FingerID kMouseFinger = -1;
@@ -219,6 +225,7 @@ bool HostWindow::Open(const char* title)
 
 void HostWindow::Close()
 {
+    CloseAudio();
     if (s_Window == nullptr)
         return;
     RunLoop::Main().SetInputSource(nullptr);
@@ -350,6 +357,16 @@ void HostWindow::PollEvents()
             if (TextInput* editor = TextInput::FirstResponder())
                 editor->insertText(Utf16FromUtf8(event.text.text));
             continue;
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED:
+            // SDL also announces every device it finds when its audio starts: only a changed count is news.
+            if (s_AudioStarted && event.adevice.iscapture == 0 && SDL_GetNumAudioDevices(0) != s_AudioDeviceCount)
+            {
+                s_AudioDeviceCount = SDL_GetNumAudioDevices(0);
+                if (s_AudioDevicesChanged != nullptr)
+                    s_AudioDevicesChanged();
+            }
+            continue;
         default:
             break;
         }
@@ -374,5 +391,109 @@ void HostWindow::PollEvents()
             break;
         }
     }
+}
+
+namespace
+{
+bool StartAudio()
+{
+    if (s_AudioStarted)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        std::fprintf(stderr, "The audio device could not be started: %s\n", SDL_GetError());
+        return false;
+    }
+    s_AudioStarted = true;
+    s_AudioDeviceCount = SDL_GetNumAudioDevices(0);
+    return true;
+}
+
+void SDLCALL FillAudio(void*, Uint8* stream, int length)
+{
+    const int frames = length / static_cast<int>(sizeof(float));
+    if (s_AudioFill != nullptr)
+        s_AudioFill(s_AudioUser, reinterpret_cast<float*>(stream), frames);
+    else
+        std::memset(stream, 0, static_cast<size_t>(length));
+}
+} // namespace
+
+int HostWindow::AudioDeviceCount()
+{
+    if (!StartAudio())
+        return 0;
+    const int count = SDL_GetNumAudioDevices(0);
+    return count > 0 ? count : 0;
+}
+
+bool HostWindow::AudioDeviceInfo(int index, char* name, int nameLength, int& rate, int& channels)
+{
+    if (!StartAudio() || index < 0 || index >= SDL_GetNumAudioDevices(0))
+        return false;
+    const char* deviceName = SDL_GetAudioDeviceName(index, 0);
+    if (name != nullptr && nameLength > 0)
+        std::snprintf(name, static_cast<size_t>(nameLength), "%s", deviceName != nullptr ? deviceName : "");
+    SDL_AudioSpec preferred;
+    SDL_zero(preferred);
+    rate = 48000;
+    channels = 2;
+    if (SDL_GetAudioDeviceSpec(index, 0, &preferred) == 0)
+    {
+        if (preferred.freq > 0)
+            rate = preferred.freq;
+        if (preferred.channels > 0)
+            channels = preferred.channels;
+    }
+    return true;
+}
+
+bool HostWindow::OpenAudio(const char* device, int rate, int channels, int frames, AudioFill fill, void* user)
+{
+    if (s_AudioDevice != 0 || !StartAudio())
+        return false;
+    SDL_AudioSpec wanted;
+    SDL_zero(wanted);
+    wanted.freq = rate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = static_cast<Uint8>(channels);
+    wanted.samples = static_cast<Uint16>(frames);
+    wanted.callback = &FillAudio;
+    SDL_AudioSpec obtained;
+    s_AudioFill = fill;
+    s_AudioUser = user;
+    // No change allowed: SDL converts to what the device takes, so the callback's frames are the mixer's.
+    s_AudioDevice = SDL_OpenAudioDevice(device, 0, &wanted, &obtained, 0);
+    if (s_AudioDevice == 0)
+    {
+        std::fprintf(stderr, "The audio device could not be opened: %s\n", SDL_GetError());
+        s_AudioFill = nullptr;
+        s_AudioUser = nullptr;
+        return false;
+    }
+    SDL_PauseAudioDevice(s_AudioDevice, 0);
+    return true;
+}
+
+void HostWindow::CloseAudio()
+{
+    if (s_AudioDevice != 0)
+        SDL_CloseAudioDevice(s_AudioDevice);
+    s_AudioDevice = 0;
+    s_AudioFill = nullptr;
+    s_AudioUser = nullptr;
+    if (s_AudioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_AudioStarted = false;
+}
+
+bool HostWindow::IsAudioOpen()
+{
+    return s_AudioDevice != 0;
+}
+
+void HostWindow::SetAudioDevicesChanged(void (*changed)())
+{
+    s_AudioDevicesChanged = changed;
 }
 } // namespace ios

@@ -7,6 +7,9 @@
 // as touches. Keys become the key commands of the front-most view that offers them; while an editor is
 // first responder, typed text goes into it instead. Without it the stand-ins stay headless; SDL's video is
 // never touched. Main thread only.
+//
+// The host's audio device is SDL's too (its audio subsystem, started on first use, a 32-bit float device): the
+// sound kit plays through it while the window is open.
 
 #include <cstdint>
 
@@ -37,5 +40,19 @@ public:
     static bool Shows(const Layer* layer);
     // Handles what is queued (the run loop does this on each turn).
     static void PollEvents();
+
+    // SDL's playback devices (starting SDL's audio): their number, and a device's name and preferred format.
+    static int AudioDeviceCount();
+    static bool AudioDeviceInfo(int index, char* name, int nameLength, int& rate, int& channels);
+    // Opens a device (null: the default) that pulls interleaved floats from `fill` on SDL's audio thread, at
+    // exactly the rate and channel count given (SDL converts). False, with SDL's reason printed, when it
+    // cannot. One device at a time.
+    typedef void (*AudioFill)(void* user, float* samples, int frames);
+    static bool OpenAudio(const char* device, int rate, int channels, int frames, AudioFill fill, void* user);
+    // Closes the device and stops SDL's audio.
+    static void CloseAudio();
+    static bool IsAudioOpen();
+    // Told, from the event poll, when the number of playback devices changed.
+    static void SetAudioDevicesChanged(void (*changed)());
 };
 } // namespace ios

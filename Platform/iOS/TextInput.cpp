@@ -3,7 +3,10 @@
 #include "Platform/iOS/NotificationCenter.h"
 #include "Platform/iOS/SystemKeyboard.h"
 
+#include "Tarvik/Utf8.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace ios
 {
@@ -162,67 +165,16 @@ std::u16string Utf16FromUtf8(const char* text)
     std::u16string out;
     if (text == nullptr)
         return out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0)
-    {
-        uint32_t c = *p++;
-        int extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : -1;
-        if (extra > 0)
-            c &= 0x3fu >> extra;
-        for (int i = 0; i < extra; ++i)
-        {
-            if ((*p & 0xc0) != 0x80)
-            {
-                extra = -1;
-                break;
-            }
-            c = (c << 6) | (*p++ & 0x3f);
-        }
-        if (extra < 0 || c > 0x10ffff || (c >= 0xd800 && c < 0xe000))
-            c = 0xfffd;
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xd800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xdc00 + (c & 0x3ff)));
-        }
-        else
-            out.push_back(static_cast<char16_t>(c));
-    }
+    const size_t bytes = std::strlen(text);
+    out.resize(Tarvik::Utf8ToUtf16Length(text, bytes));
+    Tarvik::Utf8ToUtf16(text, bytes, out.data());
     return out;
 }
 
 std::string Utf8FromUtf16(const std::u16string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
-            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
-        else if (c >= 0xd800 && c < 0xe000)
-            c = 0xfffd;
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-    }
+    std::string out(text.size() * 4, '\0');
+    out.resize(Tarvik::Utf16ToUtf8(text.data(), text.size(), out.data()));
     return out;
 }
 } // namespace ios

@@ -161,7 +161,7 @@ public:
 // Posted by a text field that stops being first responder; the object is the field.
 extern const char* const kTextFieldTextDidEndEditingNotification;
 
-// UTF-8 and UTF-16 (ill-formed input becomes replacement characters).
+// UTF-8 and UTF-16 on the script runtime's strict decoder (ill-formed input becomes replacement characters).
 std::u16string Utf16FromUtf8(const char* text);
 std::string Utf8FromUtf16(const std::u16string& text);
 } // namespace ios

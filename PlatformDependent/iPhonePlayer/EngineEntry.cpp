@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/2D/Common/SpriteSplashAccess.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
@@ -163,6 +164,8 @@ void ZorvaStartEngineGraphics()
     // The screen manager's lower-resolution blit texture is made here once render textures exist.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    // The splash screen draws its logos from sprites.
+    InstallSplashSpriteAccess();
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr || !settings->disableOldInputManagerSupport)
         ZorvaStartSensors();

@@ -31,6 +31,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/PluginMessageQueue.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
@@ -63,11 +64,13 @@ bool Rendering()
 
 void DoNothing() {}
 
-// Motion-vector history of the cameras joins here with the render manager.
+// Motion-vector history of the cameras joins here with the render manager. The shaders' time values follow the
+// frame's time.
 void PlayerUpdateTime()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->Update();
+    SetShaderTimeParameters(-1.0f);
 }
 
 void RunDelayedCalls(int32_t kind)

@@ -30,6 +30,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -147,7 +148,7 @@ bool PlayerInitEngineGraphics()
     }
     EnsureDynamicScaleManager();
     WaitForManagedDebugger();
-    // The GPU-support verdict, shader time values and sRGB write join with the graphics device layer.
+    // The GPU-support verdict and sRGB write join with the graphics device layer.
     const core::string error =
         LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersPreloadFile, kAllGlobalManagerSlots);
     if (!error.empty())
@@ -155,6 +156,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    SetShaderTimeParameters(-1.0f);
     // The splash screen plays while the first scene loads, as the player settings just read ask.
     ResetSplashScreen();
     InstallSplashScreen();

@@ -1,8 +1,8 @@
 #pragma once
-// Conversions between UTF-8 and UTF-16 for the text utilities and the script string bridge.
-// Decoding is lenient: continuation bytes are taken by their low six bits without checking their
-// prefix, and a byte that cannot start a sequence stands for the code point of its own value.
-// Nothing is ever read past the given length.
+// Conversions between UTF-8 and UTF-16 for the text utilities and the script string bridge, on the script
+// runtime's strict decoder: an invalid or cut sequence becomes U+FFFD and decoding resumes at the first byte
+// that does not fit it; overlong forms and encoded surrogates are refused. Nothing is ever read past the given
+// length.
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -67,7 +67,8 @@ void RectOffset::Finalize()
 
 void RectOffset::Destroy()
 {
-    if (m_OffsetPtr == nullptr)
+    // A style's view never frees: the block is the style's.
+    if (m_OffsetPtr == nullptr || m_SourceStyle != nullptr)
         return;
     s_RectOffsetDestroy(static_cast<::RectOffset*>(m_OffsetPtr));
     m_OffsetPtr = nullptr;

@@ -26,7 +26,7 @@ public:
 
     // Frees an owned block; the base finalizer runs in every case, before an exception of Destroy goes on.
     void Finalize() override;
-    // Frees the block and clears the address; a second call does nothing. Not for a style's view.
+    // Frees an owned block and clears the address; a second call does nothing, nor does a call on a style's view.
     void Destroy();
     Tarvik::String* ToString() override;
 

@@ -382,8 +382,13 @@ Tarvik::Array<Color>* Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWi
 }
 Tarvik::Array<Color>* Texture2D::GetPixels(int32_t miplevel)
 {
-    const int32_t width = std::max(get_width() >> miplevel, 1);
-    const int32_t height = std::max(get_height() >> miplevel, 1);
+    // A shift by a negative or too large count is undefined: such a level has no size of its own, and the native
+    // call reports the level it does not have.
+    const int32_t fullWidth = get_width();
+    const int32_t fullHeight = get_height();
+    const bool shiftable = miplevel >= 0 && miplevel < 32;
+    const int32_t width = shiftable ? std::max(fullWidth >> miplevel, 1) : 1;
+    const int32_t height = shiftable ? std::max(fullHeight >> miplevel, 1) : 1;
     return GetPixels(0, 0, width, height, miplevel);
 }
 Tarvik::Array<Rect>* Texture2D::PackTextures(Tarvik::Array<Texture2D*>* textures, int32_t padding,

@@ -79,12 +79,19 @@ GUIStyle* StyleOrThrow(GUIStyle* style)
     return style;
 }
 
-// The first maxLength units of the content's text, when a limit is set and the text is longer.
+// The first maxLength units of the content's text, when a limit is set and the text is longer; a surrogate pair
+// that the limit would split goes whole.
 void CutToMaxLength(GUIContent* content, int32_t maxLength)
 {
     Tarvik::String* text = content->get_text();
-    if (maxLength >= 0 && text != nullptr && text->Length() > maxLength)
-        content->set_text(Tarvik::String::NewUtf16(text->View().data(), maxLength));
+    if (maxLength < 0 || text == nullptr || text->Length() <= maxLength)
+        return;
+    const std::u16string_view units = text->View();
+    const auto in = [&](size_t i, char16_t low, char16_t high) { return units[i] >= low && units[i] <= high; };
+    size_t cut = size_t(maxLength);
+    if (cut > 0 && in(cut - 1, 0xD800, 0xDBFF) && in(cut, 0xDC00, 0xDFFF))
+        --cut;
+    content->set_text(Tarvik::String::NewUtf16(units.data(), int32_t(cut)));
 }
 
 GUIContent* ContentOrThrow(GUIContent* content)

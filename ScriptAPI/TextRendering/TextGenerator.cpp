@@ -9,8 +9,11 @@
 #include "ScriptAPI/TextRendering/Font.h"
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
+
+#include <cstdint>
 
 static_assert(sizeof(ZorvaEngine::Color) == sizeof(ColorRGBAf) && sizeof(ZorvaEngine::Rect) == sizeof(Rectf),
               "the script values are the engine's in place");
@@ -61,9 +64,14 @@ void WarnAboutFont(Font* font, const char* format)
 
 TextGenerator::TextGenerator(int32_t initialCapacity)
 {
+    // Sized in 64 bits: a negative capacity, or one past the 32-bit range, raises as a list of that capacity does,
+    // before the native generator is made.
+    const int64_t characters = int64_t(initialCapacity) + 1;
+    if (characters < 0 || characters * 4 > INT32_MAX)
+        Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>("capacity");
     nativeGenerator = s_Create();
-    vertexList = Tarvik::New<Tarvik::List<UIVertex>>((initialCapacity + 1) * 4);
-    characterList = Tarvik::New<Tarvik::List<UICharInfo>>(initialCapacity + 1);
+    vertexList = Tarvik::New<Tarvik::List<UIVertex>>(int32_t(characters * 4));
+    characterList = Tarvik::New<Tarvik::List<UICharInfo>>(int32_t(characters));
     lineList = Tarvik::New<Tarvik::List<UILineInfo>>(20);
 }
 

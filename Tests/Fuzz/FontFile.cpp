@@ -1,9 +1,10 @@
 // Fuzzes font files the way a player takes a dynamic font's data: the bytes become the font data of a
 // dynamic font with its atlas texture, which is post-loaded (faces, names and metrics through FreeType,
-// the atlas reset on the OpenGL ES device), asked to prepare a fixed text at sizes 12 and 40 in bold italic
-// (glyphs rendered, packed and uploaded); the glyph engine then loads a face from the same font and adds a few
-// glyphs to an atlas in every render mode (an unknown one included), one at a time and as a list, before the
-// font is destroyed. The first input byte chooses the rendering mode and the glyph engine's point size.
+// the atlas reset on the OpenGL ES device), asked to prepare a fixed text at sizes 12 and 40 in bold, italic
+// and bold italic (glyphs rendered, emboldened, packed and uploaded); the glyph engine then loads a face from the same
+// font and adds a few glyphs to an atlas in every render mode (an unknown one included), one at a time and as a list,
+// before the font is destroyed. The first input byte chooses the rendering mode and the glyph engine's point size; the
+// seeds (Tests/Fuzz/FontFileSeeds, written by FontFileSeeds.py) hold one font per face format FreeType opens.
 
 #include <cstddef>
 #include <cstdint>
@@ -100,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const char16_t kText[] = u"Ag Wy\u00e9\u4e2d\u2014 \n\t1";
     const dynamic_array<TextRendering::TextFormatChange> noFormats(kMemTempAlloc);
-    for (int32_t textSize : {12, 40})
-        impl.PrepareCharacters(reinterpret_cast<const uint16_t*>(kText), int32_t(sizeof(kText) / 2 - 1), textSize,
-                               TextRendering::kStyleBoldAndItalic, noFormats, 1.0f);
+    // Bold and italic are synthesised from the plain face when the file has no face of that style.
+    for (int32_t style : {TextRendering::kStyleBold, TextRendering::kStyleItalic, TextRendering::kStyleBoldAndItalic})
+        for (int32_t textSize : {12, 40})
+            impl.PrepareCharacters(reinterpret_cast<const uint16_t*>(kText), int32_t(sizeof(kText) / 2 - 1), textSize,
+                                   uint32_t(style), noFormats, 1.0f);
 
     AddGlyphs(font, pointSize);
 

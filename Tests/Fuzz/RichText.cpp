@@ -3,9 +3,13 @@
 // update registry's will-render pass rebuilds it (conversion into the parse buffer, the character set-up with
 // the player's sample assets and its sub-mesh objects, the layout and vertex passes, the upload into the meshes
 // and their canvas renderers), then the per-frame scale check runs. Every laid-out record and every used vertex
-// must be finite and lie in its arrays. The first byte chooses word wrapping, auto-sizing, the overflow mode and
-// the alignment; the rect's width comes from the input's length.
+// must be finite and lie in its arrays, and the rebuild must log no error (the registry logs what a rebuild
+// raises). The first byte chooses word wrapping, auto-sizing, the overflow mode and the alignment; the second is
+// a repeat prefix: the text is the body that follows repeated that many more times (up to kMaxUnits), so that
+// short inputs reach texts past the mesh buffers' cap of 16383 characters. The rect's width comes from the
+// body's length.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +42,13 @@ namespace
 using namespace Zorva::Text;
 
 RGX_CanvasText* s_Text = nullptr;
+// Set when an error is logged, such as the exception of a rebuild that the canvas update registry caught.
+bool s_ErrorLogged = false;
 
-bool Quiet(LogType, const char*, va_list)
+bool Quiet(LogType type, const char*, va_list)
 {
+    // The registry reports a caught exception as an error.
+    s_ErrorLogged = s_ErrorLogged || type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
     return false;
 }
 
@@ -107,12 +115,17 @@ void CheckResult(RGX_CanvasText* text)
     }
 }
 
-// Option byte, then the text as 16-bit units.
-void WriteSeed(const std::string& folder, const char* name, uint8_t options, const char16_t* text)
+// The longest text an input makes: past the cap, with room for markup.
+constexpr int32_t kMaxUnits = 24576;
+
+// Option byte, repeat prefix, then the body as 16-bit units.
+void WriteSeed(const std::string& folder, const char* name, uint8_t options, const std::u16string& text,
+               uint8_t repeats = 0)
 {
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out.put(char(options));
-    out.write(reinterpret_cast<const char*>(text), std::streamsize(std::char_traits<char16_t>::length(text) * 2));
+    out.put(char(repeats));
+    out.write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size() * 2));
 }
 } // namespace
 
@@ -128,6 +141,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         WriteSeed(corpus, "autosize", 2, u"<i>Fit</i> me <sprite name=\"gem\"> \u20ac \u4e2d\u6587");
         WriteSeed(corpus, "pages", 0x1C, u"one<page>two<page>three <link=\"x\">link</link>");
         WriteSeed(corpus, "ellipsis", 0x0C, u"<align=right>cut here with an ellipsis\u2026</align>");
+        // Decorated runs of more characters than the mesh buffers hold.
+        WriteSeed(corpus, "past-cap", 0, u"<u><s><mark=#FFFF0080>" + std::u16string(205, u'x') + u"</mark></s></u>",
+                  100);
     }
     fuzztext::BringUpScripts("Rich Text Fuzz Domain", true);
     SetConsoleLogCallback(&Quiet);
@@ -148,13 +164,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || s_Text == nullptr)
+    if (size < 2 || s_Text == nullptr)
         return 0;
     static constexpr int32_t kAlignments[] = {257, 514, 1028, 2056, 4112, 8224, 520, 1032};
     const uint8_t options = data[0];
-    const int32_t units = int32_t((size - 1) / 2);
-    Tarvik::String* string = Tarvik::String::Allocate(units);
-    std::memcpy(string->Chars(), data + 1, size_t(units) * 2);
+    const int32_t units = int32_t((size - 2) / 2);
+    const int32_t length = std::min(units * (1 + data[1]), kMaxUnits);
+    Tarvik::String* string = Tarvik::String::Allocate(length);
+    for (int32_t at = 0; at < length; at += units)
+        std::memcpy(string->Chars() + at, data + 2, size_t(std::min(units, length - at)) * 2);
     try
     {
         s_Text->set_richText(true);
@@ -164,7 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s_Text->set_alignment(kAlignments[(options >> 5) & 7]);
         s_Text->get_rectTransform()->set_sizeDelta(ZorvaEngine::Vector2(float(40 + units % 400), 120));
         s_Text->set_text(string);
+        s_ErrorLogged = false;
         ZorvaEngine::Canvas::SendWillRenderCanvases();
+        // The registry catches and logs what the rebuild raises: a text that raised would not draw.
+        Check(!s_ErrorLogged);
         s_Text->PerFrameCheck();
         CheckResult(s_Text);
     }

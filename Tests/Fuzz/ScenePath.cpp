@@ -93,8 +93,9 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
-#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "Tools/build-player-data/ShowcaseSceneSource.h"
+#include "Tools/build-player-data/StreamingSampleSceneSource.h"
 
 namespace
 {
@@ -415,6 +416,12 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
                                                       lightmap_sample_scene::kSceneName));
     if (!failed)
         fs::copy_file(data + "/Data/" + lightmaps, seeds + "/lightmaps", fs::copy_options::overwrite_existing, failed);
+    // The engine's samples of the first scene's kind: sprites, particles, script components, a UI screen.
+    const std::string showcase =
+        "level" +
+        std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content", showcase_scene::kSceneName));
+    if (!failed)
+        fs::copy_file(data + "/Data/" + showcase, seeds + "/showcase", fs::copy_options::overwrite_existing, failed);
     // Its texture names its stream file in the data folder, which the player's data holds too.
     const std::string streaming =
         "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",

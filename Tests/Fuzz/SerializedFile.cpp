@@ -9,7 +9,9 @@
 // canvas renderer and a canvas group, animation clips (plain and compressed) on a legacy player, and nested
 // sorting groups of sprite renderers in every draw mode with an atlas and a sprite naming an atlas nobody has,
 // texture arrays of zero, negative and huge sizes and data sizes that do not match, and custom render textures
-// of zero and huge sizes with zone lists of every length, passes past the shader's and a period that is no number.
+// of zero and huge sizes with zone lists of every length, passes past the shader's and a period that is no number,
+// and audio settings of both stored versions with values out of every range. Audio settings read also build their
+// sound system, on the sound kit's test capture, and mix a block.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@
 #include "Modules/Animation/Animator.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Tests/StoredAudioSettings.h"
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
@@ -59,6 +63,7 @@
 #include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Fuzz/SpriteSceneSeeds.h"
+#include "FMOD/FMODHost.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/ObjectFileWriter.h"
@@ -507,6 +512,25 @@ void WriteSeeds(const std::string& folder)
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
 
+    // Audio settings out of every range, as the first version (no buffer request) and the second stored them.
+    for (int version : {1, 2})
+    {
+        StoredAudioSettings stored;
+        stored.version = version;
+        stored.volume = 7.0f;
+        stored.rolloffScale = -3.0f;
+        stored.dopplerFactor = std::numeric_limits<float>::quiet_NaN();
+        stored.speakerMode = version == 1 ? 42 : 0;
+        stored.sampleRate = version == 1 ? -5 : 192000;
+        stored.dspBufferSize = 100000;
+        stored.virtualVoices = 0;
+        stored.realVoices = 9999;
+        stored.spatializer = "A spatializer name that no plug-in has";
+        stored.requestedDSPBufferSize = -1;
+        const std::string name = "audio-settings-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<AudioManager>()));
+    }
+
     // A clip and a speaker whose source plays it, with an animator that was given parameters and a legacy player
     // whose default clip has curves of every kind and an event, beside a compressed clip of rotations.
     AudioClip* clip = CreateObjectFromCode<AudioClip>();
@@ -609,6 +633,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    FMOD::Host::SetAutomaticOutput(FMOD_OUTPUTTYPE_CAPTURE);
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
@@ -636,6 +661,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TypeTree* tree = nullptr;
             bool tolerant = false;
             file->ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+            if (AudioManager* audio = object_cast<AudioManager>(object))
+            {
+                audio->PostLoad();
+                if (audio->GetFMODSystem() != nullptr)
+                    FMOD::Host::StepCapture(audio->GetFMODSystem(), 1);
+            }
             Discard(object);
         }
     }

@@ -1,5 +1,6 @@
 #include "Tools/build-player-data/BuiltinTexturesSource.h"
 
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -99,6 +100,18 @@ bool MakeBuiltinTextures(const std::string& contentFolder, std::vector<std::pair
         return false;
     }
     textures.emplace_back(10403, logo);
+    // The splash screen draws the logo through its sprite: the whole picture, at its centre.
+    Sprite* logoSprite =
+        Sprite::CreateSprite(logo, Rectf(0, 0, float(logo->GetDataWidth()), float(logo->GetDataHeight())),
+                             Vector2f(0.5f, 0.5f), 100.0f, 0, Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+    if (logoSprite == nullptr)
+    {
+        DestroyBuiltinTextures(textures);
+        error = "cannot make the splash logo's sprite";
+        return false;
+    }
+    logoSprite->SetName("ZorvaSplash-cube.png");
+    textures.emplace_back(10404, logoSprite);
     textures.emplace_back(10001, DrawnTexture("Soft.psd", 64, 64, &SoftSpot));
     textures.emplace_back(10401, DrawnTexture("EscToExit_back.png", 128, 16, &EscapePlate));
     textures.emplace_back(10402, DrawnTexture("EscToExit_text.png", 128, 16, &EscapeText));
@@ -109,7 +122,8 @@ bool MakeBuiltinTextures(const std::string& contentFolder, std::vector<std::pair
 
 void DestroyBuiltinTextures(std::vector<std::pair<int64_t, Object*>>& textures)
 {
-    for (auto& entry : textures)
-        DeleteObjectAndUnregister(entry.second);
+    // The logo's sprite before the texture it refers to.
+    for (auto entry = textures.rbegin(); entry != textures.rend(); ++entry)
+        DeleteObjectAndUnregister(entry->second);
     textures.clear();
 }

@@ -20,11 +20,13 @@
 #include "Tools/build-player-data/LightmapSampleSceneSource.h"
 #include "Tools/build-player-data/ReflectionProbeSampleSceneSource.h"
 #include "Tools/build-player-data/SampleSkeletonSource.h"
+#include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/SkinSampleSceneSource.h"
 #include "Tools/build-player-data/SpriteMaskSampleSource.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -308,6 +310,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     }
     // Gathers the streaming controllers' cameras and, as the levels ask, every other camera.
     StreamingManager* streamingCameras = CreateObjectFromCode<StreamingManager>();
+    // The audio settings at their defaults; made unawakened, so that the builder opens no sound output.
+    auto* audio = static_cast<AudioManager*>(
+        Object::Produce(TypeOf<AudioManager>(), TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject,
+                        kCreateObjectDefault));
+    audio->Reset();
     // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
     GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
     for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
@@ -367,7 +374,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad},
-        {ManagerContext::kStreamingManager + 1, streamingCameras}};
+        {ManagerContext::kStreamingManager + 1, streamingCameras},
+        {ManagerContext::kAudioManager + 1, audio}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
@@ -417,17 +425,37 @@ MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& 
     return nullptr;
 }
 
-bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts,
+// What the builder adds to a scene's lines.
+enum class SceneAdditions
+{
+    kNone,
+    // The game's windows on their own canvas (Tools/build-player-data/GameUiSource.h).
+    kGame,
+    // The engine-feature objects of the showcase (Tools/build-player-data/ShowcaseSceneSource.h).
+    kShowcase,
+};
+
+// A scene made from the lines of "<content>/<source>" (see level0.txt) and the additions, written as
+// "<data>/level<index>" beside "<data>/sharedassets<index>.assets", whose preload data lists the assets of the
+// resources its objects use, which are loaded before the scene. Its tiles refer to built-in shaders, its sprites
+// to the resources and the default sprite material, its texts to the built-in font.
+bool BuildLinedScene(const std::string& content, const char* source, size_t index, SceneAdditions additions,
+                     const std::string& data, const NumberedObjects& scripts,
                      const std::vector<BuiltinShaderSource>& shaders, const std::vector<GameSettingsAsset>& settings,
-                     Material* spritesDefault, Object* builtinFont, std::vector<Object*>& preloaded)
+                     Material* spritesDefault, Object* builtinFont)
 {
     bool ok = false;
-    const std::vector<std::string> lines = ReadSourceLines(content + "/level0.txt", ok);
+    const std::vector<std::string> lines = ReadSourceLines(content + "/" + source, ok);
     if (!ok)
     {
-        std::fprintf(stderr, "zorva-build-player-data: cannot read %s/level0.txt\n", content.c_str());
+        std::fprintf(stderr, "zorva-build-player-data: cannot read %s/%s\n", content.c_str(), source);
         return false;
     }
+    // Made before the objects, gone after them: what the additions keep until the scene is written.
+    ShowcaseObjects showcase;
+    SampleSkeleton gameArt;
+    GameUiScreen gameUi;
+    std::vector<Object*> preloaded;
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
@@ -706,10 +734,20 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
                 ApplyScriptFieldValues(
                     instance, fieldWords,
-                    [&byName](const std::string& objectName) -> Object*
+                    [&byName, &settings, &preloaded](const std::string& objectName) -> Object*
                     {
                         const auto found = byName.find(objectName);
-                        return found != byName.end() ? found->second : nullptr;
+                        if (found != byName.end())
+                            return found->second;
+                        // A listed asset of the resources, by its path: loaded before the scene.
+                        for (const GameSettingsAsset& entry : settings)
+                            if (entry.listed && entry.resourcePath == objectName)
+                            {
+                                if (std::find(preloaded.begin(), preloaded.end(), entry.asset) == preloaded.end())
+                                    preloaded.push_back(entry.asset);
+                                return entry.asset;
+                            }
+                        return nullptr;
                     },
                     error);
             }
@@ -739,26 +777,17 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
-    // The sprite-mask sample over the first board row.
-    std::vector<Object*> maskSampleAssets;
-    if (const auto row = byName.find("Row0"); row != byName.end())
+    if (additions == SceneAdditions::kShowcase)
     {
-        std::string error;
-        if (!MakeSpriteMaskSample(*row->second->QueryComponent<Transform>(),
-                                  FindBuiltinShader(shaders, kSpriteShaderFileID),
-                                  FindBuiltinShader(shaders, kSpriteMaskShaderFileID), objects, maskSampleAssets, error))
+        const auto row = byName.find("Row0");
+        std::string error = row == byName.end() ? "the showcase has no first board row (Row0)" : "";
+        if (!error.empty() || !showcase.Add(content, scripts, shaders, FindBuiltinShader(shaders, kSpriteShaderFileID),
+                                            FindBuiltinShader(shaders, kSpriteMaskShaderFileID), builtinFont,
+                                            *row->second->QueryComponent<Transform>(), objects, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
-            DestroySpriteMaskSampleAssets(maskSampleAssets);
             return false;
         }
-    }
-    objects.insert(objects.end(), maskSampleAssets.begin(), maskSampleAssets.end());
-    BoardViewAssets boardView;
-    if (!MakeBoardView(shaders, objects, boardView))
-    {
-        DestroySpriteMaskSampleAssets(maskSampleAssets);
-        return false;
     }
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
@@ -766,42 +795,27 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         objects.push_back(tileMaterial);
     if (particleMaterial != nullptr)
         objects.push_back(particleMaterial);
-    // The sample UI screen over the scene, with the sprites and the atlas it draws from and its button's
-    // character.
-    SampleSkeleton sampleSkeleton;
-    std::string uiError;
-    Shader* spriteShader = FindBuiltinShader(shaders, kSpriteShaderFileID);
-    SampleUiScreen sampleUi;
-    Zorva::Kits::Skeletons::SkeletonDataAsset* buttonCharacter =
-        sampleSkeleton.MakeAsset(content, "button", spriteShader, scripts, objects, uiError);
-    if (buttonCharacter == nullptr || !sampleUi.Add(content, scripts, builtinFont, buttonCharacter, objects, uiError))
+    // The game's windows on their own canvas, the booster views with their art.
+    if (additions == SceneAdditions::kGame)
     {
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
-        return false;
-    }
-    // The game's windows on their own canvas over the sample screen, the booster views with their art.
-    GameUiScreen gameUi;
-    Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt =
-        sampleSkeleton.MakeAsset(content, "booster", spriteShader, scripts, objects, uiError);
-    Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt =
-        boosterArt != nullptr ? sampleSkeleton.MakeAsset(content, "reward", spriteShader, scripts, objects, uiError)
-                              : nullptr;
-    Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter =
-        rewardArt != nullptr
-            ? sampleSkeleton.MakeAsset(content, game_ui::kDownloadSkeleton, spriteShader, scripts, objects, uiError)
-            : nullptr;
-    if (downloadCharacter == nullptr || !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt,
-                                                    rewardArt, downloadCharacter, FindAvatarCatalogue(settings),
-                                                    FindValueTable(settings), objects, uiError))
-    {
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
-        return false;
-    }
-    // The sample unit skeleton left of the board.
-    if (!sampleSkeleton.Add(content, spriteShader, scripts, objects, uiError))
-    {
-        std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
-        return false;
+        std::string uiError;
+        Shader* spriteShader = FindBuiltinShader(shaders, kSpriteShaderFileID);
+        Zorva::Kits::Skeletons::SkeletonDataAsset* boosterArt =
+            gameArt.MakeAsset(content, "booster", spriteShader, scripts, objects, uiError);
+        Zorva::Kits::Skeletons::SkeletonDataAsset* rewardArt =
+            boosterArt != nullptr ? gameArt.MakeAsset(content, "reward", spriteShader, scripts, objects, uiError)
+                                  : nullptr;
+        Zorva::Kits::Skeletons::SkeletonDataAsset* downloadCharacter =
+            rewardArt != nullptr
+                ? gameArt.MakeAsset(content, game_ui::kDownloadSkeleton, spriteShader, scripts, objects, uiError)
+                : nullptr;
+        if (downloadCharacter == nullptr ||
+            !gameUi.Add(content + "/localization.txt", scripts, builtinFont, boosterArt, rewardArt, downloadCharacter,
+                        FindAvatarCatalogue(settings), FindValueTable(settings), objects, uiError))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", uiError.c_str());
+            return false;
+        }
     }
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
@@ -816,10 +830,10 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
     // The screen's texts use the built-in font.
     builtins.emplace_back(kBuiltinFontFileID, builtinFont);
-    const bool written = WriteNumberedObjects(numbered, path,
-                                              {{kGlobalManagersAssets, scripts},
-                                               {kDefaultResourcesPath, builtins},
-                                               {kResourcesAssets, NumberSettings(settings)}});
+    bool written = WriteNumberedObjects(numbered, data + "/level" + std::to_string(index),
+                                        {{kGlobalManagersAssets, scripts},
+                                         {kDefaultResourcesPath, builtins},
+                                         {kResourcesAssets, NumberSettings(settings)}});
     objects.pop_back();
     DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
@@ -836,9 +850,38 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(tileMaterial);
     if (particleMaterial != nullptr)
         DestroyObjectHighLevel(particleMaterial);
-    DestroySpriteMaskSampleAssets(maskSampleAssets);
-    DestroyBoardViewAssets(boardView);
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    for (Object* asset : preloaded)
+        preload->m_Assets.push_back(PPtr<Object>(asset));
+    written =
+        written && WriteNumberedObjects({{1, preload}}, data + "/sharedassets" + std::to_string(index) + ".assets",
+                                        {{kResourcesAssets, NumberSettings(settings)}});
+    DestroyObjectHighLevel(preload);
     return written;
+}
+
+// The scenes made from lines, each with its source in "<content>/player" and its additions; the first scene has
+// no name.
+struct LinedScene
+{
+    const char* name;
+    const char* source;
+    SceneAdditions additions;
+};
+const LinedScene kLinedScenes[] = {
+    {nullptr, "level0.txt", SceneAdditions::kGame},
+    {showcase_scene::kSceneName, showcase_scene::kSourceFile, SceneAdditions::kShowcase},
+    {"IMGUI", "imgui.txt", SceneAdditions::kNone},
+};
+
+size_t SceneIndex(const std::string& content, const char* name);
+
+bool IsLinedScene(const std::string& content, size_t index)
+{
+    for (const LinedScene& scene : kLinedScenes)
+        if (scene.name != nullptr && SceneIndex(content, scene.name) == index)
+            return true;
+    return false;
 }
 
 // The sample bundle: an AssetBundle (local identifier 1) whose container names each prefab and the
@@ -1036,7 +1079,7 @@ bool BuildReflectionProbeSampleScene(const std::string& content, const std::stri
         [&](std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
         {
             return MakeReflectionProbeSampleScene(FindBuiltinShader(shaders, kReflectiveShaderFileID),
-                                                  FindBuiltinShader(shaders, kWallShaderFileID), objects, made, error);
+                                                  FindBuiltinShader(shaders, kBlockShaderFileID), objects, made, error);
         });
 }
 
@@ -1087,7 +1130,7 @@ size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name)
 }
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride, bool chapterMaps)
+                     const std::string& settingsOverride)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -1164,10 +1207,10 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The chapter maps and their buttons, marker and chest parts; the avatars in every build.
+        // The chapter maps and their buttons, marker and chest parts, and the avatars.
         if (ok && (!MakeAvatarCatalogue(scripts, FindBuiltinShader(shaders, kSpriteShaderFileID), content,
                                         battleSkeleton, settings, error) ||
-                   (chapterMaps && !MakeMapPrefabs(scripts, settings, error))))
+                   !MakeMapPrefabs(scripts, settings, error)))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -1192,10 +1235,16 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        // The first scene's tiles refer to built-in shaders, its sprites to the resources and that material.
-        std::vector<Object*> preloaded;
-        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders, settings, spritesDefault,
-                                   font.empty() ? nullptr : font.front().second, preloaded);
+        // The scenes made from lines: the game's first scene, the showcase and the immediate-mode GUI sample.
+        Object* builtinFont = font.empty() ? nullptr : font.front().second;
+        for (const LinedScene& scene : kLinedScenes)
+        {
+            const size_t index = scene.name != nullptr ? SceneIndex(content, scene.name) : 0;
+            // Nothing to do for a sample scene the list does not have.
+            ok = ok && ((scene.name != nullptr && index == 0) ||
+                        BuildLinedScene(content, scene.source, index, scene.additions, data, scripts, shaders, settings,
+                                        spritesDefault, builtinFont));
+        }
         ok = ok && BuildBattleScene(content, data, scripts);
         ok = ok && BuildSampleScene(skin_sample_scene::kSceneName, &MakeSkinSampleScene, content, data, scripts, shaders);
         ok = ok && BuildSampleScene(animation_sample_scene::kSceneName, &MakeAnimationSampleScene, content, data, scripts,
@@ -1207,17 +1256,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
         ok = ok && BuildStreamingSampleScene(content, data, shaders);
         ok = ok && BuildReflectionProbeSampleScene(content, data, shaders);
-        // The scene's assets: its preload data lists the assets of the resources its objects use, which are
-        // loaded before the scene.
-        if (ok)
-        {
-            PreloadData* preload = CreateObjectFromCode<PreloadData>();
-            for (Object* asset : preloaded)
-                preload->m_Assets.push_back(PPtr<Object>(asset));
-            ok = WriteNumberedObjects({{1, preload}}, data + "/sharedassets0.assets",
-                                      {{kResourcesAssets, NumberSettings(settings)}});
-            DestroyObjectHighLevel(preload);
-        }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
         std::vector<std::pair<int64_t, Object*>> textures;
         if (ok && !MakeBuiltinTextures(content, textures, error))
@@ -1266,20 +1304,22 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
-    // The other scenes of the build, empty so far, each with its (empty) assets.
+    // The other scenes of the build, empty so far, each with its (empty) assets; the scenes made from lines have
+    // written their own.
     bool listed = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
     for (size_t i = 1; ok && i < scenes.size(); ++i)
-        ok = (BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
-              SceneIndex(content, animation_sample_scene::kSceneName) == i ||
-              SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
-              SceneIndex(content, developer_scene::kSceneName) == i ||
-              SceneIndex(content, board_views_scene::kSceneName) == i ||
-              SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
-              SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
-              SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
-              WriteObjects({}, data + "/level" + std::to_string(i))) &&
-             WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
+        ok = IsLinedScene(content, i) ||
+             ((BattleSceneIndex(content) == i || SceneIndex(content, skin_sample_scene::kSceneName) == i ||
+               SceneIndex(content, animation_sample_scene::kSceneName) == i ||
+               SceneIndex(content, equipment_sample_scene::kSceneName) == i ||
+               SceneIndex(content, developer_scene::kSceneName) == i ||
+               SceneIndex(content, board_views_scene::kSceneName) == i ||
+               SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
+               SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
+               SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
+               WriteObjects({}, data + "/level" + std::to_string(i))) &&
+              WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");

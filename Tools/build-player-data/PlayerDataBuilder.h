@@ -9,10 +9,9 @@
 #include <string>
 
 // `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
-// that build the sample with other settings). Without `chapterMaps` the main screen shows no map, so that
-// tests can see the first scene's own sample objects under it.
+// that build the sample with other settings).
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
-                     const std::string& settingsOverride = std::string(), bool chapterMaps = true);
+                     const std::string& settingsOverride = std::string());
 // The build index of the named scene ("Assets/Scenes/<name>.zorva") in "<content>/player/scenes.txt"; 0 when the
 // list has none (the first scene's index).
 size_t PlayerDataSceneIndex(const std::string& contentFolder, const char* name);

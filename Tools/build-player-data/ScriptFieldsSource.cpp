@@ -248,12 +248,14 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
         else if (code == kScriptingTypeClass && core.object != nullptr &&
                  ScriptingClassIsSubclassOf(fieldClass, core.object))
         {
-            GameObject* gameObject = dynamic_cast<GameObject*>(findObject(value));
+            Object* found = findObject(value);
+            GameObject* gameObject = dynamic_cast<GameObject*>(found);
             Object* target =
-                gameObject != nullptr ? static_cast<Object*>(gameObject->QueryComponent<Transform>()) : nullptr;
+                gameObject != nullptr ? static_cast<Object*>(gameObject->QueryComponent<Transform>()) : found;
             ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(target);
             // A field that cannot hold the transform is given the game object itself.
-            if (wrapper != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass))
+            if (gameObject != nullptr && wrapper != nullptr &&
+                !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass))
                 wrapper = GetOrCreateScriptingWrapper(gameObject);
             ok = wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass);
             if (ok)

@@ -7,6 +7,8 @@
 //   a struct             settings=4,0.5            (its own fields in order)
 //   an engine object     target=Board              (the named game object's transform, or the game object
 //                                                   itself for a field that cannot hold a transform)
+//   an asset             atlas=Board/BoardAtlas    (the asset the finder knows by that name: the builder's
+//                                                   scenes look the listed resources up by their paths)
 //   by reference         first=Note:hello          (a new object of that class of the script's namespace,
 //                        second=&first              its first text field set; "&field" shares another's)
 //   an engine event      onStarted=Probe/OnRelayed/3/42
@@ -40,6 +42,7 @@ private:
     bool m_OwnsDomain = false;
 };
 
-// Sets the instance's fields from the words; false with a message for a word it cannot apply.
+// Sets the instance's fields from the words; false with a message for a word it cannot apply. `findObject`
+// answers a name with a game object or an asset, or null.
 bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::string>& words,
                             const std::function<Object*(const std::string&)>& findObject, std::string& error);

@@ -12,7 +12,7 @@
 
 namespace
 {
-namespace sprite_mask_sample
+namespace mask_sample_parts
 {
 constexpr float kPixelsPerUnit = 16.0f;
 
@@ -51,9 +51,10 @@ Component* Place(const char* name, const RuntimeType* type, Transform& parent, c
         objects.push_back(component);
     return component;
 }
-} // namespace sprite_mask_sample
+} // namespace mask_sample_parts
 } // namespace
 
+using namespace mask_sample_parts;
 using namespace sprite_mask_sample;
 
 bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShader, std::vector<Object*>& objects,
@@ -68,7 +69,8 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
     // the right edge of the piece at x 2 and the one above it (clear of the points the player tests read), in front
     // of both.
     Sprite* maskSprite = PlainSprite("RowMask", 48, 16, ColorRGBA32(255, 255, 255, 255), assets);
-    Sprite* barSprite = PlainSprite("MaskedBar", 2, 32, ColorRGBA32(200, 120, 240, 255), assets);
+    Sprite* barSprite =
+        PlainSprite("MaskedBar", 2, 32, ColorRGBA32(kBarColour[0], kBarColour[1], kBarColour[2], 255), assets);
     Material* maskMaterial = Material::CreateMaterial(maskShader, 0);
     maskMaterial->SetName("RowMask");
     assets.push_back(maskMaterial);
@@ -82,7 +84,7 @@ bool MakeSpriteMaskSample(Transform& row, Shader* spriteShader, Shader* maskShad
     }
     auto* mask = static_cast<SpriteMask*>(Place("RowMask", TypeOf<SpriteMask>(), row, Vector3f(1, 0, 0), objects));
     auto* bar = static_cast<SpriteRenderer*>(
-        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(2.35f, 0.5f, -1), objects));
+        Place("MaskedBar", TypeOf<SpriteRenderer>(), row, Vector3f(kBarX, 0.5f, -1), objects));
     if (mask == nullptr || bar == nullptr)
     {
         error = "cannot add the sprite-mask sample's components";

@@ -1,9 +1,10 @@
 // Automatic layout of GUI code: the sizing and placing of layout trees (stacking, margins, stretching,
-// rounding, options), recording and replay in GUI passes, the laid-out controls, scroll groups and scroll
-// areas, and the body of modal windows.
+// rounding, options), recording and replay in GUI passes (a style's margin that outlives its Destroy), the
+// laid-out controls, scroll groups and scroll areas, and the body of modal windows.
 
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/RectOffset.h"
 #include "ScriptAPI/IMGUI/AutoLayout.h"
 #include "ScriptAPI/IMGUI/Event.h"
 #include "ScriptAPI/IMGUI/GUI.h"
@@ -418,6 +419,39 @@ TEST_F(GUILayoutPassTest, TheLayoutEventRecordsAndTheNextEventReplaysTheRectangl
     EXPECT_EQ(1, extra);
     EXPECT_NE(std::string::npos, message.find("entry 1 of a group of 1 entries in event type 7")) << message;
     EXPECT_NE(std::string::npos, message.find("|ArgumentException")) << message;
+}
+
+// A style's margin is a view of the style's own record: destroying the view frees nothing, and a pass still lays
+// the style's controls out with that margin and draws them with the style.
+TEST_F(GUILayoutPassTest, DestroyingAStylesMarginFreesNothingAndThePassStillLaysOutAndDrawsWithIt)
+{
+    GUIStyle* style = MarginStyle(0, 10);
+    GUIStyle* next = MarginStyle(4, 0);
+    ZorvaEngine::RectOffset* margin = style->get_margin();
+    void* block = margin->m_OffsetPtr;
+    margin->Destroy();
+    margin->Destroy();
+    EXPECT_EQ(block, margin->m_OffsetPtr);
+    EXPECT_EQ(10, margin->get_right());
+
+    Rect second;
+    m_Controls = [&]
+    {
+        AutoLayout::BeginFixedArea(Rect(10, 20, 400, 60));
+        AutoLayout::BeginRow(nullptr);
+        const Rect first = GUILayoutUtility::RequestRect(50, 10, style, nullptr);
+        second = GUILayoutUtility::RequestRect(50, 10, next, nullptr);
+        if (Type() == 7)
+        {
+            GUI::DrawBox(first, GUIContent::get_Empty(), style);
+            GUI::DrawBox(second, GUIContent::get_Empty(), next);
+        }
+        AutoLayout::EndRow();
+        AutoLayout::EndFixedArea();
+    };
+    Run(GUIEvent::kRepaint);
+    EXPECT_FLOAT_EQ(60, second.m_XMin) << "the larger of the facing margins 10 and 4 between the two";
+    EXPECT_EQ(10, style->get_margin()->get_right());
 }
 
 TEST_F(GUILayoutPassTest, ClosingWithoutAGroupLogsAndRowsWithoutStyleDrawNoBox)

@@ -180,6 +180,46 @@ TEST_F(TextFieldTest, AMaximumLengthCutsTheTextWithoutAnEventOnBothPaths)
     EXPECT_EQ("NullReferenceException", raised);
 }
 
+// "a😀b" under a limit of 2 units keeps "a": the limit never leaves half of a surrogate pair.
+TEST_F(TextFieldTest, AMaximumLengthCutsBeforeASurrogatePairItWouldSplitOnBothPaths)
+{
+    const char* const emojiText = "a\xF0\x9F\x98\x80"
+                                  "b";
+    // The text handed in, on either path.
+    for (bool touch : {true, false})
+    {
+        SCOPED_TRACE(touch ? "keyboard" : "keys");
+        s_Touch = touch;
+        Field field{51, Rect(0, 0, 100, 20), emojiText};
+        field.maxLength = 2;
+        m_Fields = [&] { Draw(field); };
+        Run({GUIEvent::kMouseMove, 300, 300});
+        EXPECT_EQ("a", field.text);
+    }
+
+    // What the on-screen keyboard typed, read at the repaint.
+    s_Touch = true;
+    Field touched{52, Rect(0, 0, 100, 20), ""};
+    touched.maxLength = 2;
+    m_Fields = [&] { Draw(touched); };
+    EXPECT_TRUE(Run({GUIEvent::kMouseDown, 10, 10}));
+    m_Keyboard.text = emojiText;
+    Run({GUIEvent::kRepaint});
+    EXPECT_EQ("a", touched.text);
+
+    // A key typed in front of the pair pushes it past the limit.
+    s_Touch = false;
+    Field typed{53, Rect(0, 0, 200, 40), "a\xF0\x9F\x98\x80"};
+    typed.maxLength = 3;
+    m_Fields = [&] { Draw(typed); };
+    Focus(53);
+    Run({GUIEvent::kMouseMove, 300, 300});
+    EditorOf(typed)->set_caret(1);
+    EditorOf(typed)->set_anchor(1);
+    EXPECT_TRUE(Run({GUIEvent::kKeyDown, 0, 0, u'c'}));
+    EXPECT_EQ("ac", typed.text);
+}
+
 TEST_F(TextFieldTest, TouchTappingAFieldMovesTheKeyboardToItAndItsEndIsTakenAtTheNextRepaint)
 {
     s_Touch = true;

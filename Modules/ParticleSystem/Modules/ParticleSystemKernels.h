@@ -212,12 +212,15 @@ inline void EvaluateCurveInVariant(const MinMaxCurve& curve, const float t[4], c
             return;
         }
         const CurveSlot* minSlot = mode == MinMaxCurveMode::CurvePair ? curve.FindMinSlot() : nullptr;
+        // Caches of this call: the curves' own would be shared by the geometry jobs of several cameras, which
+        // read one system at once.
+        AnimationCurve::Cache maxCache, minCache;
         for (int k = 0; k < 4; ++k)
         {
-            const float b = maxSlot->curve.Evaluate(t[k]) * curve.scalar;
+            const float b = maxSlot->curve.Evaluate(t[k], &maxCache) * curve.scalar;
             if (minSlot != nullptr)
             {
-                const float a = minSlot->curve.Evaluate(t[k]) * curve.scalar;
+                const float a = minSlot->curve.Evaluate(t[k], &minCache) * curve.scalar;
                 out[k] = a + r[k] * (b - a);
             }
             else

@@ -1,66 +1,114 @@
-// The billboard writer on known particles: size limits by view depth, dead particles, rotation about the quad
-// normal, pivot, shadow offset, flipped corner UVs and the camera roll that quads held against roll add; the
-// vertex layouts of stream lists and the per-particle stream values.
+// The billboard writers of the geometry job on known particles: size limits by view depth, dead particles,
+// rotation, pivot, shadow offset, the Facing and Velocity axes, corner normals by the normal direction,
+// flipped corner UVs, sprite frames, the camera roll; the drawing order of the sort modes and the sort
+// routines; the vertex layouts of stream lists and the per-particle stream values.
 
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
 {
-// One particle at the origin of a View-aligned frame with the world axes; limits off unless given.
+using namespace ParticleGeometry;
+
+// One particle of a writer fixture.
 struct WriterParticle
 {
-    float position[3] = {0, 0, 0};
+    Vector3f position = Vector3f(0, 0, 0);
     float size = 1.0f;
     float sizeY = 1.0f;
     float rotation = 0.0f;
     float age = 0.0f;
+    Vector3f velocity = Vector3f(0, 0, 0);
     uint32_t color = 0xFFFFFFFFu;
     uint32_t seed = 1;
 };
 
-ParticleGeometry::BillboardInput WriterInput(WriterParticle& particle)
+// Particles in world simulation space before an unrotated view at the origin (view +z is world +z, so
+// viewForward points along +z), without size limits unless set.
+class BillboardJob
 {
-    ParticleGeometry::BillboardInput input;
-    std::memset(static_cast<void*>(&input), 0, sizeof(input));
-    input.frame.right = Vector3f(1, 0, 0);
-    input.frame.up = Vector3f(0, 1, 0);
-    input.frame.normal = Vector3f(0, 0, 1);
-    input.frame.viewForward = Vector3f(0, 0, 1);
-    input.frame.cameraUp = Vector3f(0, 1, 0);
-    input.simulationToWorld.SetIdentity();
-    input.limits.orthoMax = -1.0f;
-    input.count = 1;
-    input.tilesX = input.tilesY = 1;
-    input.positions = particle.position;
-    input.sizes = &particle.size;
-    input.sizesY = &particle.sizeY;
-    input.rotations = &particle.rotation;
-    input.ages = &particle.age;
-    input.colors = &particle.color;
-    return input;
-}
+public:
+    explicit BillboardJob(const std::vector<WriterParticle>& particles)
+        : m_Buffer(std::make_unique<ParticleBuffer>(kMemParticles)),
+          m_Modules(std::make_unique<ParticleSystemModuleSet>(kMemParticles))
+    {
+        ParticleBuffer& b = *m_Buffer;
+        b.SetCount(particles.size());
+        const bool separate = std::any_of(particles.begin(), particles.end(),
+                                          [](const WriterParticle& p) { return p.sizeY != p.size; });
+        if (separate)
+            b.Ensure3DSize();
+        for (size_t i = 0; i < particles.size(); ++i)
+        {
+            const WriterParticle& p = particles[i];
+            for (int a = 0; a < 3; ++a)
+            {
+                b.position[a][i] = p.position[a];
+                b.velocity[a][i] = p.velocity[a];
+                b.animatedVelocity[a][i] = 0.0f;
+            }
+            b.startSize[0][i] = p.size;
+            if (separate)
+                b.startSize[1][i] = p.sizeY;
+            b.rotation[2][i] = p.rotation;
+            b.agePercent[i] = p.age;
+            b.invStartLifetime[i] = 1.0f;
+            b.color[i] = p.color;
+            b.randomSeed[i] = p.seed;
+        }
+        b.FillSpareElements();
+        std::memset(static_cast<void*>(&job), 0, sizeof(job));
+        job.particles = m_Buffer.get();
+        job.modules = m_Modules.get();
+        job.label = kMemParticles;
+        job.particleCount = uint32_t(particles.size());
+        ComputeCameraTransforms(job.frame, Matrix4x4f::identity, Quaternionf::identity(), Matrix4x4f::identity,
+                                Quaternionf::identity());
+        job.frame.limits.orthoMax = -1.0f;
+        job.frame.emitterScale = Vector3f(1, 1, 1);
+        job.frame.flags = 1u | 1u << kFlagTilesYShift;
+        job.frame.frameCount = 1.0f;
+        job.settings.renderMode = ParticleSystemRenderer::kBillboard;
+        job.settings.normalDirection = 1.0f;
+        BuildVertexLayout(nullptr, 0, false, job.settings.layout);
+    }
 
-std::vector<ParticleBillboardVertex> Write(const ParticleGeometry::BillboardInput& input)
-{
-    std::vector<ParticleBillboardVertex> vertices(size_t(input.count) * 4);
-    ParticleGeometry::WriteBillboards(vertices.data(), input);
-    return vertices;
-}
+    ParticleBuffer& Buffer() { return *m_Buffer; }
+    ParticleSystemModuleSet& Modules() { return *m_Modules; }
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what)
+    // The vertices of every particle, four each, for the count rounded up to four.
+    std::vector<ParticleBillboardVertex> Write()
+    {
+        std::vector<ParticleBillboardVertex> vertices(RoundUpToGroup(m_Buffer->GetCount()) * 4);
+        GeometryJobData copy = job;
+        GenerateParticleGeometry(copy, vertices.data());
+        return vertices;
+    }
+
+    GeometryJobData job;
+
+private:
+    std::unique_ptr<ParticleBuffer> m_Buffer;
+    std::unique_ptr<ParticleSystemModuleSet> m_Modules;
+};
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what, float tolerance = 1e-5f)
 {
     for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(expected[axis], actual[axis], 1e-5f) << what << " axis " << axis;
+        EXPECT_NEAR(expected[axis], actual[axis], tolerance) << what << " axis " << axis;
 }
 
 TEST(ParticleBillboardWriterTest, SizeLimitsActOnTheLargerSizeAndScaleBothHalfExtents)
@@ -84,10 +132,10 @@ TEST(ParticleBillboardWriterTest, SizeLimitsActOnTheLargerSizeAndScaleBothHalfEx
         WriterParticle particle;
         particle.size = c.sizeX;
         particle.sizeY = c.sizeY;
-        ParticleGeometry::BillboardInput input = WriterInput(particle);
-        input.limits.orthoMin = c.minSize;
-        input.limits.orthoMax = c.maxSize;
-        const std::vector<ParticleBillboardVertex> v = Write(input);
+        BillboardJob writer({particle});
+        writer.job.frame.limits.orthoMin = c.minSize;
+        writer.job.frame.limits.orthoMax = c.maxSize;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
         // Corner 0 left top, 1 right top, 2 right bottom.
         EXPECT_NEAR(2.0f * c.halfX, v[1].position.x - v[0].position.x, 1e-6f) << c.name;
         EXPECT_NEAR(2.0f * c.halfY, v[1].position.y - v[2].position.y, 1e-6f) << c.name;
@@ -100,30 +148,26 @@ TEST(ParticleBillboardWriterTest, PerspectiveLimitsGrowWithViewDepth)
     // tenth of the view is 0.2 per unit of distance.
     Matrix4x4f identity;
     identity.SetIdentity();
-    const ParticleGeometry::SizeLimits limits =
-        ParticleGeometry::ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 20.0f, 10.0f, false);
+    const SizeLimits limits = ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 20.0f, 10.0f, false);
     for (float distance : {1.0f, 5.0f})
     {
         WriterParticle particle;
-        particle.position[2] = -distance;
+        particle.position.z = -distance;
         particle.size = particle.sizeY = 0.01f;
-        ParticleGeometry::BillboardInput input = WriterInput(particle);
-        input.limits = limits;
-        const std::vector<ParticleBillboardVertex> v = Write(input);
+        BillboardJob writer({particle});
+        writer.job.frame.limits = limits;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
         EXPECT_NEAR(0.2f * distance, v[1].position.x - v[0].position.x, 1e-5f) << distance;
     }
     // An emitter scale of 2 halves the limits; a far plane of 0 has no maximum and no minimum.
-    const ParticleGeometry::SizeLimits scaled =
-        ParticleGeometry::ComputeSizeLimits(0.1f, 0.5f, 2.0f, identity, identity, 20.0f, 10.0f, false);
+    const SizeLimits scaled = ComputeSizeLimits(0.1f, 0.5f, 2.0f, identity, identity, 20.0f, 10.0f, false);
     EXPECT_FLOAT_EQ(limits.perspMin * 0.5f, scaled.perspMin);
-    const ParticleGeometry::SizeLimits none =
-        ParticleGeometry::ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 0.0f, 0.0f, false);
+    const SizeLimits none = ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 0.0f, 0.0f, false);
     EXPECT_EQ(0.0f, none.perspMin);
     EXPECT_EQ(0.0f, none.perspMax);
     EXPECT_EQ(-1.0f, none.orthoMax);
     // Orthographic limits are fractions of the view width, whatever the depth.
-    const ParticleGeometry::SizeLimits ortho =
-        ParticleGeometry::ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 4.0f, 10.0f, true);
+    const SizeLimits ortho = ComputeSizeLimits(0.1f, 0.5f, 1.0f, identity, identity, 4.0f, 10.0f, true);
     EXPECT_FLOAT_EQ(0.4f, ortho.orthoMin);
     EXPECT_FLOAT_EQ(2.0f, ortho.orthoMax);
     EXPECT_EQ(0.0f, ortho.perspMax);
@@ -132,56 +176,156 @@ TEST(ParticleBillboardWriterTest, PerspectiveLimitsGrowWithViewDepth)
 TEST(ParticleBillboardWriterTest, DeadParticlesKeepOnlyTheirPivotOffset)
 {
     WriterParticle particle;
-    particle.size = 2.0f;
-    particle.sizeY = 2.0f;
+    particle.size = particle.sizeY = 2.0f;
     particle.age = 100.0f;
-    ParticleGeometry::BillboardInput input = WriterInput(particle);
-    input.pivot = Vector3f(0.5f, -0.25f, 1.0f);
-    for (const ParticleBillboardVertex& vertex : Write(input))
+    BillboardJob writer({particle});
+    writer.job.settings.pivot = Vector3f(0.5f, -0.25f, 1.0f);
+    for (const ParticleBillboardVertex& vertex : writer.Write())
         ExpectNear(Vector3f(1.0f, -0.5f, 2.0f), vertex.position, "dead corner");
     // Alive, the pivot moves the quad by whole sizes.
-    particle.age = 50.0f;
-    const std::vector<ParticleBillboardVertex> v = Write(input);
+    writer.Buffer().agePercent[0] = 50.0f;
+    writer.Buffer().FillSpareElements();
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
     ExpectNear(Vector3f(0.0f, 0.5f, 2.0f), v[0].position, "left top");
     ExpectNear(Vector3f(2.0f, -1.5f, 2.0f), v[2].position, "right bottom");
     // A pivot of squared length 1e-5 or less is none.
-    input.pivot = Vector3f(0.003f, 0, 0);
-    ExpectNear(Vector3f(-1.0f, 1.0f, 0.0f), Write(input)[0].position, "tiny pivot");
+    writer.job.settings.pivot = Vector3f(0.003f, 0, 0);
+    ExpectNear(Vector3f(-1.0f, 1.0f, 0.0f), writer.Write()[0].position, "tiny pivot");
 }
 
 TEST(ParticleBillboardWriterTest, RotationShadowOffsetAndWorldPlacement)
 {
     WriterParticle particle;
     particle.rotation = float(M_PI) * 0.5f;
-    ParticleGeometry::BillboardInput input = WriterInput(particle);
+    BillboardJob writer({particle});
     // A quarter turn: the right axis becomes -up and the up axis becomes right.
-    std::vector<ParticleBillboardVertex> v = Write(input);
+    std::vector<ParticleBillboardVertex> v = writer.Write();
     ExpectNear(Vector3f(0.5f, 0.5f, 0.0f), v[0].position, "left top turned");
     ExpectNear(Vector3f(-0.5f, 0.5f, 0.0f), v[3].position, "left bottom turned");
-    // Shadow bias 0.5 at size 2 moves every corner by viewForward x 1, then the system places it in the world.
-    particle.rotation = 0.0f;
-    particle.size = particle.sizeY = 2.0f;
-    input.shadowBias = 0.5f;
-    input.simulationToWorld.SetTranslate(Vector3f(10, 0, 0));
-    v = Write(input);
+    // Shadow bias 0.5 at size 2 moves every corner by viewForward x 1 in shadow views, then the system places
+    // it in the world.
+    ParticleBuffer& b = writer.Buffer();
+    b.rotation[2][0] = 0.0f;
+    b.startSize[0][0] = 2.0f;
+    b.FillSpareElements();
+    writer.job.settings.shadowBias = 0.5f;
+    writer.job.frame.simulationToWorld.SetTranslate(Vector3f(10, 0, 0));
+    ExpectNear(Vector3f(9.0f, 1.0f, 0.0f), writer.Write()[0].position, "not a shadow view");
+    writer.job.frame.flags |= kFlagShadowPass;
+    v = writer.Write();
     ExpectNear(Vector3f(9.0f, 1.0f, 1.0f), v[0].position, "biased, placed");
     ExpectNear(Vector3f(0, 0, 1), v[0].normal, "normal");
 }
 
-TEST(ParticleBillboardWriterTest, FacingQuadsTurnTowardsTheCamera)
+TEST(ParticleBillboardWriterTest, ThreeAnglesKeepTheAxesAtRightAnglesAndOfUnitLength)
 {
-    // The camera looks along +z from z = -5 (view +z points back at it); the particle sits on its axis.
     WriterParticle particle;
-    ParticleGeometry::BillboardInput input = WriterInput(particle);
-    input.frame.kind = 1;
-    input.frame.cameraPosition = Vector3f(0, 0, -5);
-    const std::vector<ParticleBillboardVertex> v = Write(input);
-    ExpectNear(Vector3f(-0.5f, 0.5f, 0.0f), v[0].position, "left top");
-    ExpectNear(Vector3f(0, 0, -1), v[0].normal, "normal towards the camera");
-    // A particle at the camera position stays finite.
-    input.frame.cameraPosition = Vector3f(0, 0, 0);
-    for (const ParticleBillboardVertex& vertex : Write(input))
-        EXPECT_TRUE(std::isfinite(vertex.position.x + vertex.position.y + vertex.position.z));
+    BillboardJob writer({particle});
+    ParticleBuffer& b = writer.Buffer();
+    b.Ensure3DRotation();
+    b.rotation[0][0] = 0.0f;
+    b.rotation[1][0] = float(M_PI) * 0.5f;
+    b.rotation[2][0] = float(M_PI) * 0.25f;
+    b.FillSpareElements();
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
+    // Corner 1 - corner 0 is 2 hx along R'', corner 0 - corner 3 is 2 hy along U''.
+    const Vector3f right = v[1].position - v[0].position, up = v[0].position - v[3].position;
+    EXPECT_NEAR(1.0f, Magnitude(right), 1e-5f);
+    EXPECT_NEAR(1.0f, Magnitude(up), 1e-5f);
+    EXPECT_NEAR(0.0f, Dot(right, up), 1e-5f);
+    // A quarter turn about y lays the quad into the view direction.
+    EXPECT_NEAR(0.0f, right.x, 1e-5f);
+    EXPECT_NEAR(0.0f, up.x, 1e-5f);
+}
+
+TEST(ParticleBillboardWriterTest, FacingAndVelocityQuadsBuildTheirAxesPerParticle)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t alignment;
+        Vector3f position, velocity;
+        // Corner 1 - corner 0 (2 hx along the right axis) and corner 0 - corner 3 (2 hy along the up axis).
+        Vector3f right, up;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        // From the camera at the origin straight ahead along +z: the view's own axes.
+        {"facing ahead", ParticleSystemRenderer::kAlignFacing, {0, 0, 5}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        // Off to the side the quad turns towards the camera position.
+        {"facing aside", ParticleSystemRenderer::kAlignFacing, {5, 0, 5}, {0, 0, 0}, {h, 0, -h}, {0, 1, 0}},
+        // At the camera position the direction falls back to +z.
+        {"facing at the camera", ParticleSystemRenderer::kAlignFacing, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        // The quad's normal is the velocity: moving along z it lies in x and y.
+        {"velocity along z", ParticleSystemRenderer::kAlignVelocity, {0, 0, 0}, {0, 0, 3}, {1, 0, 0}, {0, 1, 0}},
+        // Moving along x it stands in y and z, edge-on to the view.
+        {"velocity along x", ParticleSystemRenderer::kAlignVelocity, {0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        // At rest the velocity falls back to +z.
+        {"velocity at rest", ParticleSystemRenderer::kAlignVelocity, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        WriterParticle particle;
+        particle.position = c.position;
+        particle.velocity = c.velocity;
+        BillboardJob writer({particle});
+        writer.job.settings.renderAlignment = c.alignment;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        ExpectNear(c.right, v[1].position - v[0].position, c.name);
+        ExpectNear(c.up, v[0].position - v[3].position, c.name);
+        ExpectNear(c.position, (v[0].position + v[2].position) * 0.5f, c.name);
+    }
+    // Velocity axes follow the simulation space, and the emitter scale stretches each axis as a whole.
+    WriterParticle moving;
+    moving.velocity = Vector3f(2, 0, 0);
+    BillboardJob writer({moving});
+    writer.job.settings.renderAlignment = ParticleSystemRenderer::kAlignVelocity;
+    Matrix4x4f turn;
+    turn.SetTR(Vector3f(0, 0, 0), Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    writer.job.frame.simulationToWorld = turn;
+    writer.job.frame.emitterScale = Vector3f(1, 3, 1);
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
+    // Moving along world +y: right = turn x (0, 0, 1) x (1, 0, 0) = world -x, up = y x (-x) = +z, three times.
+    ExpectNear(Vector3f(-1, 0, 0), v[1].position - v[0].position, "turned right");
+    ExpectNear(Vector3f(0, 0, 3), v[0].position - v[3].position, "scaled up");
+}
+
+TEST(ParticleBillboardWriterTest, TheNormalDirectionBendsTheCornerNormals)
+{
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        float direction;
+        // Normal of corner 0 (left top) and corner 2 (right bottom).
+        Vector3f first, third;
+    };
+    const Case cases[] = {
+        {1.0f, {0, 0, 1}, {0, 0, 1}},
+        // 0: no base, the corner's own direction times 0.70710677.
+        {0.0f, {-0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},
+        // Half-way: sin and cos of 45 degrees.
+        {0.5f, {-0.5f * h, 0.5f * h, h}, {0.5f * h, -0.5f * h, h}},
+    };
+    for (const Case& c : cases)
+    {
+        BillboardJob writer({WriterParticle()});
+        writer.job.settings.normalDirection = c.direction;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        ExpectNear(c.first, v[0].normal, "corner 0", 2e-5f);
+        ExpectNear(c.third, v[2].normal, "corner 2", 2e-5f);
+    }
+    // Horizontal quads face up, and bend by the whole direction; the view mirrors z as cameras do.
+    BillboardJob flat({WriterParticle()});
+    flat.job.settings.renderMode = ParticleSystemRenderer::kHorizontalBillboard;
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(1, 1, -1));
+    ComputeCameraTransforms(flat.job.frame, mirror, Quaternionf::identity(), Matrix4x4f::identity,
+                            Quaternionf::identity());
+    ExpectNear(Vector3f(0, 1, 0), flat.Write()[0].normal, "horizontal");
+    flat.job.settings.normalDirection = 0.0f;
+    const Vector3f bent = flat.Write()[0].normal;
+    EXPECT_NEAR(1.0f, Magnitude(bent), 1e-5f);
+    EXPECT_NEAR(0.0f, bent.y, 1e-5f);
 }
 
 TEST(ParticleBillboardWriterTest, FlipMirrorsTheCornerUVs)
@@ -201,11 +345,11 @@ TEST(ParticleBillboardWriterTest, FlipMirrorsTheCornerUVs)
     {
         WriterParticle particle;
         particle.seed = 12345;
-        ParticleGeometry::BillboardInput input = WriterInput(particle);
-        input.seeds = &particle.seed;
-        input.flipX = c.flipX;
-        input.flipY = c.flipY;
-        const std::vector<ParticleBillboardVertex> v = Write(input);
+        BillboardJob writer({particle});
+        writer.job.settings.flip = Vector3f(c.flipX, c.flipY, 0);
+        if (c.flipX != 0.0f || c.flipY != 0.0f)
+            writer.job.frame.flags |= kFlagFlip;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
         for (int corner = 0; corner < 4; ++corner)
         {
             EXPECT_EQ(c.u[corner], v[size_t(corner)].u) << c.flipX << "," << c.flipY << " corner " << corner;
@@ -217,43 +361,58 @@ TEST(ParticleBillboardWriterTest, FlipMirrorsTheCornerUVs)
     for (uint32_t seed = 0; seed < 1000; ++seed)
     {
         int order[4];
-        ParticleGeometry::ComputeFlipCornerOrder(0.5f, 0.0f, seed * 2654435761u, order);
+        ComputeFlipCornerOrder(0.5f, 0.0f, seed * 2654435761u, order);
         flipped += order[0] == 1 ? 1 : 0;
     }
     EXPECT_NEAR(500, flipped, 60);
 }
 
-TEST(ParticleBillboardWriterTest, SpriteFramesStayInTheirTable)
+TEST(ParticleBillboardWriterTest, SheetFramesPickTheirTilesAndSpriteFramesStayInTheirTable)
 {
-    // Two frames: the left half of the texture at size 1, the right half twice as wide, pivot moved right.
-    const float frames[16] = {0, 0, 0.5f, 1, 0, 0, 1, 1, 0.5f, 0, 1, 1, 0.25f, 0, 2, 1};
+    // Grid 4 x 2, frame value 5.5: row 1, column 1, u 0.25 to 0.5, v 0 to 0.5.
+    {
+        BillboardJob writer({WriterParticle()});
+        UVModule& uv = writer.Modules().uv;
+        uv.enabled = true;
+        uv.tilesX = 4;
+        uv.tilesY = 2;
+        uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, 5.5f / 8.0f);
+        writer.job.frame.flags = 4u | 2u << kFlagTilesYShift | 1u << kFlagUVChannelShift | kFlagSheetUVs;
+        writer.job.frame.frameCount = 8.0f;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        EXPECT_FLOAT_EQ(0.25f, v[0].u);
+        EXPECT_FLOAT_EQ(0.5f, v[0].v);
+        EXPECT_FLOAT_EQ(0.5f, v[2].u);
+        EXPECT_FLOAT_EQ(0.0f, v[2].v);
+    }
+    // Two sprite frames: the left half of the texture at size 1, the right half twice as wide, pivot moved
+    // right by a quarter of its scaled width.
+    float frames[16] = {0, 0, 0.5f, 1, 0, 0, 1, 1, 0.5f, 0, 1, 1, 0.25f, 0, 2, 1};
     struct Case
     {
-        float frame;
-        float u0, width;
+        float start;
+        float u0, width, left;
     };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{0.25f, 0.0f, 1.0f}, {0.75f, 0.5f, 2.0f}, {1.0f, 0.5f, 2.0f}, {nan, 0.0f, 1.0f}};
+    const Case cases[] = {{0.25f, 0.0f, 1.0f, -0.5f}, {0.75f, 0.5f, 2.0f, -0.5f}};
     for (const Case& c : cases)
     {
-        WriterParticle particle;
-        ParticleGeometry::BillboardInput input = WriterInput(particle);
-        float frame = c.frame;
-        input.frames = &frame;
-        input.spriteFrames = frames;
-        input.spriteFrameCount = 2;
-        const std::vector<ParticleBillboardVertex> v = Write(input);
-        EXPECT_EQ(c.u0, v[0].u) << c.frame;
-        EXPECT_NEAR(c.width, v[1].position.x - v[0].position.x, 1e-6f) << c.frame;
+        BillboardJob writer({WriterParticle()});
+        UVModule& uv = writer.Modules().uv;
+        uv.enabled = true;
+        uv.mode = UVModule::kModeSprites;
+        uv.frameOverTime.Reset(MinMaxCurveMode::Scalar, c.start);
+        writer.job.frame.flags = 1u | 1u << kFlagTilesYShift | 1u << kFlagUVChannelShift | kFlagSheetUVs;
+        writer.job.frame.frameCount = 2.0f;
+        writer.job.spriteFrames = frames;
+        writer.job.spriteFrameCount = 2;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        EXPECT_EQ(c.u0, v[0].u) << c.start;
+        EXPECT_NEAR(c.width, v[1].position.x - v[0].position.x, 1e-6f) << c.start;
+        EXPECT_NEAR(c.left, v[0].position.x, 1e-6f) << c.start;
+        // A frame count past the table still reads its last entry.
+        writer.job.frame.frameCount = 9.0f;
+        EXPECT_EQ(0.5f, writer.Write()[0].u) << c.start;
     }
-    // The second frame's pivot offset moves the quad by a quarter of its scaled width.
-    WriterParticle particle;
-    ParticleGeometry::BillboardInput input = WriterInput(particle);
-    float frame = 0.75f;
-    input.frames = &frame;
-    input.spriteFrames = frames;
-    input.spriteFrameCount = 2;
-    EXPECT_NEAR(-0.5f, Write(input)[0].position.x, 1e-6f);
 }
 
 TEST(ParticleBillboardWriterTest, CameraRollIsTheTurnAboutTheForwardAxis)
@@ -275,12 +434,106 @@ TEST(ParticleBillboardWriterTest, CameraRollIsTheTurnAboutTheForwardAxis)
         {"turned about y", Quaternionf(0, std::sin(0.4f), 0, std::cos(0.4f)), 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(c.roll, ParticleGeometry::ComputeCameraRoll(c.rotation), 1e-5f) << c.name;
+        EXPECT_NEAR(c.roll, ComputeCameraRoll(c.rotation), 1e-5f) << c.name;
+}
+
+TEST(ParticleBillboardWriterTest, GroupsOfFourFollowTheDrawingOrder)
+{
+    // Six particles along x, the last-born first; oldest in front draws the youngest first.
+    std::vector<WriterParticle> particles(6);
+    for (size_t i = 0; i < particles.size(); ++i)
+    {
+        particles[i].position = Vector3f(float(i), 0, -1);
+        particles[i].age = 10.0f * float(i);
+        particles[i].color = 0xFF000000u | uint32_t(i);
+    }
+    struct Case
+    {
+        uint16_t mode;
+        uint32_t first, last;
+    };
+    // Older particles have less life left; equal lifetimes order by age.
+    const Case cases[] = {{kSortNone, 0, 5}, {kSortOldestInFront, 0, 5}, {kSortYoungestInFront, 5, 0}};
+    for (const Case& c : cases)
+    {
+        BillboardJob writer(particles);
+        writer.job.settings.sortMode = c.mode;
+        const std::vector<ParticleBillboardVertex> v = writer.Write();
+        ASSERT_EQ(32u, v.size());
+        EXPECT_EQ(0xFF000000u | c.first, v[0].color) << c.mode;
+        EXPECT_EQ(0xFF000000u | c.last, v[20].color) << c.mode;
+        EXPECT_NEAR(float(c.last), v[20].position.x + 0.5f, 1e-5f) << c.mode;
+        if (c.mode != kSortNone)
+        {
+            // The spare entries repeat the last drawn particle.
+            EXPECT_EQ(v[20].color, v[24].color) << c.mode;
+            EXPECT_EQ(v[20].color, v[28].color) << c.mode;
+        }
+    }
+    // By distance the farthest comes first; particles nearer than the near clip distance come last.
+    particles[2].position.z = -9.0f;
+    particles[4].position.z = 0.5f;
+    BillboardJob writer(particles);
+    writer.job.settings.sortMode = kSortByDistance;
+    writer.job.frame.nearClip = 0.3f;
+    const std::vector<ParticleBillboardVertex> v = writer.Write();
+    EXPECT_EQ(0xFF000002u, v[0].color);
+    EXPECT_EQ(0xFF000004u, v[20].color);
+}
+
+TEST(ParticleSortTest, TheSortRoutinesOrderByKeyBitsAndInsertionSortKeepsTies)
+{
+    std::vector<SortEntry> entries;
+    uint32_t random = 7u;
+    for (uint32_t i = 0; i < 500; ++i)
+    {
+        random = random * 1664525u + 1013904223u;
+        entries.push_back(SortEntry{i, float(random >> 8) * 0.001f});
+    }
+    std::vector<SortEntry> descending = entries, ascending = entries;
+    SortParticlesDescending(descending.data(), descending.data() + descending.size(), int64_t(descending.size()));
+    SortParticlesAscending(ascending.data(), ascending.data() + ascending.size(), int64_t(ascending.size()));
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        EXPECT_GE(descending[i - 1].sortKey, descending[i].sortKey) << i;
+        EXPECT_LE(ascending[i - 1].sortKey, ascending[i].sortKey) << i;
+    }
+    // No budget left: the heap sort still orders the range.
+    std::vector<SortEntry> heap = entries;
+    SortParticlesDescending(heap.data(), heap.data() + heap.size(), 0);
+    for (size_t i = 1; i < heap.size(); ++i)
+        EXPECT_GE(heap[i - 1].sortKey, heap[i].sortKey) << i;
+    // Negative keys compare by their bits: the more negative (farther) first when descending.
+    SortEntry negatives[3] = {{0, -1.0f}, {1, -5.0f}, {2, -2.0f}};
+    SortParticlesDescending(negatives, negatives + 3, 3);
+    EXPECT_EQ(1u, negatives[0].particleIndex);
+    EXPECT_EQ(0u, negatives[2].particleIndex);
+    // 31 equal keys go straight to insertion sort, which keeps their order.
+    std::vector<SortEntry> ties(31);
+    for (uint32_t i = 0; i < 31; ++i)
+        ties[i] = SortEntry{i, 1.0f};
+    SortParticlesDescending(ties.data(), ties.data() + ties.size(), 31);
+    for (uint32_t i = 0; i < 31; ++i)
+        EXPECT_EQ(i, ties[i].particleIndex);
+}
+
+TEST(ParticleRenderDataTest, ColoursConvertToLinearOnlyWhenTheFrameSaysSo)
+{
+    WriterParticle grey;
+    grey.color = 0x80808080u;
+    for (bool linear : {false, true})
+    {
+        BillboardJob writer({grey});
+        if (linear)
+            writer.job.frame.flags |= kFlagLinearColors;
+        const uint32_t color = writer.Write()[0].color;
+        // 128 decodes to 0.2158, 55 of 255; alpha stays.
+        EXPECT_EQ(linear ? 0x80373737u : 0x80808080u, color) << linear;
+    }
 }
 
 TEST(ParticleVertexStreamTest, StreamListsGiveTheirLayouts)
 {
-    using namespace ParticleGeometry;
     struct Channel
     {
         int channel;
@@ -344,7 +597,6 @@ TEST(ParticleVertexStreamTest, StreamListsGiveTheirLayouts)
 
 TEST(ParticleVertexStreamTest, AnUnknownStreamIsReportedAndLeftOut)
 {
-    using namespace ParticleGeometry;
     LogCapture log;
     const uint8_t streams[] = {kStreamPosition, 50, kStreamColor};
     ParticleVertexLayout layout;
@@ -363,7 +615,6 @@ TEST(ParticleVertexStreamTest, AnUnknownStreamIsReportedAndLeftOut)
 
 TEST(ParticleVertexStreamTest, StreamValuesFollowTheParticles)
 {
-    using namespace ParticleGeometry;
     ParticleBuffer buffer(kMemParticles);
     buffer.SetCount(2);
     buffer.EnsureCustomData(0);
@@ -388,34 +639,32 @@ TEST(ParticleVertexStreamTest, StreamValuesFollowTheParticles)
     BuildVertexLayout(streams, 7, true, layout);
     ASSERT_EQ(4 * (1 + 1 + 1 + 1 + 4 + 1 + 2), int(layout.streamDataSize));
     EXPECT_EQ(4 * 9, int(layout.uvSlot));
-    // Drawn far one first: the records follow the drawing order.
-    const uint32_t order[2] = {1, 0};
+    // Record p for particle p, whatever the drawing order.
     std::vector<float> records(2 * layout.streamDataSize / 4, -1.0f);
     Matrix4x4f scale;
     scale.SetScale(Vector3f(2, 2, 2));
-    WriteParticleStreamData(layout, buffer, order, 2, nullptr, 1.0f, scale, reinterpret_cast<uint8_t*>(records.data()));
+    WriteParticleStreamData(layout, buffer, 2, nullptr, 1.0f, scale, reinterpret_cast<uint8_t*>(records.data()));
     const float* first = records.data();
     const float* second = records.data() + layout.streamDataSize / 4;
-    EXPECT_EQ(1.5f, first[0]);
-    EXPECT_FLOAT_EQ(0.4f, first[1]);
-    EXPECT_EQ(0.5f, second[0]);
-    EXPECT_EQ(0.0f, second[1]);
+    EXPECT_EQ(0.5f, first[0]);
+    EXPECT_EQ(0.0f, first[1]);
+    EXPECT_EQ(1.5f, second[0]);
+    EXPECT_FLOAT_EQ(0.4f, second[1]);
     // A newborn's age-random value is its seed-random value; an older particle's differs.
-    EXPECT_EQ(second[2], second[3]);
-    EXPECT_NE(first[2], first[3]);
+    EXPECT_EQ(first[2], first[3]);
+    EXPECT_NE(second[2], second[3]);
     EXPECT_NE(first[2], second[2]);
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(float(c) + 10.0f, first[4 + c]);
+        EXPECT_EQ(float(c) + 10.0f, second[4 + c]);
     // The speed of the world velocity: (3 + 0, 0 + 4) doubled.
-    EXPECT_FLOAT_EQ(10.0f, first[8]);
-    for (float value : {first[9], first[10]})
+    EXPECT_FLOAT_EQ(10.0f, second[8]);
+    for (float value : {second[9], second[10]})
         EXPECT_EQ(0.0f, value) << "the corner's UV is the quad writer's";
 }
 
 TEST(ParticleVertexStreamTest, RotationStreamsOfFlatRotationReadOnlyTheAngleAboutZ)
 {
     // Without 3D rotation the buffer has no x and y rotation or rotation-speed arrays.
-    using namespace ParticleGeometry;
     ParticleBuffer buffer(kMemParticles);
     buffer.SetCount(1);
     buffer.EnsureAngularVelocity();
@@ -424,9 +673,8 @@ TEST(ParticleVertexStreamTest, RotationStreamsOfFlatRotationReadOnlyTheAngleAbou
     const uint8_t streams[] = {kStreamRotation3D, kStreamRotationSpeed3D};
     ParticleVertexLayout layout;
     BuildVertexLayout(streams, 2, true, layout);
-    const uint32_t order[1] = {0};
     float record[6] = {-1, -1, -1, -1, -1, -1};
-    WriteParticleStreamData(layout, buffer, order, 1, nullptr, 1.0f, Matrix4x4f::identity,
+    WriteParticleStreamData(layout, buffer, 1, nullptr, 1.0f, Matrix4x4f::identity,
                             reinterpret_cast<uint8_t*>(record));
     const float expected[6] = {0, 0, 0.5f, 0, 0, 0.75f};
     for (int i = 0; i < 6; ++i)
@@ -435,37 +683,35 @@ TEST(ParticleVertexStreamTest, RotationStreamsOfFlatRotationReadOnlyTheAngleAbou
 
 TEST(ParticleVertexStreamTest, CustomVerticesCarryTheRecordWithTheCornersSlots)
 {
-    using namespace ParticleGeometry;
     WriterParticle particle;
-    particle.position[0] = 1.0f;
+    particle.position.x = 1.0f;
+    particle.size = particle.sizeY = 7.5f;
     particle.color = 0x11223344u;
+    BillboardJob writer({particle});
+    const uint8_t streams[] = {kStreamPosition, kStreamColor, kStreamUV, kStreamCornerIndex, kStreamCenter,
+                               kStreamSizeX};
+    writer.job.settings.useCustomVertexStreams = true;
+    BuildVertexLayout(streams, 6, true, writer.job.settings.layout);
+    const uint32_t stride = writer.job.settings.layout.stride;
+    ASSERT_EQ(16u + 4u * (2 + 1 + 3 + 1), stride);
+    std::vector<uint8_t> bytes(4 * 4 * stride);
+    GeometryJobData copy = writer.job;
+    GenerateParticleGeometry(copy, bytes.data());
+    static const float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
+    for (int corner = 0; corner < 4; ++corner)
     {
-        ParticleGeometry::BillboardInput input = WriterInput(particle);
-        const uint8_t streams[] = {kStreamPosition,    kStreamColor,  kStreamUV,
-                                   kStreamCornerIndex, kStreamCenter, kStreamSizeX};
-        input.custom = true;
-        BuildVertexLayout(streams, 6, true, input.layout);
-        ASSERT_EQ(16 + 4 * (2 + 1 + 3 + 1), int(input.layout.stride));
-        float record[7] = {0, 0, 0, 0, 0, 0, 7.5f};
-        input.records = reinterpret_cast<uint8_t*>(record);
-        std::vector<uint8_t> bytes(4 * input.layout.stride);
-        WriteBillboards(bytes.data(), input);
-        static const float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            const uint8_t* vertex = bytes.data() + size_t(corner) * input.layout.stride;
-            float values[10];
-            std::memcpy(values, vertex, 12);
-            uint32_t color = 0;
-            std::memcpy(&color, vertex + 12, 4);
-            std::memcpy(values + 3, vertex + 16, 28);
-            EXPECT_EQ(0x11223344u, color);
-            EXPECT_EQ(kU[corner], values[3]) << corner;
-            EXPECT_EQ(kV[corner], values[4]) << corner;
-            EXPECT_EQ(float(corner), values[5]);
-            EXPECT_EQ(1.0f, values[6]) << "the world centre";
-            EXPECT_EQ(7.5f, values[9]) << "the record's own value";
-        }
+        const uint8_t* vertex = bytes.data() + size_t(corner) * stride;
+        float values[10];
+        std::memcpy(values, vertex, 12);
+        uint32_t color = 0;
+        std::memcpy(&color, vertex + 12, 4);
+        std::memcpy(values + 3, vertex + 16, 28);
+        EXPECT_EQ(0x11223344u, color);
+        EXPECT_EQ(kU[corner], values[3]) << corner;
+        EXPECT_EQ(kV[corner], values[4]) << corner;
+        EXPECT_EQ(float(corner), values[5]);
+        EXPECT_EQ(1.0f, values[6]) << "the world centre";
+        EXPECT_EQ(7.5f, values[9]) << "the record's own value";
     }
 }
 } // namespace

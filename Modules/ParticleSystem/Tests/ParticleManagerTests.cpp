@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,56 @@ TEST_F(ParticleManagerTest, ASubEmitterReachedTwiceInOneTreeRunsOnceAfterTheDeep
         EXPECT_TRUE(sub->GetState().isSubEmitter);
         DestroyGameObjects();
     }
+}
+
+TEST_F(ParticleManagerTest, SystemsThatListEveryLaterOneAreWalkedOncePerFrame)
+{
+    // 24 systems, each listing every later one: 2^22 paths lead to the last, but each system is scheduled once,
+    // under the longest chain, after the one before it.
+    const int n = 24;
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < n; ++i)
+    {
+        systems.push_back(&SystemWithParticles("Chain", 4));
+        // Longer lives for the particles to come, which the pre-warm's chain adds up.
+        systems.back()->GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 10.0f + float(i));
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            AddSubEmitter(*systems[size_t(i)], *systems[size_t(j)]);
+    // The pre-warm's chain of lifetimes runs through all of them.
+    float below = 0.0f;
+    for (int i = 1; i < n; ++i)
+        below += 10.0f + float(i);
+    EXPECT_FLOAT_EQ(2.0f + below, systems[0]->SubEmitterChainLifetime(2.0f));
+    EXPECT_EQ(0.0f, systems[size_t(n - 1)]->SubEmitterChainLifetime(2.0f));
+    std::vector<float> start;
+    for (ParticleSystem* system : systems)
+        start.push_back(Age(*system));
+    LogCapture log;
+
+    Advance(0.1);
+    const auto began = std::chrono::steady_clock::now();
+    ParticleSystem::BeginUpdateAll();
+    for (int i = 1; i < n; ++i)
+    {
+        ASSERT_TRUE(systems[size_t(i)]->IsJobScheduled()) << i;
+        EXPECT_TRUE(systems[size_t(i)]->GetJobFence().group->dependency == systems[size_t(i - 1)]->GetJobFence())
+            << i;
+    }
+    ParticleSystem::EndUpdateAll();
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    RecordProperty("frame_ms", std::to_string(milliseconds));
+    // Every path walked would take seconds here.
+    EXPECT_LT(milliseconds, 500.0);
+    for (int i = 0; i < n; ++i)
+    {
+        // Emitted with ten-second lives: a tenth of a second is one percent, once each.
+        EXPECT_NEAR(start[size_t(i)] + 1.0f, Age(*systems[size_t(i)]), 1e-3f) << i;
+        EXPECT_EQ(i > 0, systems[size_t(i)]->GetState().isSubEmitter) << i;
+    }
+    EXPECT_EQ(0, log.Count(kChildrenError));
 }
 
 TEST_F(ParticleManagerTest, ASubEmitterOfTwoRootsIsReportedAndUpdatedAgainUnderTheSecond)

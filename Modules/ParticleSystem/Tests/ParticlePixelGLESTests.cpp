@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -176,6 +177,20 @@ protected:
         Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-AlphaBlended.shader"), 0);
         m_Objects.insert(m_Objects.begin(), material);
         material->SetTexture(GetPropertyID("_MainTex"), texture);
+        return material;
+    }
+    // A material of a player shader whose texture is one white texel: the particles show their own colour.
+    Material* WhiteTextureMaterial(const char* shader)
+    {
+        Material* material = Material::CreateMaterial(LoadPlayerDataShader(shader), 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        Texture2D* white = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), white);
+        EXPECT_TRUE(white->InitTexture(1, 1, 4, 0));
+        const ColorRGBA32 texel = {255, 255, 255, 255};
+        white->SetPixels32(0, &texel, 1);
+        white->UploadTexture();
+        material->SetTexture(GetPropertyID("_MainTex"), white);
         return material;
     }
     // A playing system of one white particle that the camera's culling finds.
@@ -471,6 +486,111 @@ TEST_F(ParticlePixelTest, CameraFrameDrawsParticlesTheRightWayRound)
     }
 }
 
+// Lit pixels of the frame's row or column through the middle, and in all; the background is blue.
+struct Coverage
+{
+    int width, height, total;
+};
+Coverage CoverageOf(const std::vector<shaderdraw::Pixel>& pixels)
+{
+    Coverage c = {0, 0, 0};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const shaderdraw::Pixel& p = pixels[size_t(y * 64 + x)];
+            const bool lit = p[2] != 255 || p[0] != 0 || p[1] != 0;
+            c.total += lit ? 1 : 0;
+            c.width += lit && y == 32 ? 1 : 0;
+            c.height += lit && x == 32 ? 1 : 0;
+        }
+    return c;
+}
+
+TEST_F(ParticlePixelTest, VelocityQuadsFaceTheirMotion)
+{
+    // The camera looks along +z: a unit particle facing it covers the middle 32 x 32 pixels. A Velocity quad's
+    // normal is the particle's motion: moving along the view it faces the camera, moving across it shows its
+    // edge, moving half-way it is foreshortened by cos 45 degrees along the motion.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = HalvesMaterial();
+    struct Case
+    {
+        const char* name;
+        int32_t alignment;
+        Vector3f velocity;
+        int width, height;
+    };
+    const int kNone = -1;
+    const Case cases[] = {
+        {"view, moving along the view", ParticleSystemRenderer::kAlignView, {0, 0, 4}, 32, 32},
+        {"view, moving across", ParticleSystemRenderer::kAlignView, {4, 0, 0}, 32, 32},
+        {"velocity, moving along the view", ParticleSystemRenderer::kAlignVelocity, {0, 0, 4}, 32, 32},
+        {"velocity, moving away along the view", ParticleSystemRenderer::kAlignVelocity, {0, 0, -4}, 32, 32},
+        {"velocity, moving half-way", ParticleSystemRenderer::kAlignVelocity, {3, 0, 3}, 23, 32},
+        {"velocity, moving across", ParticleSystemRenderer::kAlignVelocity, {4, 0, 0}, kNone, kNone},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        renderer.SetRenderAlignment(c.alignment);
+        ParticleBuffer& buffer = m_GameObject->QueryComponent<ParticleSystem>()->GetParticles();
+        for (int axis = 0; axis < 3; ++axis)
+            buffer.velocity[axis][0] = c.velocity[axis];
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        if (c.width == kNone)
+        {
+            // Edge-on: a line at most.
+            EXPECT_LE(covered.total, 64) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(c.width, covered.width, 1) << c.name;
+        EXPECT_NEAR(c.height, covered.height, 1) << c.name;
+    }
+}
+
+TEST_F(ParticlePixelTest, LinearColourSpaceDrawsParticleColoursConvertedFromGamma)
+{
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    settings->m_ActiveColorSpace = 1;
+    SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
+    for (bool apply : {true, false})
+    {
+        Material* material = nullptr;
+        ParticleSystemRenderer& renderer = RendererWith({{{0.0f, 0.0f, -1.0f}, 0.5f, 0xFF808080u}}, material);
+        renderer.SetApplyActiveColorSpace(apply);
+        Draw(renderer, *material);
+        const Pixel centre = CaptureAll()[32 * 64 + 32];
+        // 128 of 255 decodes to 0.216, 55 of 255.
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(apply ? 55 : 128, centre[channel], 1) << "applied " << apply << " channel " << channel;
+        DestroyGameObject(*m_GameObject);
+        m_GameObject = nullptr;
+    }
+    SetManagerInSlot(ManagerContext::kPlayerSettings, nullptr);
+    DeleteObjectAndUnregister(settings);
+}
+
+TEST_F(ParticlePixelTest, SortingFudgesOrderSystemsAtOneDepth)
+{
+    // Two overlapping systems at the same place: the one whose fudge pushes it farther is drawn first, behind.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = WhiteTextureMaterial("Particles-AlphaBlended.shader");
+    for (const bool redBehind : {true, false})
+    {
+        ParticleSystemRenderer& red = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().color[0] = 0xFF0000FFu;
+        GameObject* first = m_GameObject;
+        ParticleSystemRenderer& green = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        m_GameObject->QueryComponent<ParticleSystem>()->GetParticles().color[0] = 0xFF00FF00u;
+        red.SetSortingFudge(redBehind ? 10.0f : 0.0f);
+        green.SetSortingFudge(redBehind ? 0.0f : 10.0f);
+        const Pixel centre = RenderOnce(camera)[32 * 64 + 32];
+        DestroyGameObject(*first);
+        EXPECT_EQ(redBehind ? 0 : 255, centre[0]) << "red behind " << redBehind;
+        EXPECT_EQ(redBehind ? 255 : 0, centre[1]) << "red behind " << redBehind;
+    }
+}
+
 TEST_F(ParticlePixelTest, CameraSizeLimitClampsANearParticle)
 {
     // A perspective camera: the same particle near the camera is held to a tenth of the view's width.
@@ -494,15 +614,7 @@ TEST_F(ParticlePixelTest, CameraSizeLimitClampsANearParticle)
 TEST_F(ParticlePixelTest, CustomStreamsCarryCustomDataToTheShader)
 {
     // Position, Color, UV and Custom1XYZW: the shader tints each particle by its custom data.
-    Material* material = Material::CreateMaterial(LoadPlayerDataShader("Particles-CustomData.shader"), 0);
-    m_Objects.insert(m_Objects.begin(), material);
-    Texture2D* white = CreateObjectFromCode<Texture2D>();
-    m_Objects.insert(m_Objects.begin(), white);
-    ASSERT_TRUE(white->InitTexture(1, 1, 4, 0));
-    const ColorRGBA32 texel = {255, 255, 255, 255};
-    white->SetPixels32(0, &texel, 1);
-    white->UploadTexture();
-    material->SetTexture(GetPropertyID("_MainTex"), white);
+    Material* material = WhiteTextureMaterial("Particles-CustomData.shader");
     ParticleSystem& system =
         SystemWith({{{-0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}, {{0.5f, 0.0f, -1.0f}, 0.5f, 0xFFFFFFFFu}});
     ParticleBuffer& buffer = system.GetParticles();

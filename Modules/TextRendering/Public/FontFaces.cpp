@@ -459,7 +459,11 @@ const uint8_t* FontImpl::RenderGlyph(int32_t& width, int32_t& rows, int32_t& pit
     {
         embolden = std::max(float(size) * scale / 55.0f, 1.0f);
         const FT_Pos strength = FT_Pos(embolden * 64.0f);
-        FT_Bitmap_Embolden(s_Library, &slot->bitmap, strength, strength);
+        // A bitmap face's slot points into the driver's own strike, which emboldening would grow in place: the
+        // slot takes a copy of its own first. An empty bitmap (a space) has nothing to embolden.
+        if (slot->bitmap.buffer != nullptr && (FT_GlyphSlot_Own_Bitmap(slot) != 0 ||
+                                               FT_Bitmap_Embolden(s_Library, &slot->bitmap, strength, strength) != 0))
+            return nullptr;
     }
     FT_Bitmap* bitmap = &slot->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -469,7 +473,8 @@ const uint8_t* FontImpl::RenderGlyph(int32_t& width, int32_t& rows, int32_t& pit
             FT_Bitmap_Init(&s_ConvertedBitmap);
             s_ConvertedBitmapReady = true;
         }
-        FT_Bitmap_Convert(s_Library, bitmap, &s_ConvertedBitmap, 4);
+        if (FT_Bitmap_Convert(s_Library, bitmap, &s_ConvertedBitmap, 4) != 0)
+            return nullptr;
         bitmap = &s_ConvertedBitmap;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {

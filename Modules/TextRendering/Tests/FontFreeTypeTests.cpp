@@ -1,5 +1,5 @@
-// Glyphs through FreeType: synthetic bold and italic, monochrome rendering, load flags by rendering mode,
-// unreadable data, faces found by stripped style names, bold-only files, and system lookups asked once.
+// Glyphs through FreeType: synthetic bold and italic on every face format, monochrome rendering, load flags by
+// rendering mode, unreadable data, faces found by stripped style names, bold-only files, and system lookups asked once.
 
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Tests/FontTestSupport.h"
@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -69,6 +71,59 @@ TEST_F(FontFreeTypeTest, SyntheticBoldEmboldensByTheSizeOverFiftyFive)
     const Glyph asked = Render(boldFace, 'H', 110, 1);
     EXPECT_EQ(asIs.width, asked.width);
     EXPECT_EQ(asIs.pixels, asked.pixels);
+}
+
+// The fuzz seeds hold one small font per face format (after the target's option byte): bitmap strikes (BDF, PCF),
+// whose slot bitmap belongs to the driver, and outlines (Type 1, CFF, TrueType).
+TEST_F(FontFreeTypeTest, EveryFaceFormatRendersEveryCharacterPlainBoldItalicAndBoth)
+{
+    const char* const files[] = {"bitmap-bold.bdf", "probe.pcf", "probe.pfb", "probe-cff.otf", "probe.ttf"};
+    FT_Library library = nullptr;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(ZORVA_SOURCE_DIR) + "/Tests/Fuzz/FontFileSeeds/" + file;
+        const std::vector<char> seed = fonttest::ReadFile(path.c_str());
+        ASSERT_GT(seed.size(), 1u);
+        Font& font = NewFont();
+        font.m_FontSize = 16;
+        font.m_Texture = &NewTexture();
+        FontImpl& impl = font.GetImpl();
+        impl.m_ConvertCase = -2;
+        impl.m_FontData.assign(seed.data() + 1, seed.data() + seed.size());
+        font.AwakeFromLoad(kDidLoadFromDisk);
+
+        // Every character the face maps, found by FreeType itself.
+        FT_Face face = nullptr;
+        ASSERT_EQ(0, FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(seed.data() + 1),
+                                        FT_Long(seed.size() - 1), 0, &face));
+        std::vector<uint32_t> codes;
+        FT_UInt index = 0;
+        for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index))
+            codes.push_back(uint32_t(code));
+        FT_Done_Face(face);
+        ASSERT_GE(codes.size(), 5u);
+
+        int drawn = 0;
+        for (uint32_t code : codes)
+        {
+            const Glyph plain = Render(font, code, 16, 0);
+            const Glyph bold = Render(font, code, 16, 1);
+            const Glyph italic = Render(font, code, 16, 2);
+            const Glyph both = Render(font, code, 16, 3);
+            EXPECT_GT(plain.advance, 0.0f) << code;
+            EXPECT_EQ(plain.advance, bold.advance) << code << ": a bold glyph keeps its advance, a space too";
+            if (plain.pixels.empty())
+                continue;
+            ++drawn;
+            EXPECT_EQ(plain.width + 1, bold.width) << code;
+            EXPECT_EQ(italic.width + 1, both.width) << code;
+            EXPECT_FALSE(italic.pixels.empty()) << code;
+        }
+        EXPECT_GE(drawn, 4);
+    }
+    FT_Done_FreeType(library);
 }
 
 TEST_F(FontFreeTypeTest, SyntheticItalicShearsAQuarterOfTheHeight)

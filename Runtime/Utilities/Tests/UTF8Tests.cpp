@@ -1,5 +1,9 @@
 #include "Runtime/Utilities/UTF8.h"
 
+#include "Platform/iOS/TextInput.h"
+
+#include "Tarvik/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,13 +52,41 @@ TEST(UTF8, ConvertsBothWays)
     }
 }
 
-TEST(UTF8, LenientDecoding)
+// One strict decoder behind every entry point: the engine's converter, the script strings and the shell's typed
+// text. A bad or cut sequence gives U+FFFD and never swallows the byte that ends it.
+TEST(UTF8, IllFormedInputBecomesReplacementCharactersAndKeepsTheNextByte)
 {
     using Units = std::vector<uint16_t>;
-    EXPECT_EQ(ToUTF16("\x80"), (Units{0x80}));                  // a stray continuation byte stands alone
-    EXPECT_EQ(ToUTF16("\xC3\x29"), (Units{0xE9}));              // continuation prefix not checked
-    EXPECT_EQ(ToUTF16("x\xF0\x9F"), (Units{0x78, 0xF0, 0x9F})); // a cut sequence never reads past the end
-    EXPECT_EQ(ToUTF16("\xE2"), (Units{0xE2}));
+    const uint16_t R = 0xFFFD;
+    struct Case
+    {
+        const char* what;
+        std::string utf8;
+        Units utf16;
+    };
+    const Case cases[] = {
+        {"a cut sequence keeps the tag after it", "a\xE2\x82<b>", {'a', R, '<', 'b', '>'}},
+        {"an overlong '<' is no '<'", "\xC0\xBC", {R, R}},
+        {"an encoded surrogate", "\xED\xA0\x80", {R, R, R}},
+        {"a four-byte emoji", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        {"a stray continuation byte", "\x80z", {R, 'z'}},
+        {"a continuation byte of the wrong kind", "\xC3\x29", {R, 0x29}},
+        {"cut at the end", "x\xF0\x9F", {'x', R}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+        {"a byte that starts nothing", "\xFF<", {R, '<'}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ToUTF16(c.utf8), c.utf16) << c.what;
+        const std::u16string typed = ios::Utf16FromUtf8(c.utf8.c_str());
+        EXPECT_EQ(Units(typed.begin(), typed.end()), c.utf16) << c.what << ": typed text";
+        std::u16string script(Tarvik::Utf8ToUtf16Length(c.utf8.data(), c.utf8.size()), u'\0');
+        Tarvik::Utf8ToUtf16(c.utf8.data(), c.utf8.size(), script.data());
+        EXPECT_EQ(Units(script.begin(), script.end()), c.utf16) << c.what << ": script strings";
+    }
+    // The emoji goes back to its four bytes.
+    EXPECT_EQ(ToUTF8({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(ios::Utf8FromUtf16(u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
 TEST(UTF8, UnpairedSurrogatesBecomeReplacementCharacters)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -256,6 +257,31 @@ TEST_F(TextGeneratorScriptTest, ListsAreFetchedOncePerPopulationAndDisposalIsFin
         scriptingtest::RaisedBy([&] { generator->get_characterCount(); });
     EXPECT_EQ("ArgumentNullException", disposed.className);
     EXPECT_EQ("_zorva_self", disposed.paramName);
+}
+
+TEST_F(TextGeneratorScriptTest, AnInitialCapacityWithoutAListSizeRaisesTheListsException)
+{
+    struct Case
+    {
+        int32_t capacity;
+        int32_t vertices; // -1: raises
+    };
+    for (const Case& c :
+         {Case{-1, 0}, Case{0, 4}, Case{-2, -1}, Case{INT32_MIN, -1}, Case{536870911, -1}, Case{INT32_MAX, -1}})
+    {
+        if (c.vertices < 0)
+        {
+            const scriptingtest::RaisedException raised =
+                scriptingtest::RaisedBy([&] { Tarvik::New<TextGenerator>(c.capacity); });
+            EXPECT_EQ("ArgumentOutOfRangeException", raised.className) << c.capacity;
+            EXPECT_EQ("capacity", raised.paramName) << c.capacity;
+            continue;
+        }
+        auto* generator = Tarvik::New<TextGenerator>(c.capacity);
+        m_Kept.push_back(Tarvik::NewStrongHandle(generator));
+        EXPECT_EQ(c.vertices, generator->vertexList->Capacity()) << c.capacity;
+        EXPECT_EQ(c.capacity + 1, generator->characterList->Capacity()) << c.capacity;
+    }
 }
 
 TEST_F(TextGeneratorScriptTest, MeasuringLeavesItsLayoutForTheNextPopulation)

@@ -1073,10 +1073,11 @@ TEST_F(GameRunTest, ACircleOpensTheLogViewerWhoseRowsDrawAndItsCloseButtonHidesI
     EXPECT_TRUE(open.Is(375, 1100, Pictures::kEvenColour)) << "the lower pane's background";
 
     // A tap on the tenth row selects it: one row in the selected background (the list goes on following the
-    // lines that arrive, so the row moves up), and the lower pane shows the entry's message and stack trace.
+    // lines that arrive, so the row moves up), read left of the rows' marks, where no message's text reaches, and
+    // the lower pane shows the entry's message and stack trace.
     size_t selected = 0;
     for (uint32_t y = 66; y < 990; ++y)
-        selected += tapped.Is(640, y, Pictures::kSelectedColour);
+        selected += tapped.Is(4, y, Pictures::kSelectedColour);
     EXPECT_NEAR(32.0, double(selected), 2.0) << "one selected row";
     size_t details = 0;
     for (uint32_t y = 1004; y < 1140; ++y)

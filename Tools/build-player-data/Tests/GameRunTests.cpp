@@ -1,5 +1,6 @@
 // Game runs: the sample game played from its first start through the board, its HUD and its windows.
 
+#include "Tools/build-player-data/ShowcaseSceneSource.h"
 #include "Tools/build-player-data/Tests/PlayerRuns.h"
 
 #include <filesystem>
@@ -12,7 +13,8 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     int status = -1;
     // The script's frames are those that take input; the splash screen's frames, as many as its time lasts,
     // come before them.
-    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "40", false);
+    const std::string output =
+        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("swipe.txt")}, status, "40", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
                                  "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
@@ -69,12 +71,11 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
 
 TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicksTheButton)
 {
-    m_Content = ContentWithTheGUISample(m_Folder);
     // The sample's button lies at (40, 1200, 160, 60) in GUI coordinates, from the top; touches count from the
     // bottom of the 1334 pixel high screen.
     m_Folder.WriteFile("click.txt", "3 down 120 104\n4 up 120 104\n6 screenshot gui.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("click.txt")}, status, "30", false);
+    const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("click.txt")}, status, "30", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     size_t clicks = 0;
     for (size_t at = output.find("clicked\n"); at != std::string::npos; at = output.find("clicked\n", at + 1))
@@ -107,16 +108,29 @@ TEST_F(GameRunTest, TheSampleGUIDrawsItsStyleBoxAndButtonAndAScriptedTouchClicks
     EXPECT_TRUE(isBackground(120, 1147)) << "above the box";
     EXPECT_FALSE(isBackground(45, 1255)) << "the button";
     EXPECT_NE(0, std::memcmp(at(45, 1255), at(20, 1280), 3)) << "the button differs from the box behind it";
+    // The scroll area (160, 110, 130, 90): its first labels' text, its vertical scrollbar along its right edge, and
+    // nothing of the labels it clips below it or of anything right of it.
+    int text = 0, below = 0;
+    for (uint32_t x = 162; x < 270; ++x)
+    {
+        for (uint32_t y = 112; y < 198; ++y)
+            text += isBackground(x, y) ? 0 : 1;
+        for (uint32_t y = 202; y < 216; ++y)
+            below += isBackground(x, y) ? 0 : 1;
+    }
+    EXPECT_GT(text, 200) << "the scroll area's labels";
+    EXPECT_EQ(0, below) << "the labels the scroll area clips";
+    EXPECT_FALSE(isBackground(282, 160)) << "the scroll area's scrollbar";
+    EXPECT_TRUE(isBackground(294, 160)) << "right of the scroll area";
 }
 
 // The sample's laid-out row spans the bottom of the fixed area (0, 0, 400, 60): the flexible spacer between its
 // two buttons puts the first at x 0 and makes the second end at x 400, where the background starts again.
 TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
 {
-    m_Content = ContentWithTheGUISample(m_Folder);
     m_Folder.WriteFile("row.txt", "3 screenshot row.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("row.txt")}, status, "10", false);
+    const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("row.txt")}, status, "10", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Layout replay")) << "every event replays what the layout recorded";
     uint32_t width = 0;
@@ -140,11 +154,10 @@ TEST_F(GameRunTest, TheSampleLaidOutRowsButtonsStandAtTheFixedAreasEdges)
 // repaint, and return closes the keyboard, which the field reports through `changed` and the sample logs.
 TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeyboardCloses)
 {
-    m_Content = ContentWithTheGUISample(m_Folder);
     m_Folder.WriteFile("type.txt", "2 screenshot before.png\n3 down 304 164\n4 up 304 164\n6 text hello\n"
                                    "8 screenshot typed.png\n9 return\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("type.txt")}, status, "30", false);
+    const std::string output = PlayGame({"-scene", "IMGUI", "-input", m_Folder.Path("type.txt")}, status, "30", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     size_t logged = 0;
     for (size_t at = output.find("text field: "); at != std::string::npos; at = output.find("text field: ", at + 1))
@@ -185,12 +198,12 @@ TEST_F(GameRunTest, TheSampleTextFieldShowsTheKeyboardsTextAndLogsItWhenTheKeybo
 
 TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsReleaseTheSelectedOne)
 {
-    m_ChapterMaps = false;
     // The white button covers pixels (375..664, 1201..1287) from the top; touches count from the bottom. The
     // finger stays for more than the 0.1 s fade.
     m_Folder.WriteFile("hold.txt", "3 down 520 90\n30 screenshot held.png\n31 up 520 90\n50 screenshot after.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("hold.txt")}, status, "60", false);
+    const std::string output =
+        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("hold.txt")}, status, "60", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     const auto pixelAt = [&](const char* file, uint32_t x, uint32_t y)
     {
@@ -218,10 +231,10 @@ TEST_F(GameRunTest, AFingerHeldOnTheSampleButtonShowsThePressedTintAndItsRelease
 // width and its dim centre over the background.
 TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOrder)
 {
-    m_ChapterMaps = false;
     int status = -1;
     // A hundred frames: the one-shot particles that fall on the board's first cell in the first second are gone.
-    const std::string output = PlayGame({"-screenshot", m_Folder.Path("board.png")}, status, "100", false);
+    const std::string output = PlayGame(
+        {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("board.png")}, status, "100", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, output.find("Probe: answered the atlas request for \"Board\" with BoardAtlas"));
     uint32_t width = 0;
@@ -266,9 +279,9 @@ TEST_F(GameRunTest, TheScreenshotShowsTheBoardsSpritesInTheirColoursAndSortingOr
 // breathes the body by a few hundredths; the effect slot's glow shows in the attack only.
 TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutThem)
 {
-    m_ChapterMaps = false;
     int status = -1;
-    const std::string output = PlayGame({"-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
+    const std::string output = PlayGame(
+        {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("skeleton.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
     uint32_t width = 0;
@@ -290,9 +303,9 @@ TEST_F(GameRunTest, TheScreenshotShowsTheSampleSkeletonsRegionsWhereItsBonesPutT
 // wherever an idle flourish may have turned it.
 TEST_F(GameRunTest, TheScreenshotShowsTheButtonsCharacterAtTheButtonsLeftEnd)
 {
-    m_ChapterMaps = false;
     int status = -1;
-    const std::string output = PlayGame({"-screenshot", m_Folder.Path("button.png")}, status, "60", false);
+    const std::string output = PlayGame(
+        {"-scene", showcase_scene::kSceneName, "-screenshot", m_Folder.Path("button.png")}, status, "60", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Skeleton data asset")) << "no refusal";
     uint32_t width = 0;
@@ -360,7 +373,8 @@ TEST_F(GameRunTest, TheFrameShowsTheBackgroundEveryPieceAndTheBoardAgainInsideTh
 {
     m_Folder.WriteFile("look.txt", "5 screenshot look.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("look.txt")}, status, "40", false);
+    const std::string output =
+        PlayGame({"-scene", showcase_scene::kSceneName, "-input", m_Folder.Path("look.txt")}, status, "40", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     uint32_t width = 0;
     uint32_t height = 0;
@@ -455,16 +469,27 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
 
 TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
 {
-    int status = -1;
-    const std::string output = PlayGame({}, status, "5");
-    EXPECT_EQ(0, status);
-    // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
-    EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
-        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
-    // A user reads only real messages: no class table or script constructor lookups that fail.
-    EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
-    EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
-    EXPECT_EQ(std::string::npos, output.find("runtime error"));
+    BuildSampleData();
+    // The game's first scene, and the showcase with the sample spinner.
+    for (const bool showcase : {false, true})
+    {
+        int status = -1;
+        const std::string output = RunGame(showcase ? std::vector<std::string>{"-scene", showcase_scene::kSceneName}
+                                                    : std::vector<std::string>{},
+                                           status, "5");
+        EXPECT_EQ(0, status);
+        // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
+        if (showcase)
+        {
+            EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
+                << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+        }
+        // A user reads only real messages: no class table or script constructor lookups that fail.
+        EXPECT_EQ(std::string::npos, output.find("Unable to find"))
+            << output.substr(output.find("Unable to find"), 300);
+        EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
+        EXPECT_EQ(std::string::npos, output.find("runtime error"));
+    }
 }
 
 TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesTheMenu)
@@ -862,15 +887,15 @@ TEST_F(GameRunTest, Level3sQuestShowsItsOpeningMessagesInTheOverlayOneTapAtATime
 // The whole board as a player sees it before the first move: every cell's flat tile under its piece (the tile's
 // colour in the corners the round piece leaves, the piece's own colour on it), the backdrop's background between
 // the tiles, below the board the background and the frame's inner and outer bands in that order, and the battle
-// camera's clear colour above the frame. The first scene's immediate-mode GUI is off while the battle is active:
-// where its box and its scroll area would be, the battle shows.
+// camera's clear colour above the frame. The immediate-mode GUI sample draws in a scene of its own: where its box
+// and its scroll area would be, the battle shows.
 TEST_F(GameRunTest, EveryCellsTileDrawsUnderItsPieceAndTheFramedBackdropAroundTheBoard)
 {
     int status = -1;
     const std::string output =
         PlayGame({"-level", "1", "-seed", "7", "-screenshot", m_Folder.Path("board.png")}, status, "110", false);
     ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
-    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera,SampleUI,HUD,Confetti off in Battle", "Board:\n"}))
+    EXPECT_TRUE(InOrder(output, {"ScreenHandover: Main_Camera off in Battle", "Board:\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     const size_t printed = output.find("Board:\n");
     ASSERT_NE(std::string::npos, printed);

@@ -4,7 +4,9 @@
 
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Tools/build-player-data/FlareSamplesSource.h"
+#include "Tools/build-player-data/ShowcaseSceneSource.h"
 
 namespace
 {
@@ -56,6 +58,8 @@ TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
 TEST_F(PlayerRunTest, TheSampleSplashScreenPlaysBeforeTheFirstSceneActivates)
 {
     BuildSampleData(true);
+    // The showcase's spinner tells when the scene the player starts at activates.
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             // The splash times itself on the frame clock, so a slow first frame (a loaded machine, a sanitizer)
@@ -81,6 +85,7 @@ TEST_F(PlayerRunTest, TheSampleSplashScreenPlaysBeforeTheFirstSceneActivates)
 TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShutdown)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -97,6 +102,7 @@ TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShut
 TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -113,6 +119,7 @@ TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
 TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -121,12 +128,13 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 111 game objects\n(.|\n)*"
+        "Probe: active scene changed from \"none\" to \"Showcase\"\n(.|\n)*Probe: scene loaded: \"Showcase\", mode "
+        "2\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 79 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 17 roots, 1 scene\\(s\\) of 12 in the build\n"
+        "(.|\n)*Probe: active scene \"Showcase\", build index 12, 15 roots, 1 scene\\(s\\) of 14 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -134,6 +142,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
 TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLog)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -342,6 +351,7 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     for (const char* expected :
          {"Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 1, linear curve at half 5\\.0+\n",
           "Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 2, linear curve at half 5\\.0+\n"})
@@ -378,22 +388,18 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's thirty-three game objects (the scene context, the splash, the bootstrap and the 3D
-            // text among the last), each with its transform; four of them lay out a UI; the sample UI screen's thirty-one (its
-            // canvas, the panel, the panel's five images, its button and the button's character, the event system's
-            // object, and the toggle's two, the slider's five and the scroll view's fourteen) and its five texts (the
-            // button's label, the rich-text line, the input field with its text and placeholder), its canvas
-            // text title and the text package's digits field (its text area, text and placeholder, and the caret
-            // object it makes); the game UI's two hundred and eighty-five (its canvas; the loading screen's six, the
-            // download popup's eight, the battle HUD's twenty-nine, the message box's twelve, the confirm
-            // window's eight, the level complete window's twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item slots), the home
-            // screen's thirty-six, the settings window's twenty, the consent window's seven, the tutorial overlay's twenty-nine and the comics,
-            // quests and debug windows' hundred and twenty-five and the reward window's twenty-three); the 3D text; the log viewer's; and the project
-            // context's object.
+            // The game's scene's nine game objects (the world's camera, the screen handover, the probe, the board's
+            // atlas, the scene context, the splash, the bootstrap, the event system and the log viewer), each with its
+            // transform; the game UI's (its canvas; the loading screen's six, the download popup's eight, the battle
+            // HUD's twenty-nine, the message box's twelve, the confirm window's eight, the level complete window's
+            // twenty-one, the four popups' eighty-six (with the level start popup's two portraits and two item
+            // slots), the home screen's thirty-six, the settings window's twenty, the consent window's seven, the
+            // tutorial overlay's twenty-nine and the comics, quests and debug windows' hundred and twenty-five and the
+            // reward window's twenty-three); the log viewer's; and the project context's object.
             // Two more than the scene holds: the renderers' identity transform, and the game audio's host, made
             // when the download popup, enabled with the scene, plays its open sound. And the avatar catalogue's
             // three characters, loaded from the resources with the catalogue that the scene binds.
-            Check(CountLive(TypeOf<GameObject>()) == 781, 4, "game objects");
+            Check(CountLive(TypeOf<GameObject>()) == 713, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits (the
             // skeleton components, data and atlas assets and reference assets and the press gesture among them),
@@ -421,35 +427,29 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                       GetMonoManager()->GetScripts().size() == 333,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
-            // attribution settings asset its services were given; the sample UI screen's canvas scaler, atlas
-            // registrar, graphic raycaster, eight images, button, event system, input module, four texts and input
-            // field, the controls' seventeen images, toggle, slider, rect mask, scrollbar and scroll rect; the
-            // sample skeleton's component and its data asset; the button's character graphic, its
-            // data asset and the animated button; the board pieces' five element views and the main camera's 2D
-            // raycaster; the game UI's canvas scaler and graphic raycaster, its three windows, twelve images, eight
-            // texts, five buttons, the message box's background button and its button row's layout group; the
-            // battle HUD's twenty-seven (the HUD, its goal view and goal row's layout, ten images, five buttons with
-            // their labels and four texts) and the level complete window's twenty-four (the window, nine images, five
-            // star toggles, two buttons with their labels, three texts, the cost's canvas text and label); the
-            // title's canvas text and the 3D text, with the text settings, font asset, sprite asset and style sheet
-            // they load; the digits field with its background, rect mask, two canvas texts, caret graphic and the
-            // caret's layout element; the screen handover; the log viewer and its message receiver; and the
-            // sixty-seven that the home screen, the settings window and the back key's handler add; the consent
-            // window's seven (the window, three images, the canvas text, the accept button and its label); and the tutorial
-            // overlay's seventeen (the window, its shade, hand, frame, panel switcher and caption, six images, the
-            // caption's canvas text, the continue button with its label and the lift container's raycaster); and the
-            // booster panel's sixty-nine and the booster information window's twenty-seven; and the reward window's
-            // twenty-three with the booster and reward skeletons' data assets; and the download popup's ten; and the
-            // shop windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates); and
-            // the profile and name editors' sixty-three (windows 15 and 16 with the avatar options); and the avatar
+            // attribution settings asset its services were given; the main camera's 2D raycaster, the screen
+            // handover, the probe, the atlas registrar, the event system and its input module; the game UI's canvas scaler and graphic raycaster, its
+            // three windows, twelve images, eight texts, five buttons, the message box's background button and its
+            // button row's layout group; the battle HUD's twenty-seven (the HUD, its goal view and goal row's
+            // layout, ten images, five buttons with their labels and four texts) and the level complete window's
+            // twenty-four (the window, nine images, five star toggles, two buttons with their labels, three texts,
+            // the cost's canvas text and label), with the text settings, font asset, sprite asset and style sheet
+            // the texts load; the log viewer and its message receiver; and the sixty-seven that the home screen,
+            // the settings window and the back key's handler add; the consent window's seven (the window, three
+            // images, the canvas text, the accept button and its label); and the tutorial overlay's seventeen (the
+            // window, its shade, hand, frame, panel switcher and caption, six images, the caption's canvas text, the
+            // continue button with its label and the lift container's raycaster); and the booster panel's
+            // sixty-nine and the booster information window's twenty-seven; and the reward window's twenty-three
+            // with the booster and reward skeletons' data assets; and the download popup's ten; and the shop
+            // windows' hundred and twenty-eight (windows 9, 23, 25 and 29 with the shops' card templates); and the
+            // profile and name editors' sixty-three (windows 15 and 16 with the avatar options); and the avatar
             // catalogue's three character graphics with their skeleton's data asset, loaded from the resources; and
             // the level start popup's nineteen (two portraits, each with two images, and the item slot list with two
             // slots of three images, a button, a canvas text and the slot view), with the value table it binds.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 823, 13,
-                  "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's "
-                  "components, the title's canvas text, the 3D text and the text settings and assets they load");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 758, 13,
+                  "the game's components, the game UI's and the text settings and assets they load");
             // With the avatar catalogue's three characters.
-            Check(CountLive(TypeOf<UI::RectTransform>()) == 748, 9, "rect transforms");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 701, 9, "rect transforms");
             // The text package's sample assets come back with their stored glyph records: the default font
             // asset's face (sampled at 90 points) and the icons' 32-unit metrics.
             const Zorva::Text::RGX_PackageSettings* text = Zorva::Text::RGX_PackageSettings::GetSettings();
@@ -459,31 +459,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                       text->defaultSpriteAsset != nullptr && text->defaultSpriteAsset->m_spriteImages->Count() == 4 &&
                       (*text->defaultSpriteAsset->m_spriteImages)[0]->m_Metrics.m_Width == 32,
                   17, "the text assets' stored face and glyph metrics");
-            GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
-            Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
-            Check(score != nullptr && score->Is<UI::RectTransform>() &&
-                      static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
-                  10, "the score box laid out in the top bar");
             Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
-            // The looping particle system and the one-shot play on awake, each with its renderer; the one-shot's
-            // sparks wait for its particles to die, listed as its death sub-emitter.
-            GameObject* sparkles = FindRoot(*scenes.GetActiveScene(), "Sparkles");
-            GameObject* confetti = FindRoot(*scenes.GetActiveScene(), "Confetti");
-            ParticleSystem* looping = sparkles != nullptr ? sparkles->QueryComponent<ParticleSystem>() : nullptr;
-            ParticleSystem* oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
-            Transform* sparksTransform =
-                confetti != nullptr ? confetti->GetTransformPtr()->FindDescendantByName("ConfettiSparks") : nullptr;
-            ParticleSystem* sparks = sparksTransform != nullptr
-                                         ? sparksTransform->GetGameObject().QueryComponent<ParticleSystem>()
-                                         : nullptr;
-            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && oneShot->IsPlaying() &&
-                      oneShot->GetReadOnlyState().stopAction == 3 && sparks != nullptr && !sparks->IsPlaying() &&
-                      oneShot->GetModules().sub.enabled && oneShot->GetModules().sub.subEmitters.size() == 1 &&
-                      oneShot->GetModules().sub.subEmitters[0].emitter.Dereference() == sparks &&
-                      oneShot->GetModules().sub.subEmitters[0].type == kSubEmitterDeath &&
-                      sparkles->QueryComponent<ParticleSystemRenderer>() != nullptr &&
-                      confetti->QueryComponent<ParticleSystemRenderer>() != nullptr,
-                  15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             // The tutorial overlay's hand finds both of its layers by name in the project's layer table.
@@ -501,8 +477,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                 for (const PPtr<Shader>& shader : graphics->GetAlwaysIncludedShaders())
                     if (const Shader* loaded = object_cast<Shader>(LoadObjectByInstanceID(shader.GetInstanceID())))
                         included.push_back(loaded->GetName());
-            Check(included == std::vector<std::string>{"Hidden/BlitCopy", "Hidden/ConvertTexture"}, 16,
-                  "the graphics settings");
+            Check(included ==
+                      std::vector<std::string>{"Hidden/BlitCopy", "Hidden/BlitCopyWithDepth", "Hidden/ConvertTexture"},
+                  16, "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
             Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
@@ -513,6 +490,47 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             ZorvaShutdownEngine();
             ZorvaReleaseRenderingAPI();
             Check(CountThreads() == 1, 5, "only the main thread");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The showcase's sample objects as the player loads them: the score box laid out in the HUD's top bar, the looping
+// particle system and the one-shot playing on awake, each with its renderer, the one-shot's sparks waiting for its
+// particles to die, listed as its death sub-emitter.
+TEST_F(PlayerRunTest, TheShowcaseLaysOutItsHudAndPlaysItsParticleSystemsOnAwake)
+{
+    BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            RuntimeSceneManager& scenes = GetSceneManager();
+            Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Showcase", 2,
+                  "the showcase active");
+            GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
+            Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
+            Check(score != nullptr && score->Is<UI::RectTransform>() &&
+                      static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
+                  10, "the score box laid out in the top bar");
+            GameObject* sparkles = FindRoot(*scenes.GetActiveScene(), "Sparkles");
+            GameObject* confetti = FindRoot(*scenes.GetActiveScene(), "Confetti");
+            ParticleSystem* looping = sparkles != nullptr ? sparkles->QueryComponent<ParticleSystem>() : nullptr;
+            ParticleSystem* oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
+            Transform* sparksTransform =
+                confetti != nullptr ? confetti->GetTransformPtr()->FindDescendantByName("ConfettiSparks") : nullptr;
+            ParticleSystem* sparks = sparksTransform != nullptr
+                                         ? sparksTransform->GetGameObject().QueryComponent<ParticleSystem>()
+                                         : nullptr;
+            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && oneShot->IsPlaying() &&
+                      oneShot->GetReadOnlyState().stopAction == 3 && sparks != nullptr && !sparks->IsPlaying() &&
+                      oneShot->GetModules().sub.enabled && oneShot->GetModules().sub.subEmitters.size() == 1 &&
+                      oneShot->GetModules().sub.subEmitters[0].emitter.Dereference() == sparks &&
+                      oneShot->GetModules().sub.subEmitters[0].type == kSubEmitterDeath &&
+                      sparkles->QueryComponent<ParticleSystemRenderer>() != nullptr &&
+                      confetti->QueryComponent<ParticleSystemRenderer>() != nullptr,
+                  15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
+            ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -545,6 +563,7 @@ bool WatchStopNotice(LogType type, const char* format, va_list args)
 TEST_F(PlayerRunTest, TheOneShotParticleListenerLogsOnceAfterItsParticlesAreGone)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -602,6 +621,7 @@ bool WatchVisibility(LogType type, const char* format, va_list args)
 TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraMovesAway)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             // Not in batch mode: the frames render their cameras.
@@ -645,6 +665,7 @@ TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraM
 TEST_F(PlayerRunTest, TheBoardsSpritesBindLateToTheAtlasTheProbeHandsOverForTheirTag)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -829,16 +850,16 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 1555, 3,
+            Check(CountLive(TypeOf<GameObject>()) == 1419, 3,
                   "both scenes' objects (the second one's log viewer gone), the project context's, the identity, the "
                   "avatar characters of the resources");
-            Check(second.GetRootCount() == 17, 4, "seventeen roots");
+            Check(second.GetRootCount() == 9, 4, "nine roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 12, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 14, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
             // The game's scenes are in the build, by name, empty so far.
@@ -874,19 +895,19 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.UnloadSceneSync(developerScene, 0), 23, "the developer scene unloaded");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
-            GameObject* light = FindRoot(first, "Light");
-            Check(light != nullptr && scenes.DontDestroyOnLoad(*light), 8, "kept");
-            Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
-            const InstanceID lightID = light->GetInstanceID();
+            GameObject* kept = FindRoot(first, "Splash");
+            Check(kept != nullptr && scenes.DontDestroyOnLoad(*kept), 8, "kept");
+            Check(scenes.DontDestroyOnLoad(*kept), 9, "kept twice");
+            const InstanceID keptID = kept->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 33, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 17, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
-            Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 782, 15,
+            Check(Object::IDToPointer(keptID) != nullptr, 14, "kept object survives");
+            Check(CountLive(TypeOf<GameObject>()) == 714, 15,
                   "new scene, the kept roots and log viewer, the identity, the avatar characters");
             ZorvaShutdownEngine();
             std::_Exit(0);
@@ -899,6 +920,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
 struct ByteCorruption
 {
     const char* name;
+    // A file of the data folder; null for the showcase's scene file, which the player then starts at.
     const char* file;
     int64_t localIdentifier;
     size_t (*offset)(const std::string& objectBytes);
@@ -956,20 +978,20 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 {
 };
 
-// Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
-// 7 its first row's. Global managers: each under its manager slot + 1.
+// The showcase scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's,
+// 6, 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
     // Objects 5 and 6: the board's game object and transform, after the main camera's four; 8 is the first
     // row's transform.
-    {"UnresolvedComponent", "level0", 5, &FirstComponentPathID, 0, 0xF0, 0,
+    {"UnresolvedComponent", nullptr, 5, &FirstComponentPathID, 0, 0xF0, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 17"},
-    {"FatherIsOwnChild", "level0", 6, &FatherPathID, 0, 8, 0,
+    {"UnresolvedChild", nullptr, 6, &FirstChildPathID, 0, 0xF0, 0, "CheckConsistency: Transform child can't be loaded",
+     "Scene roots: 15"},
+    {"FatherIsOwnChild", nullptr, 6, &FatherPathID, 0, 8, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 17"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 781", "Scene roots: 17"},
+     "Scene roots: 15"},
+    {"ActiveFlagByte108", nullptr, 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 77", "Scene roots: 15"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -978,28 +1000,33 @@ TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizer
 {
     const ByteCorruption& c = GetParam();
     BuildSampleData();
-    const std::string path = Bundle() + "/Data/" + c.file;
+    if (c.file == nullptr)
+        m_StartScene = showcase_scene::kSceneName;
+    const std::string file =
+        c.file != nullptr ? std::string(c.file)
+                          : "level" + std::to_string(PlayerDataSceneIndex(std::string(ZORVA_SOURCE_DIR) + "/content",
+                                                                          showcase_scene::kSceneName));
     EXPECT_EXIT(
         {
             // The object table is read by the engine's own file reader, in a child of its own.
             PlayerInitRuntime();
             InitializeEngine();
-            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + std::string(c.file));
-            SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            Check(file->OpenFromMemory(bytes.data(), bytes.size(), c.file, 0) == 0, 2, "file opens");
+            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + file);
+            SerializedFile* opened = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+            Check(opened->OpenFromMemory(bytes.data(), bytes.size(), file.c_str(), 0) == 0, 2, "file opens");
             size_t at = std::string::npos;
-            for (const SerializedObjectRecord& record : file->GetObjects())
+            for (const SerializedObjectRecord& record : opened->GetObjects())
                 if (record.localIdentifier == c.localIdentifier)
                 {
                     const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
                     if (offset < record.byteSize)
                         at = record.byteStart + offset;
                 }
-            file->Release();
+            opened->Release();
             Check(at != std::string::npos, 3, "object and offset found");
             Check(static_cast<uint8_t>(bytes[at]) == c.expectedOld, 4, "the sample's byte");
             bytes[at] = static_cast<char>(c.value);
-            m_Folder.WriteFile("Bundle/Data/" + std::string(c.file), bytes);
+            m_Folder.WriteFile("Bundle/Data/" + file, bytes);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -1185,6 +1212,7 @@ TEST_F(PlayerRunTest, PreferencesSavedByOneRunAreReadByTheNext)
 TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             StartPlayer(Bundle());
@@ -1198,10 +1226,20 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
 }
 
 const char* const kBuiltinShaderNames[] = {
-    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
-    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite",
-    "UI/Default",                 "UI/DefaultETC1",      "Sprites/Default",
-    "Hidden/Internal-ScreenSpaceShadows", "Hidden/Internal-DepthNormalsTexture", "Hidden/ConvertTexture",
+    "Hidden/InternalErrorShader",
+    "Hidden/InternalClear",
+    "Hidden/Internal-Colored",
+    "Hidden/Internal-GUITexture",
+    "Hidden/BlitCopy",
+    "Hidden/Internal-StencilWrite",
+    "UI/Default",
+    "UI/DefaultETC1",
+    "Sprites/Default",
+    "Hidden/Internal-ScreenSpaceShadows",
+    "Hidden/Internal-DepthNormalsTexture",
+    "Hidden/ConvertTexture",
+    "Hidden/BlitCopyWithDepth",
+    "Zorva/Unlit Time Color",
 };
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
@@ -1242,6 +1280,14 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
             Check(sprites != nullptr, 8, "the default sprite material loads");
             Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
                   9, "the default sprite material draws with the sprite shader");
+            // The scriptable pipelines' contexts blit with the built-in copy that keeps depth.
+            {
+                const ScriptableRenderContext context;
+                Material* blit = ScriptableRenderContext::GetBlitMaterial();
+                Check(blit != nullptr &&
+                          blit->GetShader() == GetScriptMapperPtr()->FindShader("Hidden/BlitCopyWithDepth"),
+                      10, "the scriptable pipelines' blit material");
+            }
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
             std::_Exit(0);
@@ -1515,6 +1561,7 @@ void RunWindowedApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheApplication)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     // The scripts read the drag through Input as the probe logs it, frame by frame.
     EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*"
@@ -1581,6 +1628,7 @@ void RunSwipedApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AMouseDragOverABoardPieceRaisesItsSwipeOnTheBoardsBus)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     // The window's mouse becomes a touch, the event system's 2D raycaster finds the piece's collider, and the
     // piece's element view measures the drag: one swipe to the right while the drag stays beyond the threshold.
     EXPECT_EXIT(RunSwipedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
@@ -1609,9 +1657,8 @@ void PushFinger(uint32_t type, float x, float y)
     SDL_PushEvent(&event);
 }
 
-// Taps the sample screen's button with a finger in the window once its screen shows and the game's loading
-// screen, which covers it while the start-up runs, has come and gone: down, held past the button's fade, up, then
-// closes the window.
+// Taps the sample screen's button with a finger in the window once its screen shows: down, held past the
+// button's fade, up, then closes the window.
 class TapController : public ZorvaAppController
 {
 public:
@@ -1624,18 +1671,11 @@ public:
         Check(m_Presents < 600, 19, "the sample screen shows within 600 frames");
         if (m_DownAt == 0)
         {
-            // The splash screen's frames come first. The start-up makes its own scenes active: the screens stay in
-            // the first one.
-            ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
+            // The splash screen's frames come first.
+            ZorvaScene* scene = GetSceneManager().GetSceneByName(showcase_scene::kSceneName);
             GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
             Transform* button = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Button") : nullptr;
-            GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
-            Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
-            Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
-            if (button == nullptr || cover == nullptr)
-                return;
-            m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
-            if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
+            if (button == nullptr)
                 return;
             m_DownAt = m_Presents;
             // The overlay canvas's world space is the surface's pixels, bottom-up; the window's are points, top-down.
@@ -1658,7 +1698,6 @@ public:
 private:
     int m_Presents = 0;
     int m_DownAt = 0;
-    bool m_LoadingShown = false;
     float m_X = 0;
     float m_Y = 0;
 };
@@ -1684,11 +1723,7 @@ void RunTapApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AFingerInTheWindowOverTheSampleButtonClicksItOnce)
 {
     BuildSampleData();
-    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
-    m_Folder.MakeFolder("prefs");
-    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
-    // Named, so that no name window covers the sample screen.
-    NamePlayer("documents");
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(RunTapApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "Probe: listens to the clicks of the sample button\n(.|\n)*"
                 "Probe: the sample button was clicked \\(1\\)\n");
@@ -1802,6 +1837,7 @@ private:
 TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWithThatText)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     s_Typing = &kSampleFieldTyping;
     EXPECT_EXIT(
         {
@@ -1827,6 +1863,7 @@ TEST_F(PlayerRunTest, TextTypedIntoTheKeyboardOfTheTappedInputFieldEndsItsEditWi
 TEST_F(PlayerRunTest, DigitsTypedIntoTheTappedIntegerFieldEndItsEditWithoutTheLetterBetweenThem)
 {
     BuildSampleData();
+    m_StartScene = showcase_scene::kSceneName;
     s_Typing = &kDigitsFieldTyping;
     EXPECT_EXIT(
         {
@@ -1875,17 +1912,10 @@ public:
             return;
         ++m_Presents;
         Check(m_Presents < 900, 19, "the taps are done within 900 frames");
-        // The screens stay in the first scene; the game's loading screen covers them for a while at the start.
-        ZorvaScene* scene = GetSceneManager().GetSceneByName("Board");
+        ZorvaScene* scene = GetSceneManager().GetSceneByName(showcase_scene::kSceneName);
         GameObject* screen = scene != nullptr ? FindRoot(*scene, "SampleUI") : nullptr;
         Transform* dropdown = screen != nullptr ? screen->GetTransformPtr()->FindDescendantByName("Dropdown") : nullptr;
-        GameObject* ui = scene != nullptr ? FindRoot(*scene, "GameUI") : nullptr;
-        Transform* loading = ui != nullptr ? ui->GetTransformPtr()->FindDescendantByName("LoadingScreen") : nullptr;
-        Transform* cover = loading != nullptr ? loading->FindDescendantByName("Root") : nullptr;
-        if (dropdown == nullptr || cover == nullptr)
-            return;
-        m_LoadingShown = m_LoadingShown || cover->GetGameObject().IsSelfActive();
-        if (!m_LoadingShown || cover->GetGameObject().IsSelfActive())
+        if (dropdown == nullptr)
             return;
         Transform* list = dropdown->FindDescendantByName("Dropdown List");
         if (m_Step == 0 || (m_Step == 3 && list == nullptr))
@@ -1938,7 +1968,6 @@ private:
     int m_Presents = 0;
     int m_DownAt = 0;
     int m_Step = 0;
-    bool m_LoadingShown = false;
     float m_X = 0;
     float m_Y = 0;
 };
@@ -1947,11 +1976,7 @@ private:
 TEST_F(PlayerRunTest, TappingTheSampleDropdownOpensItsListWhoseThirdItemIsChosenAndATapOutsideClosesIt)
 {
     BuildSampleData();
-    // The consent given, so that the start-up goes on into the menu and its loading screen goes.
-    m_Folder.MakeFolder("prefs");
-    m_Folder.WriteFile("prefs/player.prefs", "ni\tconsent.given\t1\n");
-    // Named, so that no name window covers the sample screen.
-    NamePlayer("documents");
+    m_StartScene = showcase_scene::kSceneName;
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -2259,13 +2284,40 @@ namespace
 {
 std::string s_ProbeScreenshot;
 
-// Whether the captured screen shows the probe sample's wall colour across the middle of its upper and lower half
-// (rows clear of the first scene's interface).
-bool ShowsTheReflectedWall(const std::string& png)
+// Whether the captured screen shows, at each point of the probe sample's view, the colour it should: the block's
+// side, which only the probe sees, at the mirror's centre; the block's front at the block; the camera's black
+// background between them and above the mirror. A point that does not is reported on stderr.
+bool ShowsTheReflectedBlock(const std::string& png)
 {
-    using reflection_probe_sample_scene::kWallColor;
-    const std::array<int, 3> wall = {kWallColor[0], kWallColor[1], kWallColor[2]};
-    return ShowsAtCentreColumn(png, {{3, 20, wall}, {3, 5, wall}}, 4);
+    using namespace reflection_probe_sample_scene;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    Check(ReadPNG(png, width, height, pixels) && width > 0 && height > 0, 32, "a PNG of the screen");
+    const float perUnit = float(height) / (2.0f * kCameraSize);
+    const std::array<int, 3> front = {kBlockFrontColor[0], kBlockFrontColor[1], kBlockFrontColor[2]},
+                             side = {kBlockSideColor[0], kBlockSideColor[1], kBlockSideColor[2]}, black = {0, 0, 0};
+    const struct
+    {
+        float x, y;
+        std::array<int, 3> rgb;
+    } points[] = {{kMirrorX, 0.0f, side},
+                  {kMirrorX, 0.3f, side},
+                  {kBlockX, 0.0f, front},
+                  {kX + 0.03f, 0.0f, black},
+                  {kMirrorX, 0.9f, black}};
+    for (const auto& point : points)
+    {
+        const uint32_t column = uint32_t(float(width) / 2 + (point.x - kX) * perUnit);
+        const uint32_t row = uint32_t(float(height) / 2 - point.y * perUnit);
+        const uint8_t* p = &pixels[(size_t(row) * width + column) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - point.rgb[size_t(i)]) > 4)
+            {
+                std::fprintf(stderr, "(%u, %u) shows (%d, %d, %d)\n", column, row, p[0], p[1], p[2]);
+                return false;
+            }
+    }
+    return true;
 }
 
 // The realtime texture the sample's probe renders into, once it has rendered.
@@ -2303,7 +2355,7 @@ private:
         else if (m_Step == 3)
         {
             Check(WaitForScreenshotStore(), 4, "the frame with the sample captured");
-            Check(ShowsTheReflectedWall(s_ProbeScreenshot), 5, "the mirror shows the wall behind the camera");
+            Check(ShowsTheReflectedBlock(s_ProbeScreenshot), 5, "the mirror shows the block beside it");
             Check(GetSceneManager().UnloadSceneSync(*GetSceneManager().GetSceneByHandle(m_Scene), 0), 6,
                   "the sample unloaded");
             ios::RequestTerminateApplication();
@@ -2317,9 +2369,9 @@ private:
 } // namespace
 
 // Loaded additively over the first scene in the running application, the sample's realtime probe renders every
-// frame through the hidden probe camera, and the mirror quad in front of the sample's camera shows, straight back
-// along the view, the wall behind that camera, which only the probe sees. The game does not start.
-TEST_F(PlayerRunTest, TheReflectionProbeSampleMirrorsTheWallOnlyItsRealtimeProbeSees)
+// frame through the hidden probe camera, and the mirror, smaller than the view, shows the side of the block beside
+// it, which the camera, seeing the block's front, cannot see. The game does not start.
+TEST_F(PlayerRunTest, TheReflectionProbeSampleMirrorShowsTheBlockBesideItThroughItsRealtimeProbe)
 {
     m_Content = ContentWithoutTheGameStart(m_Folder);
     BuildSampleData();

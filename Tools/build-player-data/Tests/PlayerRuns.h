@@ -287,10 +287,9 @@ protected:
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok = WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content"
-                                                                  : m_Content,
-                                                Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n",
-                                                m_ChapterMaps);
+                const bool ok =
+                    WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content" : m_Content,
+                                    Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -339,6 +338,8 @@ protected:
         folders.documents = m_Documents.c_str();
         folders.library = m_Library.c_str();
         SetHostFolders(folders);
+        // The player starts at that scene of the build, as "-scene" asks; the first scene when none is named.
+        PlayerSetStartSceneName(m_StartScene.c_str());
         ios::UserDefaults::SetStandardPath(m_Preferences);
         // The command line is kept by reference for the life of the run.
         static char program[] = "zorva-player";
@@ -378,8 +379,8 @@ protected:
     std::string m_BundlePath;
     // The content folder the sample data is built from; empty: the source tree's.
     std::string m_Content;
-    // Off for the tests that look at the first scene's sample objects, which the chapter map covers.
-    bool m_ChapterMaps = true;
+    // The build scene the in-process runs start at (a sample scene's name); empty: the first scene.
+    std::string m_StartScene;
     std::string m_Documents;
     std::string m_Library;
 
@@ -420,7 +421,9 @@ protected:
     std::string RunGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
                         bool batchmode = true)
     {
-        if (m_NamePlayer && !m_Folder.Exists("Documents/profile.json"))
+        // A sample scene opened with "-scene" starts no game: no name is asked for.
+        const bool sampleScene = std::find(options.begin(), options.end(), "-scene") != options.end();
+        if (m_NamePlayer && !sampleScene && !m_Folder.Exists("Documents/profile.json"))
             NamePlayer("Documents");
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
@@ -475,18 +478,6 @@ inline std::string ContentWithFirstScene(const TemporaryFolder& folder, const st
     return copy.string();
 }
 
-// The source tree's content with the immediate-mode GUI sample back on the confetti's sparks in the first scene,
-// where it was before the shipped scene left it out.
-inline std::string ContentWithTheGUISample(const TemporaryFolder& folder)
-{
-    return ContentWithFirstScene(folder,
-                                 [](std::string& line)
-                                 {
-                                     if (line.rfind("ConfettiSparks ", 0) == 0)
-                                         line += " script Sample.IMGUISample";
-                                     return true;
-                                 });
-}
 } // namespace PlayerRuns
 
 // A screenshot's colour (RGB) at a point of the board's plane: the sample camera at (0, 1) shows ten units

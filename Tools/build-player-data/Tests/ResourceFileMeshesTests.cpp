@@ -5,6 +5,7 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -189,6 +190,13 @@ TEST_F(BuiltinMeshesTest, EachBuiltinTextureLoadsByNameWithoutALogEntry)
     ASSERT_TRUE(soft->GetPixels32(0, spot.data(), 64 * 64));
     EXPECT_GT(spot[32 * 64 + 32].a, 240);
     EXPECT_EQ(0, spot[0].a);
+
+    // The splash screen draws the logo through its sprite: the whole texture, loaded with it.
+    Sprite* sprite = GetBuiltinResourceStore().GetResource<Sprite>("ZorvaSplash-cube.png");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(logo, sprite->GetRenderData().GetTexture());
+    EXPECT_EQ(Rectf(0, 0, 128, 128), sprite->GetRect());
+    EXPECT_EQ(Rectf(0, 0, 128, 128), sprite->GetRenderData().textureRect);
 }
 
 TEST_F(BuiltinMeshesTest, TheSkinningComputeShadersLoadWithTheirKernelsInIndexOrder)

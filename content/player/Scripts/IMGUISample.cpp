@@ -1,13 +1,12 @@
-// The sample's immediate-mode GUI: its OnGUI draws, in every repaint, a style whose normal background is a
-// red 2 x 2 texture over (10, 10, 100, 40), then a box and a push button with the built-in skin near the
-// bottom-left corner (where the board's screenshots look at nothing), and logs
-// "clicked" when the button answers true, so that a screenshot shows GUI drawing land and a scripted touch
-// shows input reach a control. Right of the box, under the sample UI's shapes and left of its button, a text
-// field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
+// The sample's immediate-mode GUI, alone in its scene over the sample camera's background: its OnGUI draws, in
+// every repaint, a style whose normal background is a red 2 x 2 texture over (10, 10, 100, 40), then a box and a
+// push button with the built-in skin near the bottom-left corner, and logs "clicked" when the button answers
+// true, so that a screenshot shows GUI drawing land and a scripted touch shows input reach a control. Right of the
+// box, a text field: a tap opens the on-screen keyboard, the field shows what is typed, and its text is logged as
 // "text field: <text>" whenever the field sets GUI.changed (the keyboard closing). With automatic layout, a row
 // of two laid-out buttons pushed apart by a flexible spacer spans the bottom of the fixed area (0, 0, 400, 60)
-// at the top left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the fixed area
-// (160, 110, 130, 90), in the empty space left of the sample UI's upper board.
+// at the top left (drawn before the red style, which stays on top), and a scroll area of twenty labels fills the
+// fixed area (160, 110, 130, 90).
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Texture.h"

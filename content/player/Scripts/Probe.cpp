@@ -1,6 +1,7 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
-// area adds its own step to Start. Each frame that has touches it logs them as Input reports them.
+// area adds its own step to Start. Each frame that has touches it logs them as Input reports them. Its "areas"
+// field can name the areas it probes (the game's scene has it log only the scenes' loads and changes).
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
 #include "ScriptAPI/Core/Application.h"
@@ -65,6 +66,8 @@ public:
     void Awake()
     {
         using namespace ZorvaEngine::SceneManagement;
+        if (!Runs("scenes"))
+            return;
         m_Loaded = SceneManager::SceneLoadedHandler::FromLambda(
             [](Scene scene, LoadSceneMode mode)
             { Announce("scene loaded: " + SceneText(scene) + ", mode " + std::to_string(static_cast<int>(mode))); });
@@ -76,6 +79,8 @@ public:
         SceneManager::add_sceneLoaded(m_Loaded);
         SceneManager::add_activeSceneChanged(m_ActiveChanged);
         SceneManager::add_sceneUnloaded(m_Unloaded);
+        if (!Runs("sprites"))
+            return;
         // Sprite atlases: the board's sprites wait for the atlas of their tag, "Board"; the engine asks the
         // scripts for it once, and the probe answers with the atlas of the resources, which binds them late.
         using ZorvaEngine::U2D::SpriteAtlasManager;
@@ -115,24 +120,34 @@ public:
 
     void Start()
     {
-        ProbeObjects();
-        ProbeMath();
-        ProbeTransforms();
-        ProbeScenes();
-        ProbeEvents();
-        ProbeDevice();
-        ProbeBundle();
-        ProbeMesh();
-        ProbeText();
-        ProbeSprite();
-        ProbeCamera();
-        ProbeSpriteRenderer();
-        ProbeCanvas();
-        ProbeButton();
-        ProbeInputField();
-        ProbeDropdown();
-        ProbeDigitsField();
-        StartCoroutine(Ticks());
+        static const struct
+        {
+            const char* area;
+            void (Probe::*step)();
+        } kSteps[] = {
+            {"objects", &Probe::ProbeObjects},
+            {"math", &Probe::ProbeMath},
+            {"transforms", &Probe::ProbeTransforms},
+            {"scenes", &Probe::ProbeScenes},
+            {"events", &Probe::ProbeEvents},
+            {"device", &Probe::ProbeDevice},
+            {"bundles", &Probe::ProbeBundle},
+            {"meshes", &Probe::ProbeMesh},
+            {"text", &Probe::ProbeText},
+            {"sprites", &Probe::ProbeSprite},
+            {"cameras", &Probe::ProbeCamera},
+            {"sprites", &Probe::ProbeSpriteRenderer},
+            {"ui", &Probe::ProbeCanvas},
+            {"ui", &Probe::ProbeButton},
+            {"ui", &Probe::ProbeInputField},
+            {"ui", &Probe::ProbeDropdown},
+            {"ui", &Probe::ProbeDigitsField},
+        };
+        for (const auto& step : kSteps)
+            if (Runs(step.area))
+                (this->*step.step)();
+        if (Runs("coroutines"))
+            StartCoroutine(Ticks());
     }
 
     // Input: the frame's touch count, then each touch's id, phase and position, read one by one.
@@ -141,7 +156,7 @@ public:
         using namespace ZorvaEngine;
         static const char* const kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
         const int32_t count = Input::get_touchCount();
-        if (count == 0)
+        if (count == 0 || !Runs("input"))
             return;
         std::string line = "touch count " + std::to_string(count);
         for (int32_t i = 0; i < count; ++i)
@@ -562,6 +577,8 @@ public:
     }
 
     ZorvaEngine::Events::ZorvaEvent* relayed = Tarvik::New<ZorvaEngine::Events::ZorvaEvent>();
+    // The areas probed, comma-separated ("scenes,input"); every area when empty.
+    Tarvik::String* areas = nullptr;
 
 private:
     ZorvaEngine::SceneManagement::SceneManager::SceneLoadedHandler* m_Loaded = nullptr;
@@ -573,6 +590,14 @@ private:
     ZorvaEngine::GameObject* m_Dropdown = nullptr;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
+
+    bool Runs(const char* area) const
+    {
+        if (areas == nullptr || areas->Length() == 0)
+            return true;
+        const std::string listed = "," + areas->ToUtf8() + ",";
+        return listed.find("," + std::string(area) + ",") != std::string::npos;
+    }
 
     void Say(const std::string& text)
     {
@@ -602,6 +627,7 @@ TARVIK_REGISTER(Sample::ProbeMark, "SampleScripts.dll", "Sample", "ProbeMark") {
 TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
 {
     r.Field("relayed", &Sample::Probe::relayed);
+    r.Field("areas", &Sample::Probe::areas);
     r.Method("Awake", &Sample::Probe::Awake);
     r.Method("Start", &Sample::Probe::Start);
     r.Method("Update", &Sample::Probe::Update);

@@ -1,7 +1,7 @@
-// The sample's first scene stays loaded under every other scene, and its camera and screens would draw its
-// sample objects into theirs: while the named scene (one that brings a main camera of its own) is the active
-// scene, the listed roots of the first scene are inactive, so that the other scene's camera is the main
-// camera, alone on the screen. They come back when another scene becomes the active one.
+// The game's first scene stays loaded under every other scene, and its camera would draw over theirs: while the
+// named scene (one that brings a main camera of its own) is the active scene, the listed roots of this object's
+// scene are inactive, so that the other scene's camera is the main camera, alone on the screen. They come back
+// when another scene becomes the active one.
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"

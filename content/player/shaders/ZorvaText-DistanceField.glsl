@@ -1,5 +1,6 @@
 // Text from a distance-field atlas, written premultiplied: the atlas's alpha is 0.5 on the glyph's edge and
-// falls off over the spread. The face grows with _FaceDilate and the weight, the outline is a band around the
+// falls off over the spread. The face grows with _FaceDilate and the weight (_WeightBold for the characters the
+// layout marked bold, _WeightRegular for the others), the outline is a band around the
 // edge, the underlay (ZORVA_TEXT_UNDERLAY) and glow (ZORVA_TEXT_GLOW) lie behind the face; each effect is scaled
 // by its ratio so it stays inside the spread. With a clip keyword fragments outside _ClipRect (canvas space)
 // fade out (ZORVA_TEXT_CLIP_ALPHA also drops them).
@@ -11,6 +12,7 @@ uniform lowp vec4 _OutlineColor;
 uniform highp float _OutlineWidth;
 uniform highp float _OutlineSoftness;
 uniform highp float _WeightRegular;
+uniform highp float _WeightBold;
 uniform highp float _Spread;
 uniform highp float _RatioFace;
 uniform highp float _RatioGlow;
@@ -38,7 +40,8 @@ void main()
     highp float spread = max(_Spread, 1.0);
     highp float soft = 1.0 / spread;
     highp float d = ZORVA_SAMPLE_2D(_MainTex, uv).a;
-    highp float grow = (_FaceDilate + _WeightRegular * 0.25) * _RatioFace;
+    highp float weight = mix(_WeightRegular, _WeightBold, bold);
+    highp float grow = (_FaceDilate + weight * 0.25) * _RatioFace;
     highp float outline = _OutlineWidth * _RatioFace;
     highp float outer = Cover(d, grow + outline, soft + _OutlineSoftness * _RatioFace);
     highp float inner = min(Cover(d, grow - outline, soft), outer);

@@ -549,14 +549,18 @@ TEST_F(ElementViewComponentTest, TheShippedElementSkeletonDrawsEachColoursSkinAn
         EXPECT_EQ(black, At(frame, c.coveredX, c.coveredY));
         const bool bares = c.baredX != c.coveredX || c.baredY != c.coveredY;
         if (bares)
+        {
             EXPECT_EQ(body, At(frame, c.baredX, c.baredY));
+        }
         view->PlayAnimation(S(c.clip), false, 1.0f);
         EXPECT_FALSE(Frozen()) << "woken without force";
         Frame(c.peak);
         frame = Render(camera);
         EXPECT_EQ(body, At(frame, c.coveredX, c.coveredY));
         if (bares)
+        {
             EXPECT_EQ(black, At(frame, c.baredX, c.baredY));
+        }
         Frame(1.0);
         Frame();
         EXPECT_TRUE(Frozen());

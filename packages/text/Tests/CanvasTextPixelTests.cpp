@@ -1,9 +1,12 @@
 // Canvas texts drawn through the canvas update registry on Mesa and read back: colour markup inside the quads
-// the layout placed, an underline row below the baseline, and clipping by a rectangle mask and by a stencil mask.
+// the layout placed, an underline row below the baseline, clipping by a rectangle mask and by a stencil mask, a
+// decorated text past the mesh buffer's cap, and bold on the distance-field shader.
 
 #include "packages/text/Tests/CanvasTextTestSupport.h"
 #include "packages/text/assets/RGX_StyleSheet.h"
 #include "packages/ui/Core/RectMask2D.h"
+
+#include <string>
 
 namespace canvastexttest
 {
@@ -190,5 +193,90 @@ TEST_F(CanvasTextPixelTest, ATextUnderAStencilMaskShowsNothingOutsideTheMaskGrap
     EXPECT_NE(nullptr, text->m_MaskMaterial) << "drawn with a stencil copy";
     EXPECT_EQ(5 * 16 * 20, CountWhere(pixels, kWhite, mask, true));
     EXPECT_EQ(0, CountWhere(pixels, kWhite, mask, false));
+}
+// 16,383 characters fill buffer 0 to its cap; the underline, strikethrough and highlight after them do not fit and
+// are dropped as characters past the cap are. The same component then draws a short text.
+TEST_F(CanvasTextPixelTest, ADecoratedTextAtTheCapDrawsItsCharactersAndTheNextTextDrawsAsWell)
+{
+    RGX_CanvasText* text = NewText(nullptr, nullptr, Vector2(380, 40));
+    text->set_enableWordWrapping(false);
+    const std::string letters(size_t(RGX_TextBase::kMaxCharactersPerMaterial), 'x');
+    text->set_text(Tarvik::String::New("<u><s><mark=#FF000080>" + letters + "</mark></s></u>"));
+    std::vector<uint8_t> pixels = DrawFrame();
+    EXPECT_EQ(0, m_Log->Count("Exception")) << m_Log->Console();
+    ASSERT_EQ(RGX_TextBase::kMaxCharactersPerMaterial, text->get_textInfo()->characterCount);
+    const RGX_MeshInfo& main = (*text->get_textInfo()->meshInfo)[0];
+    EXPECT_EQ(RGX_MeshInfo::kMaxVertices, main.usedVertexCount);
+    // The characters on screen: 19 whole quads from x = 12, 20 apart, and 8 columns of the twentieth; nothing
+    // else, neither line nor highlight.
+    for (int32_t i = 0; i < 19; ++i)
+        EXPECT_EQ(16 * 20, CountWhere(pixels, kWhite, QuadPixels(Record(text, i)), true)) << "character " << i;
+    EXPECT_EQ(19 * 16 * 20 + 8 * 20, Count(pixels, kWhite));
+    int other = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            other += SameColour(kWhite, At(pixels, x, y)) || SameColour(kBlack, At(pixels, x, y)) ? 0 : 1;
+    EXPECT_EQ(0, other) << "no highlight";
+
+    text->set_text(Tarvik::String::New("ABCDEFGHIJKLMNOPQR"));
+    pixels = DrawFrame();
+    ASSERT_EQ(18, text->get_textInfo()->characterCount);
+    for (int32_t i = 0; i < 18; ++i)
+        EXPECT_EQ(16 * 20, CountWhere(pixels, kWhite, QuadPixels(Record(text, i)), true)) << "character " << i;
+    EXPECT_EQ(18 * 16 * 20, Count(pixels, kWhite));
+}
+
+// The distance-field shader over an atlas whose glyph is a soft bar: the alpha of its eight columns rises to the
+// edge value and above in the middle, so a heavier weight moves the edge outwards over more columns.
+TEST_F(CanvasTextPixelTest, ABoldWordOnTheDistanceFieldShaderCoversMorePixelsThanThePlainOne)
+{
+    BuiltShader built;
+    std::string error;
+    ASSERT_TRUE(
+        BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/ZorvaText-DistanceField.shader",
+                            shadertest::Es3Targets(), built, error))
+        << error;
+    ::Shader* shader = shadertest::LoadBuilt(built);
+    ASSERT_NE(nullptr, shader);
+    m_Objects.push_back(shader);
+
+    ::Texture2D* atlas = CreateObjectFromCode<::Texture2D>();
+    m_Objects.push_back(atlas);
+    ASSERT_TRUE(atlas->InitTexture(64, 64, 4, 0));
+    atlas->SetFilterMode(0);
+    std::vector<ColorRGBA32> texels(64 * 64, ColorRGBA32(255, 255, 255, 0));
+    const uint8_t columns[8] = {0, 40, 100, 170, 170, 100, 40, 0};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[size_t(y) * 64 + size_t(x)].a = columns[x];
+    atlas->SetPixels32(0, texels.data(), int(texels.size()));
+    atlas->UploadTexture();
+
+    Material* material = Keep(Script<Material>(*NewMaterial(shader)));
+    material->set_mainTexture(Script<ZorvaEngine::Texture2D>(*atlas));
+    material->SetColor(Tarvik::String::New("_FaceColor"), ZorvaEngine::Color(1, 1, 1, 1));
+    for (const auto& [name, value] : {std::pair<const char*, float>{"_WeightRegular", 0.0f},
+                                      {"_WeightBold", 1.5f},
+                                      {"_FaceDilate", 0.0f},
+                                      {"_OutlineWidth", 0.0f},
+                                      {"_OutlineSoftness", 0.0f},
+                                      {"_Spread", 5.0f},
+                                      {"_RatioFace", 1.0f}})
+        material->SetFloat(Tarvik::String::New(name), value);
+    m_settings->defaultFontAsset = Font(u"Zorva", material);
+
+    int covered[2] = {0, 0};
+    const char* const texts[2] = {"Zorva", "<b>Zorva</b>"};
+    RGX_CanvasText* text = NewText(texts[0], nullptr, Vector2(300, 40));
+    for (int k = 0; k < 2; ++k)
+    {
+        text->set_text(Tarvik::String::New(texts[k]));
+        const std::vector<uint8_t> pixels = DrawFrame();
+        ASSERT_EQ(5, text->get_textInfo()->characterCount) << texts[k];
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            covered[k] += pixels[i] > 127 ? 1 : 0;
+    }
+    EXPECT_GT(covered[0], 5 * 2 * 20) << "the plain word draws";
+    EXPECT_GT(covered[1], covered[0] * 3 / 2) << "plain " << covered[0] << ", bold " << covered[1];
 }
 } // namespace canvastexttest

@@ -1,9 +1,11 @@
 // What the canvas text adds to the shared operations: dirty marking against the canvas update registry,
 // cross-fades forwarded to its sub-mesh objects, the rectangle-mask vector, stencil materials, the buffer-0
 // clear, the material it falls back to when a mask is switched off, layout inputs, and an inert text without a
-// font asset, and Awake taking sub-mesh objects already under the text.
+// font asset, Awake taking sub-mesh objects already under the text, and a rebuild that raised queued again by the
+// next change.
 
 #include "packages/text/Tests/CanvasTextTestSupport.h"
+#include "packages/text/Tests/RaisingTextListener.h"
 
 namespace canvastexttest
 {
@@ -27,6 +29,26 @@ TEST_F(CanvasTextTest, DirtyMarksDuringTheRegistrysGraphicRebuildChangeNeitherFl
     EXPECT_TRUE(QueuedForGraphics(text));
     text->SetMaterialDirty();
     EXPECT_TRUE(text->m_isMaterialDirty);
+}
+
+TEST_F(CanvasTextTest, ARebuildThatRaisedIsQueuedAgainByTheNextChange)
+{
+    RGX_CanvasText* text = NewText("AB");
+    Rebuild();
+    {
+        texttest::RaisingTextListener failing(1);
+        text->set_text(Tarvik::String::New("ABC"));
+        Rebuild();
+        EXPECT_EQ(1, m_Log->Count("text listener failed")) << "the registry reports the exception";
+        EXPECT_FALSE(text->m_verticesAlreadyDirty);
+        EXPECT_FALSE(text->m_layoutAlreadyDirty);
+
+        text->set_text(Tarvik::String::New("ABCDE"));
+        EXPECT_TRUE(QueuedForGraphics(text));
+        Rebuild();
+    }
+    EXPECT_EQ(5, text->get_textInfo()->characterCount);
+    EXPECT_EQ(20, (*text->get_textInfo()->meshInfo)[0].usedVertexCount);
 }
 
 TEST_F(CanvasTextTest, CrossFadesReachTheSubMeshObjectsOfFurtherMaterialsOnly)

@@ -1,6 +1,6 @@
 // The 3D text component: how it awakes on its object, queues itself in the text package's rebuild manager and
-// rebuilds, hands its material to its renderer, switches its mask keywords, sets its render queue, and walks its
-// sub-mesh objects up to the first empty entry.
+// rebuilds (and is queued again after a rebuild that raised), hands its material to its renderer, switches its mask
+// keywords, sets its render queue, and walks its sub-mesh objects up to the first empty entry.
 
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Mesh.h"
@@ -8,7 +8,9 @@
 #include "ScriptAPI/Core/Renderer.h"
 #include "ScriptAPI/UI/Canvas.h"
 #include "ScriptAPI/UI/CanvasRenderer.h"
+#include "Tests/Support/ScriptExceptionCapture.h"
 #include "packages/text/Tests/MeshTextTestSupport.h"
+#include "packages/text/Tests/RaisingTextListener.h"
 #include "packages/text/Tests/TextAssetTestSupport.h"
 #include "packages/text/components/RGX_MeshText.h"
 #include "packages/text/components/RGX_RebuildManager.h"
@@ -177,6 +179,25 @@ TEST_F(MeshTextTest, DirtyMarksQueueOnceAndThePreRenderRebuildClearsThem)
     EXPECT_EQ(0, Queued(Manager().m_graphicQueue));
     EXPECT_EQ(nullptr, text->get_meshFilter()->get_sharedMesh()) << "disabled, the mesh is detached";
     EXPECT_EQ(0, Manager().m_internalUpdateQueue.list->Count());
+}
+
+TEST_F(MeshTextTest, ARebuildThatRaisedIsQueuedAgainByTheNextChange)
+{
+    RGX_MeshText* text = NewText();
+    Manager().RunPass();
+    {
+        texttest::RaisingTextListener failing(1);
+        text->set_text(Tarvik::String::New("HiC"));
+        EXPECT_EQ("InvalidOperationException", scriptingtest::RaisedBy([] { Manager().RunPass(); }).className);
+        EXPECT_FALSE(text->m_verticesAlreadyDirty);
+        EXPECT_FALSE(text->m_layoutAlreadyDirty);
+
+        text->set_text(Tarvik::String::New("HiHiC"));
+        EXPECT_TRUE(text->m_verticesAlreadyDirty) << "queued by the change";
+        Manager().RunPass();
+    }
+    EXPECT_EQ(5, text->get_textInfo()->characterCount);
+    EXPECT_EQ(20, (*text->get_textInfo()->meshInfo)[0].usedVertexCount);
 }
 
 TEST_F(MeshTextTest, TheContainerSizeQueuesALayoutOnlyWhenSwitchedOn)

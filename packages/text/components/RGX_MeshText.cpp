@@ -252,9 +252,7 @@ void RGX_MeshText::Rebuild(ZorvaEngine::UI::CanvasUpdate update)
         return;
     if (update == ZorvaEngine::UI::CanvasUpdate::BeforeRender)
     {
-        PrepareForRender();
-        m_verticesAlreadyDirty = false;
-        m_layoutAlreadyDirty = false;
+        RebuildBeforeRender();
         if (m_isMaterialDirty)
         {
             UpdateMaterial();

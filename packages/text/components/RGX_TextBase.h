@@ -357,6 +357,9 @@ public:
     // Nothing unless awake and active (or entered through RebuildNow(true)); generates the mesh when a property
     // or the layout changed.
     void PrepareForRender();
+    // The components' graphic rebuild before rendering: PrepareForRender, then the vertex and layout queue marks
+    // cleared, also when it raises.
+    void RebuildBeforeRender();
     virtual void RebuildNow();
     void RebuildNow(bool ignoreActiveState);
     // Lays a given text out with nothing written to the meshes.

@@ -115,6 +115,21 @@ void RGX_TextBase::PrepareForRender()
     GenerateMesh();
 }
 
+void RGX_TextBase::RebuildBeforeRender()
+{
+    // The queued marks are cleared however the rebuild ends: one that raises is queued again by the next change.
+    struct ClearMarks
+    {
+        RGX_TextBase& text;
+        ~ClearMarks()
+        {
+            text.m_verticesAlreadyDirty = false;
+            text.m_layoutAlreadyDirty = false;
+        }
+    } clear{*this};
+    PrepareForRender();
+}
+
 void RGX_TextBase::RebuildNow()
 {
     m_havePropertiesChanged = true;

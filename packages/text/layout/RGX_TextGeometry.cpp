@@ -36,7 +36,8 @@ Color32 CappedAlpha(Color32 color, Color32 font)
     return color;
 }
 
-// Buffer 0, grown to hold `needed` vertices; null when the text has none.
+// Buffer 0, grown to hold `needed` vertices; null when the text has none, or when the buffer's cap leaves no room:
+// a decoration past the cap is dropped as the characters past it are.
 RGX_MeshInfo* MainBuffer(RGX_TextInfo* info, int32_t needed)
 {
     if (info == nullptr || info->meshInfo == nullptr || info->meshInfo->Length() == 0)
@@ -44,7 +45,7 @@ RGX_MeshInfo* MainBuffer(RGX_TextInfo* info, int32_t needed)
     RGX_MeshInfo& main = (*info->meshInfo)[0];
     if (main.positions == nullptr || main.positions->Length() < needed)
         main.Resize(needed / 4);
-    return &main;
+    return main.positions != nullptr && main.positions->Length() >= needed ? &main : nullptr;
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -138,6 +139,15 @@ TEST_F(TextureScriptApiTest, PixelReadsCheckReadabilityAndSizeBeforeAllocating)
     EXPECT_EQ(1, level->Length());
     EXPECT_TRUE(Contains(Errors(), "Invalid mip level"));
     EXPECT_EQ(4, texture->GetPixels(1)->Length());
+    // Levels no shift can reach are no levels either: one pixel asked for, the level named.
+    for (int32_t mip : {-1, 32, 40, INT32_MIN})
+    {
+        m_Log->Clear();
+        Tarvik::Array<Color>* none = texture->GetPixels(mip);
+        ASSERT_NE(nullptr, none) << mip;
+        EXPECT_EQ(1, none->Length()) << mip;
+        EXPECT_TRUE(Contains(Errors(), "Invalid mip level")) << mip;
+    }
 
     // An unreadable texture: the engine raises for reads, the script side before anything else for writes.
     texture->set_name(Text("Locked"));
@@ -147,6 +157,7 @@ TEST_F(TextureScriptApiTest, PixelReadsCheckReadabilityAndSizeBeforeAllocating)
                                 "scripts. You can make the texture readable in the Texture Import Settings.";
     m_Log->Clear();
     EXPECT_EQ(std::make_pair(std::string("ZorvaException"), message), Raised([&] { texture->GetPixels(); }));
+    EXPECT_EQ(std::make_pair(std::string("ZorvaException"), message), Raised([&] { texture->GetPixels(-1); }));
     EXPECT_EQ(std::make_pair(std::string("ZorvaException"), message),
               Raised([&] { texture->SetPixels(Tarvik::Array<Color>::New(16)); }));
     EXPECT_EQ("ZorvaException", Raised([&] { texture->SetPixel(0, 0, Color(1, 1, 1, 1)); }).first);

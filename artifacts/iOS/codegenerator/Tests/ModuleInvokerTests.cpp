@@ -17,6 +17,8 @@
 #include "Tarvik/Exception.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace moduletabletests
 {
@@ -231,6 +233,47 @@ TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLogge
     EXPECT_EQ("capture failed", ExceptionText(exception));
     EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
     ZorvaEngine::GUIUtility::takeCapture = nullptr;
+}
+
+namespace
+{
+// An exit entry point that answers true unless the test images' methods raise, in which case it raises first.
+bool EndGUIAnsweringTrue(Tarvik::Object* raised)
+{
+    SeenCalls().push_back("EndGUIFromException(" + std::string(raised != nullptr ? "object" : "null") + ")");
+    if (ScriptMethodsRaise())
+        Tarvik::Throw<Tarvik::InvalidOperationException>("could not end");
+    return true;
+}
+} // namespace
+
+TEST_F(ModuleInvokerTest, ABooleanInvokerWhoseMethodRaisesGivesFalse)
+{
+    const TableUnderTest& imgui = FindTable("IMGUI");
+    const std::string image = std::string(imgui.assembly) + ".AnsweringTrue";
+    MakeTestImage(image, imgui.expected,
+                  {ScriptMethod{"GUIUtility", "EndGUIFromException", [](Tarvik::ClassBuilder<ImageObject>& r) {
+                                    r.Method("EndGUIFromException", &EndGUIAnsweringTrue);
+                                }}});
+    OpenAssemblies({image});
+    CleanupAllTables();
+    ScriptingObjectPtr raised = Script(NewTagged(1));
+
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(raised, &exception));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(std::vector<std::string>{"EndGUIFromException(object)"}, SeenCalls());
+
+    // The same method raising: false with a slot or without, the exception in the slot or logged once.
+    ScriptMethodsRaise() = true;
+    m_Log->Clear();
+    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(raised, &exception));
+    EXPECT_EQ("could not end", ExceptionText(exception));
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(raised));
+    EXPECT_EQ(1, m_Log->Count("could not end")) << m_Log->Console();
+    EXPECT_EQ(1, int(m_Log->Entries().size())) << m_Log->Console();
+    EXPECT_EQ(3, int(SeenCalls().size())) << "the method ran each time";
 }
 
 TEST_F(ModuleInvokerTest, AMethodMissingFromItsTableIsNotCalled)

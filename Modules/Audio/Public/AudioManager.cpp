@@ -1,0 +1,670 @@
+#include "Modules/Audio/Public/AudioManager.h"
+
+#include "Modules/Audio/Public/AudioClockState.h"
+#include "Modules/Audio/Public/AudioKitHooks.h"
+#include "Modules/Audio/Public/AudioReport.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+void InitializeAudioManagerClass();
+void CleanupAudioManagerClass();
+} // namespace
+
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(AudioManager, 11, kTypeNoFlags, &InitializeAudioManagerClass, nullptr,
+                                      &CleanupAudioManagerClass)
+
+namespace
+{
+// The kit's debug level word the engine runs with: time stamps and threads on whatever it prints.
+constexpr unsigned int kKitDebugLevel = (1u << 24) | (1u << 27);
+constexpr int kDefaultSpeakerMode = FMOD_SPEAKERMODE_STEREO;
+constexpr int kSpeakerModeNeverLowered = FMOD_SPEAKERMODE_STEREO_ENCODED;
+
+AudioClockState s_ClockState = {};
+
+// The pass-through unit on the master group: counts the frames mixed into the clock and passes its input on.
+int32_t MasterProcess(AudioEffectState* state, float* in, float* out, uint32_t length, int32_t, int32_t outChannels)
+{
+    AdvanceDSPTick(*static_cast<AudioClockState*>(state->effectData), length);
+    std::memcpy(out, in, size_t(length) * size_t(outChannels > 0 ? outChannels : 0) * sizeof(float));
+    return 0;
+}
+
+const AudioEffectDefinition& MasterDefinition()
+{
+    static const AudioEffectDefinition definition = []
+    {
+        AudioEffectDefinition made = {};
+        made.structSize = sizeof(AudioEffectDefinition);
+        made.parameterStructSize = sizeof(AudioEffectParameterDefinition);
+        std::strcpy(made.name, "MasterDSP");
+        made.process = &MasterProcess;
+        return made;
+    }();
+    return definition;
+}
+
+// The recorder output plug-in: one driver of its own name; its initialisation remembers what it is given and
+// asks for float samples. Nothing in this program switches to it.
+struct RecorderOutput
+{
+    FMOD::OUTPUT_STATE* state = nullptr;
+    int rate = 0;
+    int channels = 0;
+};
+RecorderOutput s_Recorder;
+const char* const kRecorderName = "ZorvaAudioRenderer";
+
+FMOD_RESULT RecorderDriverCount(FMOD::OUTPUT_STATE*, int* count)
+{
+    *count = 1;
+    return FMOD_OK;
+}
+
+FMOD_RESULT RecorderDriverName(FMOD::OUTPUT_STATE*, int, char* name, int length)
+{
+    if (name != nullptr && length > 0)
+    {
+        std::strncpy(name, kRecorderName, size_t(length) - 1);
+        name[length - 1] = 0;
+    }
+    return FMOD_OK;
+}
+
+FMOD_RESULT RecorderInit(FMOD::OUTPUT_STATE* state, int, unsigned int, int* rate, int channels, int* format, int, int,
+                         void*)
+{
+    s_Recorder.state = state;
+    s_Recorder.rate = rate != nullptr ? *rate : 0;
+    s_Recorder.channels = channels;
+    if (format != nullptr)
+        *format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    return FMOD_OK;
+}
+
+FMOD::OUTPUT_DESCRIPTION s_RecorderDescription = {
+    kRecorderName, 0x10000, 0, &RecorderDriverCount, &RecorderDriverName, &RecorderInit, nullptr, nullptr};
+
+// Sources compute their own distance attenuation: the kit's is neutral.
+float NeutralRolloff(FMOD::Channel*, float)
+{
+    return 1.0f;
+}
+
+template <class T> T Clamped(T value, T low, T high)
+{
+    // Not-a-number lies outside every range: it takes the low end.
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
+void UpdateAudioSystem()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->Update();
+}
+
+void InitializeAudioManagerClass()
+{
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = &UpdateAudioSystem;
+}
+
+void CleanupAudioManagerClass()
+{
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAudio] = nullptr;
+}
+
+const AudioEffectInternal* FindNamedDefinition(uint64_t mask, const core::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    dynamic_array<const AudioEffectInternal*> candidates(kMemTempAlloc);
+    CollectEffectsWithFlags(candidates, mask);
+    for (const AudioEffectInternal* candidate : candidates)
+        if (std::strcmp(candidate->GetName(), name.c_str()) == 0)
+            return candidate;
+    return nullptr;
+}
+} // namespace
+
+AudioClockState& GetAudioClockState()
+{
+    return s_ClockState;
+}
+
+AudioManager* GetAudioManagerPtr()
+{
+    return static_cast<AudioManager*>(GetManagerBySlot(ManagerContext::kAudioManager));
+}
+
+AudioManager& GetAudioManager()
+{
+    return *GetAudioManagerPtr();
+}
+
+AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_PlatformHooks(kMemDynamicArray), m_AppliedVolume(1.0f),
+      m_FMODSystem(nullptr), m_ChannelGroup_FMODMaster(nullptr), m_ChannelGroup_FX_IgnoreVol(nullptr),
+      m_ChannelGroup_FX_UseVol(nullptr), m_ChannelGroup_NoFX_IgnoreVol(nullptr), m_ChannelGroup_NoFX_UseVol(nullptr),
+      m_DriverCaps(0), m_DriverSpeakerMode(FMOD_SPEAKERMODE_STEREO), m_SetupDSPBufferSize(0), m_LastError(0),
+      m_FMODDefaultDSPBufferLength(0), m_SoundManager(nullptr), m_MasterDSP(nullptr),
+      m_EffectDefinitions(kMemDynamicArray), m_UsingEmulatedOutput(false), m_RecorderPluginHandle(0),
+      m_RecorderOutput(nullptr), m_RecorderOutputType(0), m_ListenerPaused(false), m_Volume(1.0f),
+      m_RolloffScale(1.0f), m_DopplerFactor(1.0f), m_DefaultSpeakerMode(kDefaultSpeakerMode), m_SampleRate(0),
+      m_DSPBufferSize(0), m_VirtualVoiceCount(512), m_RealVoiceCount(32), m_DisableAudio(false),
+      m_VirtualizeEffects(true), m_RequestedDSPBufferSize(0)
+{
+    ResetSpatializerData(m_DefaultSpatializerData);
+    std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+    std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
+}
+
+AudioManager::~AudioManager()
+{
+    // An object taken apart without its destroy step (never published) still lets its sound system go.
+    MainThreadCleanup();
+}
+
+template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(m_SpatializerPlugin, "m_SpatializerPlugin");
+    transfer.Transfer(m_AmbisonicDecoderPlugin, "m_AmbisonicDecoderPlugin");
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+    transfer.Transfer(m_VirtualizeEffects, "m_VirtualizeEffects");
+    transfer.Align();
+    transfer.Transfer(m_RequestedDSPBufferSize, "m_RequestedDSPBufferSize");
+    // The first version asked for the buffer it stored.
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        m_RequestedDSPBufferSize = m_DSPBufferSize;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(AudioManager)
+
+void AudioManager::Reset()
+{
+    Super::Reset();
+    m_Volume = 1.0f;
+    m_RolloffScale = 1.0f;
+    m_DopplerFactor = 1.0f;
+    m_DefaultSpeakerMode = kDefaultSpeakerMode;
+    m_SampleRate = 0;
+    m_DSPBufferSize = 0;
+    m_VirtualVoiceCount = 512;
+    m_RealVoiceCount = 32;
+    m_SpatializerPlugin.clear();
+    m_AmbisonicDecoderPlugin.clear();
+    m_DisableAudio = false;
+    m_VirtualizeEffects = true;
+    m_RequestedDSPBufferSize = 0;
+    std::memset(m_CurrentDevice, 0, sizeof(m_CurrentDevice));
+    std::memset(m_SecondDeviceIdentifier, 0, sizeof(m_SecondDeviceIdentifier));
+}
+
+void AudioManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = Clamped(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = Clamped(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = Clamped(m_DopplerFactor, 0.0f, 10.0f);
+    m_DefaultSpeakerMode = Clamped(m_DefaultSpeakerMode, 1, 7);
+    m_SampleRate = Clamped(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = Clamped(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = Clamped(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = Clamped(m_RealVoiceCount, 1, 255);
+    m_RequestedDSPBufferSize = Clamped(m_RequestedDSPBufferSize, 0, 8192);
+}
+
+void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    PostLoad();
+}
+
+void AudioManager::PrepareDestroy()
+{
+    MainThreadCleanup();
+    Super::PrepareDestroy();
+}
+
+void AudioManager::PostLoad()
+{
+    if (m_DisableAudio)
+        return;
+    if (m_FMODSystem == nullptr)
+    {
+        InitFMOD(FMOD_OUTPUTTYPE_AUTODETECT);
+        m_ListenerPaused = false;
+        if (m_FMODSystem == nullptr)
+            return;
+    }
+    ConfigureDSPGraph(m_FMODSystem, m_DSPGraph, true);
+    if (m_ActiveConfig.sampleRate != m_SampleRate || m_ActiveConfig.dspBufferSize != m_DSPBufferSize ||
+        m_ActiveConfig.speakerMode != m_DefaultSpeakerMode ||
+        m_ActiveConfig.virtualVoiceCount != m_VirtualVoiceCount ||
+        m_ActiveConfig.realVoiceCount != m_RealVoiceCount || m_RequestedDSPBufferSize != m_SetupDSPBufferSize)
+    {
+        ResetSoundSystem();
+        if (m_FMODSystem == nullptr)
+            return;
+    }
+    m_AppliedVolume = m_Volume;
+    if (m_ChannelGroup_FX_UseVol != nullptr)
+        ZORVA_FMOD_REPORT(m_ChannelGroup_FX_UseVol->setVolume(m_AppliedVolume),
+                          "m_ChannelGroup_FX_UseVol->setVolume(m_AppliedVolume)");
+    if (m_ChannelGroup_NoFX_UseVol != nullptr)
+        ZORVA_FMOD_REPORT(m_ChannelGroup_NoFX_UseVol->setVolume(m_AppliedVolume),
+                          "m_ChannelGroup_NoFX_UseVol->setVolume(m_AppliedVolume)");
+    ZORVA_FMOD_REPORT(m_FMODSystem->set3DSettings(0.0f, 1.0f, m_RolloffScale),
+                      "m_FMODSystem->set3DSettings(0.0f, 1.0f, m_RolloffScale)");
+}
+
+bool AudioManager::CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message)
+{
+    if (result == FMOD_OK)
+        return true;
+    m_LastErrorString = FMOD_ErrorString(result);
+    m_LastError = result;
+    DebugStringToFilePrintf(file, line, kLogModeError, "%s: \"%s\" (%d)", message, m_LastErrorString.c_str(),
+                            int(result));
+    return false;
+}
+
+bool AudioManager::CheckFMODResult(FMOD_RESULT result, const char* message)
+{
+    return CheckFMODResult(result, __LINE__, __FILE__, message);
+}
+
+#define ZORVA_CHECK_FMOD(result, message) CheckFMODResult((result), __LINE__, __FILE__, (message))
+
+bool AudioManager::InitFMOD(int outputType)
+{
+    if (m_DisableAudio)
+        return false;
+    unsigned int level = 0;
+    if (FMOD_Debug_GetLevel(&level) == FMOD_OK && level != kKitDebugLevel &&
+        FMOD_Debug_SetLevel(kKitDebugLevel) == FMOD_ERR_UNSUPPORTED)
+        ErrorString("This version of FMOD does not support debug output. Please rebuild Zorva with the Debug (-D "
+                    "postfixed) version of the FMOD libraries, or turn off the FMOD logging switches.");
+    if (m_FMODSystem == nullptr)
+    {
+        FMOD_Memory_Initialize(nullptr, 0, &FMODMemoryAlloc, &FMODMemoryRealloc, &FMODMemoryFree, FMOD_MEMORY_ALL);
+        if (!ZORVA_CHECK_FMOD(FMOD::System_Create(&m_FMODSystem), "FMOD failed to create System object ... "))
+            return false;
+        m_FMODSystem->setFileSystem(&FMODFileOpen, &FMODFileClose, &FMODFileRead, &FMODFileSeek, nullptr, nullptr, -1);
+    }
+    unsigned int version = 0;
+    ZORVA_FMOD_REPORT(m_FMODSystem->getVersion(&version), "m_FMODSystem->getVersion(&version)");
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->registerOutput(&s_RecorderDescription, &m_RecorderPluginHandle),
+                          "FMOD failed to register internal output recorder ... ") ||
+        !ZORVA_CHECK_FMOD(
+            m_FMODSystem->createOutputInstance(m_RecorderPluginHandle, &m_RecorderOutput, &m_RecorderOutputType),
+            "FMOD failed to create internal output recorder ... ") ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES),
+                          "FMOD failed to set stream buffer size ... ") ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->setCallback(&AudioManager::SystemCallback),
+                          "FMOD failed to setup system callbacks ... ") ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->set3DRolloffCallback(&NeutralRolloff), "FMOD failed to setup 3D rolloffs ... "))
+        return false;
+
+    if (!SetupOutput(0, outputType) && !SetupOutput(1, outputType))
+    {
+        if (!SetupOutput(0, FMOD_OUTPUTTYPE_NOSOUND))
+        {
+            ErrorString("Unable to initalize any audio device (even FMOD nosound device), please check your audio "
+                        "drivers and/or hardware for malfunction");
+            CloseFMOD();
+            m_FMODSystem->release();
+            m_FMODSystem = nullptr;
+            m_DisableAudio = true;
+            return false;
+        }
+        if (IsInteractiveSession())
+        {
+            PrintConsole("FMOD failed to initialize any audio devices, running on emulated software output with no "
+                         "sound. Please check your audio drivers and/or hardware for malfunction.\n");
+            m_UsingEmulatedOutput = true;
+        }
+        else
+            PrintConsole("FMOD initialized on nosound output\n");
+    }
+
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
+                          "FMOD failed to setup master channel groups ... "))
+        return false;
+
+    AudioClockState& clock = GetAudioClockState();
+    int rate = 0;
+    ZORVA_FMOD_REPORT(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                      "m_FMODSystem->getSoftwareFormat(&outputSampleRate, NULL, NULL, NULL, NULL, NULL)");
+    StoreClockWord(clock.outputSampleRate, uint32_t(rate));
+    unsigned int bufferLength = 0;
+    ZORVA_FMOD_REPORT(m_FMODSystem->getDSPBufferSize(&bufferLength, nullptr),
+                      "m_FMODSystem->getDSPBufferSize(&dspBufferLength, NULL)");
+    StoreClockWord(clock.dspBufferLength, bufferLength);
+    unsigned int hi = 0, lo = 0;
+    ZORVA_FMOD_REPORT(m_FMODSystem->getDSPClock(&hi, &lo), "m_FMODSystem->getDSPClock(&hi, &lo)");
+    StoreDSPTick(clock, uint64_t(hi) << 32 | lo);
+
+    m_MasterDSP = AudioEffectInternal(MasterDefinition()).CreateInstance(m_FMODSystem, &clock, nullptr, nullptr, nullptr);
+    ZORVA_FMOD_REPORT(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr),
+                      "m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)");
+
+    const char* const kGroupsFailed = "FMOD failed to setup channel groups ... ";
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->createChannelGroup("NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVol),
+                          kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_FMODSystem->createChannelGroup("NoFX_UseVol", &m_ChannelGroup_NoFX_UseVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_ChannelGroup_FX_IgnoreVol->addGroup(m_ChannelGroup_FX_UseVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVol), kGroupsFailed) ||
+        !ZORVA_CHECK_FMOD(m_ChannelGroup_NoFX_IgnoreVol->addGroup(m_ChannelGroup_NoFX_UseVol), kGroupsFailed))
+        return false;
+
+    ReRouteReverb();
+    m_ActiveConfig.speakerMode = m_DefaultSpeakerMode;
+    m_ActiveConfig.sampleRate = m_SampleRate;
+    m_ActiveConfig.dspBufferSize = m_DSPBufferSize;
+    m_ActiveConfig.virtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveConfig.realVoiceCount = m_RealVoiceCount;
+    m_SoundManager = ZORVA_NEW(SoundManager, kMemAudio)();
+    return true;
+}
+
+bool AudioManager::SetupOutput(int attempt, int outputType)
+{
+    CheckConsistency();
+    if (m_DisableAudio)
+        outputType = FMOD_OUTPUTTYPE_NOSOUND;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->setOutput(outputType),
+                          Format("FMOD was unable to select requested output: %d", outputType).c_str()))
+        return false;
+    for (PlatformHook* hook : m_PlatformHooks)
+        hook->BeforeOutputSetup(*this);
+
+    int drivers = 0;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... ") ||
+        drivers < 1)
+        return false;
+    int driver = 0;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getDriver(&driver), "FMOD failed to get driver the current driver ... "))
+        return false;
+    int driverRate = 0;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getDriverCaps(driver, &m_DriverCaps, &driverRate, &m_DriverSpeakerMode),
+                          "FMOD failed to get driver capabilities ... "))
+        return false;
+
+    m_SetupDSPBufferSize = m_RequestedDSPBufferSize;
+    m_DSPBufferSize = m_RequestedDSPBufferSize;
+    m_ActiveConfig.dspBufferSize = m_RequestedDSPBufferSize;
+    m_ActiveConfig.speakerMode = m_DefaultSpeakerMode;
+    m_ActiveConfig.sampleRate = m_SampleRate;
+    m_ActiveConfig.virtualVoiceCount = m_VirtualVoiceCount;
+    m_ActiveConfig.realVoiceCount = m_RealVoiceCount;
+    if (m_DefaultSpeakerMode != kSpeakerModeNeverLowered && m_DriverSpeakerMode < m_ActiveConfig.speakerMode)
+        m_ActiveConfig.speakerMode = m_DriverSpeakerMode;
+
+    if (m_FMODSystem->setSpeakerMode(m_ActiveConfig.speakerMode) != FMOD_OK)
+    {
+        WarningStringMsg("FMOD could not set speaker mode to the one specified in the project settings (%d). Falling "
+                         "back to stereo.",
+                         m_DefaultSpeakerMode);
+        if (!ZORVA_CHECK_FMOD(m_FMODSystem->setSpeakerMode(FMOD_SPEAKERMODE_STEREO), "FMOD failed to set speaker mode ... "))
+            return false;
+    }
+
+    unsigned int bufferLength = 0;
+    int bufferCount = 0;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getDSPBufferSize(&bufferLength, &bufferCount),
+                          "FMOD failed to get number of DSP buffers"))
+        return false;
+    // The kit's own length, as it was the first time: a later reset with no request goes back to it.
+    if (m_FMODDefaultDSPBufferLength == 0)
+        m_FMODDefaultDSPBufferLength = int32_t(bufferLength);
+    bufferLength = unsigned(m_RequestedDSPBufferSize != 0 ? m_DSPBufferSize : m_FMODDefaultDSPBufferLength);
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->setDSPBufferSize(bufferLength, bufferCount),
+                          "FMOD failed to set DSP Buffer size ... "))
+        return false;
+
+    int softwareRate = 0, format = 0, resampler = 0;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->getSoftwareFormat(&softwareRate, &format, nullptr, nullptr, &resampler, nullptr),
+                          "FMOD failed to get software format ... "))
+        return false;
+    bool rateSet = false;
+    if (attempt == 0 && m_SampleRate != 0)
+    {
+        rateSet = m_FMODSystem->setSoftwareFormat(m_SampleRate, format, 0, 8, resampler) == FMOD_OK;
+        if (!rateSet)
+            WarningStringMsg("FMOD failed to set the software format to the custom sample rate %d, trying software "
+                             "fallback rate %d",
+                             m_SampleRate, softwareRate);
+    }
+    if (attempt == 0 && !rateSet)
+    {
+        rateSet = m_FMODSystem->setSoftwareFormat(softwareRate, format, 0, 8, resampler) == FMOD_OK;
+        if (!rateSet)
+            WarningStringMsg("FMOD failed to set the software format to the previously acquired software sample rate "
+                             "%d, trying device driver's system output rate %d",
+                             softwareRate, driverRate);
+    }
+    if (!rateSet)
+    {
+        WarningStringMsg("Forced to initialize FMOD to to the device driver's system output rate %d, this may impact "
+                         "performance and/or give inconsistent experiences compared to selected sample rate %d",
+                         driverRate, m_SampleRate != 0 ? m_SampleRate : softwareRate);
+        if (!ZORVA_CHECK_FMOD(m_FMODSystem->setSoftwareFormat(driverRate, format, 0, 8, resampler),
+                              "FMOD failed to set the software format to the device driver's system output rate"))
+            return false;
+    }
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->setSoftwareChannels(m_RealVoiceCount),
+                          "FMOD failed to set software channel count ... "))
+        return false;
+
+    // The platform's audio session, as the player settings ask for it.
+    FMOD_AUDIOSESSION session = {};
+    const PlayerSettings* player = GetPlayerSettingsPtr();
+    const bool recording = player != nullptr && player->prepareIOSForRecording;
+    const bool muteOthers = player != nullptr && player->muteOtherAudioSources;
+    session.category = recording ? 4 : (muteOthers ? 2 : 1);
+    session.forceSpeakersWhenRecording = player != nullptr && player->forceIOSSpeakersWhenRecording ? 1 : 0;
+    session.mixWithOthers = muteOthers ? 0 : 1;
+    if (!ZORVA_CHECK_FMOD(m_FMODSystem->init(m_VirtualVoiceCount, 0, &session),
+                          "FMOD failed to initialize the output device."))
+        return false;
+    if (m_FMODSystem->getDSPBufferSize(&bufferLength, nullptr) == FMOD_OK)
+        m_DSPBufferSize = int32_t(bufferLength);
+    return true;
+}
+
+void AudioManager::ReRouteReverb()
+{
+    if (m_FMODSystem == nullptr || m_ChannelGroup_FMODMaster == nullptr)
+        return;
+    ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+    FMOD::DSP* dspMaster = nullptr;
+    ZORVA_FMOD_REPORT(m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster),
+                      "m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster)");
+    FMOD::DSP* dspMasterParent = nullptr;
+    if (dspMaster != nullptr)
+        ZORVA_FMOD_REPORT(dspMaster->getOutput(0, &dspMasterParent, nullptr),
+                          "dspMaster->getOutput(0, &dspMasterParent, NULL)");
+    if (dspMaster == nullptr || dspMasterParent == nullptr)
+        return;
+    // Two units down from the master group's head: the mix right below the master DSP.
+    FMOD::DSP* dspTarget = nullptr;
+    ZORVA_FMOD_REPORT(dspMaster->getInput(0, &dspTarget, nullptr), "dspMaster->getInput(0, &dspTarget, NULL)");
+    if (dspTarget != nullptr)
+        ZORVA_FMOD_REPORT(dspTarget->getInput(0, &dspTarget, nullptr), "dspTarget->getInput(0, &dspTarget, NULL)");
+    if (dspTarget == nullptr)
+        return;
+    int inputs = 0;
+    ZORVA_FMOD_REPORT(dspMasterParent->getNumInputs(&inputs), "dspMasterParent->getNumInputs(&numInputs)");
+    for (int n = 0; n < inputs; ++n)
+    {
+        FMOD::DSP* input = nullptr;
+        if (!ZORVA_FMOD_REPORT(dspMasterParent->getInput(n, &input, nullptr),
+                               "dspMasterParent->getInput(n, &dspInput, NULL)"))
+            continue;
+        char name[32] = {};
+        ZORVA_FMOD_REPORT(input->getInfo(name, nullptr, nullptr, nullptr, nullptr),
+                          "dspInput->getInfo(name, NULL, NULL, NULL, NULL)");
+        if (std::strcmp(name, "SFX Reverb") != 0)
+            continue;
+        ZORVA_FMOD_REPORT(input->disconnectAll(false, true), "dspInput->disconnectAll(false, true)");
+        ZORVA_FMOD_REPORT(dspTarget->addInput(input, nullptr), "dspTarget->addInput(dspInput, NULL)");
+    }
+}
+
+void AudioManager::CloseFMOD()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    for (PlatformHook* hook : m_PlatformHooks)
+        hook->OnClose(*this);
+    if (m_RecorderOutput != nullptr)
+        m_FMODSystem->releaseOutputInstance(m_RecorderOutput);
+    m_RecorderOutput = nullptr;
+    FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol,
+                                     &m_ChannelGroup_FX_UseVol, &m_ChannelGroup_NoFX_UseVol};
+    for (FMOD::ChannelGroup** group : groups)
+    {
+        if (*group != nullptr)
+            ZORVA_FMOD_REPORT((*group)->release(), "channelGroup->release()");
+        *group = nullptr;
+    }
+    if (m_MasterDSP != nullptr)
+        ZORVA_FMOD_REPORT(m_MasterDSP->release(), "m_MasterDSP->release()");
+    m_MasterDSP = nullptr;
+    m_ChannelGroup_FMODMaster = nullptr;
+    if (m_SoundManager != nullptr)
+        ZORVA_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
+    ZORVA_FMOD_REPORT(m_FMODSystem->close(), "m_FMODSystem->close()");
+}
+
+void AudioManager::ResetSoundSystem(int* previousOutput)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    if (previousOutput != nullptr)
+        ZORVA_FMOD_REPORT(m_FMODSystem->getOutput(previousOutput), "m_FMODSystem->getOutput(previousOutput)");
+    CloseFMOD();
+    DSPGraphHandle graph = m_DSPGraph;
+    m_DSPGraph = DSPGraphHandle();
+    if (InitFMOD(FMOD_OUTPUTTYPE_AUTODETECT))
+    {
+        ConfigureDSPGraph(m_FMODSystem, graph, false);
+        m_DSPGraph = graph;
+    }
+}
+
+void AudioManager::ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting)
+{
+    if (system == nullptr)
+        return;
+    unsigned int bufferLength = 0;
+    int rate = 0, channels = 0, speakerMode = 0;
+    ZORVA_FMOD_REPORT(system->getDSPBufferSize(&bufferLength, nullptr), "system->getDSPBufferSize(&bufferLength, NULL)");
+    ZORVA_FMOD_REPORT(system->getSoftwareFormat(&rate, nullptr, &channels, nullptr, nullptr, nullptr),
+                      "system->getSoftwareFormat(&sampleRate, NULL, &channels, NULL, NULL, NULL)");
+    ZORVA_FMOD_REPORT(system->getSpeakerMode(&speakerMode), "system->getSpeakerMode(&speakerMode)");
+    // The DSP graph factory does not exist yet: an invalid handle stays invalid, a valid one is kept.
+    (void)graph;
+    (void)keepExisting;
+}
+
+FMOD_RESULT AudioManager::SystemCallback(FMOD::System*, int type, void*, void* second)
+{
+    // Type 7 refuses what comes with a second argument; the device-list and mixing hooks belong to the device
+    // changes and the DSP graph.
+    if (type == 7 && second != nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return FMOD_OK;
+}
+
+void AudioManager::Update()
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    AudioClockState& clock = GetAudioClockState();
+    int rate = 0;
+    if (m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) == FMOD_OK)
+        StoreClockWord(clock.outputSampleRate, uint32_t(rate));
+    const uint32_t paused = GetPlayerPause() != kPlayerRunning ? uint32_t(kAudioClockPaused) : 0u;
+    StoreClockWord(clock.flags,
+                   (ReadClockWord(clock.flags) & ~uint32_t(kAudioClockPaused)) | uint32_t(kAudioClockUpdated) | paused);
+    ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+}
+
+void AudioManager::MainThreadCleanup()
+{
+    if (m_FMODSystem != nullptr)
+    {
+        CloseFMOD();
+        m_FMODSystem->release();
+        m_FMODSystem = nullptr;
+    }
+    for (AudioEffectInternal* effect : m_EffectDefinitions)
+        ZORVA_DELETE(effect, kMemAudio);
+    m_EffectDefinitions.clear_dealloc();
+    m_DSPGraph = DSPGraphHandle();
+}
+
+void AudioManager::AddPlatformHook(PlatformHook* hook)
+{
+    if (hook != nullptr && std::find(m_PlatformHooks.begin(), m_PlatformHooks.end(), hook) == m_PlatformHooks.end())
+        m_PlatformHooks.push_back(hook);
+}
+
+void AudioManager::RemovePlatformHook(PlatformHook* hook)
+{
+    for (size_t i = 0; i < m_PlatformHooks.size(); ++i)
+        if (m_PlatformHooks[i] == hook)
+        {
+            m_PlatformHooks.erase(m_PlatformHooks.begin() + i);
+            return;
+        }
+}
+
+#undef ZORVA_CHECK_FMOD
+
+dynamic_array<AudioEffectInternal*>& AudioManager::GetEffectDefinitions()
+{
+    if (m_EffectDefinitions.capacity() == 0)
+        m_EffectDefinitions.reserve(1024);
+    return m_EffectDefinitions;
+}
+
+const AudioEffectInternal* AudioManager::GetSpatializerDefinition() const
+{
+    return FindNamedDefinition(kAudioEffectSpatializer, m_SpatializerPlugin);
+}
+
+const AudioEffectInternal* AudioManager::GetAmbisonicDecoderDefinition(int mask) const
+{
+    return FindNamedDefinition(uint64_t(uint32_t(mask)), m_AmbisonicDecoderPlugin);
+}

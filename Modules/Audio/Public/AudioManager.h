@@ -1,0 +1,171 @@
+#pragma once
+// The global audio manager (persistent type 11, manager slot 3): the project's audio settings and the sound
+// system built from them. It creates the kit's system, opens the output with a fixed chain of fallbacks
+// (the configured rate, the kit's software rate, the driver's rate; the requested output, then no sound), builds
+// the four channel groups under the master group with the pass-through master DSP that counts mixed frames,
+// and closes or rebuilds all of it in place. Every kit result on these paths is checked and reported alike.
+//
+//   master ── "FX_IgnoreVol" ── "FX_UseVol"        (the listener's filters; ordinary sources and mixers)
+//          └─ "NoFX_IgnoreVol" ── "NoFX_UseVol"    (sources that bypass the listener's effects)
+//
+// The two "UseVol" groups carry the listener volume ("m_Volume").
+
+#include "FMOD/FMODKit.h"
+#include "Modules/Audio/Public/AudioEffectInternal.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class SoundManager;
+struct DSPGraph;
+
+// The default DSP graph's handle: pointer and version, version -1 when there is none.
+struct DSPGraphHandle
+{
+    DSPGraph* graph = nullptr;
+    int32_t version = -1;
+    bool IsValid() const { return version != -1; }
+};
+
+class AudioManager : public GlobalGameManager
+{
+    ZORVA_DECLARE_OBJECT(AudioManager, GlobalGameManager)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    // Told at the start of every output set-up attempt and of every close.
+    class PlatformHook
+    {
+    public:
+        virtual ~PlatformHook() = default;
+        virtual void BeforeOutputSetup(AudioManager& manager) = 0;
+        virtual void OnClose(AudioManager& manager) = 0;
+    };
+
+    // The configuration a running system was built from.
+    struct OutputConfiguration
+    {
+        int32_t speakerMode = FMOD_SPEAKERMODE_STEREO;
+        int32_t sampleRate = 0;
+        int32_t dspBufferSize = 0;
+        int32_t virtualVoiceCount = 512;
+        int32_t realVoiceCount = 32;
+    };
+
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+    ~AudioManager() override;
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void PrepareDestroy() override;
+
+    // After loading or creating: builds the sound system, or rebuilds it when the settings it was built from
+    // changed, then applies the volume and the 3D settings.
+    void PostLoad();
+    // Closes and releases the sound system and what the manager keeps for it.
+    void MainThreadCleanup();
+
+    bool InitFMOD(int outputType);
+    void CloseFMOD();
+    void ResetSoundSystem(int* previousOutput = nullptr);
+    void ReRouteReverb();
+    void ConfigureDSPGraph(FMOD::System* system, DSPGraphHandle& graph, bool keepExisting);
+    // True for FMOD_OK; otherwise stores the error, logs "%s: \"%s\" (%d)" and answers false.
+    bool CheckFMODResult(FMOD_RESULT result, int line, const char* file, const char* message);
+    bool CheckFMODResult(FMOD_RESULT result, const char* message);
+    // The per-frame step of the sound system: the clock record, then the kit's update.
+    void Update();
+
+    void AddPlatformHook(PlatformHook* hook);
+    void RemovePlatformHook(PlatformHook* hook);
+
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FMODMaster() const { return m_ChannelGroup_FMODMaster; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVol; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVol; }
+    FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+    bool IsUsingEmulatedOutput() const { return m_UsingEmulatedOutput; }
+    float GetVolume() const { return m_Volume; }
+    float GetRolloffScale() const { return m_RolloffScale; }
+    float GetDopplerFactor() const { return m_DopplerFactor; }
+    bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
+    int32_t GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
+    int32_t GetSampleRate() const { return m_SampleRate; }
+    int32_t GetVirtualVoiceCount() const { return m_VirtualVoiceCount; }
+    int32_t GetRealVoiceCount() const { return m_RealVoiceCount; }
+    int32_t GetDSPBufferSize() const { return m_DSPBufferSize; }
+    int32_t GetRequestedDSPBufferSize() const { return m_RequestedDSPBufferSize; }
+    const OutputConfiguration& GetActiveConfig() const { return m_ActiveConfig; }
+    int32_t GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    int32_t GetFMODDefaultDSPBufferLength() const { return m_FMODDefaultDSPBufferLength; }
+    int32_t GetLastError() const { return m_LastError; }
+    const core::string& GetLastErrorString() const { return m_LastErrorString; }
+    uint32_t GetRecorderPluginHandle() const { return m_RecorderPluginHandle; }
+    int32_t GetRecorderOutputType() const { return m_RecorderOutputType; }
+
+    // The registered plug-in effect definitions (room for 1024 reserved on first use).
+    dynamic_array<AudioEffectInternal*>& GetEffectDefinitions();
+    // Among the registered spatializers (ambisonic decoders: those matching `mask`), the one named by the
+    // settings; null for an empty name.
+    const AudioEffectInternal* GetSpatializerDefinition() const;
+    const AudioEffectInternal* GetAmbisonicDecoderDefinition(int mask) const;
+    SpatializerData& GetDefaultSpatializerData() { return m_DefaultSpatializerData; }
+
+private:
+    bool SetupOutput(int attempt, int outputType);
+    static FMOD_RESULT SystemCallback(FMOD::System* system, int type, void* first, void* second);
+
+    // Runtime state of the set-up.
+    dynamic_array<PlatformHook*> m_PlatformHooks;
+    float m_AppliedVolume;
+    FMOD::System* m_FMODSystem;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVol;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVol;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVol;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVol;
+    uint32_t m_DriverCaps;
+    int32_t m_DriverSpeakerMode;
+    int32_t m_SetupDSPBufferSize;
+    OutputConfiguration m_ActiveConfig;
+    core::string m_LastErrorString;
+    int32_t m_LastError;
+    int32_t m_FMODDefaultDSPBufferLength;
+    SoundManager* m_SoundManager;
+    FMOD::DSP* m_MasterDSP;
+    dynamic_array<AudioEffectInternal*> m_EffectDefinitions;
+    bool m_UsingEmulatedOutput;
+    uint32_t m_RecorderPluginHandle;
+    FMOD::OutputInstance* m_RecorderOutput;
+    int32_t m_RecorderOutputType;
+    DSPGraphHandle m_DSPGraph;
+    bool m_ListenerPaused;
+    SpatializerData m_DefaultSpatializerData;
+    uint8_t m_CurrentDevice[16];
+    uint8_t m_SecondDeviceIdentifier[16];
+
+    // Serialized settings.
+    float m_Volume;
+    float m_RolloffScale;
+    float m_DopplerFactor;
+    int32_t m_DefaultSpeakerMode;
+    int32_t m_SampleRate;
+    int32_t m_DSPBufferSize;
+    int32_t m_VirtualVoiceCount;
+    int32_t m_RealVoiceCount;
+    core::string m_SpatializerPlugin;
+    core::string m_AmbisonicDecoderPlugin;
+    bool m_DisableAudio;
+    bool m_VirtualizeEffects;
+    int32_t m_RequestedDSPBufferSize;
+};
+
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerPtr();

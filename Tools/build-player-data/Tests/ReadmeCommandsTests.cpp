@@ -1,0 +1,159 @@
+// The README's sample commands, run as a new user runs them: `./zorva run ...` exactly as the README writes it, in a
+// fresh copy of the project's root (the script and the content) whose player folders are empty, with the programs
+// of this build in place of the release ones; their pictures are checked against what the README says they show.
+
+#include "Tools/build-player-data/ShowcaseSceneSource.h"
+#include "Tools/build-player-data/SpriteMaskSampleSource.h"
+#include "Tools/build-player-data/Tests/PlayerRuns.h"
+
+namespace
+{
+// The README's lines that run "./zorva run" with a screenshot, as written (without their comments).
+std::vector<std::string> ReadmeScreenshotCommands()
+{
+    std::ifstream readme(std::string(ZORVA_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);)
+    {
+        const size_t start = line.find("./zorva run ");
+        if (start == std::string::npos || line.find_first_not_of(' ') != start ||
+            line.find(" -screenshot ") == std::string::npos)
+            continue;
+        std::string command =
+            line.substr(start, line.find(" #") == std::string::npos ? std::string::npos : line.find(" #") - start);
+        command.erase(command.find_last_not_of(' ') + 1);
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+// The command's screenshot file, as it names it.
+std::string ScreenshotOf(const std::string& command)
+{
+    std::istringstream words(command);
+    for (std::string word; words >> word;)
+        if (word == "-screenshot" && words >> word)
+            return word;
+    return std::string();
+}
+
+class ReadmeCommandTest : public PlayerRunTest
+{
+protected:
+    // Runs the command in a new root: the project's script, a link to its content, no build and no player
+    // folders; the programs come from this build. The output of the whole command.
+    std::string RunInNewRoot(const std::string& command, int& status)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = m_Folder.Path("root" + std::to_string(++m_Roots));
+        fs::create_directories(root);
+        fs::copy_file(fs::path(ZORVA_SOURCE_DIR) / "zorva", root / "zorva");
+        fs::create_directory_symlink(fs::path(ZORVA_SOURCE_DIR) / "content", root / "content");
+        m_Root = root.string();
+        setenv("ZORVA_PROGRAMS", fs::path(BuiltProgram("zorva-player")).parent_path().c_str(), 1);
+        const std::string output = RunProgram({"/bin/sh", "-c", "cd '" + m_Root + "' && " + command}, status);
+        unsetenv("ZORVA_PROGRAMS");
+        return output;
+    }
+
+    int m_Roots = 0;
+    std::string m_Root;
+};
+
+// The showcase's frame as the sample camera shows it (ScreenshotAt): its objects, each where it stands.
+void ExpectTheShowcaseObjects(const std::string& png)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(png, width, height, pixels) && width > 0 && height > 0) << png;
+    const auto at = [&](float x, float y) { return ScreenshotAt(pixels, width, height, x, y); };
+    const auto near = [](const Rgb& seen, const Rgb& wanted, int tolerance)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(seen[c] - wanted[c]) > tolerance)
+                return ::testing::AssertionFailure()
+                       << "(" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), not (" << wanted[0] << ", "
+                       << wanted[1] << ", " << wanted[2] << ")";
+        return ::testing::AssertionSuccess();
+    };
+    const uint8_t* piece = BoardPieceColour(2);
+    EXPECT_TRUE(near(at(2.1875f, -0.125f), {piece[0], piece[1], piece[2]}, 3)) << "a board sprite";
+    using namespace sprite_mask_sample;
+    EXPECT_TRUE(near(at(kBarX, 0.2f), {kBarColour[0], kBarColour[1], kBarColour[2]}, 3))
+        << "the bar inside the first row's mask";
+    EXPECT_FALSE(near(at(kBarX, 1.2f), {kBarColour[0], kBarColour[1], kBarColour[2]}, 30))
+        << "the bar clipped above the first row";
+    // The board camera's background inside the render-texture quad, beside the board it shows.
+    using namespace board_view;
+    const float u = 0.05f, v = 0.95f;
+    EXPECT_TRUE(near(at(kQuadX + (u - 0.5f) * kQuadSide, kQuadY + (v - 0.5f) * kQuadSide),
+                     {int(std::lround(kBackground[0] * 255)), int(std::lround(kBackground[1] * 255)),
+                      int(std::lround(kBackground[2] * 255))},
+                     3))
+        << "the render-texture quad";
+    EXPECT_TRUE(near(at(-2, 3.5f), {255, 255, 255}, 3)) << "a particle of the looping system";
+    EXPECT_TRUE(near(at(-1.5f, -2), {255, 0, 0}, 3)) << "the probe's red sprite";
+    // The sample UI's white button, at (0, -430) to (200, -370) on its 800 x 600 canvas: right of its label.
+    const float scale = std::sqrt(float(width) / 800 * float(height) / 600);
+    const size_t row = size_t(std::lround(float(height) / 2 + 425 * scale));
+    const size_t column = size_t(std::lround(float(width) / 2 + 185 * scale));
+    const uint8_t* button = &pixels[(row * width + column) * 4];
+    EXPECT_TRUE(near({button[0], button[1], button[2]}, {255, 255, 255}, 12)) << "the UI screen's button";
+    // The 3D text's white letters over its box above the board.
+    int letters = 0;
+    for (float x = -1.8f; x <= 1.0f; x += 0.02f)
+        for (float y = 3.3f; y <= 3.9f; y += 0.02f)
+            letters += near(at(x, y), {255, 255, 255}, 40) ? 1 : 0;
+    EXPECT_GT(letters, 40) << "the 3D text's letters";
+}
+} // namespace
+
+// From empty player folders, the README's battle command shows level 1's board as the model holds it, and its
+// showcase command each engine sample the README lists for the scene; "-first-start" leaves a first start's
+// questions open.
+TEST_F(ReadmeCommandTest, TheReadmesSampleCommandsShowTheBattleAndTheShowcaseFromEmptyPlayerFolders)
+{
+    const std::vector<std::string> commands = ReadmeScreenshotCommands();
+    const auto find = [&](const char* words)
+    {
+        for (const std::string& command : commands)
+            if (command.find(words) != std::string::npos)
+                return command;
+        return std::string();
+    };
+    const std::string battle = find("./zorva run -level 1 ");
+    const std::string showcase = find("./zorva run -scene Showcase ");
+    ASSERT_FALSE(battle.empty()) << "the README runs level 1 with a screenshot";
+    ASSERT_FALSE(showcase.empty()) << "the README opens the showcase with a screenshot";
+
+    int status = -1;
+    std::string output = RunInNewRoot(battle, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const size_t printed = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, printed) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::istringstream lines(output.substr(printed + 7));
+    const PrintedBoard board = ReadBoardLines(lines, 9);
+    ASSERT_EQ(9u, board.size());
+    EXPECT_EQ("", MismatchedCells(board, m_Root + "/" + ScreenshotOf(battle)));
+    // The first start's name and avatar were given in the sample's files, not asked for.
+    const std::string profile = m_Folder.ReadFile("root1/build/release/Player/Documents/profile.json");
+    EXPECT_NE(std::string::npos, profile.find("\"PlayerName\":\"")) << profile;
+    // A first start asked for runs in folders of its own, with neither the consent nor a name given, and leaves
+    // the sample's folders as they were.
+    output = RunProgram({"/bin/sh", "-c",
+                         "cd '" + m_Root + "' && ZORVA_PROGRAMS='" +
+                             std::filesystem::path(BuiltProgram("zorva-player")).parent_path().string() +
+                             "' ./zorva run -first-start -batchmode -frames 5"},
+                        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    const std::string first = m_Folder.ReadFile("root1/build/release/FirstStart/Documents/profile.json");
+    EXPECT_NE(std::string::npos, first.find("\"PlayerName\":null")) << first;
+    EXPECT_EQ(std::string::npos,
+              m_Folder.ReadFile("root1/build/release/FirstStart/Library/Preferences/com.zorva.player.prefs")
+                  .find("consent.given"));
+    EXPECT_EQ(profile, m_Folder.ReadFile("root1/build/release/Player/Documents/profile.json"));
+
+    output = RunInNewRoot(showcase, status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    ExpectTheShowcaseObjects(m_Root + "/" + ScreenshotOf(showcase));
+}
