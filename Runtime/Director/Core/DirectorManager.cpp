@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -64,7 +65,8 @@ void DirectorLateUpdate()
 }
 void DirectorRenderImage()
 {
-    if (IsPlayerLoopRenderingEnabled() && HasGfxDevice() && GetGfxDevice().GetFrameStats().IsInsideFrame())
+    // Only on frames that draw: a batch-mode frame renders nothing.
+    if (IsPlayerLoopRenderingEnabled() && !IsBatchmode() && HasGfxDevice() && GetGfxDevice().IsInsideFrame())
         GetDirectorManager().EvaluatePhase(6);
 }
 

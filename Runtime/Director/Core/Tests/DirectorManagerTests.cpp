@@ -198,48 +198,61 @@ TEST_F(DirectorLoopTest, TimeResetGivesDynamicRowsDeltaZeroAndKeepsTheFixedDelta
     GetDirectorManager().DestroyGraph(fixed->GetHandle());
 }
 
-// Stands in for the frame's rendering work: the device frame opens on rendering frames outside batchmode
-// before "PostLateUpdate/DirectorRenderImage" and closes at the present after it.
-void OpenDeviceFrame()
+// A back end that keeps frame state of its own and is not inside a frame.
+struct OutsideFrameDevice final : RecordingGfxDevice
 {
-    if (IsPlayerLoopRenderingEnabled() && !IsBatchmode())
-        GetGfxDevice().BeginFrameStats();
-}
-void CloseDeviceFrame()
+    bool IsInsideFrame() const override { return false; }
+};
+
+int BeginFrameCalls(const RecordingGfxDevice& device)
 {
-    if (GetGfxDevice().GetFrameStats().IsInsideFrame())
-        GetGfxDevice().EndFrameStats();
+    int calls = 0;
+    for (const RecordingGfxDevice::Call& call : device.GetCalls())
+        calls += call.operation == kGfxOpBeginFrame ? 1 : 0;
+    return calls;
 }
 
-TEST_F(DirectorLoopTest, RenderImageRowIsEvaluatedOnlyInsideRenderedFrames)
+// The player's own systems run with the director's, in the player loop's order: the device frame is begun
+// only in "PostLateUpdate/FinishFrameRendering", after "PostLateUpdate/DirectorRenderImage".
+TEST_F(DirectorLoopTest, RenderImageRowIsEvaluatedOnlyOnRenderingFrames)
 {
+    InitPlayerLoopCallbacks();
     RecordingGfxDevice device;
+    OutsideFrameDevice outside;
     GfxDevice* previous = GetUncheckedGfxDevice();
-    SetGfxDevice(&device);
-    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAllRenderers] = &OpenDeviceFrame;
-    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_PresentAfterDraw] = &CloseDeviceFrame;
     m_Graph->SetUpdatePhase(6);
     m_Graph->Play();
     struct Case
     {
         const char* name;
+        RecordingGfxDevice* device;
         bool batchmode;
         int rendering;
         int evaluated;
+        int framesBegun;
     };
     const Case cases[] = {
-        {"a rendered frame", false, 1, 1},
-        {"a -batchmode frame", true, 1, 0},
-        {"a frame run without rendering", false, 0, 0},
+        {"a rendered frame", &device, false, 1, 1, 1},
+        {"a -batchmode frame", &device, true, 1, 0, 0},
+        {"a frame run without rendering", &device, false, 0, 0, 0},
+        {"a rendered frame on a device outside its frame", &outside, false, 1, 0, 1},
     };
     for (const Case& c : cases)
     {
+        SetGfxDevice(c.device);
+        c.device->ClearCalls();
         SetIsBatchmode(c.batchmode);
         SetPlayerLoopRenderingEnabled(c.rendering);
+        int begunBeforeRow = -1;
+        m_Root->onPrepare = [&] { begunBeforeRow = BeginFrameCalls(*c.device); };
         const int before = m_Root->prepared;
         Step(1);
         EXPECT_EQ(c.evaluated, m_Root->prepared - before) << c.name;
+        EXPECT_EQ(c.framesBegun, BeginFrameCalls(*c.device)) << c.name;
+        if (c.evaluated != 0)
+            EXPECT_EQ(0, begunBeforeRow) << c.name << ": the row runs before the frame is begun";
     }
+    m_Root->onPrepare = nullptr;
     SetPlayerLoopRenderingEnabled(1);
     SetGfxDevice(previous);
 }
