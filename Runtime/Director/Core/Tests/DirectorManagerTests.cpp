@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/InjectedClockTime.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -55,13 +56,7 @@ struct CountingOutput final : PlayableOutput
     static void Count(const dynamic_array<PlayableOutput*>& outputs) { s_PhaseCalls += static_cast<int>(outputs.size()); }
 };
 
-// Fixed steps are 1/64 s and the clock moves in whole steps, so the step count of a frame is exact.
-const double kFixedStep = 1.0 / 64.0;
-double s_Now = 1000.0;
-double Now()
-{
-    return s_Now;
-}
+const double kFixedStep = InjectedClockTime::kFixedStep;
 std::function<void()> s_OnScriptUpdate;
 void UpdateTime()
 {
@@ -89,16 +84,7 @@ protected:
         callbacks.systems[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
         callbacks.systems[kPlayerLoop_Update_ScriptRunBehaviourUpdate] = &ScriptUpdate;
 
-        TimeManager::SetRealTimeSource(&Now);
-        m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
-        m_Time->SetFixedDeltaTime(static_cast<float>(kFixedStep));
-        m_Time->ResetTime(true);
-        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
-        m_Time->Update();
-        m_Time->Update();
-        while (m_Time->StepFixedTime())
-        {
-        }
+        m_Time = m_Clock.Install();
         m_Graph = GetDirectorManager().CreateGraph("loop");
         m_Graph->SetTimeUpdateMode(kTimeUpdateGameTime);
         m_Root = m_Graph->CreatePlayable<NotingPlayable>();
@@ -113,18 +99,17 @@ protected:
         GetDirectorManager().ProcessCommands();
         CleanupPlayerLoop();
         std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
-        SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
-        DeleteObjectAndUnregister(m_Time);
-        TimeManager::SetRealTimeSource(nullptr);
+        m_Clock.Remove();
         EngineTest::TearDown();
     }
     void Step(int fixedSteps)
     {
-        s_Now += fixedSteps * kFixedStep;
+        InjectedClockTime::Advance(fixedSteps);
         PlayerLoop();
     }
 
     PlayerLoopCallbacks m_Saved;
+    InjectedClockTime m_Clock;
     TimeManager* m_Time = nullptr;
     PlayableGraph* m_Graph = nullptr;
     NotingPlayable* m_Root = nullptr;
