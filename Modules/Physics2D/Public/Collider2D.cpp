@@ -19,11 +19,11 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Physics2DSettings)
 
 void RegisterPhysics2DClasses()
 {
+    RegisterClass_Rigidbody2D("Physics2D");
     RegisterClass_Collider2D("Physics2D");
     RegisterClass_CircleCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");
-    RegisterClass_Rigidbody2D("Physics2D");
     RegisterClass_Physics2DSettings("Physics2D");
 }
 
