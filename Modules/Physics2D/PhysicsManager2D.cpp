@@ -2,10 +2,14 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/SceneManager/ZorvaScene.h"
@@ -41,8 +45,20 @@ Quaternionf ReplaceZTwist(Quaternionf q, float angle)
 
 void Physics2DFixedUpdate()
 {
-    if (s_Manager != nullptr && IsWorldPlayingThisFrame())
+    if (s_Manager == nullptr)
+        return;
+    if (IsWorldPlayingThisFrame())
         s_Manager->FixedUpdate();
+    else
+        s_Manager->SyncTransforms();
+}
+
+Rigidbody2D* RigidbodyOf(const TransformAccess& access)
+{
+    Transform* t = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
+    if (t == nullptr || t->GetGameObjectPtr() == nullptr)
+        return nullptr;
+    return t->GetGameObjectPtr()->QueryComponent<Rigidbody2D>();
 }
 
 void Physics2DUpdate()
@@ -72,17 +88,195 @@ void PhysicsManager2D::Initialize()
     s_Manager = ZORVA_NEW(PhysicsManager2D, kMemPhysics2D)();
     GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = &Physics2DFixedUpdate;
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = &Physics2DUpdate;
+    s_Manager->RegisterChangeSystems();
     s_Manager->m_DefaultScene = s_Manager->CreatePhysicsScene();
+    SetIPhysics2D(s_Manager);
 }
 
 void PhysicsManager2D::Cleanup()
 {
     if (s_Manager == nullptr)
         return;
+    SetIPhysics2D(nullptr);
+    s_Manager->UnregisterChangeSystems();
     GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = nullptr;
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = nullptr;
     ZORVA_DELETE(s_Manager, kMemPhysics2D);
     s_Manager = nullptr;
+}
+
+void PhysicsManager2D::RegisterChangeSystems()
+{
+    using K = TransformChangeDispatch;
+    if (K* dispatch = K::Get())
+    {
+        m_RigidbodyTransformChangeSystemHandle_T =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemT", K::KindBit(K::kTranslation));
+        m_RigidbodyTransformChangeSystemHandle_R =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemR", K::KindBit(K::kRotation));
+        m_RigidbodyTransformChangeSystemHandle_S =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemS", K::KindBit(K::kScale));
+        m_RigidbodyTransformChangeSystemHandle_Anim =
+            dispatch->RegisterSystem("Rigidbody2DTransformChangeSystemAnim", K::KindBit(K::kAnimation));
+        m_ColliderTransformChangeSystemHandle_TRS = dispatch->RegisterSystem(
+            "Collider2DTransformChangeSystemTRS",
+            K::KindBit(K::kTranslation) | K::KindBit(K::kRotation) | K::KindBit(K::kScale));
+    }
+    using H = TransformHierarchyChangeDispatch;
+    if (H* dispatch = H::Get())
+    {
+        m_RigidbodyTransformChangeParentHierarchy = dispatch->RegisterSystem(
+            "Rigidbody2DParentHierarchyChangeSystem", H::kInterestedInParentHierarchy, &OnRigidbodyHierarchyChanged);
+        m_ColliderTransformChangeParentHierarchy = dispatch->RegisterSystem(
+            "Collider2DParentHierarchyChangeSystem", H::kInterestedInParentHierarchy, &OnColliderHierarchyChanged);
+    }
+}
+
+void PhysicsManager2D::UnregisterChangeSystems()
+{
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
+        for (TransformChangeSystemHandle* handle :
+             {&m_RigidbodyTransformChangeSystemHandle_T, &m_RigidbodyTransformChangeSystemHandle_R,
+              &m_RigidbodyTransformChangeSystemHandle_S, &m_RigidbodyTransformChangeSystemHandle_Anim,
+              &m_ColliderTransformChangeSystemHandle_TRS})
+            if (*handle >= 0)
+                dispatch->UnregisterSystem(*handle);
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
+        for (TransformHierarchyChangeSystemHandle* handle :
+             {&m_RigidbodyTransformChangeParentHierarchy, &m_ColliderTransformChangeParentHierarchy})
+            if (*handle >= 0)
+                dispatch->UnregisterSystem(*handle);
+}
+
+void PhysicsManager2D::AddRigidbodyTransformInterest(Rigidbody2D& body)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const TransformAccess access = body.GetTransformRef().GetTransformAccess();
+    if (dispatch == nullptr || access.hierarchy == nullptr)
+        return;
+    for (TransformChangeSystemHandle handle :
+         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
+        if (handle >= 0)
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, true);
+    if (m_RigidbodyTransformChangeParentHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
+                                                              m_RigidbodyTransformChangeParentHierarchy, true);
+}
+
+void PhysicsManager2D::RemoveRigidbodyTransformInterest(Rigidbody2D& body)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const TransformAccess access = body.GetTransformRef().GetTransformAccess();
+    if (dispatch == nullptr || access.hierarchy == nullptr)
+        return;
+    for (TransformChangeSystemHandle handle :
+         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
+        if (handle >= 0)
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, false);
+    if (m_RigidbodyTransformChangeParentHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
+                                                              m_RigidbodyTransformChangeParentHierarchy, false);
+}
+
+void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Rigidbody2D* body = RigidbodyOf(accesses[i]);
+        if (body == nullptr || body->GetPhysicsScene() == nullptr)
+            continue;
+        body->RecalculateParentBody();
+        body->GetPhysicsScene()->AddBodyToDepthList(*body);
+        body->GetPoses().previousValid = false;
+    }
+}
+
+// Colliders re-attach to their bodies once they build fixtures; until then a move changes nothing.
+void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+
+void PhysicsManager2D::SyncTransforms()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr || m_RigidbodyTransformChangeSystemHandle_T < 0)
+        return;
+    const uint64_t bitT = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_T;
+    const uint64_t bitR = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_R;
+    const uint64_t bitS = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_S;
+    const uint64_t bitAnim = uint64_t(1) << m_RigidbodyTransformChangeSystemHandle_Anim;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    dispatch->GetChangedTransformsAndMasks(bitT | bitR | bitS | bitAnim, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Rigidbody2D* rigidbody = RigidbodyOf(changed[i]);
+        zorva2d::b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+        if (body == nullptr)
+            continue;
+        const uint64_t mask = masks[i];
+        const bool animated = (mask & bitAnim) != 0 && body->GetType() != zorva2d::b2_staticBody;
+        const bool translated = (mask & bitT) != 0;
+        const bool rotated = (mask & bitR) != 0;
+        if (!translated && !rotated)
+            continue;
+        InterpolationPoses2D& poses = rigidbody->GetPoses();
+        Transform& transform = rigidbody->GetTransformRef();
+        Vector3f position;
+        Quaternionf rotation;
+        transform.GetPositionAndRotation(position, rotation);
+        // An interpolating body's own blended write is no move; only a shift past it is.
+        bool moved = translated;
+        if (translated && poses.previousValid && rigidbody->GetInterpolation() == 1)
+            moved = std::fabs(position.x - poses.interpolated.position.x) > 1e-4f ||
+                    std::fabs(position.y - poses.interpolated.position.y) > 1e-4f;
+        poses.interpolated.position = position;
+        poses.interpolated.rotation = rotation;
+        const b2Vec2 target = translated ? b2Vec2(position.x, position.y) : body->GetPosition();
+        bool placed = false;
+        if (rotated)
+        {
+            body->SetTransform(target, Twist(rotation));
+            placed = true;
+        }
+        else if (moved)
+        {
+            body->SetTransform(target, body->GetAngle());
+            placed = true;
+        }
+        if (placed)
+            body->SetAwake(true);
+        if (!animated && placed)
+        {
+            poses.previousValid = false;
+            poses.current = poses.interpolated;
+            poses.previous = poses.interpolated;
+        }
+    }
+    // Collider placements follow their transforms once colliders build fixtures; the bits are still taken.
+    if (m_ColliderTransformChangeSystemHandle_TRS >= 0)
+    {
+        changed.resize_uninitialized(0);
+        dispatch->GetChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, changed);
+    }
+}
+
+void PhysicsManager2D::ClearTransformChanges()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+    uint64_t all = 0;
+    for (TransformChangeSystemHandle handle :
+         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
+          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim,
+          m_ColliderTransformChangeSystemHandle_TRS})
+        if (handle >= 0)
+            all |= uint64_t(1) << handle;
+    if (all != 0)
+        dispatch->GetChangedTransformsAndMasks(all, changed, masks);
 }
 
 PhysicsSceneHandle2D PhysicsManager2D::CreatePhysicsScene()
@@ -109,7 +303,7 @@ PhysicsScene2D* PhysicsManager2D::GetPhysicsScene(PhysicsSceneHandle2D handle) c
     return it != m_Scenes.end() ? it->second : nullptr;
 }
 
-PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& go) const
+PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& go)
 {
     Transform* transform = const_cast<GameObject&>(go).QueryComponent<Transform>();
     if (transform == nullptr)
@@ -118,6 +312,59 @@ PhysicsSceneHandle2D PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& g
     if (scene == nullptr || scene->GetPhysicsScene2DHandle() == ZorvaScene::kNoPhysicsScene)
         return 0;
     return scene->GetPhysicsScene2DHandle();
+}
+
+bool PhysicsManager2D::GetRayIntersection(PhysicsSceneHandle2D scene, const Ray& ray, uint32_t layerMask,
+                                          RaycastHit2D& hit, float distance)
+{
+    if (GetPhysicsScene(scene) == nullptr)
+        return false;
+    AutoSyncTransforms();
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    if (Query2D::GetRayIntersection(ray.origin, ray.direction, distance, static_cast<int32_t>(layerMask), hits) == 0)
+        return false;
+    hit = hits[0];
+    return true;
+}
+
+GameObject* PhysicsManager2D::GetColliderBodyGameObject(const RaycastHit2D& hit)
+{
+    Collider2D* collider = dynamic_cast<Collider2D*>(Object::IDToPointer(hit.collider));
+    if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
+        return nullptr;
+    // A collider moves with the body on its own game object or on the nearest ancestor.
+    for (Transform* t = collider->GetGameObject().QueryComponent<Transform>(); t != nullptr; t = t->GetParent())
+        if (Rigidbody2D* body = t->GetGameObject().QueryComponent<Rigidbody2D>())
+            return &body->GetGameObject();
+    return collider->GetGameObjectPtr();
+}
+
+Vector2f PhysicsManager2D::GetRigidbodyVelocity(const Rigidbody2D& body)
+{
+    return body.GetVelocity();
+}
+
+bool PhysicsManager2D::IsRigidbodyKinematic(const Rigidbody2D& body)
+{
+    return body.GetBodyType() == kRigidbodyKinematic;
+}
+
+void PhysicsManager2D::AutoSyncTransforms()
+{
+    if (GetAutoSyncTransforms())
+        SyncTransforms();
+}
+
+void PhysicsManager2D::SetAutoSyncTransforms(bool on)
+{
+    if (Physics2DSettings* settings = GetPhysics2DSettings())
+        settings->SetAutoSyncTransforms(on);
+}
+
+bool PhysicsManager2D::GetAutoSyncTransforms()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    return settings != nullptr && settings->GetAutoSyncTransforms();
 }
 
 void PhysicsManager2D::SetGravity(const Vector2f& gravity)
@@ -162,6 +409,7 @@ bool PhysicsManager2D::Simulate(PhysicsScene2D& scene, float step)
         return false;
     }
     scene.m_Simulating = true;
+    SyncTransforms();
     TimeManager* time = GetTimeManagerPtr();
     scene.m_LastSimulationTime = time != nullptr ? time->GetFixedTime() : 0.0;
     scene.m_LastStepDuration = step;
@@ -181,6 +429,7 @@ bool PhysicsManager2D::Simulate(PhysicsScene2D& scene, float step)
     scene.Step(settings != nullptr ? settings->GetVelocityIterations() : 8,
                settings != nullptr ? settings->GetPositionIterations() : 3, step);
     WriteBack(scene);
+    ClearTransformChanges();
     scene.ApplyEffectors(step);
     scene.CheckJointBreaks(step);
     scene.m_Simulating = false;
@@ -228,6 +477,7 @@ void PhysicsManager2D::InterpolatePoses()
     if (scene == nullptr || scene->IsEmpty() || scene->m_LastStepDuration < 1.1920929e-7f ||
         scene->GetInterpolatedBodies().empty())
         return;
+    SyncTransforms();
     TimeManager* time = GetTimeManagerPtr();
     const double elapsed = (time != nullptr ? time->GetCurTime() : 0.0) - scene->m_LastSimulationTime;
     const float fraction = std::clamp(static_cast<float>(elapsed / scene->m_LastStepDuration), 0.0f, 1.0f);
@@ -255,4 +505,5 @@ void PhysicsManager2D::InterpolatePoses()
         out.position.z = poses.previous.position.z;
         rigidbody->GetTransformRef().SetPositionAndRotation(out.position, out.rotation);
     }
+    ClearTransformChanges();
 }

@@ -5,6 +5,7 @@
 
 #include "External/Box2D/Box2D/Jobs/b2WorldTypes.h"
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -22,8 +23,6 @@ class b2Contact;
 class Collider2D;
 class PhysicsScene2D;
 class Rigidbody2D;
-
-typedef int32_t PhysicsSceneHandle2D;
 
 // Decides whether two fixtures of the scene's world may touch.
 class WorldContactFilter2D final : public zorva2d::b2ContactFilter

@@ -165,6 +165,7 @@ void Rigidbody2D::CreateBody()
     ResetPoses();
     m_Scene->AddBodyToDepthList(*this);
     RecalculateParentBody();
+    manager->AddRigidbodyTransformInterest(*this);
 }
 
 void Rigidbody2D::DestroyBody()
@@ -172,6 +173,8 @@ void Rigidbody2D::DestroyBody()
     if (m_Body == nullptr)
         return;
     FinishMovePosition();
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->RemoveRigidbodyTransformInterest(*this);
     m_Scene->RemoveBodyFromDepthList(*this);
     m_Scene->GetWorld()->DestroyBody(m_Body);
     m_Body = nullptr;

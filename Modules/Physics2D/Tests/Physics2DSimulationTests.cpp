@@ -3,8 +3,11 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -253,7 +256,9 @@ TEST_F(Physics2DSimulationTest, BodyFallsUnderGravityAndTheTransformFollows)
         EXPECT_FLOAT_EQ(5.0f, position.z);
         const float drop = last - position.y;
         if (i > 0)
+        {
             EXPECT_NEAR(9.81f * 0.02f * 0.02f, drop - lastDrop, 1e-4f) << i;
+        }
         lastDrop = drop;
         last = position.y;
     }
@@ -288,5 +293,70 @@ TEST_F(Physics2DSimulationTest, SleepModeTwoSleepsOnlyAMotionlessBody)
     EXPECT_TRUE(still.IsSleeping());
     still.SetGravityScale(0.0f);
     EXPECT_TRUE(still.IsSleeping());
+}
+// The module's interface is the manager; a ray finds a box through the scene handle of its game object,
+// and the hit names the game object of the body the box moves with. A scene that is not there has nothing.
+TEST_F(Physics2DSimulationTest, PublishedInterfaceFindsABoxAndItsBodyThroughTheSceneHandle)
+{
+    ASSERT_EQ(static_cast<IPhysics2D*>(&Manager()), GetIPhysics2D());
+    Rigidbody2D& body = Body("body", Vector3f(3, 0, 0));
+    body.SetBodyType(kRigidbodyKinematic);
+    GameObject& child = NewGameObject("box");
+    m_Objects.push_back(&child);
+    child.QueryComponent<Transform>()->SetParent(&body.GetTransformRef());
+    child.QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 0));
+    AddComponent<BoxCollider2D>(child).SetSize(Vector2f(1, 1));
+    IPhysics2D& physics = *GetIPhysics2D();
+    const PhysicsSceneHandle2D scene = physics.GetPhysicsSceneHandle(child);
+    EXPECT_EQ(0, scene);
+    EXPECT_TRUE(physics.IsDefaultPhysicsScene(scene));
+    RaycastHit2D hit{};
+    const Ray ray(Vector3f(3, 0, -10), Vector3f(0, 0, 1));
+    ASSERT_TRUE(physics.GetRayIntersection(scene, ray, ~0u, hit, 100.0f));
+    EXPECT_EQ(&body.GetGameObject(), physics.GetColliderBodyGameObject(hit));
+    EXPECT_TRUE(physics.IsRigidbodyKinematic(body));
+    EXPECT_FALSE(physics.GetRayIntersection(7, ray, ~0u, hit, 100.0f));
+    EXPECT_FALSE(physics.GetRayIntersection(scene, Ray(Vector3f(5, 0, -10), Vector3f(0, 0, 1)), ~0u, hit, 100.0f));
+}
+
+// A script's move reaches the body at the next sync, and the blend starts again from there.
+TEST_F(Physics2DSimulationTest, ScriptMoveReachesTheBodyAtTheNextSyncAndRestartsTheBlend)
+{
+    Rigidbody2D& body = Body("body", Vector3f(0, 0, 0));
+    body.SetGravityScale(0.0f);
+    body.SetInterpolation(1);
+    body.SetVelocity(Vector2f(1, 0));
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    EXPECT_TRUE(body.GetPoses().previousValid);
+    Manager().SyncTransforms();
+    EXPECT_NEAR(0.04f, body.GetBody()->GetPosition().x, 1e-5f) << "the write-back is no move";
+    body.GetTransformRef().SetPosition(Vector3f(10, 4, 0));
+    Manager().SyncTransforms();
+    EXPECT_FLOAT_EQ(10.0f, body.GetBody()->GetPosition().x);
+    EXPECT_FLOAT_EQ(4.0f, body.GetBody()->GetPosition().y);
+    EXPECT_FALSE(body.GetPoses().previousValid);
+    EXPECT_FLOAT_EQ(10.0f, body.GetPoses().previous.position.x);
+    EXPECT_FLOAT_EQ(10.0f, body.GetPoses().current.position.x);
+}
+
+// A body deeper than the lists reach goes in the last one and still falls.
+TEST_F(Physics2DSimulationTest, BodyNestedSeventyDeepUpdatesInTheLastList)
+{
+    Transform* parent = nullptr;
+    for (int i = 0; i < 70; ++i)
+    {
+        GameObject& go = NewGameObject("link");
+        m_Objects.push_back(&go);
+        go.QueryComponent<Transform>()->SetParent(parent);
+        parent = go.QueryComponent<Transform>();
+    }
+    GameObject& go = NewGameObject("deep");
+    m_Objects.push_back(&go);
+    go.QueryComponent<Transform>()->SetParent(parent);
+    Rigidbody2D& body = AddComponent<Rigidbody2D>(go);
+    EXPECT_EQ(PhysicsScene2D::kDepthListCount - 1, body.GetDepthListIndex());
+    ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    EXPECT_LT(body.GetTransformRef().GetPosition().y, 0.0f);
 }
 } // namespace
