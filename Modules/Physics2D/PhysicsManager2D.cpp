@@ -449,16 +449,26 @@ void PhysicsManager2D::WriteBack(PhysicsScene2D& scene)
                 (rigidbody->GetParentBody() != nullptr || (depth > 0 && rigidbody->GetBodyType() == kRigidbodyStatic) ||
                  body->IsAwake()))
             {
-                if (!std::isfinite(body->GetPosition().x) || !std::isfinite(body->GetPosition().y) ||
-                    !std::isfinite(body->GetAngle()))
-                    rigidbody->ResetBodyPose();
                 Transform& transform = rigidbody->GetTransformRef();
                 Vector3f position;
                 Quaternionf rotation;
                 transform.GetPositionAndRotation(position, rotation);
-                position = Vector3f(body->GetPosition().x, body->GetPosition().y, position.z);
-                rotation = ReplaceZTwist(rotation, body->GetAngle());
-                transform.SetPositionAndRotation(position, rotation);
+                Rigidbody2D* parent = rigidbody->GetParentBody();
+                if (rigidbody->GetBodyType() == kRigidbodyKinematic && parent != nullptr && !parent->IsSleeping())
+                {
+                    // Carried by the body above, whose write-back has just moved this transform.
+                    body->SetTransform(b2Vec2(position.x, position.y), Twist(rotation));
+                    body->SetAwake(true);
+                }
+                else
+                {
+                    if (!std::isfinite(body->GetPosition().x) || !std::isfinite(body->GetPosition().y) ||
+                        !std::isfinite(body->GetAngle()))
+                        rigidbody->ResetBodyPose();
+                    position = Vector3f(body->GetPosition().x, body->GetPosition().y, position.z);
+                    rotation = ReplaceZTwist(rotation, body->GetAngle());
+                    transform.SetPositionAndRotation(position, rotation);
+                }
                 InterpolationPoses2D& poses = rigidbody->GetPoses();
                 poses.current.position = position;
                 poses.current.rotation = rotation;

@@ -359,4 +359,23 @@ TEST_F(Physics2DSimulationTest, BodyNestedSeventyDeepUpdatesInTheLastList)
     ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
     EXPECT_LT(body.GetTransformRef().GetPosition().y, 0.0f);
 }
+// A kinematic body under a moving body is carried: its body follows the transform the parent moved.
+TEST_F(Physics2DSimulationTest, KinematicBodyUnderAFallingBodyFollowsItsTransform)
+{
+    Rigidbody2D& parent = Body("parent", Vector3f(0, 0, 0));
+    GameObject& go = NewGameObject("carried");
+    m_Objects.push_back(&go);
+    go.QueryComponent<Transform>()->SetParent(&parent.GetTransformRef());
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(2, 1, 0));
+    Rigidbody2D& carried = AddComponent<Rigidbody2D>(go);
+    carried.SetBodyType(kRigidbodyKinematic);
+    EXPECT_EQ(&parent, carried.GetParentBody());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Manager().Simulate(DefaultScene(), 0.02f));
+    const float parentY = parent.GetBody()->GetPosition().y;
+    EXPECT_LT(parentY, 0.0f);
+    EXPECT_NEAR(1.0f + parentY, carried.GetBody()->GetPosition().y, 1e-5f);
+    EXPECT_NEAR(2.0f, carried.GetBody()->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(1.0f + parentY, carried.GetTransformRef().GetPosition().y, 1e-5f);
+}
 } // namespace
