@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -53,6 +54,12 @@ void Physics2DFixedUpdate()
         s_Manager->SyncTransforms();
 }
 
+void RebuildEmptyWorldsAfterUnload(ZorvaScene*)
+{
+    if (s_Manager != nullptr)
+        s_Manager->RebuildEmptyWorlds();
+}
+
 Rigidbody2D* RigidbodyOf(const TransformAccess& access)
 {
     Transform* t = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
@@ -89,6 +96,7 @@ void PhysicsManager2D::Initialize()
     GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = &Physics2DFixedUpdate;
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = &Physics2DUpdate;
     s_Manager->RegisterChangeSystems();
+    GetModuleCallbackRecord().sceneUnloaded.Register(&RebuildEmptyWorldsAfterUnload);
     s_Manager->m_DefaultScene = s_Manager->CreatePhysicsScene();
     SetIPhysics2D(s_Manager);
 }
@@ -99,6 +107,7 @@ void PhysicsManager2D::Cleanup()
         return;
     SetIPhysics2D(nullptr);
     s_Manager->UnregisterChangeSystems();
+    GetModuleCallbackRecord().sceneUnloaded.Unregister(&RebuildEmptyWorldsAfterUnload);
     GetPlayerLoopCallbacks().systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = nullptr;
     GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = nullptr;
     ZORVA_DELETE(s_Manager, kMemPhysics2D);
@@ -277,6 +286,16 @@ void PhysicsManager2D::ClearTransformChanges()
             all |= uint64_t(1) << handle;
     if (all != 0)
         dispatch->GetChangedTransformsAndMasks(all, changed, masks);
+}
+
+void PhysicsManager2D::RebuildEmptyWorlds()
+{
+    for (auto& entry : m_Scenes)
+        if (entry.second->IsEmpty())
+        {
+            entry.second->Destroy();
+            entry.second->Create();
+        }
 }
 
 PhysicsSceneHandle2D PhysicsManager2D::CreatePhysicsScene()

@@ -60,6 +60,8 @@ public:
     void SyncTransforms();
     // Forgets the changes since the last sync, so the manager's own writes do not count as moves.
     void ClearTransformChanges();
+    // After a scene's objects are unloaded: empty worlds are built again, which gives their memory back.
+    void RebuildEmptyWorlds();
     void AddRigidbodyTransformInterest(Rigidbody2D& body);
     void RemoveRigidbodyTransformInterest(Rigidbody2D& body);
     void SetGravity(const Vector2f& gravity);

@@ -9,6 +9,8 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -377,5 +379,29 @@ TEST_F(Physics2DSimulationTest, KinematicBodyUnderAFallingBodyFollowsItsTransfor
     EXPECT_NEAR(1.0f + parentY, carried.GetBody()->GetPosition().y, 1e-5f);
     EXPECT_NEAR(2.0f, carried.GetBody()->GetPosition().x, 1e-5f);
     EXPECT_NEAR(1.0f + parentY, carried.GetTransformRef().GetPosition().y, 1e-5f);
+}
+// A scene with a local 2D physics mode has a 2D scene of its own for its objects, gone when it unloads;
+// a scene without one shares the default scene.
+TEST_F(Physics2DSimulationTest, SceneWithLocalPhysicsModeHasItsOwn2DSceneUntilItUnloads)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    ZorvaScene* shared = scenes.CreateScene(0);
+    EXPECT_EQ(ZorvaScene::kNoPhysicsScene, shared->GetPhysicsScene2DHandle());
+    ZorvaScene* local = scenes.CreateScene(1);
+    const PhysicsSceneHandle2D handle = local->GetPhysicsScene2DHandle();
+    EXPECT_GT(handle, 0);
+    ASSERT_NE(nullptr, Manager().GetPhysicsScene(handle));
+    ZorvaScene* previous = scenes.GetActiveScene();
+    ASSERT_TRUE(scenes.SetActiveScene(*local));
+    GameObject& go = NewGameObject("local");
+    EXPECT_EQ(handle, Manager().GetPhysicsSceneHandle(go));
+    EXPECT_TRUE(scenes.UnloadSceneSync(*local, 0));
+    EXPECT_EQ(nullptr, Manager().GetPhysicsScene(handle));
+    EXPECT_NE(nullptr, Manager().GetPhysicsScene(0));
+    if (previous != nullptr)
+        scenes.SetActiveScene(*previous);
+    // The last loaded scene cannot be unloaded; it is taken out of the list as it is.
+    shared->DestroyLevelManagers();
+    scenes.RemoveScene(*shared);
 }
 } // namespace
