@@ -159,21 +159,15 @@ void PhysicsManager2D::UnregisterChangeSystems()
 
 void PhysicsManager2D::AddRigidbodyTransformInterest(Rigidbody2D& body)
 {
-    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    const TransformAccess access = body.GetTransformRef().GetTransformAccess();
-    if (dispatch == nullptr || access.hierarchy == nullptr)
-        return;
-    for (TransformChangeSystemHandle handle :
-         {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
-          m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
-        if (handle >= 0)
-            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, true);
-    if (m_RigidbodyTransformChangeParentHierarchy >= 0)
-        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
-                                                              m_RigidbodyTransformChangeParentHierarchy, true);
+    SetRigidbodyTransformInterest(body, true);
 }
 
 void PhysicsManager2D::RemoveRigidbodyTransformInterest(Rigidbody2D& body)
+{
+    SetRigidbodyTransformInterest(body, false);
+}
+
+void PhysicsManager2D::SetRigidbodyTransformInterest(Rigidbody2D& body, bool on)
 {
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     const TransformAccess access = body.GetTransformRef().GetTransformAccess();
@@ -183,10 +177,10 @@ void PhysicsManager2D::RemoveRigidbodyTransformInterest(Rigidbody2D& body)
          {m_RigidbodyTransformChangeSystemHandle_T, m_RigidbodyTransformChangeSystemHandle_R,
           m_RigidbodyTransformChangeSystemHandle_S, m_RigidbodyTransformChangeSystemHandle_Anim})
         if (handle >= 0)
-            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, false);
+            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, on);
     if (m_RigidbodyTransformChangeParentHierarchy >= 0)
         TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
-                                                              m_RigidbodyTransformChangeParentHierarchy, false);
+                                                              m_RigidbodyTransformChangeParentHierarchy, on);
 }
 
 void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count)

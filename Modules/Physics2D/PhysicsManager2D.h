@@ -69,6 +69,7 @@ public:
 private:
     void WriteBack(PhysicsScene2D& scene);
     void RegisterChangeSystems();
+    void SetRigidbodyTransformInterest(Rigidbody2D& body, bool on);
     void UnregisterChangeSystems();
     static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
