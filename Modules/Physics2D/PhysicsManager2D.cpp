@@ -488,6 +488,7 @@ void PhysicsManager2D::WriteBack(PhysicsScene2D& scene)
                 poses.interpolated = poses.current;
             }
             rigidbody->FinishMovePosition();
+            rigidbody->FinishMoveRotation();
             if (rebuild && rigidbody->GetBodyType() != kRigidbodyStatic && rigidbody->GetInterpolation() != 0)
                 scene.GetInterpolatedBodies().push_back(rigidbody);
         }
@@ -507,7 +508,8 @@ void PhysicsManager2D::InterpolatePoses()
     for (Rigidbody2D* rigidbody : scene->GetInterpolatedBodies())
     {
         InterpolationPoses2D& poses = rigidbody->GetPoses();
-        if (!rigidbody->GetSimulated() || !poses.previousValid || rigidbody->IsSleeping())
+        if (rigidbody->GetInterpolation() == 0 || !rigidbody->GetSimulated() || !poses.previousValid ||
+            rigidbody->IsSleeping())
             continue;
         RigidbodyPose2D& out = poses.interpolated;
         if (rigidbody->GetInterpolation() == 1)

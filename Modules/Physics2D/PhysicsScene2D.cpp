@@ -135,6 +135,9 @@ void PhysicsScene2D::RemoveBodyFromDepthList(Rigidbody2D& body)
         return;
     dynamic_array<Rigidbody2D*>& bodies = m_DepthLists[list];
     bodies.erase(std::remove(bodies.begin(), bodies.end(), &body), bodies.end());
+    // A body that leaves the scene is blended no more, though the list is rebuilt only at the next step.
+    m_InterpolatedBodies.erase(std::remove(m_InterpolatedBodies.begin(), m_InterpolatedBodies.end(), &body),
+                               m_InterpolatedBodies.end());
     body.SetDepthListIndex(-1);
     m_OrderingDirty = true;
 }

@@ -1328,6 +1328,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, lightmap_sample_scene::kSceneName) == i ||
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
+               SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

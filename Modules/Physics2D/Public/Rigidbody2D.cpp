@@ -6,6 +6,7 @@
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -20,6 +21,21 @@ namespace
 {
 constexpr float kMinMass = 0.0001f;
 constexpr float kMaxValue = 1000000.0f;
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = 0.017453292f;
+
+float FixedStep()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+}
+
+// The getters and moves see a transform that scripts moved since the last step.
+void SyncChangedTransforms()
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->SyncTransforms();
+}
 
 zorva2d::b2BodyType WorldType(int type)
 {
@@ -122,6 +138,57 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
     GameObject* go = GetGameObjectPtr();
     if (go != nullptr && go->IsActive() && m_Body == nullptr)
         CreateBody();
+    if (m_Body == nullptr)
+        return;
+    if ((mode & (1 | 2 | 4)) == 0)
+        ReapplySettings(mode);
+    // Added to a game object: the bodies below now have this one as their parent body. Colliders attach when
+    // they build fixtures.
+    if ((mode & 4) != 0)
+    {
+        dynamic_array<Component*> below(kMemTempAlloc);
+        GetComponentsInChildren(*GetGameObjectPtr(), false, TypeOf<Rigidbody2D>(), below);
+        for (Component* body : below)
+            if (body != this)
+                static_cast<Rigidbody2D*>(body)->RecalculateParentBody();
+    }
+    if (mode == 0 || (mode & (4 | 16)) != 0)
+    {
+        RefreshColliderFiltering();
+        RecalculateParentBody();
+    }
+}
+
+void Rigidbody2D::ReapplySettings(AwakeFromLoadMode mode)
+{
+    SetSimulated(m_Simulated, false);
+    SetBodyType(m_BodyType, true);
+    if (m_UseAutoMass)
+        m_Body->ResetMassData();
+    else
+        SetMass(m_Mass);
+    m_LinearDrag = std::clamp(m_LinearDrag, 0.0f, kMaxValue);
+    m_AngularDrag = std::clamp(m_AngularDrag, 0.0f, kMaxValue);
+    // A pending move owns its damping until it finishes.
+    if (!m_Poses.movePositionPending)
+        m_Body->SetLinearDamping(m_LinearDrag);
+    if (!m_Poses.moveRotationPending)
+        m_Body->SetAngularDamping(m_AngularDrag);
+    SetGravityScale(m_GravityScale);
+    ResetPoses();
+    m_Body->SetBullet(m_CollisionDetection == 1);
+    SetSleepMode(m_SleepingMode);
+    if (m_SleepingMode == 0)
+        m_Body->SetAwake(true);
+    else if ((mode & kActivateAwakeFromLoad) != 0)
+        m_Body->SetAwake(m_SleepingMode != 2 && m_BodyType != kRigidbodyStatic);
+}
+
+void Rigidbody2D::RefreshColliderFiltering()
+{
+    // The attached colliders refilter their shapes once they build fixtures; the body wakes either way.
+    if (m_Body != nullptr)
+        m_Body->SetAwake(true);
 }
 
 void Rigidbody2D::CreateBody()
@@ -173,6 +240,7 @@ void Rigidbody2D::DestroyBody()
     if (m_Body == nullptr)
         return;
     FinishMovePosition();
+    FinishMoveRotation();
     if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
         manager->RemoveRigidbodyTransformInterest(*this);
     m_Scene->RemoveBodyFromDepthList(*this);
@@ -225,8 +293,27 @@ void Rigidbody2D::SetBodyType(int type, bool force)
     }
     ResetPoses();
     FinishMovePosition();
+    FinishMoveRotation();
     m_Body->SetAwake(true);
     RecalculateParentBody();
+}
+
+void Rigidbody2D::SetSimulated(bool simulated, bool resync)
+{
+    m_Simulated = simulated;
+    if (m_Body == nullptr)
+        return;
+    if (simulated && resync)
+    {
+        ResetPoses();
+        FinishMovePosition();
+        FinishMoveRotation();
+        Vector3f position;
+        Quaternionf rotation;
+        GetTransformRef().GetPositionAndRotation(position, rotation);
+        m_Body->SetTransform(b2Vec2(position.x, position.y), ZAngle(rotation));
+    }
+    m_Body->SetActive(simulated);
 }
 
 void Rigidbody2D::SetMass(float mass)
@@ -311,6 +398,7 @@ void Rigidbody2D::SetVelocity(const Vector2f& velocity)
 
 void Rigidbody2D::MovePosition(const Vector2f& target)
 {
+    SyncChangedTransforms();
     if (m_BodyType == kRigidbodyStatic)
     {
         WarningStringObject("Cannot use 'MovePosition' on a static body.", GetInstanceID());
@@ -318,9 +406,7 @@ void Rigidbody2D::MovePosition(const Vector2f& target)
     }
     if (m_Body == nullptr)
         return;
-    TimeManager* time = GetTimeManagerPtr();
-    const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
-    const b2Vec2 velocity = (1.0f / step) * (b2Vec2(target.x, target.y) - m_Body->GetPosition());
+    const b2Vec2 velocity = (1.0f / FixedStep()) * (b2Vec2(target.x, target.y) - m_Body->GetPosition());
     if (!m_Poses.movePositionPending)
         m_Poses.savedVelocity = Vector2f(m_Body->GetLinearVelocity().x, m_Body->GetLinearVelocity().y);
     m_Body->SetLinearVelocity(velocity);
@@ -341,6 +427,79 @@ void Rigidbody2D::FinishMovePosition()
     m_Body->SetLinearDamping(m_LinearDrag);
 }
 
+Vector2f Rigidbody2D::GetPosition() const
+{
+    SyncChangedTransforms();
+    if (m_Body == nullptr)
+    {
+        const Vector3f position = GetTransformRef().GetPosition();
+        return Vector2f(position.x, position.y);
+    }
+    return Vector2f(m_Body->GetPosition().x, m_Body->GetPosition().y);
+}
+
+void Rigidbody2D::SetPosition(const Vector2f& position)
+{
+    if (m_Body == nullptr)
+        return;
+    const b2Vec2 clamped(std::clamp(position.x, -kMaxValue, kMaxValue), std::clamp(position.y, -kMaxValue, kMaxValue));
+    m_Body->SetTransform(clamped, m_Body->GetAngle());
+    m_Body->SetAwake(true);
+    FinishMovePosition();
+    m_Poses.previousValid = false;
+}
+
+float Rigidbody2D::GetRotation() const
+{
+    SyncChangedTransforms();
+    if (m_Body == nullptr)
+        return ZAngle(GetTransformRef().GetRotation()) * kRadToDeg;
+    return m_Body->GetAngle() * kRadToDeg;
+}
+
+float Rigidbody2D::GetAngularVelocity() const
+{
+    if (m_Body == nullptr || m_BodyType == kRigidbodyStatic)
+        return 0.0f;
+    if (m_Poses.moveRotationPending)
+        return m_Poses.savedAngularVelocity * kRadToDeg;
+    return m_Body->GetAngularVelocity() * kRadToDeg;
+}
+
+void Rigidbody2D::MoveRotation(float degrees)
+{
+    SyncChangedTransforms();
+    if (m_BodyType == kRigidbodyStatic)
+    {
+        WarningStringObject("Cannot use 'MoveRotation' on a static body.", GetInstanceID());
+        return;
+    }
+    if (m_Body == nullptr)
+        return;
+    const float turn = degrees * kDegToRad - m_Body->GetAngle();
+    const float delta = std::atan2(std::sin(turn), std::cos(turn));
+    if (!m_Poses.moveRotationPending)
+        m_Poses.savedAngularVelocity = m_Body->GetAngularVelocity();
+    if (m_Body->GetType() != zorva2d::b2_staticBody && !m_Body->IsFixedRotation())
+    {
+        m_Body->SetAngularVelocity(delta / FixedStep());
+        if (delta != 0.0f)
+            m_Body->SetAwake(true);
+    }
+    m_Body->SetAngularDamping(0.0f);
+    m_Poses.moveRotationPending = true;
+}
+
+void Rigidbody2D::FinishMoveRotation()
+{
+    if (!m_Poses.moveRotationPending || m_Body == nullptr)
+        return;
+    m_Poses.moveRotationPending = false;
+    if (m_Body->GetType() != zorva2d::b2_staticBody && !m_Body->IsFixedRotation())
+        m_Body->SetAngularVelocity(m_Poses.savedAngularVelocity);
+    m_Body->SetAngularDamping(m_AngularDrag);
+}
+
 void Rigidbody2D::AddForce(const Vector2f& force, int mode)
 {
     if (m_Body == nullptr || m_BodyType != kRigidbodyDynamic)
@@ -349,6 +508,25 @@ void Rigidbody2D::AddForce(const Vector2f& force, int mode)
         m_Body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
     else
         m_Body->ApplyLinearImpulse(b2Vec2(force.x, force.y), m_Body->GetWorldCenter(), true);
+}
+
+void Rigidbody2D::AddRelativeForce(const Vector2f& force, int mode)
+{
+    if (m_Body == nullptr)
+        return;
+    const float c = std::cos(m_Body->GetAngle());
+    const float s = std::sin(m_Body->GetAngle());
+    AddForce(Vector2f(c * force.x - s * force.y, s * force.x + c * force.y), mode);
+}
+
+void Rigidbody2D::AddTorque(float torque, int mode)
+{
+    if (m_Body == nullptr || m_BodyType != kRigidbodyDynamic)
+        return;
+    if (mode == 0)
+        m_Body->ApplyTorque(torque, true);
+    else
+        m_Body->ApplyAngularImpulse(torque, true);
 }
 
 bool Rigidbody2D::IsSleeping() const

@@ -55,6 +55,8 @@ public:
     int GetBodyType() const { return m_BodyType; }
     void SetBodyType(int type, bool force = false);
     bool GetSimulated() const { return m_Simulated; }
+    // With `resync`, turning simulation on first puts the body at its transform, ending pending moves.
+    void SetSimulated(bool simulated, bool resync);
     float GetMassValue() const { return m_Mass; }
     void SetMass(float mass);
     float GetLinearDrag() const { return m_LinearDrag; }
@@ -73,11 +75,21 @@ public:
     bool GetUseFullKinematicContacts() const { return m_UseFullKinematicContacts; }
     void SetUseFullKinematicContacts(bool full) { m_UseFullKinematicContacts = full; }
 
+    // Positions in world units, angles in degrees; the getters and moves sync changed transforms first.
+    Vector2f GetPosition() const;
+    void SetPosition(const Vector2f& position);
+    float GetRotation() const;
     Vector2f GetVelocity() const;
     void SetVelocity(const Vector2f& velocity);
+    float GetAngularVelocity() const;
     void MovePosition(const Vector2f& target);
     void FinishMovePosition();
+    void MoveRotation(float degrees);
+    void FinishMoveRotation();
+    // Mode 0 is a force for the next step, mode 1 an impulse.
     void AddForce(const Vector2f& force, int mode);
+    void AddRelativeForce(const Vector2f& force, int mode);
+    void AddTorque(float torque, int mode);
     bool IsSleeping() const;
 
     zorva2d::b2Body* GetBody() const { return m_Body; }
@@ -106,6 +118,9 @@ public:
 private:
     void CreateBody();
     void DestroyBody();
+    // Gives an existing body every stored setting again, as a load or an activation asks.
+    void ReapplySettings(AwakeFromLoadMode mode);
+    void RefreshColliderFiltering();
 
     int32_t m_BodyType = kRigidbodyDynamic;
     bool m_Simulated = true;

@@ -405,3 +405,225 @@ TEST_F(Physics2DSimulationTest, SceneWithLocalPhysicsModeHasItsOwn2DSceneUntilIt
     scenes.RemoveScene(*shared);
 }
 } // namespace
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The injected clock and what the wrapped fixed-update system saw.
+double s_Clock = 0.0;
+double Clock()
+{
+    return s_Clock;
+}
+PlayerLoopFunction s_Physics2DFixedUpdate = nullptr;
+int s_FixedSteps = 0;
+double s_LastStepTime = 0.0;
+void CountedPhysics2DFixedUpdate()
+{
+    ++s_FixedSteps;
+    s_LastStepTime = GetTimeManager().GetFixedTime();
+    s_Physics2DFixedUpdate();
+}
+void UpdateTime()
+{
+    GetTimeManager().Update();
+}
+
+// The player loop with only the time update and the two 2D physics systems, on the injected clock at a fixed
+// step of 0.02 s, the world playing.
+class Physics2DPlayerLoopTest : public Physics2DSimulationTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DSimulationTest::SetUp();
+        // The loop is built afresh from the callbacks below.
+        CleanupPlayerLoop();
+        std::memcpy(&m_Saved, &GetPlayerLoopCallbacks(), sizeof(m_Saved));
+        std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
+        PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
+        s_Physics2DFixedUpdate = m_Saved.systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate];
+        systems[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
+        systems[kPlayerLoop_FixedUpdate_Physics2DFixedUpdate] = &CountedPhysics2DFixedUpdate;
+        systems[kPlayerLoop_PreUpdate_Physics2DUpdate] = m_Saved.systems[kPlayerLoop_PreUpdate_Physics2DUpdate];
+        s_Clock = 0.0;
+        s_FixedSteps = 0;
+        TimeManager::SetRealTimeSource(&Clock);
+        m_SavedTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+        m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Time->ResetTime(true);
+        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
+        m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kPhysics2DSettings);
+        m_Settings = CreateObjectFromCode<Physics2DSettings>(kDefaultAwakeFromLoad);
+        m_Settings->Reset();
+        SetManagerInSlot(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        // The start-up frames take the time manager's first steps.
+        PlayerLoop();
+        PlayerLoop();
+        s_FixedSteps = 0;
+        ASSERT_TRUE(s_Physics2DFixedUpdate != nullptr);
+    }
+    void TearDown() override
+    {
+        SetIsWorldPlaying(m_WasPlaying);
+        CleanupPlayerLoop();
+        SetManagerInSlot(ManagerContext::kPhysics2DSettings, m_SavedSettings);
+        DestroyObjectHighLevel(m_Settings);
+        SetManagerInSlot(ManagerContext::kTimeManager, m_SavedTime);
+        DestroyObjectHighLevel(m_Time);
+        TimeManager::SetRealTimeSource(nullptr);
+        std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
+        Physics2DSimulationTest::TearDown();
+    }
+    void Frame(double seconds)
+    {
+        s_Clock += seconds;
+        PlayerLoop();
+    }
+
+    PlayerLoopCallbacks m_Saved;
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+    Object* m_SavedTime = nullptr;
+    Object* m_SavedSettings = nullptr;
+    bool m_WasPlaying = false;
+};
+} // namespace
+
+// 1/30 s frames over 0.02 s steps: between steps an interpolating body moving at 1 unit a second stands at
+// fraction x current + (1 - fraction) x previous, the fraction being the time since the last step over 0.02.
+TEST_F(Physics2DPlayerLoopTest, InterpolatingBodyBlendsItsLastTwoStepsByTheFrameFraction)
+{
+    Rigidbody2D& body = Body("body", Vector3f(0, 0, 0));
+    body.SetGravityScale(0.0f);
+    body.SetInterpolation(1);
+    body.SetVelocity(Vector2f(1, 0));
+    int blended = 0;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        Frame(1.0 / 30.0);
+        if (s_FixedSteps < 2)
+            continue;
+        const double current = 0.02 * s_FixedSteps;
+        const double previous = 0.02 * (s_FixedSteps - 1);
+        const double fraction = std::min(1.0, (m_Time->GetCurTime() - s_LastStepTime) / 0.02);
+        const float x = body.GetTransformRef().GetPosition().x;
+        EXPECT_NEAR(fraction * current + (1.0 - fraction) * previous, x, 1e-4) << "frame " << frame;
+        if (fraction > 0.1 && fraction < 0.9)
+            ++blended;
+    }
+    EXPECT_GE(s_FixedSteps, 15);
+    EXPECT_GE(blended, 3) << "some frames fall between steps";
+}
+
+// With automatic simulation off the fixed-update system steps nothing while the world plays; when it does not
+// play the system only brings moved transforms to their bodies.
+TEST_F(Physics2DPlayerLoopTest, AutomaticSimulationOffStepsNothingAndOnlySyncsWhenNotPlaying)
+{
+    m_Settings->SetAutoSimulation(false);
+    Rigidbody2D& body = Body("body", Vector3f(0, 3, 0));
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(0.02);
+    EXPECT_GE(s_FixedSteps, 4);
+    EXPECT_FLOAT_EQ(3.0f, body.GetBody()->GetPosition().y);
+    EXPECT_FLOAT_EQ(3.0f, body.GetTransformRef().GetPosition().y);
+    body.GetTransformRef().SetPosition(Vector3f(2, 1, 0));
+    Frame(0.02);
+    EXPECT_FLOAT_EQ(3.0f, body.GetBody()->GetPosition().y) << "nothing synced while playing";
+    SetIsWorldPlaying(false);
+    Frame(0.02);
+    EXPECT_FLOAT_EQ(2.0f, body.GetBody()->GetPosition().x);
+    EXPECT_FLOAT_EQ(1.0f, body.GetBody()->GetPosition().y);
+    EXPECT_FLOAT_EQ(0.0f, body.GetBody()->GetLinearVelocity().y) << "and stepped nothing";
+    m_Settings->SetAutoSimulation(true);
+    SetIsWorldPlaying(true);
+    Frame(0.02);
+    EXPECT_LT(body.GetTransformRef().GetPosition().y, 1.0f) << "automatic simulation on steps again";
+}
+
+// The rotation moves and turns, the teleport, the simulated switch and the re-applied settings of an
+// activation.
+TEST_F(Physics2DSimulationTest, RotationMovesTorquesTeleportsAndTheSimulatedSwitch)
+{
+    Rigidbody2D& body = Body("body", Vector3f(1, 2, 0));
+    body.SetGravityScale(0.0f);
+    PhysicsScene2D& scene = DefaultScene();
+    body.MoveRotation(90.0f);
+    body.MoveRotation(45.0f);
+    EXPECT_FLOAT_EQ(0.0f, body.GetAngularVelocity()) << "the saved velocity while the move is pending";
+    ASSERT_TRUE(Manager().Simulate(scene, 0.02f));
+    EXPECT_NEAR(45.0f, body.GetRotation(), 1e-3f);
+    EXPECT_FLOAT_EQ(0.0f, body.GetAngularVelocity());
+    EXPECT_FLOAT_EQ(0.05f, body.GetBody()->GetAngularDamping());
+    // The short way round: from 45 to -135 + 360 is a turn of -180 at most.
+    body.MoveRotation(45.0f + 350.0f);
+    ASSERT_TRUE(Manager().Simulate(scene, 0.02f));
+    EXPECT_NEAR(35.0f, body.GetRotation(), 1e-3f);
+
+    // Turned 35 degrees, a relative impulse along x pushes along the turned axis.
+    body.AddRelativeForce(Vector2f(1, 0), 1);
+    const float angle = 35.0f * 0.017453292f;
+    EXPECT_NEAR(std::cos(angle), body.GetVelocity().x, 1e-4f);
+    EXPECT_NEAR(std::sin(angle), body.GetVelocity().y, 1e-4f);
+    body.AddTorque(2.0f, 1);
+    EXPECT_NEAR(2.0f / body.GetBody()->GetInertia() * 57.29578f, body.GetAngularVelocity(), 1e-3f);
+
+    body.SetPosition(Vector2f(5, -2000000));
+    EXPECT_FLOAT_EQ(5.0f, body.GetPosition().x);
+    EXPECT_FLOAT_EQ(-1000000.0f, body.GetPosition().y);
+    EXPECT_NEAR(35.0f, body.GetRotation(), 1e-3f);
+    EXPECT_FALSE(body.GetPoses().previousValid);
+
+    body.SetSimulated(false, false);
+    EXPECT_FALSE(body.GetBody()->IsActive());
+    body.GetTransformRef().SetPositionAndRotation(Vector3f(7, 8, 0), Quaternionf::identity());
+    body.SetSimulated(true, true);
+    EXPECT_TRUE(body.GetBody()->IsActive());
+    EXPECT_FLOAT_EQ(7.0f, body.GetBody()->GetPosition().x);
+    EXPECT_FLOAT_EQ(8.0f, body.GetBody()->GetPosition().y);
+    EXPECT_NEAR(0.0f, body.GetBody()->GetAngle(), 1e-6f);
+
+    Rigidbody2D& still = Body("still", Vector3f(0, 0, 0));
+    still.MoveRotation(10.0f);
+    still.SetBodyType(kRigidbodyStatic);
+    LogCapture log;
+    still.MoveRotation(10.0f);
+    EXPECT_EQ(1, log.Count("Cannot use 'MoveRotation' on a static body."));
+    EXPECT_FALSE(still.GetPoses().moveRotationPending) << "the type change ended the pending move";
+}
+
+// An activation gives the body its stored settings again and its sleep state by the sleeping mode.
+TEST_F(Physics2DSimulationTest, ActivationReappliesTheStoredSettingsAndTheSleepState)
+{
+    struct Case
+    {
+        int sleepingMode;
+        int bodyType;
+        bool asleep;
+    };
+    const Case cases[] = {{0, kRigidbodyDynamic, false}, {1, kRigidbodyDynamic, false}, {2, kRigidbodyDynamic, true},
+                          {1, kRigidbodyStatic, true}, {1, kRigidbodyKinematic, false}};
+    for (const Case& c : cases)
+    {
+        Rigidbody2D& body = Body("body", Vector3f(0, 0, 0));
+        body.SetBodyType(c.bodyType);
+        body.SetSleepMode(c.sleepingMode);
+        body.GetBody()->SetAwake(c.sleepingMode == 2);
+        body.GetBody()->SetLinearDamping(3.0f);
+        body.GetBody()->SetGravityScale(4.0f);
+        body.AwakeFromLoad(kActivateAwakeFromLoad);
+        EXPECT_EQ(c.asleep, body.IsSleeping()) << c.sleepingMode << " " << c.bodyType;
+        EXPECT_FLOAT_EQ(0.0f, body.GetBody()->GetLinearDamping());
+        EXPECT_FLOAT_EQ(1.0f, body.GetBody()->GetGravityScale());
+    }
+}
