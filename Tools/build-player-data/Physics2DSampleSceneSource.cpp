@@ -13,8 +13,6 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 
-using namespace physics2d_sample_scene;
-
 namespace
 {
 // A game object at (x, y) scaled to `width` along x, drawn with the sprite, carrying a rigid body of the type;
@@ -48,32 +46,36 @@ bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
                               const std::vector<std::pair<int64_t, Object*>>& scripts, SampleSkeleton&,
                               std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error)
 {
+    namespace scene = physics2d_sample_scene;
     MonoScript* probeScript = FindScript(scripts, "Sample.Physics2DProbe");
     if (probeScript == nullptr || spriteShader == nullptr)
     {
         error = "no probe script or sprite shader for the 2D physics sample";
         return false;
     }
-    if (!AddSampleCamera("Physics2D_Camera", kCameraSize, kBackground, objects, error))
+    if (!AddSampleCamera("Physics2D_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
     Material* material = Material::CreateMaterial(spriteShader, 0);
     material->SetName("Physics2DSprites");
     made.push_back(material);
     objects.push_back(material);
-    Sprite* falling = AddFlatSprite("physics2d-falling", kFallingColour, kSpriteSide, kPixelsPerUnit, objects, made);
-    Sprite* sleeping = AddFlatSprite("physics2d-sleeping", kSleepingColour, kSpriteSide, kPixelsPerUnit, objects, made);
-    Sprite* ground = AddFlatSprite("physics2d-ground", kGroundColour, kSpriteSide, kPixelsPerUnit, objects, made);
+    Sprite* falling = AddFlatSprite("physics2d-falling", scene::kFallingColour, scene::kSpriteSide,
+                                    scene::kPixelsPerUnit, objects, made);
+    Sprite* sleeping = AddFlatSprite("physics2d-sleeping", scene::kSleepingColour, scene::kSpriteSide,
+                                     scene::kPixelsPerUnit, objects, made);
+    Sprite* ground = AddFlatSprite("physics2d-ground", scene::kGroundColour, scene::kSpriteSide, scene::kPixelsPerUnit,
+                                   objects, made);
     if (falling == nullptr || sleeping == nullptr || ground == nullptr)
     {
         error = "cannot make the 2D physics sample's sprites";
         return false;
     }
-    Rigidbody2D* groundBody =
-        AddSpriteBody("Ground", 0.0f, kGroundY, kGroundWidth, *ground, *material, kRigidbodyStatic, objects);
-    Rigidbody2D* fallingBody =
-        AddSpriteBody("Falling", kFallingX, kStartY, 1.0f, *falling, *material, kRigidbodyDynamic, objects);
-    Rigidbody2D* sleepingBody =
-        AddSpriteBody("Sleeping", kSleepingX, kStartY, 1.0f, *sleeping, *material, kRigidbodyDynamic, objects);
+    Rigidbody2D* groundBody = AddSpriteBody("Ground", 0.0f, scene::kGroundY, scene::kGroundWidth, *ground, *material,
+                                            kRigidbodyStatic, objects);
+    Rigidbody2D* fallingBody = AddSpriteBody("Falling", scene::kFallingX, scene::kStartY, 1.0f, *falling, *material,
+                                             kRigidbodyDynamic, objects);
+    Rigidbody2D* sleepingBody = AddSpriteBody("Sleeping", scene::kSleepingX, scene::kStartY, 1.0f, *sleeping, *material,
+                                              kRigidbodyDynamic, objects);
     if (groundBody == nullptr || fallingBody == nullptr || sleepingBody == nullptr)
     {
         error = "cannot add the 2D physics sample's bodies";

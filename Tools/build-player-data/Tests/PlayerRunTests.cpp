@@ -2263,7 +2263,10 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
     EXPECT_NEAR(kStartY, ys.front(), 1e-4);
     for (size_t i = 2; i < ys.size(); ++i)
         EXPECT_NEAR(9.81 * 0.02 * 0.02, (ys[i - 1] - ys[i]) - (ys[i - 2] - ys[i - 1]), 1e-4) << "step " << i;
-    EXPECT_EQ(std::string::npos, output.find("rror")) << output;
+    // No error line (the device's extension list names "GL_KHR_no_error").
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
 
     uint32_t width = 0;
     uint32_t height = 0;
