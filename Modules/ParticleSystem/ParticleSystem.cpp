@@ -591,6 +591,7 @@ void ParticleSystem::RestartOwnRandomState()
     if (m_ReadOnlyState->autoRandomSeed)
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
+    m_Modules->shape.Restart(*m_ReadOnlyState);
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
     m_Modules->force.SeedRandom(*m_ReadOnlyState);
     m_Modules->noise.ResetScrollOffset();

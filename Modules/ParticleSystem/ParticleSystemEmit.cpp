@@ -115,7 +115,7 @@ void ParticleSystem::EmitCount(int32_t count)
         return;
     StartSubEmitter();
     UpdateBufferRequirements();
-    m_Modules->shape.RefreshClipMask();
+    m_Modules->shape.PrepareForEmission(GetInstanceID());
     ParticleSystemState& state = *m_State;
     const EmitterTransformState saved(state);
     GameObject* gameObject = GetGameObjectPtr();

@@ -277,6 +277,7 @@ TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticl
     main.startSize.Reset(MinMaxCurveMode::Scalar, 0.1f);
     ShapeModule& shape = system.GetModules().shape;
     shape.enabled = true;
+    shape.type = kShapeRectangle;
     shape.scale = Vector3f(1.6f, 1.6f, 1.0f);
     shape.texture = PPtr<Texture2D>(mask);
     for (float threshold : {0.0f, 0.5f})
