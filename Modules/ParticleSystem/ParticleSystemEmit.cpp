@@ -130,6 +130,7 @@ void ParticleSystem::EmitCount(int32_t count)
     EmitParticles(job, *m_Buffer, 0, uint64_t(count), state.systemTime, 0.0f, 0.0f);
     if (!NeedsSizesEachStep(*this))
         UpdateSizes(*this, *m_Buffer, std::min(before, m_Buffer->GetCount()), m_Buffer->GetCount());
+    m_Modules->shape.ReleaseAfterEmission();
     saved.Restore(state);
 }
 

@@ -170,6 +170,7 @@ void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
         PrepareJobData(job, *transform);
     }
     RunUpdate(job, flags, budget);
+    m_Modules->shape.ReleaseAfterEmission();
     ApplyUpdateResult();
 }
 

@@ -3,6 +3,8 @@
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <algorithm>
@@ -396,6 +398,396 @@ template <template <int> class Family> void ByMode(int mode, EmitContext& c, con
     default: Family<kMultiModeEvenSpread>::Run(c, phase); break;
     }
 }
+
+// ---- Mesh and sprite sources
+
+// One vertex attribute read by index and stride; stride 0 reads the constant.
+struct VertexStream4
+{
+    const uint8_t* base = nullptr;
+    uint32_t stride = 0;
+    const uint8_t* At(uint32_t vertex) const { return base + size_t(vertex) * stride; }
+};
+
+uint32_t MultiplyColour(uint32_t a, uint32_t b)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t x = ((a >> shift) & 0xFFu) * ((b >> shift) & 0xFFu) + 128u;
+        result |= (((x + (x >> 8)) >> 8) & 0xFFu) << shift;
+    }
+    return result;
+}
+
+struct MeshSamplers
+{
+    const ShapeModule& module;
+    RandomGenerator4& random;
+    const ShapeSampleEntry* entries;
+    size_t entryCount;
+    const ShapeSampleBucket* buckets;
+    size_t bucketCount;
+    float totalWeight;
+    uint32_t kind;
+    const ColorRGBA32* subMeshColours;
+    const SkinMeshJob* pose;
+    VertexStream4 position, normal, uv, colour;
+    bool vertexColours;
+    bool floatColours;
+    bool textured;
+    const float kZ[3] = {0.0f, 0.0f, 1.0f};
+    const float kZero[2] = {0.0f, 0.0f};
+    const uint8_t kWhite[4] = {255, 255, 255, 255};
+
+    uint32_t ReadColour(uint32_t vertex) const
+    {
+        if (!vertexColours)
+            return 0xFFFFFFFFu;
+        if (floatColours)
+        {
+            float c[4];
+            std::memcpy(c, colour.At(vertex), sizeof(c));
+            uint32_t result = 0;
+            for (int k = 0; k < 4; ++k)
+                result |= uint32_t(uint8_t(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f)) << (8 * k);
+            return result;
+        }
+        uint32_t result;
+        std::memcpy(&result, colour.At(vertex), sizeof(result));
+        return result;
+    }
+
+    void Gather(const uint32_t vertex[4], ShapeVectors4& p, ShapeVectors4& n, uint32_t c[4], float u[4],
+                float v[4]) const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            float xyz[3];
+            std::memcpy(xyz, position.At(vertex[k]), sizeof(xyz));
+            p.x[k] = xyz[0], p.y[k] = xyz[1], p.z[k] = xyz[2];
+            std::memcpy(xyz, normal.At(vertex[k]), sizeof(xyz));
+            n.x[k] = xyz[0], n.y[k] = xyz[1], n.z[k] = xyz[2];
+            c[k] = ReadColour(vertex[k]);
+            if (textured)
+            {
+                float st[2];
+                std::memcpy(st, uv.At(vertex[k]), sizeof(st));
+                u[k] = st[0], v[k] = st[1];
+            }
+        }
+        if (pose == nullptr)
+            return;
+        if (pose->blendShapes != nullptr && pose->blendShapeWeightCount > 0)
+        {
+            float positions[12], normals[12];
+            std::memcpy(positions, p.x, 16), std::memcpy(positions + 4, p.y, 16), std::memcpy(positions + 8, p.z, 16);
+            std::memcpy(normals, n.x, 16), std::memcpy(normals + 4, n.y, 16), std::memcpy(normals + 8, n.z, 16);
+            const int32_t indices[4] = {int32_t(vertex[0]), int32_t(vertex[1]), int32_t(vertex[2]),
+                                        int32_t(vertex[3])};
+            ApplyBlendShapesToFourVertices(*pose, indices, positions, normals);
+            std::memcpy(p.x, positions, 16), std::memcpy(p.y, positions + 4, 16), std::memcpy(p.z, positions + 8, 16);
+            std::memcpy(n.x, normals, 16), std::memcpy(n.y, normals + 4, 16), std::memcpy(n.z, normals + 8, 16);
+        }
+        if (pose->cachedPose == nullptr || pose->boneCount <= 0 || pose->boneWeights == nullptr ||
+            pose->bonesPerVertex == 0)
+            return;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Matrix4x4f m =
+                ShapeEmitters::BlendSkinMatrices(pose->bonesPerVertex, pose->cachedPose, pose->boneCount,
+                                                 pose->boneWeights, vertex[k]);
+            const Vector3f q = m.MultiplyPoint3(Vector3f(p.x[k], p.y[k], p.z[k]));
+            const Vector3f r = m.MultiplyVector3(Vector3f(n.x[k], n.y[k], n.z[k]));
+            p.x[k] = q.x, p.y[k] = q.y, p.z[k] = q.z;
+            n.x[k] = r.x, n.y[k] = r.y, n.z[k] = r.z;
+        }
+    }
+
+    // Entry and fraction of a weighted pick.
+    void Pick(float u, uint32_t& entry, float& f) const
+    {
+        const float T = u * totalWeight;
+        size_t J = 0;
+        float C = 0.0f;
+        if (bucketCount > 0)
+        {
+            const size_t b = std::min(size_t(std::max(std::nearbyint(u * float(bucketCount)), 0.0f)), bucketCount - 1);
+            J = buckets[b].entry, C = buckets[b].cumulativeWeight;
+        }
+        entry = 0, f = 0.0f;
+        if (C <= T)
+        {
+            for (size_t j = J; j < entryCount; ++j)
+            {
+                C += entries[j].weight;
+                if (T <= C)
+                {
+                    entry = uint32_t(j);
+                    f = entries[j].weight > 0.0f ? (T - (C - entries[j].weight)) / entries[j].weight : 0.0f;
+                    return;
+                }
+            }
+        }
+        else
+            for (size_t j = std::min(J, entryCount); j-- > 0;)
+            {
+                C -= entries[j].weight;
+                if (C < T)
+                {
+                    entry = uint32_t(j);
+                    f = entries[j].weight > 0.0f ? (T - C) / entries[j].weight : 0.0f;
+                    return;
+                }
+            }
+    }
+
+    void Blend(const uint32_t entry[4], const float w[3][4], ShapeVectors4& p, ShapeVectors4& n, uint32_t c[4],
+               float u[4], float v[4]) const
+    {
+        ShapeVectors4 cp[3], cn[3];
+        uint32_t cc[3][4];
+        float cu[3][4] = {}, cv[3][4] = {};
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const uint32_t vertex[4] = {entries[entry[0]].index[corner], entries[entry[1]].index[corner],
+                                        entries[entry[2]].index[corner], entries[entry[3]].index[corner]};
+            Gather(vertex, cp[corner], cn[corner], cc[corner], cu[corner], cv[corner]);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            p.x[k] = p.y[k] = p.z[k] = n.x[k] = n.y[k] = n.z[k] = u[k] = v[k] = 0.0f;
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int corner = 0; corner < 3; ++corner)
+            {
+                const float wk = w[corner][k];
+                p.x[k] += wk * cp[corner].x[k], p.y[k] += wk * cp[corner].y[k], p.z[k] += wk * cp[corner].z[k];
+                n.x[k] += wk * cn[corner].x[k], n.y[k] += wk * cn[corner].y[k], n.z[k] += wk * cn[corner].z[k];
+                u[k] += wk * cu[corner][k], v[k] += wk * cv[corner][k];
+                const uint32_t q = uint32_t(std::clamp(wk, 0.0f, 1.0f) * 255.0f);
+                const uint32_t weighted = MultiplyColour(cc[corner][k], q * 0x01010101u);
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[ch] += (weighted >> (8 * ch)) & 0xFFu;
+            }
+            if (vertexColours)
+            {
+                c[k] = 0;
+                for (int ch = 0; ch < 4; ++ch)
+                    c[k] |= std::min(sum[ch], 255u) << (8 * ch);
+            }
+            else
+                c[k] = SubMeshColour(entry[k]);
+        }
+    }
+
+    uint32_t SubMeshColour(uint32_t entry) const
+    {
+        uint32_t result;
+        std::memcpy(&result, &subMeshColours[entries[entry].colourIndex], sizeof(result));
+        return result;
+    }
+
+    void RandomVertex(ShapeVectors4& p, ShapeVectors4& n, uint32_t c[4], float u[4], float v[4]) const
+    {
+        uint32_t e[4], corner[4], vertex[4];
+        random.Next(e);
+        random.Next(corner);
+        for (int k = 0; k < 4; ++k)
+        {
+            e[k] %= uint32_t(entryCount);
+            vertex[k] = entries[e[k]].index[corner[k] % std::max(kind, 1u)];
+        }
+        Gather(vertex, p, n, c, u, v);
+        if (!vertexColours)
+            for (int k = 0; k < 4; ++k)
+                c[k] = SubMeshColour(e[k]);
+    }
+
+    void EdgePoint(const float fraction[4], ShapeVectors4& p, ShapeVectors4& n, uint32_t c[4], float u[4],
+                   float v[4]) const
+    {
+        uint32_t e[4];
+        float w[3][4];
+        for (int k = 0; k < 4; ++k)
+        {
+            float f;
+            Pick(fraction[k], e[k], f);
+            const float s = kind == 3 ? f * 3.0f : f;
+            auto sat = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
+            w[0][k] = sat(1.0f - s) + sat(s - 2.0f);
+            w[1][k] = sat(s) - sat(s - 1.0f);
+            w[2][k] = sat(s - 1.0f) - sat(s - 2.0f);
+        }
+        Blend(e, w, p, n, c, u, v);
+    }
+
+    void TrianglePoint(const float fraction[4], ShapeVectors4& p, ShapeVectors4& n, uint32_t c[4], float u[4],
+                       float v[4]) const
+    {
+        uint32_t e[4];
+        float w[3][4], a[4], b[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            float f;
+            Pick(fraction[k], e[k], f);
+        }
+        random.GetFloat(a);
+        random.GetFloat(b);
+        for (int k = 0; k < 4; ++k)
+        {
+            if (a[k] + b[k] > 1.0f)
+                a[k] = 1.0f - a[k], b[k] = 1.0f - b[k];
+            w[0][k] = a[k], w[1][k] = b[k], w[2][k] = 1.0f - a[k] - b[k];
+        }
+        Blend(e, w, p, n, c, u, v);
+    }
+};
+
+VertexStream4 StreamOf(const VertexData& data, int channel, int components, const void* fallback)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    if (!data.HasChannel(channel) || info.format != kVertexFormatFloat32 || info.GetDimension() < components)
+        return {static_cast<const uint8_t*>(fallback), 0};
+    const VertexChannelPointer pointer = data.GetChannelPointer(channel);
+    return {pointer.data, pointer.stride};
+}
+
+void EmitFromMesh(EmitContext& c, const float phase[2])
+{
+    const ShapeModule& m = c.module;
+    const SharedMeshData* geometry = m.GetRetainedGeometry();
+    if (geometry == nullptr || m.GetSampleEntries().empty() || geometry->GetVertexCount() == 0)
+        return;
+    const VertexData& data = geometry->m_VertexData;
+    MeshSamplers s{m,
+                   c.random,
+                   m.GetSampleEntries().data(),
+                   m.GetSampleEntries().size(),
+                   m.GetSampleBuckets().data(),
+                   m.GetSampleBuckets().size(),
+                   m.GetTotalWeight(),
+                   uint32_t(m.GetPrimitiveKind()),
+                   m.GetSubMeshColors().data(),
+                   m.type == kShapeSkinnedMeshRenderer ? m.GetSkinnedPose() : nullptr,
+                   {}, {}, {}, {}, false, false, c.sampler.IsActive()};
+    s.position = StreamOf(data, kVertexChannelPosition, 3, nullptr);
+    if (s.position.base == nullptr)
+        return;
+    s.normal = StreamOf(data, kVertexChannelNormal, 3, s.kZ);
+    s.uv = StreamOf(data, kVertexChannelTexCoord0 + m.textureUVChannel, 2, s.kZero);
+    const ChannelInfo& colourInfo = data.GetChannel(kVertexChannelColor);
+    s.vertexColours = m.useMeshColors && data.HasChannel(kVertexChannelColor) && colourInfo.GetDimension() == 4 &&
+                      (colourInfo.format == kVertexFormatFloat32 || colourInfo.format == kVertexFormatUNorm8);
+    if (s.vertexColours)
+    {
+        s.floatColours = colourInfo.format == kVertexFormatFloat32;
+        const VertexChannelPointer pointer = data.GetChannelPointer(kVertexChannelColor);
+        s.colour = {pointer.data, pointer.stride};
+    }
+    const uint32_t V = geometry->GetVertexCount();
+    const MultiModeParameter& spawn = m.meshSpawn;
+    const float spread = spawn.spread;
+    uint32_t* colours = c.buffer.color.data();
+    float* ages = c.buffer.agePercent.data();
+    for (size_t group = c.first & ~size_t(3); group < c.count; group += 4)
+    {
+        ShapeVectors4 p, n;
+        uint32_t col[4];
+        float u[4] = {}, v[4] = {};
+        switch (m.placementMode)
+        {
+        case 0:
+            if (spawn.mode == kMultiModeRandom)
+                s.RandomVertex(p, n, col, u, v);
+            else
+            {
+                uint32_t vertex[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    const uint32_t i = m.GetEmittedCount() + uint32_t(group - (c.first & ~size_t(3))) + uint32_t(k);
+                    if (spawn.mode == kMultiModeLoop)
+                        vertex[k] = i % V;
+                    else
+                    {
+                        const uint32_t twice = i % (2u * V);
+                        vertex[k] = twice < V ? twice : 2u * V - 1u - twice;
+                    }
+                }
+                s.Gather(vertex, p, n, col, u, v);
+            }
+            break;
+        case 1:
+        {
+            float f[4];
+            if (spawn.mode == kMultiModeRandom)
+            {
+                c.random.GetFloat(f);
+                if (spread > 0.0f)
+                    for (float& x : f)
+                        x = spread * Floor(x / spread);
+            }
+            else
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float R0 = phase[0] + c.AgeFraction(group + size_t(k)) * (phase[1] - phase[0]);
+                    const float R = spread > 0.0f ? spread * Floor(R0 / spread) : R0;
+                    if (spawn.mode == kMultiModeLoop)
+                    {
+                        f[k] = R - std::trunc(R);
+                        if (f[k] < 0.0f)
+                            f[k] += 1.0f;
+                    }
+                    else
+                    {
+                        const float S = std::fabs(R - 2.0f * std::trunc(R / 2.0f));
+                        const float g = S < 1.0f ? S : 2.0f - S - 0.000001f;
+                        f[k] = g - Floor(g);
+                    }
+                }
+            s.EdgePoint(f, p, n, col, u, v);
+            break;
+        }
+        case 2:
+        {
+            float f[4];
+            c.random.GetFloat(f);
+            s.TrianglePoint(f, p, n, col, u, v);
+            break;
+        }
+        default: return;
+        }
+        if (s.textured)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                u[k] *= 0.9999f, v[k] *= 0.9999f;
+                u[k] -= Floor(u[k]), v[k] -= Floor(v[k]);
+            }
+            uint32_t texels[4];
+            c.sampler.Fetch4(u, v, texels);
+            for (int k = 0; k < 4; ++k)
+                col[k] = MultiplyColour(col[k], texels[k]);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            p.x[k] += n.x[k] * m.meshNormalOffset;
+            p.y[k] += n.y[k] * m.meshNormalOffset;
+            p.z[k] += n.z[k] * m.meshNormalOffset;
+        }
+        ShapeEmitters::FinalizeParticles(c.emissionAxes, c.shape, c.buffer, group, c.count, p, n, c.random,
+                                         m.randomDirectionAmount, m.sphericalDirectionAmount,
+                                         m.randomPositionAmount, c.flags);
+        for (int k = 0; k < 4; ++k)
+        {
+            const size_t i = group + size_t(k);
+            if (i >= c.count || i < c.first)
+                continue;
+            colours[i] = MultiplyColour(colours[i], col[k]);
+            if ((colours[i] >> 24) == 0)
+                ages[i] = ParticleBuffer::kDeadAge;
+        }
+    }
+}
 } // namespace
 
 Quaternionf ShapeEmitters::ShapeRotation(const Vector3f& degrees, bool normalise)
@@ -711,7 +1103,8 @@ void ShapeEmitters::Emit(ShapeModule& module, const ParticleSystemState& state, 
     case kShapeSkinnedMeshRenderer:
     case kShapeSprite:
     case kShapeSpriteRenderer:
-        // Mesh and sprite sources emit nothing until their geometry is retained.
+        c.sampler.Init(module);
+        EmitFromMesh(c, module.m_MeshSpawnPhase);
         return;
     default: break;
     }
@@ -731,4 +1124,53 @@ void ShapeEmitters::Emit(ShapeModule& module, const ParticleSystemState& state, 
     case kShapeRectangle: EmitRectangle(c, c.sampler.IsActive()); break;
     default: break;
     }
+}
+
+Matrix4x4f ShapeEmitters::BlendSkinMatrices(int32_t mode, const Matrix4x4f* bones, int32_t boneCount,
+                                            const void* weights, uint32_t vertex)
+{
+    Matrix4x4f result;
+    std::memset(result.m_Data, 0, sizeof(result.m_Data));
+    auto add = [&](float w, int64_t bone)
+    {
+        if (bone < 0 || bone >= boneCount)
+            return;
+        for (int e = 0; e < 16; ++e)
+            result.m_Data[e] += w * bones[bone].m_Data[e];
+    };
+    const uint8_t* bytes = static_cast<const uint8_t*>(weights);
+    switch (mode)
+    {
+    case 4:
+    {
+        BoneWeights4 b;
+        std::memcpy(&b, bytes + size_t(vertex) * sizeof(b), sizeof(b));
+        for (int k = 0; k < 4; ++k)
+            add(b.weight[k], b.boneIndex[k]);
+        break;
+    }
+    case 2:
+    {
+        BoneWeights2 b;
+        std::memcpy(&b, bytes + size_t(vertex) * sizeof(b), sizeof(b));
+        add(b.weight[0], b.boneIndex[0]);
+        add(b.weight[1], b.boneIndex[1]);
+        break;
+    }
+    case 1:
+    {
+        int32_t bone;
+        std::memcpy(&bone, bytes + size_t(vertex) * sizeof(bone), sizeof(bone));
+        add(1.0f, bone);
+        break;
+    }
+    default:
+    {
+        const uint32_t* words = static_cast<const uint32_t*>(weights);
+        for (uint32_t w = words[vertex]; w < words[vertex + 1]; ++w)
+            add(float(words[w] >> 16) * (1.0f / 65535.0f), int64_t(words[w] & 0xFFFFu));
+        break;
+    }
+    }
+    return result;
 }

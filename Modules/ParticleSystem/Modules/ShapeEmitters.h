@@ -4,6 +4,7 @@
 // settings so that only the emission step and the tests see it.
 
 #include "Modules/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <cstddef>
@@ -60,6 +61,10 @@ struct ShapeEmitters
                                   RandomGenerator4& random, float randomDirection, float sphericalDirection,
                                   float randomPosition, uint16_t flags);
 
+    // The skin matrix of one vertex: its bones' matrices weighted by the mode's layout of bone weights (1, 2 or 4
+    // influences a vertex, else the variable runs).
+    static Matrix4x4f BlendSkinMatrices(int32_t mode, const Matrix4x4f* bones, int32_t boneCount, const void* weights,
+                                        uint32_t vertex);
     static float FastAtan2(float y, float x);
     static float FastCubeRoot(float n);
 

@@ -28,7 +28,8 @@ void MultiModeParameter::Reset()
 }
 
 ShapeModule::ShapeModule(MemLabelId label)
-    : meshSpawn(label, false, 0.0f), radius(label, true, 1.0f), arc(label, true, 360.0f), m_TexturePixels(label)
+    : meshSpawn(label, false, 0.0f), radius(label, true, 1.0f), arc(label, true, 360.0f), m_TexturePixels(label),
+      m_Entries(label), m_Buckets(label), m_SubMeshColors(label)
 {
     m_Random.InitState(0);
     Reset();
@@ -71,35 +72,6 @@ void ShapeModule::Reset()
     m_ResolvedTexture = kInstanceIDNone;
 }
 
-void ShapeModule::PrepareForEmission(InstanceID system)
-{
-    (void)system;
-    const InstanceID id = texture.GetInstanceID();
-    if (m_TextureResolved && id == m_ResolvedTexture)
-        return;
-    m_TextureResolved = true;
-    m_ResolvedTexture = id;
-    m_TexturePixels.clear();
-    m_TextureWidth = m_TextureHeight = 0;
-    const Texture2D* source = texture;
-    if (source == nullptr)
-        return;
-    if (!source->IsReadable())
-        ErrorStringObject("Ensure Read/Write is enabled on the Particle System's Texture.", id);
-    const int32_t width = source->GetDataWidth(), height = source->GetDataHeight();
-    if (width <= 0 || height <= 0)
-        return;
-    m_TexturePixels.resize_uninitialized(size_t(width) * size_t(height));
-    // A table that could not be filled stays empty, so the sampler never reads it.
-    if (!source->IsReadable() || !source->GetPixels32(0, m_TexturePixels.data(), int64_t(m_TexturePixels.size())))
-    {
-        m_TexturePixels.clear();
-        return;
-    }
-    m_TextureWidth = width;
-    m_TextureHeight = height;
-}
-
 void ShapeModule::UpdatePhases(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
                                float dt)
 {
@@ -123,14 +95,16 @@ void ShapeModule::Restart(const ParticleSystemReadOnlyState& settings)
 
 void ShapeModule::CheckConsistency()
 {
-    // The material index is bounded by the resolved mesh's sub-meshes once mesh sources resolve.
     meshMaterialIndex = std::max(meshMaterialIndex, int32_t(0));
+    if (m_ResolvedMesh != nullptr)
+        ClampMaterialIndex(*m_ResolvedMesh);
 }
 
 void ShapeModule::Emit(const ParticleSystemState& state, ParticleBuffer& buffer, const EmissionTiming& timing,
                        const Matrix4x4f& emission, size_t first, bool axisOfRotation, size_t batchCount)
 {
     ShapeEmitters::Emit(*this, state, buffer, timing, emission, first, axisOfRotation, batchCount);
+    m_EmittedCount += uint32_t(batchCount);
 }
 
 namespace

@@ -7,7 +7,9 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random/Random.h"
@@ -25,6 +27,8 @@ class MeshRenderer;
 class SkinnedMeshRenderer;
 class Sprite;
 class SpriteRenderer;
+class SharedMeshData;
+struct SkinMeshJob;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 
@@ -61,6 +65,22 @@ enum MultiModeParameterMode : int32_t
     kMultiModeEvenSpread = 3,
 };
 
+// One triangle (three corners) or edge (the second corner repeated) of a mesh or sprite source, weighted by its
+// area or length; colourIndex picks the sub-mesh colour.
+struct ShapeSampleEntry
+{
+    float weight;
+    uint32_t index[3];
+    uint32_t colourIndex;
+};
+
+// Where a weighted pick starts scanning: the weight of all entries before `entry`.
+struct ShapeSampleBucket
+{
+    float cumulativeWeight;
+    uint32_t entry;
+};
+
 // A value along a range and how the emitters walk it. The mesh spawn record has no stored value.
 struct MultiModeParameter
 {
@@ -90,11 +110,25 @@ class ShapeModule : public ParticleSystemModule
 {
 public:
     explicit ShapeModule(MemLabelId label);
+    ~ShapeModule();
+    ShapeModule(const ShapeModule&) = delete;
+    ShapeModule& operator=(const ShapeModule&) = delete;
     void Reset() override;
 
-    // Main thread, before each use of the pixel table: copies the texture's pixels when the texture changed.
+    // The object the mesh user link names; mesh messages reach it.
+    void SetOwner(Object* owner) { m_MeshUser.SetData(owner); }
+    // Main thread, before each use of the tables: resolves the mesh or sprite source when it changed, retains
+    // its geometry (and a skinned renderer's pose) until ReleaseAfterEmission, and copies the texture's pixels
+    // when the texture changed. system names the warnings.
     void PrepareForEmission(InstanceID system = kInstanceIDNone);
-    void ReleaseAfterEmission() {}
+    void ReleaseAfterEmission();
+    void AwakeFromLoad();
+    void PrepareSource();
+    void BuildSamplingTables();
+    void BuildSubMeshColors();
+    // The mesh went away: the next preparation resolves again.
+    void ForgetMesh() { m_ResolvedMesh = nullptr; }
+    void UnlinkMeshUser() { m_MeshUser.RemoveFromList(); }
     // Starts the particles [first, count) of the buffer, whose positions hold the emitter's origin: adds the
     // shape's offset, sets the velocity to the start direction, tints and clips by the texture.
     // emission maps emitter space to simulation space (its translation is not used).
@@ -111,6 +145,17 @@ public:
     int32_t GetTextureWidth() const { return m_TextureWidth; }
     int32_t GetTextureHeight() const { return m_TextureHeight; }
     const RandomGenerator4& GetRandom() const { return m_Random; }
+    const dynamic_array<ShapeSampleEntry>& GetSampleEntries() const { return m_Entries; }
+    const dynamic_array<ShapeSampleBucket>& GetSampleBuckets() const { return m_Buckets; }
+    const dynamic_array<ColorRGBA32>& GetSubMeshColors() const { return m_SubMeshColors; }
+    float GetTotalWeight() const { return m_TotalWeight; }
+    int32_t GetPrimitiveKind() const { return m_PrimitiveKind; }
+    const Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
+    const SharedMeshData* GetRetainedGeometry() const { return m_Retained; }
+    const SkinMeshJob* GetSkinnedPose() const { return m_SkinnedPose; }
+    const AABB& GetSourceBounds() const { return m_SourceBounds; }
+    bool IsMeshUserLinked() const { return m_MeshUser.IsInList(); }
+    uint32_t GetEmittedCount() const { return m_EmittedCount; }
     float GetRadiusPhase() const { return m_RadiusPhase[0]; }
     float GetPreviousRadiusPhase() const { return m_RadiusPhase[1]; }
 
@@ -168,6 +213,32 @@ private:
     dynamic_array<ColorRGBA32> m_TexturePixels;
     int32_t m_TextureWidth = 0;
     int32_t m_TextureHeight = 0;
+
+    struct Selection
+    {
+        bool useIndex = false;
+        int32_t index = 0;
+        bool useColours = true;
+        bool operator==(const Selection&) const = default;
+    };
+    Selection CurrentSelection() const { return {useMeshMaterialIndex, meshMaterialIndex, useMeshColors}; }
+    bool SourceStillValid() const;
+    void RetainGeometry();
+    void ClampMaterialIndex(const Mesh& mesh);
+    void ClearTables();
+
+    Mesh* m_ResolvedMesh = nullptr;
+    Sprite* m_ResolvedSprite = nullptr;
+    AABB m_SourceBounds = AABB::zero;
+    Selection m_BuiltSelection;
+    SharedMeshData* m_Retained = nullptr;
+    SkinMeshJob* m_SkinnedPose = nullptr;
+    float m_TotalWeight = 0.0f;
+    int32_t m_PrimitiveKind = 0;
+    IntrusiveListNode<Object> m_MeshUser;
+    dynamic_array<ShapeSampleEntry> m_Entries;
+    dynamic_array<ShapeSampleBucket> m_Buckets;
+    dynamic_array<ColorRGBA32> m_SubMeshColors;
 };
 
 template <class TransferFunction> void MultiModeParameter::Transfer(TransferFunction& transfer)

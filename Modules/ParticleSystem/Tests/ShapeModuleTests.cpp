@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -17,53 +18,60 @@ namespace
 using particletest::StoredField;
 using particletest::StoredRecord;
 
-ShapeModule ReadShape(StoredRecord stored)
+std::unique_ptr<ShapeModule> ReadShape(StoredRecord stored)
 {
-    ShapeModule shape(kMemParticles);
-    particletest::ReadStored(stored, shape, "ShapeModule");
+    auto shape = std::make_unique<ShapeModule>(kMemParticles);
+    particletest::ReadStored(stored, *shape, "ShapeModule");
     return shape;
 }
 
 TEST(ShapeModuleDataTest, OlderStoredFormsReadAsTheirShapes)
 {
     {
-        const ShapeModule s = ReadShape({3, {{"type", StoredField::kInt, 0}, {"radius", StoredField::kFloat, 0.0f},
+        const auto sp = ReadShape({3, {{"type", StoredField::kInt, 0}, {"radius", StoredField::kFloat, 0.0f},
                                              {"arc", StoredField::kFloat, 500.0f}}});
+        const ShapeModule& s = *sp;
         EXPECT_FLOAT_EQ(0.0001f, s.radius.value);
         EXPECT_FLOAT_EQ(360.0f, s.arc.value);
         EXPECT_EQ(kMultiModeRandom, s.arc.mode);
     }
     {
-        const ShapeModule s = ReadShape({4, {{"type", StoredField::kInt, 1}}});
+        const auto sp = ReadShape({4, {{"type", StoredField::kInt, 1}}});
+        const ShapeModule& s = *sp;
         EXPECT_EQ(kShapeSphere, s.type);
         EXPECT_EQ(0.0f, s.radiusThickness);
         EXPECT_EQ(360.0f, s.arc.value);
     }
     {
-        const ShapeModule s = ReadShape({4, {{"type", StoredField::kInt, 6}, {"m_MeshScale", StoredField::kFloat, 2}}});
+        const auto sp = ReadShape({4, {{"type", StoredField::kInt, 6}, {"m_MeshScale", StoredField::kFloat, 2}}});
+        const ShapeModule& s = *sp;
         EXPECT_EQ(Vector3f(2.0f, 2.0f, 2.0f), s.scale);
-        const ShapeModule box = ReadShape({4, {{"type", StoredField::kInt, 5}, {"boxY", StoredField::kFloat, 3}}});
+        const auto boxp = ReadShape({4, {{"type", StoredField::kInt, 5}, {"boxY", StoredField::kFloat, 3}}});
+        const ShapeModule& box = *boxp;
         EXPECT_EQ(Vector3f(1.0f, 3.0f, 1.0f), box.scale);
     }
     {
-        const ShapeModule s = ReadShape({2, {{"type", StoredField::kInt, 4},
+        const auto sp = ReadShape({2, {{"type", StoredField::kInt, 4},
                                              {"randomDirectionAmount", StoredField::kFloat, 0.25f},
                                              {"randomDirection", StoredField::kBool, 1}}});
+        const ShapeModule& s = *sp;
         EXPECT_EQ(1.0f, s.randomDirectionAmount);
     }
     {
-        const ShapeModule s = ReadShape({6, {{"type", StoredField::kInt, 21}, {"placementMode", StoredField::kInt, -1},
+        const auto sp = ReadShape({6, {{"type", StoredField::kInt, 21}, {"placementMode", StoredField::kInt, -1},
                                              {"m_TextureUVChannel", StoredField::kInt, 9}}});
+        const ShapeModule& s = *sp;
         EXPECT_EQ(kShapeSpriteRenderer, s.type);
         EXPECT_EQ(0, s.placementMode);
         EXPECT_EQ(7, s.textureUVChannel);
     }
     {
         // The rectangle-only form: no type, its scale, texture channel and threshold.
-        const ShapeModule s = ReadShape({1, {{"enabled", StoredField::kBool, 1},
+        const auto sp = ReadShape({1, {{"enabled", StoredField::kBool, 1},
                                              {"m_Scale", StoredField::kVector2, 600.0f, 1300.0f},
                                              {"m_TextureClipChannel", StoredField::kInt, 1},
                                              {"m_TextureClipThreshold", StoredField::kFloat, 0.25f}}});
+        const ShapeModule& s = *sp;
         EXPECT_EQ(kShapeRectangle, s.type);
         EXPECT_TRUE(s.enabled);
         EXPECT_EQ(1, s.textureClipChannel);
