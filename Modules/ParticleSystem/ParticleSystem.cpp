@@ -686,6 +686,12 @@ void ParticleSystem::SetTransformInterests(bool on)
 
 int ParticleSystem::GetExtraTransform(Transform** out, bool fetch) const
 {
+    if (m_Modules->shape.EmitsFromRenderer())
+    {
+        if (fetch && out != nullptr)
+            *out = m_Modules->shape.GetRendererTransform();
+        return kExtraTransformShapeRenderer;
+    }
     if (m_ReadOnlyState->moveWithTransform != 2)
         return kExtraTransformNone;
     if (fetch && out != nullptr)

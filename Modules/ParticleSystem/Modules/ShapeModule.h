@@ -28,6 +28,7 @@ class SkinnedMeshRenderer;
 class Sprite;
 class SpriteRenderer;
 class SharedMeshData;
+class Transform;
 struct SkinMeshJob;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
@@ -137,6 +138,10 @@ public:
     void UpdatePhases(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, float dt);
     void Restart(const ParticleSystemReadOnlyState& settings);
     void CheckConsistency();
+    // True while the module is enabled and emits from a renderer (types 13, 14, 20), whose transform then places
+    // the system; the renderer's transform, or null while the reference is empty.
+    bool EmitsFromRenderer() const;
+    Transform* GetRendererTransform() const;
     // Widens bounds (min xyz, max xyz) by the shape and the travel (dMin, dMax) along its start directions.
     void CalculateBounds(float bounds[6], const Vector3f& shapeScale, float travel[2]) const;
 

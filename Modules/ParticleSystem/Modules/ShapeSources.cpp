@@ -6,6 +6,7 @@
 
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteRenderData.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -126,6 +128,24 @@ void ShapeModule::AwakeFromLoad()
     m_SourceBounds = AABB::zero;
     m_BuiltSelection = CurrentSelection();
     PrepareSource();
+}
+
+bool ShapeModule::EmitsFromRenderer() const
+{
+    return enabled && (type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer || type == kShapeSpriteRenderer);
+}
+
+Transform* ShapeModule::GetRendererTransform() const
+{
+    Renderer* renderer = nullptr;
+    if (type == kShapeMeshRenderer)
+        renderer = static_cast<MeshRenderer*>(meshRenderer);
+    else if (type == kShapeSkinnedMeshRenderer)
+        renderer = static_cast<SkinnedMeshRenderer*>(skinnedMeshRenderer);
+    else if (type == kShapeSpriteRenderer)
+        renderer = static_cast<SpriteRenderer*>(spriteRenderer);
+    GameObject* gameObject = renderer != nullptr ? renderer->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
 
 void ShapeModule::PrepareSource()

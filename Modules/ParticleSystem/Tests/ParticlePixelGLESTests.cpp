@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -546,6 +547,40 @@ TEST_F(ParticlePixelTest, VelocityQuadsFaceTheirMotion)
         }
         EXPECT_NEAR(c.width, covered.width, 1) << c.name;
         EXPECT_NEAR(c.height, covered.height, 1) << c.name;
+    }
+}
+
+TEST_F(ParticlePixelTest, ParticlesAlignedToTheirDirectionDrawInTheSystemsAxes)
+{
+    // The system is turned a quarter about y: a quad in its own axes is edge-on to the camera, which looks along
+    // +z, while a View quad faces it whole.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Material* material = HalvesMaterial();
+    struct Case
+    {
+        bool shapeEnabled, align, edgeOn;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    const float half = 0.70710678f;
+    for (const Case& c : cases)
+    {
+        ParticleSystemRenderer& renderer = OneParticle(Vector3f(0, 0, 0), 1.0f, *material);
+        renderer.SetRenderAlignment(ParticleSystemRenderer::kAlignView);
+        ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+        system.GetReadOnlyState().moveWithTransform = 1;
+        m_GameObject->GetTransformPtr()->SetLocalRotation(Quaternionf(0.0f, half, 0.0f, half));
+        system.GetState().emitterRotation = Quaternionf(0.0f, half, 0.0f, half);
+        system.GetModules().shape.enabled = c.shapeEnabled;
+        system.GetModules().shape.alignToDirection = c.align;
+        const Coverage covered = CoverageOf(RenderOnce(camera));
+        const std::string name = std::string(c.shapeEnabled ? "shape" : "no shape") + (c.align ? ", aligned" : "");
+        if (c.edgeOn)
+        {
+            EXPECT_LE(covered.total, 64) << name;
+            continue;
+        }
+        EXPECT_NEAR(32, covered.width, 1) << name;
+        EXPECT_NEAR(32, covered.height, 1) << name;
     }
 }
 
