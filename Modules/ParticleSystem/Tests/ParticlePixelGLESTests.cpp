@@ -301,6 +301,43 @@ TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticl
     }
 }
 
+// A circle walked in even steps puts a burst of four at its compass points; the shape's scale of a quarter brings
+// its radius of 2 into the view.
+TEST_F(ParticlePixelTest, AnEvenlySpreadCircleDrawsABurstOfFourAtItsCompassPoints)
+{
+    Material* material = nullptr;
+    ParticleSystemRenderer& renderer = RendererWith({}, material);
+    ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
+    InitialModule& main = system.GetModules().initial;
+    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
+    main.startSize.Reset(MinMaxCurveMode::Scalar, 0.2f);
+    ShapeModule& shape = system.GetModules().shape;
+    shape.enabled = true;
+    shape.type = kShapeCircle;
+    shape.radius.value = 2.0f;
+    shape.radiusThickness = 0.0f;
+    shape.arc.value = 360.0f;
+    shape.arc.mode = kMultiModeEvenSpread;
+    shape.scale = Vector3f(0.25f, 0.25f, 0.25f);
+    system.EmitCount(4);
+    ASSERT_EQ(4u, system.GetParticles().GetCount());
+    Draw(renderer, *material);
+    const std::vector<Pixel> frame = CaptureAll();
+    int total = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 64; ++column)
+            total += Lit(frame, column, row) ? 1 : 0;
+    for (auto [x, y] : {std::pair{0.5f, 0.0f}, std::pair{0.0f, 0.5f}, std::pair{-0.5f, 0.0f}, std::pair{0.0f, -0.5f}})
+        EXPECT_TRUE(Lit(frame, PixelOf(x), PixelOf(y))) << x << ", " << y;
+    for (auto [x, y] : {std::pair{0.35f, 0.35f}, std::pair{-0.35f, 0.35f}, std::pair{-0.35f, -0.35f},
+                        std::pair{0.35f, -0.35f}, std::pair{0.0f, 0.0f}})
+        EXPECT_FALSE(Lit(frame, PixelOf(x), PixelOf(y))) << x << ", " << y;
+    // Four quads of about 6 pixels a side, and nothing else.
+    EXPECT_GE(total, 4 * 25);
+    EXPECT_LE(total, 4 * 64);
+}
+
 TEST_F(ParticlePixelTest, DistanceSortingDrawsTheNearerParticleInFront)
 {
     // Two overlapping particles: the nearer (red) comes first in the buffer and must still end on top.

@@ -325,3 +325,88 @@ TEST(ShapeBoundsTest, SphereAndConeBoxes)
         EXPECT_NEAR(expected[i], cone[i], 1e-4f) << i;
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShapeEmitTest, AligningAddsTheTurnOfTheStartDirectionToTheRotation)
+{
+    // A line starts its particles straight up.
+    shape.type = kShapeLine;
+    shape.radius.value = 1.0f;
+    shape.alignToDirection = true;
+    buffer.SetCount(4);
+    buffer.Ensure3DRotation();
+    for (bool threeAxes : {true, false})
+    {
+        buffer.has3DRotation = true;
+        for (size_t i = 0; i < 4; ++i)
+            buffer.rotation[0].data()[i] = buffer.rotation[1].data()[i] = 0.25f;
+        // The batch's slots start at rotation 0; without three rotation axes nothing is written to them.
+        buffer.has3DRotation = threeAxes;
+        EmitBatch(4);
+        const float expected = threeAxes ? -1.5707964f : 0.25f;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(1.0f, Velocity(i).y, 1e-5f) << i;
+            EXPECT_NEAR(expected, buffer.rotation[0][i], 1e-5f) << threeAxes << " " << i;
+            EXPECT_NEAR(expected, buffer.rotation[1][i], 1e-5f) << threeAxes << " " << i;
+        }
+    }
+    buffer.has3DRotation = true;
+}
+
+TEST_F(ShapeEmitTest, ARandomDirectionAmountOfZeroDrawsNothingOnAnyShape)
+{
+    // The sequence is one stream: an amount above 0 takes exactly the two draws per group of a unit sphere
+    // direction more, in whatever order, and 0 takes none.
+    ParticleSystemReadOnlyState settings(kMemParticles);
+    settings.randomSeed = 1234;
+    const int32_t types[] = {kShapeSphere,     kShapeHemisphere, kShapeCone, kShapeConeVolume,
+                             kShapeCircle,     kShapeDonut,      kShapeLine, kShapeBox,
+                             kShapeBoxShell,   kShapeBoxEdge,    kShapeRectangle};
+    shape.radius.value = 1.0f;
+    shape.donutRadius = 0.2f;
+    for (int32_t type : types)
+    {
+        shape.type = type;
+        RandomGenerator4 ends[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            shape.randomDirectionAmount = run == 0 ? 0.0f : 0.5f;
+            shape.Restart(settings);
+            EmitBatch(10);
+            ends[run] = shape.GetRandom();
+        }
+        float skip[4];
+        for (int group = 0; group < 3; ++group)
+        {
+            ends[0].GetFloat(skip);
+            ends[0].GetFloat(skip);
+        }
+        EXPECT_EQ(0, std::memcmp(&ends[0], &ends[1], sizeof ends[0])) << "type " << type;
+    }
+}
+
+TEST_F(ShapeEmitTest, AnArcOfZeroWalkedInALoopPlacesFiniteParticles)
+{
+    for (int32_t type : {int32_t(kShapeCircle), int32_t(kShapeCone), int32_t(kShapeDonut), int32_t(kShapeSphere)})
+        for (int32_t mode : {int32_t(kMultiModeLoop), int32_t(kMultiModePingPong)})
+        {
+            shape.type = type;
+            shape.radius.value = 2.0f;
+            shape.donutRadius = 0.2f;
+            shape.arc.value = 0.0f;
+            shape.arc.mode = mode;
+            shape.arc.speed.Reset(MinMaxCurveMode::Scalar, 1.0f);
+            ParticleSystemReadOnlyState settings(kMemParticles);
+            shape.UpdatePhases(settings, state, 0.25f);
+            EmitBatch(9);
+            for (size_t i = 0; i < 9; ++i)
+                for (int a = 0; a < 3; ++a)
+                {
+                    EXPECT_TRUE(std::isfinite(Position(i)[a])) << type << " mode " << mode << " particle " << i;
+                    EXPECT_TRUE(std::isfinite(Velocity(i)[a])) << type << " mode " << mode << " particle " << i;
+                }
+        }
+}
+} // namespace

@@ -4,6 +4,10 @@
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -214,6 +218,72 @@ TEST_F(ShapeSourceTest, EdgesBlendCornersAndNormalsOffsetAndTransparentVerticesR
     EmitBatch(4);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(ParticleBuffer::kDeadAge, buffer.agePercent[i]) << i;
+}
+
+TEST_F(ShapeSourceTest, ARenderersTintColourColoursItsSubMeshAndTheMaterialIndexStaysOnTheMesh)
+{
+    std::vector<Vector3f> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Mesh* mesh = NewMesh(corners, {}, kPrimitiveTriangles);
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh->SetSubMeshCount(3, true);
+    for (int j = 0; j < 3; ++j)
+        mesh->SetIndices(triangle, 3, j, kPrimitiveTriangles);
+    GameObject& holder = NewGameObject("Holder");
+    m_GameObjects.push_back(&holder);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(holder);
+    renderer.SetMeshID(mesh->GetInstanceID());
+    Material* tinted = Material::CreateMaterial(nullptr, 0);
+    tinted->SetColor(GetPropertyID("_TintColor"), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_FALSE(tinted->HasProperty(GetPropertyID("_Color")));
+    renderer.SetMaterialCount(3);
+    for (int j = 0; j < 3; ++j)
+        renderer.SetMaterial(tinted->GetInstanceID(), j);
+    shape.type = kShapeMeshRenderer;
+    shape.meshRenderer = &renderer;
+    shape.useMeshMaterialIndex = true;
+    shape.meshMaterialIndex = 5;
+    shape.placementMode = 2;
+    shape.PrepareForEmission();
+    EXPECT_EQ(2, shape.meshMaterialIndex);
+    ASSERT_EQ(1u, shape.GetSubMeshColors().size());
+    const ColorRGBA32 red = shape.GetSubMeshColors()[0];
+    EXPECT_EQ(255, red.r);
+    EXPECT_EQ(0, red.g);
+    EXPECT_EQ(0, red.b);
+    // The tint reaches the particles of that sub-mesh.
+    EmitBatch(4);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(0xFF0000FFu, buffer.color[i]) << i;
+    shape.ReleaseAfterEmission();
+    // A stored index past the resolved mesh is clamped again by the consistency check.
+    shape.meshMaterialIndex = 5;
+    shape.CheckConsistency();
+    EXPECT_EQ(2, shape.meshMaterialIndex);
+    DeleteObjectAndUnregister(tinted);
+}
+
+TEST_F(ShapeSourceTest, AnUnreadableTextureWarnsAndTintsNothing)
+{
+    LogCapture log;
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(2, 2, 4, 0));
+    const ColorRGBA32 black[4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    texture->SetPixels32(0, black, 4);
+    texture->SetIsReadable(false);
+    shape.type = kShapeRectangle;
+    shape.texture = PPtr<Texture2D>(texture);
+    shape.textureClipThreshold = 0.5f;
+    shape.PrepareForEmission();
+    EXPECT_EQ(1, log.Count("Ensure Read/Write is enabled on the Particle System's Texture."));
+    EXPECT_FALSE(shape.HasTexturePixels());
+    EmitBatch(9);
+    for (size_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(0xFFFFFFFFu, buffer.color[i]) << i;
+        EXPECT_EQ(0.0f, buffer.agePercent[i]) << i;
+    }
+    shape.ReleaseAfterEmission();
+    DeleteObjectAndUnregister(texture);
 }
 
 TEST(ShapeSkinTest, OneBonePerVertexTakesThatBonesMatrix)
