@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
+#include "Modules/ParticleSystem/Tests/ShapeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,9 @@
 
 namespace
 {
-class ShapeSourceTest : public ParticleSimulationTest
+class ShapeSourceTest : public ParticleSimulationTest, public particletest::ShapeBench
 {
 protected:
-    ShapeSourceTest() : shape(kMemParticles), buffer(kMemParticles), state(kMemParticles) {}
     void TearDown() override
     {
         shape.ReleaseAfterEmission();
@@ -51,29 +51,6 @@ protected:
         shape.mesh = mesh;
         shape.PrepareForEmission();
     }
-    void EmitBatch(size_t n)
-    {
-        buffer.SetCount(0);
-        buffer.SetCount(n);
-        for (size_t i = 0; i < n; ++i)
-        {
-            for (int a = 0; a < 3; ++a)
-                buffer.position[a].data()[i] = buffer.velocity[a].data()[i] = 0.0f;
-            buffer.color.data()[i] = 0xFFFFFFFFu;
-            buffer.agePercent.data()[i] = 0.0f;
-        }
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        shape.Emit(state, buffer, EmissionTiming{0.0f, 0.0f}, identity, 0, false, n);
-    }
-    Vector3f Position(size_t i) const
-    {
-        return Vector3f(buffer.position[0][i], buffer.position[1][i], buffer.position[2][i]);
-    }
-
-    ShapeModule shape;
-    ParticleBuffer buffer;
-    ParticleSystemState state;
     std::vector<Mesh*> meshes;
 };
 
