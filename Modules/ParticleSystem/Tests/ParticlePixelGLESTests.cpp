@@ -145,6 +145,19 @@ protected:
         return renderer;
     }
 
+    // Particles of one size that stay where the enabled shape of that type starts them.
+    static ShapeModule& StillShapedParticles(ParticleSystem& system, int32_t type, float size)
+    {
+        InitialModule& main = system.GetModules().initial;
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
+        main.startSize.Reset(MinMaxCurveMode::Scalar, size);
+        ShapeModule& shape = system.GetModules().shape;
+        shape.enabled = true;
+        shape.type = type;
+        return shape;
+    }
+
     // Width in pixels of the coloured run through the row of a coordinate.
     static int RunWidth(const std::vector<Pixel>& frame, int row)
     {
@@ -272,13 +285,7 @@ TEST_F(ParticlePixelTest, TheShapesClipTextureLeavesTheClippedHalfWithoutParticl
     Material* material = nullptr;
     ParticleSystemRenderer& renderer = RendererWith({}, material);
     ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
-    InitialModule& main = system.GetModules().initial;
-    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
-    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
-    main.startSize.Reset(MinMaxCurveMode::Scalar, 0.1f);
-    ShapeModule& shape = system.GetModules().shape;
-    shape.enabled = true;
-    shape.type = kShapeRectangle;
+    ShapeModule& shape = StillShapedParticles(system, kShapeRectangle, 0.1f);
     shape.scale = Vector3f(1.6f, 1.6f, 1.0f);
     shape.texture = PPtr<Texture2D>(mask);
     for (float threshold : {0.0f, 0.5f})
@@ -308,13 +315,7 @@ TEST_F(ParticlePixelTest, AnEvenlySpreadCircleDrawsABurstOfFourAtItsCompassPoint
     Material* material = nullptr;
     ParticleSystemRenderer& renderer = RendererWith({}, material);
     ParticleSystem& system = *m_GameObject->QueryComponent<ParticleSystem>();
-    InitialModule& main = system.GetModules().initial;
-    main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
-    main.startLifetime.Reset(MinMaxCurveMode::Scalar, 5.0f);
-    main.startSize.Reset(MinMaxCurveMode::Scalar, 0.2f);
-    ShapeModule& shape = system.GetModules().shape;
-    shape.enabled = true;
-    shape.type = kShapeCircle;
+    ShapeModule& shape = StillShapedParticles(system, kShapeCircle, 0.2f);
     shape.radius.value = 2.0f;
     shape.radiusThickness = 0.0f;
     shape.arc.value = 360.0f;
