@@ -411,7 +411,9 @@ TEST(KestraneAvatarEvaluation, OutputPosesFollowTheCreationFlagAndTheHuman)
         AvatarOutputPoses* poses = CreateAvatarOutputPoses(*c.avatar, c.flag, heap);
         EXPECT_EQ(c.skeletonPose, poses->m_SkeletonPose != nullptr);
         if (poses->m_SkeletonPose != nullptr)
+        {
             EXPECT_EQ(5u, poses->m_SkeletonPose->m_Count);
+        }
         EXPECT_EQ(c.matrixPose, poses->m_MatrixPose != nullptr);
         for (HumanPose* pose : poses->m_HumanPose)
             EXPECT_EQ(c.humanPoses, pose != nullptr);

@@ -5,12 +5,12 @@
 
 #include "Modules/Animation/kestrane/human/HumanTables.h"
 #include "Modules/Animation/kestrane/math/xform.h"
+#include "Modules/Animation/kestrane/memory/RuntimeBaseAllocator.h"
 
 #include <cstdint>
 
 namespace kestrane
 {
-class RuntimeBaseAllocator;
 struct AvatarConstant;
 struct HumanPose;
 struct RootMotionOutput;

@@ -5,13 +5,12 @@
 // clip animates the motion transform, the root or the human.
 
 #include "Modules/Animation/kestrane/clip/ClipMuscleConstant.h"
+#include "Modules/Animation/kestrane/memory/RuntimeBaseAllocator.h"
 
 #include <cstdint>
 
 namespace kestrane
 {
-class RuntimeBaseAllocator;
-
 // The timing a clip playable passes for one evaluation. Times are normalised (1 = one clip length); of the
 // speed only sign and magnitude count; a sample rate of 0 or below does not snap.
 struct ClipTimeInput

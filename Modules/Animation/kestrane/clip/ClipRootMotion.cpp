@@ -293,8 +293,10 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& c, const ClipTimeInput& in
         output.leftFootX = footCur[0];
         output.rightFootX = footCur[1];
     }
-    const float speed = std::fabs(input.speed);
-    output.deltaTime = speed != 0.0f ? (input.time - input.previousTime) * (c.m_StopTime - c.m_StartTime) / speed : 0.0f;
+    // The playable's time runs forward under reverse play (the clip time is flipped), so the speed's sign
+    // makes the delta time negative when the clip plays backwards.
+    output.deltaTime =
+        input.speed != 0.0f ? (input.time - input.previousTime) * (c.m_StopTime - c.m_StartTime) / input.speed : 0.0f;
 
     if (human && output.deltaTime != 0.0f)
     {
