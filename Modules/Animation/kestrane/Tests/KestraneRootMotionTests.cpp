@@ -347,13 +347,13 @@ TEST(KestraneAvatarEvaluation, ClonedFrameStateIsOneBlockFreedWithOneFree)
     state.m_Pivot = float3(4.0f, 5.0f, 6.0f);
     state.m_PivotWeight = 0.75f;
     state.m_FirstEvaluation = false;
-    state.m_Flag = true;
+    state.ikApply = true;
 
     CountingAllocator counting;
     AvatarFrameState* clone = CloneAvatarFrameState(state, counting);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ(1, counting.live);
-    // Three transforms of 48, the pivot, the float and two bools, rounded up to 16.
+    // Three transforms of 48, the pivot, the float and the flags, rounded up to 16.
     EXPECT_EQ(176u, counting.lastSize);
     EXPECT_EQ(sizeof(AvatarFrameState), counting.lastSize);
     ExpectXformNear(state.m_AvatarX, clone->m_AvatarX, 0.0f);
@@ -362,7 +362,8 @@ TEST(KestraneAvatarEvaluation, ClonedFrameStateIsOneBlockFreedWithOneFree)
     ExpectFloat3Near(state.m_Pivot, clone->m_Pivot, 0.0f);
     EXPECT_EQ(0.75f, clone->m_PivotWeight);
     EXPECT_FALSE(clone->m_FirstEvaluation);
-    EXPECT_TRUE(clone->m_Flag);
+    EXPECT_TRUE(clone->ikApply);
+    EXPECT_FALSE(clone->ikReset || clone->writeRequested);
     counting.Deallocate(clone);
     EXPECT_EQ(0, counting.live);
 }
@@ -371,22 +372,26 @@ TEST(KestraneAvatarEvaluation, WorkPosesNeedAHumanSkeleton)
 {
     memory::ChainedAllocator chain(4096, kMemAnimation);
     AvatarConstant* humanoid = kestranetest::BuildSampleAvatar(chain);
-    memory::HeapAllocator heap(kMemAnimation);
+    CountingAllocator heap;
     HumanWorkPoses* poses = CreateHumanWorkPoses(*humanoid, heap);
     ASSERT_NE(nullptr, poses->m_WorkPose);
     EXPECT_EQ(3u, poses->m_LocalPose->m_Count);
-    EXPECT_FALSE(poses->m_ComputeHints);
+    EXPECT_FALSE(poses->writtenThisFrame);
+    EXPECT_TRUE(poses->pendingEvaluation);
     ExpectXformNear(xform(), poses->m_AvatarX, 0.0f);
     DestroyHumanWorkPoses(poses, heap);
+    EXPECT_EQ(0, heap.live);
 
     AvatarConstant generic = *humanoid;
     generic.m_Human = nullptr;
     poses = CreateHumanWorkPoses(generic, heap);
+    EXPECT_EQ(1, heap.live);
     EXPECT_EQ(nullptr, poses->m_LocalPose);
     EXPECT_EQ(nullptr, poses->m_GlobalPose);
     EXPECT_EQ(nullptr, poses->m_WorkPose);
     DestroyHumanWorkPoses(poses, heap);
     DestroyHumanWorkPoses(nullptr, heap);
+    EXPECT_EQ(0, heap.live);
 }
 
 TEST(KestraneAvatarEvaluation, OutputPosesFollowTheCreationFlagAndTheHuman)

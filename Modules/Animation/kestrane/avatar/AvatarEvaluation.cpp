@@ -180,7 +180,7 @@ AvatarOutputPoses* CreateAvatarOutputPoses(const AvatarConstant& avatar, bool si
         return nullptr;
     const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
     const bool hasNodes = skeleton != nullptr && skeleton->m_Count > 0;
-    const bool hasHuman = HumanSkeleton(avatar) != nullptr;
+    const bool hasHuman = avatar.m_Human.Get() != nullptr;
     if (hasNodes && (!singleSkeletonPose || hasHuman))
         poses->m_SkeletonPose = CreateSkeletonPose(skeleton, allocator);
     if (hasNodes && !singleSkeletonPose)

@@ -50,7 +50,10 @@ struct alignas(16) AvatarFrameState
     float m_PivotWeight = 0.5f;
     // Set until an evaluation with a non-zero delta time has passed.
     bool m_FirstEvaluation = true;
-    bool m_Flag = false;
+    // The Animator's IK pass: start the solve afresh, solve and retarget, write the pose out.
+    bool ikReset = false;
+    bool ikApply = false;
+    bool writeRequested = false;
 
     static const char* GetTypeString() { return "AvatarFrameState"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -61,7 +64,9 @@ struct alignas(16) AvatarFrameState
         transfer.Transfer(m_Pivot, "m_Pivot");
         transfer.Transfer(m_PivotWeight, "m_PivotWeight");
         transfer.Transfer(m_FirstEvaluation, "m_FirstEvaluation");
-        transfer.Transfer(m_Flag, "m_Flag");
+        transfer.Transfer(ikReset, "ikReset");
+        transfer.Transfer(ikApply, "ikApply");
+        transfer.Transfer(writeRequested, "writeRequested");
     }
 };
 
@@ -73,8 +78,10 @@ struct alignas(16) HumanWorkPoses
     SkeletonPose* m_WorkPose = nullptr;
     // The avatar's transform in the current evaluation.
     xform m_AvatarX;
-    bool m_ComputeHints = false;
-    bool m_Flag = false;
+    // Set when this frame's write produced the global pose.
+    bool writtenThisFrame = false;
+    // Set at creation so that a new Animator is evaluated once even when culled.
+    bool pendingEvaluation = true;
 };
 
 struct AvatarOutputPoses
