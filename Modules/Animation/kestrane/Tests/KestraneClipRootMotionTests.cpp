@@ -131,6 +131,53 @@ TEST_F(KestraneClipRootMotion, RootCurvesKeepTheTiltInTheBody)
     EXPECT_EQ(1.0f, output.horizontalMotionWeight);
 }
 
+TEST_F(KestraneClipRootMotion, KeepingTheOriginalStartMovesTheMotionFrameToTheStart)
+{
+    Put(deltas, kRootCurve, X(float3(1.0f, 0.5f, 2.0f), AboutY(0.4f)), X(float3(3.0f, 0.5f, 2.0f), AboutY(0.4f)));
+    Put(previous, kRootCurve, X(float3(1.0f, 0.5f, 2.0f), AboutY(0.4f)));
+    Put(current, kRootCurve, X(float3(1.0f, 0.75f, 3.0f), AboutY(0.6f)));
+    constant.m_KeepOriginalOrientation = true;
+    constant.m_KeepOriginalPositionXZ = true;
+    Evaluate();
+    ExpectXformNear(xform(), frames.startX, 1e-5f);
+    ExpectFloat3Near(float3(0.0f, 0.25f, 1.0f), frames.currentX.t, 1e-5f);
+    ExpectFloat4Near(AboutY(0.2f), frames.currentX.q, 1e-5f);
+    // What the moved frame no longer carries stays in the body: frame and body still make the sampled root.
+    xform root;
+    math::XformMul(frames.currentX, frames.bodyX, root);
+    ExpectXformNear(X(float3(1.0f, 0.75f, 3.0f), AboutY(0.6f)), root, 1e-5f);
+    ExpectFloat4Near(AboutY(0.4f), frames.bodyX.q, 1e-5f);
+
+    constant.m_KeepOriginalOrientation = constant.m_KeepOriginalPositionXZ = false;
+    constant.m_OrientationOffsetY = 90.0f;
+    Evaluate();
+    ExpectFloat4Near(AboutY(0.6f + 0.5f * 3.14159265f), frames.currentX.q, 1e-5f);
+}
+
+TEST_F(KestraneClipRootMotion, HeightFromFeetKeepsTheMotionFrameUnderBothFeet)
+{
+    Put(previous, kRootCurve, X(float3(0.0f, 1.0f, 0.0f)));
+    Put(current, kRootCurve, X(float3(0.0f, 1.0f, 1.0f)));
+    Put(previous, kLeftGoalCurve, X(float3(-0.1f, -0.9f, 0.0f)));
+    Put(previous, kRightGoalCurve, X(float3(0.1f, -0.8f, 0.0f)));
+    Put(current, kLeftGoalCurve, X(float3(-0.1f, -0.95f, 0.0f)));
+    Put(current, kRightGoalCurve, X(float3(0.1f, -0.7f, 0.0f)));
+    constant.m_KeepOriginalPositionY = false;
+    constant.m_StopX.t = float3(0.0f, -0.2f, 0.0f);
+    Evaluate(true);
+    ExpectFloat4Near(float4(0.0f, 0.0f, 1.0f, 0.0f), output.deltaPosition, 1e-5f);
+    constant.m_HeightFromFeet = true;
+    Evaluate(true);
+    ExpectFloat4Near(float4(0.0f, -0.05f, 1.0f, 0.0f), output.deltaPosition, 1e-5f);
+    EXPECT_NEAR(0.05f, frames.currentX.t.y, 1e-5f);
+    EXPECT_NEAR(0.95f, frames.bodyX.t.y, 1e-5f);
+    EXPECT_NEAR(-0.2f, frames.stopX.t.y, 1e-5f);
+    EXPECT_NEAR(0.0f, frames.startX.t.y, 1e-6f);
+    // Only a humanoid clip has feet to measure from.
+    Evaluate(false);
+    EXPECT_NEAR(1.0f, frames.currentX.t.y, 1e-6f);
+}
+
 TEST_F(KestraneClipRootMotion, LoopBlendSettingsBakeOrientationAndHorizontalPosition)
 {
     Put(previous, kRootCurve, X(float3(1.0f, 0.5f, 2.0f), AboutY(0.2f)));
@@ -307,6 +354,13 @@ TEST_F(KestraneClipRootMotion, HumanPoseInBodySpace)
     EvaluateClipHumanPose(constant, input, current, lifted, pose, false);
     ExpectXformNear(lifted.bodyX, pose.m_RootX, 0.0f);
     EXPECT_NEAR(1.5f, pose.m_GoalArray[0].m_X.t.y, 1e-6f);
+
+    // The pose is mirrored before it is placed on the body, which the root motion has mirrored already.
+    lifted.bodyX = X(float3(0.3f, 1.0f, 0.0f));
+    input.mirror = true;
+    EvaluateClipHumanPose(constant, input, current, lifted, pose, false);
+    ExpectXformNear(lifted.bodyX, pose.m_RootX, 0.0f);
+    ExpectFloat3Near(float3(0.05f, 1.5f, 0.0f), pose.m_GoalArray[1].m_X.t, 1e-6f);
 }
 
 TEST(KestraneClipMotionHelpers, PowersCyclesAndOffsets)
@@ -413,6 +467,18 @@ TEST_F(KestraneClipPrecompute, TurningAndCircling)
     EXPECT_NEAR(0.0f, speed.y, 1e-5f);
     EXPECT_LT(std::fabs(speed.x), 0.05f);
     EXPECT_NEAR(0.6f, constant.m_AverageAngularSpeed, 1e-3f);
+}
+
+TEST_F(KestraneClipPrecompute, KeepingTheOriginalOrientationTurnsByTheWholeStartRotation)
+{
+    const float4 tilt(std::sin(0.25f), 0.0f, 0.0f, std::cos(0.25f));
+    Build([tilt](float t) { return X(float3(0.0f, 0.0f, t), tilt); });
+    ExpectFloat3Near(float3(0.0f, 0.0f, 1.0f), Average(), 1e-4f);
+    constant.m_KeepOriginalOrientation = true;
+    const float3 speed = Average();
+    EXPECT_NEAR(0.0f, speed.x, 1e-5f);
+    EXPECT_NEAR(std::sin(0.5f), std::fabs(speed.y), 1e-4f);
+    EXPECT_NEAR(std::cos(0.5f), speed.z, 1e-4f);
 }
 
 TEST_F(KestraneClipPrecompute, AZeroLengthClipStoresZeroAverages)
