@@ -253,9 +253,9 @@ TEST_F(KestraneClipRootMotion, MirroringAHumanoidNegatesTheDeltaAndExchangesTheF
     Evaluate(true);
     ExpectFloat4Near(float4(-plain.deltaPosition.x, plain.deltaPosition.y, plain.deltaPosition.z, 0.0f),
                      output.deltaPosition, 1e-5f);
-    ExpectFloat4Near(float4(plain.deltaRotation.x, -plain.deltaRotation.y, -plain.deltaRotation.z,
-                            plain.deltaRotation.w),
-                     output.deltaRotation, 1e-5f);
+    ExpectFloat4Near(
+        float4(plain.deltaRotation.x, -plain.deltaRotation.y, -plain.deltaRotation.z, plain.deltaRotation.w),
+        output.deltaRotation, 1e-5f);
     ExpectFloat3Near(float3(-plain.rightFootX.t.x, plain.rightFootX.t.y, plain.rightFootX.t.z), output.leftFootX.t,
                      1e-5f);
     ExpectFloat3Near(float3(-plain.leftFootX.t.x, plain.leftFootX.t.y, plain.leftFootX.t.z), output.rightFootX.t,
@@ -457,10 +457,12 @@ TEST_F(KestraneClipPrecompute, TurningAndCircling)
     Average();
     EXPECT_NEAR(0.0f, constant.m_AverageAngularSpeed, 1e-6f);
 
-    Build([](float t) {
-        const float a = 0.6f * t;
-        return X(float3(3.0f * (1.0f - std::cos(a)), 0.0f, 3.0f * std::sin(a)), AboutY(a));
-    });
+    Build(
+        [](float t)
+        {
+            const float a = 0.6f * t;
+            return X(float3(3.0f * (1.0f - std::cos(a)), 0.0f, 3.0f * std::sin(a)), AboutY(a));
+        });
     constant.m_LoopBlendOrientation = false;
     const float3 speed = Average();
     EXPECT_NEAR(1.8f, speed.z, 5e-3f);

@@ -29,8 +29,8 @@ struct DeltaSource
     }
 };
 
-template <class Source> float ValueAt(const ClipMuscleConstant& constant, const Source& source, int32_t index,
-                                      float missing = 0.0f)
+template <class Source>
+float ValueAt(const ClipMuscleConstant& constant, const Source& source, int32_t index, float missing = 0.0f)
 {
     const int32_t k = constant.m_IndexArray[index];
     return k == -1 ? missing : source(k);
@@ -39,10 +39,10 @@ template <class Source> float ValueAt(const ClipMuscleConstant& constant, const 
 template <class Source> xform TransformFrom(const ClipMuscleConstant& constant, const Source& source, int32_t b)
 {
     xform x;
-    x.t = float3(ValueAt(constant, source, b), ValueAt(constant, source, b + 1), ValueAt(constant, source, b + 2),
-                 0.0f);
-    const float4 q(ValueAt(constant, source, b + 3), ValueAt(constant, source, b + 4),
-                   ValueAt(constant, source, b + 5), ValueAt(constant, source, b + 6, 1.0f));
+    x.t =
+        float3(ValueAt(constant, source, b), ValueAt(constant, source, b + 1), ValueAt(constant, source, b + 2), 0.0f);
+    const float4 q(ValueAt(constant, source, b + 3), ValueAt(constant, source, b + 4), ValueAt(constant, source, b + 5),
+                   ValueAt(constant, source, b + 6, 1.0f));
     // All-zero rotation values have no direction; they read as the identity.
     math::Store(math::QuatNormalizeSafe(math::Load(q)), x.q);
     return x;
@@ -142,15 +142,13 @@ xform GetMotionXFromValues(const ClipMuscleConstant& constant, const float* valu
 
 xform GetStartX(const ClipMuscleConstant& constant, int32_t firstIndex)
 {
-    return TransformFrom(constant,
-                         DeltaSource{constant.m_ValueArrayDelta.Get(), constant.m_ValueArrayDeltaCount, false},
-                         firstIndex);
+    return TransformFrom(
+        constant, DeltaSource{constant.m_ValueArrayDelta.Get(), constant.m_ValueArrayDeltaCount, false}, firstIndex);
 }
 
 xform GetStopX(const ClipMuscleConstant& constant, int32_t firstIndex)
 {
-    return TransformFrom(constant,
-                         DeltaSource{constant.m_ValueArrayDelta.Get(), constant.m_ValueArrayDeltaCount, true},
+    return TransformFrom(constant, DeltaSource{constant.m_ValueArrayDelta.Get(), constant.m_ValueArrayDeltaCount, true},
                          firstIndex);
 }
 
@@ -166,8 +164,8 @@ void HumanPoseFromStartValues(const ClipMuscleConstant& constant, const ValueDel
 
 void HumanPoseFromReferencePose(const ClipMuscleConstant& constant, const float* referencePose, HumanPose& pose)
 {
-    PoseFrom(constant, FloatSource{referencePose, referencePose != nullptr ? constant.m_ValueArrayReferencePoseCount : 0u},
-             pose);
+    PoseFrom(constant,
+             FloatSource{referencePose, referencePose != nullptr ? constant.m_ValueArrayReferencePoseCount : 0u}, pose);
 }
 
 bool HasMotionCurves(const ClipMuscleConstant& constant)

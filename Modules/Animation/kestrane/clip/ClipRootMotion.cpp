@@ -76,9 +76,8 @@ void SetIdentity(ClipMotionFrames& frames)
 void HeightFromFeet(const ClipMuscleConstant& constant, const xform goalPrev[2], const xform goalCur[2],
                     const xform& rootPrev, const xform& rootCur, xform& start, xform& stop, xform& prev, xform& cur)
 {
-    const auto lower = [](xform& x, const xform& left, const xform& right) {
-        x.t.y = std::fmin(x.t.y, std::fmin(left.t.y, right.t.y));
-    };
+    const auto lower = [](xform& x, const xform& left, const xform& right)
+    { x.t.y = std::fmin(x.t.y, std::fmin(left.t.y, right.t.y)); };
     lower(start, Mul(constant.m_StartX, constant.m_LeftFootStartX), Mul(constant.m_StartX, constant.m_RightFootStartX));
     lower(stop, Mul(Mul(constant.m_StopX, constant.m_LeftFootStartX), Inverse(constant.m_DeltaPose.m_GoalArray[0].m_X)),
           Mul(Mul(constant.m_StopX, constant.m_RightFootStartX), Inverse(constant.m_DeltaPose.m_GoalArray[1].m_X)));
@@ -258,8 +257,8 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& c, const ClipTimeInput& in
         math::Store(math::QuatNormalize(math::Load(q)), dX.q);
     }
 
-    const xform reference = loop && input.accumulateCycles ? AddLoopCycles(cur, start, stop, int32_t(cycles), input.speed)
-                                                           : cur;
+    const xform reference =
+        loop && input.accumulateCycles ? AddLoopCycles(cur, start, stop, int32_t(cycles), input.speed) : cur;
     frames.relativeX = input.relativeToStart ? InvMul(start, reference) : reference;
     frames.bodyX = bodyCur;
     frames.currentX = cur;

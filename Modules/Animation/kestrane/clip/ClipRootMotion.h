@@ -45,9 +45,9 @@ void ApplyMotionOffsetAndBake(xform& x, const float3& translationOffset, const f
 
 // previousValues and currentValues are the clip's sampled buffers at the input's two times (the same buffer
 // twice when only one was sampled); rootXforms may be null.
-void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipTimeInput& input,
-                            const float* previousValues, const float* currentValues, const ClipRootXforms* rootXforms,
-                            RootMotionOutput& output, ClipMotionFrames& frames, bool human, uint32_t options);
+void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipTimeInput& input, const float* previousValues,
+                            const float* currentValues, const ClipRootXforms* rootXforms, RootMotionOutput& output,
+                            ClipMotionFrames& frames, bool human, uint32_t options);
 
 void EvaluateClipHumanPose(const ClipMuscleConstant& constant, const ClipTimeInput& input, const float* values,
                            const ClipMotionFrames& frames, HumanPose& pose, bool loop);

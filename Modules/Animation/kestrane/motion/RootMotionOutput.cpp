@@ -244,8 +244,8 @@ void RootMotionOutputBlend(RootMotionOutput& a, const RootMotionOutput& b, bool 
         BlendXform(a.auxX, b.auxX, w);
     }
     if (parts.left)
-        BlendFoot(a.leftFootX, a.leftFootDeltaX, a.leftFootSpeed, a.leftFootAngularSpeed, b.leftFootX,
-                  b.leftFootDeltaX, b.leftFootSpeed, b.leftFootAngularSpeed, w);
+        BlendFoot(a.leftFootX, a.leftFootDeltaX, a.leftFootSpeed, a.leftFootAngularSpeed, b.leftFootX, b.leftFootDeltaX,
+                  b.leftFootSpeed, b.leftFootAngularSpeed, w);
     if (parts.right)
         BlendFoot(a.rightFootX, a.rightFootDeltaX, a.rightFootSpeed, a.rightFootAngularSpeed, b.rightFootX,
                   b.rightFootDeltaX, b.rightFootSpeed, b.rightFootAngularSpeed, w);

@@ -66,5 +66,5 @@ namespace math
 {
 // The arc tangent by an odd polynomial on [0, 1], folded through 1/x above it. Accurate to about 1e-6.
 float PolynomialAtan(float x);
-}
+} // namespace math
 } // namespace kestrane
