@@ -218,7 +218,7 @@ void Scene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     if (core.scene != this)
         return;
     for (int i = 0; i < core.shapes.size(); ++i)
-        OnShapeGone(*core.shapes[i], false);
+        OnShapeGone(*core.shapes[i], true);
     core.RemoveFromWorld();
     core.scene = nullptr;
     (core.dynamic ? m_Dynamics : m_Statics).remove(&core);
