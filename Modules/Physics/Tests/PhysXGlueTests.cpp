@@ -76,7 +76,9 @@ TEST_F(ErrorStreamTest, StartedModuleWithoutKitErrorsPostsNothingAndBeforeStartA
         const auto entries = m_Log.Entries();
         ASSERT_EQ(c.entries, entries.size()) << c.started << c.report;
         if (c.entries)
+        {
             EXPECT_EQ(kLogModeError, entries[0].mode & kLogModeError);
+        }
     }
 }
 
@@ -252,8 +254,9 @@ TEST(CompletionTaskTest, WaitAfterRunReturnsAtOnceWithoutRunningAJob)
     EXPECT_TRUE(task.Wait());
     EXPECT_FALSE(ran.load());
     hold = false;
+    while (!ran.load())
+        std::this_thread::yield();
     JobQueue::DestroyGlobal();
-    EXPECT_TRUE(ran.load());
 }
 
 TEST(CompletionTaskTest, WaitWithNoJobPollsUntilAnotherThreadRunsTheTask)

@@ -192,7 +192,7 @@ TEST(KitSceneTest, TriggerReportsFoundAndLostAndPushesNothing)
     }
     // The resting box and the ground, each found and lost while the trigger falls through.
     EXPECT_EQ(2, found);
-    EXPECT_EQ(1, lost);
+    EXPECT_EQ(2, lost);
     EXPECT_LT(trigger->getGlobalPose().p.y, -1.0f);
     const PxTransform after = resting->getGlobalPose();
     EXPECT_NEAR(before.p.x, after.p.x, 1e-4f);
