@@ -344,18 +344,15 @@ void Scene::RunStep()
     {
         std::lock_guard<std::mutex> lock(g_StepMutex);
         InstallCallbacks();
-        int iterations = 1;
         for (int i = 0; i < m_Dynamics.size(); ++i)
         {
             ActorCore& actor = *m_Dynamics[i];
-            iterations = std::max(iterations, int(actor.positionIterations));
             if (actor.kinematic && actor.hasTarget)
             {
                 actor.body->setWorldTransform(ToBt(actor.target));
                 actor.hasTarget = false;
             }
         }
-        (void)iterations;
         m_World->stepSimulation(m_StepLength, 0);
         for (int i = 0; i < m_Dynamics.size(); ++i)
             m_Dynamics[i]->SyncTriggers();
@@ -624,6 +621,17 @@ template <class Test> struct ShapeVisitor final : btDbvt::ICollide
     btAlignedObjectArray<Candidate> candidates;
 };
 
+// Bullet's closest ray or convex result as a kit hit along a query of the given length.
+template <class Result> bool TakeHit(const Result& result, PxReal distance, PxLocationHit& hit)
+{
+    if (!result.hasHit())
+        return false;
+    hit.distance = result.m_closestHitFraction * distance;
+    hit.position = FromBt(result.m_hitPointWorld);
+    hit.normal = FromBt(result.m_hitNormalWorld.normalized());
+    return true;
+}
+
 int CompareCandidates(const Candidate& a, const Candidate& b)
 {
     if (a.hit.distance != b.hit.distance)
@@ -676,12 +684,7 @@ bool Scene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance
                     PxLocationHit& hit) {
         btCollisionWorld::ClosestRayResultCallback result(from, to);
         btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
-        if (!result.hasHit())
-            return false;
-        hit.distance = result.m_closestHitFraction * distance;
-        hit.position = FromBt(result.m_hitPointWorld);
-        hit.normal = FromBt(result.m_hitNormalWorld.normalized());
-        return true;
+        return TakeHit(result, distance, hit);
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     for (int set = 0; set < 2; ++set)
@@ -736,12 +739,7 @@ bool Scene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxV
         btCollisionWorld::ClosestConvexResultCallback result(fromPose.getOrigin(), toPose.getOrigin());
         btCollisionWorld::objectQuerySingle(cast, fromPose, toPose, const_cast<btCollisionObject*>(object), shape,
                                             shapePose, result, 0);
-        if (!result.hasHit())
-            return false;
-        hit.distance = result.m_closestHitFraction * distance;
-        hit.position = FromBt(result.m_hitPointWorld);
-        hit.normal = FromBt(result.m_hitNormalWorld.normalized());
-        return true;
+        return TakeHit(result, distance, hit);
     };
     ShapeVisitor<decltype(test)> visitor(filterData, filterCall, test);
     btVector3 minA, maxA, minB, maxB;
