@@ -141,6 +141,12 @@ void StepTask::run()
     m_Scene.RunStep();
 }
 
+void StepTask::release()
+{
+    PxLightCpuTask::release();
+    m_Scene.MarkStepDone();
+}
+
 Scene::Scene(const PxSceneDesc& desc)
     : m_Callback(desc.simulationEventCallback), m_Shader(desc.filterShader), m_ShaderData(desc.filterShaderData),
       m_ShaderDataSize(desc.filterShaderDataSize), m_Flags(desc.flags), m_FrictionType(desc.frictionType),
@@ -358,7 +364,6 @@ void Scene::RunStep()
             m_Dynamics[i]->SyncTriggers();
         BuildEvents();
     }
-    m_StepDone.store(true, std::memory_order_release);
 }
 
 void Scene::AddPair(btAlignedObjectArray<PairRecord>& pairs, Shape* a, Shape* b, const btPersistentManifold& manifold)

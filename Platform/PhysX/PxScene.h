@@ -17,6 +17,9 @@ public:
     explicit StepTask(Scene& scene) : m_Scene(scene) {}
     void run() override;
     const char* getName() const override { return "Kit Step"; }
+    // The step counts as done only once the dispatcher is through with this task, so a fetch never frees the
+    // scene under a worker still inside it.
+    void release() override;
 
 private:
     Scene& m_Scene;
@@ -82,6 +85,7 @@ public:
     bool ActorsMayPair(const ActorCore& a, const ActorCore& b) const;
     void OnShapeGone(Shape& shape, bool released);
     void RunStep();
+    void MarkStepDone() { m_StepDone.store(true, std::memory_order_release); }
 
     btDiscreteDynamicsWorld& World() { return *m_World; }
 
