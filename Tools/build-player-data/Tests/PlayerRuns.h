@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -278,23 +280,86 @@ class PlayerRunTest : public ::testing::Test
 protected:
     void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
 
-    // Writes the sample data into <folder>/Bundle in a child of its own.
+    // Writes the sample data into <folder>/Bundle.
     // Runs that look at the first scene from their first step build the sample without its splash screen, which
     // would hold the scene back for half a second of real time.
+    // The sample of the source tree's content is written once for all the runs of this program's build: into a
+    // folder beside the program, under a lock that the processes running side by side share, and again when
+    // the program (the builder's code) or a content file changed. Each test takes a copy, which it may change.
     void BuildSampleData(bool splashScreen = false)
+    {
+        if (!m_Content.empty())
+        {
+            WriteSampleData(m_Content, Bundle(), splashScreen);
+            return;
+        }
+        namespace fs = std::filesystem;
+        const std::string content = std::string(ZORVA_SOURCE_DIR) + "/content";
+        const std::string shared = BuiltProgram(splashScreen ? "player-run-data/splash" : "player-run-data/plain");
+        fs::create_directories(shared);
+        // Closing the file, however the block is left, lets the next process in.
+        struct Lock
+        {
+            int fd;
+            ~Lock()
+            {
+                if (fd >= 0)
+                    close(fd);
+            }
+        } lock{open((shared + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+        ASSERT_GE(lock.fd, 0) << shared << ".lock: " << std::strerror(errno);
+        ASSERT_EQ(0, flock(lock.fd, LOCK_EX)) << std::strerror(errno);
+        const std::string sources = SampleDataSources(content);
+        std::string stamp;
+        if (std::ifstream in{shared + "/sources"})
+            stamp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (stamp != sources)
+        {
+            fs::remove_all(shared + "/Bundle");
+            fs::remove(shared + "/sources");
+            WriteSampleData(content, shared + "/Bundle", splashScreen);
+            if (!HasFailure())
+                std::ofstream(shared + "/sources") << sources;
+        }
+        if (fs::exists(shared + "/sources"))
+            fs::copy(shared + "/Bundle", Bundle(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    // Writes the player data of the content into the folder in a child of its own.
+    static void WriteSampleData(const std::string& content, const std::string& bundle, bool splashScreen)
     {
         EXPECT_EXIT(
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok =
-                    WritePlayerData(m_Content.empty() ? std::string(ZORVA_SOURCE_DIR) + "/content" : m_Content,
-                                    Bundle(), splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
+                const bool ok = WritePlayerData(content, bundle, splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+
+    // What the shared sample is built from: this program, which holds the builder, and every content file, by
+    // path, size and time of change.
+    static std::string SampleDataSources(const std::string& content)
+    {
+        namespace fs = std::filesystem;
+        const auto line = [](const fs::path& path)
+        {
+            return path.string() + " " + std::to_string(fs::file_size(path)) + " " +
+                   std::to_string(fs::last_write_time(path).time_since_epoch().count()) + "\n";
+        };
+        std::vector<std::string> lines;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(content, fs::directory_options::follow_directory_symlink))
+            if (entry.is_regular_file())
+                lines.push_back(line(entry.path()));
+        std::sort(lines.begin(), lines.end());
+        std::string sources = line(fs::read_symlink("/proc/self/exe"));
+        for (const std::string& entry : lines)
+            sources += entry;
+        return sources;
     }
 
     // The host's start: folders, preferences file, the runtime, the engine and the first scene.
