@@ -5,12 +5,9 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -20,7 +17,6 @@
 #include "ScriptAPI/ParticleSystem/ParticleSystem.h"
 #include "ScriptAPI/ParticleSystem/ParticleSystemRenderer.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
-#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/ScriptExceptionCapture.h"
 
 #include "Tarvik/Array.h"
@@ -42,68 +38,24 @@ namespace
 using ScriptParticle = ZorvaEngine::ParticleSystem::Particle;
 using scriptingtest::RaisedBy;
 
-double s_ParticleScriptNow = 100.0;
-double ReadParticleScriptClock()
-{
-    return s_ParticleScriptNow;
-}
-
-class ParticleSystemScriptTest : public EngineTest
+class ParticleSystemScriptTest : public particletest::ParticleFrameTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EngineTest::SetUpTestSuite();
-        if (GetJobQueue() == nullptr)
-        {
-            SetJobQueueProcessorCountOverride(4);
-            CreateJobSystem();
-            SetJobQueueProcessorCountOverride(0);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (GetJobQueue() == nullptr)
-            return;
-        StopJobSystemWorkers();
-        DestroyJobSystem();
-    }
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ParticleFrameTest::SetUp();
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
             "Particle Script Tests Domain", std::initializer_list<const char*>{ZorvaEngine::kParticleSystemModuleImage});
-        SetIsWorldPlaying(true);
-        s_ParticleScriptNow = 100.0;
-        TimeManager::SetRealTimeSource(&ReadParticleScriptClock);
-        m_Time = CreateObjectFromCode<TimeManager>();
-        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
-        m_Calls = CreateObjectFromCode<DelayedCallManager>();
-        SetManagerInSlot(ManagerContext::kDelayedCallManager, m_Calls);
-        m_Time->ResetTime(true);
-        Advance(0.01);
-        Advance(0.01);
     }
     void TearDown() override
     {
-        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
-            manager->SyncAllJobs();
-        for (GameObject* root : m_Roots)
-            DestroyObjectHighLevel(root);
-        m_Roots.clear();
+        GetParticleSystemManagerPtr()->SyncAllJobs();
+        DestroyGameObjects();
         for (Mesh* mesh : m_Meshes)
             DestroyObjectHighLevel(mesh);
         m_Meshes.clear();
-        DeleteObjectAndUnregister(m_Calls);
-        DeleteObjectAndUnregister(m_Time);
-        TimeManager::SetRealTimeSource(nullptr);
         m_Scripts.reset();
-        EngineTest::TearDown();
-    }
-    void Advance(double seconds)
-    {
-        s_ParticleScriptNow += seconds;
-        m_Time->Update();
+        ParticleFrameTest::TearDown();
     }
     template <class T> static T* Script(Object& native)
     {
@@ -112,18 +64,11 @@ protected:
     // A stopped system that emits only when asked: particles live ten seconds where they are born.
     ParticleSystem& NewSystem(const char* name, Transform* parent = nullptr)
     {
-        GameObject& gameObject = NewGameObject(name);
-        if (parent == nullptr)
-            m_Roots.push_back(&gameObject);
-        else
-            gameObject.GetTransformPtr()->SetParent(parent);
-        ParticleSystem& system = AddComponent<ParticleSystem>(gameObject);
-        system.Stop(ParticleSystem::kStopEmittingAndClear);
-        system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
-        system.GetModules().shape.enabled = false;
+        ParticleSystem& system = ParticleFrameTest::NewSystem(name);
+        if (parent != nullptr)
+            system.GetGameObject().GetTransformPtr()->SetParent(parent);
         system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 10.0f);
         system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
-        system.GetReadOnlyState().cullingMode = ParticleSystem::kCullingAlwaysSimulate;
         return system;
     }
     // n particles, particle i at (i, 0, 0).
@@ -153,9 +98,6 @@ protected:
     }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
-    TimeManager* m_Time = nullptr;
-    DelayedCallManager* m_Calls = nullptr;
-    std::vector<GameObject*> m_Roots;
     std::vector<Mesh*> m_Meshes;
 };
 
@@ -212,8 +154,7 @@ TEST_F(ParticleSystemScriptTest, GetParticlesRejectsANegativeOffsetANullArrayAnd
     EXPECT_EQ("ArgumentNullException", null.className);
     EXPECT_EQ("particles", null.paramName);
 
-    DestroyObjectHighLevel(&native.GetGameObject());
-    m_Roots.clear();
+    DestroyGameObjects();
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { system->GetParticles(particles); }).className);
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { system->Emit(1); }).className);
 }
@@ -372,8 +313,7 @@ TEST_F(ParticleSystemScriptTest, AViewWithoutASystemAnswersDefaultsAndRefusesCha
     native.GetModules().uv.rowMode = 0;
     EXPECT_EQ(0, kept.get_rowMode());
     ZorvaEngine::ParticleSystem::MainModule main(kept.m_ParticleSystem);
-    DestroyObjectHighLevel(&native.GetGameObject());
-    m_Roots.clear();
+    DestroyGameObjects();
     EXPECT_EQ(1, kept.get_rowMode());
     EXPECT_EQ(message, RaisedBy([&] { main.set_loop(false); }).message);
 }
