@@ -79,7 +79,7 @@ void BM_CopyBufferArrays(benchmark::State& state)
 {
     Scene& scene = Shared();
     const ParticleBuffer& buffer = *Opaque(&scene.native->GetParticles());
-    std::vector<ParticleSystemParticle> records(size_t(kParticles));
+    std::vector<ParticleSystemParticle> records(static_cast<size_t>(kParticles));
     size_t copied = 0;
     for (auto _ : state)
     {
