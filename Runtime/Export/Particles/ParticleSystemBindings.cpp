@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstring>
-#include <type_traits>
 
 namespace
 {
