@@ -166,7 +166,9 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "(.|\n)*Probe: GUI layer hit at the screen centre: nothing\n"
         "(.|\n)*Probe: sprite renderer with WhiteSquare at \\(-1\\.500, -2\\.000, -1\\.000\\), colour "
         "RGBA\\(1\\.000, 0\\.000, 0\\.000, 1\\.000\\)\n"
-        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n");
+        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n"
+        // At least the burst of 20 is alive in the frame it was emitted.
+        "(.|\n)*Probe: emitted 20 particles from Sparkles, which holds ([2-9][0-9]|[1-9][0-9][0-9]+) live particles\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)

@@ -386,18 +386,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
-    // ZorvaEngine.ParticleSystem
-    Register_ZorvaEngine_ParticleSystem_Play();
-    Register_ZorvaEngine_ParticleSystem_Stop();
-    Register_ZorvaEngine_ParticleSystem_Clear();
-    Register_ZorvaEngine_ParticleSystem_get_loop();
-    Register_ZorvaEngine_ParticleSystem_set_loop();
-    Register_ZorvaEngine_ParticleSystem_get_shapeEnabled();
-    Register_ZorvaEngine_ParticleSystem_set_shapeEnabled();
-    Register_ZorvaEngine_ParticleSystem_get_shapeTexture();
-    Register_ZorvaEngine_ParticleSystem_set_shapeTexture();
-    Register_ZorvaEngine_ParticleSystem_get_shapeTextureClipThreshold();
-    Register_ZorvaEngine_ParticleSystem_set_shapeTextureClipThreshold();
+    // ZorvaEngine.ParticleSystem, its module views and ZorvaEngine.ParticleSystemRenderer
+    RegisterParticleSystemInternalCalls();
     // ZorvaEngine.Physics2D
     Register_ZorvaEngine_Physics2D_GetRayIntersectionAll_Internal_Injected();
     // ZorvaEngine.Playables.PlayableHandle
