@@ -55,7 +55,7 @@ void KitStep(benchmark::State& state)
     NovodexAllocator allocator;
     ErrorStream errors;
     PhysxJobDispatcher dispatcher;
-    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_PHYSICS_VERSION, allocator, errors);
+    physx::PxFoundation* foundation = PxCreateFoundation(physx::PX_FOUNDATION_VERSION, allocator, errors);
     physx::PxPhysics* physics = PxCreatePhysics(physx::PX_PHYSICS_VERSION, *foundation, physx::PxTolerancesScale());
     physx::PxMaterial* material = physics->createMaterial(0.5f, 0.5f, 0);
     Counter counter;

@@ -71,7 +71,7 @@ class KitScene
 public:
     KitScene()
     {
-        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+        foundation = PxCreateFoundation(PX_FOUNDATION_VERSION, allocator, errors);
         physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
         material = physics->createMaterial(0.6f, 0.6f, 0);
         scene = NewScene();
