@@ -2294,6 +2294,40 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
                                                                                   << ys.back();
 }
 
+#include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+
+// The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts
+// one fixed update of 0.02 s for each fixed step the game time holds. The 30 frames span 2.9 s (the first frame
+// is at time 0, with its first fixed step), so 1 + 2.9 / 0.02 = 146 fixed updates.
+TEST_F(PlayerRunTest, ThePhysics3DSampleStepsInEveryFixedUpdate)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output = RunProgram(
+        {BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "30", "-timestep", "0.1", "-scene",
+         physics_sample_scene::kSceneName, "-documents", m_Folder.Path("Documents"), "-library",
+         m_Folder.Path("Library"), "-caches", m_Folder.Path("Caches")},
+        status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace physics_sample_scene;
+    int count = 0;
+    for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
+    {
+        const char* number = output.c_str() + at + std::strlen(kProbeLine);
+        char* end = nullptr;
+        EXPECT_EQ(++count, std::strtol(number, &end, 10));
+        ASSERT_EQ(0, std::strncmp(end, kProbeStep, std::strlen(kProbeStep)));
+        EXPECT_NEAR(0.02, std::strtod(end + std::strlen(kProbeStep), nullptr), 1e-6) << count;
+    }
+    EXPECT_EQ(146, count);
+    EXPECT_EQ(std::string::npos, output.find("Couldn't load physics"));
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+}
+
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
