@@ -40,6 +40,7 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
       m_PendingJobFences(kMemPhysics)
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
+    GetPhysicsKitErrorGate().reportKitErrors = m_ReportKitErrors;
     if (KitLoaded())
         ResolveDefaultMaterial();
 }

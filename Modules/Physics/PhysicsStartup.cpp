@@ -232,7 +232,13 @@ void StartPhysicsModule()
             callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
     }
     statics.moduleStarted = true;
-    GetPhysicsKitErrorGate().moduleStarted = true;
+    // Until a manager says otherwise, kit messages are reported, as a new manager's flag says.
+    PhysicsKitErrorGate& gate = GetPhysicsKitErrorGate();
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        gate.reportKitErrors = manager->GetReportKitErrors();
+    else
+        gate.reportKitErrors = true;
+    gate.moduleStarted = true;
 }
 
 void StopPhysicsModule()
