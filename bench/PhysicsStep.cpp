@@ -83,6 +83,8 @@ void KitStep(benchmark::State& state)
     {
         boxes.push_back(physics->createRigidDynamic(physx::PxTransform(BoxPosition(i))));
         boxes.back()->createShape(physx::PxBoxGeometry(0.5f, 0.5f, 0.5f), *material);
+        // The world's one count is the largest its bodies ask for: the same as Bullet's row.
+        boxes.back()->setSolverIterationCounts(kIterations);
         scene->addActor(*boxes.back());
     }
     CompletionTask task;
