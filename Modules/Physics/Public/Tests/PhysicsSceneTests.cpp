@@ -321,3 +321,121 @@ TEST_F(PhysicsTest, QueuedMessagesNameTheirObjectsHierarchyPathOnce)
     EXPECT_EQ(0u, manager.GetPendingMessageCount());
 }
 } // namespace
+
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Tests/Support/InjectedClockTime.h"
+
+#include <cstring>
+
+namespace
+{
+using physicstest::KitBody;
+using physicstest::PhysicsTest;
+
+void UpdateTime()
+{
+    GetTimeManager().Update();
+}
+
+// The player loop with only the time update and the three 3D physics systems, on the injected clock, the world
+// playing.
+class PhysicsPlayerLoopTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        CleanupPlayerLoop();
+        std::memcpy(&m_Saved, &GetPlayerLoopCallbacks(), sizeof(m_Saved));
+        std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
+        PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
+        systems[kPlayerLoop_Initialization_PlayerUpdateTime] = &UpdateTime;
+        for (int slot : {kPlayerLoop_FixedUpdate_PhysicsFixedUpdate, kPlayerLoop_PreUpdate_PhysicsUpdate,
+                         kPlayerLoop_EarlyUpdate_PhysicsResetInterpolatedTransformPosition})
+        {
+            ASSERT_NE(nullptr, m_Saved.systems[slot]);
+            systems[slot] = m_Saved.systems[slot];
+        }
+        m_Time = m_Clock.Install();
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        Manager();
+        PlayerLoop();
+    }
+    void TearDown() override
+    {
+        SetIsWorldPlaying(m_WasPlaying);
+        CleanupPlayerLoop();
+        m_Clock.Remove();
+        std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
+        PhysicsTest::TearDown();
+    }
+    void Frame(int fixedSteps)
+    {
+        InjectedClockTime::Advance(fixedSteps);
+        PlayerLoop();
+    }
+
+    PlayerLoopCallbacks m_Saved;
+    InjectedClockTime m_Clock;
+    TimeManager* m_Time = nullptr;
+    bool m_WasPlaying = false;
+};
+
+// The fixed update steps the default scene by the fixed step while the world plays and automatic simulation is
+// on, and only pushes moved transforms into the kit otherwise; the body's own write-back is no move.
+TEST_F(PhysicsPlayerLoopTest, FixedUpdateStepsTheDefaultSceneOrOnlySyncsTransforms)
+{
+    PhysicsScene& scene = DefaultScene();
+    Ground(scene);
+    GameObject& go = MakeObject("Falling");
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 0));
+    KitBody& body = Body(go, scene);
+    SetBodyTransformInterest(body, true);
+
+    Frame(3);
+    EXPECT_FLOAT_EQ(float(InjectedClockTime::kFixedStep), scene.m_LastStepLength);
+    EXPECT_DOUBLE_EQ(m_Time->GetFixedTime(), scene.m_LastStepTime);
+    const float afterSteps = go.QueryComponent<Transform>()->GetPosition().y;
+    EXPECT_LT(afterSteps, 5.0f);
+    EXPECT_EQ(0, body.moved + body.synced + body.turned);
+
+    Manager().SetAutoSimulation(false);
+    const double stepped = scene.m_LastStepTime;
+    Frame(2);
+    EXPECT_EQ(stepped, scene.m_LastStepTime);
+    Manager().SetAutoSimulation(true);
+
+    SetIsWorldPlaying(false);
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(3, 5, 0));
+    Frame(2);
+    EXPECT_EQ(stepped, scene.m_LastStepTime);
+    EXPECT_EQ(1, body.moved);
+    go.QueryComponent<Transform>()->SetPositionAndRotation(Vector3f(1, 5, 0), Quaternionf(0, 0.6f, 0, 0.8f));
+    Manager().SyncTransforms();
+    EXPECT_EQ(1, body.synced);
+    SetIsWorldPlaying(true);
+    SetBodyTransformInterest(body, false);
+}
+
+// Before a frame's fixed steps the listed bodies stand at their kit poses again; a frame without a fixed step
+// leaves them. Automatic simulation is off, so no step writes them back.
+TEST_F(PhysicsPlayerLoopTest, ListedBodiesAreResetBeforeTheFixedSteps)
+{
+    PhysicsScene& scene = DefaultScene();
+    Ground(scene);
+    Manager().SetAutoSimulation(false);
+    GameObject& go = MakeObject("Listed");
+    KitBody& body = Body(go, scene);
+    scene.AddToInterpolationList(body);
+    body.GetKitActor()->setGlobalPose(physx::PxTransform(physx::PxVec3(0, 8, 0)));
+    go.QueryComponent<Transform>()->SetPosition(Vector3f(0, 2, 0));
+    Frame(0);
+    EXPECT_FLOAT_EQ(2.0f, go.QueryComponent<Transform>()->GetPosition().y);
+    Frame(1);
+    EXPECT_FLOAT_EQ(8.0f, go.QueryComponent<Transform>()->GetPosition().y);
+    scene.RemoveFromInterpolationList(body);
+    Manager().SetAutoSimulation(true);
+}
+} // namespace

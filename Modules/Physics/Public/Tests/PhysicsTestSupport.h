@@ -33,14 +33,16 @@ public:
     PhysicsBody* GetAncestorBody() const override { return nullptr; }
     int GetInterpolation() const override { return interpolation; }
     bool IsTransformDrivenKinematic() const override { return false; }
-    void SyncFromTransform(bool) override {}
-    void SetPosition(const Vector3f&, bool, bool) override {}
-    void SetRotation(const Quaternionf&, bool, bool) override {}
+    // The pushes of moved transforms, by kind.
+    void SyncFromTransform(bool) override { ++synced; }
+    void SetPosition(const Vector3f&, bool, bool) override { ++moved; }
+    void SetRotation(const Quaternionf&, bool, bool) override { ++turned; }
     // Every body claims constraints, so the write-back's call marks its turn.
     bool HasConstraints() const override { return m_Writes != nullptr; }
     void ApplyConstraints() override { m_Writes->push_back(m_Transform.GetGameObject().GetName()); }
 
     int interpolation = 0;
+    int synced = 0, moved = 0, turned = 0;
 
 private:
     Transform& m_Transform;
