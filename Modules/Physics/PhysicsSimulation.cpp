@@ -77,14 +77,6 @@ struct InterpolationEntry
     PhysicsBody* body;
     int depth;
 };
-
-int DepthOf(const Transform& transform)
-{
-    int depth = 0;
-    for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
-        ++depth;
-    return depth;
-}
 } // namespace
 
 void PhysicsManager::FlushPendingMessages()
@@ -290,7 +282,7 @@ void PhysicsManager::InterpolateTransforms(PhysicsScene& scene)
     entries.reserve(scene.GetInterpolationCount());
     IntrusiveList<PhysicsBody>& list = scene.GetInterpolationList();
     for (auto* node = list.front(); node != nullptr && node != list.end(); node = node->GetNext())
-        entries.push_back({node->GetData(), DepthOf(node->GetData()->GetBodyTransform())});
+        entries.push_back({node->GetData(), PhysicsScene::GetTransformDepth(node->GetData()->GetBodyTransform())});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const InterpolationEntry& a, const InterpolationEntry& b) { return a.depth < b.depth; });
 

@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <cctype>
+#include <initializer_list>
 
 namespace
 {
@@ -153,22 +154,27 @@ bool StartsWithFilePrefix(const core::string& host)
     return true;
 }
 
-// The same routine serves a change of one game object's count and the transform's interest bits.
-void SetColliderInterestBits(Transform& transform, bool on)
+// Sets the transform's interest in the change systems and the hierarchy system, touching only bits that
+// differ, and only a transform that belongs to a hierarchy.
+void SetInterest(Transform& transform, std::initializer_list<TransformChangeSystemHandle> systems,
+                 TransformHierarchyChangeSystemHandle hierarchySystem, bool on)
 {
-    PhysicsStatics& statics = GetPhysicsStatics();
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     const TransformAccess access = transform.GetTransformAccess();
     if (dispatch == nullptr || access.hierarchy == nullptr)
         return;
-    for (TransformChangeSystemHandle handle : {statics.colliderChangeS, statics.colliderChangeTR})
+    for (TransformChangeSystemHandle handle : systems)
         if (handle >= 0 && TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) != on)
             dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, on);
-    if (statics.colliderHierarchy >= 0 &&
-        TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index,
-                                                             statics.colliderHierarchy) != on)
-        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
-                                                              statics.colliderHierarchy, on);
+    if (hierarchySystem >= 0 &&
+        TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, hierarchySystem) != on)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index, hierarchySystem, on);
+}
+
+void SetColliderInterestBits(Transform& transform, bool on)
+{
+    const PhysicsStatics& statics = GetPhysicsStatics();
+    SetInterest(transform, {statics.colliderChangeS, statics.colliderChangeTR}, statics.colliderHierarchy, on);
 }
 } // namespace
 
@@ -381,20 +387,8 @@ void SetBodyTransformInterest(PhysicsBody& body, bool interested)
         bodies.push_back({&transform, &body});
     else if (!interested && index < bodies.size())
         bodies.erase(bodies.begin() + index);
-
-    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    const TransformAccess access = transform.GetTransformAccess();
-    if (dispatch == nullptr || access.hierarchy == nullptr)
-        return;
-    for (TransformChangeSystemHandle handle : {statics.bodyChangeT, statics.bodyChangeR, statics.bodyAnimation})
-        if (handle >= 0 &&
-            TransformChangeDispatch::IsSystemInterested(*access.hierarchy, access.index, handle) != interested)
-            dispatch->SetSystemInterested(*access.hierarchy, access.index, handle, interested);
-    if (statics.rigidbodyHierarchy >= 0 &&
-        TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index,
-                                                             statics.rigidbodyHierarchy) != interested)
-        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
-                                                              statics.rigidbodyHierarchy, interested);
+    SetInterest(transform, {statics.bodyChangeT, statics.bodyChangeR, statics.bodyAnimation},
+                statics.rigidbodyHierarchy, interested);
 }
 
 PhysicsBody* FindBodyOfTransform(const Transform& transform)

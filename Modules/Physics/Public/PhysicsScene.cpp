@@ -44,15 +44,15 @@ void FreeCaptureJobData(void* userData)
     ZORVA_FREE(kMemTempJobAlloc, data->bodies);
     ZORVA_DELETE(data, kMemTempJobAlloc);
 }
+} // namespace
 
-int TransformDepth(const Transform& transform)
+int PhysicsScene::GetTransformDepth(const Transform& transform)
 {
     int depth = 0;
     for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
         ++depth;
     return depth;
 }
-} // namespace
 
 PhysicsScene::PhysicsScene(MemLabelId label, PhysicsSceneHandle handle)
     : m_Label(label), m_Handle(handle), m_BroadPhaseRegions(label)
@@ -165,7 +165,7 @@ bool PhysicsScene::IsEmpty() const
 
 int PhysicsScene::PlaceInDepthList(PhysicsBody& body)
 {
-    const int depth = TransformDepth(body.GetBodyTransform());
+    const int depth = GetTransformDepth(body.GetBodyTransform());
     m_DepthLists[std::min(depth, kDepthListCount - 1)].push_front(body.m_DepthNode);
     return depth;
 }

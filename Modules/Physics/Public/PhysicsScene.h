@@ -83,6 +83,8 @@ public:
     // Links the body at the front of the list of its transform's depth (63 for anything deeper); answers the
     // depth.
     int PlaceInDepthList(PhysicsBody& body);
+    // The number of parents above the transform.
+    static int GetTransformDepth(const Transform& transform);
     IntrusiveList<PhysicsBody>& GetInterpolationList() { return m_InterpolationList; }
     void AddToInterpolationList(PhysicsBody& body);
     size_t GetInterpolationCount() const { return m_InterpolationCount; }
