@@ -108,6 +108,8 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "Physics" module (Modules/Physics): the 3D physics manager.
+void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
 void RegisterPhysics2DClasses();
 // The "SpriteMask" module (Modules/SpriteMask).
@@ -252,7 +254,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Director", nullptr},
     {"Grid", nullptr},
     {"Localization", &RegisterLocalizationClasses},
-    {"Physics", nullptr},
+    {"Physics", &RegisterPhysicsClasses},
     {"Physics2D", &RegisterPhysics2DClasses},
     {"SpriteMask", &RegisterSpriteMaskClasses},
     {"SpriteShape", &RegisterSpriteShapeClasses},
