@@ -815,9 +815,9 @@ uint32_t TlsContextGetProtocol(TlsContext* context, TlsErrorState* state)
         Raise(state, kTlsInvalidArgument);
         return kTlsProtocolNone;
     }
-    if (!HandshakeOver(context) || context->ssl.minor_version < 1 || context->ssl.minor_version > 3)
+    if (!HandshakeOver(context) || context->ssl.minor_ver < 1 || context->ssl.minor_ver > 3)
         return kTlsProtocolNone;
-    return static_cast<uint32_t>(context->ssl.minor_version - 1);
+    return static_cast<uint32_t>(context->ssl.minor_ver - 1);
 }
 
 uint32_t TlsContextProcessHandshake(TlsContext* context, TlsErrorState* state)
