@@ -101,9 +101,9 @@ std::string EncryptedKey(const std::string& keyPem, const std::string& password)
     EVP_PKEY* key = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
     BIO_free(in);
     BIO* out = BIO_new(BIO_s_mem());
-    PEM_write_bio_PKCS8PrivateKey_nid(out, key, NID_pbe_WithSHA1And3_Key_TripleDES_CBC,
-                                      const_cast<char*>(password.c_str()), static_cast<int>(password.size()), nullptr,
-                                      nullptr);
+    // PBES2 with triple DES: the library's PKCS#12 derivation refuses passwords as long as the default one.
+    PEM_write_bio_PKCS8PrivateKey(out, key, EVP_des_ede3_cbc(), const_cast<char*>(password.c_str()),
+                                  static_cast<int>(password.size()), nullptr, nullptr);
     char* data = nullptr;
     const long length = BIO_get_mem_data(out, &data);
     std::string text(data, static_cast<size_t>(length));
@@ -410,9 +410,15 @@ TEST_F(TlsLoopback, HandshakeExchangeAndCloseNotifyThroughTheTable)
             TlsErrorState step = tls.errorStateCreate();
             const uint32_t result = tls.contextProcessHandshake(client, &step);
             if (step.code == kTlsSuccess)
-                clientDone = true, clientResult = result;
+            {
+                clientDone = true;
+                clientResult = result;
+            }
             else
-                ASSERT_EQ(step.code, kTlsWouldBlock), clientBlocked = true;
+            {
+                ASSERT_EQ(step.code, kTlsWouldBlock);
+                clientBlocked = true;
+            }
         }
         if (!serverDone)
         {
@@ -421,7 +427,9 @@ TEST_F(TlsLoopback, HandshakeExchangeAndCloseNotifyThroughTheTable)
             if (step.code == kTlsSuccess)
                 serverDone = true;
             else
+            {
                 ASSERT_EQ(step.code, kTlsWouldBlock);
+            }
         }
     }
     ASSERT_TRUE(clientDone && serverDone);
@@ -442,7 +450,10 @@ TEST_F(TlsLoopback, HandshakeExchangeAndCloseNotifyThroughTheTable)
     const size_t kSize = 1 << 20;
     std::vector<uint8_t> up(kSize), down(kSize), gotUp, gotDown;
     for (size_t i = 0; i < kSize; ++i)
-        up[i] = static_cast<uint8_t>(i * 7 + (i >> 12)), down[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+    {
+        up[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+        down[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+    }
     size_t sentUp = 0, sentDown = 0;
     std::vector<uint8_t> buffer(65536);
     auto move = [&](TlsContext* writer, const std::vector<uint8_t>& data, size_t& sent, TlsContext* reader,
