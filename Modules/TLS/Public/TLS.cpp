@@ -166,6 +166,19 @@ void RaiseLibrary(TlsErrorState* state, int result)
     Raise(state, kTlsInternalError, result);
 }
 
+// A usable state and a context; a missing context raises 1.
+bool UsableContext(const TlsContext* context, TlsErrorState* state)
+{
+    if (!Usable(state))
+        return false;
+    if (context == nullptr)
+    {
+        Raise(state, kTlsInvalidArgument);
+        return false;
+    }
+    return true;
+}
+
 bool HandshakeOver(const TlsContext* context)
 {
     return context->ssl.state == MBEDTLS_SSL_HANDSHAKE_OVER;
@@ -792,13 +805,8 @@ void TlsContextSetSupportedCipherSuites(TlsContext* context, const uint32_t* sui
 
 uint32_t TlsContextGetCipherSuite(TlsContext* context, TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return kTlsInvalidCipherSuite;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return kTlsInvalidCipherSuite;
-    }
     if (!HandshakeOver(context))
         return kTlsInvalidCipherSuite;
     const char* name = mbedtls_ssl_get_ciphersuite(&context->ssl);
@@ -808,13 +816,8 @@ uint32_t TlsContextGetCipherSuite(TlsContext* context, TlsErrorState* state)
 
 uint32_t TlsContextGetProtocol(TlsContext* context, TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return kTlsProtocolNone;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return kTlsProtocolNone;
-    }
     if (!HandshakeOver(context) || context->ssl.minor_ver < 1 || context->ssl.minor_ver > 3)
         return kTlsProtocolNone;
     return static_cast<uint32_t>(context->ssl.minor_ver - 1);
@@ -822,13 +825,8 @@ uint32_t TlsContextGetProtocol(TlsContext* context, TlsErrorState* state)
 
 uint32_t TlsContextProcessHandshake(TlsContext* context, TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return kTlsVerifyFatal;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return kTlsVerifyFatal;
-    }
     while (!HandshakeOver(context))
     {
         const int result = mbedtls_ssl_handshake_step(&context->ssl);
