@@ -13,33 +13,6 @@ namespace kestrane
 {
 namespace
 {
-const EulerOrderTable kEulerOrders = {
-    {float4(1, 1, 1, 1), float4(1, 1, 1, 1), float4(1, -1, 1, 1), float4(1, 1, 1, 1), float4(1, -1, 1, 1),
-     float4(1, -1, 1, 1)},
-    {float4(-1, 1, -1, 1), float4(1, 1, -1, -1), float4(-1, 1, 1, 1), float4(-1, 1, 1, -1), float4(1, 1, -1, 1),
-     float4(1, 1, 1, -1)},
-};
-
-// u (6.283185 + u^2 (-41.34166 + u^2 (81.60182 + u^2 (-76.56862 + u^2 39.657032)))): sin(2 pi u) near a quarter
-// turn, for all four lanes.
-__m128 SineOfTurns(__m128 u)
-{
-    const __m128 u2 = _mm_mul_ps(u, u);
-    __m128 p = _mm_add_ps(_mm_mul_ps(u2, _mm_set1_ps(39.657032f)), _mm_set1_ps(-76.56862f));
-    p = _mm_add_ps(_mm_mul_ps(u2, p), _mm_set1_ps(81.60182f));
-    p = _mm_add_ps(_mm_mul_ps(u2, p), _mm_set1_ps(-41.34166f));
-    p = _mm_add_ps(_mm_mul_ps(u2, p), _mm_set1_ps(6.283185f));
-    return _mm_mul_ps(u, p);
-}
-
-// 0.25 - |x - nearest integer of x|
-__m128 QuarterTurnDistance(__m128 x)
-{
-    const __m128 nearest = _mm_cvtepi32_ps(_mm_cvtps_epi32(x));
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(x, nearest));
-    return _mm_sub_ps(_mm_set1_ps(0.25f), magnitude);
-}
-
 float3 Float3At(const float* values, int32_t k)
 {
     return float3(values[k], values[k + 1], values[k + 2]);
@@ -165,26 +138,10 @@ bool ReadClipDeltas(const ClipMuscleConstant& constant, int32_t k, int32_t count
     return true;
 }
 
-const EulerOrderTable& GetEulerOrderTable()
-{
-    return kEulerOrders;
-}
-
 float4 EulerDegreesToQuaternion(const float3& degrees, int32_t order)
 {
-    const uint32_t row = order >= 0 && (uint32_t)order < kEulerOrderCount ? (uint32_t)order : 0;
     const __m128 a = _mm_setr_ps(degrees.x, degrees.y, degrees.z, 0.0f);
-    // Half angles in turns.
-    const __m128 h =
-        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(a, _mm_set1_ps(0.017453292f)), _mm_set1_ps(0.5f)), _mm_set1_ps(0.15915494f));
-    float4 c, s;
-    math::Store(SineOfTurns(QuarterTurnDistance(h)), c);
-    math::Store(SineOfTurns(QuarterTurnDistance(_mm_sub_ps(h, _mm_set1_ps(0.25f)))), s);
-    const float4 t1(s.x * c.y * c.z, s.x * c.y * s.z, c.x * c.y * s.z, c.x * c.y * c.z);
-    const float4 t2(c.x * s.y * s.z, c.x * s.y * c.z, s.x * s.y * c.z, s.x * s.y * s.z);
-    const float4& u = kEulerOrders.u[row];
-    const float4& v = kEulerOrders.v[row];
-    return float4(u.x * t1.x + v.x * t2.x, u.y * t1.y + v.y * t2.y, u.z * t1.z + v.z * t2.z, u.w * t1.w + v.w * t2.w);
+    return math::EulerToQuaternion(_mm_mul_ps(a, _mm_set1_ps(0.017453292f)), order);
 }
 
 float4 NormalizeClipQuaternion(const float* values)

@@ -7,6 +7,7 @@
 
 #include "Modules/Animation/kestrane/ValueArray.h"
 #include "Modules/Animation/kestrane/clip/Clip.h"
+#include "Modules/Animation/kestrane/math/Euler.h"
 #include "Modules/Animation/kestrane/math/float4.h"
 #include "Modules/Animation/kestrane/math/xform.h"
 
@@ -47,15 +48,6 @@ struct ClipValueIndexMap
 ClipValueIndexMap* CreateClipValueIndexMap(uint32_t positions, uint32_t quaternions, uint32_t scales, uint32_t floats,
                                            uint32_t ints, RuntimeBaseAllocator& allocator);
 void DestroyClipValueIndexMap(ClipValueIndexMap* map, RuntimeBaseAllocator& allocator);
-
-constexpr uint32_t kEulerOrderCount = 6;
-// Per order row the signs U and V of q = U * T1 + V * T2 (see EulerDegreesToQuaternion).
-struct EulerOrderTable
-{
-    float4 u[kEulerOrderCount];
-    float4 v[kEulerOrderCount];
-};
-const EulerOrderTable& GetEulerOrderTable();
 
 // The rotation of Euler angles in degrees in the given order row (rows outside the table read row 0), not
 // normalised.
