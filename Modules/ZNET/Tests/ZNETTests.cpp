@@ -1,6 +1,7 @@
 #include "Modules/ZNET/Public/ZNET.h"
 
 #include "Runtime/Input/TimeManager.h"
+#include "Tests/Support/EngineTestHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,19 @@
 
 namespace
 {
+class ZNETStartedEngine : public EngineTest
+{
+};
+
+// The engine's module list starts it; nothing else of the test program calls the module's initialise.
+TEST_F(ZNETStartedEngine, TheModuleListSetsTheFlag)
+{
+    EXPECT_TRUE(IsZNETModuleInitialized());
+}
+
 TEST(ZNET, RegistrationFlagAndShutdownWithoutManager)
 {
+    const bool wasInitialized = IsZNETModuleInitialized();
     InitializeZNETModule();
     EXPECT_TRUE(IsZNETModuleInitialized());
     CleanupZNETModule();
@@ -24,6 +36,8 @@ TEST(ZNET, RegistrationFlagAndShutdownWithoutManager)
     EXPECT_EQ(g_ZNETManagerCounter, 5u);
     g_ZNETManagerCounter = 0;
     OnApplicationSuspendZNET(true);
+    if (wasInitialized)
+        InitializeZNETModule();
 }
 
 TEST(ZNETMessageQueue, OrderAndNodeReuse)
