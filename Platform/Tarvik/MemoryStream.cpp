@@ -9,22 +9,6 @@
 
 namespace Tarvik
 {
-namespace
-{
-void CheckRange(Array<uint8_t>* buffer, int32_t offset, int32_t count)
-{
-    if (buffer == nullptr)
-        Throw<ArgumentNullException>("buffer");
-    if (offset < 0)
-        Throw<ArgumentOutOfRangeException>("offset", "Non-negative number required.");
-    if (count < 0)
-        Throw<ArgumentOutOfRangeException>("count", "Non-negative number required.");
-    if (buffer->Length() - offset < count)
-        Throw<ArgumentException>("Offset and length were out of bounds for the array or count is greater than the "
-                                 "number of elements from index to the end of the source collection.");
-}
-} // namespace
-
 MemoryStream::MemoryStream(int32_t capacity)
 {
     if (capacity < 0)
@@ -58,7 +42,7 @@ void MemoryStream::Reserve(int64_t size)
 
 int32_t MemoryStream::Read(Array<uint8_t>* buffer, int32_t offset, int32_t count)
 {
-    CheckRange(buffer, offset, count);
+    CheckStreamBuffer(buffer, offset, count);
     CheckOpen();
     const int32_t available = std::max(0, m_Length - m_Position);
     const int32_t read = std::min(available, count);
@@ -83,7 +67,7 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin)
 
 void MemoryStream::Write(Array<uint8_t>* buffer, int32_t offset, int32_t count)
 {
-    CheckRange(buffer, offset, count);
+    CheckStreamBuffer(buffer, offset, count);
     Write(static_cast<const uint8_t*>(buffer->Data()) + offset, count);
 }
 

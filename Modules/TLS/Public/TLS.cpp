@@ -735,13 +735,8 @@ void TlsContextRequireClientAuthentication(TlsContext* context, TlsRef trusted, 
 void TlsContextSetCertificateCallback(TlsContext* context, TlsContextCertificateCallback callback, void* userData,
                                       TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return;
-    }
     context->certificateCallback = callback;
     context->certificateData = userData;
     if (context->server && callback != nullptr)
@@ -751,13 +746,8 @@ void TlsContextSetCertificateCallback(TlsContext* context, TlsContextCertificate
 void TlsContextSetTraceCallback(TlsContext* context, TlsContextTraceCallback callback, void* userData,
                                 TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return;
-    }
     context->traceCallback = callback;
     context->traceData = userData;
     // Levels 3 and 4 dump the premaster and master secrets, the key block and decrypted records; the trace
@@ -769,13 +759,8 @@ void TlsContextSetTraceCallback(TlsContext* context, TlsContextTraceCallback cal
 void TlsContextSetX509VerifyCallback(TlsContext* context, TlsContextX509VerifyCallback callback, void* userData,
                                      TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return;
-    }
     context->x509VerifyCallback = callback;
     context->x509VerifyData = userData;
 }
@@ -939,13 +924,8 @@ size_t TlsContextWrite(TlsContext* context, const uint8_t* data, size_t size, Tl
 
 void TlsContextNotifyClose(TlsContext* context, TlsErrorState* state)
 {
-    if (!Usable(state))
+    if (!UsableContext(context, state))
         return;
-    if (context == nullptr)
-    {
-        Raise(state, kTlsInvalidArgument);
-        return;
-    }
     if (!ReadyForData(context, state))
         return;
     const int result = mbedtls_ssl_close_notify(&context->ssl);
