@@ -34,6 +34,8 @@ using ZorvaEngine::Networking::ZorvaWebRequest;
 
 std::mutex s_InputLock;
 std::string s_Input;
+// The script domain of the whole run.
+scriptingtest::CoreModuleScriptScope* s_Scripts = nullptr;
 
 LoopbackHttpServer& Server()
 {
@@ -43,7 +45,7 @@ LoopbackHttpServer& Server()
         CreateBackgroundJobQueue();
         CreateVirtualFileSystem();
         fuzzdevice::StartGLESDevice();
-        new scriptingtest::CoreModuleScriptScope("Web Request Script Fuzz Domain",
+        s_Scripts = new scriptingtest::CoreModuleScriptScope("Web Request Script Fuzz Domain",
                                                  {ZorvaEngine::Networking::kWebRequestModuleImage});
         // A silent answer ends by the idle time-out: keep it short.
         ios::URLSessionConfiguration::SetDefaultIdleTimeout(1.0);
