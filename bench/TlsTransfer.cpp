@@ -71,6 +71,24 @@ struct Received
     }
 };
 
+// Steps the client (side 0) and the server (side 1) in turn until both are through: a step answers 1 when its
+// side is through, 0 when it waits for the other, -1 on a failure.
+template <class Step> bool BothThrough(Step&& step)
+{
+    bool done[2] = {false, false};
+    while (!(done[0] && done[1]))
+        for (int side = 0; side < 2; ++side)
+        {
+            if (done[side])
+                continue;
+            const int result = step(side);
+            if (result < 0)
+                return false;
+            done[side] = result > 0;
+        }
+    return true;
+}
+
 void Report(benchmark::State& state, const Received& received)
 {
     if (received.bytes != kTransferSize)
@@ -137,25 +155,18 @@ struct TableEnds
         tls.x509ListFree(chain);
     }
 
-    // Both ends step until both are through; false on a failure other than would-block.
     bool Handshake()
     {
-        bool clientDone = false, serverDone = false;
-        while (!(clientDone && serverDone))
-        {
-            for (auto [context, done] : {std::pair{client, &clientDone}, std::pair{server, &serverDone}})
+        return BothThrough(
+            [&](int side)
             {
-                if (*done)
-                    continue;
+                TlsContext* context = side == 0 ? client : server;
                 TlsErrorState step = tls.errorStateCreate();
                 const uint32_t verified = tls.contextProcessHandshake(context, &step);
                 if (step.code == kTlsSuccess)
-                    *done = context != client || verified == 0;
-                else if (step.code != kTlsWouldBlock)
-                    return false;
-            }
-        }
-        return true;
+                    return context != client || verified == 0 ? 1 : -1;
+                return step.code == kTlsWouldBlock ? 0 : -1;
+            });
     }
 
     Received Transfer()
@@ -296,21 +307,12 @@ struct DirectEnds
 
     bool Handshake()
     {
-        bool clientDone = false, serverDone = false;
-        while (!(clientDone && serverDone))
-        {
-            for (auto [context, done] : {std::pair{&client, &clientDone}, std::pair{&server, &serverDone}})
+        return BothThrough(
+            [&](int side)
             {
-                if (*done)
-                    continue;
-                const int result = mbedtls_ssl_handshake(context);
-                if (result == 0)
-                    *done = true;
-                else if (!Pending(result))
-                    return false;
-            }
-        }
-        return true;
+                const int result = mbedtls_ssl_handshake(side == 0 ? &client : &server);
+                return result == 0 ? 1 : Pending(result) ? 0 : -1;
+            });
     }
 
     Received Transfer()
