@@ -139,6 +139,12 @@ void CleanupInputModule();
 // The "ZorvaWebRequest" module (Modules/ZorvaWebRequest): no engine classes.
 void InitializeZorvaWebRequestModule();
 void CleanupZorvaWebRequestModule();
+// The "TLS" module (Modules/TLS): no engine classes.
+void InitializeTLSModule();
+void CleanupTLSModule();
+// The "ZNET" module (Modules/ZNET): no engine classes.
+void InitializeZNETModule();
+void CleanupZNETModule();
 
 namespace
 {
@@ -336,6 +342,8 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
     {&kNoRequirements, &NoModuleHook, &InitializeZorvaWebRequestModule, &CleanupZorvaWebRequestModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeTLSModule, &CleanupTLSModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeZNETModule, &CleanupZNETModule},
 };
 } // namespace
 

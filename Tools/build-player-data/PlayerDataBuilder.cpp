@@ -888,6 +888,7 @@ const LinedScene kLinedScenes[] = {
     {nullptr, "level0.txt", SceneAdditions::kGame},
     {showcase_scene::kSceneName, showcase_scene::kSourceFile, SceneAdditions::kShowcase},
     {"IMGUI", "imgui.txt", SceneAdditions::kNone},
+    {"Web", "web.txt", SceneAdditions::kNone},
 };
 
 size_t SceneIndex(const std::string& content, const char* name);
