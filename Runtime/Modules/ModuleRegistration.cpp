@@ -106,6 +106,8 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Grid" module (Modules/Grid).
+void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
@@ -119,6 +121,8 @@ void RegisterStreamingClasses();
 void RegisterStreamingModule();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
+// The "Tilemap" module (Modules/Tilemap).
+void RegisterTilemapClasses();
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
 // The "UI" module (Modules/UI).
@@ -250,7 +254,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
     {"Director", nullptr},
-    {"Grid", nullptr},
+    {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
     {"Physics", nullptr},
     {"Physics2D", &RegisterPhysics2DClasses},
@@ -261,7 +265,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
     {"TextRendering", &RegisterTextRenderingClasses},
-    {"Tilemap", nullptr},
+    {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", nullptr},
     {"VFX", nullptr},
