@@ -87,7 +87,7 @@ bool TileBase::StartUp(Vector3Int, ITilemap*, GameObject*)
     return false;
 }
 
-Tile::Tile() : m_Color(1, 1, 1, 1), m_Transform(Matrix4x4::identityMatrix), m_Flags(1), m_ColliderType(1) {}
+Tile::Tile() : m_Color(1, 1, 1, 1), m_Transform(Matrix4x4::get_identity()), m_Flags(1), m_ColliderType(1) {}
 
 void Tile::GetTileData(Vector3Int, ITilemap*, TileData& tileData)
 {
