@@ -14,6 +14,7 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+#include "Tools/build-player-data/TilemapSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
@@ -1261,6 +1262,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     shaders);
         ok = ok && BuildSampleScene(physics2d_sample_scene::kSceneName, &MakePhysics2DSampleScene, content, data,
                                     scripts, shaders);
+        ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
+                                    shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1329,6 +1332,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, streaming_sample_scene::kSceneName) == i ||
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
+               SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
