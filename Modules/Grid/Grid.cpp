@@ -17,8 +17,8 @@ MessageIdentifier kOnGridDimensionsChanged("OnGridDimensionsChanged", MessageIde
 
 void RegisterGridClasses()
 {
-    RegisterClass_GridLayout("Grid");
     RegisterClass_Grid("Grid");
+    RegisterClass_GridLayout("Grid");
 }
 
 namespace
