@@ -39,8 +39,8 @@ Vector3f Pitch(const GridLayoutData& data)
 const Vector3f kQuadCorners[4] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
 const Vector3f kDiamondCorners[4] = {Vector3f(0, 0, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0, 1, 0),
                                      Vector3f(0.5f, 0.5f, 0)};
-const Vector3f kHexagonCorners[6] = {Vector3f(0, 0.5f, 0),   Vector3f(0.5f, 0.25f, 0),   Vector3f(0.5f, -0.25f, 0),
-                                     Vector3f(0, -0.5f, 0),  Vector3f(-0.5f, -0.25f, 0), Vector3f(-0.5f, 0.25f, 0)};
+const Vector3f kHexagonCorners[6] = {Vector3f(0, 0.5f, 0),  Vector3f(0.5f, 0.25f, 0),   Vector3f(0.5f, -0.25f, 0),
+                                     Vector3f(0, -0.5f, 0), Vector3f(-0.5f, -0.25f, 0), Vector3f(-0.5f, 0.25f, 0)};
 
 class RectangleCellLayout final : public ICellLayout
 {

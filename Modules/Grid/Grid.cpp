@@ -180,14 +180,12 @@ Vector3f Grid::WorldToLocalOf(Transform* transform, const Vector3f& world)
 
 Vector3f Grid::LocalToWorld(const Vector3f& local)
 {
-    return LocalToWorldOf(GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr,
-                          local);
+    return LocalToWorldOf(GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr, local);
 }
 
 Vector3f Grid::WorldToLocal(const Vector3f& world)
 {
-    return WorldToLocalOf(GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr,
-                          world);
+    return WorldToLocalOf(GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr, world);
 }
 
 AABB Grid::GetBoundsLocal(const Vector3Int& cell)

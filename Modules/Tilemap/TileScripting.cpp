@@ -95,9 +95,8 @@ ScriptingObjectPtr Tilemap::GetTilemapProxy()
     }
     // The proxy's first field names the asking tilemap's wrapper.
     ScriptingObjectPtr wrapper = ScriptingWrapperFor(this);
-    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(proxy) +
-                                                                    kScriptingObjectHeaderSize),
-                              wrapper);
+    ScriptingObjectRef::Store(
+        reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(proxy) + kScriptingObjectHeaderSize), wrapper);
     return proxy;
 }
 

@@ -65,8 +65,8 @@ bool ColorsMatch(const ColorRGBAf& a, const ColorRGBAf& b)
 
 // The entry of an equal value, else the last free one, else a new one at the end; its count goes up by one
 // and the value replaces its data.
-template <class T, class Equal> uint32_t AddToArray(dynamic_array<TilemapRefCountedData<T>>& array, const T& value,
-                                                    Equal equal)
+template <class T, class Equal>
+uint32_t AddToArray(dynamic_array<TilemapRefCountedData<T>>& array, const T& value, Equal equal)
 {
     uint32_t found = kNoTileEntry;
     uint32_t lastFree = kNoTileEntry;
@@ -104,8 +104,8 @@ template <class T> bool ReleaseFromArray(dynamic_array<TilemapRefCountedData<T>>
 
 // Rows of the upper 3x3 part of each fixed orientation.
 constexpr int8_t kOrientationRows[6][3][3] = {
-    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
 };
 
 Matrix4x4f OrientationMatrix(int32_t orientation)
@@ -182,10 +182,9 @@ void Tilemap::InitializeClass()
 {
     RegisterMessageCallback<&Tilemap::OnGridDimensionsChanged>(kOnGridDimensionsChanged);
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
-        s_ParentHierarchySystem =
-            dispatch->RegisterSystem("Tilemap::kSystemParentHierarchy",
-                                     TransformHierarchyChangeDispatch::kInterestedInParentHierarchy,
-                                     &OnParentHierarchyChanged);
+        s_ParentHierarchySystem = dispatch->RegisterSystem(
+            "Tilemap::kSystemParentHierarchy", TransformHierarchyChangeDispatch::kInterestedInParentHierarchy,
+            &OnParentHierarchyChanged);
     GetModuleCallbackRecord().beforeDomainUnload.Register(&Tilemap::ReleaseTilemapProxy);
 }
 
@@ -456,7 +455,8 @@ void Tilemap::AddAnimationRegion(int32_t minX, int32_t minY, int32_t maxX, int32
 uint32_t Tilemap::AddSpriteTo(TileSpriteArray& array, InstanceID sprite)
 {
     return AddToArray(array, PPtr<Sprite>::FromInstanceID(sprite),
-                      [](const PPtr<Sprite>& a, const PPtr<Sprite>& b) { return a.GetInstanceID() == b.GetInstanceID(); });
+                      [](const PPtr<Sprite>& a, const PPtr<Sprite>& b)
+                      { return a.GetInstanceID() == b.GetInstanceID(); });
 }
 
 uint32_t Tilemap::AddColor(const ColorRGBAf& color)
@@ -624,7 +624,8 @@ void Tilemap::ApplyTileData(const Vector3Int& position, const TilemapTileData& d
     }
     Tile& tile = found->second;
     ReleaseSprite(tile.m_TileSpriteIndex);
-    tile.m_TileSpriteIndex = PPtr<Sprite>::FromInstanceID(data.sprite).Dereference() != nullptr ? AddSprite(data.sprite) : kNoTileEntry;
+    tile.m_TileSpriteIndex =
+        PPtr<Sprite>::FromInstanceID(data.sprite).Dereference() != nullptr ? AddSprite(data.sprite) : kNoTileEntry;
     if (isNew || (data.flags & kTileFlagLockTransform) != 0)
     {
         ReleaseMatrix(tile.m_TileMatrixIndex);
@@ -725,8 +726,9 @@ void Tilemap::SetAnimatedSprite(const Vector3Int& position, InstanceID sprite)
     if ((tile.m_TileFlags & kTileFlagAnimationSprite) != 0)
         ReleaseSpriteFrom(m_FrameSpriteArray, tile.frameSpriteIndex);
     tile.m_TileFlags |= kTileFlagAnimationSprite;
-    tile.frameSpriteIndex =
-        PPtr<Sprite>::FromInstanceID(sprite).Dereference() != nullptr ? AddSpriteTo(m_FrameSpriteArray, sprite) : kNoTileEntry;
+    tile.frameSpriteIndex = PPtr<Sprite>::FromInstanceID(sprite).Dereference() != nullptr
+                                ? AddSpriteTo(m_FrameSpriteArray, sprite)
+                                : kNoTileEntry;
     SendTileChange(kOnTilemapTileChanged, position, kTileChangeAnimation);
 }
 

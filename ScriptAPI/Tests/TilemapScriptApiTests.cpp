@@ -101,7 +101,10 @@ protected:
         m_Made.push_back(static_cast<::Object*>(tile->GetCachedPtr())->GetInstanceID());
         return tile;
     }
-    static InstanceID IDOf(ZorvaEngine::Object* asset) { return static_cast<::Object*>(asset->GetCachedPtr())->GetInstanceID(); }
+    static InstanceID IDOf(ZorvaEngine::Object* asset)
+    {
+        return static_cast<::Object*>(asset->GetCachedPtr())->GetInstanceID();
+    }
 
     // A tilemap under a grid, its cell (0, 0, 0) holding the asset with the given colour already applied.
     Tilemap& MakeTilemap(InstanceID asset)
@@ -112,7 +115,8 @@ protected:
         GameObject& go = NewGameObject("Tilemap");
         EXPECT_TRUE(go.GetTransformPtr()->SetParent(gridObject.GetTransformPtr()));
         Tilemap& tilemap = AddComponent<Tilemap>(go);
-        tilemap.GetTileAssetArray().push_back(TilemapRefCountedData<PPtr<Object>>{1, PPtr<Object>::FromInstanceID(asset)});
+        tilemap.GetTileAssetArray().push_back(
+            TilemapRefCountedData<PPtr<Object>>{1, PPtr<Object>::FromInstanceID(asset)});
         tilemap.GetTiles()[Vector3Int{0, 0, 0}].m_TileIndex = 0;
         return tilemap;
     }
@@ -223,7 +227,8 @@ TEST_F(TilemapScriptTest, AnimationWithdrawnByTheTileGoesSilently)
     ASSERT_EQ(1u, tilemap.GetAnimatedTiles().size());
     EXPECT_EQ(2u, tilemap.GetAnimatedTiles().begin()->second.m_AnimatedSprites.size());
     EXPECT_EQ(3.0f, tilemap.GetAnimatedTiles().begin()->second.m_AnimationSpeed);
-    EXPECT_EQ(ScriptingWrapperFor(&tilemap), ZorvaEngine::ToScriptingObject(asset->m_Asker)) << "the proxy named this tilemap";
+    EXPECT_EQ(ScriptingWrapperFor(&tilemap), ZorvaEngine::ToScriptingObject(asset->m_Asker))
+        << "the proxy named this tilemap";
 
     asset->m_Animates = false;
     tilemap.RefreshTile(Vector3Int{0, 0, 0});

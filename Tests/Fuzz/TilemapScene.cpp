@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GameObject& gridObject = CreateGameObject("Grid", "Transform", "Grid", static_cast<const char*>(nullptr));
     GameObject& tilemapObject = CreateGameObject("Tilemap", "Transform", static_cast<const char*>(nullptr));
     tilemapObject.GetTransformPtr()->SetParent(gridObject.GetTransformPtr());
-    Tilemap& tilemap =
-        *static_cast<Tilemap*>(AddComponent(tilemapObject, TypeOf<Tilemap>(), nullptr, static_cast<core::string*>(nullptr)));
+    Tilemap& tilemap = *static_cast<Tilemap*>(
+        AddComponent(tilemapObject, TypeOf<Tilemap>(), nullptr, static_cast<core::string*>(nullptr)));
 
     // The behaviour's stored fields as the empty tilemap writes them, then the input.
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

@@ -31,8 +31,8 @@ ZorvaEngine::Sprite* ScriptSprite(Sprite& sprite)
 
 // A sample tile asset showing the sprite; its host goes to `objects` and `made`, and to `host`.
 ZorvaEngine::Tilemaps::Tile* AddTileAsset(MonoScript& script, const char* name, Sprite& sprite,
-                                          std::vector<Object*>& objects, std::vector<Object*>& made,
-                                          std::string& error, Object*& host)
+                                          std::vector<Object*>& objects, std::vector<Object*>& made, std::string& error,
+                                          Object*& host)
 {
     auto* tile = AddScriptableObject<ZorvaEngine::Tilemaps::Tile>(script, name, objects, made, error);
     if (tile == nullptr)
@@ -88,10 +88,10 @@ bool MakeTilemapSampleScene(const std::string&, Shader*, const std::vector<std::
     }
     if (!AddSampleCamera("Tilemap_Camera", scene::kCameraSize, scene::kBackground, objects, error))
         return false;
-    Sprite* flat = AddFlatSprite("tilemap-flat", scene::kFlatColour, scene::kSpriteSide, scene::kPixelsPerUnit,
-                                 objects, made);
-    Sprite* marker = AddFlatSprite("tilemap-marker", scene::kMarkerColour, scene::kSpriteSide, scene::kPixelsPerUnit,
-                                   objects, made);
+    Sprite* flat =
+        AddFlatSprite("tilemap-flat", scene::kFlatColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
+    Sprite* marker =
+        AddFlatSprite("tilemap-marker", scene::kMarkerColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects, made);
     Sprite* frames[3] = {};
     for (int i = 0; i < 3; ++i)
         frames[i] = AddFlatSprite(scene::kFrameNames[i], scene::kFrameColours[i], scene::kSpriteSide,
@@ -150,8 +150,8 @@ bool MakeTilemapSampleScene(const std::string&, Shader*, const std::vector<std::
             if (isMarker)
                 tile.m_ObjectToInstantiate = PPtr<GameObject>(&markerObject);
         }
-    TileAnimationData& animation = tilemap->GetAnimatedTiles()[Vector3Int{scene::kAnimatedCell[0],
-                                                                           scene::kAnimatedCell[1], 0}];
+    TileAnimationData& animation =
+        tilemap->GetAnimatedTiles()[Vector3Int{scene::kAnimatedCell[0], scene::kAnimatedCell[1], 0}];
     for (Sprite* frame : frames)
         animation.m_AnimatedSprites.push_back(PPtr<Sprite>(frame));
 

@@ -34,9 +34,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(expected[i] - actual[i]) <= 1e-5f))
-            return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", "
-                                                 << expected.z << ") got (" << actual.x << ", " << actual.y << ", "
-                                                 << actual.z << ")";
+            return ::testing::AssertionFailure()
+                   << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ") got (" << actual.x
+                   << ", " << actual.y << ", " << actual.z << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -122,7 +122,8 @@ TEST_F(GridTest, SwizzleMapsLayoutAxesToLocalAndBack)
     for (int32_t swizzle = 0; swizzle <= kCellSwizzleCount; ++swizzle)
     {
         grid.SetCellSwizzle(swizzle);
-        EXPECT_TRUE(Near(Vector3f(4, 5, 6), grid.LocalToCellInterpolated(grid.CellToLocalInterpolated(Vector3f(4, 5, 6)))))
+        EXPECT_TRUE(
+            Near(Vector3f(4, 5, 6), grid.LocalToCellInterpolated(grid.CellToLocalInterpolated(Vector3f(4, 5, 6)))))
             << swizzle;
     }
     EXPECT_TRUE(Near(Vector3f(4, 5, 6), grid.CellToLocalInterpolated(Vector3f(4, 5, 6))));

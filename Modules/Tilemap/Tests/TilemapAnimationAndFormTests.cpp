@@ -289,6 +289,5 @@ TEST_F(TilemapTest, AFastWriteReadsBackWhole)
     EXPECT_EQ(sprite->GetInstanceID(), read.GetTileSpriteArray()[0].m_Data.GetInstanceID());
     EXPECT_EQ(6.0f, read.GetAnimationFrameRate());
     EXPECT_EQ(Vector3f(0, 1, 0), read.GetTileAnchor());
-
 }
 } // namespace

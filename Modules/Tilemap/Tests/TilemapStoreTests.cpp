@@ -161,7 +161,8 @@ TEST_F(TilemapTest, ContextualResetClearsEverythingWithOneMessage)
 TEST_F(TilemapTest, MapOrderIsRowsFirst)
 {
     Tilemap& tilemap = MakeTilemap();
-    for (const Vector3Int& cell : {Vector3Int{5, 0, 0}, Vector3Int{0, 1, 0}, Vector3Int{-2, 0, 1}, Vector3Int{-2, 0, 0}})
+    for (const Vector3Int& cell :
+         {Vector3Int{5, 0, 0}, Vector3Int{0, 1, 0}, Vector3Int{-2, 0, 1}, Vector3Int{-2, 0, 0}})
         PlaceTile(tilemap, cell);
     std::vector<std::string> order;
     for (const auto& cell : tilemap.GetTiles())
