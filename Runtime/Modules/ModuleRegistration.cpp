@@ -106,6 +106,8 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Grid" module (Modules/Grid).
+void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager.
@@ -121,6 +123,8 @@ void RegisterStreamingClasses();
 void RegisterStreamingModule();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
+// The "Tilemap" module (Modules/Tilemap).
+void RegisterTilemapClasses();
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
 // The "UI" module (Modules/UI).
@@ -258,7 +262,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
     {"Director", nullptr},
-    {"Grid", nullptr},
+    {"Grid", &RegisterGridClasses},
     {"Localization", &RegisterLocalizationClasses},
     {"Physics", &RegisterPhysicsClasses},
     {"Physics2D", &RegisterPhysics2DClasses},
@@ -269,7 +273,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
     {"TextRendering", &RegisterTextRenderingClasses},
-    {"Tilemap", nullptr},
+    {"Tilemap", &RegisterTilemapClasses},
     {"Umbra", &RegisterUmbraClasses},
     {"ZorvaConnect", nullptr},
     {"VFX", nullptr},

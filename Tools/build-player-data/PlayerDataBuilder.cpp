@@ -15,6 +15,7 @@
 #include "Tools/build-player-data/AnimationSampleSceneSource.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
+#include "Tools/build-player-data/TilemapSampleSceneSource.h"
 #include "Tools/build-player-data/BattleSceneSource.h"
 #include "Tools/build-player-data/BuiltinComputeShadersSource.h"
 #include "Tools/build-player-data/DeveloperSceneSource.h"
@@ -1272,6 +1273,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                                     scripts, shaders);
         ok = ok && BuildSampleScene(physics_sample_scene::kSceneName, &MakePhysicsSampleScene, content, data, scripts,
                                     shaders);
+        ok = ok && BuildSampleScene(tilemap_sample_scene::kSceneName, &MakeTilemapSampleScene, content, data, scripts,
+                                    shaders);
         ok = ok && BuildDeveloperScene(content, data, scripts);
         ok = ok && BuildBoardViewsScene(content, data, scripts);
         ok = ok && BuildLightmapSampleScene(content, data, shaders);
@@ -1341,6 +1344,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
                SceneIndex(content, reflection_probe_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics2d_sample_scene::kSceneName) == i ||
                SceneIndex(content, physics_sample_scene::kSceneName) == i ||
+               SceneIndex(content, tilemap_sample_scene::kSceneName) == i ||
                WriteObjects({}, data + "/level" + std::to_string(i))) &&
               WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets"));
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");

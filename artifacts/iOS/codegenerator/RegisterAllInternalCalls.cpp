@@ -54,6 +54,7 @@
 #include "Runtime/Export/Scripting/MonoBehaviourBindings.h"
 #include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
+#include "Runtime/Export/Tilemap/TilemapBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/UI/UIBindings.h"
@@ -616,6 +617,8 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     Register_ZorvaEngine_Texture3D_get_isReadable();
+    // ZorvaEngine.Tilemaps.Tilemap
+    Register_ZorvaEngine_Tilemaps_Tilemap_RefreshTile_Injected();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();
