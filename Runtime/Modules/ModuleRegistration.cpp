@@ -108,6 +108,8 @@ void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "AI" module (Modules/AI): navigation data and settings.
+void RegisterAIClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
 void RegisterPhysics2DClasses();
 // The "SpriteMask" module (Modules/SpriteMask).
@@ -245,7 +247,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"ParticleSystem", &RegisterParticleSystemClasses},
     {"Animation", &RegisterAnimationClasses},
     {"UI", &RegisterUIClasses},
-    {"AI", nullptr},
+    {"AI", &RegisterAIClasses},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
