@@ -24,9 +24,9 @@ public:
         F32(v.y);
         F32(v.z);
     }
-    dynamic_array<uint8_t> Take()
+    NavMeshTileBlob Take()
     {
-        dynamic_array<uint8_t> out(kMemTempAlloc);
+        NavMeshTileBlob out(kMemDynamicArray);
         out.assign(m_Bytes.data(), m_Bytes.data() + m_Bytes.size());
         return out;
     }
@@ -120,7 +120,7 @@ void NavMeshTileBuilder::SetDetail(int poly, const std::vector<Vector3f>& verts,
     m_Polys[size_t(poly)].detailTris = tris;
 }
 
-dynamic_array<uint8_t> NavMeshTileBuilder::Build(bool otherByteOrder) const
+NavMeshTileBlob NavMeshTileBuilder::Build(bool otherByteOrder) const
 {
     // Neighbour slots: an edge shared with another polygon, or lying on a border face of the tile.
     std::map<std::pair<uint16_t, uint16_t>, int> edgeOwner;
@@ -297,7 +297,7 @@ void FillTestFloorData(NavMeshData& data, bool bvTree)
     TestFloor floor = BuildTestFloor(bvTree);
     data.SetNavMeshBuildSettings(floor.settings);
     dynamic_array<NavMeshTileData>& tiles = data.GetNavMeshTilesMutable();
-    for (dynamic_array<uint8_t>& blob : floor.tiles)
+    for (NavMeshTileBlob& blob : floor.tiles)
     {
         NavMeshTileData tile;
         tile.m_MeshData.assign(blob.data(), blob.data() + blob.size());

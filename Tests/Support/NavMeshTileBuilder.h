@@ -30,7 +30,7 @@ public:
     void SetAgentTypeID(int32_t agentTypeID) { m_AgentTypeID = agentTypeID; }
 
     // otherByteOrder writes every multi-byte value byte-reversed, as a machine of the other order stores it.
-    dynamic_array<uint8_t> Build(bool otherByteOrder = false) const;
+    NavMeshTileBlob Build(bool otherByteOrder = false) const;
 
 private:
     struct Polygon
@@ -54,7 +54,7 @@ private:
 struct TestFloor
 {
     NavMeshBuildSettings settings;
-    std::vector<dynamic_array<uint8_t>> tiles; // (0,0), (0,1), (1,0), (1,1)
+    std::vector<NavMeshTileBlob> tiles; // (0,0), (0,1), (1,0), (1,1)
     AutoOffMeshLinkData link;
 };
 TestFloor BuildTestFloor(bool bvTree = true, bool otherByteOrder = false);

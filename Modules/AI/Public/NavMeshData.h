@@ -11,9 +11,12 @@
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// The mesh reads a blob's words in place, so blobs keep word alignment whatever the allocator gives bytes.
+typedef dynamic_array<uint8_t, 16> NavMeshTileBlob;
+
 struct NavMeshTileData
 {
-    dynamic_array<uint8_t> m_MeshData{kMemAI};
+    NavMeshTileBlob m_MeshData{kMemAI};
     Hash128 m_Hash;
 
     static const char* GetTypeString() { return "NavMeshTileData"; }

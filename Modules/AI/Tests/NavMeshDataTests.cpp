@@ -42,7 +42,7 @@ protected:
 
     // The asset's stored bytes as a machine of the other byte order writes them, with these tile blobs: every
     // word of the asset's own fields reversed, the blobs as given.
-    std::vector<uint8_t> OtherOrderStream(NavMeshData& withoutTiles, const std::vector<dynamic_array<uint8_t>>& blobs)
+    std::vector<uint8_t> OtherOrderStream(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs)
     {
         dynamic_array<uint8_t> native(kMemTempAlloc);
         WriteObjectToArray(withoutTiles, native);
@@ -54,7 +54,7 @@ protected:
         };
         putWord(0); // the empty name
         putWord(uint32_t(blobs.size()));
-        for (const dynamic_array<uint8_t>& blob : blobs)
+        for (const NavMeshTileBlob& blob : blobs)
         {
             putWord(uint32_t(blob.size()));
             out.insert(out.end(), blob.begin(), blob.end());
@@ -70,7 +70,7 @@ protected:
         return out;
     }
 
-    NavMeshData& ReadOtherOrder(const std::vector<dynamic_array<uint8_t>>& blobs)
+    NavMeshData& ReadOtherOrder(const std::vector<NavMeshTileBlob>& blobs)
     {
         NavMeshData& layout = New();
         NavMeshBuildSettings settings;
@@ -109,7 +109,7 @@ TEST_F(NavMeshDataTest, TilesOfTheOtherByteOrderAreConvertedHeaderFirstAndLoad)
     NavMesh mesh;
     for (size_t i = 0; i < 4; ++i)
     {
-        const dynamic_array<uint8_t>& blob = data.GetNavMeshTiles()[i].m_MeshData;
+        const NavMeshTileBlob& blob = data.GetNavMeshTiles()[i].m_MeshData;
         EXPECT_TRUE(blob == native.tiles[i]) << i;
         EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1)) << i;
     }
@@ -118,17 +118,17 @@ TEST_F(NavMeshDataTest, TilesOfTheOtherByteOrderAreConvertedHeaderFirstAndLoad)
 TEST_F(NavMeshDataTest, BlobsOfAnotherSizeAreReportedLeftUnconvertedAndRefused)
 {
     const TestFloor other = BuildTestFloor(true, true);
-    dynamic_array<uint8_t> longer = other.tiles[0];
+    NavMeshTileBlob longer = other.tiles[0];
     longer.push_back(0);
-    dynamic_array<uint8_t> shorter = other.tiles[0];
+    NavMeshTileBlob shorter = other.tiles[0];
     shorter.pop_back();
-    for (const dynamic_array<uint8_t>& blob : {longer, shorter})
+    for (const NavMeshTileBlob& blob : {longer, shorter})
     {
         LogCapture log;
         NavMeshData& data = ReadOtherOrder({blob});
         EXPECT_EQ(1, log.Count("!NavMeshDataSwapEndian(&data[0], data.size())"));
         EXPECT_EQ(0, log.Count("!NavMeshHeaderSwapEndian"));
-        const dynamic_array<uint8_t>& read = data.GetNavMeshTiles()[0].m_MeshData;
+        const NavMeshTileBlob& read = data.GetNavMeshTiles()[0].m_MeshData;
         ASSERT_EQ(blob.size(), read.size());
         // The header was turned, the arrays were not.
         EXPECT_EQ(kNavMeshMagic, ReadHeader(read).magic);
@@ -140,8 +140,8 @@ TEST_F(NavMeshDataTest, BlobsOfAnotherSizeAreReportedLeftUnconvertedAndRefused)
 
 TEST_F(NavMeshDataTest, EmptyAndForeignBlobsInTheOtherOrder)
 {
-    dynamic_array<uint8_t> empty(kMemTempAlloc);
-    dynamic_array<uint8_t> foreign(kMemTempAlloc);
+    NavMeshTileBlob empty(kMemTempAlloc);
+    NavMeshTileBlob foreign(kMemTempAlloc);
     foreign.resize_initialized(80, 0x5a);
     LogCapture log;
     NavMeshData& data = ReadOtherOrder({empty, foreign});
@@ -155,7 +155,7 @@ TEST_F(NavMeshDataTest, EmptyAndForeignBlobsInTheOtherOrder)
 TEST_F(NavMeshDataTest, HeaderConversionNeedsAWholeHeaderOfEitherOrder)
 {
     const TestFloor native = BuildTestFloor();
-    dynamic_array<uint8_t> blob = native.tiles[0];
+    NavMeshTileBlob blob = native.tiles[0];
     EXPECT_FALSE(NavMeshHeaderSwapEndian(blob.data(), 71));
     EXPECT_TRUE(blob == native.tiles[0]);
     EXPECT_TRUE(NavMeshHeaderSwapEndian(blob.data(), blob.size()));
@@ -225,8 +225,8 @@ TEST_F(NavMeshDataTest, UpdateTilesDropsTheRemovedAndAppendsTheAdded)
 {
     NavMeshData& data = New();
     FillTestFloorData(data);
-    const dynamic_array<uint8_t> second = data.GetNavMeshTiles()[1].m_MeshData;
-    const dynamic_array<uint8_t> fourth = data.GetNavMeshTiles()[3].m_MeshData;
+    const NavMeshTileBlob second = data.GetNavMeshTiles()[1].m_MeshData;
+    const NavMeshTileBlob fourth = data.GetNavMeshTiles()[3].m_MeshData;
     dynamic_array<NavMeshTileData> added(kMemTempAlloc);
     added.resize_initialized(1);
     added[0].m_MeshData.push_back(7);

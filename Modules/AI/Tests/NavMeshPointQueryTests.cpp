@@ -30,7 +30,7 @@ struct PolygonMesh
         EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &tile));
     }
     NavMeshPolyRef Poly(int index) const { return tile | NavMeshPolyRef(index); }
-    dynamic_array<uint8_t> blob;
+    NavMeshTileBlob blob;
     NavMesh mesh;
     NavMeshPolyRef tile = 0;
 };

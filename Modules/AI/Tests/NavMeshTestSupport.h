@@ -53,14 +53,14 @@ inline bool HasLinkTo(const NavMesh& mesh, NavMeshPolyRef from, NavMeshPolyRef t
     return false;
 }
 
-inline NavMeshTileHeader ReadHeader(const dynamic_array<uint8_t>& blob)
+inline NavMeshTileHeader ReadHeader(const NavMeshTileBlob& blob)
 {
     NavMeshTileHeader header;
     std::memcpy(&header, blob.data(), sizeof(header));
     return header;
 }
 
-inline void WriteHeader(dynamic_array<uint8_t>& blob, const NavMeshTileHeader& header)
+inline void WriteHeader(NavMeshTileBlob& blob, const NavMeshTileHeader& header)
 {
     std::memcpy(blob.data(), &header, sizeof(header));
 }

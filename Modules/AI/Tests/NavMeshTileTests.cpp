@@ -17,7 +17,7 @@ namespace
 {
 using namespace navmeshtest;
 
-dynamic_array<uint8_t> SquareTile(int32_t x, int32_t y, bool bvTree = true, float height = 0.0f)
+NavMeshTileBlob SquareTile(int32_t x, int32_t y, bool bvTree = true, float height = 0.0f)
 {
     const float x0 = 10.0f * float(x), z0 = 10.0f * float(y);
     NavMeshTileBuilder builder(x, y, Vector3f(x0, -1, z0), Vector3f(x0 + 10, 1, z0 + 10));
@@ -72,17 +72,17 @@ TEST(NavMeshTileTest, FloorPolygonsLinkInsideTilesAndAcrossBorders)
 
 TEST(NavMeshTileTest, BlobsThatDoNotMatchTheirHeaderAreRefusedBeforeAnythingChanges)
 {
-    const dynamic_array<uint8_t> good = SquareTile(0, 0);
+    const NavMeshTileBlob good = SquareTile(0, 0);
     const NavMeshTileHeader h = ReadHeader(good);
     struct Case
     {
         const char* what;
-        std::function<void(dynamic_array<uint8_t>&)> edit;
+        std::function<void(NavMeshTileBlob&)> edit;
         NavStatus expected;
     };
     auto setHeader = [](std::function<void(NavMeshTileHeader&)> change)
     {
-        return [change](dynamic_array<uint8_t>& blob)
+        return [change](NavMeshTileBlob& blob)
         {
             NavMeshTileHeader header = ReadHeader(blob);
             change(header);
@@ -90,15 +90,15 @@ TEST(NavMeshTileTest, BlobsThatDoNotMatchTheirHeaderAreRefusedBeforeAnythingChan
         };
     };
     auto setU16 = [](size_t offset, uint16_t value)
-    { return [offset, value](dynamic_array<uint8_t>& blob) { std::memcpy(blob.data() + offset, &value, 2); }; };
+    { return [offset, value](NavMeshTileBlob& blob) { std::memcpy(blob.data() + offset, &value, 2); }; };
     auto setU8 = [](size_t offset, uint8_t value)
-    { return [offset, value](dynamic_array<uint8_t>& blob) { blob[offset] = value; }; };
+    { return [offset, value](NavMeshTileBlob& blob) { blob[offset] = value; }; };
     auto setI32 = [](size_t offset, int32_t value)
-    { return [offset, value](dynamic_array<uint8_t>& blob) { std::memcpy(blob.data() + offset, &value, 4); }; };
+    { return [offset, value](NavMeshTileBlob& blob) { std::memcpy(blob.data() + offset, &value, 4); }; };
     const size_t poly = PolyOffset(h, 0);
     const Case cases[] = {
-        {"one byte more", [](dynamic_array<uint8_t>& blob) { blob.push_back(0); }, kNavStatusFailure},
-        {"one byte less", [](dynamic_array<uint8_t>& blob) { blob.pop_back(); }, kNavStatusFailure},
+        {"one byte more", [](NavMeshTileBlob& blob) { blob.push_back(0); }, kNavStatusFailure},
+        {"one byte less", [](NavMeshTileBlob& blob) { blob.pop_back(); }, kNavStatusFailure},
         {"magic", setHeader([](NavMeshTileHeader& x) { x.magic = 0x56414e44; }),
          kNavStatusFailure | kNavStatusBadMagic},
         {"version", setHeader([](NavMeshTileHeader& x) { x.version = 15; }), kNavStatusFailure | kNavStatusBadVersion},
@@ -117,7 +117,7 @@ TEST(NavMeshTileTest, BlobsThatDoNotMatchTheirHeaderAreRefusedBeforeAnythingChan
     };
     for (const Case& c : cases)
     {
-        dynamic_array<uint8_t> blob = good;
+        NavMeshTileBlob blob = good;
         c.edit(blob);
         NavMesh mesh;
         NavMeshPolyRef ref = 7;
@@ -128,7 +128,7 @@ TEST(NavMeshTileTest, BlobsThatDoNotMatchTheirHeaderAreRefusedBeforeAnythingChan
     }
 
     // A detail mesh count other than the polygon count, with the size made to match.
-    dynamic_array<uint8_t> blob = good;
+    NavMeshTileBlob blob = good;
     NavMeshTileHeader more = h;
     more.detailMeshCount = 2;
     const uint8_t zeros[12] = {};
@@ -143,8 +143,8 @@ TEST(NavMeshTileTest, BlobsThatDoNotMatchTheirHeaderAreRefusedBeforeAnythingChan
 
 TEST(NavMeshTileTest, ATileAtAnOccupiedCellTakesTheCellWhileTheOlderOneStillAnswers)
 {
-    const dynamic_array<uint8_t> low = SquareTile(0, 0, true, 0.0f);
-    const dynamic_array<uint8_t> high = SquareTile(0, 0, true, 0.5f);
+    const NavMeshTileBlob low = SquareTile(0, 0, true, 0.0f);
+    const NavMeshTileBlob high = SquareTile(0, 0, true, 0.5f);
     NavMesh mesh;
     const int32_t surface = mesh.CreateSurface(1, NavMeshBuildSettings(), Vector3f(0, 0, 0), Quaternionf::identity());
     NavMeshPolyRef first = 0, second = 0;
@@ -194,7 +194,7 @@ TEST(NavMeshTileTest, RemovedTilesFailTheirReferencesAndReusedSlotsCarryTheNextS
 
 TEST(NavMeshTileTest, SaltsWrapFrom65535ToOne)
 {
-    const dynamic_array<uint8_t> blob = SquareTile(0, 0);
+    const NavMeshTileBlob blob = SquareTile(0, 0);
     NavMesh mesh;
     NavMeshPolyRef ref = 0;
     for (int i = 0; i < 65535; ++i)
@@ -216,7 +216,7 @@ TEST(NavMeshTileTest, QueriesVisitSurfacesOfTheirAgentTypeOrAllWithMinusOne)
     const int32_t first = mesh.CreateSurface(1, walker, Vector3f(0, 0, 0), Quaternionf::identity());
     const int32_t second = mesh.CreateSurface(1, flyer, Vector3f(0, 0, 0), Quaternionf::identity());
     EXPECT_LT(first, second);
-    const dynamic_array<uint8_t> blob = SquareTile(0, 0);
+    const NavMeshTileBlob blob = SquareTile(0, 0);
     NavMeshPolyRef a = 0, b = 0;
     ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, first, &a));
     ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, second, &b));
@@ -269,7 +269,7 @@ TEST(NavMeshTileTest, TheBoxQuerySkipsTheLastStoredBVNodeAndBatchesByThirtyTwo)
         const float x = float(i % 8), z = float(i / 8);
         builder.AddPolygon({Vector3f(x, 0, z), Vector3f(x, 0, z + 1), Vector3f(x + 1, 0, z + 1), Vector3f(x + 1, 0, z)});
     }
-    dynamic_array<uint8_t> blob = builder.Build();
+    NavMeshTileBlob blob = builder.Build();
     NavMesh mesh;
     ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1));
     CollectPolygons all;
@@ -285,7 +285,7 @@ TEST(NavMeshTileTest, TheBoxQuerySkipsTheLastStoredBVNodeAndBatchesByThirtyTwo)
     ASSERT_GE(lastLeaf, 0);
     NavMeshTileHeader cut = h;
     cut.bvNodeCount -= 1;
-    dynamic_array<uint8_t> shorter = blob;
+    NavMeshTileBlob shorter = blob;
     shorter.resize_uninitialized(blob.size() - 16);
     WriteHeader(shorter, cut);
     NavMesh other;
