@@ -8,9 +8,9 @@
 // to 3 the query box size); the rest is the file. With an empty corpus folder the target seeds it with the
 // test floor in both byte orders, with and without BV trees.
 
+#include "Modules/AI/Public/NavMeshData.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
-#include "Modules/AI/Public/NavMeshData.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -46,38 +46,14 @@ void WriteSeed(const std::string& path, const std::vector<uint8_t>& file)
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
-// The asset as a machine of the other byte order stores it: its own words reversed, the tiles built so.
-std::vector<uint8_t> OtherOrderObject(NavMeshData& withoutTiles, const navmeshtest::TestFloor& other)
-{
-    dynamic_array<uint8_t> native(kMemTempAlloc);
-    WriteObjectToArray(withoutTiles, native);
-    std::vector<uint8_t> out;
-    auto putWord = [&out](uint32_t v)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(uint8_t(v >> shift));
-    };
-    putWord(0);
-    putWord(uint32_t(other.tiles.size()));
-    for (const NavMeshTileBlob& blob : other.tiles)
-    {
-        putWord(uint32_t(blob.size()));
-        out.insert(out.end(), blob.begin(), blob.end());
-        out.insert(out.end(), 16, 0);
-    }
-    for (size_t at = 8; at + 4 <= native.size(); at += 4)
-        for (size_t k = 0; k < 4; ++k)
-            out.push_back(native[at + 3 - k]);
-    return out;
-}
-
 void WriteSeeds(const std::string& folder)
 {
     for (const bool bvTree : {true, false})
     {
         NavMeshData* data = CreateObjectFromCode<NavMeshData>();
         navmeshtest::FillTestFloorData(*data, bvTree);
-        data->SetPlacement(Vector3f(1, 0, 2), bvTree ? Quaternionf::identity() : Quaternionf(0, 0.38268343f, 0, 0.9238795f));
+        data->SetPlacement(Vector3f(1, 0, 2),
+                           bvTree ? Quaternionf::identity() : Quaternionf(0, 0.38268343f, 0, 0.9238795f));
         const ObjectFileWriter writer({{1, data}});
         WriteSeed(folder + (bvTree ? "/floor-bv" : "/floor-rotated"), writer.Write());
         DeleteObjectAndUnregister(data);
@@ -95,7 +71,7 @@ void WriteSeeds(const std::string& folder)
     file.types.push_back(type);
     SerializedFileWriter::Object object;
     object.localIdentifier = 1;
-    object.bytes = OtherOrderObject(*layout, floor);
+    object.bytes = navmeshtest::OtherOrderAssetBytes(*layout, floor.tiles);
     file.objects.push_back(object);
     WriteSeed(folder + "/floor-other-order", file.Write());
     DeleteObjectAndUnregister(layout);
@@ -122,7 +98,8 @@ void Query(const NavMesh& mesh, int32_t agentType, float size, const NavMeshData
         NavMeshTileHeader h;
         std::memcpy(&h, tile.m_MeshData.data(), sizeof(h));
         points.push_back(Vector3f(Finite((h.bmin[0] + h.bmax[0]) * 0.5f), Finite((h.bmin[1] + h.bmax[1]) * 0.5f),
-                                  Finite((h.bmin[2] + h.bmax[2]) * 0.5f)) + data.GetPosition());
+                                  Finite((h.bmin[2] + h.bmax[2]) * 0.5f)) +
+                         data.GetPosition());
         points.push_back(Vector3f(Finite(h.bmin[0]), Finite(h.bmin[1]), Finite(h.bmin[2])) + data.GetPosition());
     }
     for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
@@ -220,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (tile.m_MeshData.empty())
                 continue;
             NavMeshPolyRef ref = 0;
-            if (!NavStatusFailed(mesh.AddTile(tile.m_MeshData.data(), int32_t(tile.m_MeshData.size()), 0, surface, &ref)))
+            if (!NavStatusFailed(
+                    mesh.AddTile(tile.m_MeshData.data(), int32_t(tile.m_MeshData.size()), 0, surface, &ref)))
                 tiles.emplace_back(surface, ref);
         }
         for (const AutoOffMeshLinkData& link : asset->GetOffMeshLinks())

@@ -1,5 +1,7 @@
 #include "Tests/Support/NavMeshTileBuilder.h"
 
+#include "Runtime/Serialize/SerializeTransfer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -79,7 +81,8 @@ void Subdivide(std::vector<BVItem>& items, size_t begin, size_t end, std::vector
         if (node.bmax[a] - node.bmin[a] > node.bmax[axis] - node.bmin[axis])
             axis = a;
     std::sort(items.begin() + long(begin), items.begin() + long(end),
-              [axis](const BVItem& l, const BVItem& r) { return l.bmin[axis] + l.bmax[axis] < r.bmin[axis] + r.bmax[axis]; });
+              [axis](const BVItem& l, const BVItem& r)
+              { return l.bmin[axis] + l.bmax[axis] < r.bmin[axis] + r.bmax[axis]; });
     const size_t middle = begin + (end - begin) / 2;
     Subdivide(items, begin, middle, nodes);
     Subdivide(items, middle, end, nodes);
@@ -215,7 +218,8 @@ NavMeshTileBlob NavMeshTileBuilder::Build(bool otherByteOrder) const
     uint32_t vertBase = 0, triBase = 0;
     for (const Polygon& poly : m_Polys)
     {
-        const uint32_t tris = poly.detailTris.empty() ? uint32_t(poly.verts.size() - 2) : uint32_t(poly.detailTris.size());
+        const uint32_t tris =
+            poly.detailTris.empty() ? uint32_t(poly.verts.size() - 2) : uint32_t(poly.detailTris.size());
         w.U32(vertBase);
         w.U32(triBase);
         w.U16(uint16_t(poly.detailVerts.size()));
@@ -304,5 +308,31 @@ void FillTestFloorData(NavMeshData& data, bool bvTree)
         tiles.push_back(tile);
     }
     data.GetOffMeshLinksMutable().push_back(floor.link);
+}
+
+std::vector<uint8_t> OtherOrderAssetBytes(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs)
+{
+    dynamic_array<uint8_t> native(kMemTempAlloc);
+    WriteObjectToArray(withoutTiles, native);
+    std::vector<uint8_t> out;
+    auto putWord = [&out](uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(v >> shift));
+    };
+    putWord(0); // the empty name
+    putWord(uint32_t(blobs.size()));
+    for (const NavMeshTileBlob& blob : blobs)
+    {
+        putWord(uint32_t(blob.size()));
+        out.insert(out.end(), blob.begin(), blob.end());
+        while (out.size() % 4 != 0)
+            out.push_back(0);
+        out.insert(out.end(), 16, 0); // the hash
+    }
+    for (size_t at = 8; at + 4 <= native.size(); at += 4)
+        for (size_t k = 0; k < 4; ++k)
+            out.push_back(native[at + 3 - k]);
+    return out;
 }
 } // namespace navmeshtest

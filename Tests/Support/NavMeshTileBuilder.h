@@ -60,4 +60,9 @@ struct TestFloor
 TestFloor BuildTestFloor(bool bvTree = true, bool otherByteOrder = false);
 // The floor as a navigation data asset's contents.
 void FillTestFloorData(NavMeshData& data, bool bvTree = true);
+
+// The stored bytes of a navigation data asset as a machine of the other byte order writes them: the fields of
+// withoutTiles (an asset with an empty name and no tiles) with every word reversed, and these tile blobs as
+// given. Past the name and the tile list every field is a word (the debug flags byte with its padding is 0).
+std::vector<uint8_t> OtherOrderAssetBytes(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs);
 } // namespace navmeshtest

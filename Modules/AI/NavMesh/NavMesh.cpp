@@ -45,13 +45,6 @@ int32_t Quantise(float v)
     return v >= 65535.0f ? 65535 : int32_t(v);
 }
 
-void AbsRotate(const Matrix4x4f& m, const Vector3f& e, Vector3f& out)
-{
-    out.x = std::fabs(m.Get(0, 0)) * e.x + std::fabs(m.Get(0, 1)) * e.y + std::fabs(m.Get(0, 2)) * e.z;
-    out.y = std::fabs(m.Get(1, 0)) * e.x + std::fabs(m.Get(1, 1)) * e.y + std::fabs(m.Get(1, 2)) * e.z;
-    out.z = std::fabs(m.Get(2, 0)) * e.x + std::fabs(m.Get(2, 1)) * e.y + std::fabs(m.Get(2, 2)) * e.z;
-}
-
 void Encapsulate(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& p)
 {
     boxMin = Vector3f(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
@@ -187,8 +180,7 @@ public:
         : m_Mesh(mesh), m_Start(start), m_End(end), m_Refs(refs), m_Ranges(ranges), m_Capacity(capacity)
     {
     }
-    void ProcessPolygons(const NavMeshTile* tile, const NavMeshPolyRef* refs, const NavMeshPoly**,
-                         int count) override
+    void ProcessPolygons(const NavMeshTile* tile, const NavMeshPolyRef* refs, const NavMeshPoly**, int count) override
     {
         const Vector3f start = WorldToTile(*tile, m_Start);
         const Vector3f end = WorldToTile(*tile, m_End);
@@ -390,10 +382,10 @@ NavStatus NavMesh::GetSurfaceTransform(int32_t surfaceId, Vector3f& position, Qu
 
 int32_t NavMesh::FindTileMapEntry(const NavMeshSurface& surface, int32_t x, int32_t y)
 {
-    const NavMeshTileMapEntry* found = std::lower_bound(
-        surface.tileMap.begin(), surface.tileMap.end(), std::make_pair(x, y),
-        [](const NavMeshTileMapEntry& e, const std::pair<int32_t, int32_t>& key)
-        { return e.x < key.first || (e.x == key.first && e.y < key.second); });
+    const NavMeshTileMapEntry* found =
+        std::lower_bound(surface.tileMap.begin(), surface.tileMap.end(), std::make_pair(x, y),
+                         [](const NavMeshTileMapEntry& e, const std::pair<int32_t, int32_t>& key)
+                         { return e.x < key.first || (e.x == key.first && e.y < key.second); });
     if (found != surface.tileMap.end() && found->x == x && found->y == y)
         return int32_t(found - surface.tileMap.begin());
     return -1;
@@ -447,22 +439,19 @@ NavStatus NavMesh::AddTile(const uint8_t* data, int32_t dataSize, uint32_t flags
         surface->tileMap[size_t(entry)].tileIndex = slot;
     else
     {
-        NavMeshTileMapEntry* at =
-            std::lower_bound(surface->tileMap.begin(), surface->tileMap.end(), *header,
-                             [](const NavMeshTileMapEntry& e, const NavMeshTileHeader& h)
-                             { return e.x < h.x || (e.x == h.x && e.y < h.y); });
+        NavMeshTileMapEntry* at = std::lower_bound(surface->tileMap.begin(), surface->tileMap.end(), *header,
+                                                   [](const NavMeshTileMapEntry& e, const NavMeshTileHeader& h)
+                                                   { return e.x < h.x || (e.x == h.x && e.y < h.y); });
         surface->tileMap.insert(at, NavMeshTileMapEntry{header->x, header->y, slot});
     }
 
     Matrix4x4f placement;
     placement.SetTR(surface->position, surface->rotation);
-    const Vector3f localMin(header->bmin[0], header->bmin[1], header->bmin[2]);
-    const Vector3f localMax(header->bmax[0], header->bmax[1], header->bmax[2]);
-    const Vector3f center = placement.MultiplyPoint3((localMin + localMax) * 0.5f);
-    Vector3f extent;
-    AbsRotate(placement, (localMax - localMin) * 0.5f, extent);
-    Encapsulate(surface->boundsMin, surface->boundsMax, center - extent);
-    Encapsulate(surface->boundsMin, surface->boundsMax, center + extent);
+    Vector3f worldMin(header->bmin[0], header->bmin[1], header->bmin[2]);
+    Vector3f worldMax(header->bmax[0], header->bmax[1], header->bmax[2]);
+    TransformBounds(placement, worldMin, worldMax);
+    Encapsulate(surface->boundsMin, surface->boundsMax, worldMin);
+    Encapsulate(surface->boundsMin, surface->boundsMax, worldMax);
 
     NavMeshTile& tile = m_Tiles[uint32_t(slot)];
     const uint32_t salt = tile.salt;
@@ -950,11 +939,8 @@ void NavMesh::QueryPolygons(int32_t agentTypeID, const Vector3f& center, const V
             continue;
         Matrix4x4f inverse;
         inverse.SetTRInverse(surface.position, surface.rotation);
-        const Vector3f localCenter = inverse.MultiplyPoint3((lo + hi) * 0.5f);
-        Vector3f localExtent;
-        AbsRotate(inverse, (hi - lo) * 0.5f, localExtent);
-        const Vector3f localMin = localCenter - localExtent;
-        const Vector3f localMax = localCenter + localExtent;
+        Vector3f localMin = lo, localMax = hi;
+        TransformBounds(inverse, localMin, localMax);
         const float inv = 1.0f / (surface.settings.cellSize * float(surface.settings.tileSize));
         const int32_t minX = FloorToCell(localMin.x * inv), maxX = FloorToCell(localMax.x * inv);
         const int32_t minY = FloorToCell(localMin.z * inv), maxY = FloorToCell(localMax.z * inv);

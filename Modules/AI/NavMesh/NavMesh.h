@@ -93,9 +93,8 @@ public:
     const OffMeshConnection* GetNextOffMeshConnection(const OffMeshConnection* connection) const;
     NavStatus GetOffMeshConnectionEndPoints(NavMeshPolyRef previous, NavMeshPolyRef connection, Vector3f* start,
                                             Vector3f* end) const;
-    NavStatus GetOffMeshConnectionSegmentPoints(NavMeshPolyRef previous, NavMeshPolyRef connection,
-                                                NavMeshPolyRef next, const Vector3f& agentPosition, Vector3f* start,
-                                                Vector3f* end) const;
+    NavStatus GetOffMeshConnectionSegmentPoints(NavMeshPolyRef previous, NavMeshPolyRef connection, NavMeshPolyRef next,
+                                                const Vector3f& agentPosition, Vector3f* start, Vector3f* end) const;
     int32_t GetChangeStamp() const { return m_ChangeStamp; }
 
     // Jobs reading the mesh: every change completes them first.

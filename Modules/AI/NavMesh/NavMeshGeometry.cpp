@@ -1,6 +1,7 @@
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 
 #include "Modules/AI/NavMesh/NavMesh.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cfloat>
 #include <cmath>
@@ -196,4 +197,15 @@ bool BoxContainsPoint(const Vector3f& center, const Vector3f& extents, const Vec
 {
     return std::fabs(point.x - center.x) <= extents.x && std::fabs(point.y - center.y) <= extents.y &&
            std::fabs(point.z - center.z) <= extents.z;
+}
+
+void TransformBounds(const Matrix4x4f& m, Vector3f& boxMin, Vector3f& boxMax)
+{
+    const Vector3f center = m.MultiplyPoint3((boxMin + boxMax) * 0.5f);
+    const Vector3f e = (boxMax - boxMin) * 0.5f;
+    Vector3f extent;
+    for (int r = 0; r < 3; ++r)
+        extent[r] = std::fabs(m.Get(r, 0)) * e.x + std::fabs(m.Get(r, 1)) * e.y + std::fabs(m.Get(r, 2)) * e.z;
+    boxMin = center - extent;
+    boxMax = center + extent;
 }

@@ -4,6 +4,8 @@
 
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 
+class Matrix4x4f;
+
 // Squared distance from p to segment ab in x and z; t the parameter of the nearest point.
 float SegmentDistanceSqXZ(float& t, const Vector3f& p, const Vector3f& a, const Vector3f& b);
 float SegmentDistanceSq(float& t, const Vector3f& p, const Vector3f& a, const Vector3f& b);
@@ -22,3 +24,5 @@ float PolygonDetailHeight(const NavMeshTile& tile, const NavMeshPoly& poly, cons
 Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c);
 // On every axis |point - centre| <= extent.
 bool BoxContainsPoint(const Vector3f& center, const Vector3f& extents, const Vector3f& point);
+// The box holding the transformed box (centre through the matrix, half extents through its absolute values).
+void TransformBounds(const Matrix4x4f& m, Vector3f& boxMin, Vector3f& boxMax);

@@ -2,6 +2,7 @@
 // re-attaching when tiles come, removing, the setters and the end-point queries.
 #include "Modules/AI/NavMesh/NavMesh.h"
 
+#include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -79,8 +80,10 @@ NavMeshPolyRef NavMesh::AddOffMeshConnection(const OffMeshConnectionParams& para
     c.boundsMax = Vector3f(-inf, -inf, -inf);
     auto encapsulate = [&c](const Vector3f& p)
     {
-        c.boundsMin = Vector3f(std::min(c.boundsMin.x, p.x), std::min(c.boundsMin.y, p.y), std::min(c.boundsMin.z, p.z));
-        c.boundsMax = Vector3f(std::max(c.boundsMax.x, p.x), std::max(c.boundsMax.y, p.y), std::max(c.boundsMax.z, p.z));
+        c.boundsMin =
+            Vector3f(std::min(c.boundsMin.x, p.x), std::min(c.boundsMin.y, p.y), std::min(c.boundsMin.z, p.z));
+        c.boundsMax =
+            Vector3f(std::max(c.boundsMax.x, p.x), std::max(c.boundsMax.y, p.y), std::max(c.boundsMax.z, p.z));
     };
     if (c.width > 0.0f)
     {
@@ -188,14 +191,7 @@ void NavMesh::ConnectOffMeshConnectionsToTile(const NavMeshTile& tile)
     {
         Matrix4x4f m;
         m.SetTR(tile.position, tile.rotation);
-        const Vector3f center = m.MultiplyPoint3((lo + hi) * 0.5f);
-        const Vector3f e = (hi - lo) * 0.5f;
-        const Vector3f extent(
-            std::fabs(m.Get(0, 0)) * e.x + std::fabs(m.Get(0, 1)) * e.y + std::fabs(m.Get(0, 2)) * e.z,
-            std::fabs(m.Get(1, 0)) * e.x + std::fabs(m.Get(1, 1)) * e.y + std::fabs(m.Get(1, 2)) * e.z,
-            std::fabs(m.Get(2, 0)) * e.x + std::fabs(m.Get(2, 1)) * e.y + std::fabs(m.Get(2, 2)) * e.z);
-        lo = center - extent;
-        hi = center + extent;
+        TransformBounds(m, lo, hi);
     }
     const NavMeshSurface* surface = FindSurfaceConst(tile.surfaceId);
     if (surface == nullptr)
@@ -337,7 +333,8 @@ NavStatus NavMesh::GetOffMeshConnectionSegmentPoints(NavMeshPolyRef previous, Na
     const float d = dx * dx + dz * dz;
     float t = d > 0.0f ? ((agentPosition.x - entryStart.x) * dx + (agentPosition.z - entryStart.z) * dz) / d : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
-    const float v = std::clamp(t, from->bmin / 255.0f, std::max(from->bmin / 255.0f, std::min(from->bmax / 255.0f, 1.0f)));
+    const float v =
+        std::clamp(t, from->bmin / 255.0f, std::max(from->bmin / 255.0f, std::min(from->bmax / 255.0f, 1.0f)));
     const float w =
         std::clamp(1.0f - t, to->bmin / 255.0f, std::max(to->bmin / 255.0f, std::min(to->bmax / 255.0f, 1.0f)));
     *start = entryStart + (entryEnd - entryStart) * v;

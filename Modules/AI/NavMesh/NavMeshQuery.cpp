@@ -5,8 +5,9 @@
 #include <cfloat>
 
 NavMeshQuery::NearestQuery::NearestQuery(const NavMeshQuery* query, const QueryFilter* filter, const Vector3f& center)
-    : m_Query(query), m_Filter(filter), m_Center(center), m_BestDistance{FLT_MAX, FLT_MAX}, m_BestRef{0, 0},
-      m_BestPoint{Vector3f(0, 0, 0), Vector3f(0, 0, 0)}
+    : m_Query(query), m_Filter(filter),
+      m_Center(center), m_BestDistance{FLT_MAX, FLT_MAX}, m_BestRef{0, 0}, m_BestPoint{Vector3f(0, 0, 0),
+                                                                                       Vector3f(0, 0, 0)}
 {
 }
 
@@ -132,8 +133,8 @@ NavStatus NavMeshQuery::GetSurfaceUp(NavMeshPolyRef ref, Vector3f* up) const
     if (tile == nullptr)
         return kNavStatusFailure | kNavStatusBadArgument;
     const Quaternionf& q = tile->rotation;
-    *up = Vector3f(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
-                   2.0f * (q.y * q.z + q.w * q.x));
+    *up =
+        Vector3f(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x));
     return kNavStatusSuccess;
 }
 

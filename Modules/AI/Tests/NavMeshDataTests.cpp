@@ -40,36 +40,6 @@ protected:
         return *data;
     }
 
-    // The asset's stored bytes as a machine of the other byte order writes them, with these tile blobs: every
-    // word of the asset's own fields reversed, the blobs as given.
-    std::vector<uint8_t> OtherOrderStream(NavMeshData& withoutTiles, const std::vector<NavMeshTileBlob>& blobs)
-    {
-        dynamic_array<uint8_t> native(kMemTempAlloc);
-        WriteObjectToArray(withoutTiles, native);
-        std::vector<uint8_t> out;
-        auto putWord = [&out](uint32_t v)
-        {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                out.push_back(uint8_t(v >> shift));
-        };
-        putWord(0); // the empty name
-        putWord(uint32_t(blobs.size()));
-        for (const NavMeshTileBlob& blob : blobs)
-        {
-            putWord(uint32_t(blob.size()));
-            out.insert(out.end(), blob.begin(), blob.end());
-            while (out.size() % 4 != 0)
-                out.push_back(0);
-            out.insert(out.end(), 16, 0); // hash
-        }
-        // Past the name and the empty tile list every field of the asset is a 4-byte word (the debug flags byte
-        // with its padding is 0).
-        for (size_t at = 8; at + 4 <= native.size(); at += 4)
-            out.insert(out.end(), std::make_reverse_iterator(native.begin() + long(at) + 4),
-                       std::make_reverse_iterator(native.begin() + long(at)));
-        return out;
-    }
-
     NavMeshData& ReadOtherOrder(const std::vector<NavMeshTileBlob>& blobs)
     {
         NavMeshData& layout = New();
@@ -80,13 +50,12 @@ protected:
         layout.SetAgentTypeID(3);
         TypeTree tree;
         GenerateTypeTree(layout, tree, 0);
-        const std::vector<uint8_t> stream = OtherOrderStream(layout, blobs);
+        const std::vector<uint8_t> stream = OtherOrderAssetBytes(layout, blobs);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         bytes.assign(stream.data(), stream.data() + stream.size());
         NavMeshData& read = New();
         MemoryCacheReader cache(bytes);
-        EXPECT_EQ(bytes.size(),
-                  ReadObjectWithTypeTree(read, cache, 0, bytes.size(), tree.Root(), TransferSwapBytes));
+        EXPECT_EQ(bytes.size(), ReadObjectWithTypeTree(read, cache, 0, bytes.size(), tree.Root(), TransferSwapBytes));
         EXPECT_EQ(60, read.GetNavMeshBuildSettings().tileSize);
         EXPECT_EQ(3, read.GetAgentTypeID());
         return read;

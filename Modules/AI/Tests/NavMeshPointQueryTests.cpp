@@ -154,7 +154,8 @@ TEST(NavMeshPointQueryTest, HeightsComeFromDetailTrianglesThenFromTheNearestDeta
     EXPECT_NEAR(1.0f, nearest.y, 1e-5f);
 
     // Stale and wrong references.
-    for (NavMeshPolyRef bad : {NavMeshPolyRef(0), m.Poly(1), m.tile + (NavMeshPolyRef(1) << 48), EncodeOffMeshRef(1, 0)})
+    for (NavMeshPolyRef bad :
+         {NavMeshPolyRef(0), m.Poly(1), m.tile + (NavMeshPolyRef(1) << 48), EncodeOffMeshRef(1, 0)})
     {
         float height;
         EXPECT_TRUE(NavStatusFailed(query.SamplePolygonHeight(bad, Vector3f(1, 0, 1), &height)));
@@ -208,8 +209,8 @@ TEST(NavMeshPointQueryTest, ARotatedTileAnswersAsTheUnrotatedTileAtTheRotatedPoi
     NavMeshQuery plainQuery(&plain.mesh);
     NavMeshQuery placedQuery(&placed.mesh);
     QueryFilter filter;
-    for (const Vector3f& p : {Vector3f(4, 0.3f, 2), Vector3f(9.5f, -0.2f, 2), Vector3f(10.5f, 0.4f, 7),
-                              Vector3f(15, 0.1f, 18)})
+    for (const Vector3f& p :
+         {Vector3f(4, 0.3f, 2), Vector3f(9.5f, -0.2f, 2), Vector3f(10.5f, 0.4f, 7), Vector3f(15, 0.1f, 18)})
     {
         NavMeshPolyRef a = 0, b = 0;
         Vector3f pa(0, 0, 0), pb(0, 0, 0);

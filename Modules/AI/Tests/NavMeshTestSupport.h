@@ -21,8 +21,8 @@ struct LoadedFloor
     {
         surface = mesh.CreateSurface(4, floor.settings, position, rotation);
         for (size_t i = 0; i < floor.tiles.size(); ++i)
-            EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(floor.tiles[i].data(), int32_t(floor.tiles[i].size()), 0,
-                                                      surface, &tiles[i]));
+            EXPECT_EQ(kNavStatusSuccess,
+                      mesh.AddTile(floor.tiles[i].data(), int32_t(floor.tiles[i].size()), 0, surface, &tiles[i]));
     }
     // The polygon under a point of the floor (at most 0.1 away).
     NavMeshPolyRef PolyAt(float x, float z) const

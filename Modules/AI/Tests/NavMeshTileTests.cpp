@@ -184,8 +184,8 @@ TEST(NavMeshTileTest, RemovedTilesFailTheirReferencesAndReusedSlotsCarryTheNextS
     EXPECT_EQ(0u, f.PolyAt(10.5f, 2));
 
     NavMeshPolyRef again = 0;
-    ASSERT_EQ(kNavStatusSuccess, f.mesh.AddTile(f.floor.tiles[2].data(), int32_t(f.floor.tiles[2].size()), 0,
-                                                f.surface, &again));
+    ASSERT_EQ(kNavStatusSuccess,
+              f.mesh.AddTile(f.floor.tiles[2].data(), int32_t(f.floor.tiles[2].size()), 0, f.surface, &again));
     EXPECT_EQ(DecodeTileIndex(eastTile), DecodeTileIndex(again));
     EXPECT_EQ(DecodeSalt(eastTile) + 1, DecodeSalt(again));
     EXPECT_FALSE(f.mesh.IsValidPolyRef(east));
@@ -244,8 +244,8 @@ TEST(NavMeshTileTest, TheBoxQueryFindsTheSamePolygonsWithAndWithoutBVTree)
         Vector3f center, extents;
         size_t count;
     } boxes[] = {
-        {Vector3f(10, 0, 10), Vector3f(10, 1, 10), 12}, {Vector3f(4, 0, 2), Vector3f(0.5f, 1, 0.5f), 1},
-        {Vector3f(9, 0, 2), Vector3f(0.1f, 1, 0.1f), 2}, {Vector3f(10, 0, 2), Vector3f(0.01f, 1, 0.01f), 2},
+        {Vector3f(10, 0, 10), Vector3f(10, 1, 10), 12},    {Vector3f(4, 0, 2), Vector3f(0.5f, 1, 0.5f), 1},
+        {Vector3f(9, 0, 2), Vector3f(0.1f, 1, 0.1f), 2},   {Vector3f(10, 0, 2), Vector3f(0.01f, 1, 0.01f), 2},
         {Vector3f(10, 0, 10), Vector3f(0.5f, 1, 0.5f), 0}, {Vector3f(4, 5, 4), Vector3f(1, 1, 1), 0},
         {Vector3f(25, 0, 4), Vector3f(1, 1, 1), 0},
     };
@@ -267,7 +267,8 @@ TEST(NavMeshTileTest, TheBoxQuerySkipsTheLastStoredBVNodeAndBatchesByThirtyTwo)
     for (int i = 0; i < 40; ++i)
     {
         const float x = float(i % 8), z = float(i / 8);
-        builder.AddPolygon({Vector3f(x, 0, z), Vector3f(x, 0, z + 1), Vector3f(x + 1, 0, z + 1), Vector3f(x + 1, 0, z)});
+        builder.AddPolygon(
+            {Vector3f(x, 0, z), Vector3f(x, 0, z + 1), Vector3f(x + 1, 0, z + 1), Vector3f(x + 1, 0, z)});
     }
     NavMeshTileBlob blob = builder.Build();
     NavMesh mesh;

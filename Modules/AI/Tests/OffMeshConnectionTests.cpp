@@ -96,8 +96,8 @@ TEST(OffMeshConnectionTest, RemovingATileDetachesConnectionsAndAddingItAgainReat
     EXPECT_EQ(1u, LinksOf(f.mesh, ref).size());
 
     NavMeshPolyRef tile = 0;
-    ASSERT_EQ(kNavStatusSuccess, f.mesh.AddTile(f.floor.tiles[2].data(), int32_t(f.floor.tiles[2].size()), 0,
-                                                f.surface, &tile));
+    ASSERT_EQ(kNavStatusSuccess,
+              f.mesh.AddTile(f.floor.tiles[2].data(), int32_t(f.floor.tiles[2].size()), 0, f.surface, &tile));
     const NavMeshPolyRef endPoly = f.PolyAt(12, 8);
     c = f.mesh.GetOffMeshConnection(ref);
     EXPECT_EQ(endPoly, c->ends[1].connectedRef);
