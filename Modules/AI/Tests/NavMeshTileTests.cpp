@@ -3,14 +3,18 @@
 
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/Tests/NavMeshTestSupport.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/NavMeshTileBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -296,5 +300,53 @@ TEST(NavMeshTileTest, TheBoxQuerySkipsTheLastStoredBVNodeAndBatchesByThirtyTwo)
     EXPECT_EQ(39u, most.refs_.size());
     for (NavMeshPolyRef ref : most.refs_)
         EXPECT_NE(uint32_t(lastLeaf), DecodePolyIndex(ref));
+}
+} // namespace
+
+namespace
+{
+struct ReaderJob
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    static void Run(void* data)
+    {
+        ReaderJob& job = *static_cast<ReaderJob*>(data);
+        while (!job.release.load())
+            std::this_thread::yield();
+        job.finished.store(true);
+    }
+};
+
+TEST(NavMeshTileTest, ChangesWaitForReaderJobsAndFinishedReadersArePurged)
+{
+    GlobalJobQueueScope jobs(1);
+    const NavMeshTileBlob blob = SquareTile(0, 0);
+    NavMesh mesh;
+    ReaderJob done;
+    done.release.store(true);
+    JobFence doneFence = ScheduleJobAndGetFence(&ReaderJob::Run, &done);
+    WaitForFence(doneFence);
+    ReaderJob running;
+    JobFence runningFence = ScheduleJobAndGetFence(&ReaderJob::Run, &running);
+    mesh.AddReaderFence(doneFence);
+    mesh.AddReaderFence(runningFence);
+    mesh.AddReaderFence(JobFence());
+    EXPECT_EQ(2u, mesh.GetReaderFenceCount());
+    mesh.PurgeFinishedFences();
+    EXPECT_EQ(1u, mesh.GetReaderFenceCount());
+    // Read-only look-ups do not wait; a change does, and empties the list.
+    EXPECT_EQ(nullptr, mesh.GetTileByRef(1));
+    EXPECT_FALSE(running.finished.load());
+    std::thread releaser(
+        [&running]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            running.release.store(true);
+        });
+    EXPECT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1));
+    EXPECT_TRUE(running.finished.load());
+    EXPECT_EQ(0u, mesh.GetReaderFenceCount());
+    releaser.join();
 }
 } // namespace
