@@ -485,7 +485,10 @@ NavStatus NavMesh::AddTile(const uint8_t* data, int32_t dataSize, uint32_t flags
     static const int kSides[4][3] = {{0, 1, 0}, {2, 0, 1}, {4, -1, 0}, {6, 0, -1}};
     for (const int* side : kSides)
     {
-        const NavMeshTile* neighbour = GetTileAt(*surface, header->x + side[1], header->y + side[2]);
+        const int64_t x = int64_t(header->x) + side[1], y = int64_t(header->y) + side[2];
+        if (x != int32_t(x) || y != int32_t(y))
+            continue;
+        const NavMeshTile* neighbour = GetTileAt(*surface, int32_t(x), int32_t(y));
         if (neighbour == nullptr || neighbour == &tile)
             continue;
         NavMeshTile& other = m_Tiles[uint32_t(neighbour - &m_Tiles[0])];
@@ -986,8 +989,9 @@ void NavMesh::QueryPolygonsInTile(const NavMeshTile& tile, const Vector3f& boxMi
         int32_t qmin[3], qmax[3];
         for (int a = 0; a < 3; ++a)
         {
-            const float lo = std::clamp(boxMin[a], h.bmin[a], h.bmax[a]);
-            const float hi = std::clamp(boxMax[a], h.bmin[a], h.bmax[a]);
+            // Not std::clamp: stored bounds may come inverted.
+            const float lo = std::min(std::max(boxMin[a], h.bmin[a]), h.bmax[a]);
+            const float hi = std::min(std::max(boxMax[a], h.bmin[a]), h.bmax[a]);
             qmin[a] = Quantise(h.bvQuantFactor * (lo - h.bmin[a])) & 0xfffe;
             qmax[a] = Quantise(h.bvQuantFactor * (hi - h.bmin[a]) + 1.0f) | 1;
         }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -194,6 +195,18 @@ TEST(NavMeshTileTest, RemovedTilesFailTheirReferencesAndReusedSlotsCarryTheNextS
     EXPECT_EQ(DecodeSalt(eastTile) + 1, DecodeSalt(again));
     EXPECT_FALSE(f.mesh.IsValidPolyRef(east));
     EXPECT_TRUE(HasLinkTo(f.mesh, b, f.PolyAt(10.5f, 2)));
+}
+
+TEST(NavMeshTileTest, TilesAtTheEdgesOfTheGridHaveNoNeighbourPastIt)
+{
+    NavMesh mesh;
+    for (const auto& [x, y] : {std::pair{INT32_MAX, INT32_MIN}, std::pair{INT32_MIN, INT32_MAX}})
+    {
+        const NavMeshTileBlob blob = SquareTile(x, y);
+        NavMeshPolyRef ref = 0;
+        ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &ref));
+        EXPECT_EQ(nullptr, mesh.GetFirstLink(ref));
+    }
 }
 
 TEST(NavMeshTileTest, SaltsWrapFrom65535ToOne)
