@@ -202,7 +202,10 @@ TEST(NavMeshTileTest, TilesAtTheEdgesOfTheGridHaveNoNeighbourPastIt)
     NavMesh mesh;
     for (const auto& [x, y] : {std::pair{INT32_MAX, INT32_MIN}, std::pair{INT32_MIN, INT32_MAX}})
     {
-        const NavMeshTileBlob blob = SquareTile(x, y);
+        // Every edge on a border.
+        NavMeshTileBuilder builder(x, y, Vector3f(0, -1, 0), Vector3f(10, 1, 10));
+        builder.AddPolygon({Vector3f(0, 0, 0), Vector3f(0, 0, 10), Vector3f(10, 0, 10), Vector3f(10, 0, 0)});
+        const NavMeshTileBlob blob = builder.Build();
         NavMeshPolyRef ref = 0;
         ASSERT_EQ(kNavStatusSuccess, mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &ref));
         EXPECT_EQ(nullptr, mesh.GetFirstLink(ref));
