@@ -29,23 +29,6 @@ void SwapWords32(uint8_t* at, size_t count)
         SwapAt<uint32_t>(at + i * 4);
 }
 
-// The bake's older settings record, read from data of the first class version.
-struct NavMeshParams
-{
-    float walkableHeight;
-    float walkableRadius;
-    float walkableClimb;
-    float cellSize;
-
-    static const char* GetTypeString() { return "NavMeshParams"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(walkableHeight, "walkableHeight");
-        transfer.Transfer(walkableRadius, "walkableRadius");
-        transfer.Transfer(walkableClimb, "walkableClimb");
-        transfer.Transfer(cellSize, "cellSize");
-    }
-};
 } // namespace
 
 bool NavMeshHeaderSwapEndian(uint8_t* data, size_t size)
@@ -146,8 +129,11 @@ template <class TransferFunction> void NavMeshData::Transfer(TransferFunction& t
     if (transfer.IsReading() && transfer.IsVersionAtMost(1))
     {
         // Members the stored record lacks leave their settings as they are.
-        NavMeshParams params = {m_NavMeshBuildSettings.agentHeight, m_NavMeshBuildSettings.agentRadius,
-                                m_NavMeshBuildSettings.agentClimb, m_NavMeshBuildSettings.cellSize};
+        NavMeshParams params;
+        params.walkableHeight = m_NavMeshBuildSettings.agentHeight;
+        params.walkableRadius = m_NavMeshBuildSettings.agentRadius;
+        params.walkableClimb = m_NavMeshBuildSettings.agentClimb;
+        params.cellSize = m_NavMeshBuildSettings.cellSize;
         transfer.Transfer(params, "m_NavMeshParams");
         m_NavMeshBuildSettings.agentHeight = params.walkableHeight;
         m_NavMeshBuildSettings.agentRadius = params.walkableRadius;

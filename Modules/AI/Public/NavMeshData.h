@@ -94,6 +94,24 @@ struct AutoOffMeshLinkData
     }
 };
 
+// The bake's settings record of the first class version, read in place of the build settings.
+struct NavMeshParams
+{
+    float walkableHeight = 2.0f;
+    float walkableRadius = 0.5f;
+    float walkableClimb = 0.4f;
+    float cellSize = 1.0f / 6.0f;
+
+    static const char* GetTypeString() { return "NavMeshParams"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(walkableHeight, "walkableHeight");
+        transfer.Transfer(walkableRadius, "walkableRadius");
+        transfer.Transfer(walkableClimb, "walkableClimb");
+        transfer.Transfer(cellSize, "cellSize");
+    }
+};
+
 class NavMeshData final : public NamedObject
 {
     ZORVA_DECLARE_OBJECT(NavMeshData, NamedObject)

@@ -136,29 +136,13 @@ TEST_F(NavMeshDataTest, HeaderConversionNeedsAWholeHeaderOfEitherOrder)
     EXPECT_TRUE(blob == native.tiles[0]);
 }
 
-struct StoredParams
-{
-    float walkableHeight = 1.5f;
-    float walkableRadius = 0.25f;
-    float walkableClimb = 0.3f;
-    float cellSize = 0.2f;
-    static const char* GetTypeString() { return "NavMeshParams"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(walkableHeight, "walkableHeight");
-        transfer.Transfer(walkableRadius, "walkableRadius");
-        transfer.Transfer(walkableClimb, "walkableClimb");
-        transfer.Transfer(cellSize, "cellSize");
-    }
-};
-
 // The first stored form: a settings record of four values in place of the build settings.
 struct StoredVersionOne
 {
     bool withParams = false;
     core::string name;
     dynamic_array<NavMeshTileData> tiles{kMemTempAlloc};
-    StoredParams params;
+    NavMeshParams params = {1.5f, 0.25f, 0.3f, 0.2f};
     int32_t agentTypeID = 5;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
