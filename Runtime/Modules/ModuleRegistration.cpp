@@ -110,6 +110,8 @@ void CleanupCrashReportingModule();
 void RegisterGridClasses();
 // The "Localization" module (Modules/Localization).
 void RegisterLocalizationClasses();
+// The "AI" module (Modules/AI): navigation data and settings.
+void RegisterAIClasses();
 // The "Physics" module (Modules/Physics): the 3D physics manager.
 void RegisterPhysicsClasses();
 // The "Physics2D" module (Modules/Physics2D): colliders for hit tests.
@@ -257,7 +259,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"ParticleSystem", &RegisterParticleSystemClasses},
     {"Animation", &RegisterAnimationClasses},
     {"UI", &RegisterUIClasses},
-    {"AI", nullptr},
+    {"AI", &RegisterAIClasses},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", &RegisterAudioClasses},
     {"Cloth", nullptr},
