@@ -29,6 +29,8 @@ struct RecordingAnimation : IAnimation
     {
         registrations.push_back({type, kind, binding});
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     std::vector<Registration> registrations;
 };
 

@@ -67,6 +67,8 @@ struct AnimationDouble : IAnimation
 {
     void SetPlayableGraphsPaused(bool paused) override { Note(std::string("playables:") + YesNo(paused)); }
     void RegisterAnimationBinding(const RuntimeType*, int32_t, IAnimationBinding*) override {}
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
 };
 struct VRDouble : IVRDevice
 {

@@ -18,6 +18,8 @@ struct RecordingAnimation : IAnimation
         registeredKind = kind;
         registered = binding;
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     const RuntimeType* registeredType = nullptr;
     int32_t registeredKind = -1;
     IAnimationBinding* registered = nullptr;

@@ -1280,6 +1280,8 @@ public:
     {
         registrations.push_back({type, kind, binding});
     }
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object&, ScriptingObject*) override { return nullptr; }
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator**) override {}
     JobFence& GetAnimatorJobFence(Object&) override { return poseFence; }
 
     static void SkinJob(AnimatorSkinningJobData* data)

@@ -1,0 +1,15 @@
+#pragma once
+// The animation module's services to the rest of the engine, published as IAnimation while the module is
+// initialised.
+
+#include "Runtime/Interfaces/IAnimation.h"
+
+class KestraneAnimation : public IAnimation
+{
+public:
+    // No playable graphs run in this module yet, so there is nothing to pause.
+    void SetPlayableGraphsPaused(bool paused) override { (void)paused; }
+    void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override;
+    AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) override;
+    void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override;
+};
