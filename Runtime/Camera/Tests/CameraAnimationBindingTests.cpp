@@ -75,7 +75,11 @@ protected:
 
 TEST_F(CameraAnimationBindingTest, BindingsRegisterOnlyWithAnAnimationModule)
 {
-    ASSERT_EQ(nullptr, GetIAnimation());
+    // The bindings that start-up registered with the engine's module leave it first, and come back after.
+    IAnimation* previous = GetIAnimation();
+    UnregisterCameraAnimationBinding();
+    UnregisterLightAnimationBinding();
+    SetIAnimation(nullptr);
     RegisterCameraAnimationBinding();
     RegisterLightAnimationBinding();
     RecordingAnimation animation;
@@ -95,7 +99,9 @@ TEST_F(CameraAnimationBindingTest, BindingsRegisterOnlyWithAnAnimationModule)
     UnregisterLightAnimationBinding();
     ASSERT_EQ(4u, animation.registrations.size());
     EXPECT_EQ(nullptr, animation.registrations[3].binding);
-    SetIAnimation(nullptr);
+    SetIAnimation(previous);
+    RegisterCameraAnimationBinding();
+    RegisterLightAnimationBinding();
 }
 
 struct NameCase

@@ -109,6 +109,7 @@ protected:
         m_Witness = &NewGameObject("Witness");
         AddComponent<FocusWitness>(*m_Witness);
         SetIAudio(&m_Audio);
+        m_PreviousAnimation = GetIAnimation();
         SetIAnimation(&m_Animation);
         SetScreenManager(&m_Screen);
         GetModuleCallbackRecord().playerPaused.Register(&PauseCallback);
@@ -123,7 +124,7 @@ protected:
         SetTouchInputSteps(TouchInputSteps());
         SetIVRDevice(nullptr);
         SetIAudio(nullptr);
-        SetIAnimation(nullptr);
+        SetIAnimation(m_PreviousAnimation);
         SetScreenManager(nullptr);
         SetPlayerPauseState(kPlayerRunning);
         SetPlayerFocus(true, true);
@@ -143,6 +144,7 @@ protected:
     GameObject* m_Witness = nullptr;
     AudioDouble m_Audio;
     AnimationDouble m_Animation;
+    IAnimation* m_PreviousAnimation = nullptr;
     VRDouble m_VR;
     TestScreenManager m_Screen;
 };

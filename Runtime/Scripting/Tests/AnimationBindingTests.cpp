@@ -28,10 +28,17 @@ struct RecordingAnimation : IAnimation
 class AnimationBindingTest : public ScriptComponentTest
 {
 protected:
+    // The binding that start-up registered with the engine's module leaves it first, and comes back after.
+    void SetUp() override
+    {
+        ScriptComponentTest::SetUp();
+        UnregisterMonoBehaviourAnimationBinding();
+    }
     void TearDown() override
     {
         UnregisterMonoBehaviourAnimationBinding();
         SetIAnimation(m_Previous);
+        RegisterMonoBehaviourAnimationBinding();
         ScriptComponentTest::TearDown();
     }
     IAnimation* m_Previous = GetIAnimation();

@@ -1315,15 +1315,18 @@ protected:
     void SetUp() override
     {
         SkinnedMeshTest::SetUp();
+        m_Previous = GetIAnimation();
         SetIAnimation(&m_Animation);
         SetCalculateAnimatorSkinMatrices(&SkeletonAnimation::SkinJob);
     }
     void TearDown() override
     {
         SetCalculateAnimatorSkinMatrices(nullptr);
-        SetIAnimation(nullptr);
+        SetIAnimation(m_Previous);
         SkinnedMeshTest::TearDown();
     }
+    // The engine's animation module, when one is in.
+    IAnimation* m_Previous = nullptr;
     static uint32_t Hash(const char* name) { return Crc32Compute(name, std::strlen(name)); }
     // The strip without bone transforms, its two bones named Hip and Knee.
     Mesh* NewNamedStrip()
@@ -1423,6 +1426,10 @@ TEST_F(AnimatorSkinningTest, AnAnimatorAboveFindsTheRootByItsNameHashOrByThePath
 
 TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderKindTwenty)
 {
+    // The binding that start-up registered with the engine's module leaves it first, and comes back after.
+    SetIAnimation(m_Previous);
+    UnregisterBlendShapeAnimationBinding();
+    SetIAnimation(&m_Animation);
     RegisterBlendShapeAnimationBinding();
     ASSERT_EQ(1u, m_Animation.registrations.size());
     EXPECT_EQ(TypeOf<SkinnedMeshRenderer>(), m_Animation.registrations[0].type);
@@ -1431,6 +1438,8 @@ TEST_F(AnimatorSkinningTest, TheBlendShapeBindingIsRegisteredWithTheModuleUnderK
     UnregisterBlendShapeAnimationBinding();
     ASSERT_EQ(2u, m_Animation.registrations.size());
     EXPECT_EQ(nullptr, m_Animation.registrations[1].binding);
+    SetIAnimation(m_Previous);
+    RegisterBlendShapeAnimationBinding();
 }
 
 // ---- Cloth
