@@ -285,7 +285,7 @@ function(zorva_add_tests)
     # per program, since test discovery splits label lists.
     set(label ${area})
     foreach(f IN LISTS srcs)
-      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|CreateJobSystem|LoopbackBackendServer" LIMIT_COUNT 1)
+      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|GlobalJobQueueScope|CreateJobSystem|LoopbackBackendServer" LIMIT_COUNT 1)
       if(starts_threads)
         set(label ${area}:threaded)
         break()

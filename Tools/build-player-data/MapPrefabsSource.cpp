@@ -369,6 +369,7 @@ bool AddPathParticles(MapParts& parts, GameObject& root, Game::ChapterMapView& m
     system->GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
     ShapeModule& shape = system->GetModules().shape;
     shape.enabled = true;
+    shape.type = kShapeRectangle;
     shape.scale = Vector3f(600, 1300, 1);
     shape.texture = PPtr<Texture2D>(clip);
     map.pathParticles->Add(Wrapper<ZorvaEngine::ParticleSystem>(*system));

@@ -2240,6 +2240,60 @@ TEST_F(PlayerRunTest, TheStreamingSampleQuadShowsTheLevelItsControllerKeeps)
     }
 }
 
+#include "Tools/build-player-data/Physics2DSampleSceneSource.h"
+
+// The 2D physics sample opened with "-scene" on fixed 0.02 s frames: the probe logs the falling body's y once per
+// fixed step, each drop 9.81 x 0.02² longer than the one before; the screenshot shows the red body below its
+// start near the last logged y, the sleeping green body still at its start and the static ground in place.
+TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "20", "-timestep", "0.02",
+                    "-scene", physics2d_sample_scene::kSceneName, "-screenshot", m_Folder.Path("physics2d.png"),
+                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+                    m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace physics2d_sample_scene;
+    std::vector<double> ys;
+    for (size_t at = output.find(kProbeLine); at != std::string::npos; at = output.find(kProbeLine, at + 1))
+        ys.push_back(std::strtod(output.c_str() + at + std::strlen(kProbeLine), nullptr));
+    ASSERT_GE(ys.size(), 10u) << output;
+    EXPECT_NEAR(kStartY, ys.front(), 1e-4);
+    for (size_t i = 2; i < ys.size(); ++i)
+        EXPECT_NEAR(9.81 * 0.02 * 0.02, (ys[i - 1] - ys[i]) - (ys[i - 2] - ys[i - 1]), 1e-4) << "step " << i;
+    // No error line (the device's extension list names "GL_KHR_no_error").
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("Extensions:", 0) == 0 || line.find("rror") == std::string::npos) << line;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("physics2d.png"), width, height, pixels) && width > 0 && height > 0);
+    const double unit = height / (2.0 * kCameraSize);
+    const auto column = [&](float x) { return uint32_t(width / 2.0 + x * unit); };
+    const auto row = [&](double y) { return uint32_t(height / 2.0 - y * unit); };
+    const auto shows = [&](uint32_t c, uint32_t r, const uint8_t(&colour)[3])
+    {
+        const uint8_t* p = &pixels[(size_t(r) * width + c) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(colour[i])) > 8)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shows(column(kSleepingX), row(kStartY), kSleepingColour)) << "the sleeping body at its start";
+    EXPECT_TRUE(shows(column(0.0f), row(kGroundY), kGroundColour)) << "the ground";
+    EXPECT_FALSE(shows(column(kFallingX), row(kStartY), kFallingColour)) << "the falling body left its start";
+    // The picture may be a step behind or ahead of the last logged line; a step is at most 0.1 units here.
+    EXPECT_TRUE(shows(column(kFallingX), row(ys.back() - 0.1), kFallingColour)) << "the falling body near y "
+                                                                                  << ys.back();
+}
+
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
