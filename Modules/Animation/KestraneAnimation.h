@@ -7,7 +7,6 @@
 class KestraneAnimation : public IAnimation
 {
 public:
-    // No playable graphs run in this module yet, so there is nothing to pause.
     void RegisterAnimationBinding(const RuntimeType* type, int32_t kind, IAnimationBinding* binding) override;
     AnimatedPropertyEvaluator* CreateAnimatedPropertyEvaluator(Object& object, ScriptingObject* scriptObject) override;
     void DestroyAnimatedPropertyEvaluator(AnimatedPropertyEvaluator** evaluator) override;
