@@ -83,9 +83,9 @@ TEST_F(AnimationBindingTest, AnimatesTheEnabledFlagOfAScriptComponent)
     EXPECT_TRUE(binding->GenerateBinding(core::string("m_Enabled"), false, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("m_Enabled"), true, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("speed"), false, generic));
-    int32_t bound = 0;
-    EXPECT_EQ(kAnimationValueBool, binding->BindValue(*behaviour, generic, bound));
-    EXPECT_EQ(-1, bound);
+    BoundCurve bound;
+    EXPECT_EQ(TypeOf<bool>(), binding->BindValue(*behaviour, generic, bound));
+    EXPECT_EQ(nullptr, bound.targetPtr);
 
     UnregisterMonoBehaviourAnimationBinding();
     EXPECT_EQ(nullptr, GetMonoBehaviourAnimationBinding());

@@ -686,19 +686,18 @@ TEST_F(SkinnedMeshTest, TheBlendShapeBindingFindsChannelsByNameHash)
     EXPECT_FALSE(binding.GenerateBinding(core::string("m_Smile"), false, generic));
     ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape.Smile"), false, generic));
     EXPECT_EQ(Crc32Compute("Smile", 5), generic.attribute);
-    int32_t index = -1;
-    EXPECT_EQ(kAnimationValueFloat, binding.BindValue(renderer, generic, index));
-    EXPECT_EQ(1, index) << "the first of two equal names";
-    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
-    EXPECT_EQ(Crc32Compute("", 0), generic.attribute);
-    EXPECT_EQ(kAnimationValueNone, binding.BindValue(renderer, generic, index));
-
     BoundCurve curve;
     curve.targetObject = &renderer;
-    curve.boundIndex = 1;
+    EXPECT_EQ(TypeOf<float>(), binding.BindValue(renderer, generic, curve));
+    EXPECT_EQ(1u, GetBoundCurveIndex(curve)) << "the first of two equal names";
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
+    EXPECT_EQ(Crc32Compute("", 0), generic.attribute);
+    EXPECT_EQ(nullptr, binding.BindValue(renderer, generic, curve));
+    EXPECT_EQ(1u, GetBoundCurveIndex(curve)) << "a failed bind leaves the curve";
+
     binding.SetFloatValue(curve, 40.0f);
     EXPECT_FLOAT_EQ(40.0f, binding.GetFloatValue(curve));
-    curve.boundIndex = 7;
+    SetBoundCurveIndex(curve, 7);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[7]",
               std::string(binding.CurveAttributeToSerializedPropertyPath(curve).c_str()));
     binding.SetFloatValue(curve, 1.0f);
