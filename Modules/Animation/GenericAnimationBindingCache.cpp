@@ -487,9 +487,8 @@ const RuntimeType* GenericAnimationBindingCache::BindCustom(const GenericBinding
 }
 
 const RuntimeType* GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform,
-                                                                 BoundCurve& bound, bool pptrCurve)
+                                                                 BoundCurve& bound)
 {
-    (void)pptrCurve;
     MonoScript* script = ResolveScript(binding.script);
     MonoBehaviour* behaviour = script != nullptr ? FindScriptComponent(transform.GetGameObject(),
                                                                         script->GetInstanceID())
@@ -554,7 +553,7 @@ const RuntimeType* GenericAnimationBindingCache::BindGeneric(const GenericBindin
     if (IsExactly(type, TypeOf<Animator>()))
         return TypeOf<float>();
     if (IsExactly(type, TypeOf<MonoBehaviour>()))
-        return BindScriptField(binding, transform, bound, false);
+        return BindScriptField(binding, transform, bound);
     return BindBuiltinField(binding, transform, bound);
 }
 
@@ -564,7 +563,7 @@ const RuntimeType* GenericAnimationBindingCache::BindPPtrGeneric(const GenericBi
     if (binding.customType != 0)
         return BindCustom(binding, transform, bound);
     if (IsExactly(TypeManager::Get().FindTypeByClassID(binding.typeID), TypeOf<MonoBehaviour>()))
-        return BindScriptField(binding, transform, bound, true);
+        return BindScriptField(binding, transform, bound);
     return nullptr;
 }
 

@@ -83,8 +83,7 @@ public:
 
 private:
     const RuntimeType* BindCustom(const GenericBinding& binding, Transform& transform, BoundCurve& bound) const;
-    const RuntimeType* BindScriptField(const GenericBinding& binding, Transform& transform, BoundCurve& bound,
-                                       bool pptrCurve);
+    const RuntimeType* BindScriptField(const GenericBinding& binding, Transform& transform, BoundCurve& bound);
     const RuntimeType* BindBuiltinField(const GenericBinding& binding, Transform& transform, BoundCurve& bound);
 
     dynamic_array<Registration> m_Registrations;
