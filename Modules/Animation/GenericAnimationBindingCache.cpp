@@ -197,23 +197,13 @@ struct TableBuilder
     }
 };
 
-// The object's type tree with the script instance's fields when one is given (their offsets marked managed).
-void DescribeObject(Object& object, ScriptingObjectPtr instance, ScriptingClassPtr scriptClass, TypeTree& tree)
-{
-    TypeTreeBuilder builder(tree, kNoTransferInstructionFlags);
-    builder.SetObjectRange(&object, size_t(object.GetType()->size));
-    if (instance != nullptr)
-        builder.SetScriptDataRange(instance, size_t(ScriptingClassGetInstanceSize(scriptClass)));
-    builder.BeginTransfer("Base", object.GetClassName(), nullptr, kNoTransferFlags);
-    object.TransferTypeTree(builder);
-    builder.EndTransfer();
-}
-
 ClassBindingTable* BuildTable(Object& component, ScriptingObjectPtr instance, ScriptingClassPtr scriptClass,
                               const RuntimeType* type)
 {
     TypeTree tree(kMemTempAlloc);
-    DescribeObject(component, instance, scriptClass, tree);
+    // A script instance's fields come with their offsets inside the instance.
+    GenerateTypeTree(component, tree, kNoTransferInstructionFlags, instance,
+                     instance != nullptr ? size_t(ScriptingClassGetInstanceSize(scriptClass)) : 0);
     TableBuilder builder{instance, scriptClass, {}, {}};
     if (!tree.IsEmpty())
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
