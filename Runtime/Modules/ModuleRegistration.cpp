@@ -94,6 +94,7 @@ void RegisterUmbraClasses();
 void RegisterUmbraModule();
 // The "Animation" module (Modules/Animation).
 void RegisterAnimationClasses();
+void RegisterAnimationModule();
 // The "Audio" module (Modules/Audio).
 void RegisterAudioClasses();
 // The "AssetBundle" module (Modules/AssetBundle).
@@ -365,6 +366,7 @@ void RegisterModules()
     }
     // Modules that add their own record.
     RegisterParticlesModule();
+    RegisterAnimationModule();
     RegisterStreamingModule();
     RegisterUmbraModule();
 }
