@@ -259,8 +259,7 @@ ShadowMapJobHeader* PrepareShadowMap(CullResults& results, const VisibleLight& v
         quality = settings->GetCurrent();
     const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int32_t level = light.shadows.m_Resolution >= 0 ? light.shadows.m_Resolution : quality.shadowResolution;
-    header->resolutionShift = 3 - level;
+    header->resolutionShift = GetShadowResolutionShift(light.shadows.m_Resolution, quality.shadowResolution);
     header->customResolution = light.shadows.m_CustomResolution;
     header->useCascadedShadowMaps = tier != nullptr && tier->useCascadedShadowMaps;
     const int32_t cascades = GetShadowCascadeCount(light.type, header->cullData.orthographic,

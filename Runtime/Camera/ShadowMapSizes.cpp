@@ -47,6 +47,12 @@ int32_t GetShadowMapMaxSize(const GraphicsCaps& caps, int32_t lightType, int32_t
     return std::min(size, limit);
 }
 
+int32_t GetShadowResolutionShift(int32_t lightResolution, int32_t qualityResolution)
+{
+    const int32_t level = lightResolution >= 0 ? lightResolution : qualityResolution;
+    return 3 - std::clamp(level, 0, 3);
+}
+
 int32_t CalculateShadowMapSize(const GraphicsCaps& caps, float viewportWidth, float viewportHeight, int32_t lightType,
                                const Vector2f& projectedSize, int32_t resolutionShift, int32_t customResolution)
 {

@@ -24,6 +24,9 @@ enum ShadowKeyword
     kShadowKeywordSingleCascade = 10,
 };
 
+// The resolution shift of a light: 3 minus its level (0 to 3), the quality's level where the light's is below 0.
+// Levels outside 0 to 3 in stored data take the nearest one, so the shift never turns negative or past 3.
+int32_t GetShadowResolutionShift(int32_t lightResolution, int32_t qualityResolution);
 // The largest map the light type gets at the resolution shift (3 minus the level), within the device's limit.
 int32_t GetShadowMapMaxSize(const GraphicsCaps& caps, int32_t lightType, int32_t customResolution,
                             int32_t resolutionShift);

@@ -48,6 +48,20 @@ TEST(ShadowMapSize, ByLightTypeViewportShiftAndDevice)
     }
 }
 
+TEST(ShadowMapSize, ResolutionShiftFromTheLightOrTheQualityWithinItsFourLevels)
+{
+    struct Case
+    {
+        int32_t light, quality, shift;
+    } const cases[] = {
+        {3, 0, 0}, {0, 3, 3}, {-1, 2, 1}, {-1, 0, 3},
+        // Stored levels out of range: a shift below 0 would be an undefined shift of the map's side.
+        {7, 0, 0}, {-1, 9, 0}, {-1, -5, 3}, {-4, -1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.shift, GetShadowResolutionShift(c.light, c.quality)) << c.light << " " << c.quality;
+}
+
 TEST(ShadowMapSize, KeywordsPickExactlyOneShadowVariant)
 {
     struct Case
