@@ -20,6 +20,7 @@ class b2Fixture;
 class b2Contact;
 } // namespace zorva2d
 
+class b2Shape;
 class Collider2D;
 class PhysicsScene2D;
 class Rigidbody2D;
@@ -68,6 +69,14 @@ public:
     PhysicsSceneHandle2D GetHandle() const { return m_Handle; }
     zorva2d::b2World* GetWorld() const { return m_World; }
     zorva2d::b2Body* GetGroundBody() const { return m_GroundBody; }
+
+    // A new polygon (2), chain (3) or capsule (4) shape on the world's block allocator: a copy of `from`, or
+    // with empty geometry and the default contact offset as its radius. Null for other types.
+    b2Shape* CloneShape(int type, const b2Shape* from = nullptr);
+    // A circle on the same allocator.
+    b2Shape* NewCircle(float centreX, float centreY, float radius);
+    // Destroys a shape of types 0 to 4 made on the world's block allocator; other types are left alone.
+    void FreeShape(b2Shape* shape);
 
     // Files the body at its transform's depth (deeper than 63 in the last list) and marks the order dirty.
     void AddBodyToDepthList(Rigidbody2D& body);
