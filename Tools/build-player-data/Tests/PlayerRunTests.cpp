@@ -2319,6 +2319,8 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
     {
         const uint32_t c = uint32_t(width / 2.0 + x * unit);
         const uint32_t r = uint32_t(height / 2.0 - y * unit);
+        if (c >= width || r >= height)
+            return false;
         const uint8_t* p = &pixels[(size_t(r) * width + c) * 4];
         for (int i = 0; i < 3; ++i)
             if (std::abs(int(p[i]) - int(colour[i])) > 8)
@@ -2335,7 +2337,7 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
     EXPECT_TRUE(shows(kBoxX, kGroundY, kGroundColour)) << "the ground";
     const uint8_t background[3] = {uint8_t(kBackground[0] * 255 + 0.5f), uint8_t(kBackground[1] * 255 + 0.5f),
                                    uint8_t(kBackground[2] * 255 + 0.5f)};
-    EXPECT_TRUE(shows(kBoxX, kGroundY - kSpriteSize, background)) << "the background below the ground";
+    EXPECT_TRUE(shows(kBoxX, kGroundY - kSpriteSize * 0.75, background)) << "the background below the ground";
 }
 
 #include "Runtime/Camera/GraphicsSettings.h"
