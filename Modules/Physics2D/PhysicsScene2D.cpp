@@ -149,14 +149,18 @@ void PhysicsScene2D::RemoveBodyFromDepthList(Rigidbody2D& body)
     m_OrderingDirty = true;
 }
 
-void PhysicsScene2D::SetIgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)
+void PhysicsScene2D::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
 {
     if (a == nullptr || b == nullptr || a == b)
         return;
     if (ignore)
         m_IgnoredPairs.insert(PairKey(a, b));
-    else
-        m_IgnoredPairs.erase(PairKey(a, b));
+    else if (m_IgnoredPairs.erase(PairKey(a, b)) == 0)
+        return;
+    if (b->GetInstanceID() < a->GetInstanceID())
+        std::swap(a, b);
+    a->RefilterShapes();
+    b->RefilterShapes();
 }
 
 bool PhysicsScene2D::IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const

@@ -83,8 +83,8 @@ public:
     void RemoveBodyFromDepthList(Rigidbody2D& body);
     const dynamic_array<Rigidbody2D*>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
 
-    // Pairs are unordered: (A, B) and (B, A) name one pair.
-    void SetIgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore);
+    // Pairs are unordered: (A, B) and (B, A) name one pair. A change re-evaluates both colliders' contacts.
+    void SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
     bool IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const;
     void RemoveIgnoredPairsOf(const Collider2D* collider);
 
