@@ -67,11 +67,7 @@ void BoxCollider2D::Reset()
 
 void BoxCollider2D::SetSize(const Vector2f& size)
 {
-    const Vector2f change = size - m_Size;
-    if (change.x * change.x + change.y * change.y <= 1e-10f)
-        return;
-    m_Size = SanitisedSize(size);
-    Recreate(nullptr);
+    ChangeSize(m_Size, size);
 }
 
 void BoxCollider2D::SetEdgeRadius(float radius)

@@ -63,11 +63,7 @@ void CapsuleCollider2D::Reset()
 
 void CapsuleCollider2D::SetSize(const Vector2f& size)
 {
-    const Vector2f change = size - m_Size;
-    if (change.x * change.x + change.y * change.y <= 1e-10f)
-        return;
-    m_Size = SanitisedSize(size);
-    Recreate(nullptr);
+    ChangeSize(m_Size, size);
 }
 
 void CapsuleCollider2D::SetDirection(int direction)

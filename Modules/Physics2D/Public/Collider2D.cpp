@@ -178,6 +178,15 @@ Vector2f Collider2D::SanitisedSize(Vector2f size)
     return Vector2f(std::max(size.x, 0.0001f), std::max(size.y, 0.0001f));
 }
 
+void Collider2D::ChangeSize(Vector2f& stored, const Vector2f& size)
+{
+    const Vector2f change = size - stored;
+    if (change.x * change.x + change.y * change.y <= 1e-10f)
+        return;
+    stored = SanitisedSize(size);
+    Recreate(nullptr);
+}
+
 float Collider2D::SanitisedEdgeRadius(float radius)
 {
     return std::isfinite(radius) ? std::clamp(radius, 0.0f, 1000000.0f) : 0.0f;

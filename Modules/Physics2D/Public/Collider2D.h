@@ -124,6 +124,8 @@ protected:
     static float GetDefaultContactOffset();
     // A box or capsule size: (1, 1) when not finite, each side at least 0.0001.
     static Vector2f SanitisedSize(Vector2f size);
+    // Stores a sanitised size into `stored` and rebuilds, unless the squared change is 1e-10 or less.
+    void ChangeSize(Vector2f& stored, const Vector2f& size);
     // An edge radius: 0 when not finite or negative, at most 1000000.
     static float SanitisedEdgeRadius(float radius);
 

@@ -13,6 +13,7 @@
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/StoredMaterial2D.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -58,16 +59,6 @@ struct StoredDensity
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(density, "m_Density");
-    }
-};
-
-struct StoredFriction
-{
-    float friction, bounciness;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(friction, "friction");
-        transfer.Transfer(bounciness, "bounciness");
     }
 };
 
@@ -271,7 +262,7 @@ TEST_F(Collider2DTest, AMissingMaterialFallsBackToTheBodysThenTheDefaultThenTheB
     box.SetMaterial(PPtr<PhysicsMaterial2D>(gone));
     DestroyObjectHighLevel(gone);
     PhysicsMaterial2D& bodyMaterial = Asset<PhysicsMaterial2D>();
-    StoredFriction stored{0.7f, 0.3f};
+    physics2d_test::StoredMaterial stored{0.7f, 0.3f};
     ReadFromStoredLayout(stored, bodyMaterial, "PhysicsMaterial2D");
     body.SetMaterial(PPtr<PhysicsMaterial2D>(&bodyMaterial));
     ASSERT_EQ(1u, box.GetFixtures().size());
