@@ -112,6 +112,15 @@ void WakeUnlessStatic(zorva2d::b2Body* body)
         body->SetAwake(true);
 }
 
+// A body moved by a script carries its colliders along: their matrices against it differ only by rounding.
+bool SamePlacement(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(a[i] - b[i]) <= 1e-5f * std::max(1.0f, std::fabs(b[i]))))
+            return false;
+    return true;
+}
+
 void OnSetPolygon2DMessage(Object* receiver, int, MessageData& data)
 {
     if (const Polygon2D* polygon = data.GetData<const Polygon2D*>())
@@ -444,8 +453,7 @@ void Collider2D::RefreshPlacement()
     const Vector3f scale =
         rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
     const bool sameBody = rigidbody == GetAttachedRigidbody(false);
-    if (sameBody && !m_Fixtures.empty() && scale == m_BodyScale &&
-        std::equal(matrix.GetPtr(), matrix.GetPtr() + 16, m_ColliderToBody.GetPtr()))
+    if (sameBody && !m_Fixtures.empty() && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
         return;
     Recreate(nullptr);
 }
