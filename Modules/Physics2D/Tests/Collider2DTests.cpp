@@ -193,6 +193,20 @@ TEST_F(Collider2DTest, AChildColliderHangsOnTheNearestBodyAndMovesUpWhenThatBody
     EXPECT_EQ(&circle, attached[0]);
 }
 
+TEST_F(Collider2DTest, AReparentedColliderMovesToItsNewParentsBodyAndBackToTheGround)
+{
+    GameObject& holder = Object2D("holder", Vector3f(4, 0, 0));
+    Rigidbody2D& body = AddComponent<Rigidbody2D>(holder);
+    BoxCollider2D& box = AddComponent<BoxCollider2D>(Object2D("loose", Vector3f(5, 0, 0)));
+    ASSERT_EQ(DefaultScene().GetGroundBody(), box.GetBody());
+    TransformOf(box).SetParent(&TransformOf(body));
+    EXPECT_EQ(body.GetBody(), box.GetBody());
+    EXPECT_TRUE(Holds(box, 5, 0));
+    TransformOf(box).SetParent(nullptr);
+    EXPECT_EQ(DefaultScene().GetGroundBody(), box.GetBody());
+    EXPECT_TRUE(Holds(box, 5, 0));
+}
+
 TEST_F(Collider2DTest, OwnDensityReachesTheFixturesOnlyOnADynamicAutoMassBody)
 {
     struct Case
