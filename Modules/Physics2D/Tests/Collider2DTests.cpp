@@ -162,6 +162,10 @@ TEST_F(Collider2DTest, AColliderWithoutBodyBakesItsWholeMatrixIntoTheGroundBodyA
     Sync();
     EXPECT_FALSE(Holds(box, 2.0f, 3.0f));
     EXPECT_TRUE(Holds(box, 10.9f, 3.0f));
+    // A step syncs before it steps.
+    TransformOf(box).SetPosition(Vector3f(-4, 3, 1));
+    ASSERT_TRUE(GetPhysicsManager2DPtr()->Simulate(DefaultScene(), 0.02f));
+    EXPECT_TRUE(Holds(box, -4.9f, 3.0f));
 }
 
 TEST_F(Collider2DTest, AChildColliderHangsOnTheNearestBodyAndMovesUpWhenThatBodyGoesAway)
