@@ -83,6 +83,16 @@ Scene& TheScene()
     return scene;
 }
 
+// Only the row's own colliders hang on the ground body, so neither row walks the other's fixtures; the direct
+// rows switch every collider off and fill the ground body themselves.
+template <class Own, class Other> void OnlyEnable(std::vector<Own*>& own, std::vector<Other*>& other)
+{
+    for (Other* collider : other)
+        collider->SetEnabled(false);
+    for (Own* collider : own)
+        collider->SetEnabled(true);
+}
+
 size_t FixtureCount(const std::vector<PolygonCollider2D*>& colliders)
 {
     size_t count = 0;
@@ -94,6 +104,7 @@ size_t FixtureCount(const std::vector<PolygonCollider2D*>& colliders)
 void PolygonCollidersRebuild(benchmark::State& state)
 {
     Scene& s = TheScene();
+    OnlyEnable(s.polygons, s.boxes);
     for (auto _ : state)
         for (PolygonCollider2D* polygon : s.polygons)
             polygon->Recreate(nullptr);
@@ -106,6 +117,9 @@ void PolygonCollidersRebuild(benchmark::State& state)
 void PolygonFixturesDirect(benchmark::State& state)
 {
     Scene& s = TheScene();
+    OnlyEnable(s.polygons, s.boxes);
+    for (PolygonCollider2D* polygon : s.polygons)
+        polygon->SetEnabled(false);
     zorva2d::b2Body* ground = s.scene->GetGroundBody();
     const Polygon2DPath star = StarPath();
     std::vector<zorva2d::b2Fixture*> fixtures;
@@ -154,6 +168,7 @@ void PolygonFixturesDirect(benchmark::State& state)
 void FallingBoardSync(benchmark::State& state)
 {
     Scene& s = TheScene();
+    OnlyEnable(s.boxes, s.polygons);
     float drop = 0.0f;
     for (auto _ : state)
     {
@@ -174,6 +189,9 @@ void FallingBoardSync(benchmark::State& state)
 void FallingBoardDirect(benchmark::State& state)
 {
     Scene& s = TheScene();
+    OnlyEnable(s.boxes, s.polygons);
+    for (BoxCollider2D* box : s.boxes)
+        box->SetEnabled(false);
     zorva2d::b2Body* ground = s.scene->GetGroundBody();
     std::vector<zorva2d::b2Fixture*> fixtures(kBoardSide * kBoardSide, nullptr);
     float drop = 0.0f;
