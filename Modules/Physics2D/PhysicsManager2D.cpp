@@ -68,6 +68,17 @@ Rigidbody2D* RigidbodyOf(const TransformAccess& access)
     return t->GetGameObjectPtr()->QueryComponent<Rigidbody2D>();
 }
 
+void CollidersOf(const TransformAccess& access, dynamic_array<Collider2D*>& colliders)
+{
+    Transform* t = access.hierarchy->mainThreadOnlyTransformPointers[access.index];
+    GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        if (Collider2D* collider = dynamic_cast<Collider2D*>(&go->GetComponentAtIndex(i)))
+            colliders.push_back(collider);
+}
+
 void Physics2DUpdate()
 {
     if (s_Manager != nullptr && IsWorldPlayingThisFrame())
@@ -196,8 +207,48 @@ void PhysicsManager2D::OnRigidbodyHierarchyChanged(const TransformAccess* access
     }
 }
 
-// Colliders re-attach to their bodies once they build fixtures; until then a move changes nothing.
-void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+void PhysicsManager2D::OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        colliders.resize_uninitialized(0);
+        CollidersOf(accesses[i], colliders);
+        for (Collider2D* collider : colliders)
+        {
+            collider->ReattachToRigidbody();
+            collider->RefreshPlacement();
+        }
+    }
+}
+
+void PhysicsManager2D::AddCollider(Collider2D& collider)
+{
+    if (++m_ColliderCounts[collider.GetGameObjectPtr()] == 1)
+        SetColliderTransformInterest(*collider.GetGameObject().QueryComponent<Transform>(), true);
+}
+
+void PhysicsManager2D::RemoveCollider(Collider2D& collider)
+{
+    auto entry = m_ColliderCounts.find(collider.GetGameObjectPtr());
+    if (entry == m_ColliderCounts.end() || --entry->second > 0)
+        return;
+    m_ColliderCounts.erase(entry);
+    SetColliderTransformInterest(*collider.GetGameObject().QueryComponent<Transform>(), false);
+}
+
+void PhysicsManager2D::SetColliderTransformInterest(Transform& transform, bool on)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const TransformAccess access = transform.GetTransformAccess();
+    if (dispatch == nullptr || access.hierarchy == nullptr)
+        return;
+    if (m_ColliderTransformChangeSystemHandle_TRS >= 0)
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, on);
+    if (m_ColliderTransformChangeParentHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, access.index,
+                                                              m_ColliderTransformChangeParentHierarchy, on);
+}
 
 void PhysicsManager2D::SyncTransforms()
 {
@@ -256,11 +307,19 @@ void PhysicsManager2D::SyncTransforms()
             poses.previous = poses.interpolated;
         }
     }
-    // Collider placements follow their transforms once colliders build fixtures; the bits are still taken.
+    // A collider moved against its body (or on the ground body at all) builds its shapes again.
     if (m_ColliderTransformChangeSystemHandle_TRS >= 0)
     {
         changed.resize_uninitialized(0);
         dispatch->GetChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, changed);
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        for (const TransformAccess& access : changed)
+        {
+            colliders.resize_uninitialized(0);
+            CollidersOf(access, colliders);
+            for (Collider2D* collider : colliders)
+                collider->RefreshPlacement();
+        }
     }
 }
 

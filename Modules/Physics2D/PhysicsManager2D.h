@@ -11,7 +11,9 @@
 
 #include <map>
 
+class Collider2D;
 class GameObject;
+class Transform;
 
 class PhysicsManager2D final : public IPhysics2D
 {
@@ -62,6 +64,9 @@ public:
     void ClearTransformChanges();
     // After a scene's objects are unloaded: empty worlds are built again, which gives their memory back.
     void RebuildEmptyWorlds();
+    // Colliders are counted per game object: the first one makes its transform watched, the last one ends it.
+    void AddCollider(Collider2D& collider);
+    void RemoveCollider(Collider2D& collider);
     void AddRigidbodyTransformInterest(Rigidbody2D& body);
     void RemoveRigidbodyTransformInterest(Rigidbody2D& body);
     void SetGravity(const Vector2f& gravity);
@@ -70,6 +75,7 @@ private:
     void WriteBack(PhysicsScene2D& scene);
     void RegisterChangeSystems();
     void SetRigidbodyTransformInterest(Rigidbody2D& body, bool on);
+    void SetColliderTransformInterest(Transform& transform, bool on);
     void UnregisterChangeSystems();
     static void OnRigidbodyHierarchyChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderHierarchyChanged(const TransformAccess* accesses, uint32_t count);
@@ -83,6 +89,7 @@ private:
     TransformHierarchyChangeSystemHandle m_ColliderTransformChangeParentHierarchy = -1;
 
     std::map<PhysicsSceneHandle2D, PhysicsScene2D*> m_Scenes;
+    std::map<const GameObject*, int> m_ColliderCounts;
     PhysicsSceneHandle2D m_DefaultScene = -1;
     PhysicsSceneHandle2D m_NextScene = 0;
 };

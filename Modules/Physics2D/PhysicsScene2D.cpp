@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/PhysicsScene2D.h"
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2CapsuleShape.h"
 #include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -9,7 +10,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <box2d/b2_chain_shape.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_edge_shape.h>
+#include <box2d/b2_polygon_shape.h>
+
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -142,14 +149,18 @@ void PhysicsScene2D::RemoveBodyFromDepthList(Rigidbody2D& body)
     m_OrderingDirty = true;
 }
 
-void PhysicsScene2D::SetIgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)
+void PhysicsScene2D::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
 {
     if (a == nullptr || b == nullptr || a == b)
         return;
     if (ignore)
         m_IgnoredPairs.insert(PairKey(a, b));
-    else
-        m_IgnoredPairs.erase(PairKey(a, b));
+    else if (m_IgnoredPairs.erase(PairKey(a, b)) == 0)
+        return;
+    if (b->GetInstanceID() < a->GetInstanceID())
+        std::swap(a, b);
+    a->RefilterShapes();
+    b->RefilterShapes();
 }
 
 bool PhysicsScene2D::IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const
@@ -170,4 +181,96 @@ void PhysicsScene2D::Step(int velocityIterations, int positionIterations, float 
 {
     ++m_ContactStep;
     m_World->Step(stepTime, velocityIterations, positionIterations);
+}
+
+namespace
+{
+template <class Shape> b2Shape* NewShape(b2BlockAllocator& allocator, const b2Shape* from, float radius)
+{
+    void* block = allocator.Allocate(sizeof(Shape));
+    if (from != nullptr)
+        return new (block) Shape(*static_cast<const Shape*>(from));
+    Shape* shape = new (block) Shape();
+    shape->m_radius = radius;
+    return shape;
+}
+
+template <class Shape> void DeleteShape(b2BlockAllocator& allocator, b2Shape* shape)
+{
+    static_cast<Shape*>(shape)->~Shape();
+    allocator.Free(shape, sizeof(Shape));
+}
+} // namespace
+
+b2Shape* PhysicsScene2D::CloneShape(int type, const b2Shape* from)
+{
+    if (m_World == nullptr)
+        return nullptr;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const float radius = settings != nullptr ? settings->GetDefaultContactOffset() : b2_polygonRadius;
+    b2BlockAllocator& allocator = m_World->m_blockAllocator;
+    switch (type)
+    {
+    case b2Shape::e_polygon:
+        return NewShape<b2PolygonShape>(allocator, from, radius);
+    case b2Shape::e_chain:
+    {
+        // A chain owns its vertices: a copy gets its own.
+        b2ChainShape* chain = static_cast<b2ChainShape*>(NewShape<b2ChainShape>(allocator, nullptr, radius));
+        if (from != nullptr)
+        {
+            const b2ChainShape& source = *static_cast<const b2ChainShape*>(from);
+            chain->m_radius = source.m_radius;
+            if (source.m_count > 0)
+            {
+                chain->m_vertices = static_cast<b2Vec2*>(b2Alloc(source.m_count * int32(sizeof(b2Vec2))));
+                std::copy(source.m_vertices, source.m_vertices + source.m_count, chain->m_vertices);
+                chain->m_count = source.m_count;
+            }
+            chain->m_prevVertex = source.m_prevVertex;
+            chain->m_nextVertex = source.m_nextVertex;
+        }
+        return chain;
+    }
+    case zorva2d::b2_capsuleShape:
+        return NewShape<zorva2d::b2CapsuleShape>(allocator, from, radius);
+    default:
+        return nullptr;
+    }
+}
+
+b2Shape* PhysicsScene2D::NewCircle(float centreX, float centreY, float radius)
+{
+    if (m_World == nullptr)
+        return nullptr;
+    b2CircleShape* circle = static_cast<b2CircleShape*>(NewShape<b2CircleShape>(m_World->m_blockAllocator, nullptr, radius));
+    circle->m_p.Set(centreX, centreY);
+    return circle;
+}
+
+void PhysicsScene2D::FreeShape(b2Shape* shape)
+{
+    if (shape == nullptr || m_World == nullptr)
+        return;
+    b2BlockAllocator& allocator = m_World->m_blockAllocator;
+    switch (int(shape->GetType()))
+    {
+    case b2Shape::e_circle:
+        DeleteShape<b2CircleShape>(allocator, shape);
+        break;
+    case b2Shape::e_edge:
+        DeleteShape<b2EdgeShape>(allocator, shape);
+        break;
+    case b2Shape::e_polygon:
+        DeleteShape<b2PolygonShape>(allocator, shape);
+        break;
+    case b2Shape::e_chain:
+        DeleteShape<b2ChainShape>(allocator, shape);
+        break;
+    case zorva2d::b2_capsuleShape:
+        DeleteShape<zorva2d::b2CapsuleShape>(allocator, shape);
+        break;
+    default:
+        break;
+    }
 }

@@ -20,6 +20,7 @@ class b2Fixture;
 class b2Contact;
 } // namespace zorva2d
 
+class b2Shape;
 class Collider2D;
 class PhysicsScene2D;
 class Rigidbody2D;
@@ -69,13 +70,21 @@ public:
     zorva2d::b2World* GetWorld() const { return m_World; }
     zorva2d::b2Body* GetGroundBody() const { return m_GroundBody; }
 
+    // A new polygon (2), chain (3) or capsule (4) shape on the world's block allocator: a copy of `from`, or
+    // with empty geometry and the default contact offset as its radius. Null for other types.
+    b2Shape* CloneShape(int type, const b2Shape* from = nullptr);
+    // A circle on the same allocator.
+    b2Shape* NewCircle(float centreX, float centreY, float radius);
+    // Destroys a shape of types 0 to 4 made on the world's block allocator; other types are left alone.
+    void FreeShape(b2Shape* shape);
+
     // Files the body at its transform's depth (deeper than 63 in the last list) and marks the order dirty.
     void AddBodyToDepthList(Rigidbody2D& body);
     void RemoveBodyFromDepthList(Rigidbody2D& body);
     const dynamic_array<Rigidbody2D*>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
 
-    // Pairs are unordered: (A, B) and (B, A) name one pair.
-    void SetIgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore);
+    // Pairs are unordered: (A, B) and (B, A) name one pair. A change re-evaluates both colliders' contacts.
+    void SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
     bool IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const;
     void RemoveIgnoredPairsOf(const Collider2D* collider);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <utility>
 #include <vector>
 
 // GLU hands each corner back as the pointer it was given; corners live in a deque so that the points made
@@ -23,6 +24,7 @@ struct TESStesselator
     std::vector<int32_t> elements;
     std::vector<Corner*> pending;
     int32_t vertexSize = 2;
+    int32_t polySize = 3;
     bool failed = false;
 };
 
@@ -60,6 +62,74 @@ void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out,
 void GLAPIENTRY OnError(GLenum, void* data)
 {
     static_cast<TESStesselator*>(data)->failed = true;
+}
+// Twice the signed area of the triangle a, b, c: positive when it turns counter-clockwise.
+double Cross(const float* a, const float* b, const float* c)
+{
+    return double(b[0] - a[0]) * double(c[1] - a[1]) - double(b[1] - a[1]) * double(c[0] - a[0]);
+}
+
+// Whether the counter-clockwise polygon turns left (or goes straight) at every corner.
+bool IsConvex(const std::vector<int32_t>& polygon, const std::vector<float>& vertices, int32_t size)
+{
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* a = &vertices[size_t(polygon[i]) * size_t(size)];
+        const float* b = &vertices[size_t(polygon[(i + 1) % n]) * size_t(size)];
+        const float* c = &vertices[size_t(polygon[(i + 2) % n]) * size_t(size)];
+        if (Cross(a, b, c) < 0.0)
+            return false;
+    }
+    return true;
+}
+
+// Joins polygons across shared edges while the union stays convex and within `polySize` corners, as the
+// tessellator the engine's calls are shaped after does. Triangles first turn counter-clockwise.
+void MergeConvex(std::vector<std::vector<int32_t>>& polygons, const std::vector<float>& vertices, int32_t size,
+                 int32_t polySize)
+{
+    for (std::vector<int32_t>& polygon : polygons)
+        if (Cross(&vertices[size_t(polygon[0]) * size_t(size)], &vertices[size_t(polygon[1]) * size_t(size)],
+                  &vertices[size_t(polygon[2]) * size_t(size)]) < 0.0)
+            std::swap(polygon[1], polygon[2]);
+    bool merged = true;
+    while (merged)
+    {
+        merged = false;
+        for (size_t p = 0; p < polygons.size() && !merged; ++p)
+            for (size_t q = p + 1; q < polygons.size() && !merged; ++q)
+            {
+                std::vector<int32_t>& a = polygons[p];
+                std::vector<int32_t>& b = polygons[q];
+                if (a.size() + b.size() - 2 > size_t(polySize))
+                    continue;
+                for (size_t i = 0; i < a.size() && !merged; ++i)
+                {
+                    const int32_t u = a[i], v = a[(i + 1) % a.size()];
+                    for (size_t j = 0; j < b.size(); ++j)
+                    {
+                        if (b[j] != v || b[(j + 1) % b.size()] != u)
+                            continue;
+                        // a up to u, then b from u round to v, then a on from v.
+                        std::vector<int32_t> joined;
+                        for (size_t k = 0; k <= i; ++k)
+                            joined.push_back(a[k]);
+                        for (size_t k = 2; k < b.size(); ++k)
+                            joined.push_back(b[(j + k) % b.size()]);
+                        for (size_t k = i + 1; k < a.size(); ++k)
+                            joined.push_back(a[k]);
+                        if (IsConvex(joined, vertices, size))
+                        {
+                            a = std::move(joined);
+                            polygons.erase(polygons.begin() + std::ptrdiff_t(q));
+                            merged = true;
+                        }
+                        break;
+                    }
+                }
+            }
+    }
 }
 } // namespace tess_glu
 } // namespace
@@ -105,7 +175,8 @@ void tessAddContour(TESStesselator* tess, int32_t size, const void* pointer, int
 int32_t tessTesselate(TESStesselator* tess, int32_t windingRule, int32_t elementType, int32_t polySize,
                       int32_t vertexSize, const float* normal)
 {
-    if (tess == nullptr || elementType != TESS_POLYGONS || polySize != 3 || (vertexSize != 2 && vertexSize != 3))
+    if (tess == nullptr || elementType != TESS_POLYGONS || polySize < 3 || polySize > kTessMaxPolySize ||
+        (vertexSize != 2 && vertexSize != 3))
         return 0;
     static const GLdouble kRules[] = {GLU_TESS_WINDING_ODD, GLU_TESS_WINDING_NONZERO, GLU_TESS_WINDING_POSITIVE,
                                       GLU_TESS_WINDING_NEGATIVE, GLU_TESS_WINDING_ABS_GEQ_TWO};
@@ -143,6 +214,19 @@ int32_t tessTesselate(TESStesselator* tess, int32_t windingRule, int32_t element
         tess->elements.clear();
         return 0;
     }
+    tess->polySize = polySize;
+    if (polySize > 3)
+    {
+        std::vector<std::vector<int32_t>> polygons;
+        polygons.reserve(tess->elements.size() / 3);
+        for (size_t i = 0; i < tess->elements.size(); i += 3)
+            polygons.push_back({tess->elements[i], tess->elements[i + 1], tess->elements[i + 2]});
+        MergeConvex(polygons, tess->vertices, vertexSize, polySize);
+        tess->elements.assign(polygons.size() * size_t(polySize), TESS_UNDEF);
+        for (size_t p = 0; p < polygons.size(); ++p)
+            for (size_t k = 0; k < polygons[p].size(); ++k)
+                tess->elements[p * size_t(polySize) + k] = polygons[p][k];
+    }
     return 1;
 }
 
@@ -158,7 +242,7 @@ const float* tessGetVertices(TESStesselator* tess)
 
 int32_t tessGetElementCount(TESStesselator* tess)
 {
-    return tess != nullptr ? int32_t(tess->elements.size() / 3) : 0;
+    return tess != nullptr ? int32_t(tess->elements.size() / size_t(tess->polySize)) : 0;
 }
 
 const int32_t* tessGetElements(TESStesselator* tess)

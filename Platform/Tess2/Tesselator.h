@@ -1,5 +1,5 @@
 #pragma once
-// The polygon tessellator the geometry module calls: closed 2D contours in, triangles out. Our own small
+// The polygon tessellator the geometry module calls: closed 2D contours in, convex polygons out. Our own small
 // layer over the GLU tessellator of Mesa's libGLU, shaped after the calls the engine makes: create, add
 // contours, run with a winding rule and element kind, read vertices and elements, delete.
 
@@ -18,9 +18,11 @@ enum TessWindingRule
 
 enum TessElementType
 {
-    // Triangles (polySize 3) only: the one kind the engine asks for.
+    // Convex polygons of at most polySize corners (3 gives triangles), unused slots TESS_UNDEF.
     TESS_POLYGONS = 0,
 };
+
+constexpr int32_t kTessMaxPolySize = 8;
 
 // The index of an element slot left empty.
 constexpr int32_t TESS_UNDEF = -1;

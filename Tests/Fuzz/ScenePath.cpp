@@ -27,7 +27,8 @@
 // and sensors on every rendering path, of shadowed lights of every type and of quads with and without deferred
 // passes before them, and a scene of streaming controllers, light-probe groups and lightmap settings with odd GI
 // records, the 2D physics sample scene (bodies falling and sleeping over a static ground) and a scene of nested
-// rigid bodies with out-of-range types and modes beside a 2D material, written at start-up and added after the
+// rigid bodies with out-of-range types and modes beside a 2D material, a scene of every 2D collider kind with
+// odd paths, points and sizes, written at start-up and added after the
 // corpus folders given. More seeds can be given with
 // ZORVA_FUZZ_SEEDS. ZORVA_FUZZ_LOG prints the game's log.
 
@@ -91,7 +92,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CapsuleCollider2D.h"
+#include "Modules/Physics2D/Public/CircleCollider2D.h"
+#include "Modules/Physics2D/Public/EdgeCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/PolygonCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Tools/build-player-data/Physics2DSampleSceneSource.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
@@ -444,6 +450,73 @@ bool WriteRigidbody2DSeed(const std::string& seeds)
         });
 }
 
+// Every 2D collider kind, on the ground and under bodies, with paths and points of odd counts, huge and tiny
+// coordinates, zero and huge sizes, auto-tiling on, under a mirrored and a flattened transform.
+bool WriteCollider2DSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<Object*> objects;
+            const auto object = [&](const char* name, Vector3f position, Vector3f scale, Transform* parent)
+            {
+                GameObject& go = CreateGameObject(name, "Transform", nullptr);
+                Transform& transform = *go.QueryComponent<Transform>();
+                if (parent != nullptr)
+                    transform.SetParent(parent);
+                transform.SetLocalPosition(position);
+                transform.SetLocalScale(scale);
+                objects.push_back(&go);
+                objects.push_back(&transform);
+                return &go;
+            };
+            const auto add = [&](GameObject* go, const RuntimeType* type)
+            {
+                Component* component = AddComponent(*go, type, nullptr, nullptr);
+                objects.push_back(component);
+                return component;
+            };
+            GameObject* root = object("Body", Vector3f(0, 5, 0), Vector3f(1, 1, 1), nullptr);
+            static_cast<Rigidbody2D*>(add(root, TypeOf<Rigidbody2D>()))->SetUseAutoMass(true);
+            Transform* rootTransform = root->QueryComponent<Transform>();
+            auto* box = static_cast<BoxCollider2D*>(add(root, TypeOf<BoxCollider2D>()));
+            box->SetSize(Vector2f(0, 1e7f));
+            box->SetEdgeRadius(0.5f);
+            box->SetAutoTiling(true);
+            auto* circle = static_cast<CircleCollider2D*>(
+                add(object("Circle", Vector3f(1e6f, 0, 0), Vector3f(2, -3, 1), rootTransform),
+                    TypeOf<CircleCollider2D>()));
+            circle->SetRadius(1e9f);
+            circle->SetOffset(Vector2f(-1e30f, 2));
+            auto* capsule = static_cast<CapsuleCollider2D*>(
+                add(object("Capsule", Vector3f(0, 1, 0), Vector3f(0, 1, 1), rootTransform), TypeOf<CapsuleCollider2D>()));
+            capsule->SetDirection(1);
+            capsule->SetSize(Vector2f(0.004f, 3));
+            GameObject* ground = object("Ground", Vector3f(0, -3, 0), Vector3f(1, 1, 1), nullptr);
+            auto* edge = static_cast<EdgeCollider2D*>(add(ground, TypeOf<EdgeCollider2D>()));
+            const Vector2f points[] = {{-5, 0}, {-4.999f, 0}, {0, 1e20f}, {5, 0}, {5, 0.0001f}};
+            edge->SetPoints(points, std::size(points));
+            auto* polygon = static_cast<PolygonCollider2D*>(add(ground, TypeOf<PolygonCollider2D>()));
+            Polygon2DPath path(kMemTempAlloc);
+            for (const Vector2f& p : {Vector2f(0, 0), Vector2f(4, 0), Vector2f(4, 1), Vector2f(1, 1), Vector2f(1, 4),
+                                      Vector2f(0, 4), Vector2f(0.001f, 4), Vector2f(2, 2), Vector2f(3e12f, -1)})
+                path.push_back(p);
+            polygon->SetPath(0, path);
+            polygon->SetAutoTiling(true);
+            auto* thin = static_cast<PolygonCollider2D*>(
+                add(object("Thin", Vector3f(2, 2, 0), Vector3f(1, 0, 1), nullptr), TypeOf<PolygonCollider2D>()));
+            path.resize_uninitialized(2);
+            thin->SetPath(0, path);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* o : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), o);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            std::ofstream out(seeds + "/colliders2d", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start and its log viewer, so that what an input's scripts look
 // for and change is in the input's own scene; the seed is the sample scene without the bootstrap. The viewer
 // outlives scenes, as a player's does: an input's own viewer then finds it and goes, instead of staying for good.
@@ -487,7 +560,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
         fs::copy_file(data + "/Data/" + physics2D, seeds + "/physics2d", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
     return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds) && WriteStreamingControllerSeed(seeds) &&
-           WriteRigidbody2DSeed(seeds);
+           WriteRigidbody2DSeed(seeds) && WriteCollider2DSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

@@ -4,7 +4,7 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/UI/Canvas.h"
 #include "Modules/UI/CanvasRenderer.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"

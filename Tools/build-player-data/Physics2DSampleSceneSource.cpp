@@ -4,6 +4,7 @@
 #include "Tools/build-player-data/SampleSkeletonSource.h"
 #include "Tools/build-player-data/ScriptComponentSource.h"
 
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,10 +16,10 @@
 
 namespace
 {
-// A game object at (x, y) scaled to `width` along x, drawn with the sprite, carrying a rigid body of the type;
-// null when a component cannot be added.
-Rigidbody2D* AddSpriteBody(const char* name, float x, float y, float width, Sprite& sprite, Material& material,
-                           int bodyType, std::vector<Object*>& objects)
+// A game object at (x, y) scaled to `width` along x, drawn with the sprite; null when the renderer cannot be
+// added.
+GameObject* AddSpriteObject(const char* name, float x, float y, float width, Sprite& sprite, Material& material,
+                            std::vector<Object*>& objects)
 {
     GameObject& go = CreateGameObject(name, "Transform", nullptr);
     Transform& transform = *go.QueryComponent<Transform>();
@@ -33,12 +34,31 @@ Rigidbody2D* AddSpriteBody(const char* name, float x, float y, float width, Spri
     renderer->SetMaterial(material.GetInstanceID(), 0);
     renderer->SetSprite(sprite.GetInstanceID());
     objects.push_back(renderer);
-    auto* body = static_cast<Rigidbody2D*>(AddComponent(go, TypeOf<Rigidbody2D>(), nullptr, nullptr));
+    return &go;
+}
+
+Rigidbody2D* AddBody(GameObject* go, int bodyType, std::vector<Object*>& objects)
+{
+    auto* body = go != nullptr ? static_cast<Rigidbody2D*>(AddComponent(*go, TypeOf<Rigidbody2D>(), nullptr, nullptr))
+                               : nullptr;
     if (body == nullptr)
         return nullptr;
     body->SetBodyType(bodyType);
     objects.push_back(body);
     return body;
+}
+
+// A box collider the size of the sprite's square.
+bool AddSpriteBox(GameObject* go, std::vector<Object*>& objects)
+{
+    auto* box = go != nullptr ? static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>(), nullptr, nullptr))
+                              : nullptr;
+    if (box == nullptr)
+        return false;
+    namespace scene = physics2d_sample_scene;
+    box->SetSize(Vector2f(scene::kSpriteSize, scene::kSpriteSize));
+    objects.push_back(box);
+    return true;
 }
 } // namespace
 
@@ -65,18 +85,24 @@ bool MakePhysics2DSampleScene(const std::string&, Shader* spriteShader,
                                      scene::kPixelsPerUnit, objects, made);
     Sprite* ground = AddFlatSprite("physics2d-ground", scene::kGroundColour, scene::kSpriteSide, scene::kPixelsPerUnit,
                                    objects, made);
-    if (falling == nullptr || sleeping == nullptr || ground == nullptr)
+    Sprite* box = AddFlatSprite("physics2d-box", scene::kBoxColour, scene::kSpriteSide, scene::kPixelsPerUnit, objects,
+                                made);
+    if (falling == nullptr || sleeping == nullptr || ground == nullptr || box == nullptr)
     {
         error = "cannot make the 2D physics sample's sprites";
         return false;
     }
-    Rigidbody2D* groundBody = AddSpriteBody("Ground", 0.0f, scene::kGroundY, scene::kGroundWidth, *ground, *material,
-                                            kRigidbodyStatic, objects);
-    Rigidbody2D* fallingBody = AddSpriteBody("Falling", scene::kFallingX, scene::kStartY, 1.0f, *falling, *material,
-                                             kRigidbodyDynamic, objects);
-    Rigidbody2D* sleepingBody = AddSpriteBody("Sleeping", scene::kSleepingX, scene::kStartY, 1.0f, *sleeping, *material,
-                                              kRigidbodyDynamic, objects);
-    if (groundBody == nullptr || fallingBody == nullptr || sleepingBody == nullptr)
+    const bool groundBox = AddSpriteBox(
+        AddSpriteObject("Ground", 0.0f, scene::kGroundY, scene::kGroundWidth, *ground, *material, objects), objects);
+    Rigidbody2D* fallingBody = AddBody(
+        AddSpriteObject("Falling", scene::kFallingX, scene::kStartY, 1.0f, *falling, *material, objects),
+        kRigidbodyDynamic, objects);
+    Rigidbody2D* sleepingBody = AddBody(
+        AddSpriteObject("Sleeping", scene::kSleepingX, scene::kStartY, 1.0f, *sleeping, *material, objects),
+        kRigidbodyDynamic, objects);
+    GameObject* boxObject = AddSpriteObject("Box", scene::kBoxX, scene::kBoxStartY, 1.0f, *box, *material, objects);
+    if (!groundBox || fallingBody == nullptr || sleepingBody == nullptr ||
+        AddBody(boxObject, kRigidbodyDynamic, objects) == nullptr || !AddSpriteBox(boxObject, objects))
     {
         error = "cannot add the 2D physics sample's bodies";
         return false;

@@ -1,9 +1,10 @@
 #pragma once
 // The 2D physics sample's scene ("Assets/Scenes/Physics2D.zorva"): under an orthographic camera a red sprite body
 // falls under the 2D settings' gravity, left, beside a green one that starts asleep and stays where it is,
-// right, over a grey static ground body along the bottom. The falling body carries the probe script
-// (Sample.Physics2DProbe), which logs its y in each fixed step. The colliders build no contacts yet, so nothing
-// lands on the ground: the red body falls through it and out of the picture.
+// right, over a grey ground box along the bottom (a box collider without a body, on the scene's ground). The
+// falling body carries the probe script (Sample.Physics2DProbe), which logs its y in each fixed step; it has no
+// collider, so it falls through the ground and out of the picture. In the middle a blue box with a body and a
+// box collider falls and comes to rest on the ground.
 //
 // Everything is written into the scene's own file. The numbers below place it; the player tests read them.
 
@@ -27,12 +28,17 @@ constexpr float kPixelsPerUnit = 16.0f;
 constexpr uint8_t kFallingColour[3] = {255, 64, 64};
 constexpr uint8_t kSleepingColour[3] = {64, 255, 64};
 constexpr uint8_t kGroundColour[3] = {160, 160, 160};
+constexpr uint8_t kBoxColour[3] = {64, 128, 255};
 // Where the bodies start; the ground is kGroundWidth sprites wide.
 constexpr float kFallingX = -1.0f;
 constexpr float kSleepingX = 1.0f;
 constexpr float kStartY = 2.0f;
 constexpr float kGroundY = -2.5f;
 constexpr float kGroundWidth = 8.0f;
+// The resting box starts above the ground's middle; its collider is its sprite's half-unit square.
+constexpr float kBoxX = 0.0f;
+constexpr float kBoxStartY = 0.0f;
+constexpr float kSpriteSize = kSpriteSide / kPixelsPerUnit;
 // The probe's line, followed by the body's y with six decimals.
 constexpr const char* kProbeLine = "Physics2DProbe: y ";
 } // namespace physics2d_sample_scene

@@ -32,7 +32,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/TextRendering/Public/Font.h"

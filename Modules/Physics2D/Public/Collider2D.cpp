@@ -1,18 +1,33 @@
 #include "Modules/Physics2D/Public/Collider2D.h"
 
+#include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Contact.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
+#include "External/Box2D/Box2D/Jobs/b2World.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsScene2D.h"
+#include "Modules/Physics2D/Public/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <box2d/b2_polygon_shape.h>
+
 #include <algorithm>
 #include <cmath>
 
-ZORVA_IMPLEMENT_OBJECT(Collider2D, 53, kTypeIsAbstract)
-ZORVA_IMPLEMENT_OBJECT(BoxCollider2D, 61, kTypeNoFlags)
-ZORVA_IMPLEMENT_OBJECT(CircleCollider2D, 58, kTypeNoFlags)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Collider2D, 53, kTypeIsAbstract, &Collider2D::InitializeClass, nullptr, nullptr)
 
+ZORVA_DECLARE_CLASS_REGISTRATION(CircleCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(CapsuleCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(EdgeCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(BoxCollider2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(PolygonCollider2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(PhysicsMaterial2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Rigidbody2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Physics2DSettings)
@@ -22,16 +37,19 @@ void RegisterPhysics2DClasses()
     RegisterClass_Rigidbody2D("Physics2D");
     RegisterClass_Collider2D("Physics2D");
     RegisterClass_CircleCollider2D("Physics2D");
+    RegisterClass_CapsuleCollider2D("Physics2D");
+    RegisterClass_EdgeCollider2D("Physics2D");
     RegisterClass_BoxCollider2D("Physics2D");
+    RegisterClass_PolygonCollider2D("Physics2D");
     RegisterClass_PhysicsMaterial2D("Physics2D");
     RegisterClass_Physics2DSettings("Physics2D");
 }
 
+MessageIdentifier kSetPolygon2D("OnSetPolygon2D", MessageIdentifier::kNoOptions);
+
 namespace
 {
 constexpr float kMaxDensity = 1000000.0f;
-constexpr float kMinExtent = 0.0001f;
-constexpr float kMaxExtent = 1000000.0f;
 
 // The list is emptied with its storage once the last collider leaves, so nothing of it outlives the
 // memory manager.
@@ -52,30 +70,81 @@ Transform* TransformOf(const Component& component)
     return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
 }
 
-// The point of the world plane in the collider's local x and y: the transform's plane axes are the first two
-// columns of its matrix as the plane sees them. False when they span no area (a scale of 0, or a turn that
-// stands the collider edge-on), which leaves nothing to hit.
-bool PlaneLocalPoint(Transform& transform, const Vector2f& worldPoint, Vector2f& local)
+bool IsActiveInHierarchy(const Component& component)
 {
-    const Matrix4x4f m = transform.GetLocalToWorldMatrix();
-    const float ux = m.Get(0, 0), uy = m.Get(1, 0);
-    const float vx = m.Get(0, 1), vy = m.Get(1, 1);
-    const float det = ux * vy - vx * uy;
-    if (!(std::fabs(det) > 1e-6f))
-        return false;
-    const float dx = worldPoint.x - m.Get(0, 3);
-    const float dy = worldPoint.y - m.Get(1, 3);
-    local = Vector2f((dx * vy - vx * dy) / det, (ux * dy - dx * uy) / det);
+    GameObject* go = component.GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+
+// The twist about Z of a rotation, halved: a in q = (0, 0, sin a, cos a).
+float HalfTwist(Quaternionf q)
+{
+    if (q.w < 0.0f)
+    {
+        q.z = -q.z;
+        q.w = -q.w;
+    }
+    return std::atan2(q.z, q.w);
+}
+
+// The inverse of a pose made of a position and the twist about Z of a rotation.
+Matrix4x4f InversePlanarPose(const Vector3f& position, const Quaternionf& rotation)
+{
+    const float a = HalfTwist(rotation);
+    Matrix4x4f inverse;
+    inverse.SetTRInverse(position, Quaternionf(0.0f, 0.0f, std::sin(a), std::cos(a)));
+    return inverse;
+}
+
+bool QualifyingBody(Rigidbody2D* body, Rigidbody2D* excluded)
+{
+    return body != nullptr && body != excluded && IsActiveInHierarchy(*body) && body->GetBody() != nullptr;
+}
+
+Collider2D* ColliderOf(zorva2d::b2Fixture* fixture)
+{
+    return static_cast<Collider2D*>(fixture->GetUserData());
+}
+
+void WakeUnlessStatic(zorva2d::b2Body* body)
+{
+    if (body->GetType() != zorva2d::b2_staticBody)
+        body->SetAwake(true);
+}
+
+// A body moved by a script carries its colliders along: their matrices against it differ only by rounding.
+bool SamePlacement(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(a[i] - b[i]) <= 1e-5f * std::max(1.0f, std::fabs(b[i]))))
+            return false;
     return true;
+}
+
+void OnSetPolygon2DMessage(Object* receiver, int, MessageData& data)
+{
+    if (const Polygon2D* polygon = data.GetData<const Polygon2D*>())
+        static_cast<Collider2D*>(receiver)->SetPolygon(*polygon);
 }
 } // namespace
 
-Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Fixtures(kMemPhysics2D)
+{
+}
+
+void Collider2D::InitializeClass()
+{
+    RegisterMessageCallback<&Collider2D::RefilterShapes>(kLayersChanged);
+    MessageHandler::Get().SetClassMessageCallback(TypeOf<Collider2D>(), kSetPolygon2D, &OnSetPolygon2DMessage,
+                                                  nullptr);
+}
 
 template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Density, "m_Density");
+    transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_IsTrigger, "m_IsTrigger");
     transfer.Transfer(m_UsedByEffector, "m_UsedByEffector");
     transfer.Transfer(m_UsedByComposite, "m_UsedByComposite", 0x800000);
@@ -88,8 +157,8 @@ void Collider2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Density = std::isnan(m_Density) ? 1.0f : std::clamp(m_Density, 0.0f, kMaxDensity);
-    // No class here can be merged by a composite yet.
-    m_UsedByComposite = false;
+    if (GetCompositeUsage() == 0)
+        m_UsedByComposite = false;
     if (!IsFinite(m_Offset))
         m_Offset = Vector2f(0, 0);
 }
@@ -98,17 +167,329 @@ void Collider2D::Reset()
 {
     Super::Reset();
     m_Density = 1.0f;
+    m_Material = PPtr<PhysicsMaterial2D>();
     m_IsTrigger = false;
     m_UsedByEffector = false;
     m_UsedByComposite = false;
     m_Offset = Vector2f(0, 0);
 }
 
+float Collider2D::GetDefaultContactOffset()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    return settings != nullptr ? settings->GetDefaultContactOffset() : b2_polygonRadius;
+}
+
+Vector2f Collider2D::SanitisedSize(Vector2f size)
+{
+    if (!std::isfinite(size.x) || !std::isfinite(size.y))
+        return Vector2f(1.0f, 1.0f);
+    return Vector2f(std::max(size.x, 0.0001f), std::max(size.y, 0.0001f));
+}
+
+void Collider2D::ChangeSize(Vector2f& stored, const Vector2f& size)
+{
+    const Vector2f change = size - stored;
+    if (change.x * change.x + change.y * change.y <= 1e-10f)
+        return;
+    stored = SanitisedSize(size);
+    Recreate(nullptr);
+}
+
+float Collider2D::SanitisedEdgeRadius(float radius)
+{
+    return std::isfinite(radius) ? std::clamp(radius, 0.0f, 1000000.0f) : 0.0f;
+}
+
+// No composite collider is ever found yet, so every collider builds its own fixtures.
+void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (!IsActiveInHierarchy(*this))
+        return;
+    if ((mode & (1 | 2 | 4 | 8)) != 0)
+    {
+        if (!m_Fixtures.empty())
+            DestroyShapes(kDestroyRebuildInPlace, true);
+        CreateShapes(nullptr);
+        return;
+    }
+    if (mode == 0 || (mode & 16) != 0)
+    {
+        if (GetEnabled())
+            Recreate(nullptr);
+        else
+            DestroyShapes(kDestroyDisable, true);
+    }
+}
+
+void Collider2D::SetEnabled(bool enabled)
+{
+    if (enabled == GetEnabled())
+        return;
+    if (enabled)
+    {
+        Super::SetEnabled(true);
+        if (IsActiveInHierarchy(*this))
+            CreateShapes(nullptr);
+    }
+    else
+    {
+        DestroyShapes(kDestroyDisable, true);
+        Super::SetEnabled(false);
+    }
+}
+
+void Collider2D::Deactivate(int operation)
+{
+    if (m_Scene != nullptr)
+        m_Scene->RemoveIgnoredPairsOf(this);
+    DestroyShapes(operation == 0 ? kDestroyDisable : kDestroyLeave, operation != 2);
+    Super::Deactivate(operation);
+    if (operation != 0)
+        m_Scene = nullptr;
+}
+
+zorva2d::b2Body* Collider2D::FindBodyAndMatrix(Rigidbody2D* excluded, Rigidbody2D*& rigidbody,
+                                               Matrix4x4f& matrix) const
+{
+    Transform* transform = TransformOf(*this);
+    rigidbody = nullptr;
+    const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
+    Rigidbody2D* own = GetGameObject().QueryComponent<Rigidbody2D>();
+    if (QualifyingBody(own, excluded))
+    {
+        // The body carries the position and the turn about Z; the shapes keep the scale and any other turn.
+        Matrix4x4f noTranslation = localToWorld;
+        noTranslation.Get(0, 3) = noTranslation.Get(1, 3) = noTranslation.Get(2, 3) = 0.0f;
+        matrix = InversePlanarPose(Vector3f(0.0f, 0.0f, 0.0f), transform->GetRotation());
+        matrix *= noTranslation;
+        rigidbody = own;
+        return own->GetBody();
+    }
+    for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Rigidbody2D* body = parent->GetGameObject().QueryComponent<Rigidbody2D>();
+        if (!QualifyingBody(body, excluded))
+            continue;
+        matrix = InversePlanarPose(parent->GetPosition(), parent->GetRotation());
+        matrix *= localToWorld;
+        rigidbody = body;
+        return body->GetBody();
+    }
+    matrix = localToWorld;
+    return m_Scene != nullptr ? m_Scene->GetGroundBody() : nullptr;
+}
+
+Rigidbody2D* Collider2D::GetAttachedRigidbody(bool search) const
+{
+    if (!m_Fixtures.empty())
+        if (zorva2d::b2BodyOwner* owner = m_Fixtures[0]->GetBody()->GetUserData())
+            return static_cast<Rigidbody2D*>(owner);
+    if (!search || GetGameObjectPtr() == nullptr)
+        return nullptr;
+    for (Transform* t = TransformOf(*this); t != nullptr; t = t->GetParent())
+        if (Rigidbody2D* body = t->GetGameObject().QueryComponent<Rigidbody2D>())
+            return body;
+    return nullptr;
+}
+
+zorva2d::b2Body* Collider2D::GetBody() const
+{
+    return m_Fixtures.empty() ? nullptr : m_Fixtures[0]->GetBody();
+}
+
+void Collider2D::ResolveMaterial(float& friction, float& bounciness) const
+{
+    const PhysicsMaterial2D* material = m_Material;
+    if (material == nullptr)
+        if (Rigidbody2D* body = GetAttachedRigidbody(true))
+            material = body->GetMaterial();
+    if (material == nullptr)
+        if (const Physics2DSettings* settings = GetPhysics2DSettings())
+            material = settings->GetDefaultMaterial();
+    friction = material != nullptr ? material->GetFriction() : 0.4f;
+    bounciness = material != nullptr ? material->GetBounciness() : 0.0f;
+}
+
+bool Collider2D::CreateShapes(Rigidbody2D* excluded)
+{
+    m_BuildStatus = kColliderBuilt;
+    if (!IsActiveInHierarchy(*this) || !GetEnabled() || !IsActiveAndEnabled() || m_Scene == nullptr ||
+        m_Scene->GetWorld() == nullptr)
+        return false;
+    Rigidbody2D* rigidbody = nullptr;
+    Matrix4x4f matrix;
+    zorva2d::b2Body* body = FindBodyAndMatrix(excluded, rigidbody, matrix);
+    if (body == nullptr)
+        return false;
+    ColliderShapes2D shapes(kMemTempAlloc);
+    const bool built = BuildShapes(shapes, matrix);
+    if (built)
+    {
+        float friction, bounciness;
+        ResolveMaterial(friction, bounciness);
+        const bool ownDensity =
+            rigidbody != nullptr && rigidbody->GetUseAutoMass() && rigidbody->GetBodyType() == kRigidbodyDynamic;
+        zorva2d::b2FixtureDef def;
+        def.userData = this;
+        def.friction = friction;
+        def.restitution = bounciness;
+        def.density = ownDensity ? m_Density : 1.0f;
+        def.isSensor = m_IsTrigger;
+        m_Fixtures.reserve(shapes.size());
+        for (b2Shape* shape : shapes)
+        {
+            def.shape = shape;
+            m_Fixtures.push_back(body->CreateFixture(&def, false));
+        }
+        body->ResetMassData();
+    }
+    for (b2Shape* shape : shapes)
+        m_Scene->FreeShape(shape);
+    if (!built)
+        return false;
+    m_ColliderToBody = matrix;
+    m_BodyScale = rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+// The contacts store that marks, reports and drops this collider's pairs comes with the contact reports;
+// until then a destruction has no pairs to hand on.
+void Collider2D::DestroyShapes(int mode, bool sendMessages)
+{
+    (void)sendMessages;
+    if (!m_Fixtures.empty())
+    {
+        zorva2d::b2Body* body = m_Fixtures[0]->GetBody();
+        for (size_t i = m_Fixtures.size(); i-- > 0;)
+            body->DestroyFixture(m_Fixtures[i], false);
+        body->ResetMassData();
+        m_Fixtures.clear_dealloc();
+    }
+    m_BuildStatus = kColliderBuilt;
+    m_ColliderToBody = Matrix4x4f::identity;
+}
+
+void Collider2D::Recreate(Rigidbody2D* excluded)
+{
+    WakeTouchingBodies();
+    DestroyShapes(excluded != nullptr ? kDestroyMoveBody : kDestroyRebuildInPlace, true);
+    CreateShapes(excluded);
+    if (Rigidbody2D* body = GetAttachedRigidbody(false))
+        body->GetBody()->SetAwake(true);
+}
+
+void Collider2D::ReattachToRigidbody()
+{
+    Rigidbody2D* current = GetAttachedRigidbody(false);
+    Rigidbody2D* next = Rigidbody2D::FindAttachedRigidbody(GetGameObject(), nullptr);
+    if (current == next)
+        return;
+    Recreate(current);
+}
+
+void Collider2D::AttachToRigidbody(Rigidbody2D& body)
+{
+    (void)body;
+    if (GetEnabled())
+        Recreate(nullptr);
+}
+
+void Collider2D::RefilterShapes()
+{
+    if (m_Fixtures.empty())
+        return;
+    for (zorva2d::b2Fixture* fixture : m_Fixtures)
+        fixture->Refilter();
+    zorva2d::b2Body* body = m_Fixtures[0]->GetBody();
+    body->SetAwake(true);
+    for (zorva2d::b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+    {
+        zorva2d::b2Contact* contact = edge->contact;
+        zorva2d::b2Fixture* a = contact->GetFixtureA();
+        zorva2d::b2Fixture* b = contact->GetFixtureB();
+        contact->SetFriction(std::sqrt(a->GetFriction() * b->GetFriction()));
+        contact->SetRestitution(std::max(a->GetRestitution(), b->GetRestitution()));
+    }
+}
+
+void Collider2D::RefreshMaterial()
+{
+    if (m_Fixtures.empty())
+        return;
+    float friction, bounciness;
+    ResolveMaterial(friction, bounciness);
+    for (zorva2d::b2Fixture* fixture : m_Fixtures)
+    {
+        fixture->SetFriction(friction);
+        fixture->SetRestitution(bounciness);
+    }
+    RefilterShapes();
+}
+
+void Collider2D::WakeTouchingBodies()
+{
+    if (m_Fixtures.empty())
+        return;
+    for (zorva2d::b2ContactEdge* edge = m_Fixtures[0]->GetBody()->GetContactList(); edge != nullptr;
+         edge = edge->next)
+    {
+        if ((edge->contact->m_flags & zorva2d::b2Contact::e_keepDisabledFlag) != 0)
+            continue;
+        WakeUnlessStatic(edge->contact->GetFixtureA()->GetBody());
+        WakeUnlessStatic(edge->contact->GetFixtureB()->GetBody());
+    }
+}
+
+void Collider2D::RefreshPlacement()
+{
+    if (!IsActiveAndEnabled() || m_Scene == nullptr)
+        return;
+    Rigidbody2D* rigidbody = nullptr;
+    Matrix4x4f matrix;
+    if (FindBodyAndMatrix(nullptr, rigidbody, matrix) == nullptr)
+        return;
+    const Vector3f scale =
+        rigidbody != nullptr ? rigidbody->GetTransformRef().GetLocalScale() : Vector3f(1.0f, 1.0f, 1.0f);
+    const bool sameBody = rigidbody == GetAttachedRigidbody(false);
+    if (sameBody && !m_Fixtures.empty() && scale == m_BodyScale && SamePlacement(matrix, m_ColliderToBody))
+        return;
+    Recreate(nullptr);
+}
+
 void Collider2D::SetOffset(const Vector2f& offset)
 {
     const Vector2f change = offset - m_Offset;
-    if (change.x * change.x + change.y * change.y > 0.00001f * 0.00001f)
-        m_Offset = offset;
+    if (change.x * change.x + change.y * change.y <= 0.00001f * 0.00001f)
+        return;
+    m_Offset = offset;
+    Recreate(nullptr);
+}
+
+void Collider2D::SetIsTrigger(bool trigger)
+{
+    if (trigger == m_IsTrigger)
+        return;
+    m_IsTrigger = trigger;
+    Recreate(nullptr);
+}
+
+void Collider2D::SetMaterial(PPtr<PhysicsMaterial2D> material)
+{
+    m_Material = material;
+    RefreshMaterial();
+}
+
+bool Collider2D::OverlapPoint(const Vector2f& worldPoint)
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->AutoSyncTransforms();
+    const b2Vec2 point(worldPoint.x, worldPoint.y);
+    for (zorva2d::b2Fixture* fixture : m_Fixtures)
+        if (fixture->TestPoint(point))
+            return true;
+    return false;
 }
 
 float Collider2D::GetDepth()
@@ -124,6 +505,10 @@ const dynamic_array<Collider2D*>& Collider2D::GetActiveColliders()
 
 void Collider2D::AddToManager()
 {
+    PhysicsManager2D* manager = GetPhysicsManager2DPtr();
+    m_Scene = manager != nullptr ? manager->GetPhysicsScene(GetGameObject()) : nullptr;
+    if (manager != nullptr)
+        manager->AddCollider(*this);
     dynamic_array<Collider2D*>& colliders = ActiveColliders();
     if (std::find(colliders.begin(), colliders.end(), this) == colliders.end())
         colliders.push_back(this);
@@ -131,6 +516,8 @@ void Collider2D::AddToManager()
 
 void Collider2D::RemoveFromManager()
 {
+    if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
+        manager->RemoveCollider(*this);
     dynamic_array<Collider2D*>& colliders = ActiveColliders();
     Collider2D** at = std::find(colliders.begin(), colliders.end(), this);
     if (at != colliders.end())
@@ -139,91 +526,69 @@ void Collider2D::RemoveFromManager()
         colliders.clear_dealloc();
 }
 
-// ---- Box ----
+// ---- Shared polygon building ----
 
-BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
-
-template <class TransferFunction> void BoxCollider2D::Transfer(TransferFunction& transfer)
+bool ValidatePolygon(const b2Vec2* points, int count, float weldSquared)
 {
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Size, "m_Size", 0x200000);
-    transfer.Transfer(m_EdgeRadius, "m_EdgeRadius");
-}
-ZORVA_IMPLEMENT_TRANSFER_ENTRIES(BoxCollider2D)
-
-void BoxCollider2D::CheckConsistency()
-{
-    Super::CheckConsistency();
-    if (!IsFinite(m_Size))
-        m_Size = Vector2f(1, 1);
-    m_Size.x = std::max(m_Size.x, kMinExtent);
-    m_Size.y = std::max(m_Size.y, kMinExtent);
-    m_EdgeRadius = std::isfinite(m_EdgeRadius) ? std::clamp(m_EdgeRadius, 0.0f, kMaxExtent) : 0.0f;
-}
-
-void BoxCollider2D::Reset()
-{
-    Super::Reset();
-    m_Size = Vector2f(1, 1);
-    m_EdgeRadius = 0;
-}
-
-void BoxCollider2D::SetSize(const Vector2f& size)
-{
-    m_Size = size;
-    CheckConsistency();
-}
-
-bool BoxCollider2D::OverlapPoint(const Vector2f& worldPoint)
-{
-    Transform* transform = TransformOf(*this);
-    Vector2f local;
-    if (transform == nullptr || !PlaneLocalPoint(*transform, worldPoint, local))
+    if (count < 3 || count > b2_maxPolygonVertices)
         return false;
-    const float dx = std::max(std::fabs(local.x - m_Offset.x) - m_Size.x * 0.5f, 0.0f);
-    const float dy = std::max(std::fabs(local.y - m_Offset.y) - m_Size.y * 0.5f, 0.0f);
-    return dx * dx + dy * dy <= m_EdgeRadius * m_EdgeRadius;
-}
-
-// ---- Circle ----
-
-CircleCollider2D::CircleCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
-
-template <class TransferFunction> void CircleCollider2D::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius");
-}
-ZORVA_IMPLEMENT_TRANSFER_ENTRIES(CircleCollider2D)
-
-void CircleCollider2D::CheckConsistency()
-{
-    Super::CheckConsistency();
-    m_Radius = std::isnan(m_Radius) ? 0.5f : std::clamp(m_Radius, kMinExtent, kMaxExtent);
-}
-
-void CircleCollider2D::Reset()
-{
-    Super::Reset();
-    m_Radius = 0.5f;
-}
-
-void CircleCollider2D::SetRadius(float radius)
-{
-    if (std::fabs(radius - m_Radius) <= 0.000001f)
-        return;
-    m_Radius = std::isnan(radius) ? m_Radius : std::clamp(radius, kMinExtent, kMaxExtent);
-}
-
-bool CircleCollider2D::OverlapPoint(const Vector2f& worldPoint)
-{
-    Transform* transform = TransformOf(*this);
-    if (transform == nullptr)
+    b2Vec2 kept[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        bool unique = true;
+        for (int j = 0; j < n && unique; ++j)
+            unique = b2DistanceSquared(points[i], kept[j]) >= weldSquared;
+        if (unique)
+            kept[n++] = points[i];
+    }
+    if (n < 3)
         return false;
-    const Vector3f centre = transform->GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(m_Offset.x, m_Offset.y, 0));
-    const Vector3f scale = transform->GetLossyScale();
-    const float radius = m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
-    const float dx = worldPoint.x - centre.x;
-    const float dy = worldPoint.y - centre.y;
-    return dx * dx + dy * dy <= radius * radius;
+    // Gift wrapping from the rightmost point (lowest on ties), as the world's polygon builder does.
+    int start = 0;
+    for (int i = 1; i < n; ++i)
+        if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
+            start = i;
+    int hull[b2_maxPolygonVertices];
+    int m = 0;
+    int current = start;
+    for (;;)
+    {
+        if (m >= b2_maxPolygonVertices)
+            return false;
+        hull[m++] = current;
+        int next = 0;
+        for (int j = 1; j < n; ++j)
+        {
+            if (next == current)
+            {
+                next = j;
+                continue;
+            }
+            const b2Vec2 r = kept[next] - kept[current];
+            const b2Vec2 v = kept[j] - kept[current];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+                next = j;
+        }
+        current = next;
+        if (current == start)
+            break;
+    }
+    if (m < 3)
+        return false;
+    b2Vec2 mean(0.0f, 0.0f);
+    for (int i = 0; i < m; ++i)
+        mean += kept[hull[i]];
+    mean *= 1.0f / float(m);
+    float area = 0.0f;
+    for (int i = 0; i < m; ++i)
+    {
+        const b2Vec2 a = kept[hull[i]];
+        const b2Vec2 b = kept[hull[(i + 1) % m]];
+        if (b2DistanceSquared(a, b) <= 1.4210855e-14f)
+            return false;
+        area += 0.5f * b2Cross(a - mean, b - mean);
+    }
+    return std::isfinite(area) && area > 0.00000011920929f;
 }

@@ -1,15 +1,49 @@
 #pragma once
-// The 2D colliders: a box or a circle standing in the plane of its transform, offset in its local space. For
-// now they take part in hit tests only: the enabled colliders of active objects are kept in one list that
-// the ray-intersection query walks. Bodies, fixtures and the simulation come with the 2D physics world and
-// replace this list in place.
+// The base of every 2D collider. A collider's fixtures hang on one body: the nearest active Rigidbody2D on
+// its game object or an ancestor, else its scene's static ground body. The whole transform from the
+// collider to that body is baked into the shapes, so any change of geometry, body or placement rebuilds
+// them; derived classes only supply their shapes.
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+
+class b2Shape;
+struct b2Vec2;
+
+namespace zorva2d
+{
+class b2Body;
+class b2Fixture;
+} // namespace zorva2d
+
+class PhysicsMaterial2D;
+class PhysicsScene2D;
+class Rigidbody2D;
+
+// Temporary shapes in the body's frame, from the scene world's block allocator.
+typedef dynamic_array<b2Shape*> ColliderShapes2D;
+
+enum ColliderBuildStatus2D
+{
+    kColliderBuilt = 0,
+    kColliderNothingToBuild = 1,
+    kColliderPiecesRejected = 2,
+};
+
+enum ColliderDestroyMode2D
+{
+    kDestroyRebuildInPlace = 0,
+    kDestroyLeave = 1,
+    kDestroyDisable = 2,
+    kDestroyMoveBody = 3,
+};
 
 class Collider2D : public Behaviour
 {
@@ -18,74 +52,118 @@ class Collider2D : public Behaviour
 public:
     Collider2D(MemLabelId label, ObjectCreationMode mode);
 
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    void Deactivate(int operation) override;
+    void SetEnabled(bool enabled) override;
 
     const Vector2f& GetOffset() const { return m_Offset; }
-    void SetOffset(const Vector2f& offset);
+    virtual void SetOffset(const Vector2f& offset);
     bool GetIsTrigger() const { return m_IsTrigger; }
-    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+    void SetIsTrigger(bool trigger);
     float GetDensity() const { return m_Density; }
+    PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
+    void SetMaterial(PPtr<PhysicsMaterial2D> material);
+    bool GetUsedByComposite() const { return m_UsedByComposite; }
+    void SetUsedByComposite(bool used) { m_UsedByComposite = used; }
 
-    // Whether the point of the world lies on the collider's shape, in the plane of its transform.
-    virtual bool OverlapPoint(const Vector2f& worldPoint) = 0;
+    // 0 never merged by a composite, 1 merged through its shapes, 2 through its paths.
+    virtual int GetCompositeUsage() const = 0;
+    // Appends the collider's shapes, mapped by `matrix` into the body's frame; false when nothing was made.
+    virtual bool BuildShapes(ColliderShapes2D& shapes, const Matrix4x4f& matrix) = 0;
+    // The "OnSetPolygon2D" handler; only colliders made of points take a polygon.
+    virtual void SetPolygon(const Polygon2D& polygon) { (void)polygon; }
+
+    // Builds the fixtures on the nearest body that is not `excluded`.
+    bool CreateShapes(Rigidbody2D* excluded);
+    void DestroyShapes(int mode, bool sendMessages);
+    // Destroys and builds again; `excluded` names a body that is going away.
+    void Recreate(Rigidbody2D* excluded);
+    // Moves to the nearest body when it is no longer the one the fixtures hang on.
+    void ReattachToRigidbody();
+    // A Rigidbody2D created above or on the collider's game object takes it.
+    void AttachToRigidbody(Rigidbody2D& body);
+    // Re-evaluates the contacts of every fixture (layers changed).
+    void RefilterShapes();
+    // Friction and bounciness again, without a rebuild.
+    void RefreshMaterial();
+    void WakeTouchingBodies();
+    // Rebuilds when the transform moved the collider against its body since the last build.
+    void RefreshPlacement();
+
+    // The body the fixtures hang on; with `search`, else the nearest one found walking up (no active test).
+    Rigidbody2D* GetAttachedRigidbody(bool search) const;
+    zorva2d::b2Body* GetBody() const;
+    int GetBuildStatus() const { return m_BuildStatus; }
+    const dynamic_array<zorva2d::b2Fixture*>& GetFixtures() const { return m_Fixtures; }
+    const Matrix4x4f& GetColliderToBodyMatrix() const { return m_ColliderToBody; }
+    const Vector3f& GetBodyScale() const { return m_BodyScale; }
+    PhysicsScene2D* GetPhysicsScene() const { return m_Scene; }
+    // Friction and bounciness: the collider's material, its body's, the settings' default, else 0.4 and 0.
+    void ResolveMaterial(float& friction, float& bounciness) const;
+
+    // Whether the point of the world lies on one of the collider's fixtures.
+    bool OverlapPoint(const Vector2f& worldPoint);
     // The world z of the collider's transform: the depth a 3D ray meets it at.
     float GetDepth();
 
-    // The enabled colliders of active game objects, in the order they were enabled.
+    // The enabled colliders of active game objects, in the order they were enabled; the 3D ray query over
+    // 2D colliders walks it.
     static const dynamic_array<Collider2D*>& GetActiveColliders();
 
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
+    void SetBuildStatus(int status) { m_BuildStatus = status; }
+    // Older data kept the offset as "m_Center".
+    template <class TransferFunction> void TransferLegacyCenter(TransferFunction& transfer);
+    // The scene's default contact offset: the skin polygons and chains carry.
+    static float GetDefaultContactOffset();
+    // A box or capsule size: (1, 1) when not finite, each side at least 0.0001.
+    static Vector2f SanitisedSize(Vector2f size);
+    // Stores a sanitised size into `stored` and rebuilds, unless the squared change is 1e-10 or less.
+    void ChangeSize(Vector2f& stored, const Vector2f& size);
+    // An edge radius: 0 when not finite or negative, at most 1000000.
+    static float SanitisedEdgeRadius(float radius);
 
     float m_Density = 1.0f;
+    PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;
     bool m_UsedByEffector = false;
     bool m_UsedByComposite = false;
     Vector2f m_Offset{0.0f, 0.0f};
-};
-
-class BoxCollider2D final : public Collider2D
-{
-    ZORVA_DECLARE_OBJECT(BoxCollider2D, Collider2D)
-    ZORVA_DECLARE_TRANSFER_ENTRIES()
-public:
-    BoxCollider2D(MemLabelId label, ObjectCreationMode mode);
-
-    void CheckConsistency() override;
-    void Reset() override;
-
-    const Vector2f& GetSize() const { return m_Size; }
-    void SetSize(const Vector2f& size);
-    float GetEdgeRadius() const { return m_EdgeRadius; }
-
-    // The box (and its rounded edge) in the collider's local space, through the transform's whole matrix:
-    // rotated and scaled boxes answer as drawn.
-    bool OverlapPoint(const Vector2f& worldPoint) override;
 
 private:
-    Vector2f m_Size{1.0f, 1.0f};
-    float m_EdgeRadius = 0.0f;
+    // The body and the collider-to-body matrix; the rigid body is null for the ground body.
+    zorva2d::b2Body* FindBodyAndMatrix(Rigidbody2D* excluded, Rigidbody2D*& rigidbody, Matrix4x4f& matrix) const;
+
+    int m_BuildStatus = kColliderBuilt;
+    dynamic_array<zorva2d::b2Fixture*> m_Fixtures;
+    Matrix4x4f m_ColliderToBody = Matrix4x4f::identity;
+    Vector3f m_BodyScale{0.0f, 0.0f, 0.0f};
+    PhysicsScene2D* m_Scene = nullptr;
 };
 
-class CircleCollider2D final : public Collider2D
+template <class TransferFunction> void Collider2D::TransferLegacyCenter(TransferFunction& transfer)
 {
-    ZORVA_DECLARE_OBJECT(CircleCollider2D, Collider2D)
-    ZORVA_DECLARE_TRANSFER_ENTRIES()
-public:
-    CircleCollider2D(MemLabelId label, ObjectCreationMode mode);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+    {
+        transfer.Transfer(m_Offset, "m_Center");
+        if (!(m_Offset.x - m_Offset.x == 0.0f && m_Offset.y - m_Offset.y == 0.0f))
+            m_Offset = Vector2f(0.0f, 0.0f);
+    }
+}
 
-    void CheckConsistency() override;
-    void Reset() override;
+// Whether the points make a convex polygon the world accepts: 3 to 8 corners once points within
+// `weldSquared` of an earlier one merge, a hull of at most 8 corners, no edge too short and an area above
+// float epsilon.
+bool ValidatePolygon(const b2Vec2* points, int count, float weldSquared);
 
-    float GetRadius() const { return m_Radius; }
-    void SetRadius(float radius);
-
-    // A circle stays a circle: its centre is the transformed offset and its radius grows with the larger of
-    // the transform's two plane scales.
-    bool OverlapPoint(const Vector2f& worldPoint) override;
-
-private:
-    float m_Radius = 0.5f;
-};
+// Paths into convex polygons of at most 8 corners by the odd winding rule: every point moved by `offset`
+// then `matrix`, points within `weld` of the one kept before dropped. Pieces that fail ValidatePolygon are
+// skipped with build status 2. False when no shape was made (the status is left for the caller then).
+bool TriangulatePaths(PhysicsScene2D& scene, ColliderShapes2D& shapes, const Polygon2DPaths& paths,
+                      const Matrix4x4f& matrix, const Vector2f& offset, int& buildStatus, float weld);

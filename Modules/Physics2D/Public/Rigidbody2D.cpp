@@ -1,8 +1,10 @@
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
+#include "External/Box2D/Box2D/Jobs/b2Fixture.h"
 #include "External/Box2D/Box2D/Jobs/b2World.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -142,11 +144,16 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     if ((mode & (1 | 2 | 4)) == 0)
         ReapplySettings(mode);
-    // Added to a game object: the bodies below now have this one as their parent body. Colliders attach when
-    // they build fixtures.
+    // Added to a game object: its colliders and those below come over, and the bodies below now have this
+    // one as their parent body.
     if ((mode & 4) != 0)
     {
         dynamic_array<Component*> below(kMemTempAlloc);
+        GetComponentsInChildren(*GetGameObjectPtr(), false, TypeOf<Collider2D>(), below);
+        for (Component* collider : below)
+            if (static_cast<Collider2D*>(collider)->IsActiveAndEnabled())
+                static_cast<Collider2D*>(collider)->AttachToRigidbody(*this);
+        below.resize_uninitialized(0);
         GetComponentsInChildren(*GetGameObjectPtr(), false, TypeOf<Rigidbody2D>(), below);
         for (Component* body : below)
             if (body != this)
@@ -154,6 +161,7 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     if (mode == 0 || (mode & (4 | 16)) != 0)
     {
+        SetMaterial(m_Material);
         RefreshColliderFiltering();
         RecalculateParentBody();
     }
@@ -186,9 +194,52 @@ void Rigidbody2D::ReapplySettings(AwakeFromLoadMode mode)
 
 void Rigidbody2D::RefreshColliderFiltering()
 {
-    // The attached colliders refilter their shapes once they build fixtures; the body wakes either way.
-    if (m_Body != nullptr)
-        m_Body->SetAwake(true);
+    if (m_Body == nullptr)
+        return;
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+    {
+        if (!collider->GetEnabled() || collider->GetFixtures().empty())
+            continue;
+        collider->RefilterShapes();
+        if (m_BodyType == kRigidbodyStatic)
+            collider->WakeTouchingBodies();
+    }
+    m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::SetMaterial(PPtr<PhysicsMaterial2D> material)
+{
+    m_Material = material;
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->RefreshMaterial();
+}
+
+size_t Rigidbody2D::GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const
+{
+    if (m_Body == nullptr)
+        return 0;
+    const size_t first = colliders.size();
+    for (zorva2d::b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        if (fixture->GetUserData() != nullptr)
+            colliders.push_back(static_cast<Collider2D*>(fixture->GetUserData()));
+    std::sort(colliders.begin() + first, colliders.end());
+    colliders.erase(std::unique(colliders.begin() + first, colliders.end()), colliders.end());
+    return colliders.size() - first;
+}
+
+Rigidbody2D* Rigidbody2D::FindAttachedRigidbody(GameObject& go, Rigidbody2D* excluded)
+{
+    for (Transform* t = go.QueryComponent<Transform>(); t != nullptr; t = t->GetParent())
+    {
+        Rigidbody2D* body = t->GetGameObject().QueryComponent<Rigidbody2D>();
+        if (body != nullptr && body != excluded && t->GetGameObject().IsActive())
+            return body;
+    }
+    return nullptr;
 }
 
 void Rigidbody2D::CreateBody()
@@ -241,6 +292,17 @@ void Rigidbody2D::DestroyBody()
         return;
     FinishMovePosition();
     FinishMoveRotation();
+    // The colliders move to the next body up or to the ground before the body's fixtures go with it.
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    const bool active = GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive();
+    for (Collider2D* collider : colliders)
+    {
+        if (active)
+            collider->Recreate(this);
+        else
+            collider->DestroyShapes(m_DeactivateKind == 0 ? kDestroyDisable : kDestroyLeave, m_DeactivateKind != 2);
+    }
     if (PhysicsManager2D* manager = GetPhysicsManager2DPtr())
         manager->RemoveRigidbodyTransformInterest(*this);
     m_Scene->RemoveBodyFromDepthList(*this);
@@ -253,7 +315,9 @@ void Rigidbody2D::DestroyBody()
 void Rigidbody2D::Deactivate(int operation)
 {
     Super::Deactivate(operation);
+    m_DeactivateKind = operation;
     DestroyBody();
+    m_DeactivateKind = 0;
 }
 
 void Rigidbody2D::ResetPoses()
@@ -284,6 +348,11 @@ void Rigidbody2D::SetBodyType(int type, bool force)
     m_BodyType = type;
     if ((!changed && !force) || m_Body == nullptr)
         return;
+    // The colliders rebuild with the densities the new type gives them.
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->Recreate(nullptr);
     m_Body->SetType(WorldType(m_BodyType));
     if (m_BodyType == kRigidbodyStatic)
     {

@@ -9,9 +9,12 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
+class Collider2D;
+class GameObject;
 class PhysicsMaterial2D;
 class PhysicsScene2D;
 class Transform;
@@ -91,6 +94,14 @@ public:
     void AddRelativeForce(const Vector2f& force, int mode);
     void AddTorque(float torque, int mode);
     bool IsSleeping() const;
+    PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
+    // Stores the material; the attached colliders take its friction and bounciness.
+    void SetMaterial(PPtr<PhysicsMaterial2D> material);
+
+    // The distinct colliders owning the body's fixtures, in address order.
+    size_t GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
+    // The nearest Rigidbody2D of an active game object, on `go` or above it, that is not `excluded`.
+    static Rigidbody2D* FindAttachedRigidbody(GameObject& go, Rigidbody2D* excluded);
 
     zorva2d::b2Body* GetBody() const { return m_Body; }
     PhysicsScene2D* GetPhysicsScene() const { return m_Scene; }
@@ -140,5 +151,7 @@ private:
     PhysicsScene2D* m_Scene = nullptr;
     Rigidbody2D* m_ParentBody = nullptr;
     int m_DepthList = -1;
+    // The deactivation kind while the body is destroyed by one; 0 otherwise.
+    int m_DeactivateKind = 0;
     InterpolationPoses2D m_Poses;
 };

@@ -3,9 +3,10 @@
 
 #include "External/Box2D/Box2D/Jobs/b2Body.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Modules/Physics2D/Public/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Rigidbody2D.h"
+#include "Modules/Physics2D/Tests/StoredMaterial2D.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -43,16 +44,6 @@ struct StoredSettings
         transfer.Transfer(jobs, "m_JobOptions");
         if (withAutoSync)
             transfer.Transfer(autoSync, "m_AutoSyncTransforms");
-    }
-};
-
-struct StoredMaterial
-{
-    float friction, bounciness;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(friction, "friction");
-        transfer.Transfer(bounciness, "bounciness");
     }
 };
 
@@ -151,7 +142,7 @@ TEST_F(Physics2DSimulationTest, LayerOutsideTheMatrixLogsAndCollides)
 TEST_F(Physics2DSimulationTest, MaterialsClampAndReset)
 {
     PhysicsMaterial2D& material = Asset<PhysicsMaterial2D>();
-    StoredMaterial stored{-1.0f, 250000.0f};
+    physics2d_test::StoredMaterial stored{-1.0f, 250000.0f};
     ReadFromStoredLayout(stored, material, "PhysicsMaterial2D");
     material.CheckConsistency();
     EXPECT_EQ(0.0f, material.GetFriction());

@@ -1,7 +1,9 @@
 // The 2D colliders under a 3D ray: which are met (shape, offset, rotation, scale, enabled, active, layer,
 // depth range), in which order (the order the ray reaches their depths), and what each hit records.
 
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CircleCollider2D.h"
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
@@ -106,10 +108,14 @@ TEST_F(RayIntersection2DTest, ACollidersOutlineFollowsItsParents)
     // Squashed flat, or turned edge-on to the plane, a box has no area to hit.
     BoxCollider2D& flat = Collider<BoxCollider2D>("flat", Vector3f(5, 5, 0), 0, Vector3f(0, 1, 1));
     EXPECT_TRUE(Met(Vector3f(5, 5, -10)).empty());
+    // Fixtures follow their transforms at the next sync.
     flat.GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_TRUE(Met(Vector3f(5, 5, -10)).empty());
+    GetPhysicsManager2DPtr()->SyncTransforms();
     EXPECT_EQ(Names{"flat"}, Met(Vector3f(5, 5, -10)));
     flat.GetGameObject().QueryComponent<Transform>()->SetLocalRotation(
         EulerToQuaternion(Vector3f(0, 3.14159265f / 2, 0)));
+    GetPhysicsManager2DPtr()->SyncTransforms();
     EXPECT_TRUE(Met(Vector3f(5, 5, -10)).empty());
 }
 

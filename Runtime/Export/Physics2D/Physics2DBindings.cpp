@@ -1,6 +1,7 @@
 #include "Runtime/Export/Physics2D/Physics2DBindings.h"
 
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CircleCollider2D.h"
 #include "Modules/Physics2D/Public/PhysicsQuery2D.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"

@@ -1,6 +1,8 @@
 // 2D polygons: path editing with its bounds error, regular polygons, non-finite points, and the
-// tessellation of closed outlines (collinear points thinned, non-zero winding, welded vertices).
+// tessellation of closed outlines (collinear points thinned, non-zero winding, welded vertices), and the
+// tessellator's convex polygons of up to eight corners.
 
+#include "Platform/Tess2/Tesselator.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -155,3 +158,106 @@ TEST(Polygon2DTest, OutlinesSharingAnEdgeShareItsVerticesAndSnappingRounds)
     }
 }
 } // namespace
+
+namespace
+{
+struct TessRun
+{
+    std::vector<std::vector<Vector2f>> polygons;
+    bool ok = false;
+};
+
+// Runs the tessellator with the odd rule over the contours and reads its elements back as point lists.
+TessRun Tessellate(const std::vector<std::vector<Vector2f>>& contours, int32_t polySize)
+{
+    TessRun run;
+    TESStesselator* tess = tessNewTess(nullptr);
+    for (const std::vector<Vector2f>& contour : contours)
+        tessAddContour(tess, 2, contour.data(), sizeof(Vector2f), int32_t(contour.size()));
+    run.ok = tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, polySize, 2, nullptr) == 1;
+    const float* vertices = tessGetVertices(tess);
+    const int32_t* elements = tessGetElements(tess);
+    for (int32_t e = 0; e < tessGetElementCount(tess); ++e)
+    {
+        std::vector<Vector2f> polygon;
+        for (int32_t k = 0; k < polySize && elements[e * polySize + k] != TESS_UNDEF; ++k)
+        {
+            const int32_t v = elements[e * polySize + k];
+            polygon.push_back(Vector2f(vertices[v * 2], vertices[v * 2 + 1]));
+        }
+        run.polygons.push_back(polygon);
+    }
+    tessDeleteTess(tess);
+    return run;
+}
+
+bool IsConvexPolygon(const std::vector<Vector2f>& p)
+{
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        const Vector2f& a = p[i];
+        const Vector2f& b = p[(i + 1) % p.size()];
+        const Vector2f& c = p[(i + 2) % p.size()];
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < -1e-6f)
+            return false;
+    }
+    return true;
+}
+
+float PolygonArea(const std::vector<Vector2f>& p)
+{
+    float area = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        area += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+    return std::fabs(area) * 0.5f;
+}
+} // namespace
+
+TEST(TessellatorTest, PolygonSizeEightKeepsConvexShapesWholeAndSplitsAStarWithAHoleIntoConvexPieces)
+{
+    std::vector<Vector2f> octagon, star, hole;
+    for (int i = 0; i < 8; ++i)
+        octagon.push_back(Vector2f(std::cos(i * 0.7853982f), std::sin(i * 0.7853982f)));
+    for (int i = 0; i < 10; ++i)
+    {
+        const float r = (i % 2 == 0) ? 4.0f : 1.5f;
+        star.push_back(Vector2f(r * std::cos(i * 0.6283185f), r * std::sin(i * 0.6283185f)));
+    }
+    for (const Vector2f& p : std::vector<Vector2f>{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        hole.push_back(p);
+    const std::vector<Vector2f> square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+
+    const TessRun o = Tessellate({octagon}, 8);
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(1u, o.polygons.size());
+    EXPECT_EQ(8u, o.polygons[0].size());
+    const TessRun s = Tessellate({square}, 8);
+    ASSERT_EQ(1u, s.polygons.size());
+    EXPECT_EQ(4u, s.polygons[0].size());
+
+    const TessRun st = Tessellate({star, hole}, 8);
+    ASSERT_TRUE(st.ok);
+    EXPECT_GT(st.polygons.size(), 1u);
+    float area = 0;
+    for (const std::vector<Vector2f>& p : st.polygons)
+    {
+        EXPECT_GE(p.size(), 3u);
+        EXPECT_LE(p.size(), 8u);
+        EXPECT_TRUE(IsConvexPolygon(p));
+        area += PolygonArea(p);
+    }
+    // Ten triangles of the star (each 0.5 * 4 * 1.5 * sin 36°) less the hole's 1.
+    EXPECT_NEAR(10 * 0.5f * 4.0f * 1.5f * std::sin(0.6283185f) - 1.0f, area, 1e-3f);
+}
+
+TEST(TessellatorTest, PolygonSizeThreeStillGivesTrianglesAndLargerSizesAreRefused)
+{
+    const std::vector<Vector2f> square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const TessRun t = Tessellate({square}, 3);
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(2u, t.polygons.size());
+    for (const std::vector<Vector2f>& p : t.polygons)
+        EXPECT_EQ(3u, p.size());
+    EXPECT_FALSE(Tessellate({square}, 9).ok);
+    EXPECT_FALSE(Tessellate({square}, 2).ok);
+}

@@ -2297,6 +2297,52 @@ TEST_F(PlayerRunTest, ThePhysics2DSampleBodyFallsStepByStepBesideASleepingOne)
                                                                                   << ys.back();
 }
 
+// The sample's box falls onto the ground box and stays there: just above the ground's top edge, in the box's
+// column, the box is drawn; below the ground the background shows.
+TEST_F(PlayerRunTest, ThePhysics2DSampleBoxComesToRestOnTheGroundBox)
+{
+    BuildSampleData();
+    for (const char* folder : {"Documents", "Library", "Caches"})
+        m_Folder.MakeFolder(folder);
+    int status = -1;
+    const std::string output =
+        RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-frames", "200", "-timestep", "0.02",
+                    "-scene", physics2d_sample_scene::kSceneName, "-screenshot", m_Folder.Path("resting.png"),
+                    "-documents", m_Folder.Path("Documents"), "-library", m_Folder.Path("Library"), "-caches",
+                    m_Folder.Path("Caches")},
+                   status);
+    ASSERT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    using namespace physics2d_sample_scene;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("resting.png"), width, height, pixels) && width > 0 && height > 0);
+    const double unit = height / (2.0 * kCameraSize);
+    const auto shows = [&](double x, double y, const uint8_t(&colour)[3])
+    {
+        const uint32_t c = uint32_t(width / 2.0 + x * unit);
+        const uint32_t r = uint32_t(height / 2.0 - y * unit);
+        if (c >= width || r >= height)
+            return false;
+        const uint8_t* p = &pixels[(size_t(r) * width + c) * 4];
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(colour[i])) > 8)
+                return false;
+        return true;
+    };
+    const double groundTop = kGroundY + kSpriteSize * 0.5;
+    // Both colliders carry the contact offset as a skin: the box rests that far above the edge.
+    const double skin = 0.025;
+    EXPECT_TRUE(shows(kBoxX, groundTop + skin + 1.5 / unit, kBoxColour)) << "the box on the ground";
+    EXPECT_TRUE(shows(kBoxX, groundTop + kSpriteSize - 1.5 / unit, kBoxColour)) << "the box's top";
+    EXPECT_FALSE(shows(kBoxX, groundTop + kSpriteSize + skin + 2.0 / unit, kBoxColour)) << "nothing above the box";
+    EXPECT_FALSE(shows(kBoxX, kBoxStartY, kBoxColour)) << "the box left its start";
+    EXPECT_TRUE(shows(kBoxX, kGroundY, kGroundColour)) << "the ground";
+    const uint8_t background[3] = {uint8_t(kBackground[0] * 255 + 0.5f), uint8_t(kBackground[1] * 255 + 0.5f),
+                                   uint8_t(kBackground[2] * 255 + 0.5f)};
+    EXPECT_TRUE(shows(kBoxX, kGroundY - kSpriteSize * 0.75, background)) << "the background below the ground";
+}
+
 #include "Tools/build-player-data/PhysicsSampleSceneSource.h"
 
 // The 3D physics sample on 0.1 s frames: the kit starts and stops without an error line, and the probe counts

@@ -17,7 +17,7 @@
 #include "Platform/Kits/Skeleton/Tests/SkeletonSceneSupport.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"

@@ -5,7 +5,8 @@
 #include "packages/ui/EventSystem/Raycasters/PhysicsRaycaster.h"
 #include "packages/ui/EventSystem/Tests/EventSystemTestSupport.h"
 
-#include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/BoxCollider2D.h"
+#include "Modules/Physics2D/Public/CircleCollider2D.h"
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
