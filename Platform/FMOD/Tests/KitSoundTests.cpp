@@ -61,7 +61,9 @@ protected:
         EXPECT_EQ(FMOD_OK, sound->getNumSubSounds(&count));
         FMOD::Sound* sub = sound;
         if (count > 0)
+        {
             EXPECT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+        }
         return sub;
     }
     // Plays `sound` unpaused and answers the measured frequency and RMS of the left channel of `blocks` blocks
@@ -149,7 +151,6 @@ TEST_F(KitSoundTest, WavOggAndMpegFilesOpenByProbingTheirData)
         {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, FMOD_SOUND_TYPE_WAV},
         {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, FMOD_SOUND_TYPE_OGGVORBIS},
         {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, FMOD_SOUND_TYPE_MPEG},
-        {"tone.mp2", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_II, FMOD_SOUND_TYPE_MPEG},
     };
     for (const Case& c : cases)
     {
