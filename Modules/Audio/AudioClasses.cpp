@@ -2,12 +2,14 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
+ZORVA_DECLARE_CLASS_REGISTRATION(SampleClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioClip)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioSource)
 ZORVA_DECLARE_CLASS_REGISTRATION(AudioManager)
 
 void RegisterAudioClasses()
 {
+    RegisterClass_SampleClip("Audio");
     RegisterClass_AudioClip("Audio");
     RegisterClass_AudioSource("Audio");
     RegisterClass_AudioManager("Audio");

@@ -2,7 +2,7 @@
 
 #include "game/meta/services/GameAudioManager.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -53,7 +53,9 @@ bool MakeAudioDatabaseAssets(const std::string& folder, const std::vector<std::p
         }
         AudioClip* clip = CreateObjectFromCode<AudioClip>();
         clip->SetName(entryName.c_str());
-        clip->SetLength(seconds);
+        SampleClip::Settings settings;
+        settings.length = seconds;
+        clip->SetSettings(settings);
         assets.push_back({std::string(Game::GameAudioManager::kDatabaseFolder) + "Clips/" + entryName, clip});
         auto* entry = Tarvik::New<Game::AudioEntry>();
         entry->Name = Tarvik::String::New(entryName.c_str());

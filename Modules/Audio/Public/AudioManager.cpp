@@ -545,6 +545,10 @@ void AudioManager::CloseFMOD()
         return;
     for (PlatformHook* hook : m_PlatformHooks)
         hook->OnClose(*this);
+    // The sounds and their channels go while the groups they play in are still there.
+    if (m_SoundManager != nullptr)
+        ZORVA_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
     if (m_RecorderOutput != nullptr)
         m_FMODSystem->releaseOutputInstance(m_RecorderOutput);
     m_RecorderOutput = nullptr;
@@ -560,9 +564,6 @@ void AudioManager::CloseFMOD()
         ZORVA_FMOD_REPORT(m_MasterDSP->release(), "m_MasterDSP->release()");
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
-    if (m_SoundManager != nullptr)
-        ZORVA_DELETE(m_SoundManager, kMemAudio);
-    m_SoundManager = nullptr;
     ZORVA_FMOD_REPORT(m_FMODSystem->close(), "m_FMODSystem->close()");
 }
 
@@ -618,6 +619,8 @@ void AudioManager::Update()
     StoreClockWord(clock.flags,
                    (ReadClockWord(clock.flags) & ~uint32_t(kAudioClockPaused)) | uint32_t(kAudioClockUpdated) | paused);
     ZORVA_FMOD_REPORT(m_FMODSystem->update(), "m_FMODSystem->update()");
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
 }
 
 void AudioManager::MainThreadCleanup()

@@ -12,7 +12,7 @@
 #include "Platform/Kits/Skeleton/ReferenceAssets.h"
 #include "Platform/Kits/Skeleton/SkeletonAnimation.h"
 
-#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/2D/Tests/SpriteRenderLoopTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
