@@ -50,6 +50,20 @@ int ClipContext(const WeakPtr<SampleClip>& clip)
     SampleClip* target = clip.Get();
     return target != nullptr ? target->GetInstanceID() : 0;
 }
+
+// Reports a play the kit did not start: a warning while the kit is not ready or out of voices, else an error.
+void ReportPlayFailure(FMOD_RESULT result, int context)
+{
+    if (result == FMOD_ERR_NOTREADY)
+        WarningStringObject(
+            Format("Streaming system overload -- deferring playback. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
+            context);
+    else if (result == FMOD_ERR_CHANNEL_ALLOC)
+        WarningStringObject("Ran out of virtual channels. Sound will not be played.", context);
+    else
+        ErrorStringObject(Format("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
+                          context);
+}
 } // namespace
 
 bool CheckSoundMainThread(const char* function)
@@ -330,15 +344,7 @@ bool SoundHandle::Instance::PlayPending(SoundChannelInstance& wrapper)
         wrapper.m_PendingNode.RemoveFromList();
         return true;
     }
-    if (result == FMOD_ERR_NOTREADY)
-        WarningStringObject(
-            Format("Streaming system overload -- deferring playback. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
-            ContextID());
-    else if (result == FMOD_ERR_CHANNEL_ALLOC)
-        WarningStringObject("Ran out of virtual channels. Sound will not be played.", ContextID());
-    else
-        ErrorStringObject(Format("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
-                          ContextID());
+    ReportPlayFailure(result, ContextID());
     return false;
 }
 
@@ -393,20 +399,13 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         m_Channels.push_back(wrapper->m_SoundNode);
         return channel;
     }
+    ReportPlayFailure(result, ContextID());
     if (result == FMOD_ERR_NOTREADY)
     {
-        WarningStringObject(
-            Format("Streaming system overload -- deferring playback. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
-            ContextID());
         m_Pending.push_back(wrapper->m_PendingNode);
         m_Channels.push_back(wrapper->m_SoundNode);
         return channel;
     }
-    if (result == FMOD_ERR_CHANNEL_ALLOC)
-        WarningStringObject("Ran out of virtual channels. Sound will not be played.", ContextID());
-    else
-        ErrorStringObject(Format("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(),
-                          ContextID());
     wrapper->Destroy();
     return SoundChannel();
 }
